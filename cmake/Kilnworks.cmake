@@ -1,0 +1,46 @@
+# Shared settings for the project's own targets.
+
+# kw_defaults(target): warnings as errors and the include root for our code.
+function(kw_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/runner ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# kw_library(name sources...): one static library of an area.
+function(kw_library name)
+  add_library(${name} STATIC ${ARGN})
+  kw_defaults(${name})
+endfunction()
+
+# kw_test(name sources... LIBS libs...): a GoogleTest executable registered with ctest.
+# KW_TEST_FILTER (a regular expression) limits which test and benchmark programs are made,
+# e.g. while other areas are mid-edit.
+set(KW_TEST_FILTER "" CACHE STRING "Make only the test and benchmark programs whose names match")
+
+function(kw_test name)
+  if(KW_TEST_FILTER AND NOT name MATCHES "${KW_TEST_FILTER}")
+    return()
+  endif()
+  cmake_parse_arguments(KT "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
+  kw_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR};KW_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# kw_benchmark(name sources... LIBS libs...): a Google Benchmark program (built, not run by ctest).
+function(kw_benchmark name)
+  if(KW_TEST_FILTER AND NOT name MATCHES "${KW_TEST_FILTER}")
+    return()
+  endif()
+  cmake_parse_arguments(KB "" "" "LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${KB_UNPARSED_ARGUMENTS})
+  kw_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${KB_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

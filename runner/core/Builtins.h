@@ -1,0 +1,70 @@
+// The table of built-in functions and the typed argument getters every handler reads with.
+#pragma once
+#include <cstdint>
+#include "core/DynValue.h"
+
+class CInstance;
+struct ZUObjectBase;
+
+using BuiltinHandler = void (*)(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+
+struct BuiltinFunctionEntry {
+    char name[64];
+    BuiltinHandler handler;
+    int32_t argc;      // -1: any number
+    uint8_t flag;
+    int32_t reserved;  // -1
+};
+
+// Function ids share one number space.
+constexpr int FUNCTION_ID_SCRIPT_BASE = 100000;
+constexpr int FUNCTION_ID_SCRIPT_EXECUTE = 499999;
+constexpr int FUNCTION_ID_EXTENSION_BASE = 500000;
+
+int Function_Add(const char* name, BuiltinHandler handler, int argc, uint8_t flag);
+void Function_Replace(const char* name, BuiltinHandler handler);
+bool Code_Function_Find(const char* name, int* id);
+void Function_GetInfo(int index, const char** name, BuiltinHandler* handler, int* argc, int* flag);
+void Function_FreeAll();
+int Function_Count();
+int Function_Capacity();
+DynValue* Function_CallByIndex(CInstance* self, CInstance* other, DynValue* result, int argc, int index, DynValue** args);
+
+extern BuiltinFunctionEntry* g_pCurrentFunction;
+
+// The entry at an index, or null outside the table.
+BuiltinFunctionEntry* Function_GetEntry(int index);
+// Makes an entry the current function (the bytecode interpreter's call does this too); its name
+// is then the one that argument and conversion messages print.
+void Function_SetCurrent(BuiltinFunctionEntry* entry);
+
+// Name resolution asks for scripts and extension functions before built-ins. The script table
+// and the extension layer install their lookups here; until then nothing is found there.
+struct FunctionLookupHooks {
+    int (*findScript)(const char* name) = nullptr;             // script index or -1
+    int (*findExtensionFunction)(const char* name) = nullptr;  // extension function index or -1
+};
+extern FunctionLookupHooks g_FunctionLookupHooks;
+
+// True when the application's code was compiled ahead of time (code_is_compiled); then
+// "script_execute" is an ordinary built-in name rather than the id 499999.
+extern bool g_CodeIsCompiled;
+
+// ToNumber of the script-object model, as the getters use it for strings and objects. A text
+// is read as a decimal number, as "0x"/"0X" hexadecimal or as Infinity with an optional sign
+// (surrounding blanks ignored; an empty or absent text is 0); anything else is NaN. Reals, bools
+// and integers are their number; objects go to the hook the object model installs (NaN until
+// then); every other kind is NaN.
+double Text_ToNumber(const char* text);
+double Value_ToNumber(const DynValue* value);
+using ObjectToNumberHook = double (*)(ZUObjectBase* object);
+ObjectToNumberHook Value_SetObjectToNumberHook(ObjectToNumberHook hook);
+
+int Arg_GetNumberOrPointer(DynValue* args, int p);
+bool Arg_GetBool(DynValue* args, int p);
+int32_t Arg_GetInt32(DynValue* args, int p);
+uint32_t Arg_GetUInt32(DynValue* args, int p);
+int64_t Arg_GetInt64(DynValue* args, int p);
+double Arg_GetReal(DynValue* args, int p);
+float Arg_GetFloat(DynValue* args, int p);
+const char* Arg_GetString(DynValue* args, int p);

@@ -1,0 +1,75 @@
+// The byte buffer every subsystem writes through. Declared here so the execution core can
+// write values into buffers; its operations are implemented by the storage library.
+#pragma once
+#include <cstdint>
+#include "core/DynValue.h"
+
+enum BufferType : int32_t {
+    BUFFER_FIXED = 0,
+    BUFFER_GROW = 1,
+    BUFFER_WRAP = 2,
+    BUFFER_FAST = 3,
+    BUFFER_VBUFFER = 4,
+};
+
+enum BufferValueType : int32_t {
+    BUFFER_U8 = 1,
+    BUFFER_S8 = 2,
+    BUFFER_U16 = 3,
+    BUFFER_S16 = 4,
+    BUFFER_U32 = 5,
+    BUFFER_S32 = 6,
+    BUFFER_F16 = 7,
+    BUFFER_F32 = 8,
+    BUFFER_F64 = 9,
+    BUFFER_BOOL = 10,
+    BUFFER_STRING = 11,
+    BUFFER_U64 = 12,
+    BUFFER_TEXT = 13,
+};
+
+class IBuffer {
+public:
+    IBuffer();
+    IBuffer(int32_t size, int32_t type, int32_t alignment);
+    IBuffer(void* block, int32_t size, int32_t type, int32_t alignment, bool owns);
+    virtual ~IBuffer();
+
+    virtual int Write(int32_t valueType, const DynValue* value);
+    virtual int Read(int32_t valueType, DynValue* result);
+    virtual int32_t Seek(int32_t mode, int32_t offset);
+    virtual void Peek(int32_t offset, int32_t valueType, DynValue* result);
+    virtual void Poke(int32_t offset, int32_t valueType, const DynValue* value);
+    virtual bool Save(const char* fileName, int32_t offset, int32_t size);
+    virtual bool Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset);
+    virtual char* Base64Encode(int32_t offset, int32_t size);
+    virtual bool Base64Decode(const char* text, int32_t offset, int32_t size);
+    virtual char* MD5(int32_t offset, int32_t size);
+    virtual char* SHA1(int32_t offset, int32_t size);
+    virtual int32_t Resize(int32_t newSize);
+    virtual void Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset);
+    virtual void Fill(int32_t offset, int32_t valueType, const DynValue* value, int32_t size, bool ignoreAlignment);
+    virtual bool GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo);
+    virtual bool SetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo);
+
+    int32_t WriteBlock(const void* bytes, int32_t elementSize, int32_t count);
+    int32_t ReadBlock(void* dest, int32_t elementSize, int32_t count);
+    // Text value (type 11); a null text writes nothing and answers -1.
+    int WriteString(const char* text);
+    // A new memory-manager copy of the next text value, or null when none was read.
+    char* ReadString();
+    uint8_t* GetData() const { return m_pData; }
+
+    uint8_t* m_pRawBlock = nullptr;
+    int32_t m_RawSize = 0;
+    uint8_t* m_pData = nullptr;
+    int32_t m_Size = 0;
+    int32_t m_Alignment = 1;
+    int32_t m_Type = BUFFER_GROW;
+    int32_t m_Position = 0;
+    int32_t m_UsedSize = 0;
+    int32_t m_WrapPhase = 0;
+    int32_t m_InUseCount = 0;
+    DynValue m_Scratch;
+    bool m_Owns = true;
+};

@@ -1,0 +1,132 @@
+#include "core/MemoryManager.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/Console.h"
+#include "core/ProcessExit.h"
+
+namespace {
+
+std::atomic<int64_t> g_TotalInUse{0};
+void (*g_OutOfMemoryNotifier)() = nullptr;
+
+constexpr uint32_t ALIGN_DISTANCE_LIMIT = 8192;
+
+MemoryBlockHeader* HeaderOf(const void* p) {
+    return reinterpret_cast<MemoryBlockHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) - sizeof(MemoryBlockHeader));
+}
+
+bool IsGuarded(const void* p) {
+    const MemoryBlockHeader* h = HeaderOf(p);
+    return h->guard1 == MEMORY_GUARD1 && h->guard2 == MEMORY_GUARD2;
+}
+
+// For an aligned sub-block: the guarded block it was carved from, or null.
+const void* AlignedParent(const void* p) {
+    int32_t word;
+    std::memcpy(&word, static_cast<const uint8_t*>(p) - sizeof(int32_t), sizeof(word));
+    if (word >= 0) return nullptr;
+    uint32_t distance = static_cast<uint32_t>(word) & 0x7fffffffu;
+    if (distance >= ALIGN_DISTANCE_LIMIT) return nullptr;
+    const void* parent = static_cast<const uint8_t*>(p) - distance;
+    return IsGuarded(parent) ? parent : nullptr;
+}
+
+void OnNewHandlerFailure() { MemoryManager_OutOfMemory(0); }
+
+struct MemoryManagerStartup {
+    MemoryManagerStartup() {
+        std::set_new_handler(OnNewHandlerFailure);
+        MemoryManager_Init();
+    }
+    ~MemoryManagerStartup() { MemoryManager_Term(); }
+};
+// Runs before the runner's other globals that allocate (this object file links first into
+// every program through MemoryManager_Alloc).
+MemoryManagerStartup g_MemoryManagerStartup __attribute__((init_priority(101)));
+
+}  // namespace
+
+void MemoryManager_SetOutOfMemoryNotifier(void (*notifier)()) { g_OutOfMemoryNotifier = notifier; }
+
+void MemoryManager_OutOfMemory(uint64_t requested) {
+    if (!g_RunHeadless && g_OutOfMemoryNotifier) g_OutOfMemoryNotifier();
+    std::printf("Out of Memory allocating %lld bytes\n", static_cast<long long>(requested));
+    std::fflush(stdout);
+    Process_Exit(-1);
+}
+
+void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {
+    (void)file;
+    (void)line;
+    if (size == 0) return nullptr;
+    // The header keeps a 32-bit size: a larger request cannot be tracked.
+    if (size > 0xFFFFFFFFull - sizeof(MemoryBlockHeader)) MemoryManager_OutOfMemory(size);
+    auto* h = static_cast<MemoryBlockHeader*>(std::malloc(size + sizeof(MemoryBlockHeader)));
+    if (!h) MemoryManager_OutOfMemory(size);
+    h->size = static_cast<uint32_t>(size);
+    h->guard1 = MEMORY_GUARD1;
+    h->guard2 = MEMORY_GUARD2;
+    h->alignWord = 0;
+    g_TotalInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    void* p = h + 1;
+    if (clear) std::memset(p, 0, size);
+    return p;
+}
+
+void MemoryManager_Free(void* p) {
+    if (!p) return;
+    if (IsGuarded(p)) {
+        MemoryBlockHeader* h = HeaderOf(p);
+        g_TotalInUse.fetch_sub(static_cast<int64_t>(h->size), std::memory_order_relaxed);
+        h->guard1 = 0;
+        h->guard2 = 0;
+        std::free(h);
+        return;
+    }
+    if (AlignedParent(p)) return;
+    // Not ours: a block that other code took straight from the C heap.
+    std::free(p);
+}
+
+bool MemoryManager_IsAllocated(const void* p) {
+    if (!p) return false;
+    return IsGuarded(p) || AlignedParent(p) != nullptr;
+}
+
+void* MemoryManager_ReAlloc(void* p, size_t size, const char* file, int line) {
+    if (!p) return size == 0 ? nullptr : MemoryManager_Alloc(size, file, line, true);
+    if (!IsGuarded(p)) {
+        if (AlignedParent(p)) return p;
+        std::fprintf(stderr, "MemoryManager_ReAlloc: %p is not a tracked block (%s:%d)\n", p, file ? file : "?", line);
+        std::fflush(stderr);
+        std::abort();
+    }
+    uint32_t oldSize = HeaderOf(p)->size;
+    if (oldSize >= size) return p;
+    void* grown = MemoryManager_Alloc(size, file, line, true);
+    std::memcpy(grown, p, oldSize);
+    MemoryManager_Free(p);
+    return grown;
+}
+
+void* MemoryManager_ReAllocPtr(void** pp, size_t size, const char* file, int line) {
+    *pp = MemoryManager_ReAlloc(*pp, size, file, line);
+    return *pp;
+}
+
+int64_t MemoryManager_Total() { return g_TotalInUse.load(std::memory_order_relaxed); }
+
+void MemoryManager_DumpTotal() {
+    int64_t total = MemoryManager_Total();
+    g_pMainConsole->Output("Total memory used = %lld(0x%08llx) bytes\n", static_cast<long long>(total),
+                           static_cast<unsigned long long>(total));
+}
+
+void MemoryManager_Init() {}
+void MemoryManager_Term() {}
+void MemoryManager_NoOp() {}

@@ -1,0 +1,39 @@
+// The tracked allocator: every block carries a 16-byte header (size and two guard words),
+// the bytes in use are counted, blocks never shrink and growth clears the new tail.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct MemoryBlockHeader {
+    uint32_t size;        // bytes requested
+    uint32_t guard1;      // 0xdeadc0de
+    uint32_t guard2;      // 0xbaadb00b
+    int32_t alignWord;    // 0 for a block made here; negative for an aligned sub-block
+};
+static_assert(sizeof(MemoryBlockHeader) == 16);
+
+constexpr uint32_t MEMORY_GUARD1 = 0xdeadc0deu;
+constexpr uint32_t MEMORY_GUARD2 = 0xbaadb00bu;
+
+void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear);
+void MemoryManager_Free(void* p);
+bool MemoryManager_IsAllocated(const void* p);
+void* MemoryManager_ReAlloc(void* p, size_t size, const char* file, int line);
+void* MemoryManager_ReAllocPtr(void** pp, size_t size, const char* file, int line);
+// Bytes in use by live blocks (atomic: worker threads allocate too).
+int64_t MemoryManager_Total();
+void MemoryManager_DumpTotal();
+void MemoryManager_Init();
+void MemoryManager_Term();
+void MemoryManager_NoOp();
+
+// Called when the heap is exhausted: shows "Out of Memory!" (unless headless), logs the size,
+// and ends the process with -1. Never returns.
+[[noreturn]] void MemoryManager_OutOfMemory(uint64_t requested);
+// The dialog layer installs the message box shown before the process ends.
+void MemoryManager_SetOutOfMemoryNotifier(void (*notifier)());
+
+#define MEM_ALLOC(size) MemoryManager_Alloc((size), __FILE__, __LINE__, true)
+#define MEM_ALLOC_NOCLEAR(size) MemoryManager_Alloc((size), __FILE__, __LINE__, false)
+#define MEM_REALLOC(p, size) MemoryManager_ReAlloc((p), (size), __FILE__, __LINE__)
+#define MEM_FREE(p) MemoryManager_Free(p)

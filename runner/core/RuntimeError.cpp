@@ -1,0 +1,61 @@
+#include "core/RuntimeError.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/Console.h"
+#include "core/DebuggerLink.h"
+#include "core/ProcessExit.h"
+
+StackTraceEntry* g_pStackTraceHead = nullptr;
+const char* g_CurrentFunctionName = "";
+int RoomChangeCode = -1;
+bool g_GameExitPathSet = false;
+
+namespace {
+RuntimeErrorReporter g_Reporter = Runtime_DefaultReport;
+constexpr int RUNTIME_ERROR_SIZE = 1024;
+}
+
+StackTraceEntry::StackTraceEntry(const char* unitName, int firstLine)
+    : next(g_pStackTraceHead), name(unitName), line(firstLine) {
+    g_pStackTraceHead = this;
+}
+
+void StackTraceEntry::Pop() {
+    if (m_Popped) return;
+    m_Popped = true;
+    g_pStackTraceHead = next;
+}
+
+RuntimeErrorReporter Runtime_SetErrorReporter(RuntimeErrorReporter reporter) {
+    RuntimeErrorReporter previous = g_Reporter;
+    g_Reporter = reporter ? reporter : Runtime_DefaultReport;
+    return previous;
+}
+
+void Runtime_DefaultReport(const char* message) {
+    g_pMainConsole->Output("ERROR!!! :: FATAL ERROR\n%s\n", message);
+    for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next) {
+        g_pMainConsole->Output("called from - %s (line %d)\n", e->name ? e->name : "<unknown>", e->line);
+    }
+}
+
+void Runtime_Error(const char* format, ...) {
+    if (g_DebuggerEvaluating) {
+        g_DebuggerErrorOccurred = true;
+        return;
+    }
+    char message[RUNTIME_ERROR_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    if (g_DebuggerEvaluating) return;
+    g_Reporter(message);
+    if (g_GameExitPathSet) {
+        RoomChangeCode = -100;
+        return;
+    }
+    Process_Exit(1);
+}

@@ -1,0 +1,35 @@
+// The call stack of running code, and the one entry point for run-time errors.
+#pragma once
+
+struct StackTraceEntry {
+    StackTraceEntry* next;
+    const char* name;
+    int line;
+    StackTraceEntry(const char* unitName, int firstLine);
+    ~StackTraceEntry() { Pop(); }
+    void Pop();
+    StackTraceEntry(const StackTraceEntry&) = delete;
+    StackTraceEntry& operator=(const StackTraceEntry&) = delete;
+private:
+    bool m_Popped = false;
+};
+
+extern StackTraceEntry* g_pStackTraceHead;
+
+// The name of the built-in running now; conversion and argument errors name it.
+extern const char* g_CurrentFunctionName;
+
+// The room-change code: -1 none, 0 or more a room index, -100 end, -200 restart, -400 abort.
+extern int RoomChangeCode;
+// Set when the game was started with a path to return to (-exit).
+extern bool g_GameExitPathSet;
+
+// Reports a run-time error; ends the process with exit code 1 unless the game runs with an
+// exit path (then the game ends at the end of the step) or the debugger is evaluating.
+void Runtime_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The error report shows a fatal error; the spine installs the full report and its form.
+using RuntimeErrorReporter = void (*)(const char* message);
+RuntimeErrorReporter Runtime_SetErrorReporter(RuntimeErrorReporter reporter);
+// The plain report used until then: the message and the stack chain on the main console.
+void Runtime_DefaultReport(const char* message);

@@ -1,0 +1,30 @@
+# Shared by ./run and ./test: install the Debian packages that are missing, then configure.
+# Sourced, not executed: it sets KW_ROOT.
+KW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+kw_install_packages() {
+    local wanted missing=()
+    wanted=$(grep -v '^\s*#' "$KW_ROOT/tools/debian-packages.txt" | grep -v '^\s*$')
+    for p in $wanted; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing missing packages: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# kw_configure BUILD_DIR [extra cmake args...]
+kw_configure() {
+    local dir="$1"; shift
+    cmake -S "$KW_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+kw_jobs() {
+    nproc 2>/dev/null || echo 2
+}
