@@ -58,6 +58,7 @@ extern bool g_CodeIsCompiled;
 double Text_ToNumber(const char* text);
 double Value_ToNumber(const DynValue* value);
 using ObjectToNumberHook = double (*)(ZUObjectBase* object);
+// Installs the object model's conversion (null restores NaN); answers the previous hook or null.
 ObjectToNumberHook Value_SetObjectToNumberHook(ObjectToNumberHook hook);
 
 int Arg_GetNumberOrPointer(DynValue* args, int p);
