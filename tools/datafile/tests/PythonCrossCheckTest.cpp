@@ -1,0 +1,37 @@
+// A sample game checked by check_datafile.py, a reader that shares nothing
+// with the writer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tools/datafile/DataFileWriter.h"
+
+using namespace kwdata;
+
+TEST(PythonCrossCheck, SampleGameReadsBackWithStruct) {
+  if (std::system("python3 -c 'import struct' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+
+  DataFileWriter w;
+  w.Header().gameName = "Sample";
+  w.Header().windowWidth = 320;
+  w.Header().windowHeight = 240;
+  int32_t player = w.AddObject(GameObject{.name = "oPlayer"});
+  w.AddEventWithCode(player, kEventStep, 0);
+  w.AddEventWithCode(player, kEventAlarm, 4);
+  Room room;
+  room.name = "rmFirst";
+  room.instances = {RoomInstance{.x = 16, .y = 32, .object = player},
+                    RoomInstance{.x = 48, .y = 64, .object = player, .creationCode = 7, .rotation = 45}};
+  w.AddRoom(room);
+
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("kw_datafile_cross_" + std::to_string(getpid()) + ".win");
+  std::string error;
+  ASSERT_TRUE(w.WriteFile(path.string(), &error)) << error;
+  const std::string command = std::string("python3 ") + KW_DATAFILE_CHECK_SCRIPT + " " + path.string();
+  const int status = std::system(command.c_str());
+  std::filesystem::remove(path);
+  EXPECT_EQ(status, 0) << "check_datafile.py found differences (printed above)";
+}
