@@ -54,7 +54,8 @@ public:
 
     int32_t WriteBlock(const void* bytes, int32_t elementSize, int32_t count);
     int32_t ReadBlock(void* dest, int32_t elementSize, int32_t count);
-    // Text value (type 11); a null text writes nothing and answers -1.
+    // Text value (type 11); a null text is written as the one-byte text 0x04, keeping what
+    // follows in step.
     int WriteString(const char* text);
     // A new memory-manager copy of the next text value, or null when none was read.
     char* ReadString();
