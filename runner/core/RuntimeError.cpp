@@ -34,11 +34,22 @@ RuntimeErrorReporter Runtime_SetErrorReporter(RuntimeErrorReporter reporter) {
     return previous;
 }
 
-void Runtime_DefaultReport(const char* message) {
-    g_pMainConsole->Output("ERROR!!! :: FATAL ERROR\n%s\n", message);
+void Runtime_DefaultReport(const char* message, bool fatal) {
+    g_pMainConsole->Output("ERROR!!! :: %sERROR\n%s\n", fatal ? "FATAL " : "", message);
     for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next) {
         g_pMainConsole->Output("called from - %s (line %d)\n", e->name ? e->name : "<unknown>", e->line);
     }
+}
+
+void ReportRuntimeError(const char* message, bool fatal) { g_Reporter(message, fatal); }
+
+void Runtime_NonFatalError(const char* format, ...) {
+    char message[RUNTIME_ERROR_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    ReportRuntimeError(message, false);
 }
 
 void Runtime_Error(const char* format, ...) {
@@ -52,7 +63,7 @@ void Runtime_Error(const char* format, ...) {
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
     if (g_DebuggerEvaluating) return;
-    g_Reporter(message);
+    ReportRuntimeError(message, true);
     if (g_GameExitPathSet) {
         RoomChangeCode = -100;
         return;

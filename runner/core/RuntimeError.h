@@ -28,8 +28,15 @@ extern bool g_GameExitPathSet;
 // exit path (then the game ends at the end of the step) or the debugger is evaluating.
 void Runtime_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The error report shows a fatal error; the spine installs the full report and its form.
-using RuntimeErrorReporter = void (*)(const char* message);
+// Builds the error report for a message and shows it. A non-fatal error lets the built-in
+// return and the event go on (unless the user aborts); a fatal one ends the game. Every
+// built-in's own error message goes through here.
+void ReportRuntimeError(const char* message, bool fatal);
+// Formats a message and reports it as a non-fatal error.
+void Runtime_NonFatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The spine installs the full report and its error form here.
+using RuntimeErrorReporter = void (*)(const char* message, bool fatal);
 RuntimeErrorReporter Runtime_SetErrorReporter(RuntimeErrorReporter reporter);
 // The plain report used until then: the message and the stack chain on the main console.
-void Runtime_DefaultReport(const char* message);
+void Runtime_DefaultReport(const char* message, bool fatal);

@@ -38,13 +38,19 @@ TEST(Errors, ReportShowsMessageAndStackThenExitsWithOne) {
 TEST(Errors, LongMessageIsCutTo1023) {
     TestExitGuard guard;
     std::string message;
-    RuntimeErrorReporter previous = Runtime_SetErrorReporter([](const char* m) {
-        g_pOutputConsole->Output("[%zu]", std::string(m).size());
+    RuntimeErrorReporter previous = Runtime_SetErrorReporter([](const char* m, bool fatal) {
+        g_pOutputConsole->Output("[%zu%s]", std::string(m).size(), fatal ? " fatal" : "");
     });
     std::string big(2000, 'x');
     EXPECT_EQ(CatchExit([&] { Runtime_Error("%s", big.c_str()); }), 1);
     Runtime_SetErrorReporter(previous);
-    EXPECT_EQ(guard.OutputText(), "[1023]");
+    EXPECT_EQ(guard.OutputText(), "[1023 fatal]");
+}
+
+TEST(Errors, NonFatalErrorReturns) {
+    TestExitGuard guard;
+    EXPECT_EQ(CatchExit([] { Runtime_NonFatalError("soft %s", "thing"); }), -12345);
+    EXPECT_NE(guard.MainText().find("ERROR!!! :: ERROR\nsoft thing\n"), std::string::npos);
 }
 
 TEST(Errors, DebuggerEvaluationSwallowsTheError) {
