@@ -1,0 +1,215 @@
+// Instances: one live instance of an object in the current room, with the built-in instance
+// variables as typed fields, its own variables in its object base, and its links into the
+// room's instance list and its object's instance lists.
+#pragma once
+#include <cstdint>
+#include <map>
+#include "core/ObjectBase.h"
+
+class CObjectDef;
+class CCode;
+class CSkeletonInstance;
+class CPhysicsObject;
+class CGameRoom;
+class IBuffer;
+struct ObjectInstanceLink;
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+
+class CInstance : public ZUObjectBase {
+public:
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool link);
+    ~CInstance() override;
+
+    void SetPosition(float x, float y);
+    void SetImageXScale(float v);
+    void SetImageYScale(float v);
+    void SetImageAngle(float v);
+    void SetMaskIndex(int32_t v);
+
+    void SetDirection(float d);
+    void SetSpeed(float s);
+    void SetHSpeed(float v);
+    void SetVSpeed(float v);
+    void AddMotion(float direction, float speed);
+    void ApplyFrictionAndGravity();
+    void UpdateDirectionFromSpeeds();
+    void UpdateSpeedsFromDirection();
+
+    int32_t GetAlarm(int32_t n) const;
+    void SetAlarm(int32_t n, int32_t value);
+    void SetPathPosition(float v);
+    void SetPathPositionPrevious(float v);
+    void SetPathSpeed(float v);
+
+    void SetSpriteIndex(int32_t sprite);
+    CSkeletonInstance* GetSkeletonInstance();
+    int32_t GetImageNumber();
+
+    void SetObjectIndex(int32_t objectIndex, bool link);
+    void ChangeObject(int32_t objectIndex);
+    void RelinkObject();
+    void RebuildPhysics(CGameRoom* room);
+
+    void CopyFrom(CInstance* source, bool link);
+
+    // The instance record of saved games. Deserialise reads into this instance; isCurrent says
+    // whether its room is the running one (only then is an active instance linked into its
+    // object's lists).
+    void Serialise(IBuffer* buffer);
+    void Deserialise(IBuffer* buffer, bool isCurrent);
+
+    // Recomputes the bounding box when it is marked dirty.
+    void EnsureBoundingBox();
+
+    uint8_t m_BBoxDirty;
+    uint8_t m_Visible;
+    uint8_t m_Solid;
+    uint8_t m_Persistent;
+    uint8_t m_MarkedDestroyed;
+    uint8_t m_Deactivated;
+    uint8_t m_DestroyEventDone;
+    uint8_t m_SkipRoomStart;
+    uint64_t m_CreationStamp;
+    int32_t m_ID;
+    int32_t m_ObjectIndex;
+    CObjectDef* m_pObject;
+    CPhysicsObject* m_pPhysicsObject;
+    CSkeletonInstance* m_pSkeleton;
+    int32_t m_SpriteIndex;
+    float m_ImageIndex;
+    float m_ImageSpeed;
+    float m_ImageXScale;
+    float m_ImageYScale;
+    float m_ImageAngle;
+    float m_ImageAlpha;
+    uint32_t m_ImageBlend;
+    int32_t m_MaskIndex;
+    uint8_t m_PreciseCollision;
+    float m_X, m_Y;
+    float m_XStart, m_YStart;
+    float m_XPrevious, m_YPrevious;
+    float m_Direction;
+    float m_Speed;
+    float m_Friction;
+    float m_GravityDirection;
+    float m_Gravity;
+    float m_HSpeed, m_VSpeed;
+    int32_t m_BBoxLeft, m_BBoxTop, m_BBoxRight, m_BBoxBottom;
+    int32_t m_Alarm[INSTANCE_ALARM_COUNT];
+    int32_t m_PathIndex;
+    float m_PathPosition;
+    float m_PathPositionPrevious;
+    float m_PathSpeed;
+    float m_PathScale;
+    float m_PathOrientation;
+    int32_t m_PathEndAction;
+    float m_PathOriginX, m_PathOriginY;
+    int32_t m_TimelineIndex;
+    float m_TimelinePrevious;
+    float m_TimelinePosition;
+    float m_TimelineSpeed;
+    uint8_t m_TimelineRunning;
+    uint8_t m_TimelineLoop;
+    uint8_t m_OutsideRoom;
+    CCode* m_pCreationCode;
+    CObjectDef* m_pPreviousObject;
+    int32_t m_MouseHoverFlags;
+    int32_t m_LayerID;
+    uint8_t m_OnLayer;
+    CInstance* m_pNext;
+    CInstance* m_pPrevious;
+    float m_Depth;
+    float m_SortDepth;
+
+    // The entries of this instance in its object's instance lists.
+    ObjectInstanceLink* m_pObjectLinks;
+    // The room instance list the instance is linked into, null when none.
+    struct InstanceList* m_pOwnerList;
+};
+
+void Compute_BoundingBox(CInstance* instance);
+
+// --- room instance lists --------------------------------------------------------------------
+
+// A group of consecutive list entries that share one sort depth.
+struct InstanceDepthGroup {
+    CInstance* last;
+    int32_t count;
+};
+
+// The room's active (or deactivated) instances, doubly linked in ascending sort depth.
+// An index of the depth groups keeps insertion by depth cheap however long the list is.
+struct InstanceList {
+    CInstance* first = nullptr;
+    CInstance* last = nullptr;
+    int32_t count = 0;
+
+    // While the list is sorted by number (no not-a-number depth, nothing appended out of
+    // order), the last entry of each distinct sort depth; otherwise the list is walked.
+    std::map<float, InstanceDepthGroup> groups;
+    bool indexed = true;
+
+    InstanceList() = default;
+    ~InstanceList();
+    InstanceList(const InstanceList&) = delete;
+    InstanceList& operator=(const InstanceList&) = delete;
+};
+
+// Inserts before the first entry whose sort depth is greater than the instance's depth
+// (equal depths keep insertion order); the instance's sort depth becomes its depth.
+void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance);
+// Links the instance at the end whatever its depth (its sort depth is left as it is).
+void InstanceList_Append(InstanceList* list, CInstance* instance);
+bool InstanceList_Remove(InstanceList* list, CInstance* instance);
+// Unlinks every entry (the instances themselves are left alone).
+void InstanceList_Reset(InstanceList* list);
+
+// --- neighbouring services ------------------------------------------------------------------
+
+// What the instance code needs of a sprite.
+struct SpriteShapeInfo {
+    int32_t bboxLeft, bboxTop, bboxRight, bboxBottom;
+    int32_t originX, originY;
+    int32_t frameCount;
+    uint8_t precise;
+    int32_t kind;  // 2: skeleton sprite
+};
+constexpr int32_t SPRITE_KIND_SKELETON = 2;
+
+// Hooks of the sprite, physics, room and object-model code. Each does nothing (or answers
+// "none") until its owner installs it.
+struct InstanceHooks {
+    // Sprite_Exists + Sprite_Get: false when the sprite does not exist.
+    bool (*getSprite)(int32_t index, SpriteShapeInfo* out) = nullptr;
+    // A new skeleton state for a skeleton sprite; a copy of another; deleting one.
+    CSkeletonInstance* (*newSkeleton)(int32_t sprite) = nullptr;
+    CSkeletonInstance* (*copySkeleton)(const CSkeletonInstance* source) = nullptr;
+    void (*deleteSkeleton)(CSkeletonInstance* state) = nullptr;
+    // Sub-images of a skeleton sprite's current animation (length × room speed + 0.5).
+    int32_t (*skeletonImageNumber)(CInstance* instance) = nullptr;
+
+    // Deletes the physics object (the body wrapper and its fixture map).
+    void (*deletePhysicsObject)(CPhysicsObject* object) = nullptr;
+    // The room's physics world destroys the instance's body.
+    void (*destroyBody)(CInstance* instance) = nullptr;
+    // Creates the body and fixtures of an instance whose object uses physics.
+    void (*createFixtures)(CInstance* instance, CGameRoom* room) = nullptr;
+
+    // The current room, and its list of active instances.
+    CGameRoom* (*currentRoom)() = nullptr;
+    InstanceList* (*activeList)() = nullptr;
+
+    // Built-in variables (registration order) and the object model's accessor holders.
+    int32_t (*builtinVariableCount)() = nullptr;
+    const char* (*builtinVariableName)(int32_t index) = nullptr;
+    ZUObjectBase* (*makeBuiltinAccessor)(int32_t index) = nullptr;
+};
+extern InstanceHooks g_InstanceHooks;
+
+// Slots of declared instance variables each instance gets.
+extern int32_t g_InstanceVariableCount;
+
+// Whether a name is in the fixed table of global built-in names (which never get an
+// accessor on instances).
+bool GlobalNameTable_Contains(const char* name);

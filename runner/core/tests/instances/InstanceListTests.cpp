@@ -1,0 +1,197 @@
+#include <cmath>
+#include <limits>
+#include <list>
+#include <random>
+
+#include "core/tests/instances/InstanceFixture.h"
+
+namespace {
+
+std::vector<CInstance*> Order(const InstanceList& list) {
+    std::vector<CInstance*> v;
+    for (CInstance* i = list.first; i; i = i->m_pNext) v.push_back(i);
+    return v;
+}
+
+std::vector<CInstance*> ReverseOrder(const InstanceList& list) {
+    std::vector<CInstance*> v;
+    for (CInstance* i = list.last; i; i = i->m_pPrevious) v.insert(v.begin(), i);
+    return v;
+}
+
+// The plain rule: walk from the first entry and insert before the first greater sort depth.
+struct ReferenceList {
+    std::list<CInstance*> entries;
+    std::map<CInstance*, float> sortDepth;
+    void Insert(CInstance* i) {
+        auto it = entries.begin();
+        while (it != entries.end() && !(sortDepth[*it] > i->m_Depth)) ++it;
+        entries.insert(it, i);
+        sortDepth[i] = i->m_Depth;
+    }
+    void Append(CInstance* i) {
+        entries.push_back(i);
+        sortDepth[i] = i->m_SortDepth;
+    }
+    void Remove(CInstance* i) { entries.remove(i); }
+    std::vector<CInstance*> Order() const { return {entries.begin(), entries.end()}; }
+};
+
+TEST_F(InstanceTest, EqualDepthsKeepInsertionOrder) {
+    InstanceList list;
+    std::vector<CInstance*> made;
+    for (int n = 0; n < 5; ++n) {
+        CInstance* i = Make(0, 0, -1);
+        i->m_Depth = 10;
+        InstanceList_InsertByDepth(&list, i);
+        made.push_back(i);
+    }
+    EXPECT_EQ(Order(list), made);
+    EXPECT_EQ(list.count, 5);
+}
+
+TEST_F(InstanceTest, InsertionSortsByAscendingDepth) {
+    InstanceList list;
+    const float depths[] = {5, -3, 5, 100, -3, 0, 5};
+    std::vector<CInstance*> made;
+    for (float d : depths) {
+        CInstance* i = Make(0, 0, -1);
+        i->m_Depth = d;
+        InstanceList_InsertByDepth(&list, i);
+        made.push_back(i);
+        EXPECT_EQ(i->m_SortDepth, d);
+    }
+    std::vector<CInstance*> expected = {made[1], made[4], made[5], made[0], made[2], made[6], made[3]};
+    EXPECT_EQ(Order(list), expected);
+    EXPECT_EQ(ReverseOrder(list), expected);
+    EXPECT_EQ(list.first, made[1]);
+    EXPECT_EQ(list.last, made[3]);
+}
+
+TEST_F(InstanceTest, RemoveUnlinksAndFixesEnds) {
+    InstanceList list;
+    CInstance* a = Make(0, 0, -1);
+    CInstance* b = Make(0, 0, -1);
+    CInstance* c = Make(0, 0, -1);
+    for (CInstance* i : {a, b, c}) InstanceList_InsertByDepth(&list, i);
+    EXPECT_TRUE(InstanceList_Remove(&list, a));
+    EXPECT_EQ(list.first, b);
+    EXPECT_TRUE(InstanceList_Remove(&list, c));
+    EXPECT_EQ(list.last, b);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(b->m_pPrevious, nullptr);
+    EXPECT_EQ(b->m_pNext, nullptr);
+    // Not in the list: nothing changes.
+    EXPECT_FALSE(InstanceList_Remove(&list, a));
+    EXPECT_EQ(list.count, 1);
+    // Inserting after the removals still keeps order.
+    a->m_Depth = -1;
+    InstanceList_InsertByDepth(&list, a);
+    EXPECT_EQ(Order(list), (std::vector<CInstance*>{a, b}));
+}
+
+TEST_F(InstanceTest, InsertingAListedInstanceMovesIt) {
+    InstanceList list, other;
+    CInstance* a = Make(0, 0, -1);
+    CInstance* b = Make(0, 0, -1);
+    InstanceList_InsertByDepth(&list, a);
+    InstanceList_InsertByDepth(&list, b);
+    InstanceList_InsertByDepth(&list, a);
+    EXPECT_EQ(Order(list), (std::vector<CInstance*>{b, a}));
+    EXPECT_EQ(list.count, 2);
+    InstanceList_InsertByDepth(&other, a);
+    EXPECT_EQ(Order(list), (std::vector<CInstance*>{b}));
+    EXPECT_EQ(other.count, 1);
+}
+
+// Long random runs of inserts, appends, removals and re-inserts with repeated depths,
+// negative zero and not-a-number give exactly the order of the plain walk.
+TEST_F(InstanceTest, OrderMatchesThePlainWalkOnRandomRuns) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 100.0f, -100.0f, 7.0f, nan};
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        InstanceList list;
+        ReferenceList reference;
+        std::vector<CInstance*> listed, unlisted;
+        const bool withNan = seed == 3 || seed == 4;
+        const bool withAppend = seed >= 5;
+        const int poolSize = withNan ? 9 : 8;
+        for (int step = 0; step < 1500; ++step) {
+            int action = static_cast<int>(random() % 10);
+            if (action < 5 || listed.empty()) {
+                CInstance* i;
+                if (!unlisted.empty() && action % 2 == 0) {
+                    i = unlisted.back();
+                    unlisted.pop_back();
+                } else {
+                    i = Make(0, 0, -1);
+                }
+                i->m_Depth = pool[random() % static_cast<unsigned>(poolSize)];
+                if (action == 4 && withAppend) {
+                    i->m_SortDepth = pool[random() % 8];
+                    InstanceList_Append(&list, i);
+                    reference.Append(i);
+                } else {
+                    InstanceList_InsertByDepth(&list, i);
+                    reference.Insert(i);
+                }
+                listed.push_back(i);
+            } else {
+                size_t k = random() % listed.size();
+                CInstance* i = listed[k];
+                listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(k));
+                ASSERT_TRUE(InstanceList_Remove(&list, i));
+                reference.Remove(i);
+                unlisted.push_back(i);
+            }
+            if (step % 50 == 0) {
+                ASSERT_EQ(Order(list), reference.Order()) << "step " << step;
+                ASSERT_EQ(ReverseOrder(list), reference.Order());
+            }
+        }
+        ASSERT_EQ(Order(list), reference.Order());
+        EXPECT_EQ(list.count, static_cast<int32_t>(listed.size()));
+    }
+}
+
+// --- instance map ---------------------------------------------------------------------------
+
+struct CountingInstance : CInstance {
+    CountingInstance(int32_t id, int* deletions) : CInstance(0, 0, id, -1, false), m_pDeletions(deletions) {}
+    ~CountingInstance() override { ++*m_pDeletions; }
+    int* m_pDeletions;
+};
+
+TEST_F(InstanceTest, FreeAllDeletesEachInstanceOnceAndEmptiesTheMap) {
+    ASSERT_EQ(g_InstanceMap.Count(), 0);
+    int deletions = 0;
+    const int32_t ids[] = {100000, 100512, 100001, 101024, 100511};
+    for (int32_t id : ids) InstanceMap_Insert(id, new CountingInstance(id, &deletions));
+    EXPECT_EQ(g_InstanceMap.Count(), 5);
+    EXPECT_NE(InstanceMap_Find(100512), nullptr);
+    EXPECT_EQ(InstanceMap_Find(100002), nullptr);
+    InstanceMap_FreeAll();
+    EXPECT_EQ(deletions, 5);
+    EXPECT_EQ(g_InstanceMap.Count(), 0);
+    EXPECT_EQ(InstanceMap_Find(100000), nullptr);
+}
+
+TEST_F(InstanceTest, InstanceMapIteratorVisitsEveryInstance) {
+    std::vector<CInstance*> made;
+    for (int n = 0; n < 20; ++n) {
+        CInstance* i = Make(0, 0, -1);
+        InstanceMap_Insert(i->m_ID, i);
+        made.push_back(i);
+    }
+    int seen = 0;
+    InstanceMapIterator it = InstanceMap_Begin();
+    for (CInstance* i = it.Current(); i; i = InstanceMapIterator_Next(&it)) ++seen;
+    EXPECT_EQ(seen, 20);
+    EXPECT_EQ(it.bucket, -1);
+    for (CInstance* i : made) EXPECT_TRUE(InstanceMap_Delete(i->m_ID));
+    EXPECT_EQ(g_InstanceMap.Count(), 0);
+}
+
+}  // namespace
