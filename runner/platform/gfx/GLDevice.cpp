@@ -1,0 +1,1605 @@
+// The graphics device on OpenGL 3.3 core, through an SDL window.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+#include <vector>
+
+#include "core/Console.h"
+#include "platform/gfx/GLFixedFunction.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxVertexLayout.h"
+
+namespace {
+
+void GfxLog(const char* format, const char* text) {
+    if (g_pMainConsole != nullptr) g_pMainConsole->Output(format, text);
+}
+
+void GfxLogCode(const char* what, uint32_t code) {
+    if (g_pMainConsole != nullptr) g_pMainConsole->Output("GfxDevice: %s (%08x)\n", what, code);
+}
+
+float Unorm8(uint32_t colour, int shift) {
+    return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
+}
+
+float FloatFromBits(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+uint32_t BitsFromFloat(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// Drains the library's error queue; true when it held an error.
+bool TakeGLError(uint32_t* code) {
+    bool failed = false;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        if (!failed && code != nullptr) *code = e;
+        failed = true;
+    }
+    return failed;
+}
+
+GLenum CompareFunc(uint32_t func) {
+    switch (func) {
+        case GFX_CMP_NEVER: return GL_NEVER;
+        case GFX_CMP_LESS: return GL_LESS;
+        case GFX_CMP_EQUAL: return GL_EQUAL;
+        case GFX_CMP_LESSEQUAL: return GL_LEQUAL;
+        case GFX_CMP_GREATER: return GL_GREATER;
+        case GFX_CMP_NOTEQUAL: return GL_NOTEQUAL;
+        case GFX_CMP_GREATEREQUAL: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLenum BlendFactor(uint32_t blend) {
+    switch (blend) {
+        case GFX_BLEND_ZERO: return GL_ZERO;
+        case GFX_BLEND_ONE: return GL_ONE;
+        case GFX_BLEND_SRCCOLOR: return GL_SRC_COLOR;
+        case GFX_BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+        case GFX_BLEND_SRCALPHA: return GL_SRC_ALPHA;
+        case GFX_BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case GFX_BLEND_DESTALPHA: return GL_DST_ALPHA;
+        case GFX_BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+        case GFX_BLEND_DESTCOLOR: return GL_DST_COLOR;
+        case GFX_BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+        case GFX_BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+        case GFX_BLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+        case GFX_BLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(uint32_t op) {
+    switch (op) {
+        case GFX_BLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+        case GFX_BLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+        case GFX_BLENDOP_MIN: return GL_MIN;
+        case GFX_BLENDOP_MAX: return GL_MAX;
+        default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum StencilOp(uint32_t op) {
+    switch (op) {
+        case GFX_STENCILOP_ZERO: return GL_ZERO;
+        case GFX_STENCILOP_REPLACE: return GL_REPLACE;
+        case GFX_STENCILOP_INCRSAT: return GL_INCR;
+        case GFX_STENCILOP_DECRSAT: return GL_DECR;
+        case GFX_STENCILOP_INVERT: return GL_INVERT;
+        case GFX_STENCILOP_INCR: return GL_INCR_WRAP;
+        case GFX_STENCILOP_DECR: return GL_DECR_WRAP;
+        default: return GL_KEEP;
+    }
+}
+
+GLenum PrimitiveMode(uint32_t type) {
+    switch (type) {
+        case GFX_PT_POINTLIST: return GL_POINTS;
+        case GFX_PT_LINELIST: return GL_LINES;
+        case GFX_PT_LINESTRIP: return GL_LINE_STRIP;
+        case GFX_PT_TRIANGLELIST: return GL_TRIANGLES;
+        case GFX_PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        default: return GL_TRIANGLE_FAN;
+    }
+}
+
+// How a texture format is stored and moved.
+struct FormatInfo {
+    GLenum internalFormat;
+    GLenum format;
+    GLenum type;
+    uint32_t bytesPerPixel;
+    bool opaque;  // alpha reads as 1
+    bool red;     // one channel: green, blue and alpha read as 1
+};
+
+bool LookUpFormat(uint32_t format, FormatInfo* info) {
+    switch (format) {
+        case GFX_FMT_A8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false}; return true;
+        case GFX_FMT_X8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, true, false}; return true;
+        case GFX_FMT_A4R4G4B4:
+            *info = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, false, false};
+            return true;
+        case GFX_FMT_R16F: *info = {GL_R16F, GL_RED, GL_HALF_FLOAT, 2, false, true}; return true;
+        case GFX_FMT_R32F: *info = {GL_R32F, GL_RED, GL_FLOAT, 4, false, true}; return true;
+        default: return false;
+    }
+}
+
+class GLTexture final : public GfxTexture {
+public:
+    uint32_t Width() const override { return m_Width; }
+    uint32_t Height() const override { return m_Height; }
+    uint32_t Format() const override { return m_Format; }
+    bool IsRenderTarget() const override { return m_RenderTarget; }
+
+    uint32_t m_Width = 0, m_Height = 0, m_Format = 0;
+    bool m_RenderTarget = false;
+    bool m_BackBuffer = false;
+    FormatInfo m_Info{};
+    GLuint m_Texture = 0;       // colour storage
+    GLuint m_Depth = 0;         // depth-stencil renderbuffer of a render target
+    GLuint m_Framebuffer = 0;   // the colour storage alone, for reading and copying
+    bool m_Locked = false;
+    GfxRect m_LockRect;
+    std::vector<uint8_t> m_LockBuffer;
+};
+
+class GLProgram final : public GfxProgram {
+public:
+    int UniformLocation(const char* name) const override {
+        if (name == nullptr) return -1;
+        return glGetUniformLocation(m_Program, name);
+    }
+    GLuint m_Program = 0;
+};
+
+// Uniform locations of one linked fixed-function variant.
+struct FixedFunctionProgram {
+    GLuint program = 0;
+    bool dirty = true;
+    GLint flatShading;
+    GLint worldViewProj, worldView, viewportSize, pixelBias;
+    GLint lighting, normalizeNormals, ambientLight, matDiffuse, matAmbient, matEmissive;
+    GLint diffuseSource, ambientSource, emissiveSource;
+    GLint lightType, lightDiffuse, lightAmbient, lightPosition, lightDirection, lightAttenuation,
+        lightSpot;
+    GLint fogSource, rangeFog, fogMode, fogStart, fogEnd, fogDensity, fogColour;
+    GLint texture0, hasTexture0, colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2,
+        textureFactor;
+    GLint alphaTest, alphaFunc, alphaRef;
+};
+
+GLuint CompileShader(GLenum kind, const char* const* sources, int count, std::string* errors) {
+    GLuint shader = glCreateShader(kind);
+    if (shader == 0) {
+        if (errors) *errors = "could not create a shader object";
+        return 0;
+    }
+    glShaderSource(shader, count, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, text.data());
+        if (errors) *errors = text.c_str();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const char* const* vertexSources, int vertexCount,
+                   const char* const* fragmentSources, int fragmentCount, std::string* errors) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSources, vertexCount, errors);
+    if (vs == 0) return 0;
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSources, fragmentCount, errors);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    if (program == 0) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        if (errors) *errors = "could not create a program object";
+        return 0;
+    }
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, GFX_ATTRIB_POSITION, "in_Position");
+    glBindAttribLocation(program, GFX_ATTRIB_NORMAL, "in_Normal");
+    glBindAttribLocation(program, GFX_ATTRIB_COLOUR, "in_Colour");
+    glBindAttribLocation(program, GFX_ATTRIB_TEXCOORD, "in_TextureCoord");
+    glLinkProgram(program);
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, text.data());
+        if (errors) *errors = text.c_str();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+class GLDevice final : public GfxDevice {
+public:
+    GLDevice() = default;
+    ~GLDevice() override;
+
+    bool Init(SDL_Window* window, uint32_t width, uint32_t height);
+
+    const std::string& AdapterDescription() const override { return m_Adapter; }
+    const GfxCaps& Caps() const override { return m_Caps; }
+    bool BeginScene() override;
+    bool EndScene() override;
+    bool Present() override;
+    bool ResizeBackBuffer(uint32_t width, uint32_t height) override;
+    void SetVSync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
+    bool SetRenderState(uint32_t state, uint32_t value) override;
+    uint32_t GetRenderState(uint32_t state) const override {
+        return state < GFX_RS_COUNT ? m_RenderStates[state] : 0;
+    }
+    bool SetSamplerState(uint32_t stage, uint32_t state, uint32_t value) override;
+    uint32_t GetSamplerState(uint32_t stage, uint32_t state) const override {
+        return (stage < GFX_MAX_STAGES && state < GFX_SAMP_COUNT) ? m_SamplerStates[stage][state] : 0;
+    }
+    bool SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
+    uint32_t GetTextureStageState(uint32_t stage, uint32_t state) const override {
+        return (stage < GFX_MAX_STAGES && state < GFX_TSS_COUNT) ? m_StageStates[stage][state] : 0;
+    }
+
+    bool SetTransform(uint32_t which, const GfxMatrix& matrix) override;
+    bool GetTransform(uint32_t which, GfxMatrix* matrix) const override;
+    bool SetViewport(const GfxViewport& viewport) override;
+    GfxViewport GetViewport() const override { return m_Viewport; }
+    bool SetLight(uint32_t index, const GfxLight& light) override;
+    bool LightEnable(uint32_t index, bool on) override;
+    bool SetMaterial(const GfxMaterial& material) override;
+
+    GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t format,
+                              bool renderTarget) override;
+    void DestroyTexture(GfxTexture* texture) override;
+    bool LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect,
+                  bool discard) override;
+    bool UnlockRect(GfxTexture* texture) override;
+    bool UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t width, uint32_t height,
+                       const void* pixels, uint32_t pitch) override;
+    bool SetTexture(uint32_t stage, GfxTexture* texture) override;
+    GfxTexture* GetTexture(uint32_t stage) const override {
+        return stage < GFX_MAX_STAGES ? m_Textures[stage] : nullptr;
+    }
+
+    GfxTexture* BackBuffer() override { return m_BackBuffer; }
+    bool SetRenderTarget(uint32_t slot, GfxTexture* target) override;
+    GfxTexture* GetRenderTarget(uint32_t slot) const override {
+        return slot < GFX_MAX_RENDER_TARGETS ? m_Targets[slot] : nullptr;
+    }
+    bool SetDepthStencil(GfxTexture* owner) override;
+    GfxTexture* GetDepthStencil() const override { return m_DepthOwner; }
+
+    bool SetFVF(uint32_t fvf) override;
+    bool SetVertexDeclaration(const GfxVertexElement* elements, int count, uint32_t stride) override;
+    bool DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                         uint32_t stride) override;
+    bool Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    uint64_t DrawCallCount() const override { return m_DrawCalls; }
+    void ResetDrawCallCount() override { m_DrawCalls = 0; }
+    uint32_t LastErrorCode() const override { return m_LastError; }
+
+    GfxProgram* CreateProgram(const char* vertexSource, const char* fragmentSource,
+                              std::string* errors) override;
+    void DestroyProgram(GfxProgram* program) override;
+    bool SetProgram(GfxProgram* program) override;
+    GfxProgram* GetProgram() const override { return m_Program; }
+    bool SetUniformFloats(int location, int components, int count, const float* values) override;
+    bool SetUniformInts(int location, int components, int count, const int32_t* values) override;
+    bool SetUniformMatrices(int location, int count, const float* values) override;
+
+    bool ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t width, uint32_t height,
+                    void* out, uint32_t pitch) override;
+    bool StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTexture* dest,
+                     const GfxRect* destRect, bool linear) override;
+
+private:
+    GLTexture* Known(GfxTexture* texture) const;
+    bool AllocateStorage(GLTexture* texture);
+    void ReleaseStorage(GLTexture* texture);
+    bool BuildFixedFunction(FixedFunctionProgram* ff);
+    void SetDefaultStates();
+    void ApplyRenderState(uint32_t state);
+    void ApplySampler(uint32_t stage);
+    void ApplyBlend();
+    void ApplyStencil();
+    void BindDrawTargets();
+    void UploadFixedFunction(FixedFunctionProgram* ff, uint32_t primitiveType);
+    void MarkFixedFunctionDirty() { m_FixedFunction.dirty = true; }
+    void Fail(const char* what, uint32_t code) {
+        m_LastError = code;
+        GfxLogCode(what, code);
+    }
+    bool RectInside(const GLTexture* t, int64_t x, int64_t y, int64_t w, int64_t h) const {
+        return x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= t->m_Width && y + h <= t->m_Height;
+    }
+
+    SDL_Window* m_Window = nullptr;
+    SDL_GLContext m_Context = nullptr;
+    std::string m_Adapter;
+    GfxCaps m_Caps;
+    bool m_InScene = false;
+
+    uint32_t m_RenderStates[GFX_RS_COUNT] = {};
+    uint32_t m_SamplerStates[GFX_MAX_STAGES][GFX_SAMP_COUNT] = {};
+    uint32_t m_StageStates[GFX_MAX_STAGES][GFX_TSS_COUNT] = {};
+    GLuint m_Samplers[GFX_MAX_STAGES] = {};
+
+    GfxMatrix m_World, m_View, m_Projection, m_WorldView, m_WorldViewProj;
+    GfxViewport m_Viewport;
+    GfxLight m_Lights[GFX_MAX_LIGHTS];
+    bool m_LightOn[GFX_MAX_LIGHTS] = {};
+    GfxMaterial m_Material;
+
+    std::unordered_set<GfxTexture*> m_AllTextures;  // every live texture but the back buffer
+    std::vector<GLProgram*> m_AllPrograms;
+    GLTexture* m_BackBuffer = nullptr;
+    GLTexture* m_Textures[GFX_MAX_STAGES] = {};
+    GLTexture* m_Targets[GFX_MAX_RENDER_TARGETS] = {};
+    GLTexture* m_DepthOwner = nullptr;
+    GLuint m_DrawFramebuffer = 0;
+    bool m_TargetsDirty = true;
+
+    GfxVertexLayout m_Layout;
+    bool m_HasLayout = false;
+    GLuint m_VertexArray = 0;
+    GLuint m_VertexBuffer = 0;
+    size_t m_VertexBufferSize = 0;
+    size_t m_VertexBufferUsed = 0;
+
+    FixedFunctionProgram m_FixedFunction;
+    GLProgram* m_Program = nullptr;
+    GLuint m_BoundProgram = 0;
+    uint64_t m_DrawCalls = 0;
+    uint32_t m_LastError = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// Creation and the frame
+
+bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
+    if (window == nullptr || width == 0 || height == 0) {
+        GfxLog("GfxDevice: %s\n", "no window or an empty back buffer");
+        return false;
+    }
+    m_Window = window;
+    GfxDevice_PrepareWindowAttributes();
+    m_Context = SDL_GL_CreateContext(window);
+    if (m_Context == nullptr) {
+        GfxLog("GfxDevice: could not create an OpenGL 3.3 context: %s\n", SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window, m_Context) != 0) {
+        GfxLog("GfxDevice: could not use the OpenGL context: %s\n", SDL_GetError());
+        return false;
+    }
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 3 || (major == 3 && minor < 3)) {
+        Fail("OpenGL 3.3 is not available", static_cast<uint32_t>(major * 10 + minor));
+        return false;
+    }
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    m_Adapter = renderer ? reinterpret_cast<const char*>(renderer) : "";
+
+    GLint maxSize = 0, maxDrawBuffers = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
+    m_Caps.MaxTextureWidth = m_Caps.MaxTextureHeight = static_cast<uint32_t>(std::max(maxSize, 0));
+    m_Caps.NumSimultaneousRTs =
+        static_cast<uint32_t>(std::clamp(maxDrawBuffers, 1, GFX_MAX_RENDER_TARGETS));
+    m_Caps.RasterCaps = GFX_RASTERCAPS_FOGVERTEX | GFX_RASTERCAPS_FOGTABLE;
+    m_Caps.VertexShaderVersion = 0xFFFE0300;
+    m_Caps.PixelShaderVersion = 0xFFFF0300;
+
+    if (!BuildFixedFunction(&m_FixedFunction)) return false;
+
+    glGenVertexArrays(1, &m_VertexArray);
+    glGenBuffers(1, &m_VertexBuffer);
+    glGenFramebuffers(1, &m_DrawFramebuffer);
+    glGenSamplers(GFX_MAX_STAGES, m_Samplers);
+    uint32_t code = 0;
+    if (TakeGLError(&code) || m_VertexArray == 0 || m_VertexBuffer == 0 || m_DrawFramebuffer == 0) {
+        Fail("could not create the vertex and framebuffer objects", code);
+        return false;
+    }
+    glBindVertexArray(m_VertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+    for (int i = 0; i < GFX_MAX_STAGES; ++i) glBindSampler(static_cast<GLuint>(i), m_Samplers[i]);
+
+    // Fixed settings: no dithering, the first vertex gives a flat primitive its
+    // colour, points are one pixel and rasterised from their centre.
+    glDisable(GL_DITHER);
+    glDisable(GL_MULTISAMPLE);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glPointSize(1.0f);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    m_BackBuffer = new GLTexture();
+    m_BackBuffer->m_Width = width;
+    m_BackBuffer->m_Height = height;
+    m_BackBuffer->m_Format = GFX_FMT_A8R8G8B8;
+    m_BackBuffer->m_RenderTarget = true;
+    m_BackBuffer->m_BackBuffer = true;
+    LookUpFormat(GFX_FMT_A8R8G8B8, &m_BackBuffer->m_Info);
+    if (!AllocateStorage(m_BackBuffer)) {
+        delete m_BackBuffer;
+        m_BackBuffer = nullptr;
+        return false;
+    }
+    m_Targets[0] = m_BackBuffer;
+    m_DepthOwner = m_BackBuffer;
+    m_TargetsDirty = true;
+
+    m_World = m_View = m_Projection = m_WorldView = m_WorldViewProj = GfxMatrix_Identity();
+    m_Viewport = GfxViewport{0, 0, width, height, 0.0f, 1.0f};
+    SetDefaultStates();
+    BindDrawTargets();
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glDepthRange(0.0, 1.0);
+    if (TakeGLError(&code)) {
+        Fail("device set-up failed", code);
+        return false;
+    }
+    return true;
+}
+
+GLDevice::~GLDevice() {
+    if (m_Context == nullptr) return;
+    SDL_GL_MakeCurrent(m_Window, m_Context);
+    for (GfxTexture* texture : m_AllTextures) {
+        auto* t = static_cast<GLTexture*>(texture);
+        ReleaseStorage(t);
+        delete t;
+    }
+    if (m_BackBuffer) {
+        ReleaseStorage(m_BackBuffer);
+        delete m_BackBuffer;
+    }
+    for (GLProgram* p : m_AllPrograms) {
+        glDeleteProgram(p->m_Program);
+        delete p;
+    }
+    if (m_FixedFunction.program) glDeleteProgram(m_FixedFunction.program);
+    glDeleteSamplers(GFX_MAX_STAGES, m_Samplers);
+    glDeleteFramebuffers(1, &m_DrawFramebuffer);
+    glDeleteBuffers(1, &m_VertexBuffer);
+    glDeleteVertexArrays(1, &m_VertexArray);
+    SDL_GL_DeleteContext(m_Context);
+}
+
+bool GLDevice::BuildFixedFunction(FixedFunctionProgram* ff) {
+    const char* header = "#version 330 core\n";
+    const char* vs[] = {header, kGfxFixedFunctionVertexSource};
+    const char* fs[] = {header, kGfxFixedFunctionFragmentSource};
+    std::string errors;
+    ff->program = LinkProgram(vs, 2, fs, 2, &errors);
+    if (ff->program == 0) {
+        GfxLog("GfxDevice: the fixed-function program failed:\n%s\n", errors.c_str());
+        return false;
+    }
+    GLuint p = ff->program;
+    auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+    ff->flatShading = at("u_FlatShading");
+    ff->worldViewProj = at("u_WorldViewProj");
+    ff->worldView = at("u_WorldView");
+    ff->viewportSize = at("u_ViewportSize");
+    ff->pixelBias = at("u_PixelBias");
+    ff->lighting = at("u_Lighting");
+    ff->normalizeNormals = at("u_NormalizeNormals");
+    ff->ambientLight = at("u_AmbientLight");
+    ff->matDiffuse = at("u_MatDiffuse");
+    ff->matAmbient = at("u_MatAmbient");
+    ff->matEmissive = at("u_MatEmissive");
+    ff->diffuseSource = at("u_DiffuseSource");
+    ff->ambientSource = at("u_AmbientSource");
+    ff->emissiveSource = at("u_EmissiveSource");
+    ff->lightType = at("u_LightType");
+    ff->lightDiffuse = at("u_LightDiffuse");
+    ff->lightAmbient = at("u_LightAmbient");
+    ff->lightPosition = at("u_LightPosition");
+    ff->lightDirection = at("u_LightDirection");
+    ff->lightAttenuation = at("u_LightAttenuation");
+    ff->lightSpot = at("u_LightSpot");
+    ff->fogSource = at("u_FogSource");
+    ff->rangeFog = at("u_RangeFog");
+    ff->fogMode = at("u_FogMode");
+    ff->fogStart = at("u_FogStart");
+    ff->fogEnd = at("u_FogEnd");
+    ff->fogDensity = at("u_FogDensity");
+    ff->fogColour = at("u_FogColour");
+    ff->texture0 = at("u_Texture0");
+    ff->hasTexture0 = at("u_HasTexture0");
+    ff->colourOp = at("u_ColourOp");
+    ff->colourArg1 = at("u_ColourArg1");
+    ff->colourArg2 = at("u_ColourArg2");
+    ff->alphaOp = at("u_AlphaOp");
+    ff->alphaArg1 = at("u_AlphaArg1");
+    ff->alphaArg2 = at("u_AlphaArg2");
+    ff->textureFactor = at("u_TextureFactor");
+    ff->alphaTest = at("u_AlphaTest");
+    ff->alphaFunc = at("u_AlphaFunc");
+    ff->alphaRef = at("u_AlphaRef");
+    ff->dirty = true;
+    return true;
+}
+
+// The states a new device starts with.
+void GLDevice::SetDefaultStates() {
+    uint32_t* rs = m_RenderStates;
+    rs[GFX_RS_ZENABLE] = 1;
+    rs[GFX_RS_FILLMODE] = GFX_FILL_SOLID;
+    rs[GFX_RS_SHADEMODE] = GFX_SHADE_GOURAUD;
+    rs[GFX_RS_ZWRITEENABLE] = 1;
+    rs[GFX_RS_ALPHATESTENABLE] = 0;
+    rs[GFX_RS_SRCBLEND] = GFX_BLEND_ONE;
+    rs[GFX_RS_DESTBLEND] = GFX_BLEND_ZERO;
+    rs[GFX_RS_CULLMODE] = GFX_CULL_CCW;
+    rs[GFX_RS_ZFUNC] = GFX_CMP_LESSEQUAL;
+    rs[GFX_RS_ALPHAREF] = 0;
+    rs[GFX_RS_ALPHAFUNC] = GFX_CMP_ALWAYS;
+    rs[GFX_RS_ALPHABLENDENABLE] = 0;
+    rs[GFX_RS_FOGENABLE] = 0;
+    rs[GFX_RS_FOGCOLOR] = 0;
+    rs[GFX_RS_FOGTABLEMODE] = GFX_FOG_NONE;
+    rs[GFX_RS_FOGSTART] = BitsFromFloat(0.0f);
+    rs[GFX_RS_FOGEND] = BitsFromFloat(1.0f);
+    rs[GFX_RS_FOGDENSITY] = BitsFromFloat(1.0f);
+    rs[GFX_RS_RANGEFOGENABLE] = 0;
+    rs[GFX_RS_STENCILENABLE] = 0;
+    rs[GFX_RS_STENCILFAIL] = GFX_STENCILOP_KEEP;
+    rs[GFX_RS_STENCILZFAIL] = GFX_STENCILOP_KEEP;
+    rs[GFX_RS_STENCILPASS] = GFX_STENCILOP_KEEP;
+    rs[GFX_RS_STENCILFUNC] = GFX_CMP_ALWAYS;
+    rs[GFX_RS_STENCILREF] = 0;
+    rs[GFX_RS_STENCILMASK] = 0xFFFFFFFF;
+    rs[GFX_RS_STENCILWRITEMASK] = 0xFFFFFFFF;
+    rs[GFX_RS_TEXTUREFACTOR] = 0xFFFFFFFF;
+    rs[GFX_RS_LIGHTING] = 1;
+    rs[GFX_RS_AMBIENT] = 0;
+    rs[GFX_RS_FOGVERTEXMODE] = GFX_FOG_NONE;
+    rs[GFX_RS_COLORVERTEX] = 1;
+    rs[GFX_RS_NORMALIZENORMALS] = 0;
+    rs[GFX_RS_DIFFUSEMATERIALSOURCE] = GFX_MCS_COLOR1;
+    rs[GFX_RS_AMBIENTMATERIALSOURCE] = GFX_MCS_MATERIAL;
+    rs[GFX_RS_EMISSIVEMATERIALSOURCE] = GFX_MCS_MATERIAL;
+    rs[GFX_RS_COLORWRITEENABLE] = 0xF;
+    rs[GFX_RS_BLENDOP] = GFX_BLENDOP_ADD;
+    rs[GFX_RS_BLENDFACTOR] = 0xFFFFFFFF;
+    for (uint32_t s = 0; s < GFX_RS_COUNT; ++s) ApplyRenderState(s);
+
+    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
+        m_SamplerStates[stage][GFX_SAMP_ADDRESSU] = GFX_TADDRESS_WRAP;
+        m_SamplerStates[stage][GFX_SAMP_ADDRESSV] = GFX_TADDRESS_WRAP;
+        m_SamplerStates[stage][GFX_SAMP_BORDERCOLOR] = 0;
+        m_SamplerStates[stage][GFX_SAMP_MAGFILTER] = GFX_TEXF_POINT;
+        m_SamplerStates[stage][GFX_SAMP_MINFILTER] = GFX_TEXF_POINT;
+        m_SamplerStates[stage][GFX_SAMP_MIPFILTER] = GFX_TEXF_NONE;
+        ApplySampler(stage);
+        bool first = stage == 0;
+        m_StageStates[stage][GFX_TSS_COLOROP] = first ? GFX_TOP_MODULATE : GFX_TOP_DISABLE;
+        m_StageStates[stage][GFX_TSS_COLORARG1] = GFX_TA_TEXTURE;
+        m_StageStates[stage][GFX_TSS_COLORARG2] = GFX_TA_CURRENT;
+        m_StageStates[stage][GFX_TSS_ALPHAOP] = first ? GFX_TOP_SELECTARG1 : GFX_TOP_DISABLE;
+        m_StageStates[stage][GFX_TSS_ALPHAARG1] = GFX_TA_TEXTURE;
+        m_StageStates[stage][GFX_TSS_ALPHAARG2] = GFX_TA_CURRENT;
+    }
+    m_Material = GfxMaterial{};
+    for (int i = 0; i < GFX_MAX_LIGHTS; ++i) {
+        m_Lights[i] = GfxLight{};
+        m_Lights[i].Diffuse = GfxColorValue{1.0f, 1.0f, 1.0f, 0.0f};
+        m_Lights[i].Direction = GfxVector3{0.0f, 0.0f, 1.0f};
+        m_Lights[i].Range = std::sqrt(std::numeric_limits<float>::max());
+        m_LightOn[i] = false;
+    }
+    MarkFixedFunctionDirty();
+}
+
+bool GLDevice::BeginScene() {
+    if (m_InScene) return false;
+    m_InScene = true;
+    return true;
+}
+
+bool GLDevice::EndScene() {
+    if (!m_InScene) return false;
+    m_InScene = false;
+    glFlush();
+    return true;
+}
+
+bool GLDevice::Present() {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    if (windowWidth <= 0 || windowHeight <= 0) return false;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BackBuffer->m_Framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    GLint w = static_cast<GLint>(m_BackBuffer->m_Width), h = static_cast<GLint>(m_BackBuffer->m_Height);
+    bool same = w == windowWidth && h == windowHeight;
+    // The back buffer holds its top row first; the window's first row is its bottom.
+    glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(m_Window);
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("present failed", code);
+        return false;
+    }
+    return true;
+}
+
+bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight) {
+        return false;
+    }
+    GLTexture replacement = *m_BackBuffer;
+    replacement.m_Texture = replacement.m_Depth = replacement.m_Framebuffer = 0;
+    replacement.m_Width = width;
+    replacement.m_Height = height;
+    if (!AllocateStorage(&replacement)) return false;
+    ReleaseStorage(m_BackBuffer);
+    *m_BackBuffer = replacement;
+    for (int i = 0; i < GFX_MAX_RENDER_TARGETS; ++i) m_Targets[i] = nullptr;
+    m_Targets[0] = m_BackBuffer;
+    m_DepthOwner = m_BackBuffer;
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    return SetViewport(GfxViewport{0, 0, width, height, 0.0f, 1.0f});
+}
+
+// ---------------------------------------------------------------------------------
+// States
+
+bool GLDevice::SetRenderState(uint32_t state, uint32_t value) {
+    if (state >= GFX_RS_COUNT) return false;
+    m_RenderStates[state] = value;
+    ApplyRenderState(state);
+    return true;
+}
+
+void GLDevice::ApplyRenderState(uint32_t state) {
+    const uint32_t* rs = m_RenderStates;
+    switch (state) {
+        case GFX_RS_ZENABLE:
+            if (rs[state] != 0) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+            break;
+        case GFX_RS_ZWRITEENABLE: glDepthMask(rs[state] != 0 ? GL_TRUE : GL_FALSE); break;
+        case GFX_RS_ZFUNC: glDepthFunc(CompareFunc(rs[state])); break;
+        case GFX_RS_FILLMODE:
+            glPolygonMode(GL_FRONT_AND_BACK, rs[state] == GFX_FILL_POINT       ? GL_POINT
+                                             : rs[state] == GFX_FILL_WIREFRAME ? GL_LINE
+                                                                               : GL_FILL);
+            break;
+        case GFX_RS_CULLMODE:
+            // Window rows grow downwards as on the device, but the library judges the
+            // winding with y upwards: clockwise on the screen is counter-clockwise to it.
+            if (rs[state] == GFX_CULL_CW) {
+                glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CW);
+                glCullFace(GL_BACK);
+            } else if (rs[state] == GFX_CULL_CCW) {
+                glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CW);
+                glCullFace(GL_FRONT);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            break;
+        case GFX_RS_ALPHABLENDENABLE:
+            if (rs[state] != 0) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+            break;
+        case GFX_RS_SRCBLEND:
+        case GFX_RS_DESTBLEND: ApplyBlend(); break;
+        case GFX_RS_BLENDOP: glBlendEquation(BlendEquation(rs[state])); break;
+        case GFX_RS_BLENDFACTOR: {
+            uint32_t c = rs[state];
+            glBlendColor(Unorm8(c, 16), Unorm8(c, 8), Unorm8(c, 0), Unorm8(c, 24));
+            break;
+        }
+        case GFX_RS_COLORWRITEENABLE: {
+            uint32_t m = rs[state];
+            glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+            break;
+        }
+        case GFX_RS_STENCILENABLE:
+            if (rs[state] != 0) glEnable(GL_STENCIL_TEST); else glDisable(GL_STENCIL_TEST);
+            break;
+        case GFX_RS_STENCILFAIL:
+        case GFX_RS_STENCILZFAIL:
+        case GFX_RS_STENCILPASS:
+        case GFX_RS_STENCILFUNC:
+        case GFX_RS_STENCILREF:
+        case GFX_RS_STENCILMASK:
+        case GFX_RS_STENCILWRITEMASK: ApplyStencil(); break;
+        case GFX_RS_SHADEMODE:
+        case GFX_RS_ALPHATESTENABLE:
+        case GFX_RS_ALPHAREF:
+        case GFX_RS_ALPHAFUNC:
+        case GFX_RS_FOGENABLE:
+        case GFX_RS_FOGCOLOR:
+        case GFX_RS_FOGTABLEMODE:
+        case GFX_RS_FOGSTART:
+        case GFX_RS_FOGEND:
+        case GFX_RS_FOGDENSITY:
+        case GFX_RS_RANGEFOGENABLE:
+        case GFX_RS_FOGVERTEXMODE:
+        case GFX_RS_TEXTUREFACTOR:
+        case GFX_RS_LIGHTING:
+        case GFX_RS_AMBIENT:
+        case GFX_RS_COLORVERTEX:
+        case GFX_RS_NORMALIZENORMALS:
+        case GFX_RS_DIFFUSEMATERIALSOURCE:
+        case GFX_RS_AMBIENTMATERIALSOURCE:
+        case GFX_RS_EMISSIVEMATERIALSOURCE: MarkFixedFunctionDirty(); break;
+        default: break;  // kept, no effect here (dithering stays off)
+    }
+}
+
+void GLDevice::ApplyBlend() {
+    uint32_t src = m_RenderStates[GFX_RS_SRCBLEND];
+    uint32_t dst = m_RenderStates[GFX_RS_DESTBLEND];
+    GLenum s = BlendFactor(src), d = BlendFactor(dst);
+    if (src == GFX_BLEND_BOTHSRCALPHA) {
+        s = GL_SRC_ALPHA;
+        d = GL_ONE_MINUS_SRC_ALPHA;
+    } else if (src == GFX_BLEND_BOTHINVSRCALPHA) {
+        s = GL_ONE_MINUS_SRC_ALPHA;
+        d = GL_SRC_ALPHA;
+    }
+    // Alpha is blended with the same factors as colour.
+    glBlendFunc(s, d);
+}
+
+void GLDevice::ApplyStencil() {
+    const uint32_t* rs = m_RenderStates;
+    glStencilFunc(CompareFunc(rs[GFX_RS_STENCILFUNC]), static_cast<GLint>(rs[GFX_RS_STENCILREF] & 0xFF),
+                  rs[GFX_RS_STENCILMASK]);
+    glStencilOp(StencilOp(rs[GFX_RS_STENCILFAIL]), StencilOp(rs[GFX_RS_STENCILZFAIL]),
+                StencilOp(rs[GFX_RS_STENCILPASS]));
+    glStencilMask(rs[GFX_RS_STENCILWRITEMASK]);
+}
+
+bool GLDevice::SetSamplerState(uint32_t stage, uint32_t state, uint32_t value) {
+    if (stage >= GFX_MAX_STAGES || state >= GFX_SAMP_COUNT) return false;
+    m_SamplerStates[stage][state] = value;
+    ApplySampler(stage);
+    return true;
+}
+
+void GLDevice::ApplySampler(uint32_t stage) {
+    GLuint sampler = m_Samplers[stage];
+    const uint32_t* ss = m_SamplerStates[stage];
+    auto filter = [](uint32_t f) { return f == GFX_TEXF_POINT || f == GFX_TEXF_NONE ? GL_NEAREST : GL_LINEAR; };
+    auto address = [](uint32_t a) -> GLint {
+        switch (a) {
+            case GFX_TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+            case GFX_TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+            case GFX_TADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+            case GFX_TADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+            default: return GL_REPEAT;
+        }
+    };
+    // Textures have one level, so the minification filter never looks at mipmaps.
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter(ss[GFX_SAMP_MAGFILTER]));
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter(ss[GFX_SAMP_MINFILTER]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(ss[GFX_SAMP_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(ss[GFX_SAMP_ADDRESSV]));
+    uint32_t b = ss[GFX_SAMP_BORDERCOLOR];
+    GLfloat border[4] = {Unorm8(b, 16), Unorm8(b, 8), Unorm8(b, 0), Unorm8(b, 24)};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+bool GLDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+    if (stage >= GFX_MAX_STAGES || state >= GFX_TSS_COUNT || state == 0) return false;
+    m_StageStates[stage][state] = value;
+    if (stage == 0) MarkFixedFunctionDirty();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Transforms, viewport, lights
+
+bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
+    switch (which) {
+        case GFX_TS_WORLD: m_World = matrix; break;
+        case GFX_TS_VIEW: m_View = matrix; break;
+        case GFX_TS_PROJECTION: m_Projection = matrix; break;
+        default: return false;
+    }
+    m_WorldView = GfxMatrix_Multiply(m_World, m_View);
+    m_WorldViewProj = GfxMatrix_Multiply(m_WorldView, m_Projection);
+    MarkFixedFunctionDirty();
+    return true;
+}
+
+bool GLDevice::GetTransform(uint32_t which, GfxMatrix* matrix) const {
+    if (matrix == nullptr) return false;
+    switch (which) {
+        case GFX_TS_WORLD: *matrix = m_World; return true;
+        case GFX_TS_VIEW: *matrix = m_View; return true;
+        case GFX_TS_PROJECTION: *matrix = m_Projection; return true;
+        default: return false;
+    }
+}
+
+bool GLDevice::SetViewport(const GfxViewport& vp) {
+    const GLTexture* target = m_Targets[0];
+    if (target == nullptr || vp.Width == 0 || vp.Height == 0) return false;
+    if (static_cast<uint64_t>(vp.X) + vp.Width > target->m_Width ||
+        static_cast<uint64_t>(vp.Y) + vp.Height > target->m_Height) {
+        return false;
+    }
+    if (!(vp.MinZ >= 0.0f && vp.MinZ <= 1.0f && vp.MaxZ >= 0.0f && vp.MaxZ <= 1.0f)) return false;
+    m_Viewport = vp;
+    // Rows are stored top first, so the device's rectangle is the library's as it is.
+    glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
+               static_cast<GLsizei>(vp.Height));
+    glDepthRange(vp.MinZ, vp.MaxZ);
+    MarkFixedFunctionDirty();
+    return true;
+}
+
+bool GLDevice::SetLight(uint32_t index, const GfxLight& light) {
+    if (index >= GFX_MAX_LIGHTS) return false;
+    if (light.Type < GFX_LIGHT_POINT || light.Type > GFX_LIGHT_DIRECTIONAL) return false;
+    if (light.Type != GFX_LIGHT_DIRECTIONAL && !(light.Range >= 0.0f)) return false;
+    m_Lights[index] = light;
+    MarkFixedFunctionDirty();
+    return true;
+}
+
+bool GLDevice::LightEnable(uint32_t index, bool on) {
+    if (index >= GFX_MAX_LIGHTS) return false;
+    m_LightOn[index] = on;
+    MarkFixedFunctionDirty();
+    return true;
+}
+
+bool GLDevice::SetMaterial(const GfxMaterial& material) {
+    m_Material = material;
+    MarkFixedFunctionDirty();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Textures
+
+GLTexture* GLDevice::Known(GfxTexture* texture) const {
+    if (texture == nullptr) return nullptr;
+    if (texture == m_BackBuffer) return m_BackBuffer;
+    // Only a pointer this device handed out is ever converted.
+    return m_AllTextures.count(texture) != 0 ? static_cast<GLTexture*>(texture) : nullptr;
+}
+
+bool GLDevice::AllocateStorage(GLTexture* t) {
+    uint32_t code = 0;
+    TakeGLError(nullptr);
+    glGenTextures(1, &t->m_Texture);
+    glGenFramebuffers(1, &t->m_Framebuffer);
+    if (t->m_Texture == 0 || t->m_Framebuffer == 0) {
+        Fail("could not create texture objects", 0);
+        ReleaseStorage(t);
+        return false;
+    }
+    glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);  // a unit no stage uses
+    glBindTexture(GL_TEXTURE_2D, t->m_Texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (t->m_Info.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (t->m_Info.red) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(t->m_Info.internalFormat),
+                 static_cast<GLsizei>(t->m_Width), static_cast<GLsizei>(t->m_Height), 0,
+                 t->m_Info.format, t->m_Info.type, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (TakeGLError(&code)) {
+        Fail("could not allocate texture storage", code);
+        ReleaseStorage(t);
+        return false;
+    }
+    if (t->m_RenderTarget) {
+        glGenRenderbuffers(1, &t->m_Depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t->m_Depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t->m_Width),
+                              static_cast<GLsizei>(t->m_Height));
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        if (TakeGLError(&code) || t->m_Depth == 0) {
+            Fail("could not allocate a depth-stencil buffer", code);
+            ReleaseStorage(t);
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t->m_Framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_Texture, 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_TargetsDirty = true;
+        Fail("texture framebuffer incomplete", status);
+        ReleaseStorage(t);
+        return false;
+    }
+    // New storage starts cleared: colour 0, depth 1, stencil 0.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (t->m_Depth != 0) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->m_Depth);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFFFFFFFF);
+        glClearDepth(1.0);
+        glClearStencil(0);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_TargetsDirty = true;
+    // Put the masks back as the render states say.
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    ApplyRenderState(GFX_RS_ZWRITEENABLE);
+    ApplyStencil();
+    if (TakeGLError(&code)) {
+        Fail("could not clear new texture storage", code);
+        ReleaseStorage(t);
+        return false;
+    }
+    return true;
+}
+
+void GLDevice::ReleaseStorage(GLTexture* t) {
+    if (t->m_Framebuffer) glDeleteFramebuffers(1, &t->m_Framebuffer);
+    if (t->m_Depth) glDeleteRenderbuffers(1, &t->m_Depth);
+    if (t->m_Texture) glDeleteTextures(1, &t->m_Texture);
+    t->m_Framebuffer = t->m_Depth = t->m_Texture = 0;
+}
+
+GfxTexture* GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format, bool renderTarget) {
+    FormatInfo info{};
+    if (!LookUpFormat(format, &info)) {
+        Fail("texture format not supported", format);
+        return nullptr;
+    }
+    if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight) {
+        Fail("texture size not supported", (width << 16) | (height & 0xFFFF));
+        return nullptr;
+    }
+    auto* t = new GLTexture();
+    t->m_Width = width;
+    t->m_Height = height;
+    t->m_Format = format;
+    t->m_RenderTarget = renderTarget;
+    t->m_Info = info;
+    if (!AllocateStorage(t)) {
+        delete t;
+        BindDrawTargets();
+        return nullptr;
+    }
+    m_AllTextures.insert(t);
+    BindDrawTargets();
+    return t;
+}
+
+void GLDevice::DestroyTexture(GfxTexture* texture) {
+    GLTexture* t = Known(texture);
+    if (t == nullptr || t == m_BackBuffer) return;
+    for (auto& bound : m_Textures) {
+        if (bound == t) bound = nullptr;
+    }
+    MarkFixedFunctionDirty();
+    for (int i = 0; i < GFX_MAX_RENDER_TARGETS; ++i) {
+        if (m_Targets[i] == t) {
+            m_Targets[i] = i == 0 ? m_BackBuffer : nullptr;
+            m_TargetsDirty = true;
+        }
+    }
+    if (m_DepthOwner == t) {
+        m_DepthOwner = m_Targets[0] == m_BackBuffer ? m_BackBuffer : nullptr;
+        m_TargetsDirty = true;
+    }
+    ReleaseStorage(t);
+    m_AllTextures.erase(t);
+    delete t;
+    BindDrawTargets();
+}
+
+bool GLDevice::LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect, bool discard) {
+    GLTexture* t = Known(texture);
+    if (t == nullptr || locked == nullptr || t->m_RenderTarget || t->m_Locked) return false;
+    GfxRect r{0, 0, static_cast<int32_t>(t->m_Width), static_cast<int32_t>(t->m_Height)};
+    if (rect != nullptr) r = *rect;
+    int64_t w = static_cast<int64_t>(r.right) - r.left, h = static_cast<int64_t>(r.bottom) - r.top;
+    if (!RectInside(t, r.left, r.top, w, h)) return false;
+    size_t pitch = static_cast<size_t>(w) * t->m_Info.bytesPerPixel;
+    t->m_LockBuffer.assign(pitch * static_cast<size_t>(h), 0);
+    if (!discard) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, t->m_Framebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), t->m_Info.format,
+                     t->m_Info.type, t->m_LockBuffer.data());
+        m_TargetsDirty = true;
+        BindDrawTargets();
+        uint32_t code = 0;
+        if (TakeGLError(&code)) {
+            Fail("could not read texture for a lock", code);
+            t->m_LockBuffer.clear();
+            return false;
+        }
+    }
+    t->m_Locked = true;
+    t->m_LockRect = r;
+    locked->Pitch = static_cast<int32_t>(pitch);
+    locked->Bits = t->m_LockBuffer.data();
+    return true;
+}
+
+bool GLDevice::UnlockRect(GfxTexture* texture) {
+    GLTexture* t = Known(texture);
+    if (t == nullptr || !t->m_Locked) return false;
+    const GfxRect& r = t->m_LockRect;
+    uint32_t w = static_cast<uint32_t>(r.right - r.left), h = static_cast<uint32_t>(r.bottom - r.top);
+    t->m_Locked = false;
+    bool ok = UpdateTexture(t, r.left, r.top, w, h, t->m_LockBuffer.data(), w * t->m_Info.bytesPerPixel);
+    t->m_LockBuffer.clear();
+    t->m_LockBuffer.shrink_to_fit();
+    return ok;
+}
+
+bool GLDevice::UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t width, uint32_t height,
+                             const void* pixels, uint32_t pitch) {
+    GLTexture* t = Known(texture);
+    if (t == nullptr || pixels == nullptr || t->m_BackBuffer || t->m_Locked) return false;
+    if (!RectInside(t, x, y, width, height)) return false;
+    uint32_t bpp = t->m_Info.bytesPerPixel;
+    if (pitch < static_cast<uint64_t>(width) * bpp || pitch % bpp != 0) return false;
+    glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
+    glBindTexture(GL_TEXTURE_2D, t->m_Texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bpp));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                    t->m_Info.format, t->m_Info.type, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("texture upload failed", code);
+        return false;
+    }
+    return true;
+}
+
+bool GLDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
+    if (stage >= GFX_MAX_STAGES) return false;
+    GLTexture* t = nullptr;
+    if (texture != nullptr) {
+        t = Known(texture);
+        if (t == nullptr || t->m_BackBuffer) return false;
+    }
+    m_Textures[stage] = t;
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glBindTexture(GL_TEXTURE_2D, t ? t->m_Texture : 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (stage == 0) MarkFixedFunctionDirty();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Render targets
+
+bool GLDevice::SetRenderTarget(uint32_t slot, GfxTexture* target) {
+    if (slot >= m_Caps.NumSimultaneousRTs) return false;
+    GLTexture* t = nullptr;
+    if (target != nullptr) {
+        t = Known(target);
+        if (t == nullptr || !t->m_RenderTarget) return false;
+    } else if (slot == 0) {
+        return false;
+    }
+    if (t != nullptr && slot != 0 && t->m_BackBuffer) return false;
+    m_Targets[slot] = t;
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    if (slot == 0) {
+        // A new first target brings a viewport over the whole of it.
+        SetViewport(GfxViewport{0, 0, t->m_Width, t->m_Height, 0.0f, 1.0f});
+    }
+    return true;
+}
+
+bool GLDevice::SetDepthStencil(GfxTexture* owner) {
+    GLTexture* t = nullptr;
+    if (owner != nullptr) {
+        t = Known(owner);
+        if (t == nullptr || t->m_Depth == 0) return false;
+    }
+    m_DepthOwner = t;
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    return true;
+}
+
+void GLDevice::BindDrawTargets() {
+    if (!m_TargetsDirty) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_DrawFramebuffer);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_DrawFramebuffer);
+    GLenum buffers[GFX_MAX_RENDER_TARGETS];
+    for (int i = 0; i < GFX_MAX_RENDER_TARGETS; ++i) {
+        GLTexture* t = m_Targets[i];
+        glFramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D,
+                               t ? t->m_Texture : 0, 0);
+        buffers[i] = t ? static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
+    }
+    glDrawBuffers(GFX_MAX_RENDER_TARGETS, buffers);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              m_DepthOwner ? m_DepthOwner->m_Depth : 0);
+    m_TargetsDirty = false;
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing
+
+bool GLDevice::SetFVF(uint32_t fvf) {
+    GfxVertexLayout layout;
+    if (!GfxVertexLayout_FromFVF(fvf, &layout)) return false;
+    m_Layout = layout;
+    m_HasLayout = true;
+    return true;
+}
+
+bool GLDevice::SetVertexDeclaration(const GfxVertexElement* elements, int count, uint32_t stride) {
+    GfxVertexLayout layout;
+    if (!GfxVertexLayout_FromElements(elements, count, stride, &layout)) return false;
+    m_Layout = layout;
+    m_HasLayout = true;
+    return true;
+}
+
+void GLDevice::UploadFixedFunction(FixedFunctionProgram* ff, uint32_t primitiveType) {
+    // Points sit on pixel corners in 2-D drawing; the device lights the pixel down
+    // and to the right of such a corner, the library the one up and to the left.
+    // A shift far below the rasteriser's precision elsewhere settles the tie.
+    float bias = primitiveType == GFX_PT_POINTLIST ? -1.0f / 128.0f : 0.0f;
+    glUniform2f(ff->pixelBias, bias, bias);
+    if (!ff->dirty) return;
+    ff->dirty = false;
+    const uint32_t* rs = m_RenderStates;
+    glUniform1i(ff->flatShading, rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT ? 1 : 0);
+    glUniformMatrix4fv(ff->worldViewProj, 1, GL_FALSE, &m_WorldViewProj.m[0][0]);
+    glUniformMatrix4fv(ff->worldView, 1, GL_FALSE, &m_WorldView.m[0][0]);
+    glUniform2f(ff->viewportSize, static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
+
+    bool lighting = rs[GFX_RS_LIGHTING] != 0;
+    glUniform1i(ff->lighting, lighting ? 1 : 0);
+    if (lighting) {
+        glUniform1i(ff->normalizeNormals, rs[GFX_RS_NORMALIZENORMALS] != 0 ? 1 : 0);
+        uint32_t a = rs[GFX_RS_AMBIENT];
+        glUniform4f(ff->ambientLight, Unorm8(a, 16), Unorm8(a, 8), Unorm8(a, 0), Unorm8(a, 24));
+        auto colour = [](GLint at, const GfxColorValue& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
+        colour(ff->matDiffuse, m_Material.Diffuse);
+        colour(ff->matAmbient, m_Material.Ambient);
+        colour(ff->matEmissive, m_Material.Emissive);
+        // Colours come from the vertex only while colour vertex is on and the source
+        // names the diffuse colour (vertices without one read as white).
+        bool colourVertex = rs[GFX_RS_COLORVERTEX] != 0;
+        auto source = [colourVertex](uint32_t s) { return colourVertex && s == GFX_MCS_COLOR1 ? 1 : 0; };
+        glUniform1i(ff->diffuseSource, source(rs[GFX_RS_DIFFUSEMATERIALSOURCE]));
+        glUniform1i(ff->ambientSource, source(rs[GFX_RS_AMBIENTMATERIALSOURCE]));
+        glUniform1i(ff->emissiveSource, source(rs[GFX_RS_EMISSIVEMATERIALSOURCE]));
+        GLint types[GFX_MAX_LIGHTS];
+        GLfloat diffuse[GFX_MAX_LIGHTS * 4], ambient[GFX_MAX_LIGHTS * 4], position[GFX_MAX_LIGHTS * 3],
+            direction[GFX_MAX_LIGHTS * 3], attenuation[GFX_MAX_LIGHTS * 4], spot[GFX_MAX_LIGHTS * 3];
+        const GfxMatrix& v = m_View;
+        for (int i = 0; i < GFX_MAX_LIGHTS; ++i) {
+            const GfxLight& l = m_Lights[i];
+            types[i] = m_LightOn[i] ? static_cast<GLint>(l.Type) : 0;
+            diffuse[i * 4 + 0] = l.Diffuse.r;
+            diffuse[i * 4 + 1] = l.Diffuse.g;
+            diffuse[i * 4 + 2] = l.Diffuse.b;
+            diffuse[i * 4 + 3] = l.Diffuse.a;
+            ambient[i * 4 + 0] = l.Ambient.r;
+            ambient[i * 4 + 1] = l.Ambient.g;
+            ambient[i * 4 + 2] = l.Ambient.b;
+            ambient[i * 4 + 3] = l.Ambient.a;
+            const GfxVector3& p = l.Position;
+            const GfxVector3& d = l.Direction;
+            for (int c = 0; c < 3; ++c) {
+                position[i * 3 + c] = p.x * v.m[0][c] + p.y * v.m[1][c] + p.z * v.m[2][c] + v.m[3][c];
+                direction[i * 3 + c] = d.x * v.m[0][c] + d.y * v.m[1][c] + d.z * v.m[2][c];
+            }
+            attenuation[i * 4 + 0] = l.Attenuation0;
+            attenuation[i * 4 + 1] = l.Attenuation1;
+            attenuation[i * 4 + 2] = l.Attenuation2;
+            attenuation[i * 4 + 3] = l.Range;
+            spot[i * 3 + 0] = std::cos(l.Theta * 0.5f);
+            spot[i * 3 + 1] = std::cos(l.Phi * 0.5f);
+            spot[i * 3 + 2] = l.Falloff;
+        }
+        glUniform1iv(ff->lightType, GFX_MAX_LIGHTS, types);
+        glUniform4fv(ff->lightDiffuse, GFX_MAX_LIGHTS, diffuse);
+        glUniform4fv(ff->lightAmbient, GFX_MAX_LIGHTS, ambient);
+        glUniform3fv(ff->lightPosition, GFX_MAX_LIGHTS, position);
+        glUniform3fv(ff->lightDirection, GFX_MAX_LIGHTS, direction);
+        glUniform4fv(ff->lightAttenuation, GFX_MAX_LIGHTS, attenuation);
+        glUniform3fv(ff->lightSpot, GFX_MAX_LIGHTS, spot);
+    }
+
+    // Fog: table (per pixel) fog wins over vertex fog. Per-pixel fog reads the depth,
+    // or the w of a projection that keeps the eye distance in w.
+    int fogSource = 0;
+    uint32_t fogMode = GFX_FOG_NONE;
+    if (rs[GFX_RS_FOGENABLE] != 0) {
+        if (rs[GFX_RS_FOGTABLEMODE] != GFX_FOG_NONE) {
+            fogMode = rs[GFX_RS_FOGTABLEMODE];
+            bool wFriendly = m_Projection.m[2][3] != 0.0f && m_Projection.m[3][3] == 0.0f;
+            fogSource = wFriendly ? 2 : 1;
+        } else if (rs[GFX_RS_FOGVERTEXMODE] != GFX_FOG_NONE) {
+            fogMode = rs[GFX_RS_FOGVERTEXMODE];
+            fogSource = 3;
+        }
+    }
+    glUniform1i(ff->fogSource, fogSource);
+    glUniform1i(ff->fogMode, static_cast<GLint>(fogMode));
+    glUniform1i(ff->rangeFog, rs[GFX_RS_RANGEFOGENABLE] != 0 ? 1 : 0);
+    glUniform1f(ff->fogStart, FloatFromBits(rs[GFX_RS_FOGSTART]));
+    glUniform1f(ff->fogEnd, FloatFromBits(rs[GFX_RS_FOGEND]));
+    glUniform1f(ff->fogDensity, FloatFromBits(rs[GFX_RS_FOGDENSITY]));
+    uint32_t fc = rs[GFX_RS_FOGCOLOR];
+    glUniform3f(ff->fogColour, Unorm8(fc, 16), Unorm8(fc, 8), Unorm8(fc, 0));
+
+    glUniform1i(ff->texture0, 0);
+    glUniform1i(ff->hasTexture0, m_Textures[0] != nullptr ? 1 : 0);
+    const uint32_t* ts = m_StageStates[0];
+    glUniform1i(ff->colourOp, static_cast<GLint>(ts[GFX_TSS_COLOROP]));
+    glUniform1i(ff->colourArg1, static_cast<GLint>(ts[GFX_TSS_COLORARG1]));
+    glUniform1i(ff->colourArg2, static_cast<GLint>(ts[GFX_TSS_COLORARG2]));
+    glUniform1i(ff->alphaOp, static_cast<GLint>(ts[GFX_TSS_ALPHAOP]));
+    glUniform1i(ff->alphaArg1, static_cast<GLint>(ts[GFX_TSS_ALPHAARG1]));
+    glUniform1i(ff->alphaArg2, static_cast<GLint>(ts[GFX_TSS_ALPHAARG2]));
+    uint32_t tf = rs[GFX_RS_TEXTUREFACTOR];
+    glUniform4f(ff->textureFactor, Unorm8(tf, 16), Unorm8(tf, 8), Unorm8(tf, 0), Unorm8(tf, 24));
+
+    glUniform1i(ff->alphaTest, rs[GFX_RS_ALPHATESTENABLE] != 0 ? 1 : 0);
+    glUniform1i(ff->alphaFunc, static_cast<GLint>(rs[GFX_RS_ALPHAFUNC]));
+    glUniform1i(ff->alphaRef, static_cast<GLint>(rs[GFX_RS_ALPHAREF] & 0xFF));
+}
+
+bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    if (!m_HasLayout || vertices == nullptr || primitiveCount == 0) return false;
+    int64_t count = GfxPrimitive_VertexCount(type, primitiveCount);
+    if (count <= 0) return false;
+    if (stride == 0) stride = m_Layout.Stride;
+    for (int i = 0; i < m_Layout.ElementCount; ++i) {
+        const GfxVertexElement& e = m_Layout.Elements[i];
+        if (e.Offset + GfxDeclType_Size(e.Type) > stride) return false;
+    }
+    uint64_t bytes = static_cast<uint64_t>(count) * stride;
+    if (bytes > (uint64_t{1} << 31)) return false;
+
+    BindDrawTargets();
+    FixedFunctionProgram* ff = nullptr;
+    GLuint program;
+    if (m_Program != nullptr) {
+        program = m_Program->m_Program;
+    } else {
+        ff = &m_FixedFunction;
+        program = ff->program;
+    }
+    if (program != m_BoundProgram) {
+        glUseProgram(program);
+        m_BoundProgram = program;
+    }
+    if (ff != nullptr) UploadFixedFunction(ff, type);
+
+    glBindVertexArray(m_VertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+    // The vertex store is a ring: draws append behind each other without waiting, and
+    // a full store is replaced by a fresh one (the old one lives on while in use).
+    size_t base = (m_VertexBufferUsed + 15) & ~size_t{15};
+    if (bytes > m_VertexBufferSize || base + bytes > m_VertexBufferSize) {
+        m_VertexBufferSize = std::max<size_t>(m_VertexBufferSize, std::max<size_t>(bytes, size_t{4} << 20));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_VertexBufferSize), nullptr, GL_STREAM_DRAW);
+        base = 0;
+    }
+    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(base), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped == nullptr) {
+        uint32_t code = 0;
+        TakeGLError(&code);
+        Fail("could not map the vertex store", code);
+        return false;
+    }
+    std::memcpy(mapped, vertices, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    m_VertexBufferUsed = base + bytes;
+
+    struct Slot {
+        GLuint location;
+        uint8_t usage, usageIndex;
+        float fallback[4];
+    };
+    static const Slot kSlots[] = {
+        {GFX_ATTRIB_POSITION, GFX_DECLUSAGE_POSITION, 0, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {GFX_ATTRIB_NORMAL, GFX_DECLUSAGE_NORMAL, 0, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {GFX_ATTRIB_COLOUR, GFX_DECLUSAGE_COLOR, 0, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {GFX_ATTRIB_TEXCOORD, GFX_DECLUSAGE_TEXCOORD, 0, {0.0f, 0.0f, 0.0f, 1.0f}},
+    };
+    for (const Slot& slot : kSlots) {
+        const GfxVertexElement* e = m_Layout.Find(slot.usage, slot.usageIndex);
+        if (e == nullptr) {
+            glDisableVertexAttribArray(slot.location);
+            glVertexAttrib4fv(slot.location, slot.fallback);
+            continue;
+        }
+        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(base + e->Offset));
+        GLsizei s = static_cast<GLsizei>(stride);
+        switch (e->Type) {
+            case GFX_DECLTYPE_D3DCOLOR:
+                // Blue, green, red, alpha bytes arrive as red, green, blue, alpha.
+                glVertexAttribPointer(slot.location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, offset);
+                break;
+            case GFX_DECLTYPE_UBYTE4N: glVertexAttribPointer(slot.location, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, offset); break;
+            case GFX_DECLTYPE_UBYTE4: glVertexAttribPointer(slot.location, 4, GL_UNSIGNED_BYTE, GL_FALSE, s, offset); break;
+            default:
+                glVertexAttribPointer(slot.location, static_cast<GLint>(GfxDeclType_Size(e->Type) / 4), GL_FLOAT,
+                                      GL_FALSE, s, offset);
+                break;
+        }
+        glEnableVertexAttribArray(slot.location);
+    }
+    glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
+    ++m_DrawCalls;
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("draw failed", code);
+        return false;
+    }
+    return true;
+}
+
+bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
+    if ((flags & ~(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 || flags == 0) return false;
+    if ((flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 && m_DepthOwner == nullptr) return false;
+    if (!(z >= 0.0f && z <= 1.0f)) return false;
+    BindDrawTargets();
+    // Only the viewport rectangle is cleared; no write mask limits a clear.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(m_Viewport.X), static_cast<GLint>(m_Viewport.Y),
+              static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
+    GLbitfield bits = 0;
+    if (flags & GFX_CLEAR_TARGET) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(Unorm8(colour, 16), Unorm8(colour, 8), Unorm8(colour, 0), Unorm8(colour, 24));
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & GFX_CLEAR_ZBUFFER) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & GFX_CLEAR_STENCIL) {
+        glStencilMask(0xFFFFFFFF);
+        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    ApplyRenderState(GFX_RS_ZWRITEENABLE);
+    ApplyStencil();
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("clear failed", code);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Programs
+
+GfxProgram* GLDevice::CreateProgram(const char* vertexSource, const char* fragmentSource, std::string* errors) {
+    if (vertexSource == nullptr || fragmentSource == nullptr) {
+        if (errors) *errors = "missing source";
+        return nullptr;
+    }
+    std::string text;
+    GLuint program = LinkProgram(&vertexSource, 1, &fragmentSource, 1, &text);
+    if (program == 0) {
+        GfxLog("GfxDevice: program failed:\n%s\n", text.c_str());
+        if (errors) *errors = text;
+        return nullptr;
+    }
+    auto* p = new GLProgram();
+    p->m_Program = program;
+    m_AllPrograms.push_back(p);
+    return p;
+}
+
+void GLDevice::DestroyProgram(GfxProgram* program) {
+    auto it = std::find(m_AllPrograms.begin(), m_AllPrograms.end(), program);
+    if (it == m_AllPrograms.end()) return;
+    GLProgram* p = *it;
+    if (m_Program == p) m_Program = nullptr;
+    if (m_BoundProgram == p->m_Program) {
+        glUseProgram(0);
+        m_BoundProgram = 0;
+    }
+    glDeleteProgram(p->m_Program);
+    m_AllPrograms.erase(it);
+    delete p;
+}
+
+bool GLDevice::SetProgram(GfxProgram* program) {
+    if (program == nullptr) {
+        m_Program = nullptr;
+        return true;
+    }
+    auto it = std::find(m_AllPrograms.begin(), m_AllPrograms.end(), program);
+    if (it == m_AllPrograms.end()) return false;
+    m_Program = *it;
+    if (m_BoundProgram != m_Program->m_Program) {
+        glUseProgram(m_Program->m_Program);
+        m_BoundProgram = m_Program->m_Program;
+    }
+    return true;
+}
+
+bool GLDevice::SetUniformFloats(int location, int components, int count, const float* values) {
+    if (m_Program == nullptr || location < 0 || values == nullptr || count <= 0) return false;
+    SetProgram(m_Program);
+    switch (components) {
+        case 1: glUniform1fv(location, count, values); break;
+        case 2: glUniform2fv(location, count, values); break;
+        case 3: glUniform3fv(location, count, values); break;
+        case 4: glUniform4fv(location, count, values); break;
+        default: return false;
+    }
+    return !TakeGLError(nullptr);
+}
+
+bool GLDevice::SetUniformInts(int location, int components, int count, const int32_t* values) {
+    if (m_Program == nullptr || location < 0 || values == nullptr || count <= 0) return false;
+    SetProgram(m_Program);
+    switch (components) {
+        case 1: glUniform1iv(location, count, values); break;
+        case 2: glUniform2iv(location, count, values); break;
+        case 3: glUniform3iv(location, count, values); break;
+        case 4: glUniform4iv(location, count, values); break;
+        default: return false;
+    }
+    return !TakeGLError(nullptr);
+}
+
+bool GLDevice::SetUniformMatrices(int location, int count, const float* values) {
+    if (m_Program == nullptr || location < 0 || values == nullptr || count <= 0) return false;
+    SetProgram(m_Program);
+    glUniformMatrix4fv(location, count, GL_FALSE, values);
+    return !TakeGLError(nullptr);
+}
+
+// ---------------------------------------------------------------------------------
+// Pixels
+
+bool GLDevice::ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t width, uint32_t height, void* out,
+                          uint32_t pitch) {
+    GLTexture* t = Known(source);
+    if (t == nullptr || out == nullptr || !RectInside(t, x, y, width, height)) return false;
+    if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t->m_Framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
+    // Rows are stored top first, so they arrive in the device's order.
+    glReadPixels(x, y, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("read-back failed", code);
+        return false;
+    }
+    return true;
+}
+
+bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTexture* dest,
+                           const GfxRect* destRect, bool linear) {
+    GLTexture* s = Known(source);
+    GLTexture* d = Known(dest);
+    if (s == nullptr || d == nullptr || s == d) return false;
+    GfxRect sr{0, 0, static_cast<int32_t>(s->m_Width), static_cast<int32_t>(s->m_Height)};
+    GfxRect dr{0, 0, static_cast<int32_t>(d->m_Width), static_cast<int32_t>(d->m_Height)};
+    if (sourceRect) sr = *sourceRect;
+    if (destRect) dr = *destRect;
+    if (!RectInside(s, sr.left, sr.top, static_cast<int64_t>(sr.right) - sr.left, static_cast<int64_t>(sr.bottom) - sr.top) ||
+        !RectInside(d, dr.left, dr.top, static_cast<int64_t>(dr.right) - dr.left, static_cast<int64_t>(dr.bottom) - dr.top)) {
+        return false;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->m_Framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->m_Framebuffer);
+    GLenum attachment = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &attachment);
+    // Copies ignore the colour write mask, as on the device.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
+                      GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("copy failed", code);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void GfxDevice_PrepareWindowAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Drawing happens off screen; the window needs no depth or stencil of its own.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+}
+
+std::unique_ptr<GfxDevice> GfxDevice_Create(SDL_Window* window, uint32_t backBufferWidth,
+                                            uint32_t backBufferHeight) {
+    auto device = std::make_unique<GLDevice>();
+    if (!device->Init(window, backBufferWidth, backBufferHeight)) return nullptr;
+    return device;
+}

@@ -1,0 +1,161 @@
+// The graphics device: what the graphics code draws through. It behaves like the
+// Direct3D 9 device the graphics code was written for (render, sampler and texture
+// stage states, transforms as row-vector left-handed matrices, viewports, render
+// targets, drawing from memory, clears, read-back in blue-green-red-alpha order) and
+// hides the library that does the work.
+//
+// Drawing goes to an off-screen back buffer stored top row first; Present shows it
+// in the window. Pixel centres, texel centres and rasterisation follow Direct3D 9:
+// with a projection that carries the usual half-pixel shift, a quad drawn 1:1 covers
+// exactly its pixels and a texture drawn 1:1 reads back as its source.
+//
+// Every call runs on the thread that created the device. Creation results are
+// checked: a failure returns null or false and is written to the log.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/GfxTypes.h"
+
+struct SDL_Window;
+
+// A texture, a render target with its own depth-stencil buffer, or the back buffer.
+class GfxTexture {
+public:
+    virtual ~GfxTexture() = default;
+    virtual uint32_t Width() const = 0;
+    virtual uint32_t Height() const = 0;
+    virtual uint32_t Format() const = 0;      // GfxFormat
+    virtual bool IsRenderTarget() const = 0;  // includes the back buffer
+};
+
+// A GLSL program supplied by the graphics code (the game's own shaders). Vertex
+// attributes are bound by name: in_Position 0, in_Normal 1, in_Colour 2 (blue-green-
+// red-alpha bytes arrive as red, green, blue, alpha), in_TextureCoord 3.
+class GfxProgram {
+public:
+    virtual ~GfxProgram() = default;
+    // Location of a uniform (or sampler) by exact name; -1 when the program has none.
+    virtual int UniformLocation(const char* name) const = 0;
+};
+
+// Result of a texture lock: the pixels of the locked rectangle, rows Pitch bytes apart.
+struct GfxLockedRect {
+    int32_t Pitch = 0;
+    void* Bits = nullptr;
+};
+
+class GfxDevice {
+public:
+    virtual ~GfxDevice() = default;
+
+    // ---- Adapter and frame ------------------------------------------------------
+    virtual const std::string& AdapterDescription() const = 0;  // the renderer string
+    virtual const GfxCaps& Caps() const = 0;
+    virtual bool BeginScene() = 0;
+    virtual bool EndScene() = 0;
+    // Shows the back buffer in the window (flipped so the top row is at the top).
+    virtual bool Present() = 0;
+    // Gives the back buffer a new size (its contents are lost); the viewport and the
+    // render targets return to the back buffer, as a device reset does.
+    virtual bool ResizeBackBuffer(uint32_t width, uint32_t height) = 0;
+    virtual void SetVSync(bool on) = 0;
+
+    // ---- States -----------------------------------------------------------------
+    // False for a state number outside the table. Unknown states inside it are kept
+    // and reported back by GetRenderState but change nothing.
+    virtual bool SetRenderState(uint32_t state, uint32_t value) = 0;
+    virtual uint32_t GetRenderState(uint32_t state) const = 0;
+    virtual bool SetSamplerState(uint32_t stage, uint32_t state, uint32_t value) = 0;
+    virtual uint32_t GetSamplerState(uint32_t stage, uint32_t state) const = 0;
+    virtual bool SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) = 0;
+    virtual uint32_t GetTextureStageState(uint32_t stage, uint32_t state) const = 0;
+
+    // ---- Transforms, viewport, lights ------------------------------------------
+    virtual bool SetTransform(uint32_t which, const GfxMatrix& matrix) = 0;
+    virtual bool GetTransform(uint32_t which, GfxMatrix* matrix) const = 0;
+    // False when the rectangle does not lie inside the current render target.
+    virtual bool SetViewport(const GfxViewport& viewport) = 0;
+    virtual GfxViewport GetViewport() const = 0;
+    virtual bool SetLight(uint32_t index, const GfxLight& light) = 0;
+    virtual bool LightEnable(uint32_t index, bool on) = 0;
+    virtual bool SetMaterial(const GfxMaterial& material) = 0;
+
+    // ---- Textures ---------------------------------------------------------------
+    // A plain texture (one level) or, with renderTarget, a render target with its own
+    // depth-stencil buffer. Null (and a log line) when the format or size is refused
+    // or the library fails.
+    virtual GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t format,
+                                      bool renderTarget) = 0;
+    virtual void DestroyTexture(GfxTexture* texture) = 0;
+    // Locks a rectangle (null = the whole texture) of a plain texture. With discard
+    // the locked memory starts undefined instead of holding the current pixels.
+    virtual bool LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect,
+                          bool discard) = 0;
+    virtual bool UnlockRect(GfxTexture* texture) = 0;
+    // Writes rows of pixels (the texture's format, BGRA for A8R8G8B8) into a rectangle.
+    virtual bool UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t width,
+                               uint32_t height, const void* pixels, uint32_t pitch) = 0;
+    virtual bool SetTexture(uint32_t stage, GfxTexture* texture) = 0;
+    virtual GfxTexture* GetTexture(uint32_t stage) const = 0;
+
+    // ---- Render targets ---------------------------------------------------------
+    virtual GfxTexture* BackBuffer() = 0;
+    // Binds a render target to a slot (null unbinds slots 1 to 3; slot 0 needs a
+    // target). Setting slot 0 resets the viewport to the whole target, as Direct3D does.
+    virtual bool SetRenderTarget(uint32_t slot, GfxTexture* target) = 0;
+    virtual GfxTexture* GetRenderTarget(uint32_t slot) const = 0;
+    // The depth-stencil buffer of a render target (or the back buffer); null for none.
+    virtual bool SetDepthStencil(GfxTexture* owner) = 0;
+    virtual GfxTexture* GetDepthStencil() const = 0;
+
+    // ---- Drawing ----------------------------------------------------------------
+    virtual bool SetFVF(uint32_t fvf) = 0;
+    virtual bool SetVertexDeclaration(const GfxVertexElement* elements, int count,
+                                      uint32_t stride) = 0;
+    // Draws primitiveCount primitives from vertex memory (stride bytes per vertex;
+    // 0 takes the layout's stride). Counts one draw call when something is drawn.
+    virtual bool DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                                 uint32_t stride) = 0;
+    // Clears the viewport rectangle of the bound targets. Neither the colour write
+    // mask nor the depth write state limit a clear.
+    virtual bool Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
+    virtual uint64_t DrawCallCount() const = 0;
+    virtual void ResetDrawCallCount() = 0;
+    // The code of the last failure written to the log (for the caller's own message).
+    virtual uint32_t LastErrorCode() const = 0;
+
+    // ---- Programs ---------------------------------------------------------------
+    // Compiles and links a program; null with the compiler's text in *errors.
+    virtual GfxProgram* CreateProgram(const char* vertexSource, const char* fragmentSource,
+                                      std::string* errors) = 0;
+    virtual void DestroyProgram(GfxProgram* program) = 0;
+    // Null returns to the built-in fixed-function emulation.
+    virtual bool SetProgram(GfxProgram* program) = 0;
+    virtual GfxProgram* GetProgram() const = 0;
+    // Uniform writes act on the current program; false without one or with location -1.
+    virtual bool SetUniformFloats(int location, int components, int count, const float* values) = 0;
+    virtual bool SetUniformInts(int location, int components, int count, const int32_t* values) = 0;
+    // Matrices as the graphics code stores them (row vectors, row after row).
+    virtual bool SetUniformMatrices(int location, int count, const float* values) = 0;
+
+    // ---- Pixels -----------------------------------------------------------------
+    // Reads a rectangle of a render target (or a plain texture) as blue-green-red-
+    // alpha bytes, top row first, rows `pitch` bytes apart. False when the rectangle
+    // is not inside the source.
+    virtual bool ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t width,
+                            uint32_t height, void* out, uint32_t pitch) = 0;
+    // Copies (and scales) a rectangle of one target or texture onto another. Null
+    // rectangles mean the whole surface.
+    virtual bool StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTexture* dest,
+                             const GfxRect* destRect, bool linear) = 0;
+};
+
+// Sets the window attributes the device needs; call before the window is created.
+void GfxDevice_PrepareWindowAttributes();
+
+// Creates the device on a window made with SDL_WINDOW_OPENGL, with a back buffer of
+// the given size. Null (and a log line) on failure.
+std::unique_ptr<GfxDevice> GfxDevice_Create(SDL_Window* window, uint32_t backBufferWidth,
+                                            uint32_t backBufferHeight);
