@@ -1,0 +1,114 @@
+#include "PrivateDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "platform/dialogs/OSProcess.h"
+
+extern char** environ;
+
+PrivateDisplay::PrivateDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fdText = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24",
+                          "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (error != 0) {
+        close(fds[0]);
+        return;
+    }
+    m_Pid = pid;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return;
+    m_Name = ":" + number;
+    setenv("DISPLAY", m_Name.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    if (m_Pid > 0) {
+        kill(m_Pid, SIGTERM);
+        int status;
+        waitpid(m_Pid, &status, 0);
+    }
+}
+
+bool PrivateDisplay::Xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    OSProcessResult result;
+    return OSProcess_Spawn(argv, true, &result) && result.exited && result.exitCode == 0;
+}
+
+bool SendWindowManagerClose(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = info.info.x11.window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(display, info.info.x11.window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+namespace {
+
+bool SendKey(const char* keysymName, bool press, bool release) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    KeySym keysym = XStringToKeysym(keysymName);
+    KeyCode code = keysym != NoSymbol ? XKeysymToKeycode(display, keysym) : 0;
+    if (code != 0) {
+        if (press) XTestFakeKeyEvent(display, code, True, CurrentTime);
+        if (release) XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return code != 0;
+}
+
+}  // namespace
+
+bool PrivateDisplay::TapKey(const char* keysymName) const { return SendKey(keysymName, true, true); }
+
+bool PrivateDisplay::HoldKey(const char* keysymName, bool down) const {
+    return SendKey(keysymName, down, !down);
+}
+

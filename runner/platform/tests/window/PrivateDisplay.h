@@ -1,0 +1,30 @@
+// A private Xvfb server for one test program, so that pointer and keyboard events sent with
+// xdotool reach our window and nobody else's.
+#pragma once
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct SDL_Window;
+
+// Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
+bool SendWindowManagerClose(SDL_Window* window);
+
+class PrivateDisplay {
+public:
+    // Starts Xvfb and points DISPLAY at it; Ok() tells whether that worked.
+    PrivateDisplay();
+    ~PrivateDisplay();
+    bool Ok() const { return m_Pid > 0 && !m_Name.empty(); }
+    const std::string& Name() const { return m_Name; }
+    // Runs xdotool with the arguments on this display; true when it exited with 0.
+    bool Xdotool(const std::vector<std::string>& args) const;
+    // Presses and releases the key that carries the keysym, straight through XTEST. xdotool
+    // replaces right-hand modifiers by the first key of their modifier, so those go this way.
+    bool TapKey(const char* keysymName) const;
+    bool HoldKey(const char* keysymName, bool down) const;
+
+private:
+    pid_t m_Pid = -1;
+    std::string m_Name;
+};
