@@ -1,0 +1,101 @@
+// The compiled application's link: the provider, the binding of its references at load, and
+// the out-of-line parts of the helpers its code calls.
+#include <cstring>
+#include <vector>
+#include "core/Code.h"
+#include "core/CompiledCode.h"
+#include "core/Console.h"
+#include "core/ObjectBase.h"
+
+void Variable_InstallNameHooks();
+
+void (*g_ObjectModelGlobalSetup)() = nullptr;
+
+namespace {
+
+CompiledLinkProvider g_Provider = nullptr;
+CompiledLinkInfo g_Link{};
+std::vector<const char*> g_Unresolved;
+DynValue g_Scratch = DynValue_Undefined();
+
+}  // namespace
+
+void Compiled_SetLinkProvider(CompiledLinkProvider provider) { g_Provider = provider; }
+CompiledLinkProvider Compiled_GetLinkProvider() { return g_Provider; }
+const CompiledLinkInfo& Compiled_GetLink() { return g_Link; }
+
+bool Compiled_TakeLink() {
+    g_Link = CompiledLinkInfo{};
+    if (g_Provider) g_Provider(&g_Link);
+    g_CodeIsCompiled = g_Provider != nullptr;
+    if (g_CodeIsCompiled && g_Link.instanceVariableCount > 0) g_InstanceVariableCount = g_Link.instanceVariableCount;
+    return g_CodeIsCompiled;
+}
+
+int32_t Code_BindReferences() {
+    if (g_ObjectModelEnabled && g_ObjectModelGlobalSetup) g_ObjectModelGlobalSetup();
+    Variable_InstallNameHooks();
+    g_Unresolved.clear();
+    if (CompiledNameRef* const* refs = g_Link.variableRefs) {
+        for (; *refs; ++refs) (*refs)->id = VariableName_FindOrAdd((*refs)->name);
+    }
+    if (CompiledNameRef* const* refs = g_Link.functionRefs) {
+        for (; *refs; ++refs) {
+            int id = -1;
+            if (!Code_Function_Find((*refs)->name, &id)) {
+                id = -1;
+                g_Unresolved.push_back((*refs)->name ? (*refs)->name : "");
+            }
+            (*refs)->id = id;
+        }
+    }
+    for (const char* name : g_Unresolved) g_pMainConsole->Output("Unresolved function reference: %s\n", name);
+    return static_cast<int32_t>(g_Unresolved.size());
+}
+
+int32_t Code_UnresolvedFunctionCount() { return static_cast<int32_t>(g_Unresolved.size()); }
+
+const char* Code_UnresolvedFunctionName(int32_t n) {
+    if (n < 0 || n >= static_cast<int32_t>(g_Unresolved.size())) return nullptr;
+    return g_Unresolved[static_cast<size_t>(n)];
+}
+
+// --- helpers ----------------------------------------------------------------------------------
+
+DynValue* Compiled_SlotError(CInstance* instance, int32_t slot) {
+    Runtime_Error("Variable slot %d is outside the instance's %d variables", slot,
+                  instance ? instance->m_SlotCount : 0);
+    DynValue_Free(&g_Scratch);
+    DynValue_SetUndefinedRaw(&g_Scratch);
+    return &g_Scratch;
+}
+
+DynValue* Compiled_GlobalSlotError(int32_t slot) {
+    Runtime_Error("Global variable slot %d is outside the %d global variables", slot,
+                  g_pGlobalObject && g_pGlobalObject->m_pSlots ? g_pGlobalObject->m_SlotCount : 0);
+    DynValue_Free(&g_Scratch);
+    DynValue_SetUndefinedRaw(&g_Scratch);
+    return &g_Scratch;
+}
+
+void Compiled_ArrayWriteError(int32_t row, int32_t column) {
+    Runtime_Error("Negative array index [%d, %d] in assignment", row, column);
+}
+
+DynValue* Compiled_CallArgs(CInstance* self, CInstance* other, DynValue* result, const CompiledNameRef& ref,
+                            int argc, DynValue** args) {
+    if (ref.id < 0) {
+        DynValue_Free(result);
+        DynValue_SetUndefinedRaw(result);
+        Runtime_Error("Call to unresolved function '%s'", ref.name ? ref.name : "");
+        return result;
+    }
+    return Function_CallByIndex(self, other, result, argc, ref.id, args);
+}
+
+DynValue* Compiled_ArgumentError(int n) {
+    ReportRuntimeError("illegal access of argument, argument is not provided to script", true);
+    DynValue_Free(&g_Scratch);
+    DynValue_SetUndefinedRaw(&g_Scratch);
+    return &g_Scratch;
+}

@@ -1,0 +1,155 @@
+// Variables: the registry of built-in variables, variable ids, access on one instance and by
+// target, the global object's and the scope chain's access, the name tables and the saving of
+// the global variables.
+//
+// A variable id below 10000 names a built-in variable (its registration index); an id of
+// 100000 + i names slot i of an instance's or the global object's slot array (the same number
+// keys the variable in a variable list when the object has no slot array).
+#pragma once
+#include <cstdint>
+#include "core/DynValue.h"
+
+class CInstance;
+class CObjectDef;
+class IBuffer;
+struct ZUObjectBase;
+
+constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
+constexpr int32_t BUILTIN_VARIABLE_ID_LIMIT = 10000;  // every id below names a built-in variable
+constexpr int32_t VARIABLE_ID_BASE = 100000;          // id of slot 0
+constexpr int32_t INSTANCE_FLAG_TABLE_START_SIZE = 10000;
+
+// Targets of variable access and with-blocks (self and other are resolved by the caller).
+constexpr int32_t TARGET_SELF = -1;
+constexpr int32_t TARGET_OTHER = -2;
+constexpr int32_t TARGET_ALL = -3;
+constexpr int32_t TARGET_NOONE = -4;
+constexpr int32_t TARGET_GLOBAL = -5;
+constexpr int32_t TARGET_LOCAL = -7;
+constexpr int32_t TARGET_INSTANCE_ID_BASE = 100000;  // 100000 and above: an instance id
+
+// Scopes of the variable-name tables.
+constexpr int32_t VARIABLE_SCOPE_BUILTIN = -6;
+constexpr int32_t VARIABLE_SCOPE_GLOBAL = -5;
+constexpr int32_t VARIABLE_SCOPE_INSTANCE = -1;
+
+// --- registry of built-in variables ---------------------------------------------------------
+
+// The array index is the packed row * 32000 + column (ARRAY_INDEX_NONE when none).
+using BuiltinVariableGetter = bool (*)(CInstance* instance, int32_t arrayIndex, DynValue* result);
+using BuiltinVariableSetter = bool (*)(CInstance* instance, int32_t arrayIndex, const DynValue* value);
+
+struct BuiltinVariableEntry {
+    char* name;  // memory-manager copy
+    BuiltinVariableGetter getter;
+    BuiltinVariableSetter setter;  // null for a read-only variable
+    uint8_t canSet;
+};
+
+// Answers the new index, or -1 when the table is full (after the "INTERNAL ERROR: Adding too
+// many variables" message box).
+int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+int32_t Variable_BuiltIn_Find(const char* name);
+const char* Variable_BuiltIn_GetName(int32_t index);
+int32_t Variable_BuiltIn_Count();
+const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index);  // null outside the table
+void Variable_BuiltIn_FreeAll();
+
+// Points the instance code's built-in-variable hooks (count and name) at this registry.
+void Variable_InstallInstanceHooks();
+
+// The message box the registry shows when full; the dialog layer installs the real one
+// (until then the text goes to the main console).
+using VariableMessageBox = void (*)(const char* text);
+VariableMessageBox Variable_SetMessageBox(VariableMessageBox show);
+
+// Instance-variable flag table: one byte per variable id from 100000 on.
+void Variable_InitFlagTable();
+uint8_t InstanceVariable_GetFlag(int32_t id);
+int32_t InstanceVariable_FlagTableSize();
+
+// --- access on one instance ------------------------------------------------------------------
+
+bool Variable_GetValue_Direct(CInstance* instance, int32_t id, int32_t arrayIndex, DynValue* value);
+bool Variable_SetValue_Direct(CInstance* instance, int32_t id, int32_t arrayIndex, const DynValue* value);
+
+// --- access by target --------------------------------------------------------------------------
+
+// Set by the target reads when no instance matched.
+extern bool g_VariableNotFound;
+
+bool Target_GetVariable(int32_t target, int32_t id, int32_t arrayIndex, DynValue* value);
+bool Object_GetVariable(int32_t objectIndex, int32_t id, int32_t arrayIndex, DynValue* value);
+bool Instance_GetVariable(int32_t instanceId, int32_t id, int32_t arrayIndex, DynValue* value);
+bool Target_GetSlot(int32_t target, int32_t slot, int32_t arrayIndex, DynValue* value);
+bool Object_GetSlot(int32_t objectIndex, int32_t slot, int32_t arrayIndex, DynValue* value);
+bool Instance_GetSlot(int32_t instanceId, int32_t slot, int32_t arrayIndex, DynValue* value);
+const char* Target_GetObjectName(int32_t target);
+bool Target_SetVariable(int32_t target, int32_t id, int32_t arrayIndex, const DynValue* value);
+bool Target_SetSlot(int32_t target, int32_t slot, int32_t arrayIndex, const DynValue* value);
+
+// The instances targets reach: the first live instance of an object (its own and its
+// descendants' list, then the instances that changed into it or were reactivated this step),
+// and a not-destroyed instance by id. Null when none.
+CInstance* Object_FirstLiveInstance(int32_t objectIndex);
+CInstance* Instance_FindNotDestroyed(int32_t instanceId);
+bool Instance_IsLive(const CInstance* instance);  // neither destroyed nor deactivated
+
+// --- global object and scopes (object model) ---------------------------------------------------
+
+bool Global_GetVariable(int32_t id, int32_t arrayIndex, DynValue* result);
+void Global_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value);
+
+// The object model's scope chain (innermost first) and its accessor calls. The object model
+// installs these; without them the chain is empty.
+struct ScopeChainHooks {
+    // Number of scopes and the scope at a depth (0 innermost).
+    int32_t (*count)() = nullptr;
+    ZUObjectBase* (*scope)(int32_t depth) = nullptr;
+    // Calls an accessor holder's getter or setter on the scope object.
+    void (*callGetter)(ZUObjectBase* holder, ZUObjectBase* scope, DynValue* result) = nullptr;
+    void (*callSetter)(ZUObjectBase* holder, ZUObjectBase* scope, const DynValue* value) = nullptr;
+    // Makes the function value of a built-in (an object with "[[Call_Cpp]]"); null: none.
+    ZUObjectBase* (*makeBuiltinFunction)(int32_t functionIndex) = nullptr;
+};
+extern ScopeChainHooks g_ScopeChainHooks;
+
+bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, DynValue* result);
+void ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value);
+bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex);
+
+// The global slots and the flag table in the saved-game stream.
+void Global_SaveVariables(IBuffer* buffer);
+void Global_LoadVariables(IBuffer* buffer);
+
+// --- name tables ---------------------------------------------------------------------------------
+
+int32_t VariableName_FindOrAddUser(const char* name);
+int32_t VariableName_FindUser(const char* name);
+int32_t VariableName_FindOrAdd(const char* name);
+int32_t VariableName_UserCount();
+const char* VariableName_GetUser(int32_t index);  // null outside the table
+
+void Code_Variable_Init(int32_t globalCount, int32_t instanceCount);
+int32_t Code_Variable_Add(const char* name, int32_t scope, int32_t index);
+int32_t Code_Variable_FindInstance(const char* name);
+int32_t Code_Variable_FindGlobal(const char* name);
+int32_t Code_Variable_Find(ZUObjectBase* object, const char* name);
+int32_t Code_Variable_GlobalCount();
+int32_t Code_Variable_InstanceCount();
+
+// One list of local names per code entry.
+struct CodeLocalsRecord {
+    const char* codeName;
+    int32_t count;
+    const char* const* names;
+};
+void Code_Variable_LoadLocals(const CodeLocalsRecord* records, int32_t count);
+const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id);
+const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id);
+void Code_Variable_NoOp();
+// Frees every name table (game data freed, tests).
+void Code_Variable_FreeAll();
+
+// Whether the data file declares its variables (bytecode format above 14); the loader sets it.
+extern bool g_VariablesDeclared;
