@@ -9,6 +9,7 @@
 #include "core/RuntimeError.h"
 #include "storage/Buffer.h"
 #include "storage/BufferValues.h"
+#include "storage/LoadSave.h"
 
 namespace {
 
@@ -165,13 +166,67 @@ void F_BufferSeek(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
     Buffer_SetRealResult(result, buffer->Seek(IntArg(args, 1), IntArg(args, 2)));
 }
 
-// The file built-ins belong with the file areas; until those are linked in they stop the game
-// with an error that names them.
-void F_BufferSave(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_save"); }
-void F_BufferSaveExt(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_save_ext"); }
-void F_BufferLoad(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_load"); }
-void F_BufferLoadExt(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_load_ext"); }
-void F_BufferLoadPartial(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_load_partial"); }
+// Buffers saved to and loaded from whole files in the save and bundle areas. The file name
+// must be a string; every other argument a real.
+namespace {
+
+bool CheckFileArguments(int argc, const DynValue* args, int expected, int nameIndex) {
+    const unsigned reals = ALL_REAL & ~(1u << nameIndex);
+    if (!CheckArguments("", argc, args, expected, reals)) return false;
+    if (!IsString(args[nameIndex])) {
+        Report("", "Illegal argument type");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void F_BufferSave(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    Buffer_SetRealResult(result, 0);
+    if (!CheckFileArguments(argc, args, 2, 1)) return;
+    IBuffer* buffer = BufferArg("", args, 0);
+    if (buffer != nullptr) LoadSave_SaveBuffer(buffer, DynValue_GetText(&args[1]), 0, -1);
+}
+
+void F_BufferSaveExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    Buffer_SetRealResult(result, 0);
+    if (!CheckFileArguments(argc, args, 4, 1)) return;
+    IBuffer* buffer = BufferArg("", args, 0);
+    if (buffer != nullptr) LoadSave_SaveBuffer(buffer, DynValue_GetText(&args[1]), IntArg(args, 2), IntArg(args, 3));
+}
+
+void F_BufferLoad(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    Buffer_SetRealResult(result, -1);
+    if (!CheckFileArguments(argc, args, 1, 0)) return;
+    auto* buffer = new Buffer_Standard();
+    if (!LoadSave_LoadBuffer(buffer, DynValue_GetText(&args[0]), 0, -1, 0)) {
+        delete buffer;
+        Report("", "Cannot load buffer file");
+        return;
+    }
+    buffer->m_Position = 0;
+    Buffer_SetRealResult(result, Buffer_AddToTable(buffer));
+}
+
+void F_BufferLoadExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    Buffer_SetRealResult(result, 0);
+    if (!CheckFileArguments(argc, args, 3, 1)) return;
+    IBuffer* buffer = BufferArg("", args, 0);
+    if (buffer != nullptr) LoadSave_LoadBuffer(buffer, DynValue_GetText(&args[1]), 0, -1, IntArg(args, 2));
+}
+
+void F_BufferLoadPartial(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    Buffer_SetRealResult(result, 0);
+    if (!CheckFileArguments(argc, args, 5, 1)) return;
+    IBuffer* buffer = BufferArg("", args, 0);
+    if (buffer != nullptr) {
+        LoadSave_LoadBuffer(buffer, DynValue_GetText(&args[1]), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4));
+    }
+}
+
+// The asynchronous file built-ins need the asynchronous request list; until it is linked in
+// they stop the game with an error that names them.
 void F_BufferSaveAsync(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_save_async"); }
 void F_BufferLoadAsync(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_load_async"); }
 void F_BufferAsyncGroupBegin(DynValue*, CInstance*, CInstance*, int, DynValue*) {

@@ -7,6 +7,7 @@
 
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
+#include "storage/LoadSave.h"
 #include "storage/Buffer.h"
 #include "storage/BufferValues.h"
 
@@ -252,13 +253,11 @@ void IBuffer::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
 }
 
 bool IBuffer::Save(const char* fileName, int32_t offset, int32_t size) {
-    Runtime_Error("IBuffer::Save: buffer files are not available in this build");
-    return false;
+    return LoadSave_SaveBuffer(this, fileName, offset, size);
 }
 
 bool IBuffer::Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset) {
-    Runtime_Error("IBuffer::Load: buffer files are not available in this build");
-    return false;
+    return LoadSave_LoadBuffer(this, fileName, sourceOffset, size, destOffset);
 }
 
 int32_t IBuffer::Resize(int32_t newSize) {

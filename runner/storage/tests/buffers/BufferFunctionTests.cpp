@@ -370,10 +370,8 @@ TEST_F(BufferFunctions, OperationsNotAvailableYetStopTheGameNamingThemselves) {
     };
     static Buffer_Standard buffer(4, BUFFER_FIXED, 1);
     const Case cases[] = {
-        {"buffer_save", [] { Call(F_BufferSave, {R(0), R(0)}); }},
+        {"buffer_save_async", [] { Call(F_BufferSaveAsync, {R(0), R(0), R(0), R(0)}); }},
         {"buffer_load_async", [] { Call(F_BufferLoadAsync, {R(0), R(0), R(0), R(0)}); }},
-        {"IBuffer::Save", [] { buffer.Save("f", 0, -1); }},
-        {"IBuffer::Load", [] { buffer.Load("f", 0, -1, 0); }},
         {"IBuffer::GetSurface", [] { buffer.GetSurface(0, 0, 0, 0); }},
         {"IBuffer::SetSurface", [] { buffer.SetSurface(0, 0, 0, 0); }},
     };
