@@ -1,0 +1,226 @@
+// Random sequences of creations and removals from the starting mesh: after every operation the
+// mesh must be sound, the counts must change by what the operation should do to them, and the
+// triangles that survive a removal must be the same triangles (by their corner positions).
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshScripts.h"
+#include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/mesh/tests/SkyModelGame.h"
+
+namespace {
+
+using Shape = std::array<double, 9>;
+
+std::vector<Shape> Shapes(const SkyMeshState& s) {
+    std::vector<Shape> out;
+    for (const auto& c : s.corners) {
+        Shape p{};
+        for (int k = 0; k < 3; ++k) {
+            const size_t v = static_cast<size_t>(c[k]);
+            p[3 * k] = s.vx[v];
+            p[3 * k + 1] = s.vy[v];
+            p[3 * k + 2] = s.vz[v];
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+bool HasCorner(const std::array<double, 3>& c, double v) { return c[0] == v || c[1] == v || c[2] == v; }
+
+// The plane through three dome vertices keeps clear of the centre (so "facing in" is decided).
+bool PlaneClearOfCentre(const SkyMeshState& s, size_t a, size_t b, size_t c) {
+    const double ux = s.vx[b] - s.vx[a], uy = s.vy[b] - s.vy[a], uz = s.vz[b] - s.vz[a];
+    const double wx = s.vx[c] - s.vx[a], wy = s.vy[c] - s.vy[a], wz = s.vz[c] - s.vz[a];
+    const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length < 1e-6) return false;
+    return std::fabs(nx * s.vx[a] + ny * s.vy[a] + nz * s.vz[a]) / length > 5;
+}
+
+class MeshPropertyTest : public SkyModelGame {
+protected:
+    std::mt19937 m_Random;
+    std::set<VertexPair> m_WithoutEdge;
+
+    size_t Pick(size_t n) { return static_cast<size_t>(m_Random() % n); }
+
+    // One random operation; answers its description. Checks the counts and the survivors.
+    std::string Step(const SkyMeshState& before) {
+        std::ostringstream what;
+        const size_t V = before.V(), E = before.E(), F = before.F();
+        size_t expectV = V, expectE = E, expectF = F;
+        std::vector<Shape> survivors = Shapes(before);
+        bool checkSurvivors = true;
+        const unsigned kind = m_Random() % 100;
+        if (kind < 50 || F == 0 || E == 0) {
+            // Creation: three dome vertices, or the two ends of an edge and one more vertex.
+            double a = 0, b = 0, c = 0;
+            bool usable = false;
+            for (int attempt = 0; attempt < 50 && !usable; ++attempt) {
+                if (kind < 20 && E > 0) {
+                    const auto& e = before.edges[Pick(E)];
+                    a = e[0];
+                    b = e[1];
+                } else {
+                    a = static_cast<double>(Pick(V));
+                    b = static_cast<double>(Pick(V));
+                }
+                c = static_cast<double>(Pick(V));
+                usable = a != b && b != c && c != a &&
+                         PlaneClearOfCentre(before, static_cast<size_t>(a), static_cast<size_t>(b), static_cast<size_t>(c));
+            }
+            if (kind % 10 == 9) c = a;  // now and then an unusable corner
+            what << "vertices_create_triangle(" << a << ", " << b << ", " << c << ")";
+            Run(ksc_Script_vertices_create_triangle, {a, b, c});
+            if (a != b && b != c && c != a) {
+                expectF += 1;
+                for (const VertexPair& p : {PairOf(a, b), PairOf(b, c), PairOf(c, a)}) {
+                    bool present = false;
+                    for (const auto& e : before.edges) present |= PairOf(e[0], e[1]) == p;
+                    expectE += present ? 0 : 1;
+                    m_WithoutEdge.erase(p);
+                }
+            }
+            checkSurvivors = false;
+        } else if (kind < 65) {
+            const double t = static_cast<double>(Pick(F));
+            what << "triangle_destroy(" << t << ")";
+            Run(ksc_Script_triangle_destroy, {t});
+            expectF -= 1;
+            survivors.erase(survivors.begin() + static_cast<long>(t));
+        } else if (kind < 80) {
+            const double e = static_cast<double>(Pick(E));
+            const auto ends = before.edges[static_cast<size_t>(e)];
+            const int on = SkyMesh_TrianglesOnPair(before, ends[0], ends[1]);
+            what << "edge_destroy(" << e << ") with " << on << " triangles";
+            Run(ksc_Script_edge_destroy, {e});
+            expectE -= 1;
+            if (on == 3) {
+                m_WithoutEdge.insert(PairOf(ends[0], ends[1]));
+            } else {
+                expectF -= static_cast<size_t>(on);
+                std::vector<Shape> kept;
+                for (size_t t = 0; t < F; ++t) {
+                    if (!(HasCorner(before.corners[t], ends[0]) && HasCorner(before.corners[t], ends[1])))
+                        kept.push_back(survivors[t]);
+                }
+                survivors = kept;
+            }
+        } else if (kind < 88) {
+            // Often an edge next to a side that already lost its edge, so that a triangle can
+            // lose the edges of both its sides at one vertex.
+            double e = static_cast<double>(Pick(E));
+            if (!m_WithoutEdge.empty() && m_Random() % 2) {
+                auto pair = m_WithoutEdge.begin();
+                std::advance(pair, static_cast<long>(Pick(m_WithoutEdge.size())));
+                std::vector<double> near;
+                for (size_t i = 0; i < E; ++i) {
+                    const auto& ends = before.edges[i];
+                    if (ends[0] == pair->first || ends[1] == pair->first || ends[0] == pair->second ||
+                        ends[1] == pair->second)
+                        near.push_back(static_cast<double>(i));
+                }
+                if (!near.empty()) e = near[Pick(near.size())];
+            }
+            const auto ends = before.edges[static_cast<size_t>(e)];
+            what << "edge_destroy_quick(" << e << ")";
+            Run(ksc_Script_edge_destroy_quick, {e});
+            expectE -= 1;
+            if (SkyMesh_TrianglesOnPair(before, ends[0], ends[1]) > 0) m_WithoutEdge.insert(PairOf(ends[0], ends[1]));
+        } else {
+            // Often an end of a side that lost its edge: its triangles may outlive its edges.
+            double v = static_cast<double>(Pick(V));
+            if (!m_WithoutEdge.empty() && m_Random() % 2) {
+                auto pair = m_WithoutEdge.begin();
+                std::advance(pair, static_cast<long>(Pick(m_WithoutEdge.size())));
+                v = static_cast<double>(m_Random() % 2 ? pair->first : pair->second);
+            }
+            what << "vertex_destroy(" << v << ")";
+            Run(ksc_Script_vertex_destroy, {v});
+            expectV -= 1;
+            for (const auto& e : before.edges) expectE -= (e[0] == v || e[1] == v) ? 1 : 0;
+            std::vector<Shape> kept;
+            for (size_t t = 0; t < F; ++t) {
+                if (HasCorner(before.corners[t], v)) {
+                    expectF -= 1;
+                } else {
+                    kept.push_back(survivors[t]);
+                }
+            }
+            survivors = kept;
+            std::set<VertexPair> renumbered;
+            for (const VertexPair& p : m_WithoutEdge) {
+                if (p.first == v || p.second == v) continue;
+                renumbered.insert({p.first - (p.first > v), p.second - (p.second > v)});
+            }
+            m_WithoutEdge = renumbered;
+        }
+
+        const SkyMeshState after = State();
+        EXPECT_EQ(after.V(), expectV) << what.str();
+        EXPECT_EQ(after.E(), expectE) << what.str();
+        EXPECT_EQ(after.F(), expectF) << what.str();
+        EXPECT_EQ(after.Euler() - before.Euler(),
+                  (static_cast<long>(expectV) - static_cast<long>(V)) - (static_cast<long>(expectE) - static_cast<long>(E)) +
+                      (static_cast<long>(expectF) - static_cast<long>(F)))
+            << what.str();
+        if (checkSurvivors) {
+            EXPECT_EQ(Shapes(after), survivors) << what.str();
+        }
+        return what.str();
+    }
+};
+
+TEST_F(MeshPropertyTest, RandomSequencesKeepTheMeshSound) {
+    for (unsigned seed : {11u, 23u, 37u, 41u}) {
+        SCOPED_TRACE(seed);
+        m_Random.seed(seed);
+        m_WithoutEdge.clear();
+        Run(ksc_Script_model_init);
+        Project();
+        for (int step = 0; step < 120; ++step) {
+            const SkyMeshState before = State();
+            std::string what;
+            const int exit = CatchExit([&] { what = Step(before); });
+            ASSERT_EQ(exit, -12345) << "step " << step << " ended the run: " << m_Guard->MainText();
+            InvariantOptions options;
+            options.sidesWithoutEdge = m_WithoutEdge;
+            const std::vector<std::string> faults = SkyMesh_CheckInvariants(State(), options);
+            ASSERT_EQ(faults, std::vector<std::string>{}) << "step " << step << ": " << what;
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A few vertices on the upper cap and empty tables: creation meets existing sides far more
+// often, so sides with three triangles and repeated triangles come and go.
+TEST_F(MeshPropertyTest, RandomSequencesOnAFewVerticesKeepTheMeshSound) {
+    for (unsigned seed : {5u, 17u, 29u}) {
+        SCOPED_TRACE(seed);
+        m_Random.seed(seed);
+        m_WithoutEdge.clear();
+        ClearModel();
+        for (int step = 0; step < 200; ++step) {
+            while (State().V() < 8) AddDomeVertex(40 + static_cast<double>(m_Random() % 45), m_Random() % 360);
+            const SkyMeshState before = State();
+            std::string what;
+            const int exit = CatchExit([&] { what = Step(before); });
+            ASSERT_EQ(exit, -12345) << "step " << step << " ended the run: " << m_Guard->MainText();
+            InvariantOptions options;
+            options.sidesWithoutEdge = m_WithoutEdge;
+            const std::vector<std::string> faults = SkyMesh_CheckInvariants(State(), options);
+            ASSERT_EQ(faults, std::vector<std::string>{}) << "step " << step << ": " << what;
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The test game the mesh tests run in: the maths built-ins registered, a compiled link that
+// hands the mesh scripts and their references to the runner, the references bound by name as
+// the loader binds them, and one controller instance whose variables hold the SkyModel.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "core/CHash.h"
+#include "core/CompiledCode.h"
+#include "core/ObjectDef.h"
+#include "core/tests/support/TestExit.h"
+#include "welkinor/mesh/tests/SkyMeshState.h"
+
+class SkyModelGame : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs a script on the controller with numeric arguments.
+    double RunReal(CompiledScriptFunction script, std::initializer_list<double> args = {});
+    std::vector<double> RunArray(CompiledScriptFunction script, std::initializer_list<double> args = {});
+    void Run(CompiledScriptFunction script, std::initializer_list<double> args = {});
+
+    double Get(const CompiledNameRef& variable);
+    void Set(const CompiledNameRef& variable, double value);
+
+    SkyMeshState State() { return SkyMesh_Read(m_Self); }
+    void Load(const SkyMeshState& state) { SkyMesh_Write(m_Self, state); }
+
+    // An empty model (counts 0) to build small fixtures in.
+    void ClearModel();
+    // Appends a vertex on the dome of radius 100 at a latitude and longitude in degrees
+    // (latitude 90 is the pole at z = 100); answers its index.
+    double AddDomeVertex(double latitude, double longitude);
+    // Fills the per-frame screen tables for every vertex, as the draw event's projection does.
+    void Project();
+
+    // The faults the invariant checker finds (empty when sound).
+    std::vector<std::string> Faults(const InvariantOptions& options = {}) {
+        return SkyMesh_CheckInvariants(State(), options);
+    }
+
+    CInstance* m_Self = nullptr;
+    std::unique_ptr<TestExitGuard> m_Guard;
+
+private:
+    CHash<CObjectDef> m_Objects;
+    CHash<CObjectDef>* m_SavedObjects = nullptr;
+    int32_t m_SavedVariableCount = 0;
+};
+
+// The controller's object index in the test game.
+constexpr int32_t TEST_OBJECT_CONTROLLER = 0;
