@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Instance.h"
 #include "core/MemoryManager.h"
 
 ObjectRegistry g_ObjectRegistry = {nullptr, 0, 0, 0};
@@ -205,6 +206,19 @@ ZUObjectBase* ZUObjectBase_Alloc(int32_t slotCount, uint32_t slotKind) {
     }
     o->m_RegistryIndex = ObjectRegistry_Add(o);
     return o;
+}
+
+ZUObjectBase* ZUObjectBase_NewEmpty(int32_t n) {
+    ZUObjectBase* object = ZUObjectBase_Alloc(n, VALUE_UNSET);
+    object->m_pLink = nullptr;
+    return object;
+}
+
+void DynValue_InitNewObject(DynValue* value) {
+    value->bits = 0;
+    value->flags = 0;
+    value->kind = VALUE_OBJECT;
+    value->obj = ZUObjectBase_NewEmpty(g_InstanceVariableCount);
 }
 
 void ZUObjectBase_Release(ZUObjectBase* object) {

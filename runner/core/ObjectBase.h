@@ -55,6 +55,11 @@ struct ZUObjectBase : CInstanceBase {
 
 // A plain object from the pool (or a new one) with n slots of the given kind, registered.
 ZUObjectBase* ZUObjectBase_Alloc(int32_t slotCount, uint32_t slotKind);
+// A new pooled script object with n unset slots and a cleared link word.
+ZUObjectBase* ZUObjectBase_NewEmpty(int32_t n);
+// Makes the value an object holding a new pooled script object with a slot for each
+// per-instance variable.
+void DynValue_InitNewObject(DynValue* value);
 // Unregisters the object; a plain object is emptied and pooled, any other kind deleted.
 void ZUObjectBase_Release(ZUObjectBase* object);
 // Deletes every pooled object.

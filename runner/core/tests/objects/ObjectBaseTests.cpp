@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/tests/support/TestExit.h"
 
@@ -50,6 +51,24 @@ TEST_F(ObjectBaseTest, NewObjectHasUnsetSlotsAndEmptyProperties) {
     EXPECT_EQ(o->m_ObjectKind, OBJECT_KIND_PLAIN);
     EXPECT_GE(o->m_RegistryIndex, 0);
     EXPECT_EQ(g_ObjectRegistry.entries[o->m_RegistryIndex], o);
+}
+
+TEST_F(ObjectBaseTest, NewObjectValueTakesAPooledObjectWithInstanceSlots) {
+    ZUObjectBase* used = ZUObjectBase_Alloc(1, VALUE_UNSET);
+    used->m_pLink = used;
+    ZUObjectBase_Release(used);  // back in the pool
+    int32_t saved = g_InstanceVariableCount;
+    g_InstanceVariableCount = 4;
+    DynValue v;
+    DynValue_InitNewObject(&v);
+    g_InstanceVariableCount = saved;
+    ASSERT_EQ(v.Kind(), VALUE_OBJECT);
+    ZUObjectBase* o = v.obj;
+    m_Taken.push_back(o);
+    EXPECT_EQ(o, used);
+    EXPECT_EQ(o->m_pLink, nullptr);
+    ASSERT_EQ(o->m_SlotCount, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(o->m_pSlots[i].kind, VALUE_UNSET);
 }
 
 TEST_F(ObjectBaseTest, ZeroSlotsMeansNoSlotArrayButCapacityKeepsRequest) {
