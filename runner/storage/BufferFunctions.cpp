@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
 #include "storage/Buffer.h"
@@ -13,9 +12,9 @@
 
 namespace {
 
-void ReportToConsole(const char* message) { g_pMainConsole->Output("%s\n", message); }
+void ReportNonFatal(const char* message) { ReportRuntimeError(message, false); }
 
-BufferErrorReporter g_Reporter = ReportToConsole;
+BufferErrorReporter g_Reporter = ReportNonFatal;
 BufferVertexLookup g_VertexLookup = nullptr;
 
 void Report(const char* prefix, const char* message) {
@@ -66,7 +65,7 @@ void NotAvailable(const char* name) { Runtime_Error("%s: buffer files are not av
 
 BufferErrorReporter Buffer_SetErrorReporter(BufferErrorReporter reporter) {
     BufferErrorReporter previous = g_Reporter;
-    g_Reporter = reporter != nullptr ? reporter : ReportToConsole;
+    g_Reporter = reporter != nullptr ? reporter : ReportNonFatal;
     return previous;
 }
 

@@ -6,8 +6,8 @@
 // Registers the buffer family in its fixed order.
 void InitBufferFunctions();
 
-// Where the buffer built-ins send their (non-fatal) argument errors. The runner's error
-// report installs itself here; until then the message goes to the main console.
+// Where the buffer built-ins send their argument errors: the runner's error report, as
+// non-fatal errors. Tests may install their own reporter; null restores the default.
 using BufferErrorReporter = void (*)(const char* message);
 BufferErrorReporter Buffer_SetErrorReporter(BufferErrorReporter reporter);
 
