@@ -7,7 +7,8 @@
 //   input     the text entered; "!cancel" cancels, "!default" accepts the default, "!!x" enters "!x"
 //   open/save the file name chosen ("!cancel" or an empty line cancels); the save dialog's extension rule applies
 //             with the first filter as the chosen one
-//   error     "abort" / "ignore"
+//   error     "abort" / "ignore", optionally after the form's other buttons pressed in order,
+//             separated by blanks: "copy" (the text to the clipboard), "clear" (forget the text)
 //   login     the user name, a tab and the password; "!cancel" cancels (modeless only)
 // Modeless dialogs take their line when they open and are answered at once.
 // When the answers run out, or an answer does not fit, the dialog gets the headless answer
@@ -26,7 +27,9 @@
 #include "core/Console.h"
 #include "platform/dialogs/DialogFilters.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ErrorFormState.h"
 #include "platform/dialogs/ModelessAnswers.h"
+#include "platform/window/OSWindow.h"
 
 namespace {
 
@@ -86,18 +89,20 @@ public:
         ErrorFormChoice choice = ErrorFormChoice::Ignore;
         std::string recorded;
         if (NextAnswer(&answer)) {
+            std::string pressed = PressErrorFormButtons(text, &answer);
             std::string a = Lower(answer);
+            recorded = pressed;
             if (a == "abort") {
                 choice = ErrorFormChoice::Abort;
-                recorded = "abort";
+                recorded += "abort";
             } else if (a == "ignore" && allowIgnore) {
-                recorded = "ignore";
+                recorded += "ignore";
             } else if (a == "ignore") {
                 // Ignore is not offered: the only way out is Abort.
                 choice = ErrorFormChoice::Abort;
-                recorded = Misfit(answer, "abort");
+                recorded += Misfit(answer, "abort");
             } else {
-                recorded = Misfit(answer, "ignore");
+                recorded += Misfit(answer, "ignore");
             }
         } else {
             recorded = Unanswered("ignore");
@@ -132,6 +137,29 @@ public:
     }
 
 private:
+    // Presses the "copy" and "clear" buttons that lead the answer, in order, and leaves the
+    // closing word in `answer`; answers the pressed words as the transcript shows them.
+    static std::string PressErrorFormButtons(const std::string& text, std::string* answer) {
+        ErrorFormState state(text);
+        std::string pressed;
+        for (;;) {
+            size_t blank = answer->find(' ');
+            if (blank == std::string::npos) break;
+            std::string word = Lower(answer->substr(0, blank));
+            if (word == "copy") {
+                std::string copy;
+                if (state.TextToCopy(&copy)) OSClipboard_SetText(copy.c_str());
+            } else if (word == "clear") {
+                state.Clear();
+            } else {
+                break;
+            }
+            pressed += word + " ";
+            *answer = answer->substr(blank + 1);
+        }
+        return pressed;
+    }
+
     void ShowMessageAs(const char* kind, const std::string& caption, const std::string& text) {
         std::string answer;
         bool scripted = NextAnswer(&answer);

@@ -1,0 +1,157 @@
+// Real window input on a private X server: keys and clicks sent with xdotool reach the frame
+// tables through the window procedure, and a recorded run plays back step for step.
+#include "InputSupport.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PrivateDisplay.h"
+#include "platform/window/OSWindow.h"
+
+namespace {
+
+class InputUnderXvfb : public InputTest {
+protected:
+    static void SetUpTestSuite() {
+        s_Display = new PrivateDisplay();
+        if (!s_Display->Ok()) return;
+        WindowCreateOptions options;
+        options.opengl = false;
+        options.showCursor = true;
+        options.caption = "Input test";
+        s_Created = Window_Create(200, 150, options);
+    }
+
+    static void TearDownTestSuite() {
+        Window_Destroy();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        delete s_Display;
+        s_Display = nullptr;
+    }
+
+    void SetUp() override {
+        if (!s_Created) GTEST_SKIP() << "no X server for the input tests (Xvfb missing?)";
+        InputTest::SetUp();
+        g_InputHooks.getCursorPos = nullptr;
+        Window_ClearQuit();
+        Window_BringToFront();
+        Pump([] { return false; }, 300);
+        ASSERT_TRUE(MovePointer(50, 30));
+        Pump([] { return g_InputIncoming.pointerX == 50 && g_InputIncoming.pointerY == 30; });
+        char pattern[] = "/tmp/kw-input-xvfb-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Dir = pattern;
+    }
+
+    void TearDown() override {
+        if (!s_Created) return;
+        InputTest::TearDown();
+        std::string command = "rm -rf '" + m_Dir + "'";
+        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << m_Dir;
+    }
+
+    static bool MovePointer(int32_t x, int32_t y) {
+        return s_Display->Xdotool({"mousemove", std::to_string(Window_GetX() + x), std::to_string(Window_GetY() + y)});
+    }
+
+    // Processes window messages until `done` holds or the time is up.
+    static bool Pump(const std::function<bool()>& done, int limitMs = 5000) {
+        auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            OSWindow_WaitEvents(20);
+            Window_ProcessMessages();
+            if (done()) return true;
+            auto elapsed = std::chrono::steady_clock::now() - start;
+            if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() > limitMs) return false;
+        }
+    }
+
+    // One step: the frame tables, and one line of what the game would see.
+    std::string Step() {
+        IO_StartFrame();
+        int32_t x = 0, y = 0;
+        IO_GetDevicePointer(0, &x, &y);
+        std::string line = "A down " + std::to_string(IO_KeyDown('A')) + " pressed " +
+                           std::to_string(IO_KeyPressed('A')) + " released " + std::to_string(IO_KeyReleased('A')) +
+                           "; left down " + std::to_string(IO_MouseButtonDown(1, 0)) + " pressed " +
+                           std::to_string(IO_MouseButtonPressed(1, 0)) + " released " +
+                           std::to_string(IO_MouseButtonReleased(1, 0)) + "; mouse " + std::to_string(x) + "," +
+                           std::to_string(y) + "; text " + IO_GetKeyboardString() + "\n";
+        return line;
+    }
+
+    // The scripted session: a key held over a step, a click, a move and typed text.
+    std::string Session() {
+        std::string log = Step();
+        EXPECT_TRUE(s_Display->Xdotool({"keydown", "a"}));
+        EXPECT_TRUE(Pump([] { return g_InputIncoming.keyDown['A'] == 1; }));
+        log += Step();
+        EXPECT_EQ(IO_KeyDown('A'), 1);
+        EXPECT_EQ(IO_KeyPressed('A'), 1);
+        log += Step();
+        EXPECT_TRUE(s_Display->Xdotool({"keyup", "a"}));
+        EXPECT_TRUE(Pump([] { return g_InputIncoming.keyReleased['A'] == 1; }));
+        log += Step();
+        EXPECT_EQ(IO_KeyReleased('A'), 1);
+        EXPECT_EQ(IO_KeyDown('A'), 0);
+        EXPECT_TRUE(s_Display->Xdotool({"click", "1"}));
+        EXPECT_TRUE(Pump([] { return g_InputIncoming.mouseReleased[0] == 1; }));
+        log += Step();
+        EXPECT_EQ(IO_MouseButtonReleased(1, 0), 1);
+        EXPECT_TRUE(MovePointer(70, 40));
+        EXPECT_TRUE(Pump([] { return g_InputIncoming.pointerX == 70; }));
+        EXPECT_TRUE(s_Display->Xdotool({"type", "--delay", "20", "ok"}));
+        EXPECT_TRUE(Pump([] { return g_TypedTextLength >= 3; }));
+        log += Step();
+        return log;
+    }
+
+    static PrivateDisplay* s_Display;
+    static bool s_Created;
+    std::string m_Dir;
+};
+
+PrivateDisplay* InputUnderXvfb::s_Display = nullptr;
+bool InputUnderXvfb::s_Created = false;
+
+TEST_F(InputUnderXvfb, KeysAndClicksReachTheFrameTables) {
+    IO_Init();
+    std::string log = Session();
+    EXPECT_NE(log.find("mouse 70,40; text aok\n"), std::string::npos) << log;
+}
+
+TEST_F(InputUnderXvfb, PlaybackReproducesTheRecordedSteps) {
+    std::string file = m_Dir + "/r.bin";
+    IO_SetRecordOptions(file.c_str(), true, false);
+    IO_Init();
+    std::string recorded = Session();
+    IO_Shutdown();
+
+    IO_SetRecordOptions(file.c_str(), false, true);
+    IO_Init();
+    ASSERT_TRUE(IO_IsPlayingBack());
+    // The pointer now rests elsewhere; playback does not look at it.
+    ASSERT_TRUE(MovePointer(10, 10));
+    Pump([] { return g_InputIncoming.pointerX == 10; }, 1000);
+    std::string played;
+    for (int i = 0; i < 6; ++i) played += Step();
+    EXPECT_EQ(played, recorded);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputUnderXvfb, WindowManagerCloseEndsTheLoopLikeTheWindowsOwnClose) {
+    ASSERT_TRUE(SendWindowManagerClose(OSWindow_GetSDLWindow()));
+    EXPECT_TRUE(Pump([] { return Window_QuitReceived(); }));
+    EXPECT_FALSE(Window_ProcessMessages());
+    EXPECT_TRUE(OSWindow_Exists());  // it stays for the game-end events until shutdown
+    Window_ClearQuit();
+}
+
+}  // namespace
