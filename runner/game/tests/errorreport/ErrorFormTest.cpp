@@ -50,10 +50,11 @@ TEST_F(ErrorReportTest, FormRecordHoldsTheLaidOutTextAndTheIgnoreChoice) {
 
 // The clipboard needs an X server: the one of the test run, else a private one.
 bool ClipboardReady() {
+    // The clipboard belongs to the whole X display: a display of this test's own keeps other
+    // tests running at the same time from taking it over.
     static std::unique_ptr<PrivateDisplay> s_Display;
-    const char* display = std::getenv("DISPLAY");
-    if ((display == nullptr || display[0] == '\0') && s_Display == nullptr) s_Display = std::make_unique<PrivateDisplay>();
-    return OSWindow_InitVideo();
+    if (s_Display == nullptr) s_Display = std::make_unique<PrivateDisplay>();
+    return s_Display->Ok() && OSWindow_InitVideo();
 }
 
 TEST_F(ErrorReportTest, FormButtonsThroughTheScriptedAnswerer) {
