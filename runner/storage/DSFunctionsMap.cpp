@@ -1,0 +1,227 @@
+// The ds_map_ built-ins and the map services.
+#include <cstdio>
+
+#include "storage/DSContainers.h"
+#include "storage/DSFunctionsCommon.h"
+#include "storage/DSHashMap.h"
+
+#define DS_BUILTIN(name) void name(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args)
+
+namespace {
+
+CDS_HashMap* MapArg(DynValue* args) { return DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 0); }
+
+// Adds or replaces a pair whose value must name a live list or map; the value is stored
+// with the kind's mark.
+void AddNested(DynValue* result, DynValue* args, DSKind nestedKind, bool replace) {
+    DynValue_SetReal(result, 0.0);
+    CDS_HashMap* map = MapArg(args);
+    if (!map) return;
+    const DynValue* given = &args[2];
+    bool live = given->kind == VALUE_REAL && DS_Exists(nestedKind, DS_HandleFromReal(given->real));
+    if (!live) {
+        DS_ReportError(nestedKind == DS_KIND_LIST ? "Invalid list index for value" : "Invalid map index for value");
+        return;
+    }
+    DynValue value = *given;
+    DS_SetMark(&value, nestedKind == DS_KIND_LIST ? KIND_TAG_LIST : KIND_TAG_MAP);
+    bool done = replace ? map->Replace(&args[1], &value) : map->Add(&args[1], &value);
+    if (done) DynValue_SetReal(result, 1.0);
+}
+
+}  // namespace
+
+DS_BUILTIN(F_DsMapCreate) {
+    int32_t buckets = argc == 1 ? Arg_GetInt32(args, 0) : DS_MAP_DEFAULT_BUCKETS;
+    DynValue_SetReal(result, DSMap_CreateWithBuckets(buckets));
+}
+
+DS_BUILTIN(F_DsMapDestroy) {
+    int32_t handle = Arg_GetInt32(args, 0);
+    if (!DS_InTable(DS_KIND_MAP, handle)) {
+        DS_ReportError(DS_ERROR_NO_STRUCTURE);
+        return;
+    }
+    DS_DestroyHandle(DS_KIND_MAP, handle);
+}
+
+DS_BUILTIN(F_DsMapClear) {
+    if (CDS_HashMap* m = MapArg(args)) m->Clear();
+}
+
+DS_BUILTIN(F_DsMapCopy) {
+    CDS_HashMap* m = MapArg(args);
+    if (!m) return;
+    if (CDS_HashMap* source = DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 1)) m->Copy(source);
+}
+
+DS_BUILTIN(F_DsMapSize) {
+    if (CDS_HashMap* m = MapArg(args)) DynValue_SetReal(result, m->Size());
+}
+
+DS_BUILTIN(F_DsMapEmpty) {
+    if (CDS_HashMap* m = MapArg(args)) DynValue_SetReal(result, m->Empty() ? 1.0 : 0.0);
+}
+
+DS_BUILTIN(F_DsMapAdd) {
+    DynValue_SetReal(result, 0.0);
+    CDS_HashMap* m = MapArg(args);
+    if (!m) return;
+    if (m->Add(&args[1], &args[2])) DynValue_SetReal(result, 1.0);
+}
+
+DS_BUILTIN(F_DsMapSet) {
+    if (CDS_HashMap* m = MapArg(args)) m->Set(&args[1], &args[2]);
+}
+
+DS_BUILTIN(F_DsMapSetPre) {
+    DS_Copy(result, &args[2]);
+    if (CDS_HashMap* m = MapArg(args)) m->Set(&args[1], &args[2]);
+}
+
+DS_BUILTIN(F_DsMapSetPost) {
+    if (CDS_HashMap* m = MapArg(args)) m->Set(&args[1], &args[2], result);
+}
+
+DS_BUILTIN(F_DsMapAddList) { AddNested(result, args, DS_KIND_LIST, false); }
+DS_BUILTIN(F_DsMapAddMap) { AddNested(result, args, DS_KIND_MAP, false); }
+DS_BUILTIN(F_DsMapReplaceList) { AddNested(result, args, DS_KIND_LIST, true); }
+DS_BUILTIN(F_DsMapReplaceMap) { AddNested(result, args, DS_KIND_MAP, true); }
+
+DS_BUILTIN(F_DsMapReplace) {
+    DynValue_SetReal(result, 0.0);
+    CDS_HashMap* m = MapArg(args);
+    if (!m) return;
+    if (m->Replace(&args[1], &args[2])) DynValue_SetReal(result, 1.0);
+}
+
+DS_BUILTIN(F_DsMapDelete) {
+    if (CDS_HashMap* m = MapArg(args)) m->Delete(&args[1]);
+}
+
+DS_BUILTIN(F_DsMapExists) {
+    if (CDS_HashMap* m = MapArg(args)) DynValue_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
+}
+
+DS_BUILTIN(F_DsMapFindValue) {
+    CDS_HashMap* m = DS_CheckHandle<CDS_HashMap>(DS_KIND_MAP, DS_HandleNearest(&args[0]));
+    if (!m) return;
+    if (MapEntry* e = m->Find(&args[1])) DS_ResultUnmarked(result, &e->value);
+}
+
+DS_BUILTIN(F_DsMapFindPrevious) {
+    CDS_HashMap* m = MapArg(args);
+    if (!m) return;
+    if (MapEntry* e = m->FindPrevious(&args[1])) DS_ResultUnmarked(result, &e->key);
+}
+
+DS_BUILTIN(F_DsMapFindNext) {
+    CDS_HashMap* m = MapArg(args);
+    if (!m) return;
+    if (MapEntry* e = m->FindNext(&args[1])) DS_ResultUnmarked(result, &e->key);
+}
+
+DS_BUILTIN(F_DsMapFindFirst) {
+    CDS_HashMap* m = MapArg(args);
+    if (!m) return;
+    if (MapEntry* e = m->FindFirst()) DS_ResultUnmarked(result, &e->key);
+}
+
+DS_BUILTIN(F_DsMapFindLast) {
+    CDS_HashMap* m = MapArg(args);
+    if (!m) return;
+    if (MapEntry* e = m->FindLast()) DS_ResultUnmarked(result, &e->key);
+}
+
+DS_BUILTIN(F_DsMapWrite) {
+    if (CDS_HashMap* m = MapArg(args)) DS_ResultTakeText(result, m->WriteText());
+}
+
+DS_BUILTIN(F_DsMapRead) {
+    Arg_GetInt32(args, 0);  // reports a handle of the wrong kind
+    CDS_HashMap* m = DS_CheckHandle<CDS_HashMap>(DS_KIND_MAP, DS_HandleNearest(&args[0]));
+    if (!m) return;
+    const char* text = Arg_GetString(args, 1);
+    if (text) m->ReadText(text);
+}
+
+// The secure map file is provided by its own module, which rebinds these names after the
+// family is registered; until then they say so.
+DS_BUILTIN(F_DsMapSecureSave) { DS_ReportError("ds_map_secure_save is not available"); }
+DS_BUILTIN(F_DsMapSecureLoad) { DS_ReportError("ds_map_secure_load is not available"); }
+
+// --- services ------------------------------------------------------------------------------
+
+int32_t DSMap_Create() { return DSMap_CreateWithBuckets(DS_MAP_DEFAULT_BUCKETS); }
+
+void DSMap_Clear(int32_t handle) {
+    DynValue args[1] = {DynValue_Real(handle)};
+    DynValue result = DynValue_Undefined();
+    F_DsMapClear(&result, nullptr, nullptr, 1, args);
+}
+
+void DSMap_Destroy(int32_t handle) {
+    DynValue args[1] = {DynValue_Real(handle)};
+    DynValue result = DynValue_Undefined();
+    F_DsMapDestroy(&result, nullptr, nullptr, 1, args);
+}
+
+namespace {
+
+// Calls a map handler with (handle, key, value); the value is released afterwards.
+void CallWithPair(void (*handler)(DynValue*, CInstance*, CInstance*, int, DynValue*), int32_t handle, const char* key, DynValue* value) {
+    DynValue args[3];
+    args[0] = DynValue_Real(handle);
+    DynValue_InitString(&args[1], key);
+    args[2] = *value;
+    DynValue result = DynValue_Undefined();
+    handler(&result, nullptr, nullptr, 3, args);
+    DS_Release(&result);
+    DS_Release(&args[1]);
+    DS_Release(&args[2]);
+}
+
+}  // namespace
+
+void DSMap_AddInt(int32_t handle, const char* key, int32_t value) {
+    DynValue v = DynValue_Real(value);
+    CallWithPair(F_DsMapAdd, handle, key, &v);
+}
+
+void DSMap_AddDouble(int32_t handle, const char* key, double value) {
+    DynValue v = DynValue_Real(value);
+    CallWithPair(F_DsMapAdd, handle, key, &v);
+}
+
+void DSMap_AddInt64(int32_t handle, const char* key, int64_t value) {
+    DynValue v = DynValue_Undefined();
+    DynValue_SetInt64(&v, value);
+    CallWithPair(F_DsMapAdd, handle, key, &v);
+}
+
+void DSMap_AddString(int32_t handle, const char* key, const char* text) {
+    DynValue v;
+    DynValue_InitString(&v, text);
+    CallWithPair(F_DsMapAdd, handle, key, &v);
+}
+
+void DSMap_AddList(int32_t handle, const char* key, int32_t listHandle) {
+    DynValue v = DynValue_Real(listHandle);
+    CallWithPair(F_DsMapAddList, handle, key, &v);
+}
+
+bool DSMap_AddRealDirect(int32_t handle, const char* key, double value) {
+    CDS_HashMap* m = DSMap_Get(handle);
+    return m && m->AddPair(key, value, nullptr);
+}
+
+bool DSMap_AddStringDirect(int32_t handle, const char* key, const char* text) {
+    CDS_HashMap* m = DSMap_Get(handle);
+    return m && m->AddPair(key, 0.0, text ? text : "");
+}
+
+int32_t DSMap_CreateFromPairs(int32_t count, const DSMapPair* pairs) {
+    auto* map = new CDS_HashMap();
+    for (int32_t i = 0; i < count && pairs; ++i) map->AddPair(pairs[i].key, pairs[i].real, pairs[i].text);
+    return DS_Insert(DS_KIND_MAP, map);
+}

@@ -1,0 +1,282 @@
+#include "storage/DSHandles.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "storage/DSContainers.h"
+#include "storage/DSGrid.h"
+#include "storage/DSHashMap.h"
+#include "storage/DSValue.h"
+
+namespace {
+
+struct HandleTable {
+    int32_t capacity = 0;
+    int32_t count = 0;
+    void** slots = nullptr;
+    uint32_t* generations = nullptr;
+    int32_t firstFree = 0;  // no slot below this one is empty
+};
+
+// A reserved slot holds this marker until its structure is placed.
+char g_ReservedMarker;
+void* const RESERVED = &g_ReservedMarker;
+
+std::mutex g_TableLock;
+HandleTable g_Tables[7];  // indexed by kind code 1 .. 6
+
+HandleTable& TableOf(DSKind kind) { return g_Tables[static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6 ? kind : 0]; }
+
+bool ValidKind(DSKind kind) { return kind >= DS_KIND_MAP && kind <= DS_KIND_PRIORITY; }
+
+void* LiveSlot(const HandleTable& t, int32_t handle) {
+    if (handle < 0 || handle >= t.count) return nullptr;
+    void* p = t.slots[handle];
+    return p == RESERVED ? nullptr : p;
+}
+
+// Called with the lock held.
+void EmptySlot(HandleTable& t, int32_t handle) {
+    t.slots[handle] = nullptr;
+    if (handle < t.firstFree) t.firstFree = handle;
+}
+
+// Called with the lock held.
+int32_t ReserveSlot(HandleTable& t) {
+    for (int32_t i = t.firstFree; i < t.count; ++i) {
+        if (!t.slots[i]) {
+            t.slots[i] = RESERVED;
+            t.firstFree = i + 1;
+            return i;
+        }
+    }
+    t.firstFree = t.count + 1;
+    if (t.count >= t.capacity) {
+        int32_t capacity = t.count + 16;
+        t.slots = static_cast<void**>(MEM_REALLOC(t.slots, sizeof(void*) * static_cast<size_t>(capacity)));
+        t.generations = static_cast<uint32_t*>(MEM_REALLOC(t.generations, sizeof(uint32_t) * static_cast<size_t>(capacity)));
+        t.capacity = capacity;
+    }
+    int32_t h = t.count++;
+    t.slots[h] = RESERVED;
+    return h;
+}
+
+// Called with the lock held.
+void FillSlot(HandleTable& t, int32_t handle, void* object) {
+    t.slots[handle] = object;
+    uint32_t g = t.generations[handle] + 1;
+    if (g == 0 || g == DS_MARK_GENERATION_NONE) g = 1;
+    t.generations[handle] = g;
+}
+
+template <typename T>
+int32_t CreateIn(DSKind kind) {
+    return DS_Insert(kind, new T());
+}
+
+// Teardown state of the calling thread.
+struct Teardown {
+    std::vector<const void*> clearing;
+    std::vector<std::pair<DSKind, void*>> pending;
+    int depth = 0;
+    bool draining = false;
+};
+thread_local Teardown g_Teardown;
+
+void DrainPending() {
+    Teardown& td = g_Teardown;
+    if (td.draining) return;
+    td.draining = true;
+    while (!td.pending.empty()) {
+        auto [kind, object] = td.pending.back();
+        td.pending.pop_back();
+        DS_DeleteObject(kind, object);
+    }
+    td.draining = false;
+}
+
+template <typename T>
+T** TableArray(DSKind kind, int32_t* count) {
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    HandleTable& t = TableOf(kind);
+    if (count) *count = t.count;
+    return reinterpret_cast<T**>(t.slots);
+}
+
+}  // namespace
+
+int32_t DS_NewSlot(DSKind kind) {
+    if (!ValidKind(kind)) return -1;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    return ReserveSlot(TableOf(kind));
+}
+
+int32_t DS_Insert(DSKind kind, void* object) {
+    if (!ValidKind(kind)) return -1;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    HandleTable& t = TableOf(kind);
+    int32_t h = ReserveSlot(t);
+    FillSlot(t, h, object);
+    return h;
+}
+
+void DS_Place(DSKind kind, int32_t handle, void* object) {
+    if (!ValidKind(kind)) return;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    HandleTable& t = TableOf(kind);
+    if (handle < 0 || handle >= t.count || t.slots[handle] != RESERVED) return;
+    FillSlot(t, handle, object);
+}
+
+void* DS_Get(DSKind kind, int32_t handle) {
+    if (!ValidKind(kind)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    return LiveSlot(TableOf(kind), handle);
+}
+
+bool DS_Exists(DSKind kind, int32_t handle) { return DS_Get(kind, handle) != nullptr; }
+
+void* DS_Take(DSKind kind, int32_t handle) {
+    if (!ValidKind(kind)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    HandleTable& t = TableOf(kind);
+    void* object = LiveSlot(t, handle);
+    if (object) EmptySlot(t, handle);
+    return object;
+}
+
+int32_t DS_TableCount(DSKind kind) {
+    if (!ValidKind(kind)) return 0;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    return TableOf(kind).count;
+}
+
+bool DS_InTable(DSKind kind, int32_t handle) {
+    if (!ValidKind(kind)) return false;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    return handle >= 0 && handle < TableOf(kind).count;
+}
+
+uint32_t DS_SlotGeneration(DSKind kind, int32_t handle) {
+    if (!ValidKind(kind)) return DS_MARK_GENERATION_NONE;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    const HandleTable& t = TableOf(kind);
+    if (handle < 0 || handle >= t.count) return DS_MARK_GENERATION_NONE;
+    return t.generations[handle];
+}
+
+void DS_DeleteObject(DSKind kind, void* object) {
+    if (!object) return;
+    switch (kind) {
+    case DS_KIND_MAP: delete static_cast<CDS_HashMap*>(object); break;
+    case DS_KIND_LIST: delete static_cast<CDS_List*>(object); break;
+    case DS_KIND_STACK: delete static_cast<CDS_Stack*>(object); break;
+    case DS_KIND_QUEUE: delete static_cast<CDS_Queue*>(object); break;
+    case DS_KIND_GRID: delete static_cast<CDS_Grid2D*>(object); break;
+    case DS_KIND_PRIORITY: delete static_cast<CDS_Priority*>(object); break;
+    }
+}
+
+bool DS_DestroyHandle(DSKind kind, int32_t handle) {
+    void* object = DS_Take(kind, handle);
+    if (!object) return false;
+    DS_DeleteObject(kind, object);
+    return true;
+}
+
+void DS_FreeAllTables() {
+    for (int k = DS_KIND_MAP; k <= DS_KIND_PRIORITY; ++k) {
+        DSKind kind = static_cast<DSKind>(k);
+        for (int32_t h = 0; h < DS_TableCount(kind); ++h) DS_DestroyHandle(kind, h);
+    }
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    for (HandleTable& t : g_Tables) {
+        MEM_FREE(t.slots);
+        MEM_FREE(t.generations);
+        t = HandleTable();
+    }
+}
+
+CDS_HashMap* DSMap_Get(int32_t h) { return static_cast<CDS_HashMap*>(DS_Get(DS_KIND_MAP, h)); }
+
+int32_t DSStack_Create() { return CreateIn<CDS_Stack>(DS_KIND_STACK); }
+int32_t DSQueue_Create() { return CreateIn<CDS_Queue>(DS_KIND_QUEUE); }
+int32_t DSPriority_Create() { return CreateIn<CDS_Priority>(DS_KIND_PRIORITY); }
+int32_t DSList_NewSlot() { return DS_NewSlot(DS_KIND_LIST); }
+int32_t DSMap_NewSlot() { return DS_NewSlot(DS_KIND_MAP); }
+
+int32_t DSMap_CreateWithBuckets(int32_t bucketCount) { return DS_Insert(DS_KIND_MAP, new CDS_HashMap(bucketCount)); }
+int32_t DSList_CreateEmpty() { return DS_Insert(DS_KIND_LIST, new CDS_List()); }
+
+CDS_Stack** DS_GetStackTable(int32_t* count) { return TableArray<CDS_Stack>(DS_KIND_STACK, count); }
+CDS_Queue** DS_GetQueueTable(int32_t* count) { return TableArray<CDS_Queue>(DS_KIND_QUEUE, count); }
+CDS_Priority** DS_GetPriorityTable(int32_t* count) { return TableArray<CDS_Priority>(DS_KIND_PRIORITY, count); }
+CDS_Grid2D** DS_GetGridTable(int32_t* count) { return TableArray<CDS_Grid2D>(DS_KIND_GRID, count); }
+
+// --- nesting marks -------------------------------------------------------------------------
+
+void DS_SetMark(DynValue* value, uint32_t mark) {
+    DSKind kind = (mark & KIND_TAG_MAP) ? DS_KIND_MAP : DS_KIND_LIST;
+    value->kind = mark;
+    value->flags = DS_SlotGeneration(kind, DS_HandleFromReal(value->real));
+}
+
+void DS_AddMark(DynValue* value, uint32_t mark) {
+    bool real = value->Kind() == VALUE_REAL;
+    value->kind |= mark;
+    if (!real) return;
+    DSKind kind = (mark & KIND_TAG_MAP) ? DS_KIND_MAP : DS_KIND_LIST;
+    value->flags = DS_SlotGeneration(kind, DS_HandleFromReal(value->real));
+}
+
+void DS_DestroyNested(const DynValue* value) {
+    if (!DS_IsMarked(value)) return;
+    DSKind kind = (value->kind & KIND_TAG_MAP) ? DS_KIND_MAP : DS_KIND_LIST;
+    int32_t h = DS_HandleFromReal(value->real);
+    uint32_t generation = value->flags;
+    if (generation == DS_MARK_GENERATION_NONE) return;
+    Teardown& td = g_Teardown;
+    void* object = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_TableLock);
+        HandleTable& t = TableOf(kind);
+        object = LiveSlot(t, h);
+        if (!object) return;
+        if (generation != 0 && generation != t.generations[h]) return;
+        if (std::find(td.clearing.begin(), td.clearing.end(), object) != td.clearing.end()) return;
+        EmptySlot(t, h);
+    }
+    td.pending.emplace_back(kind, object);
+    if (td.depth == 0) DrainPending();
+}
+
+DSTeardownScope::DSTeardownScope(const void* object) {
+    g_Teardown.clearing.push_back(object);
+    g_Teardown.depth++;
+}
+
+DSTeardownScope::~DSTeardownScope() {
+    Teardown& td = g_Teardown;
+    // The outermost structure stays marked as being cleared while what it owned goes: a
+    // nested structure that refers back to it must not destroy it.
+    if (td.depth == 1) DrainPending();
+    td.clearing.pop_back();
+    td.depth--;
+}
+
+namespace {
+thread_local std::vector<const void*> g_WalkPath;
+}  // namespace
+
+DSWalkGuard::DSWalkGuard(const void* structure) {
+    m_Entered = std::find(g_WalkPath.begin(), g_WalkPath.end(), structure) == g_WalkPath.end();
+    if (m_Entered) g_WalkPath.push_back(structure);
+}
+
+DSWalkGuard::~DSWalkGuard() {
+    if (m_Entered) g_WalkPath.pop_back();
+}

@@ -1,0 +1,113 @@
+// The handle tables through which scripts reach the data structures: one table of object
+// pointers per kind, indexed by small integers. Creation takes the first empty slot (the
+// table grows by 16 slots), destruction empties the slot, and the tables never shrink.
+// Slot allocation, lookup and release are locked, so a worker thread may build a structure
+// while the main thread uses the tables.
+#pragma once
+#include <cstdint>
+#include "core/DynValue.h"
+
+class CDS_Stack;
+class CDS_Queue;
+class CDS_List;
+class CDS_Priority;
+class CDS_HashMap;
+class CDS_Grid2D;
+
+// Kind codes, as ds_exists takes them.
+enum DSKind : int32_t {
+    DS_KIND_MAP = 1,
+    DS_KIND_LIST = 2,
+    DS_KIND_STACK = 3,
+    DS_KIND_QUEUE = 4,
+    DS_KIND_GRID = 5,
+    DS_KIND_PRIORITY = 6,
+};
+
+// Takes the first empty slot (or a new one) and keeps it reserved until DS_Place fills it;
+// a reserved slot names no structure.
+int32_t DS_NewSlot(DSKind kind);
+// Takes a slot and puts the structure in it in one step; the new handle.
+int32_t DS_Insert(DSKind kind, void* object);
+// Puts a structure into a reserved slot; the table owns it from then on.
+void DS_Place(DSKind kind, int32_t handle, void* object);
+// The structure at the handle, or null when the handle names nothing.
+void* DS_Get(DSKind kind, int32_t handle);
+bool DS_Exists(DSKind kind, int32_t handle);
+// Empties the slot and gives its structure to the caller (null when it named nothing).
+void* DS_Take(DSKind kind, int32_t handle);
+// Slots in use (the bound below which handles can name a structure).
+int32_t DS_TableCount(DSKind kind);
+// True when the handle lies inside the table (its slot may be empty).
+bool DS_InTable(DSKind kind, int32_t handle);
+// Deletes a structure of the kind that has already left its table.
+void DS_DeleteObject(DSKind kind, void* object);
+// Takes the structure out of its slot and deletes it; false when the handle named nothing.
+bool DS_DestroyHandle(DSKind kind, int32_t handle);
+// Destroys every structure of every kind and empties the tables.
+void DS_FreeAllTables();
+
+// Counts how many times a slot has been filled; a mark remembers the count of the structure
+// it names so that it never reaches a later occupant of the same slot.
+uint32_t DS_SlotGeneration(DSKind kind, int32_t handle);
+
+// Typed access.
+inline CDS_Stack* DSStack_Get(int32_t h) { return static_cast<CDS_Stack*>(DS_Get(DS_KIND_STACK, h)); }
+inline CDS_Queue* DSQueue_Get(int32_t h) { return static_cast<CDS_Queue*>(DS_Get(DS_KIND_QUEUE, h)); }
+inline CDS_List* DSList_Get(int32_t h) { return static_cast<CDS_List*>(DS_Get(DS_KIND_LIST, h)); }
+inline CDS_Priority* DSPriority_Get(int32_t h) { return static_cast<CDS_Priority*>(DS_Get(DS_KIND_PRIORITY, h)); }
+inline CDS_Grid2D* DSGrid_Get(int32_t h) { return static_cast<CDS_Grid2D*>(DS_Get(DS_KIND_GRID, h)); }
+CDS_HashMap* DSMap_Get(int32_t h);
+
+int32_t DSStack_Create();
+int32_t DSQueue_Create();
+int32_t DSPriority_Create();
+int32_t DSList_NewSlot();
+int32_t DSMap_NewSlot();
+// A new empty map (4096 buckets, or the given count) in the first free map slot.
+int32_t DSMap_CreateWithBuckets(int32_t bucketCount);
+// A new empty list in the first free list slot.
+int32_t DSList_CreateEmpty();
+
+// Table readers for the remote debugger: the slot array (empty slots are null) and its count.
+CDS_Stack** DS_GetStackTable(int32_t* count);
+CDS_Queue** DS_GetQueueTable(int32_t* count);
+CDS_Priority** DS_GetPriorityTable(int32_t* count);
+CDS_Grid2D** DS_GetGridTable(int32_t* count);
+
+// Marks the value (a real) as the handle of a map (KIND_TAG_MAP) or list (KIND_TAG_LIST)
+// that its container owns: the kind word becomes the mark alone and the flags word the
+// generation of the structure the handle names now.
+void DS_SetMark(DynValue* value, uint32_t mark);
+// ORs a mark into a stored value's kind word (a list entry), remembering the generation.
+void DS_AddMark(DynValue* value, uint32_t mark);
+
+// Destroys the map or list that a marked value names, when it is still the structure the
+// mark was made for and is not being cleared right now. Inside a teardown the destruction
+// is deferred to its end, so nesting of any depth never recurses and cycles end.
+void DS_DestroyNested(const DynValue* value);
+
+// Declares a structure as being cleared while alive: marks that name it are skipped, and
+// nested structures taken out meanwhile are destroyed when the outermost scope ends.
+class DSTeardownScope {
+public:
+    explicit DSTeardownScope(const void* object);
+    ~DSTeardownScope();
+    DSTeardownScope(const DSTeardownScope&) = delete;
+    DSTeardownScope& operator=(const DSTeardownScope&) = delete;
+};
+
+// For walkers that follow the marks into nested structures (an encoder writing nested
+// objects): a structure already on the walk's current path is a cycle and must not be
+// entered again. Entered() is false for such a structure; the guard then records nothing.
+class DSWalkGuard {
+public:
+    explicit DSWalkGuard(const void* structure);
+    ~DSWalkGuard();
+    DSWalkGuard(const DSWalkGuard&) = delete;
+    DSWalkGuard& operator=(const DSWalkGuard&) = delete;
+    bool Entered() const { return m_Entered; }
+
+private:
+    bool m_Entered;
+};
