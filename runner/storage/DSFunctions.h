@@ -10,9 +10,9 @@
 
 constexpr const char* DS_ERROR_NO_STRUCTURE = "Data structure with index does not exist.";
 
-// The runner's error report: a non-fatal error lets the script go on; a fatal one ends the
-// game. Until the game installs its report, non-fatal errors are logged and fatal ones go
-// to Runtime_Error.
+// Where the data-structure built-ins report errors: non-fatal ones go to the runner's error
+// report and let the script go on; fatal ones go to Runtime_Error. Tests may install their
+// own reporter; null restores the default.
 using DSErrorReporter = void (*)(const char* message, bool fatal);
 DSErrorReporter DS_SetErrorReporter(DSErrorReporter reporter);
 void DS_ReportError(const char* message, bool fatal = false);
