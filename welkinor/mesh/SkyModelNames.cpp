@@ -9,10 +9,17 @@ CompiledNameRef* const kVariableRefs[] = {
     &ctl::relevant_vertex, &ctl::num_selected_vertices, &ctl::selected_vertex, &ctl::radius,
     &ctl::vsteps, &ctl::hsteps, &ctl::min_layer, &ctl::max_layer,
     &ctl::default_layer, &ctl::current_layer, &ctl::brush_group, &ctl::x0,
-    &ctl::y0, &ctl::z0, nullptr,
+    &ctl::y0, &ctl::z0, &ctl::mouse_x3d, &ctl::mouse_y3d,
+    &ctl::mouse_z3d,
+    &glb::Xfrom, &glb::Yfrom, &glb::Zfrom, &glb::Fx, &glb::Fy, &glb::Fz, &glb::Rx, &glb::Ry, &glb::Rz,
+    &glb::Ux, &glb::Uy, &glb::Uz, &glb::FOV2, &glb::FOV, &glb::x_2d, &glb::y_2d, &glb::d_2d,
+    &glb::x_3d, &glb::y_3d, &glb::z_3d, &glb::return_x, &glb::return_y, &glb::return_z, nullptr,
 };
 CompiledNameRef* const kFunctionRefs[] = {
-    &fn::sqrt, &fn::dot_product_3d, &fn::array_length_1d, &fn::median, &fn::point_distance_3d, nullptr,
+    &fn::sqrt, &fn::dot_product_3d, &fn::array_length_1d, &fn::median, &fn::point_distance_3d,
+    &fn::point_distance, &fn::darccos, &fn::degtorad, &fn::sin, &fn::cos, &fn::tan, &fn::min, &fn::max,
+    &fn::merge_color, &fn::make_color_rgb, &fn::color_get_red, &fn::color_get_green, &fn::color_get_blue,
+    &fn::point_in_triangle, nullptr,
 };
 }  // namespace
 

@@ -37,17 +37,64 @@ inline CompiledNameRef brush_group{"brush_group", 0};
 inline CompiledNameRef x0{"x0", 0};
 inline CompiledNameRef y0{"y0", 0};
 inline CompiledNameRef z0{"z0", 0};
+// The point of the dome under the mouse in the current frame; (0, 0, 0) when the mouse misses it.
+inline CompiledNameRef mouse_x3d{"mouse_x3d", 0};
+inline CompiledNameRef mouse_y3d{"mouse_y3d", 0};
+inline CompiledNameRef mouse_z3d{"mouse_z3d", 0};
 }  // namespace ctl
 
-// Built-ins the mesh scripts call by index.
+// Global variables (slots of the global object): the camera of the dome projection, the
+// projection results, and the multi-value results of the geometry scripts.
+namespace glb {
+inline CompiledNameRef Xfrom{"Xfrom", 0};
+inline CompiledNameRef Yfrom{"Yfrom", 0};
+inline CompiledNameRef Zfrom{"Zfrom", 0};
+inline CompiledNameRef Fx{"Fx", 0};
+inline CompiledNameRef Fy{"Fy", 0};
+inline CompiledNameRef Fz{"Fz", 0};
+inline CompiledNameRef Rx{"Rx", 0};
+inline CompiledNameRef Ry{"Ry", 0};
+inline CompiledNameRef Rz{"Rz", 0};
+inline CompiledNameRef Ux{"Ux", 0};
+inline CompiledNameRef Uy{"Uy", 0};
+inline CompiledNameRef Uz{"Uz", 0};
+inline CompiledNameRef FOV2{"FOV2", 0};
+inline CompiledNameRef FOV{"FOV", 0};
+inline CompiledNameRef x_2d{"x_2d", 0};
+inline CompiledNameRef y_2d{"y_2d", 0};
+inline CompiledNameRef d_2d{"d_2d", 0};
+inline CompiledNameRef x_3d{"x_3d", 0};
+inline CompiledNameRef y_3d{"y_3d", 0};
+inline CompiledNameRef z_3d{"z_3d", 0};
+inline CompiledNameRef return_x{"return_x", 0};
+inline CompiledNameRef return_y{"return_y", 0};
+inline CompiledNameRef return_z{"return_z", 0};
+}  // namespace glb
+
+// Built-ins the mesh and geometry scripts call by index.
 namespace fn {
 inline CompiledNameRef sqrt{"sqrt", 0};
 inline CompiledNameRef dot_product_3d{"dot_product_3d", 0};
 inline CompiledNameRef array_length_1d{"array_length_1d", 0};
 inline CompiledNameRef median{"median", 0};
 inline CompiledNameRef point_distance_3d{"point_distance_3d", 0};
+inline CompiledNameRef point_distance{"point_distance", 0};
+inline CompiledNameRef darccos{"darccos", 0};
+inline CompiledNameRef degtorad{"degtorad", 0};
+inline CompiledNameRef sin{"sin", 0};
+inline CompiledNameRef cos{"cos", 0};
+inline CompiledNameRef tan{"tan", 0};
+inline CompiledNameRef min{"min", 0};
+inline CompiledNameRef max{"max", 0};
+inline CompiledNameRef merge_color{"merge_color", 0};
+inline CompiledNameRef make_color_rgb{"make_color_rgb", 0};
+inline CompiledNameRef color_get_red{"color_get_red", 0};
+inline CompiledNameRef color_get_green{"color_get_green", 0};
+inline CompiledNameRef color_get_blue{"color_get_blue", 0};
+inline CompiledNameRef point_in_triangle{"point_in_triangle", 0};
 }  // namespace fn
 
-// The references above, each list ended by a null pointer, for the application's link record.
+// The references above, each list ended by a null pointer, for the application's link record
+// (the variable list holds the controller's variables and the global ones).
 CompiledNameRef* const* SkyModel_VariableRefs();
 CompiledNameRef* const* SkyModel_FunctionRefs();

@@ -5,6 +5,8 @@
 #include "core/Code.h"
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
+#include "core/ObjectBase.h"
+#include "sprites/DrawColourFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/mesh/MeshScripts.h"
@@ -50,6 +52,8 @@ void SkyModelGame::SetUp() {
     m_Guard = std::make_unique<TestExitGuard>();
     int found = -1;
     if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
+    InitColourFunctions();
+    InitPointInTriangleFunction();
     g_MathEpsilon = 1e-10;
 
     m_SavedObjects = g_pObjectMap;
@@ -70,6 +74,10 @@ void SkyModelGame::SetUp() {
         slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
     }
     g_InstanceVariableCount = slots;
+    // The global object, whose slots hold the scripts' global variables (bound by name like
+    // the instance's).
+    m_SavedGlobal = g_pGlobalObject;
+    g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
     m_Self = new CInstance(0, 0, 100000, TEST_OBJECT_CONTROLLER, false);
     // What the controller's create event sets up before it builds the starting mesh.
     Set(ctl::num_selected_vertices, 0);
@@ -79,6 +87,8 @@ void SkyModelGame::SetUp() {
 void SkyModelGame::TearDown() {
     delete m_Self;
     m_Self = nullptr;
+    if (g_pGlobalObject && g_pGlobalObject != m_SavedGlobal) ZUObjectBase_Release(g_pGlobalObject);
+    g_pGlobalObject = m_SavedGlobal;
     g_InstanceVariableCount = m_SavedVariableCount;
     Compiled_SetLinkProvider(nullptr);
     m_Objects.Clear(HASH_DELETE_VALUE);
@@ -131,6 +141,7 @@ void SkyModelGame::ClearModel() {
     Set(ctl::num_relevant_vertices, 0);
     Set(ctl::num_selected_vertices, 0);
     Set(ctl::default_layer, 0);
+    Set(ctl::current_layer, 0);
 }
 
 double SkyModelGame::AddDomeVertex(double latitude, double longitude) {

@@ -50,6 +50,7 @@ private:
     CHash<CObjectDef> m_Objects;
     CHash<CObjectDef>* m_SavedObjects = nullptr;
     int32_t m_SavedVariableCount = 0;
+    ZUObjectBase* m_SavedGlobal = nullptr;
 };
 
 // The controller's object index in the test game.

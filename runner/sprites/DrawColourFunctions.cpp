@@ -1,0 +1,135 @@
+#include "sprites/DrawColourFunctions.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/DynValue.h"
+
+namespace {
+
+// A handler that reads n arguments sees the missing ones as undefined, which the typed getters
+// refuse with their run-time error, instead of reading past the caller's array.
+template <int N>
+struct PaddedArgs {
+    DynValue padded[N];
+    DynValue* Get(DynValue* args, int argc) {
+        if (argc >= N && args) return args;
+        for (int i = 0; i < N; ++i) {
+            if (i < argc && args) {
+                std::memcpy(&padded[i], &args[i], sizeof(DynValue));
+            } else {
+                DynValue_SetUndefinedRaw(&padded[i]);
+            }
+        }
+        return padded;
+    }
+};
+
+// Sums and products of 32-bit integers wrap as the machine's integers do.
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+void Register(const char* name, BuiltinHandler handler, int argc) {
+    int index = -1;
+    if (!Code_Function_Find(name, &index)) Function_Add(name, handler, argc, 0);
+}
+
+}  // namespace
+
+int32_t Colour_MakeRGB_Direct(int32_t red, int32_t green, int32_t blue) {
+    return Wrap(static_cast<int64_t>(red) + static_cast<int64_t>(green) * 256 + static_cast<int64_t>(blue) * 65536);
+}
+
+bool Geometry_PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3) {
+    const float ex = x2 - x1, ey = y2 - y1;
+    const float fx = x3 - x1, fy = y3 - y1;
+    const float wx = px - x1, wy = py - y1;
+    const float ee = ex * ex + ey * ey;
+    const float ef = ex * fx + ey * fy;
+    const float ff = fx * fx + fy * fy;
+    const float ew = ex * wx + ey * wy;
+    const float fw = fx * wx + fy * wy;
+    const float den = ee * ff - ef * ef;
+    // A triangle without area (its corners on one line or on one point) contains no point.
+    if (!(den != 0.0f) || !std::isfinite(den)) return false;
+    const float inv = 1.0f / den;
+    const float s = (ee * fw - ew * ef) * inv;
+    const float t = (ew * ff - fw * ef) * inv;
+    return s >= 0.0f && t >= 0.0f && s + t < 1.0f;
+}
+
+KW_COLOUR_HANDLER(F_MakeColourRGB) {
+    PaddedArgs<3> a;
+    args = a.Get(args, argc);
+    const int32_t red = Arg_GetInt32(args, 0);
+    const int32_t green = Arg_GetInt32(args, 1);
+    const int32_t blue = Arg_GetInt32(args, 2);
+    DynValue_SetReal(result, Colour_MakeRGB_Direct(red, green, blue));
+}
+
+// Divisions and remainders are those of 32-bit signed integers: a negative colour gives
+// negative parts.
+KW_COLOUR_HANDLER(F_ColourGetRed) {
+    PaddedArgs<1> a;
+    args = a.Get(args, argc);
+    DynValue_SetReal(result, Arg_GetInt32(args, 0) % 256);
+}
+
+KW_COLOUR_HANDLER(F_ColourGetGreen) {
+    PaddedArgs<1> a;
+    args = a.Get(args, argc);
+    DynValue_SetReal(result, (Arg_GetInt32(args, 0) / 256) % 256);
+}
+
+KW_COLOUR_HANDLER(F_ColourGetBlue) {
+    PaddedArgs<1> a;
+    args = a.Get(args, argc);
+    DynValue_SetReal(result, (Arg_GetInt32(args, 0) / 65536) % 256);
+}
+
+// Per channel colour 1 × (1 − amount) + colour 2 × amount, the amount in single precision,
+// rounded to the nearest whole number (ties to even) and kept to its low 8 bits.
+KW_COLOUR_HANDLER(F_MergeColour) {
+    PaddedArgs<3> a;
+    args = a.Get(args, argc);
+    const uint32_t c1 = static_cast<uint32_t>(Arg_GetInt32(args, 0));
+    const uint32_t c2 = static_cast<uint32_t>(Arg_GetInt32(args, 1));
+    const double amount = Arg_GetFloat(args, 2);
+    uint32_t merged = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double v1 = static_cast<double>((c1 >> shift) & 0xFF);
+        const double v2 = static_cast<double>((c2 >> shift) & 0xFF);
+        const double mix = v1 * (1.0 - amount) + v2 * amount;
+        // A channel beyond the integers (an amount that is not finite or huge) becomes 0.
+        const double rounded = std::nearbyint(mix);
+        const int64_t whole = std::isfinite(rounded) && std::fabs(rounded) < 2147483648.0
+                                  ? static_cast<int64_t>(rounded)
+                                  : 0;
+        merged |= (static_cast<uint32_t>(whole) & 0xFFu) << shift;
+    }
+    DynValue_SetReal(result, merged);
+}
+
+KW_COLOUR_HANDLER(F_PointInTriangle) {
+    PaddedArgs<8> a;
+    args = a.Get(args, argc);
+    float v[8];
+    for (int i = 0; i < 8; ++i) v[i] = Arg_GetFloat(args, i);
+    DynValue_SetReal(result, Geometry_PointInTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1 : 0);
+}
+
+void InitColourFunctions() {
+    Register("make_color", F_MakeColourRGB, 3);
+    Register("make_colour", F_MakeColourRGB, 3);
+    Register("make_color_rgb", F_MakeColourRGB, 3);
+    Register("make_colour_rgb", F_MakeColourRGB, 3);
+    Register("color_get_red", F_ColourGetRed, 1);
+    Register("colour_get_red", F_ColourGetRed, 1);
+    Register("color_get_green", F_ColourGetGreen, 1);
+    Register("colour_get_green", F_ColourGetGreen, 1);
+    Register("color_get_blue", F_ColourGetBlue, 1);
+    Register("colour_get_blue", F_ColourGetBlue, 1);
+    Register("merge_color", F_MergeColour, 3);
+    Register("merge_colour", F_MergeColour, 3);
+}
+
+void InitPointInTriangleFunction() { Register("point_in_triangle", F_PointInTriangle, 8); }

@@ -1,0 +1,103 @@
+// The colour built-ins and point_in_triangle, called through the registry as scripts call them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "core/Builtins.h"
+#include "core/DynValue.h"
+#include "sprites/DrawColourFunctions.h"
+
+namespace {
+
+double CallBuiltin(const char* name, std::initializer_list<double> numbers) {
+    InitColourFunctions();
+    InitPointInTriangleFunction();
+    int index = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+    std::vector<DynValue> values;
+    for (double n : numbers) values.push_back(DynValue_Real(n));
+    std::vector<DynValue*> argv;
+    for (DynValue& v : values) argv.push_back(&v);
+    DynValue result = DynValue_Undefined();
+    Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), index, argv.data());
+    EXPECT_EQ(result.Kind(), VALUE_REAL) << name;
+    const double r = DynValue_ToReal(&result);
+    DynValue_Free(&result);
+    return r;
+}
+
+struct ColourCase {
+    const char* name;
+    std::vector<double> args;
+    double expected;
+};
+
+TEST(ColourFunctions, MakeSplitAndMerge) {
+    const ColourCase cases[] = {
+        {"make_colour_rgb", {255, 128, 0}, 33023},
+        {"make_color_rgb", {300, 0, 0}, 300},  // no clamping
+        {"make_colour", {1.9, 2.9, 3.9}, 1 + 2 * 256 + 3 * 65536},  // truncated arguments
+        {"make_color", {-1, 0, 0}, -1},
+        {"colour_get_red", {33023}, 255},
+        {"color_get_green", {33023}, 128},
+        {"colour_get_blue", {33023}, 0},
+        {"color_get_blue", {16777215}, 255},
+        {"colour_get_red", {-1}, -1},  // signed remainder
+        {"colour_get_red", {NAN}, 0},
+        {"merge_colour", {0, 255, 0.5}, 128},  // 127.5 rounds to the even 128
+        {"merge_color", {0, 255, 2}, 254},     // 510 kept to its low 8 bits
+        {"merge_color", {0x102030, 0x405060, 0}, 0x102030},
+        {"merge_color", {0x102030, 0x405060, 1}, 0x405060},
+        {"merge_color", {0, 0x030303, 0.5}, 0x020202},  // 1.5 rounds to 2 in every channel
+        {"merge_color", {0, 0x010101, 0.5}, 0},         // 0.5 rounds to the even 0
+    };
+    for (const ColourCase& c : cases) {
+        double r = 0;
+        switch (c.args.size()) {
+            case 1: r = CallBuiltin(c.name, {c.args[0]}); break;
+            case 3: r = CallBuiltin(c.name, {c.args[0], c.args[1], c.args[2]}); break;
+            default: FAIL();
+        }
+        EXPECT_EQ(r, c.expected) << c.name << " " << c.args[0];
+    }
+    EXPECT_EQ(Colour_MakeRGB_Direct(255, 128, 0), 33023);
+}
+
+TEST(ColourFunctions, RegisteringTwiceAddsNothing) {
+    InitColourFunctions();
+    InitPointInTriangleFunction();
+    const int before = Function_Count();
+    InitColourFunctions();
+    InitPointInTriangleFunction();
+    EXPECT_EQ(Function_Count(), before);
+}
+
+struct TriangleCase {
+    double px, py;
+    double expected;
+    const char* what;
+};
+
+TEST(PointInTriangle, CornersSidesAndDegenerate) {
+    // Triangle (0, 0), (10, 0), (0, 10).
+    const TriangleCase cases[] = {
+        {2, 2, 1, "inside"},
+        {0, 0, 1, "first corner"},
+        {10, 0, 0, "second corner"},
+        {0, 10, 0, "third corner"},
+        {5, 0, 1, "side from the first corner"},
+        {0, 5, 1, "other side from the first corner"},
+        {5, 5, 0, "side between the second and third corners"},
+        {20, 20, 0, "outside"},
+        {-1, 1, 0, "outside beside the first corner"},
+    };
+    for (const TriangleCase& c : cases) {
+        EXPECT_EQ(CallBuiltin("point_in_triangle", {c.px, c.py, 0, 0, 10, 0, 0, 10}), c.expected) << c.what;
+    }
+    EXPECT_EQ(CallBuiltin("point_in_triangle", {1, 1, 0, 0, 2, 2, 4, 4}), 0) << "corners on a line";
+    EXPECT_EQ(CallBuiltin("point_in_triangle", {1, 1, 1, 1, 1, 1, 1, 1}), 0) << "corners on one point";
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The geometry scripts of the sky editor: vectors, rotation matrices, planes and 2-D distance
+// tests, and the dome projection between the sphere and the screen. Each has the runner's script
+// calling convention and runs on the instance that calls it (the controller).
+#pragma once
+#include <cstdint>
+
+#include "core/CompiledCode.h"
+
+// Vector and matrix maths. Matrices are 16-element arrays, element 4 × row + column.
+DynValue* ksc_Script_cross_product(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_cross_product2(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_angle_between_vectors(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_axis_angle_to_matrix(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_rotation_matrix_from_vectors(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_matrix_multiply_vector(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_matrix_transpose(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_project_to_plane(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_plane_point_distance(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_point_line_distance(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_circle_triangle(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+
+// Dome projection: the camera basis and scale (once per frame), dome to screen, screen to view
+// direction, and ray against sphere.
+DynValue* ksc_Script_convert_3d_set_projection(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_convert_3d(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_convert_2d(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+DynValue* ksc_Script_ray_sphere(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+
+// The size of view 0 (the built-in variables view_wview[0] and view_hview[0]) as the projection
+// reads it. The runner's view variables are filled by the room code; the controller installs
+// readers of them here. Without a reader the size reads as 0.
+using ViewSizeReader = double (*)(int32_t view);
+void DomeProjection_SetViewReaders(ViewSizeReader wview, ViewSizeReader hview);
+double DomeProjection_ViewWView();
+double DomeProjection_ViewHView();

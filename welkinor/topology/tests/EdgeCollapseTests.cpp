@@ -1,0 +1,150 @@
+// edge_collapse: the inner edge of the dome, the surviving vertex's place and colour, boundary
+// and free edges, and the collapses that are refused because they would break the mesh.
+#include "welkinor/topology/TopologyScripts.h"
+#include "welkinor/topology/tests/TopologyFixture.h"
+
+namespace {
+
+using EdgeCollapse = TopologyTest;
+
+// An edge of ring 7 of the dome (two vertices of one latitude), both ends inner vertices.
+constexpr double kRingA = 1 + 28 * 6 + 5;
+constexpr double kRingB = 1 + 28 * 6 + 6;
+
+TEST_F(EdgeCollapse, InnerEdgeOfTheDome) {
+    StartingDome();
+    const SkyMeshState before = State();
+    const double e = EdgeOf(kRingA, kRingB);
+    ASSERT_GE(e, 0);
+    const double p = before.edges[static_cast<size_t>(e)][0], q = before.edges[static_cast<size_t>(e)][1];
+    const size_t ip = static_cast<size_t>(p), iq = static_cast<size_t>(q);
+    MouseAt(before.vx[ip] + before.vx[iq], before.vy[ip] + before.vy[iq], before.vz[ip] + before.vz[iq]);
+    const double survivor = RunReal(ksc_Script_edge_collapse, {e});
+    EXPECT_EQ(survivor, p > q ? p - 1 : p);
+    const SkyMeshState s = State();
+    EXPECT_EQ(s.V(), 365u);
+    EXPECT_EQ(s.E(), 1089u);
+    EXPECT_EQ(s.F(), 726u);
+    EXPECT_EQ(s.Euler(), 2);
+    EXPECT_EQ(AllFaults(), std::vector<std::string>{});
+    EXPECT_EQ(s.vx[static_cast<size_t>(survivor)], Get(ctl::mouse_x3d));
+    EXPECT_EQ(s.vz[static_cast<size_t>(survivor)], Get(ctl::mouse_z3d));
+}
+
+TEST_F(EdgeCollapse, EdgeStoredWithTheHigherEndFirst) {
+    StartingDome();
+    // Find an inner edge whose first end has the higher index.
+    const SkyMeshState before = State();
+    double e = -1;
+    for (size_t i = 0; i < before.E() && e < 0; ++i) {
+        const auto& ends = before.edges[i];
+        if (ends[0] > ends[1] && ends[0] > 60 && ends[0] < 300 && ends[1] > 60) e = static_cast<double>(i);
+    }
+    ASSERT_GE(e, 0);
+    const auto ends = before.edges[static_cast<size_t>(e)];
+    const size_t ip = static_cast<size_t>(ends[0]), iq = static_cast<size_t>(ends[1]);
+    MouseAt(before.vx[ip] + before.vx[iq], before.vy[ip] + before.vy[iq], before.vz[ip] + before.vz[iq]);
+    EXPECT_EQ(RunReal(ksc_Script_edge_collapse, {e}), ends[0] - 1);
+    EXPECT_EQ(AllFaults(), std::vector<std::string>{});
+}
+
+TEST_F(EdgeCollapse, MouseDecidesPlaceAndColour) {
+    struct Case {
+        int where;  // 0 misses the dome, 1 on the first end, 2 on the second end
+        double colour;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0x102030, "mouse misses: position and colour kept"},
+        {1, 0x102030, "on the first end: factor 0"},
+        {2, 0x405060, "on the second end: factor 1"},
+    };
+    for (const Case& c : cases) {
+        StartingDome();
+        const double e = EdgeOf(kRingA, kRingB);
+        SkyMeshState before = State();
+        const double p = before.edges[static_cast<size_t>(e)][0], q = before.edges[static_cast<size_t>(e)][1];
+        app::Set(m_Self, ctl::vertex_color, p, 0x102030);
+        app::Set(m_Self, ctl::vertex_color, q, 0x405060);
+        const size_t ip = static_cast<size_t>(p), iq = static_cast<size_t>(q);
+        if (c.where == 0) MouseMisses();
+        if (c.where == 1) MouseExactly(before.vx[ip], before.vy[ip], before.vz[ip]);
+        if (c.where == 2) MouseExactly(before.vx[iq], before.vy[iq], before.vz[iq]);
+        const double survivor = RunReal(ksc_Script_edge_collapse, {e});
+        const SkyMeshState s = State();
+        const size_t is = static_cast<size_t>(survivor);
+        EXPECT_EQ(s.color[is], c.colour) << c.what;
+        const size_t from = c.where == 2 ? iq : ip;
+        EXPECT_NEAR(s.vx[is], before.vx[from], 1e-9) << c.what;
+        EXPECT_NEAR(s.vy[is], before.vy[from], 1e-9) << c.what;
+        EXPECT_NEAR(s.vz[is], before.vz[from], 1e-9) << c.what;
+        EXPECT_EQ(s.V(), 365u) << c.what;
+    }
+}
+
+TEST_F(EdgeCollapse, BoundaryEdge) {
+    // A strip of three triangles; the edge (0, 1) lies on the border of the middle one only ...
+    const std::vector<std::pair<double, double>> v = {{60, 0}, {60, 30}, {75, 15}, {75, -15}, {75, 45}};
+    Build(v, {{0, 1, 2}, {0, 2, 3}, {2, 1, 4}});
+    ASSERT_EQ(AllFaults(), std::vector<std::string>{});
+    MouseAt(State().vx[0] + State().vx[1], State().vy[0] + State().vy[1], State().vz[0] + State().vz[1]);
+    const double survivor = RunReal(ksc_Script_edge_collapse, {EdgeOf(0, 1)});
+    EXPECT_EQ(survivor, 0);
+    const SkyMeshState s = State();
+    EXPECT_EQ(s.F(), 2u);
+    EXPECT_EQ(s.V(), 4u);
+    EXPECT_EQ(s.E(), 5u);
+    EXPECT_EQ(AllFaults(), std::vector<std::string>{});
+    // ... and its two neighbours now share the side (0, 2).
+    EXPECT_NE(s.links[0], (std::array<double, 3>{-1, -1, -1}));
+}
+
+TEST_F(EdgeCollapse, BoundaryEdgeWithOneNeighbour) {
+    const std::vector<std::pair<double, double>> v = {{60, 0}, {60, 30}, {75, 15}, {75, -15}};
+    Build(v, {{0, 1, 2}, {0, 2, 3}});
+    MouseAt(State().vx[0] + State().vx[1], State().vy[0] + State().vy[1], State().vz[0] + State().vz[1]);
+    EXPECT_EQ(RunReal(ksc_Script_edge_collapse, {EdgeOf(0, 1)}), 0);
+    const SkyMeshState s = State();
+    ASSERT_EQ(s.F(), 1u);
+    EXPECT_EQ(s.links[0], (std::array<double, 3>{-1, -1, -1}));
+    EXPECT_EQ(AllFaults(), std::vector<std::string>{});
+}
+
+TEST_F(EdgeCollapse, FreeEdgeMergesTheTwoEnds) {
+    const std::vector<std::pair<double, double>> v = {{60, 0}, {60, 30}, {75, 15}, {60, 50}, {60, 80}, {75, 65}};
+    Build(v, {{0, 1, 2}, {3, 4, 5}}, {{1, 3}});
+    MouseMisses();
+    EXPECT_EQ(RunReal(ksc_Script_edge_collapse, {EdgeOf(1, 3)}), 1);
+    const SkyMeshState s = State();
+    EXPECT_EQ(s.V(), 5u);
+    EXPECT_EQ(s.E(), 6u);
+    EXPECT_EQ(s.F(), 2u);
+    EXPECT_TRUE(SameCorners(s.corners[1], {1, 3, 4}));
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+TEST_F(EdgeCollapse, RefusesCollapsesThatWouldBreakTheMesh) {
+    struct Case {
+        std::vector<std::pair<double, double>> vertices;
+        std::vector<Corners> triangles;
+        std::vector<std::pair<double, double>> freeEdges;
+        double a, b;
+        const char* what;
+    };
+    const std::vector<std::pair<double, double>> v = {{60, 0}, {60, 30}, {75, 15}, {45, 15}, {80, 60}};
+    const Case cases[] = {
+        {v, {{0, 2, 3}, {1, 2, 4}}, {{0, 1}}, 0, 1, "free edge whose ends share a neighbour"},
+        {v, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}}, {}, 0, 1, "ends share a neighbour beyond the edge's triangle"},
+        {v, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, {}, 0, 1, "three triangles on the edge"},
+        {v, {{0, 1, 2}, {1, 0, 3}, {0, 2, 3}, {1, 3, 2}}, {}, 0, 1, "closed tetrahedron: a triangle would repeat"},
+    };
+    for (const Case& c : cases) {
+        Build(c.vertices, c.triangles, c.freeEdges);
+        MouseAt(1, 0, 1);
+        const SkyMeshState before = State();
+        EXPECT_EQ(RunReal(ksc_Script_edge_collapse, {EdgeOf(c.a, c.b)}), -1) << c.what;
+        EXPECT_EQ(State(), before) << c.what;
+    }
+}
+
+}  // namespace
