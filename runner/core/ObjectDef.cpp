@@ -1,5 +1,6 @@
 #include "core/ObjectDef.h"
 
+#include "core/Code.h"
 #include "core/DynValue.h"
 #include "core/Instance.h"
 #include "core/MemoryManager.h"
@@ -46,13 +47,51 @@ void Unlink(ObjectInstanceLink* link) {
 
 }  // namespace
 
+CEvent::~CEvent() {
+    delete m_pCode;
+    m_pCode = nullptr;
+    if (m_pOwnerName) MEM_FREE(m_pOwnerName);
+    m_pOwnerName = nullptr;
+}
+
 CObjectDef::CObjectDef(int32_t index) : m_Index(index) {}
+
+void CObjectDef::Clear() {
+    for (ObjectEventTable& table : m_Events) {
+        for (int32_t i = 0; i < table.count; ++i) delete table.events[i];
+        if (table.events) MEM_FREE(table.events);
+        table.events = nullptr;
+        table.count = 0;
+    }
+    if (m_pPoints) MEM_FREE(m_pPoints);
+    m_pPoints = nullptr;
+    m_PointCount = 0;
+    m_Flags = OBJECT_FLAG_VISIBLE;
+    m_SpriteIndex = -1;
+    m_Depth = 0;
+    m_ParentIndex = -1;
+    m_MaskIndex = -1;
+    m_UsesPhysics = 0;
+    m_IsSensor = 0;
+    m_ShapeKind = 0;
+    m_CollisionGroup = 0;
+    m_Density = m_Restitution = m_LinearDamping = m_AngularDamping = m_Friction = 0;
+    m_Awake = 0;
+    m_Kinematic = 0;
+    m_pParent = nullptr;
+}
+
+void CObjectDef::SetNameOwned(char* name) {
+    if (m_pName) MEM_FREE(m_pName);
+    m_pName = name;
+}
 
 CObjectDef::~CObjectDef() {
     // Instances of this object leave every list they entered through it.
     while (m_Instances.first) RemoveInstance(m_Instances.first->instance);
     // Entries made through descendants stay with their instances, without a list.
     for (ObjectInstanceLink* l = m_AllInstances.first; l; l = l->next) l->list = nullptr;
+    Clear();
     if (m_pName) MEM_FREE(m_pName);
 }
 

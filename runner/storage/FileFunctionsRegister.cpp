@@ -1,8 +1,87 @@
 // The file family's registration, in its fixed order.
+#include <cstdio>
+#include <cstring>
+
+#include <zip.h>
+
+#include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
 #include "storage/FileFunctions.h"
+#include "storage/FileFunctionsArgs.h"
 #include "storage/FileHandle.h"
+#include "storage/LoadSave.h"
+
+// The archive extraction behind zip_unzip (declared with the room and game commands).
+constexpr uint64_t ZIP_UNZIP_ENTRY_LIMIT = 256ull * 1024 * 1024;
+int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLimit, int32_t nameSize, char* names);
+
+namespace {
+
+// An entry name that would land outside the target folder: absolute, with a drive, or with a
+// ".." component.
+bool ZipEntryNameIsUnsafe(const char* name) {
+    if (name[0] == '/' || name[0] == '\\') return true;
+    if (name[0] != '\0' && name[1] == ':') return true;
+    const char* p = name;
+    while (*p) {
+        const char* end = p;
+        while (*end && *end != '/' && *end != '\\') ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.') return true;
+        p = *end ? end + 1 : end;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLimit, int32_t nameSize, char* names) {
+    int error = 0;
+    zip_t* zip = archive ? zip_open(archive, ZIP_RDONLY, &error) : nullptr;
+    if (zip == nullptr) {
+        g_pMainConsole->Output("Unable to open %s for decompression\n", archive ? archive : "");
+        return 0;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name == nullptr) continue;
+        if (names && i < nameLimit && nameSize > 0)
+            std::snprintf(names + static_cast<size_t>(i) * static_cast<size_t>(nameSize), static_cast<size_t>(nameSize),
+                          "%s/%s", folder, name);
+        if (ZipEntryNameIsUnsafe(name)) {
+            g_pMainConsole->Output("UNZIP: refusing entry outside the target folder: %s\n", name);
+            continue;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        if (st.size == 0) continue;
+        if (st.size > ZIP_UNZIP_ENTRY_LIMIT) {
+            g_pMainConsole->Output("UNZIP: entry %s is too large to extract\n", name);
+            continue;
+        }
+        char path[1024];
+        int written = std::snprintf(path, sizeof(path), "%s/%s", folder, name);
+        if (written < 0 || written >= static_cast<int>(sizeof(path))) continue;
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        if (file == nullptr) continue;
+        auto* block = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(st.size)));
+        zip_uint64_t have = 0;
+        while (have < st.size) {
+            zip_int64_t got = zip_fread(file, block + have, st.size - have);
+            if (got <= 0) break;
+            have += static_cast<zip_uint64_t>(got);
+        }
+        if (have < st.size) g_pMainConsole->Output("read underflow detected\n");
+        zip_fclose(file);
+        if (!LoadSave_WriteFile(path, block, static_cast<int64_t>(have)))
+            g_pMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+        MEM_FREE(block);
+    }
+    zip_close(zip);
+    return static_cast<int32_t>(count);
+}
 
 namespace {
 
@@ -14,7 +93,25 @@ void F_HttpGetFile(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvail
 void F_HttpRequest(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_request"); }
 void F_JsonEncode(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("json_encode"); }
 void F_JsonDecode(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("json_decode"); }
-void F_ZipUnzip(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("zip_unzip"); }
+
+// zip_unzip(archive, folder): both names are mapped into the save area first.
+void F_ZipUnzip(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    const char* archive = FileArg_String(argc, args, 0);
+    const char* folder = FileArg_String(argc, args, 1);
+    char archivePath[LOADSAVE_NAME_CAPACITY];
+    char folderPath[LOADSAVE_NAME_CAPACITY];
+    archivePath[0] = folderPath[0] = '\0';
+    if (archive) LoadSave_SavePath(archivePath, sizeof(archivePath), archive);
+    if (folder) LoadSave_SavePath(folderPath, sizeof(folderPath), folder);
+    if (archivePath[0] == '\0' || folderPath[0] == '\0') {
+        FileResult_Real(result, 0.0);
+        return;
+    }
+    // The folder form without its final separator ("%s/%s" adds one).
+    size_t n = std::strlen(folderPath);
+    while (n > 1 && folderPath[n - 1] == '/') folderPath[--n] = '\0';
+    FileResult_Real(result, Command_ZipUnzip(archivePath, folderPath, 0, 0, nullptr));
+}
 
 struct FileEntry {
     const char* name;

@@ -1,0 +1,90 @@
+#include "game/DataFileChunks.h"
+
+#include <cstring>
+
+#include "core/Console.h"
+#include "game/DataFile.h"
+#include "game/GameHeader.h"
+#include "game/Objects.h"
+#include "game/Scripts.h"
+
+namespace {
+
+using ChunkLoader = ChunkDispatch (*)(const DataFileView& view, const DataChunk& chunk);
+
+// A chunk whose subsystem is not part of the run time yet: logged and left alone.
+ChunkDispatch NotBuilt(const char* tag) {
+    g_pMainConsole->Output("Chunk %s skipped: its loader is not built yet\n", tag);
+    return ChunkDispatch::Skipped;
+}
+
+ChunkDispatch Result(bool) { return DataFile_HasError() ? ChunkDispatch::Failed : ChunkDispatch::Loaded; }
+
+ChunkDispatch LoadGEN8(const DataFileView& view, const DataChunk& chunk) { return Result(GEN8_Load(view, chunk)); }
+ChunkDispatch LoadGEN7(const DataFileView& view, const DataChunk& chunk) {
+    g_GameData.bytecodeVersion = 700;
+    return Result(GEN8_Load(view, chunk));
+}
+ChunkDispatch LoadOPTN(const DataFileView& view, const DataChunk& chunk) { return Result(Options_Load(view, chunk)); }
+ChunkDispatch LoadCODE(const DataFileView&, const DataChunk& chunk) { return Result(CodeChunk_Load(chunk)); }
+ChunkDispatch LoadFUNC(const DataFileView&, const DataChunk& chunk) { return Result(FUNC_Load(chunk)); }
+ChunkDispatch LoadSCPT(const DataFileView& view, const DataChunk& chunk) { return Result(Script_Load(view, chunk)); }
+ChunkDispatch LoadOBJT(const DataFileView& view, const DataChunk& chunk) { return Result(Object_Load(view, chunk)); }
+ChunkDispatch LoadTPAG(const DataFileView& view, const DataChunk& chunk) {
+    uint32_t count;
+    if (!ChunkListCount(view, chunk, &count)) {
+        DataFile_Fail("the texture-page list of %u entries runs past its chunk", count);
+        return ChunkDispatch::Failed;
+    }
+    g_GameData.texturePageList = chunk.offset;
+    g_GameData.texturePageCount = static_cast<int32_t>(count);
+    return ChunkDispatch::Loaded;
+}
+ChunkDispatch Nothing(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
+
+ChunkDispatch SkipSOND(const DataFileView&, const DataChunk&) { return NotBuilt("SOND"); }
+ChunkDispatch SkipAUDO(const DataFileView&, const DataChunk&) { return NotBuilt("AUDO"); }
+ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
+    return g_GameOptions.newAudio ? NotBuilt("AGRP") : ChunkDispatch::Skipped;
+}
+ChunkDispatch SkipBGND(const DataFileView&, const DataChunk&) { return NotBuilt("BGND"); }
+ChunkDispatch SkipPATH(const DataFileView&, const DataChunk&) { return NotBuilt("PATH"); }
+ChunkDispatch SkipROOM(const DataFileView&, const DataChunk&) { return NotBuilt("ROOM"); }
+ChunkDispatch SkipTMLN(const DataFileView&, const DataChunk&) { return NotBuilt("TMLN"); }
+ChunkDispatch SkipEXTN(const DataFileView&, const DataChunk&) { return NotBuilt("EXTN"); }
+ChunkDispatch SkipSHDR(const DataFileView&, const DataChunk&) { return NotBuilt("SHDR"); }
+ChunkDispatch SkipTXTR(const DataFileView&, const DataChunk&) { return NotBuilt("TXTR"); }
+ChunkDispatch SkipFONT(const DataFileView&, const DataChunk&) { return NotBuilt("FONT"); }
+ChunkDispatch SkipSPRT(const DataFileView&, const DataChunk&) { return NotBuilt("SPRT"); }
+
+struct ChunkEntry {
+    char tag[5];
+    ChunkLoader load;
+};
+
+const ChunkEntry g_ChunkTable[] = {
+    {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", SkipEXTN},
+    {"SOND", SkipSOND}, {"AGRP", SkipAGRP}, {"SPRT", SkipSPRT}, {"BGND", SkipBGND}, {"PATH", SkipPATH},
+    {"SCPT", LoadSCPT}, {"SHDR", SkipSHDR}, {"FONT", SkipFONT}, {"TMLN", SkipTMLN}, {"OBJT", LoadOBJT},
+    {"ROOM", SkipROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
+    {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", SkipTXTR}, {"AUDO", SkipAUDO}, {"HELP", Nothing},
+    {"STAT", Nothing},
+};
+
+}  // namespace
+
+ChunkDispatch Chunk_Dispatch(const DataFileView& view, const uint8_t* tag, const DataChunk& chunk) {
+    for (const ChunkEntry& entry : g_ChunkTable)
+        if (std::memcmp(entry.tag, tag, 4) == 0) return entry.load(view, chunk);
+    return ChunkDispatch::Unknown;
+}
+
+void Chunk_ResetResources() {}
+void Chunk_FreeResources() {
+    Script_FreeAll();
+    Object_FreeAll();
+}
+bool Chunk_PrepareExtensions() { return true; }
+bool Chunk_PrepareTimeLines() { return true; }
+bool Chunk_PrepareSounds() { return true; }
+void Chunk_PrepareDefaultAudioGroup() {}

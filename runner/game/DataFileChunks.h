@@ -1,0 +1,34 @@
+// The chunk table of the walk: which loader each tag goes to, and the seams for chunks whose
+// subsystems load elsewhere.
+#pragma once
+#include <cstdint>
+
+#include "game/DataFileView.h"
+
+enum class ChunkDispatch {
+    Loaded,   // handed to its loader (whatever the loader answered)
+    Skipped,  // known, nothing to do or its subsystem is not built
+    Unknown,  // not a tag of this format
+    Failed,   // the loader found the file damaged (the load error is pending)
+};
+
+ChunkDispatch Chunk_Dispatch(const DataFileView& view, const uint8_t* tag, const DataChunk& chunk);
+
+// Walks the chunks from offset 8, checking each header and body against the file, and calls
+// visit for each; stops when visit answers false or a load error is pending.
+bool Chunk_Walk(const DataFileView& view,
+                bool (*visit)(const DataFileView& view, const uint8_t* tag, const DataChunk& chunk, void* context),
+                void* context);
+
+// The header pass's check of the CODE chunk: keeps the record list when every record, name
+// and bytecode range lies inside the file.
+bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk);
+
+// Resource tables of other subsystems, emptied before the walk and freed at shutdown.
+void Chunk_ResetResources();
+void Chunk_FreeResources();
+// Preparation steps of other subsystems (true until they are built).
+bool Chunk_PrepareExtensions();
+bool Chunk_PrepareTimeLines();
+bool Chunk_PrepareSounds();
+void Chunk_PrepareDefaultAudioGroup();

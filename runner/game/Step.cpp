@@ -1,0 +1,428 @@
+#include "game/Step.h"
+
+#include <cmath>
+
+#include "core/GlobalTables.h"
+#include "core/Instance.h"
+#include "core/ObjectDef.h"
+#include "core/RuntimeError.h"
+#include "game/GameHeader.h"
+#include "game/GameStart.h"
+#include "game/Objects.h"
+#include "game/Room.h"
+#include "game/SubsystemHooks.h"
+#include "game/Timing.h"
+
+bool g_ActivationChanged = false;
+int64_t g_DeltaTime = 0;
+uint64_t g_PreviousStepTime = 0;
+int32_t g_StepMouseX = 0, g_StepMouseY = 0;
+int32_t g_StepMousePreviousX = 0, g_StepMousePreviousY = 0;
+
+namespace {
+
+bool Skipped(const CInstance* instance, uint64_t stamp) {
+    return instance->m_MarkedDestroyed || instance->m_Deactivated || instance->m_CreationStamp > stamp;
+}
+
+// The shape of every list-driven handler: one stamp; for each object of the event list, its
+// own instances in order, leaving out destroyed, deactivated and newly made ones.
+template <typename Action>
+void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action) {
+    if (type < 0 || type >= OBJECT_EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_SUBTYPE_LIST_COUNT) return;
+    const int32_t count = g_EventCounts[type][subtype];
+    const int32_t* objects = g_EventLists[type][subtype].objects;
+    for (int32_t n = 0; n < count; ++n) {
+        CObjectDef* object = ObjectMap_Find(objects[n]);
+        if (!object) continue;
+        for (ObjectInstanceLink* link = object->m_Instances.first; link;) {
+            ObjectInstanceLink* next = link->next;
+            CInstance* instance = link->instance;
+            if (instance && !Skipped(instance, stamp)) action(instance);
+            link = next;
+        }
+    }
+}
+
+template <typename Action>
+void ForEachListed(int32_t type, int32_t subtype, Action action) {
+    const uint64_t stamp = EventPassCounter++;
+    ForEachListed(type, subtype, stamp, action);
+}
+
+void PerformListed(int32_t type, int32_t subtype) {
+    ForEachListed(type, subtype, [&](CInstance* i) { PerformInstanceEvent(i, i, type, subtype); });
+}
+
+// The instance's box: false when neither its sprite nor its mask exists (it then counts as
+// the point x, y).
+bool InstanceBox(CInstance* instance, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+    if (!g_InstanceHooks.getSprite) return false;
+    SpriteShapeInfo info{};
+    if (!g_InstanceHooks.getSprite(instance->m_SpriteIndex, &info) &&
+        !g_InstanceHooks.getSprite(instance->m_MaskIndex, &info))
+        return false;
+    instance->EnsureBoundingBox();
+    *left = instance->m_BBoxLeft;
+    *top = instance->m_BBoxTop;
+    *right = instance->m_BBoxRight;
+    *bottom = instance->m_BBoxBottom;
+    return true;
+}
+
+bool StopAfterGroup() {
+    UpdateActiveLists();
+    return RoomChangeCode != -1;
+}
+
+}  // namespace
+
+// --- the step ------------------------------------------------------------------------------------
+
+void DoAStep() {
+    const uint64_t now = Timing_Time();
+    g_DeltaTime = static_cast<int64_t>(now - g_PreviousStepTime);
+    g_PreviousStepTime = now;
+
+    Hooks_Runner().CollectScriptObjects();
+    Hooks_Runner().ProcessQueuedLoad();
+
+    Hooks_Input().StartFrame();
+    Hooks_Input().PlatformStep();
+
+    if (g_GameOptions.freezeWhenInactive && !Hooks_Input().GameWindowActive()) return;
+
+    CGameRoom* room = Run_CurrentRoom();
+    bool anyTimeline = false;
+    bool anyPath = false;
+    if (room) {
+        for (CInstance* i = room->m_Active.first; i;) {
+            CInstance* next = i->m_pNext;
+            i->m_XPrevious = i->m_X;
+            i->m_YPrevious = i->m_Y;
+            i->m_PathPositionPrevious = i->m_PathPosition;
+            i->m_ImageIndex += i->m_ImageSpeed;
+            const int32_t n = i->GetImageNumber();
+            if (static_cast<int32_t>(i->m_ImageIndex) >= n) {
+                i->m_ImageIndex -= static_cast<float>(n);
+                PerformInstanceEvent(i, i, EVENT_OTHER, 7);
+            } else if (i->m_ImageIndex < 0.0f) {
+                i->m_ImageIndex += static_cast<float>(n);
+                PerformInstanceEvent(i, i, EVENT_OTHER, 7);
+            }
+            anyTimeline = anyTimeline || i->m_TimelineRunning;
+            anyPath = anyPath || i->m_PathIndex >= 0;
+            i = next;
+        }
+    }
+
+    HandleStep(STEP_BEGIN);
+    if (StopAfterGroup()) return;
+    Hooks_Network().Poll();
+    if (StopAfterGroup()) return;
+    if (anyTimeline) Hooks_Runner().HandleTimeLines();
+    if (StopAfterGroup()) return;
+    HandleAlarm();
+    if (StopAfterGroup()) return;
+    HandleKeyboard();
+    if (StopAfterGroup()) return;
+    Hooks_Input().JoystickEvents();
+    if (StopAfterGroup()) return;
+    HandleMouse();
+    if (StopAfterGroup()) return;
+    HandleStep(STEP_NORMAL);
+    if (StopAfterGroup()) return;
+    const bool physicsStepped = HandleInstanceMovement(anyPath);
+    if (StopAfterGroup()) return;
+    HandleOther();
+    if (StopAfterGroup()) return;
+    HandleAsyncEvents();
+    if (StopAfterGroup()) return;
+    if (!physicsStepped) HandleCollision();
+    if (StopAfterGroup()) return;
+    HandleStep(STEP_END);
+    if (StopAfterGroup()) return;
+
+    Hooks_Particles().UpdateAll();
+
+    room = Run_CurrentRoom();
+    Room_DeleteDestroyedInstances(room);
+    if (g_RunState.drawingEnabled) {
+        Hooks_Graphics().DrawRoom(room);
+        UpdateActiveLists();
+    }
+    Room_ScrollBackgrounds(room);
+    UpdateActiveLists();
+    ++g_StepCounter;
+}
+
+void UpdateActiveLists() {
+    if (g_ChangedObjectList.count > 0) {
+        for (int32_t n = 0; n < g_ChangedObjectList.count; ++n)
+            static_cast<CInstance*>(g_ChangedObjectList.items[n])->RelinkObject();
+        g_ChangedObjectList.Clear();
+    }
+    CGameRoom* room = Run_CurrentRoom();
+    if (g_ResortList.count > 0) {
+        if (room) {
+            for (int32_t n = 0; n < g_ResortList.count; ++n) {
+                auto* i = static_cast<CInstance*>(g_ResortList.items[n]);
+                if (!i->m_Deactivated) InstanceList_Remove(&room->m_Active, i);
+            }
+            for (int32_t n = 0; n < g_ResortList.count; ++n) {
+                auto* i = static_cast<CInstance*>(g_ResortList.items[n]);
+                if (!i->m_Deactivated) InstanceList_InsertByDepth(&room->m_Active, i);
+            }
+        }
+        g_ResortList.Clear();
+    }
+    if (g_ActivationChanged) {
+        if (room) room->UpdateActivation();
+        g_ActivationChanged = false;
+    }
+}
+
+// --- handlers ------------------------------------------------------------------------------------
+
+void HandleStep(int32_t kind) { PerformListed(EVENT_STEP, kind); }
+
+void HandleAlarm() {
+    const uint64_t stamp = EventPassCounter++;
+    for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; ++a) {
+        ForEachListed(EVENT_ALARM, a, stamp, [&](CInstance* i) {
+            if (i->m_Alarm[a] < 0) return;
+            --i->m_Alarm[a];
+            if (i->m_Alarm[a] == 0) PerformInstanceEvent(i, i, EVENT_ALARM, a);
+        });
+    }
+}
+
+void HandleKeyboard_Down(int32_t key) { PerformListed(EVENT_KEYBOARD, key); }
+void HandleKeyboard_Press(int32_t key) { PerformListed(EVENT_KEYPRESS, key); }
+void HandleKeyboard_Release(int32_t key) { PerformListed(EVENT_KEYRELEASE, key); }
+
+void HandleKeyboard() {
+    IInputHooks& input = Hooks_Input();
+    bool anyDown = false, anyPressed = false, anyReleased = false;
+    for (int32_t k = 8; k <= 255; ++k) {
+        const bool pressed = input.KeyPressed(k);
+        if (input.KeyDown(k) || pressed) {
+            anyDown = true;
+            HandleKeyboard_Down(k);
+            if (pressed) {
+                anyPressed = true;
+                HandleKeyboard_Press(k);
+            }
+        }
+        if (input.KeyReleased(k)) {
+            anyReleased = true;
+            HandleKeyboard_Release(k);
+        }
+    }
+    HandleKeyboard_Down(anyDown ? 1 : 0);
+    HandleKeyboard_Press(anyPressed ? 1 : 0);
+    HandleKeyboard_Release(anyReleased ? 1 : 0);
+}
+
+void HandleMouse_GlobalEvent(int32_t subtype) { PerformListed(EVENT_MOUSE, subtype); }
+void PerformMouseEventGlobal(int32_t subtype) { PerformListed(EVENT_MOUSE, subtype); }
+
+void HandleMouse_InstanceEvent(int32_t subtype) {
+    const float mx = static_cast<float>(g_StepMouseX);
+    const float my = static_cast<float>(g_StepMouseY);
+    ForEachListed(EVENT_MOUSE, subtype, [&](CInstance* i) {
+        if (Hooks_Sprites().InstanceContainsPoint(i, mx, my, true)) PerformInstanceEvent(i, i, EVENT_MOUSE, subtype);
+    });
+}
+
+void HandleMouse_EnterLeave() {
+    const uint64_t stamp = EventPassCounter++;
+    const float mx = static_cast<float>(g_StepMouseX);
+    const float my = static_cast<float>(g_StepMouseY);
+    for (int32_t subtype : {10, 11}) {
+        const int32_t count = g_EventCounts[EVENT_MOUSE][subtype];
+        for (int32_t n = 0; n < count; ++n) {
+            CObjectDef* object = ObjectMap_Find(g_EventLists[EVENT_MOUSE][subtype].objects[n]);
+            if (!object) continue;
+            for (ObjectInstanceLink* link = object->m_Instances.first; link; link = link->next) {
+                CInstance* i = link->instance;
+                if (i->m_MarkedDestroyed || i->m_Deactivated || i->m_CreationStamp >= stamp) continue;
+                i->m_CreationStamp = stamp;
+                const int32_t s = Hooks_Sprites().InstanceContainsPoint(i, mx, my, true) ? 1 : 2;
+                i->m_MouseHoverFlags = (((i->m_MouseHoverFlags & 3) ^ s) * 4) | s;
+            }
+        }
+    }
+    ForEachListed(EVENT_MOUSE, 10, [](CInstance* i) {
+        if ((i->m_MouseHoverFlags & 4) && (i->m_MouseHoverFlags & 1)) PerformInstanceEvent(i, i, EVENT_MOUSE, 10);
+    });
+    ForEachListed(EVENT_MOUSE, 11, [](CInstance* i) {
+        if ((i->m_MouseHoverFlags & 8) && (i->m_MouseHoverFlags & 2)) PerformInstanceEvent(i, i, EVENT_MOUSE, 11);
+    });
+}
+
+void HandleMouse() {
+    IInputHooks& input = Hooks_Input();
+    if (!input.WindowVisible()) return;
+    g_StepMousePreviousX = g_StepMouseX;
+    g_StepMousePreviousY = g_StepMouseY;
+    g_StepMouseX = input.MouseRoomX();
+    g_StepMouseY = input.MouseRoomY();
+    bool anyHeld = false;
+    for (int32_t b = 1; b <= 3; ++b) {
+        if (input.MouseDown(b) || input.MousePressed(b)) {
+            anyHeld = true;
+            HandleMouse_InstanceEvent(b - 1);
+            HandleMouse_GlobalEvent(b + 49);
+        }
+    }
+    if (!anyHeld) HandleMouse_InstanceEvent(3);
+    for (int32_t b = 1; b <= 3; ++b) {
+        if (!input.MousePressed(b)) continue;
+        HandleMouse_InstanceEvent(b + 3);
+        HandleMouse_GlobalEvent(12);
+        HandleMouse_GlobalEvent(b + 52);
+    }
+    for (int32_t b = 1; b <= 3; ++b) {
+        if (!input.MouseReleased(b)) continue;
+        HandleMouse_InstanceEvent(b + 6);
+        HandleMouse_GlobalEvent(13);
+        HandleMouse_GlobalEvent(b + 55);
+    }
+    HandleMouse_EnterLeave();
+    if (input.WheelUp()) HandleMouse_GlobalEvent(60);
+    if (input.WheelDown()) HandleMouse_GlobalEvent(61);
+}
+
+bool HandleInstanceMovement(bool someInstanceHasPath) {
+    CGameRoom* room = Run_CurrentRoom();
+    if (!room) return false;
+    if (room->m_pPhysicsWorld) {
+        Hooks_Physics().UpdateWorld(room->m_pPhysicsWorld, room->m_Speed);
+        return true;
+    }
+    const uint64_t stamp = EventPassCounter++;
+    for (CInstance* i = room->m_Active.first; i;) {
+        CInstance* next = i->m_pNext;
+        i->ApplyFrictionAndGravity();
+        if (someInstanceHasPath && i->m_PathIndex >= 0 && Hooks_Sprites().AdvancePath(i) &&
+            i->m_CreationStamp <= stamp)
+            PerformInstanceEvent(i, i, EVENT_OTHER, 8);
+        i->SetPosition(i->m_X + i->m_HSpeed, i->m_Y + i->m_VSpeed);
+        i = next;
+    }
+    return false;
+}
+
+void HandleOther() {
+    CGameRoom* room = Run_CurrentRoom();
+    if (!room) return;
+    const float width = static_cast<float>(room->m_Width);
+    const float height = static_cast<float>(room->m_Height);
+
+    ForEachListed(EVENT_OTHER, 0, [&](CInstance* i) {
+        int32_t l, t, r, b;
+        bool inside;
+        if (InstanceBox(i, &l, &t, &r, &b))
+            inside = r >= 0 && static_cast<float>(l) <= width && b >= 0 && static_cast<float>(t) <= height;
+        else
+            inside = i->m_X >= 0 && i->m_X <= width && i->m_Y >= 0 && i->m_Y <= height;
+        if (inside) {
+            i->m_OutsideRoom = 0;
+        } else {
+            if (!i->m_OutsideRoom) PerformInstanceEvent(i, i, EVENT_OTHER, 0);
+            i->m_OutsideRoom = 1;
+        }
+    });
+
+    ForEachListed(EVENT_OTHER, 1, [&](CInstance* i) {
+        int32_t l, t, r, b;
+        bool wholly;
+        if (InstanceBox(i, &l, &t, &r, &b))
+            wholly = l >= 0 && static_cast<float>(r) <= width && t >= 0 && static_cast<float>(b) <= height;
+        else
+            wholly = i->m_X >= 0 && i->m_X <= width && i->m_Y >= 0 && i->m_Y <= height;
+        if (!wholly) PerformInstanceEvent(i, i, EVENT_OTHER, 1);
+    });
+
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v) {
+            const int32_t subtype = (pass == 0 ? 40 : 50) + v;
+            const uint64_t stamp = EventPassCounter++;
+            const RoomView& view = *room->m_pViews[v];
+            if (!room->m_ViewsEnabled || !view.visible) continue;
+            const float vl = std::nearbyint(view.viewX);
+            const float vt = std::nearbyint(view.viewY);
+            const float vr = std::nearbyint(view.viewX + view.viewWidth);
+            const float vb = std::nearbyint(view.viewY + view.viewHeight);
+            ForEachListed(EVENT_OTHER, subtype, stamp, [&](CInstance* i) {
+                int32_t l, t, r, b;
+                bool fire;
+                if (InstanceBox(i, &l, &t, &r, &b)) {
+                    const float fl = static_cast<float>(l), ft = static_cast<float>(t);
+                    const float fr = static_cast<float>(r), fb = static_cast<float>(b);
+                    if (pass == 0)
+                        fire = !(fr >= vl && fl <= vr && fb >= vt && ft <= vb);
+                    else
+                        fire = !(fl >= vl && fr <= vr && ft >= vt && fb <= vb);
+                } else {
+                    fire = !(i->m_X >= vl && i->m_X <= vr && i->m_Y >= vt && i->m_Y <= vb);
+                }
+                if (fire) PerformInstanceEvent(i, i, EVENT_OTHER, subtype);
+            });
+        }
+    }
+}
+
+void HandleAsyncEvents() { Hooks_Network().ProcessAsync(); }
+
+void PerformAsyncEvent(int32_t subtype) {
+    const bool known = (subtype >= 60 && subtype <= 64) || subtype == 67 || (subtype >= 69 && subtype <= 75);
+    if (!known) return;
+    ForEachListed(EVENT_OTHER, subtype, [&](CInstance* i) { PerformEvent(i, i, i->m_ObjectIndex, EVENT_OTHER, subtype); });
+}
+
+void HandleCollision() {
+    ISpriteHooks& sprites = Hooks_Sprites();
+    for (int32_t p = 0; p < g_CollisionPairCount; ++p) {
+        CObjectDef* objectI = ObjectMap_Find(g_pCollisionPairs[p].i);
+        CObjectDef* objectJ = ObjectMap_Find(g_pCollisionPairs[p].j);
+        if (!objectI || !objectJ || objectI->m_Instances.count == 0) continue;
+        const uint64_t stamp = EventPassCounter++;
+        for (ObjectInstanceLink* la = objectI->m_Instances.first; la;) {
+            ObjectInstanceLink* nextA = la->next;
+            CInstance* a = la->instance;
+            if (!Skipped(a, stamp)) {
+                for (ObjectInstanceLink* lb = objectJ->m_Instances.first; lb;) {
+                    ObjectInstanceLink* nextB = lb->next;
+                    CInstance* b = lb->instance;
+                    if (b != a && !Skipped(b, stamp) && !Skipped(a, stamp) && sprites.InstancesCollide(a, b, true)) {
+                        const bool solid = a->m_Solid || b->m_Solid;
+                        auto moveBack = [](CInstance* i) {
+                            i->SetPosition(i->m_XPrevious, i->m_YPrevious);
+                            i->m_PathPosition = i->m_PathPositionPrevious;
+                        };
+                        if (solid) {
+                            moveBack(a);
+                            moveBack(b);
+                        }
+                        PerformEventObject(a, b, a->m_ObjectIndex, EVENT_COLLISION, b->m_ObjectIndex);
+                        PerformEventObject(b, a, b->m_ObjectIndex, EVENT_COLLISION, a->m_ObjectIndex);
+                        if (solid) {
+                            for (CInstance* i : {a, b}) {
+                                if (i->m_PathIndex >= 0) sprites.AdvancePath(i);
+                                i->SetPosition(i->m_X + i->m_HSpeed, i->m_Y + i->m_VSpeed);
+                            }
+                            if (sprites.InstancesCollide(a, b, true)) {
+                                moveBack(a);
+                                moveBack(b);
+                            }
+                        }
+                    }
+                    lb = nextB;
+                }
+            }
+            la = nextA;
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// libFuzzer target: any bytes through the header pass, the chunk walk and the preparation of
+// scripts and objects. A damaged file must end in a load error, never in a bad read.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Builtins.h"
+#include "core/Code.h"
+#include "core/Console.h"
+#include "core/ObjectBase.h"
+#include "core/ProcessExit.h"
+#include "core/RuntimeError.h"
+#include "core/Variables.h"
+#include "game/DataFile.h"
+#include "game/GameHeader.h"
+#include "game/Objects.h"
+#include "game/Scripts.h"
+
+namespace {
+
+struct QuietConsole : tagIConsole {
+    void Output(const char*, ...) override {}
+};
+
+struct FuzzExit {
+    int code;
+};
+
+void ThrowOnExit(int code) { throw FuzzExit{code}; }
+void IgnoreReport(const char*, bool) {}
+void Nothing(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
+
+bool Setup() {
+    static QuietConsole console;
+    g_pMainConsole = &console;
+    g_pOutputConsole = &console;
+    Process_SetExitInterceptor(ThrowOnExit);
+    Runtime_SetErrorReporter(IgnoreReport);
+    Function_Add("show_message", Nothing, 1, 0);
+    Function_Add("instance_create", Nothing, 3, 0);
+    return true;
+}
+
+void Release() {
+    FreeEventLists();
+    DataFile_Free();
+    Code_FreeAll();
+    Code_Variable_FreeAll();
+    if (g_pGlobalObject) {
+        ZUObjectBase_Release(g_pGlobalObject);
+        g_pGlobalObject = nullptr;
+    }
+    g_ObjectModelEnabled = false;
+    RoomChangeCode = -1;
+    g_EventContext = EventContext{};
+    g_PerformEventDepth = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = Setup();
+    (void)ready;
+    // With an exit path a fatal load error ends the game instead of the process.
+    g_GameExitPathSet = true;
+    try {
+        uint8_t* copy = DataFile_SetData(data, size);
+        if (Code_Load(copy, size) && GameData_ProcessChunks(copy, size)) {
+            Script_Prepare();
+            Object_Prepare();
+            CreateEventLists();
+            for (int32_t i = 0; i < g_GameData.codeCount; ++i) {
+                CCode code(i, false);
+            }
+        }
+    } catch (const FuzzExit&) {
+    }
+    Release();
+    return 0;
+}

@@ -1,0 +1,175 @@
+// The step: alarms, instances made during a pass, animation end, outside-room and
+// intersect-boundary events, and a room change that ends the step early.
+#include <algorithm>
+
+#include "game/tests/loop/GameFixture.h"
+
+using namespace kwdata;
+using spine_test::GameTest;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr uint32_t OTHER = kEventOther;
+
+class Step : public GameTest {
+protected:
+    // One object with the given events and one instance of it at (x, y).
+    bool StartWith(std::initializer_list<std::pair<uint32_t, uint32_t>> events, int32_t x = 10, int32_t y = 10,
+                   int32_t sprite = -1) {
+        DataFileWriter w;
+        GameObject o = Object("o", events);
+        o.sprite = sprite;
+        w.AddObject(o);
+        Room r;
+        r.width = 100;
+        r.height = 100;
+        r.instances = {Inst(0, 100001, x, y)};
+        w.AddRoom(r);
+        if (!LoadGame(w) || !Start()) return false;
+        TakeLog();
+        return true;
+    }
+    CInstance* First() { return InstanceMap_Find(100001); }
+    int Count(const Lines& log, const std::string& line) {
+        return static_cast<int>(std::count(log.begin(), log.end(), line));
+    }
+};
+
+TEST_F(Step, AlarmOneFiresOnTheNextStepAndAlarmZeroNever) {
+    ASSERT_TRUE(StartWith({{kEventAlarm, 0}, {kEventAlarm, 1}}));
+    First()->SetAlarm(0, 0);
+    First()->SetAlarm(1, 1);
+    DoAStep();
+    EXPECT_EQ(TakeLog(), (Lines{"E2.1:100001"}));
+    EXPECT_EQ(First()->GetAlarm(0), -1);
+    EXPECT_EQ(First()->GetAlarm(1), 0);
+    for (int s = 0; s < 3; ++s) DoAStep();
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(Step, AnInstanceMadeInAStepEventGetsNothingFromThatPass) {
+    ASSERT_TRUE(StartWith({{kEventStep, 0}, {kEventStep, 2}}));
+    int32_t made = -1;
+    spine_test::OnEvent() = [&](CInstance*, int32_t type, int32_t number) {
+        if (type == EVENT_STEP && number == 0 && made < 0) made = Run_CurrentRoom()->AddInstance(0, 0, 0)->m_ID;
+    };
+    DoAStep();
+    const std::string newId = std::to_string(made);
+    // No normal step for the new instance, but the end step (a later pass) reaches it.
+    EXPECT_EQ(TakeLog(), (Lines{"E3.0:100001", "E3.2:100001", "E3.2:" + newId}));
+    DoAStep();
+    const Lines second = TakeLog();
+    EXPECT_EQ(Count(second, "E3.0:" + newId), 1);
+}
+
+struct FourFrames {
+    static bool Get(int32_t index, SpriteShapeInfo* out) {
+        if (index != 0) return false;
+        *out = SpriteShapeInfo{0, 0, 9, 9, 0, 0, 4, 0, 0};
+        return true;
+    }
+};
+
+TEST_F(Step, AnimationEndFiresWhenImageIndexWraps) {
+    g_InstanceHooks.getSprite = FourFrames::Get;
+    ASSERT_TRUE(StartWith({{OTHER, 7}}, 10, 10, 0));
+    CInstance* i = First();
+    i->m_ImageSpeed = 1.0f;
+    Lines fired;
+    for (int s = 1; s <= 5; ++s) {
+        DoAStep();
+        if (!TakeLog().empty()) fired.push_back(std::to_string(s) + ":" + std::to_string(i->m_ImageIndex));
+    }
+    // image_index reaches 4 on the fourth step and becomes 0 there.
+    EXPECT_EQ(fired, (Lines{"4:0.000000"}));
+    i->m_ImageIndex = 0.0f;
+    i->m_ImageSpeed = -1.0f;
+    DoAStep();
+    EXPECT_EQ(TakeLog(), (Lines{"E7.7:100001"}));
+    EXPECT_FLOAT_EQ(i->m_ImageIndex, 3.0f);
+}
+
+TEST_F(Step, OutsideRoomFiresOnceIntersectBoundaryEveryStep) {
+    ASSERT_TRUE(StartWith({{OTHER, 0}, {OTHER, 1}}, 150, 50));
+    for (int s = 0; s < 3; ++s) DoAStep();
+    const Lines log = TakeLog();
+    EXPECT_EQ(Count(log, "E7.0:100001"), 1);
+    EXPECT_EQ(Count(log, "E7.1:100001"), 3);
+    // Coming back in and leaving again fires it again.
+    First()->SetPosition(50, 50);
+    DoAStep();
+    First()->SetPosition(-5, 50);
+    DoAStep();
+    EXPECT_EQ(Count(TakeLog(), "E7.0:100001"), 1);
+}
+
+TEST_F(Step, OutsideRoomUsesTheBoxWhenTheInstanceHasASprite) {
+    g_InstanceHooks.getSprite = FourFrames::Get;
+    // The box reaches from x 95 to 104: partly outside, so not outside the room, but
+    // intersecting its boundary.
+    ASSERT_TRUE(StartWith({{OTHER, 0}, {OTHER, 1}}, 95, 50, 0));
+    DoAStep();
+    EXPECT_EQ(TakeLog(), (Lines{"E7.1:100001"}));
+}
+
+TEST_F(Step, ARoomChangeInBeginStepSkipsTheLaterGroups) {
+    DataFileWriter w;
+    w.AddObject(Object("o", {{kEventStep, 1}, {kEventStep, 0}, {kEventStep, 2}, {kEventAlarm, 0}}));
+    Room one;
+    one.instances = {Inst(0, 100001)};
+    w.AddRoom(one);
+    w.AddRoom(Room{});
+    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(Start());
+    First()->SetAlarm(0, 1);
+    spine_test::OnEvent() = [](CInstance*, int32_t type, int32_t number) {
+        if (type == EVENT_STEP && number == 1) Room_GotoRequest(1);
+    };
+    const int64_t steps = g_StepCounter;
+    DoAStep();
+    EXPECT_EQ(TakeLog(), (Lines{"E3.1:100001"}));
+    EXPECT_EQ(g_StepCounter, steps);
+    EXPECT_EQ(RoomChangeCode, 1);
+}
+
+TEST_F(Step, DestroyedInstancesAreDeletedBeforeDrawing) {
+    ASSERT_TRUE(StartWith({{kEventStep, 0}}));
+    spine_test::OnEvent() = [](CInstance* self, int32_t, int32_t) { self->m_MarkedDestroyed = 1; };
+    DoAStep();
+    EXPECT_EQ(InstanceMap_Find(100001), nullptr);
+    EXPECT_EQ(Run_CurrentRoom()->m_Active.count, 0);
+    EXPECT_EQ(g_StepCounter, 1);
+}
+
+TEST_F(Step, MotionMovesByTheSpeedsAndRemembersThePreviousPosition) {
+    ASSERT_TRUE(StartWith({}));
+    First()->SetHSpeed(3);
+    First()->SetVSpeed(-2);
+    DoAStep();
+    EXPECT_FLOAT_EQ(First()->m_X, 13);
+    EXPECT_FLOAT_EQ(First()->m_Y, 8);
+    EXPECT_FLOAT_EQ(First()->m_XPrevious, 10);
+    EXPECT_FLOAT_EQ(First()->m_YPrevious, 10);
+}
+
+// Keys held and pressed through a scripted input frame.
+struct ScriptedInput : IInputHooks {
+    int32_t pressed = -1;
+    bool KeyPressed(int32_t key) override { return key == pressed; }
+    bool KeyDown(int32_t key) override { return key == pressed; }
+};
+
+TEST_F(Step, KeyboardEventsForTheKeyAndForAnyKey) {
+    ASSERT_TRUE(StartWith({{kEventKeyboard, 65}, {kEventKeyPress, 65}, {kEventKeyPress, 1}, {kEventKeyboard, 0}}));
+    ScriptedInput input;
+    Hooks_SetInput(&input);
+    DoAStep();
+    EXPECT_EQ(TakeLog(), (Lines{"E5.0:100001"}));
+    input.pressed = 65;
+    DoAStep();
+    EXPECT_EQ(TakeLog(), (Lines{"E5.65:100001", "E9.65:100001", "E9.1:100001"}));
+    Hooks_SetInput(nullptr);
+}
+
+}  // namespace
