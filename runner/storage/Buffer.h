@@ -74,3 +74,17 @@ void Buffer_Delete(int32_t handle);
 // Deletes every buffer and frees the table (shutdown).
 void Buffer_DeleteAll();
 int32_t Buffer_TableCapacity();
+
+// --- surfaces --------------------------------------------------------------------------------
+// How buffers reach surfaces; the graphics code installs these. Without them the surface
+// transfers stop the game naming themselves.
+struct BufferSurfaceHooks {
+    // The size of a surface; false when it does not exist.
+    bool (*size)(int32_t surface, int32_t* width, int32_t* height) = nullptr;
+    // The whole surface as width x height 32-bit pixels, rows from the top, in a new
+    // memory-manager block (the caller frees it); null when it cannot be read.
+    uint8_t* (*read)(int32_t surface) = nullptr;
+    // Writes width x height 32-bit pixels, rows from the top, over the whole surface.
+    void (*write)(int32_t surface, const uint8_t* pixels) = nullptr;
+};
+BufferSurfaceHooks& Buffer_SurfaceHooks();

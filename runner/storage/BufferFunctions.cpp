@@ -51,6 +51,16 @@ IBuffer* BufferArg(const char* prefix, const DynValue* args, int i) {
     return buffer;
 }
 
+// False after reporting "surface does not exist" when the surface hooks are installed and
+// the surface named by argument i is absent.
+bool SurfaceArgExists(const char* prefix, const DynValue* args, int i) {
+    const BufferSurfaceHooks& hooks = Buffer_SurfaceHooks();
+    int32_t width = 0, height = 0;
+    if (hooks.size == nullptr || hooks.size(IntArg(args, i), &width, &height)) return true;
+    Report(prefix, "surface does not exist");
+    return false;
+}
+
 constexpr unsigned ALL_REAL = ~0u;
 
 void SetText(DynValue* result, char* text) {
@@ -361,6 +371,7 @@ void F_BufferGetSurface(DynValue* result, CInstance*, CInstance*, int argc, DynV
     if (!CheckArguments(prefix, argc, args, 5, ALL_REAL)) return;
     IBuffer* buffer = BufferArg(prefix, args, 0);
     if (buffer == nullptr) return;
+    if (!SurfaceArgExists(prefix, args, 1)) return;
     buffer->GetSurface(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4));
 }
 
@@ -370,6 +381,7 @@ void F_BufferSetSurface(DynValue* result, CInstance*, CInstance*, int argc, DynV
     if (!CheckArguments(prefix, argc, args, 5, 0b00111)) return;
     IBuffer* buffer = BufferArg(prefix, args, 0);
     if (buffer == nullptr) return;
+    if (!SurfaceArgExists(prefix, args, 1)) return;
     buffer->SetSurface(IntArg(args, 1), IntArg(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
 }
 

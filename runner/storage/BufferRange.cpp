@@ -309,12 +309,45 @@ bool Buffer_LoadBlock(IBuffer* b, const uint8_t* bytes, int32_t length, int32_t 
     return true;
 }
 
-bool IBuffer::GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) {
-    Runtime_Error("IBuffer::GetSurface: surfaces are not available in this build");
-    return false;
+BufferSurfaceHooks& Buffer_SurfaceHooks() {
+    static BufferSurfaceHooks hooks;
+    return hooks;
 }
 
+// Row r of the surface goes to offset + r x (4 x width + gap); nothing happens unless every
+// row lies inside the buffer. The mode has no effect.
+bool IBuffer::GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) {
+    const BufferSurfaceHooks& hooks = Buffer_SurfaceHooks();
+    if (hooks.size == nullptr || hooks.read == nullptr) {
+        Runtime_Error("IBuffer::GetSurface: surfaces are not available in this build");
+        return false;
+    }
+    int32_t width = 0, height = 0;
+    if (!hooks.size(surface, &width, &height) || width < 1 || height < 1 || m_pData == nullptr) return false;
+    const int64_t rowBytes = int64_t{4} * width;
+    const int64_t stride = rowBytes + modulo;
+    const int64_t firstRow = offset, lastRow = offset + (int64_t{height} - 1) * stride;
+    if (std::min(firstRow, lastRow) < 0 || std::max(firstRow, lastRow) + rowBytes > m_Size) return false;
+    uint8_t* block = hooks.read(surface);
+    if (block == nullptr) return false;
+    for (int64_t row = 0; row < height; ++row) {
+        std::memcpy(m_pData + offset + row * stride, block + row * rowBytes, static_cast<size_t>(rowBytes));
+    }
+    MEM_FREE(block);
+    return true;
+}
+
+// The width x height x 4 bytes from the offset go over the whole surface as one block of rows
+// from the top; nothing happens unless they lie inside the buffer.
 bool IBuffer::SetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) {
-    Runtime_Error("IBuffer::SetSurface: surfaces are not available in this build");
-    return false;
+    const BufferSurfaceHooks& hooks = Buffer_SurfaceHooks();
+    if (hooks.size == nullptr || hooks.write == nullptr) {
+        Runtime_Error("IBuffer::SetSurface: surfaces are not available in this build");
+        return false;
+    }
+    int32_t width = 0, height = 0;
+    if (!hooks.size(surface, &width, &height) || width < 1 || height < 1 || m_pData == nullptr) return false;
+    if (offset < 0 || offset + int64_t{4} * width * height > m_Size) return false;
+    hooks.write(surface, m_pData + offset);
+    return true;
 }

@@ -1,0 +1,121 @@
+#include "SurfaceFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "graphics/DrawTPE.h"
+#include "graphics/GRTexture.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/Texture.h"
+#include "graphics/View.h"
+#include "storage/LoadSave.h"
+#include "core/RuntimeError.h"
+
+std::vector<std::string>& SurfaceErrors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+namespace {
+
+void CaptureError(const char* message, bool) { SurfaceErrors().push_back(message); }
+
+void InstallSurfaceServices() {
+    SurfaceServices& s = Surface_Services();
+    s = SurfaceServices{};
+    s.textureCreateBlank = Texture_CreateBlank;
+    s.textureGetRecord = Texture_GetRecord;
+    s.textureFree = Texture_Free;
+    s.textureDraw = Texture_Draw;
+    s.textureDrawExt = Texture_DrawExt;
+    s.textureDrawPart = Texture_DrawPart;
+    s.textureDrawGeneral = Texture_DrawGeneral;
+    s.textureDrawTiled = Texture_DrawTiled;
+    s.getView = [](float* x, float* y, float* w, float* h, float* angle) {
+        *x = g_View.viewX;
+        *y = g_View.viewY;
+        *w = g_View.viewW;
+        *h = g_View.viewH;
+        *angle = g_View.viewAngle;
+    };
+    s.getScriptOrtho = [] { return g_View.scriptOrthographic; };
+    s.setScriptOrtho = [](bool on) { g_View.scriptOrthographic = on; };
+    s.markVisibleRegionDirty = GR_MarkVisibleRegionDirty;
+}
+
+}  // namespace
+
+void SurfaceTest::SetUp() {
+    GraphicsTest::SetUp();
+    if (HasFatalFailure()) return;
+    char pattern[] = "/tmp/kwsurfacesXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Root = pattern;
+    setenv("XDG_DATA_HOME", (m_Root + "/data").c_str(), 1);
+    LoadSave_SetGameName("SurfaceTest");
+    LoadSave_SetRoaming(false);
+    LoadSave_ResetAreas();
+
+    SurfaceErrors().clear();
+    m_PreviousReporter = Runtime_SetErrorReporter(CaptureError);
+    Surface_ResetGlobals();
+    View_Reset();
+    Texture_InstallServices();
+    View_InstallServices();
+    Surface_InstallGraphicsServices();
+    InstallSurfaceServices();
+    Start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Start_Frame());
+}
+
+void SurfaceTest::TearDown() {
+    if (g_pGfxDevice != nullptr) End_Frame(false);
+    GraphicsTest::TearDown();
+    Surface_Services() = SurfaceServices{};
+    Surface_ResetGlobals();
+    Runtime_SetErrorReporter(m_PreviousReporter);
+    unsetenv("XDG_DATA_HOME");
+    LoadSave_ResetAreas();
+    std::error_code ec;
+    if (!m_Root.empty()) std::filesystem::remove_all(m_Root, ec);
+}
+
+void SurfaceTest::ClearSurface(int32_t id, uint32_t scriptColour) {
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    GR_D3D_Clear(scriptColour, 1.0f, 1);
+    ASSERT_TRUE(Surface_ResetTarget());
+}
+
+std::vector<uint32_t> SurfaceTest::SurfacePixels(int32_t id) {
+    GraphicsFlush();
+    GRTexture* record = Surface_GetRecord(id);
+    EXPECT_NE(record, nullptr);
+    if (record == nullptr) return {};
+    GfxTexture* t = record->m_pSurface;
+    std::vector<uint32_t> pixels(static_cast<size_t>(t->Width()) * t->Height(), 0xDEADBEEF);
+    EXPECT_TRUE(g_pGfxDevice->ReadPixels(t, 0, 0, t->Width(), t->Height(), pixels.data(), t->Width() * 4));
+    return pixels;
+}
+
+void SurfaceTest::FillSurface(int32_t id, const std::vector<uint32_t>& pixels) {
+    GRTexture* record = Surface_GetRecord(id);
+    ASSERT_NE(record, nullptr);
+    GfxTexture* t = record->m_pSurface;
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(t->Width()) * t->Height());
+    ASSERT_TRUE(g_pGfxDevice->UpdateTexture(t, 0, 0, t->Width(), t->Height(), pixels.data(), t->Width() * 4));
+}
+
+int32_t SurfaceTest::TexturesInUse() const {
+    int32_t count = 0;
+    for (int32_t i = 0; i < g_TextureCount; ++i) {
+        if (g_TextureSlots[i] != nullptr && g_TextureSlots[i]->inUse) ++count;
+    }
+    return count;
+}
+
+std::string SurfaceTest::SavePath(const char* name) const {
+    char path[LOADSAVE_NAME_CAPACITY];
+    LoadSave_SavePath(path, sizeof(path), name);
+    return path;
+}
