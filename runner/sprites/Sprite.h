@@ -1,0 +1,183 @@
+// CSprite: the image resource that instances show and collide with (frames, origin, bounding
+// box, collision masks and what the frames are drawn from), and the sprite table through
+// which everything else reaches a sprite by index. Main thread only.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class CBitmap32;
+struct TexturePageEntry;
+struct DataFileView;
+struct DataChunk;
+
+constexpr int32_t SPRITE_KIND_BITMAP = 0;
+constexpr int32_t SPRITE_KIND_VECTOR = 1;
+constexpr int32_t SPRITE_KIND_SKELETAL = 2;
+constexpr int32_t SPRITE_SKELETON_FRAMES = 0x7fffffff;
+
+constexpr int32_t SPRITE_BBOX_AUTOMATIC = 0;
+constexpr int32_t SPRITE_BBOX_FULL = 1;
+constexpr int32_t SPRITE_BBOX_MANUAL = 2;
+
+// Mask shapes of CSprite::BuildMask.
+constexpr int32_t SPRITE_MASK_PRECISE = 0;
+constexpr int32_t SPRITE_MASK_RECTANGLE = 1;
+constexpr int32_t SPRITE_MASK_ELLIPSE = 2;
+constexpr int32_t SPRITE_MASK_DIAMOND = 3;
+
+// An inclusive rectangle in pixels.
+struct SpriteRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// One collision mask: width × height bytes, 1 solid, 0 clear, rows top to bottom.
+using SpriteMask = std::vector<uint8_t>;
+
+class CSprite;
+
+// What the vector and skeletal-animation code do for the sprite record. Until that code
+// installs itself, special sprites keep their kind and hold no frames.
+struct SpriteSpecialHooks {
+    // Kind 1: reads the vector data that starts at `offset` of the file (with the origin
+    // already set) and sets the frame count, size, box and culling radius; false when the
+    // data is damaged.
+    bool (*loadVector)(CSprite* sprite, const DataFileView& view, uint64_t offset) = nullptr;
+    void (*freeVector)(CSprite* sprite) = nullptr;
+    // Kind 1: the bounds of a frame of the timeline (whole timeline for frame -1); false when
+    // there is no timeline.
+    bool (*vectorBounds)(const CSprite* sprite, int32_t frame, float* left, float* top, float* right, float* bottom) =
+        nullptr;
+    // Kind 2: the skeleton made from the stored skeleton data and atlas text (both checked to
+    // lie inside the file) and the three values; null when it cannot be made.
+    void* (*loadSkeleton)(CSprite* sprite, const uint8_t* skeleton, uint32_t skeletonLength, const uint8_t* atlas,
+                          uint32_t atlasLength, const uint32_t values[3]) = nullptr;
+    void (*deleteSkeleton)(void* skeleton) = nullptr;
+};
+extern SpriteSpecialHooks g_SpriteSpecialHooks;
+
+class CSprite {
+public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // Back to an empty bitmap sprite (the culling radius is kept).
+    void Clear();
+    // Fills the sprite from the SPRT record at `offset`; false (the sprite cleared) when the
+    // record, its page-entry list or its masks do not lie inside the file.
+    bool LoadFromChunk(const DataFileView& view, uint64_t offset);
+
+    // Textures of its own from its frame images (nothing for a sprite of the data file).
+    void CreateTextures();
+    void FreeTextures();
+    // Page entries of its own over its textures.
+    void BuildTexturePageEntries();
+    // The texture value of a frame: the page entry's handle for a data-file sprite, else the
+    // frame's texture index; -1 for vector sprites and sprites without frames.
+    int64_t GetTexture(int32_t frame) const;
+    // Where the frame's image lies inside the frame; zeros for a frame out of range.
+    SpriteRect GetFrameRect(int32_t frame) const;
+
+    // ---- Bounding boxes and masks ----------------------------------------------------------
+    void UpdateBoundingBox();
+    void SetBoundingBoxMode(int32_t mode);
+    void SetBoundingBox(const SpriteRect& box);
+    void SetPrecise(bool precise);
+    void FreeMasks();
+    void BuildMasksFromBitmaps();
+    void GenerateCollisionMasks(bool separate, int32_t bboxMode, const SpriteRect& box, int32_t shape,
+                                uint32_t tolerance);
+    void BuildMask(const SpriteMask* earlier, SpriteMask* target, const CBitmap32* frame, int32_t shape,
+                   uint32_t tolerance) const;
+    // Runs of (bit 7 value, low 7 bits length - 1) per mask; runs beyond a mask's size are
+    // dropped.
+    void SetMasksFromRLE(const uint8_t* const* data, const uint32_t* lengths, int32_t count);
+
+    // ---- Precise collision (x, y the instance position, angles in degrees) ------------------
+    bool PreciseCollision(int32_t frameA, const SpriteRect& boxA, int32_t xA, int32_t yA, float xscaleA, float yscaleA,
+                          float angleA, const CSprite* other, int32_t frameB, const SpriteRect& boxB, int32_t xB,
+                          int32_t yB, float xscaleB, float yscaleB, float angleB) const;
+    bool CollidePoint(int32_t frame, const SpriteRect& box, int32_t x, int32_t y, float xscale, float yscale,
+                      float angle, int32_t px, int32_t py) const;
+    bool CollideRectangle(int32_t frame, const SpriteRect& box, int32_t x, int32_t y, float xscale, float yscale,
+                          float angle, const SpriteRect& rect) const;
+    bool CollideEllipse(int32_t frame, const SpriteRect& box, int32_t x, int32_t y, float xscale, float yscale,
+                        float angle, const SpriteRect& rect) const;
+    bool CollideLine(int32_t frame, const SpriteRect& box, int32_t x, int32_t y, float xscale, float yscale,
+                     float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+
+    // ---- Queries -----------------------------------------------------------------------------
+    int32_t GetMaskCount() const { return static_cast<int32_t>(m_Masks.size()); }
+    // True when the sprite draws from page entries of the data file (it holds no images).
+    bool DrawsFromDataFile() const { return m_HasPageEntries && !m_OwnsPageEntries; }
+    SpriteRect GetBoundingBox() const { return {m_BBoxLeft, m_BBoxTop, m_BBoxRight, m_BBoxBottom}; }
+
+    // The mask that frame f is tested against (f modulo the mask count, non-negative).
+    const SpriteMask* MaskForFrame(int32_t frame) const;
+    // Recomputes the culling radius from the size and origin.
+    void ComputeCullRadius();
+
+    // The record's fields.
+    int32_t m_BBoxMode;
+    int32_t m_BBoxLeft, m_BBoxTop, m_BBoxRight, m_BBoxBottom;
+    int32_t m_FrameCount;
+    int32_t m_Width, m_Height;
+    int32_t m_XOrigin, m_YOrigin;
+    int32_t m_CullRadius;
+    bool m_Precise;
+    bool m_HasMasks;
+    bool m_Transparent;
+    bool m_Smooth;
+    bool m_Preload;
+    bool m_OwnsPageEntries;
+    bool m_HasPageEntries;  // the page-entry array exists (one per frame)
+    int32_t m_OwnedPageEntryCount;
+    std::vector<SpriteMask> m_Masks;
+    std::vector<CBitmap32*> m_Bitmaps;           // frame images (run-time sprites), owned
+    std::vector<int32_t> m_Textures;             // per frame, -1 when freed
+    std::vector<TexturePageEntry*> m_PageEntries;  // per frame; in the data file unless owned
+    void* m_pSkeleton;
+    const char* m_pName;  // the table's text for this slot
+    int32_t m_Index;
+    int32_t m_Kind;
+    bool m_VectorFromDataFile;
+    void* m_pVectorItems;
+    int32_t m_VectorItemCount;
+    void* m_pVectorTimeline;
+
+private:
+    void FreePageEntries();
+    void FreeBitmaps();
+    // Room pixel → frame pixel for the tests: true with (column, row) inside the frame.
+    bool SolidAtRotated(const SpriteMask* mask, double px, double py, int32_t x, int32_t y, float xscale,
+                        float yscale, float angle) const;
+};
+
+// ---- The sprite table ----------------------------------------------------------------------------
+void Sprite_DeleteAll();
+// Reads the SPRT chunk into the table. Every record, name, page-entry offset and mask is
+// checked against the file first; a damaged chunk leaves the table empty and answers false
+// (Sprite_LoadError tells why).
+bool Sprite_Load(const DataFileView& view, const DataChunk& chunk);
+const char* Sprite_LoadError();
+// After the TPAG list is known (the SPRT chunk comes before it): every page entry a sprite of
+// the file uses must be one of the listed entries, or its page would never become a texture.
+// False (the load error set, the table emptied) when one is not.
+bool Sprite_CheckPageEntries(const DataFileView& view);
+// The frame size of a sprite; false when it does not exist (for the built-in variables).
+bool Sprite_GetSize(int32_t index, int32_t* width, int32_t* height);
+void Sprite_InitTextures();
+int32_t Sprite_Count();
+bool Sprite_Exists(int64_t index);
+const char* Sprite_GetName(int64_t index);
+int32_t Sprite_Find(const char* name);
+CSprite* Sprite_Get(int64_t index);
+bool Sprite_Delete(int64_t index);
+// Appends a slot holding the sprite under a copy of the name; the new index.
+int32_t Sprite_Add(CSprite* sprite, const char* name);
+void Sprite_Shutdown();
+void Sprite_FreeTable();
+void Sprite_EmptyShutdownHook();
+// Lets instances read their sprite's box, origin and frame count from this table.
+void Sprite_InstallInstanceHooks();
