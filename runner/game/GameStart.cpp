@@ -15,6 +15,7 @@
 #include "game/GameHeader.h"
 #include "game/Objects.h"
 #include "game/Room.h"
+#include "game/Startup.h"
 #include "game/Step.h"
 #include "game/SubsystemHooks.h"
 
@@ -273,7 +274,7 @@ void Room_Start(int32_t index, bool starting) {
 
     if (fresh && room->m_pCreationCode) {
         RunRoomCreationCode(room);
-        if (g_RunHeadless) Process_Exit(0);
+        if (g_RunHeadless) Process_Exit(Startup_HeadlessExitCode());
     }
 
     PerformEventAll(EVENT_OTHER, 4);

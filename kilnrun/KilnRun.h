@@ -1,0 +1,8 @@
+// The plain runner's start: the graphics layer and the built-in families of the areas outside
+// the spine are bound to start-up here, then the process runs its games.
+#pragma once
+
+// Binds the graphics device, its frame hooks and the drawing built-ins to start-up.
+void KilnRun_InstallSubsystems();
+// Runs the process (every run until no restart is pending); answers the exit code.
+int KilnRun_Main(int argc, const char* const* argv);

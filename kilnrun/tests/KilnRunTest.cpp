@@ -1,0 +1,342 @@
+// kilnrun and the compiled test game as processes, on data files made with the data-file writer.
+// Runs that open a window need a display (the test setup starts Xvfb); without one they skip.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kilnrun/tests/TestGame.h"
+#include "tools/datafile/DataFileWriter.h"
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;    // -1 when the process did not exit normally
+    int signal = 0;       // the signal that ended it
+    std::string log;      // the -output / -debugoutput file
+    std::string stdoutText;
+};
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool HasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+bool HasProgram(const char* name) {
+    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The lines of a log that start with `prefix`.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+class KilnRunProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kilnrun_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        log_ = dir_ + "/o.log";
+    }
+    void TearDown() override {
+        if (std::getenv("KW_KEEP_TEST_FILES")) return;  // for looking at a failed run
+        const std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // A data file whose code entries line up with the test game's code table; one room.
+    static kwdata::DataFileWriter Game(const std::vector<std::pair<std::string, std::vector<kwdata::ObjectEvent>>>& objects,
+                                       bool roomCode = false) {
+        kwdata::DataFileWriter w;
+        for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
+        w.Header().displayName = "kilnrun test game";
+        kwdata::Room room;
+        room.name = "start";
+        room.speed = 60;
+        if (roomCode) room.creationCode = 4;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            kwdata::GameObject object;
+            object.name = objects[i].first;
+            object.events = objects[i].second;
+            const int32_t index = w.AddObject(object);
+            kwdata::RoomInstance instance;
+            instance.object = index;
+            room.instances.push_back(instance);
+        }
+        w.AddRoom(room);
+        return w;
+    }
+    static kwdata::ObjectEvent Event(uint32_t type, uint32_t subtype, const char* code) {
+        int32_t index = 0;
+        for (const char* name : TESTGAME_CODE_ORDER) {
+            if (std::string(name) == code) break;
+            ++index;
+        }
+        return kwdata::ObjectEvent{type, subtype, {index}};
+    }
+
+    std::string Write(const kwdata::DataFileWriter& writer, const std::string& name) {
+        const std::string path = dir_ + "/" + name;
+        std::string error;
+        EXPECT_TRUE(writer.WriteFile(path, &error)) << error;
+        return path;
+    }
+
+    // Starts the program; the caller waits with Finish.
+    pid_t Start(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& extraEnvironment = {}) {
+        std::vector<std::string> copies;
+        copies.push_back(program);
+        for (const std::string& a : args) copies.push_back(a);
+        std::vector<char*> argv;
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        env_.clear();
+        for (char** e = environ; *e; ++e) env_.push_back(*e);
+        for (const std::string& e : extraEnvironment) env_.push_back(e);
+        std::vector<char*> envp;
+        for (std::string& e : env_) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string out = dir_ + "/stdout.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    RunResult Finish(pid_t pid) {
+        RunResult result;
+        if (pid <= 0) return result;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+        result.log = ReadFile(log_);
+        result.stdoutText = ReadFile(dir_ + "/stdout.txt");
+        return result;
+    }
+    RunResult Run(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& extraEnvironment = {}) {
+        return Finish(Start(program, args, extraEnvironment));
+    }
+    // Waits until the log holds `text` (at most about ten seconds).
+    bool WaitForLog(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (ReadFile(log_).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string dir_;
+    std::string log_;
+    std::vector<std::string> env_;
+};
+
+// The logged start-up steps; a -headless run ends inside the first room's start, before the loop.
+void ExpectStartupLines(const std::string& log, bool mainLoop) {
+    for (const char* line : {"*     Zuna Forge Runner v1.0(999)[r32908]    *", "Get Resolution\n", "InitKSCFunctions\n",
+                             "HighScore..Game..Math..Graphic..", "Fini\n", "Create Window\n", "Init Graphics\n",
+                             "IO Init\n", "Create Error Form\n", "Do The Work\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << "missing: " << line << "\n" << log;
+    }
+    EXPECT_EQ(log.find("Entering main loop.\n") != std::string::npos, mainLoop) << log;
+}
+
+TEST_F(KilnRunProcess, GameRunsToItsEndWithBothConsolesInOneFile) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const std::string game =
+        Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}), "t.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    ExpectStartupLines(r.log, true);
+    EXPECT_NE(r.log.find("GR_D3D_Init()\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("hello from the create event\n"), std::string::npos) << r.log;
+    EXPECT_LT(r.log.find("Get Resolution\n"), r.log.find("Create Window\n"));
+    EXPECT_LT(r.log.find("Create Window\n"), r.log.find("Entering main loop.\n"));
+}
+
+TEST_F(KilnRunProcess, HeadlessRunEndsWithSuccessAfterTheRoomCreationCode) {
+    const std::string game =
+        Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true), "t.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ExpectStartupLines(r.log, false);
+    EXPECT_NE(r.log.find("room creation code\n"), std::string::npos) << r.log;
+    // The working directory is the data file's folder.
+    EXPECT_NE(r.log.find("pwd - " + dir_ + "/\n"), std::string::npos) << r.log;
+    // Nothing on standard output under -headless.
+    EXPECT_EQ(r.stdoutText.find("Get Resolution"), std::string::npos) << r.stdoutText;
+}
+
+TEST_F(KilnRunProcess, MissingDataFileIsReportedAndEndsWithExitCodeOne) {
+    const std::string absent = dir_ + "/absent.win";
+    for (const char* program : {KILNRUN_PATH, TESTGAME_PATH}) {
+        const RunResult r = Run(program, {"-game", absent, "-headless", "-debugoutput", log_});
+        EXPECT_EQ(r.exitCode, 1) << program << "\n" << r.log;
+        EXPECT_NE(r.log.find("Unable to find game!!: " + absent), std::string::npos) << r.log;
+        ::unlink(log_.c_str());
+    }
+}
+
+TEST_F(KilnRunProcess, ExitPathRestartsWithTheWayBackAfterTheGameEnds) {
+    kwdata::DataFileWriter first = Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}});
+    first.Header().displayName = "first game";
+    kwdata::DataFileWriter second = Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}});
+    second.Header().displayName = "second game";
+    const std::string a = Write(first, "a.win");
+    const std::string b = Write(second, "b.win");
+    const RunResult r =
+        Run(TESTGAME_PATH, {"-game", a, "-exit", b, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t firstRun = r.log.find("RunnerLoadGame() - " + a);
+    const size_t secondRun = r.log.find("RunnerLoadGame() - " + b);
+    ASSERT_NE(firstRun, std::string::npos) << r.log;
+    ASSERT_NE(secondRun, std::string::npos) << r.log;
+    EXPECT_LT(firstRun, secondRun);
+    // Both runs went through the whole start-up and their create events.
+    EXPECT_NE(r.log.find("hello from the create event", firstRun), std::string::npos);
+    EXPECT_NE(r.log.find("hello from the create event", secondRun), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Entering main loop.", secondRun), std::string::npos) << r.log;
+}
+
+TEST_F(KilnRunProcess, PlainRunnerStartsADataFileWhoseCodeIsNotCompiledIn) {
+    kwdata::DataFileWriter w;
+    kwdata::Room room;
+    room.name = "start";
+    room.creationCode = w.AddCode("room_code");
+    w.AddRoom(room);
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(w, "game.win"), "-headless", "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("StartGame()"), std::string::npos) << r.log;
+}
+
+TEST_F(KilnRunProcess, GameThatCannotStartEndsWithExitCodeOne) {
+    kwdata::DataFileWriter w;
+    w.AddRoom(kwdata::Room{});
+    w.Header().roomOrder = std::vector<int32_t>{};
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(w, "empty.win"), "-headless", "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 1) << r.log;
+    EXPECT_NE(r.log.find("The game cannot start: its room order is empty."), std::string::npos) << r.log;
+}
+
+TEST_F(KilnRunProcess, FatalErrorInACreateEventLogsTheWholeReportAndFails) {
+    const std::string game =
+        Write(Game({{"obj_error", {Event(0, 0, TESTGAME_ERROR_CREATE)}}}, true), "t.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 1) << r.log;
+    const std::string report = std::string("ERROR!!! :: ") + std::string(92, '#') +
+                               "\nFATAL ERROR in\naction number 1\nof Create Event\nfor object obj_error:\n\n\n"
+                               "deliberate failure in a create event\n" +
+                               std::string(92, '#') + "\n" + std::string(92, '-') +
+                               "\ncalled from - " + TESTGAME_ERROR_CREATE + " (line 3)\n";
+    EXPECT_NE(r.log.find(report), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("after the error"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("room creation code"), std::string::npos) << r.log;
+}
+
+// A headless run never reports success after an error, even one the game went on from.
+TEST_F(KilnRunProcess, HeadlessRunWithAnErrorEndsWithExitCodeOne) {
+    const std::string game = Write(Game({{"obj_warn", {Event(0, 0, TESTGAME_WARN_CREATE)}}}), "t.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 1) << r.log;
+    EXPECT_NE(r.log.find("ERROR!!! :: "), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("a recoverable problem"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("went on after the error\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Entering main loop.\n"), std::string::npos) << r.log;
+}
+
+TEST_F(KilnRunProcess, ErrorFormIsAnsweredByTheScriptedAnswerer) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const std::string game = Write(Game({{"obj_error", {Event(0, 0, TESTGAME_ERROR_CREATE)}}}), "t.win");
+    const std::string script = dir_ + "/answers.txt";
+    const std::string transcript = dir_ + "/transcript.txt";
+    std::ofstream(script) << "copy clear abort\n";
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_},
+                            {"KW_DIALOG_SCRIPT=" + script, "KW_DIALOG_TRANSCRIPT=" + transcript});
+    EXPECT_EQ(r.exitCode, 1) << r.log;
+    const std::string shown = ReadFile(transcript);
+    EXPECT_EQ(shown.rfind("error\t", 0), 0u) << shown;
+    EXPECT_NE(shown.find("deliberate failure in a create event"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("abort-only"), std::string::npos) << shown;
+    EXPECT_NE(r.log.find("ERROR!!! :: "), std::string::npos) << r.log;
+}
+
+TEST_F(KilnRunProcess, FatalSignalTakesTheCrashPathOnlyWhenHeadless) {
+    const std::string game = Write(Game({{"obj_crash", {Event(0, 0, TESTGAME_CRASH_CREATE)}}}), "t.win");
+    const RunResult headless = Run(TESTGAME_PATH, {"-game", game, "-headless", "-debugoutput", log_});
+    EXPECT_EQ(headless.exitCode, 1);
+    EXPECT_NE(headless.stdoutText.find("Exception detected during the unit tests!\n"), std::string::npos)
+        << headless.stdoutText;
+    if (!HasDisplay()) return;
+    const RunResult plain = Run(TESTGAME_PATH, {"-game", game, "-debugoutput", log_});
+    EXPECT_EQ(plain.signal, SIGSEGV) << plain.exitCode << plain.stdoutText;
+}
+
+// Keys and clicks sent to the window reach the input tables; the recording plays them back.
+TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
+    if (!HasDisplay() || !HasProgram("xdotool")) GTEST_SKIP() << "no display or xdotool";
+    const std::string game =
+        Write(Game({{"obj_input",
+                     {Event(3, 0, TESTGAME_INPUT_STEP), Event(6, 53, TESTGAME_INPUT_GLOBAL_LEFT)}}}),
+              "t.win");
+    const std::string record = dir_ + "/r.bin";
+    const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-record", record, "-output", log_, "-debugoutput", log_});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForLog("Entering main loop.")) << ReadFile(log_);
+    const std::string drive =
+        "xdotool search --sync --onlyvisible --name 'kilnrun test game' windowfocus --sync "
+        "mousemove --window %1 100 80 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1 sleep 0.3 key a sleep 0.3 key b sleep 0.3 key q";
+    const int driven = std::system(drive.c_str());
+    const RunResult recorded = Finish(pid);
+    ASSERT_EQ(driven, 0);
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.log;
+    const std::vector<std::string> steps = LinesStarting(recorded.log, "step ");
+    const std::string all = recorded.log;
+    EXPECT_NE(all.find(" +65"), std::string::npos) << all;   // A pressed
+    EXPECT_NE(all.find(" +66"), std::string::npos) << all;   // B pressed
+    EXPECT_NE(all.find(" +81"), std::string::npos) << all;   // Q pressed
+    EXPECT_NE(all.find(" mouse1 mouse+1"), std::string::npos) << all;
+    EXPECT_NE(all.find(" mouse-1"), std::string::npos) << all;
+    EXPECT_NE(all.find("global left pressed at 100,80"), std::string::npos) << all;
+    EXPECT_NE(all.find("game over after"), std::string::npos) << all;
+
+    ::unlink(log_.c_str());
+    const RunResult played = Run(TESTGAME_PATH, {"-game", game, "-playback", record, "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(played.exitCode, 0) << played.log;
+    EXPECT_EQ(LinesStarting(played.log, "step "), steps) << played.log;
+    EXPECT_EQ(LinesStarting(played.log, "game over"), LinesStarting(recorded.log, "game over"));
+}
+
+}  // namespace

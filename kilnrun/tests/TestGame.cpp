@@ -1,0 +1,104 @@
+// kilnrun_testgame: kilnrun's start-up with a small compiled game. Its events log through the
+// output console and read the keyboard and mouse through the input tables, as the built-ins do.
+#include "kilnrun/tests/TestGame.h"
+
+#include <csignal>
+#include <string>
+
+#include "core/CompiledCode.h"
+#include "core/Console.h"
+#include "core/ProcessExit.h"
+#include "core/RuntimeError.h"
+#include "game/GameStart.h"
+#include "game/Input.h"
+#include "game/SubsystemHooks.h"
+#include "kilnrun/KilnRun.h"
+
+namespace {
+
+int g_Steps = 0;
+
+void HelloCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_HELLO_CREATE, 1);
+    g_pOutputConsole->Output("hello from the create event\n");
+    Game_EndRequest();
+}
+
+void ErrorCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_ERROR_CREATE, 1);
+    trace.line = 3;
+    Runtime_Error("deliberate failure in a create event");
+    g_pOutputConsole->Output("after the error\n");
+}
+
+void InputStep(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_INPUT_STEP, 1);
+    ++g_Steps;
+    std::string held;
+    for (int key = 8; key < 256; ++key) {
+        if (IO_KeyDown(key)) held += " " + std::to_string(key);
+        if (IO_KeyPressed(key)) held += " +" + std::to_string(key);
+        if (IO_KeyReleased(key)) held += " -" + std::to_string(key);
+    }
+    for (int button = 1; button <= 3; ++button) {
+        if (IO_MouseButtonDown(button, 0)) held += " mouse" + std::to_string(button);
+        if (IO_MouseButtonPressed(button, 0)) held += " mouse+" + std::to_string(button);
+        if (IO_MouseButtonReleased(button, 0)) held += " mouse-" + std::to_string(button);
+    }
+    if (!held.empty()) g_pOutputConsole->Output("step %d:%s\n", g_Steps, held.c_str());
+    if (IO_KeyPressed('Q') || g_Steps >= TESTGAME_STEP_LIMIT) {
+        g_pOutputConsole->Output("game over after %d steps\n", g_Steps);
+        Game_EndRequest();
+    }
+}
+
+void InputGlobalLeft(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_INPUT_GLOBAL_LEFT, 1);
+    g_pOutputConsole->Output("step %d: global left pressed at %d,%d\n", g_Steps, Hooks_Input().MouseRoomX(),
+                             Hooks_Input().MouseRoomY());
+}
+
+void RoomCode(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_ROOM_CODE, 1);
+    g_pOutputConsole->Output("room creation code\n");
+}
+
+void CrashCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_CRASH_CREATE, 1);
+    std::raise(SIGSEGV);
+}
+
+void WarnCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_WARN_CREATE, 1);
+    Runtime_NonFatalError("a recoverable problem");
+    g_pOutputConsole->Output("went on after the error\n");
+    Game_EndRequest();
+}
+
+const CompiledCodeEntry kCode[] = {
+    Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
+    Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
+    Compiled_Event(TESTGAME_INPUT_STEP, InputStep),
+    Compiled_Event(TESTGAME_INPUT_GLOBAL_LEFT, InputGlobalLeft),
+    Compiled_Event(TESTGAME_ROOM_CODE, RoomCode),
+    Compiled_Event(TESTGAME_CRASH_CREATE, CrashCreate),
+    Compiled_Event(TESTGAME_WARN_CREATE, WarnCreate),
+};
+static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
+
+CompiledNameRef* g_NoRefs[] = {nullptr};
+
+CompiledLinkInfo* Link(CompiledLinkInfo* info) {
+    info->codeEntryCount = static_cast<int32_t>(sizeof(kCode) / sizeof(kCode[0]));
+    info->codeTable = kCode;
+    info->variableRefs = g_NoRefs;
+    info->functionRefs = g_NoRefs;
+    return info;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Compiled_SetLinkProvider(Link);
+    Process_Exit(KilnRun_Main(argc, argv));
+}

@@ -1,0 +1,25 @@
+// The compiled test game that kilnrun's end-to-end tests play: the names of its code entries,
+// which the tests' data files attach to objects and events.
+#pragma once
+
+// Create: logs a greeting and ends the game.
+constexpr const char* TESTGAME_HELLO_CREATE = "ksc_Object_obj_hello_Create_0";
+// Create: a fatal run-time error.
+constexpr const char* TESTGAME_ERROR_CREATE = "ksc_Object_obj_error_Create_0";
+// Step: logs the keys and mouse buttons held or pressed in this step; ends the game when Q is
+// pressed or after TESTGAME_STEP_LIMIT steps.
+constexpr const char* TESTGAME_INPUT_STEP = "ksc_Object_obj_input_Step_0";
+// Mouse event (global left pressed): logs the room position.
+constexpr const char* TESTGAME_INPUT_GLOBAL_LEFT = "ksc_Object_obj_input_Mouse_53";
+// Room creation code: logs a line.
+constexpr const char* TESTGAME_ROOM_CODE = "ksc_Room_start_Create";
+// Create: a fatal signal (the crash path of -headless).
+constexpr const char* TESTGAME_CRASH_CREATE = "ksc_Object_obj_crash_Create_0";
+// Create: a non-fatal run-time error, then the game ends.
+constexpr const char* TESTGAME_WARN_CREATE = "ksc_Object_obj_warn_Create_0";
+constexpr int TESTGAME_STEP_LIMIT = 600;
+
+// The code table's order: a data file's code entry i runs the test game's function i.
+constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
+                                               TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
+                                               TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE};

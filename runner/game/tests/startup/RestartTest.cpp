@@ -1,0 +1,88 @@
+// The decision after a run: a game change, the way back named by -exit, or the end.
+#include <gtest/gtest.h>
+
+#include "core/ProcessExit.h"
+#include "game/CommandLine.h"
+#include "game/ErrorReport.h"
+#include "game/Startup.h"
+
+namespace {
+
+class Restart : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        g_Startup = StartupState{};
+        g_CommandLine = CommandLineSwitches{};
+        g_ErrorAborted = false;
+    }
+    // What start-up does between runs: clear the flag, then parse the (new) command line.
+    static void NextRun() {
+        g_Startup.restart = false;
+        ParseCommandLine(("kilnrun " + g_Startup.commandLine).c_str());
+    }
+};
+
+TEST_F(Restart, NothingPendingEndsTheProcess) {
+    g_Startup.restart = false;
+    g_Startup.commandLine = "kilnrun -game a.win";
+    PrepareRestart();
+    EXPECT_FALSE(g_Startup.restart);
+    EXPECT_EQ(g_Startup.commandLine, "kilnrun -game a.win");
+}
+
+TEST_F(Restart, GameChangeWithExitPathComesBackAfterTheNewGame) {
+    g_Startup.restart = false;
+    Startup_RequestGameChange("/games/new game.win", "/games/home.win", "/save/new");
+    PrepareRestart();
+    EXPECT_TRUE(g_Startup.restart);
+    EXPECT_TRUE(g_Startup.exitPathMode);
+    EXPECT_EQ(g_Startup.commandLine, "-game \"/games/new game.win\" -exit \"/games/home.win\"");
+    EXPECT_FALSE(g_Startup.changePending);
+
+    NextRun();
+    EXPECT_EQ(g_CommandLine.gamePath, "/games/new game.win");
+    EXPECT_EQ(g_CommandLine.exitPath, "/games/home.win");
+
+    // That run ends (an error aborted it): back to the way back, exit-path mode off.
+    g_ErrorAborted = true;
+    PrepareRestart();
+    EXPECT_TRUE(g_Startup.restart);
+    EXPECT_FALSE(g_Startup.exitPathMode);
+    EXPECT_FALSE(g_ErrorAborted);
+    EXPECT_EQ(g_Startup.commandLine, "-game \"/games/home.win\"");
+    EXPECT_TRUE(g_CommandLine.exitPath.empty());
+
+    NextRun();
+    EXPECT_EQ(g_CommandLine.gamePath, "/games/home.win");
+    PrepareRestart();
+    EXPECT_FALSE(g_Startup.restart);
+}
+
+TEST_F(Restart, GameChangeWithoutExitPathOnlyNamesTheNewGame) {
+    g_Startup.restart = false;
+    Startup_RequestGameChange("/games/next.win", nullptr, nullptr);
+    PrepareRestart();
+    EXPECT_TRUE(g_Startup.restart);
+    EXPECT_FALSE(g_Startup.exitPathMode);
+    EXPECT_EQ(g_Startup.commandLine, "-game \"/games/next.win\"");
+}
+
+TEST_F(Restart, EmptyGameChangeIsNoChange) {
+    g_Startup.restart = false;
+    Startup_RequestGameChange("", "/games/home.win", nullptr);
+    PrepareRestart();
+    EXPECT_FALSE(g_Startup.restart);
+}
+
+TEST_F(Restart, HeadlessExitCodeReportsErrorsAndAborts) {
+    EXPECT_EQ(Startup_HeadlessExitCode(), 0);
+    g_Startup.errorSeen = true;
+    EXPECT_EQ(Startup_HeadlessExitCode(), 1);
+    g_Startup.errorSeen = false;
+    g_ErrorAborted = true;
+    EXPECT_EQ(Startup_HeadlessExitCode(), 1);
+}
+
+}  // namespace
