@@ -21,11 +21,14 @@ endfunction()
 # e.g. while other areas are mid-edit.
 set(KW_TEST_FILTER "" CACHE STRING "Make only the test and benchmark programs whose names match")
 
+# A filtered-out program is still declared (outside the default build and ctest) so that
+# settings made on it afterwards keep working.
 function(kw_test name)
+  cmake_parse_arguments(KT "" "" "LIBS" ${ARGN})
   if(KW_TEST_FILTER AND NOT name MATCHES "${KW_TEST_FILTER}")
+    add_executable(${name} EXCLUDE_FROM_ALL ${KT_UNPARSED_ARGUMENTS})
     return()
   endif()
-  cmake_parse_arguments(KT "" "" "LIBS" ${ARGN})
   add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
   kw_defaults(${name})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -35,10 +38,11 @@ endfunction()
 
 # kw_benchmark(name sources... LIBS libs...): a Google Benchmark program (built, not run by ctest).
 function(kw_benchmark name)
+  cmake_parse_arguments(KB "" "" "LIBS" ${ARGN})
   if(KW_TEST_FILTER AND NOT name MATCHES "${KW_TEST_FILTER}")
+    add_executable(${name} EXCLUDE_FROM_ALL ${KB_UNPARSED_ARGUMENTS})
     return()
   endif()
-  cmake_parse_arguments(KB "" "" "LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${KB_UNPARSED_ARGUMENTS})
   kw_defaults(${name})

@@ -2,6 +2,8 @@
 // Runs that open a window need a display (the test setup starts Xvfb); without one they skip.
 #include <gtest/gtest.h>
 
+#include "PrivateDisplay.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -307,6 +309,9 @@ TEST_F(KilnRunProcess, FatalSignalTakesTheCrashPathOnlyWhenHeadless) {
 // Keys and clicks sent to the window reach the input tables; the recording plays them back.
 TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
     if (!HasDisplay() || !HasProgram("xdotool")) GTEST_SKIP() << "no display or xdotool";
+    // A display of the test's own: windows of tests running beside it cannot take the focus.
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
     const std::string game =
         Write(Game({{"obj_input",
                      {Event(3, 0, TESTGAME_INPUT_STEP), Event(6, 53, TESTGAME_INPUT_GLOBAL_LEFT)}}}),
