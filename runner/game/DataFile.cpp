@@ -17,6 +17,7 @@
 #include "game/DataFileChunks.h"
 #include "game/GameHeader.h"
 #include "game/Objects.h"
+#include "game/Room.h"
 #include "game/Scripts.h"
 
 GameDataState g_GameData;
@@ -283,7 +284,7 @@ bool PrepareGame() {
         {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
         {"TimeLine_Prepare() \n", Chunk_PrepareTimeLines, "Failed to compile the actions in the time lines."},
         {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
-        {"Room_Prepare() \n", nullptr, nullptr},
+        {"Room_Prepare() \n", Room_Prepare, nullptr},
         {"Sound_Prepare() \n", Chunk_PrepareSounds, "Failed to prepare the sounds."},
     };
     for (const Step& step : steps) {

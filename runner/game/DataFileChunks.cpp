@@ -6,7 +6,9 @@
 #include "game/DataFile.h"
 #include "game/GameHeader.h"
 #include "game/Objects.h"
+#include "game/Room.h"
 #include "game/Scripts.h"
+#include "game/TimeLine.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ ChunkDispatch LoadTPAG(const DataFileView& view, const DataChunk& chunk) {
     g_GameData.texturePageCount = static_cast<int32_t>(count);
     return ChunkDispatch::Loaded;
 }
+ChunkDispatch LoadROOM(const DataFileView& view, const DataChunk& chunk) { return Result(Room_Load(view, chunk)); }
+ChunkDispatch LoadTMLN(const DataFileView& view, const DataChunk& chunk) { return Result(TimeLine_Load(view, chunk)); }
 ChunkDispatch Nothing(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 
 ChunkDispatch SkipSOND(const DataFileView&, const DataChunk&) { return NotBuilt("SOND"); }
@@ -49,8 +53,6 @@ ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
 }
 ChunkDispatch SkipBGND(const DataFileView&, const DataChunk&) { return NotBuilt("BGND"); }
 ChunkDispatch SkipPATH(const DataFileView&, const DataChunk&) { return NotBuilt("PATH"); }
-ChunkDispatch SkipROOM(const DataFileView&, const DataChunk&) { return NotBuilt("ROOM"); }
-ChunkDispatch SkipTMLN(const DataFileView&, const DataChunk&) { return NotBuilt("TMLN"); }
 ChunkDispatch SkipEXTN(const DataFileView&, const DataChunk&) { return NotBuilt("EXTN"); }
 ChunkDispatch SkipSHDR(const DataFileView&, const DataChunk&) { return NotBuilt("SHDR"); }
 ChunkDispatch SkipTXTR(const DataFileView&, const DataChunk&) { return NotBuilt("TXTR"); }
@@ -65,8 +67,8 @@ struct ChunkEntry {
 const ChunkEntry g_ChunkTable[] = {
     {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", SkipEXTN},
     {"SOND", SkipSOND}, {"AGRP", SkipAGRP}, {"SPRT", SkipSPRT}, {"BGND", SkipBGND}, {"PATH", SkipPATH},
-    {"SCPT", LoadSCPT}, {"SHDR", SkipSHDR}, {"FONT", SkipFONT}, {"TMLN", SkipTMLN}, {"OBJT", LoadOBJT},
-    {"ROOM", SkipROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
+    {"SCPT", LoadSCPT}, {"SHDR", SkipSHDR}, {"FONT", SkipFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
+    {"ROOM", LoadROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
     {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", SkipTXTR}, {"AUDO", SkipAUDO}, {"HELP", Nothing},
     {"STAT", Nothing},
 };
@@ -79,12 +81,18 @@ ChunkDispatch Chunk_Dispatch(const DataFileView& view, const uint8_t* tag, const
     return ChunkDispatch::Unknown;
 }
 
-void Chunk_ResetResources() {}
+void Chunk_ResetResources() {
+    Room_Init();
+    TimeLine_Init();
+}
 void Chunk_FreeResources() {
+    // Time-line moments own their code entries: they go before the code table.
+    TimeLine_FreeAll();
+    Room_Shutdown();
     Script_FreeAll();
     Object_FreeAll();
 }
 bool Chunk_PrepareExtensions() { return true; }
-bool Chunk_PrepareTimeLines() { return true; }
+bool Chunk_PrepareTimeLines() { return TimeLine_Prepare(); }
 bool Chunk_PrepareSounds() { return true; }
 void Chunk_PrepareDefaultAudioGroup() {}

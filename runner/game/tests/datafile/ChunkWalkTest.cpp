@@ -27,9 +27,9 @@ TEST_F(ChunkWalk, LogsEveryChunkWithItsLength) {
 
 TEST_F(ChunkWalk, ChunksOfSubsystemsNotBuiltAreSkippedByName) {
     DataFileWriter w;
-    w.AddRoom(Room{});
+    w.AddEmptyPath();
     EXPECT_TRUE(Load(Build(w)));
-    EXPECT_NE(Log().find("Chunk ROOM skipped: its loader is not built yet\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Chunk PATH skipped: its loader is not built yet\n"), std::string::npos) << Log();
 }
 
 TEST_F(ChunkWalk, UnknownChunkIsLoggedTheWalkGoesOnAndTheLoadFails) {

@@ -181,8 +181,8 @@ TEST_F(RoomLoad, DamagedEntriesFailTheLoad) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(w.Build(bytes, nullptr, &layout));
         Put32(bytes, layout.Entry("ROOM", 0) + c.field, c.value);
-        ASSERT_TRUE(Load(bytes));
-        EXPECT_FALSE(Room_LoadFromGameData());
+        // The walk loads the rooms: a damaged entry fails the load itself, with exit code 1.
+        EXPECT_EQ(LoadExit(bytes), 1);
         EXPECT_TRUE(DataFile_HasError());
         DataFile_ClearError();
     }
@@ -199,8 +199,7 @@ TEST_F(RoomLoad, AnInstanceRecordPointingPastTheFileFailsTheLoad) {
     ASSERT_TRUE(w.Build(bytes, nullptr, &layout));
     const uint32_t list = Get32(bytes, layout.Entry("ROOM", 0) + 48);
     Put32(bytes, list + 4, static_cast<uint32_t>(bytes.size() - 8));
-    ASSERT_TRUE(Load(bytes));
-    EXPECT_FALSE(Room_LoadFromGameData());
+    EXPECT_EQ(LoadExit(bytes), 1);
 }
 
 }  // namespace
