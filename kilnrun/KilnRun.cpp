@@ -7,6 +7,8 @@
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/RoomDraw.h"
+#include "graphics/RoomDrawGame.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
 
@@ -19,6 +21,8 @@ public:
     void EndFrame(bool present) override { End_Frame(present); }
     void ApplyPendingWindowSize() override { GR_ApplyPendingWindowSize(); }
     void ResetDevice() override { GR_ResetDevice(); }
+    void DrawRoom(CGameRoom* room) override { RoomDrawGame_DrawRoom(room); }
+    void SizeWindowFromViews(CGameRoom* room) override { RoomDrawGame_SizeWindowFromViews(room); }
 };
 
 DeviceFrameHooks g_DeviceFrameHooks;
@@ -31,6 +35,7 @@ bool StartDevice() {
     if (!window) return false;
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
+    RoomDraw_InstallServices();
     Hooks_SetGraphics(&g_DeviceFrameHooks);
     return true;
 }
