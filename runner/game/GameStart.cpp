@@ -109,6 +109,19 @@ CGameRoom* Run_CurrentRoom() { return g_CurrentRoom; }
 int32_t Run_CurrentRoomIndex() { return g_CurrentRoomIndex; }
 CGameRoom* Run_RoomSlot(int32_t index) { return index >= 0 && index < g_RunRoomCount ? g_RunRooms[index] : nullptr; }
 int32_t Run_CarriedCount() { return g_CarriedCount; }
+int32_t Run_RoomSlotCount() { return g_RunRoomCount; }
+
+void Run_ReplaceRooms(CGameRoom** rooms, int32_t count, int32_t currentIndex) {
+    DeleteRunRooms();
+    if (count > 0) {
+        SizeRunRooms(count);
+        for (int32_t i = 0; i < count; ++i) g_RunRooms[i] = rooms[i];
+    }
+    if (currentIndex >= 0 && currentIndex < g_RunRoomCount && g_RunRooms[currentIndex]) {
+        g_CurrentRoomIndex = currentIndex;
+        g_CurrentRoom = g_RunRooms[currentIndex];
+    }
+}
 
 void Run_ForgetCurrentRoom() {
     g_CurrentRoom = nullptr;

@@ -49,6 +49,12 @@ CGameRoom* Run_CurrentRoom();
 int32_t Run_CurrentRoomIndex();
 // The run-time copy kept for a room index (persistent rooms), null when none.
 CGameRoom* Run_RoomSlot(int32_t index);
+// The length of the run's room array (saved games).
+int32_t Run_RoomSlotCount();
+// Saved-game loading: the run's room array becomes the given rooms (taken over, null for an
+// empty slot; the old rooms are deleted) and the current room the one at the index (none when
+// the index is outside the array).
+void Run_ReplaceRooms(CGameRoom** rooms, int32_t count, int32_t currentIndex);
 // Forgets the current room without deleting anything (shutdown).
 void Run_ForgetCurrentRoom();
 // Number of persistent instances carried to the next room.

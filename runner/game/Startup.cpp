@@ -29,6 +29,7 @@
 #include "game/GameStart.h"
 #include "game/GlobalVariables.h"
 #include "game/Input.h"
+#include "game/Layer.h"
 #include "game/MainLoop.h"
 #include "game/Objects.h"
 #include "game/Room.h"
@@ -268,6 +269,7 @@ bool InitSubsystems() {
     Variable_BuiltIn_Init();
     Hooks_InstallGameInput();
     TimeLine_InstallRunnerHooks();
+    Layer_InstallHooks();
     Hooks_Input().ProcessMessages();
     return true;
 }

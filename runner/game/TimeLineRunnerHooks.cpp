@@ -13,6 +13,7 @@
 #include "game/DataFile.h"
 #include "game/GameStart.h"
 #include "game/Room.h"
+#include "game/SavedGame.h"
 #include "game/TimeLine.h"
 #include "game/Timing.h"
 #include "storage/Buffer.h"
@@ -65,6 +66,8 @@ bool Profiler_WriteReportFile(const char* path, const char* data, int64_t size) 
     if (!ok) unlink(temp);
     return ok;
 }
+
+void RunnerPeripheryHooks::ProcessQueuedLoad() { Game_ProcessQueuedLoadSave(); }
 
 void Profiler_CopyIntoBuffer(IBuffer* buffer, const uint8_t* bytes, int32_t length) {
     if (!buffer || !bytes || length <= 0) return;

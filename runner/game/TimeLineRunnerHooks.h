@@ -13,6 +13,7 @@ class RunnerPeripheryHooks : public IRunnerHooks {
 public:
     void HandleTimeLines() override;
     void CollectScriptObjects() override;
+    void ProcessQueuedLoad() override;
 };
 
 // Installs the hooks above as the runner seam, points the collector at the current room's

@@ -1,0 +1,221 @@
+// Saving a running game and loading it back: the stream, the queue at the next step, refused
+// streams that leave the game as it was, and loaded instances on the first live layer.
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/Console.h"
+#include "core/ObjectBase.h"
+#include "game/ErrorReport.h"
+#include "game/Layer.h"
+#include "game/SavedGame.h"
+#include "game/tests/loop/GameFixture.h"
+#include "storage/Buffer.h"
+#include "storage/LoadSave.h"
+
+using namespace kwdata;
+using spine_test::GameTest;
+
+namespace {
+
+class SaveLoad : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        char pattern[] = "/tmp/kwsaveloadXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directories(root_ + "/data/SaveLoadTest");
+        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+        LoadSave_SetGameName("SaveLoadTest");
+        LoadSave_SetRoaming(false);
+        LoadSave_SetBundleFolder((root_ + "/bundle").c_str());
+        LoadSave_ResetAreas();
+        previous_ = g_pMainConsole;
+        g_pMainConsole = &log_;
+        Layer_InstallHooks();
+        Game_ClearLoadQueue();
+    }
+    void TearDown() override {
+        Game_ClearLoadQueue();
+        g_pMainConsole = previous_;
+        GameTest::TearDown();
+        Buffer_DeleteAll();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    // One object, one room with two instances and a tile layer in front of an instance layer.
+    void StartGame() {
+        DataFileWriter w;
+        w.AddObject(Object("o", {}));
+        Room r;
+        r.recordVersion = 2;
+        r.instances = {Inst(0, 100001, 10, 20), Inst(0, 100002, 30, 40)};
+        kwdata::RoomLayer tiles;
+        tiles.id = 3;
+        tiles.type = kLayerTiles;
+        tiles.depth = -5;
+        tiles.tiles = {kwdata::RoomTile{}};
+        kwdata::RoomLayer instances;
+        instances.id = 4;
+        instances.type = kLayerInstances;
+        instances.depth = 2;
+        instances.instanceIds = {100001, 100002};
+        r.layers = {tiles, instances};
+        w.AddRoom(r);
+        ASSERT_TRUE(LoadGame(w));
+        ASSERT_TRUE(Start());
+    }
+    std::vector<uint8_t> ReadSaveFile(const char* name) {
+        std::ifstream f(root_ + "/data/SaveLoadTest/" + name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    }
+    void WriteSaveFile(const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream f(root_ + "/data/SaveLoadTest/" + name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string Logged() const { return log_.Text() ? log_.Text() : ""; }
+
+    std::string root_;
+    TErrStreamConsole log_;
+    tagIConsole* previous_ = nullptr;
+};
+
+TEST_F(SaveLoad, SavingThenLoadingRestoresTheGame) {
+    StartGame();
+    CInstance* a = InstanceMap_Find(100001);
+    ASSERT_NE(a, nullptr);
+    a->m_X = 55;
+    a->m_Alarm[3] = 9;
+    g_RunState.score = 321;
+    ASSERT_TRUE(Game_SaveFile("one.sav"));
+    const std::vector<uint8_t> file = ReadSaveFile("one.sav");
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ(file[0], 0x53);
+    EXPECT_EQ(file[1], 0x03);
+    EXPECT_EQ(file[2], 0x00);
+    EXPECT_EQ(file[3], 0x00);
+
+    // Change the game, then load.
+    a->m_X = 1;
+    g_RunState.score = 0;
+    Run_CurrentRoom()->DeleteInstance(InstanceMap_Find(100002));
+    Run_CurrentRoom()->AddInstance(70, 70, 0);
+    Game_LoadFile("one.sav");
+    EXPECT_EQ(Game_QueuedFileBuffer(), Game_QueuedLoadBuffer());
+    // Nothing changes before the step's turn.
+    EXPECT_EQ(g_RunState.score, 0);
+    ASSERT_TRUE(Game_ProcessQueuedLoadSave());
+    EXPECT_EQ(Game_QueuedLoadBuffer(), -1);
+    EXPECT_EQ(Game_QueuedFileBuffer(), -1);
+
+    EXPECT_EQ(g_RunState.score, 321);
+    CGameRoom* room = Run_CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->m_Active.count, 2);
+    CInstance* loaded = InstanceMap_Find(100001);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FLOAT_EQ(loaded->m_X, 55);
+    EXPECT_FLOAT_EQ(loaded->m_Y, 20);
+    EXPECT_EQ(loaded->m_Alarm[3], 9);
+    CInstance* other = InstanceMap_Find(100002);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FLOAT_EQ(other->m_X, 30);
+    // Loaded instances carry no layer id: they join the first (shallowest) live layer.
+    EXPECT_TRUE(loaded->m_OnLayer);
+    EXPECT_EQ(loaded->m_LayerID, 3);
+    // The live tiles came back with the room.
+    EXPECT_EQ(Layer_Find(3)->m_pFirst->tileCount, 1);
+}
+
+TEST_F(SaveLoad, ABufferSaveLoadsFromItsPosition) {
+    StartGame();
+    const int32_t index = Buffer_CreateByType(16, BUFFER_GROW, 1);
+    EXPECT_FALSE(Game_SaveBuffer(index + 50));
+    ASSERT_TRUE(Game_SaveBuffer(index));
+    IBuffer* buffer = Buffer_Get(index);
+    InstanceMap_Find(100002)->m_Y = 99;
+    // Queued at the end of the stream: the format number is not there.
+    EXPECT_TRUE(Game_QueueLoadBuffer(index));
+    EXPECT_FALSE(Game_ProcessQueuedLoadSave());
+    EXPECT_FLOAT_EQ(InstanceMap_Find(100002)->m_Y, 99);
+    buffer->Seek(0, 0);
+    EXPECT_TRUE(Game_QueueLoadBuffer(index));
+    EXPECT_TRUE(Game_ProcessQueuedLoadSave());
+    EXPECT_FLOAT_EQ(InstanceMap_Find(100002)->m_Y, 40);
+    // The script's buffer stays.
+    EXPECT_NE(Buffer_Get(index), nullptr);
+}
+
+TEST_F(SaveLoad, ACutShortFileChangesNothing) {
+    StartGame();
+    ASSERT_TRUE(Game_SaveFile("whole.sav"));
+    const std::vector<uint8_t> whole = ReadSaveFile("whole.sav");
+    ASSERT_GT(whole.size(), 100u);
+    CInstance* a = InstanceMap_Find(100001);
+    a->m_X = 77;
+    g_RunState.score = 5;
+    for (size_t keep : {size_t{3}, size_t{40}, whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(keep);
+        WriteSaveFile("cut.sav", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)));
+        Game_LoadFile("cut.sav");
+        ASSERT_NE(Game_QueuedLoadBuffer(), -1);
+        EXPECT_FALSE(Game_ProcessQueuedLoadSave());
+        EXPECT_EQ(Game_QueuedFileBuffer(), -1);
+        EXPECT_EQ(InstanceMap_Find(100001), a);
+        EXPECT_FLOAT_EQ(a->m_X, 77);
+        EXPECT_EQ(g_RunState.score, 5);
+        EXPECT_EQ(Run_CurrentRoom()->m_Active.count, 2);
+        EXPECT_TRUE(a->m_OnLayer);
+    }
+    EXPECT_NE(Logged().find("WARNING: Game load failed"), std::string::npos);
+}
+
+TEST_F(SaveLoad, AGlobalCountMismatchIsRefused) {
+    StartGame();
+    const int32_t index = Buffer_CreateByType(16, BUFFER_GROW, 1);
+    IBuffer* buffer = Buffer_Get(index);
+    Game_SaveGlobals(buffer);
+    const int32_t globals = g_pGlobalObject && g_pGlobalObject->m_pSlots ? g_pGlobalObject->m_SlotCount : 0;
+    DynValue v = DynValue_Real(globals + 3);
+    buffer->Write(BUFFER_S32, &v);
+    buffer->Seek(0, 0);
+    g_RunState.score = 8;
+    EXPECT_FALSE(Game_LoadStream(buffer));
+    EXPECT_NE(Logged().find("Save game format has changed"), std::string::npos);
+    EXPECT_EQ(g_RunState.score, 8);
+}
+
+TEST_F(SaveLoad, APhysicsRoomEndsTheGameAndWritesNothing) {
+    StartGame();
+    Run_CurrentRoom()->m_Physics = true;
+    const bool showErrors = g_ShowErrors;
+    g_ShowErrors = false;
+    g_ErrorAborted = false;
+    for (bool toBuffer : {false, true}) {
+        SCOPED_TRACE(toBuffer);
+        g_ErrorAborted = false;
+        RoomChangeCode = -1;
+        const int32_t index = Buffer_CreateByType(16, BUFFER_GROW, 1);
+        if (toBuffer) {
+            EXPECT_FALSE(Game_SaveBuffer(index));
+            EXPECT_EQ(Buffer_Get(index)->m_Position, 0);
+        } else {
+            EXPECT_FALSE(Game_SaveFile("physics.sav"));
+            EXPECT_FALSE(std::filesystem::exists(root_ + "/data/SaveLoadTest/physics.sav"));
+        }
+        EXPECT_TRUE(g_ErrorAborted);
+        EXPECT_EQ(RoomChangeCode, -400);
+        Buffer_Delete(index);
+    }
+    g_ErrorAborted = false;
+    g_ShowErrors = showErrors;
+    RoomChangeCode = -1;
+    Run_CurrentRoom()->m_Physics = false;
+}
+
+}  // namespace
