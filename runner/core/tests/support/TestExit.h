@@ -35,3 +35,7 @@ int CatchExit(F&& f) {
     }
     return -12345;
 }
+
+// The first python3 (on the PATH, then /usr/bin/python3) that can import the given modules
+// ("PIL, numpy"); empty when none can. Tests use Python as an independent check.
+const std::string& TestSupport_Python(const std::string& modules);

@@ -2,6 +2,8 @@
 // them, the alpha each saver keeps, replacing a file whole and failures that keep it.
 #include <gtest/gtest.h>
 
+#include "core/tests/support/TestExit.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +32,7 @@ std::string RunCommand(const std::string& command) {
 
 // The image's pixels as Pillow reads them: "w h" then one "r g b a" line per pixel.
 std::string PillowPixels(const std::string& path) {
-    return RunCommand("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+    return RunCommand("'" + TestSupport_Python("PIL") + "' -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
                       "print(im.mode, im.size[0], im.size[1])\n"
                       "for p in im.getdata(): print(*p)\" '" +
                       path + "' 2>&1");

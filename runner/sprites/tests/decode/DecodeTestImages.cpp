@@ -1,5 +1,7 @@
 #include "DecodeTestImages.h"
 
+#include "core/tests/support/TestExit.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -44,22 +46,10 @@ bool Run(const std::vector<std::string>& arguments, bool quiet) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Tries each python3 on the PATH until one (with Pillow and numpy) writes the images.
+// Writes the images with a python3 that has Pillow and numpy.
 bool MakeImages(const std::string& folder) {
-    const char* path = std::getenv("PATH");
-    std::vector<std::string> candidates;
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty()) candidates.push_back(dir + "/python3");
-    candidates.push_back("/usr/bin/python3");
-    const std::string script = ScriptPath();
-    for (const auto& python : candidates) {
-        if (access(python.c_str(), X_OK) != 0) continue;
-        if (!Run({python, "-c", "import PIL, numpy"}, true)) continue;
-        return Run({python, script, folder}, false);
-    }
-    return false;
+    const std::string& python = TestSupport_Python("PIL, numpy");
+    return !python.empty() && Run({python, ScriptPath(), folder}, false);
 }
 
 struct ImageFolder {

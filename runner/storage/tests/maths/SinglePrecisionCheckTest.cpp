@@ -9,27 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/support/TestExit.h"
 #include "storage/MathFunctions.h"
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
 
-// Output of the script under the first interpreter that has numpy; empty when none does.
+// Output of the script under an interpreter that has numpy; empty when none does.
 std::string RunExpectationScript() {
     const char* source = std::getenv("KW_SOURCE_DIR");
-    if (!source) return {};
+    const std::string& python = TestSupport_Python("numpy");
+    if (!source || python.empty()) return {};
     const std::string script = std::string(source) + "/runner/storage/tests/maths/single_precision_expect.py";
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        const std::string command = std::string(python) + " '" + script + "' 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) continue;
-        std::string out;
-        char block[4096];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof(block), pipe)) > 0) out.append(block, n);
-        if (pclose(pipe) == 0 && !out.empty()) return out;
-    }
-    return {};
+    const std::string command = "'" + python + "' '" + script + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof(block), pipe)) > 0) out.append(block, n);
+    if (pclose(pipe) != 0) return {};
+    return out;
 }
 
 TEST(MathSinglePrecision, MatchesNumpyFloat32Steps) {
