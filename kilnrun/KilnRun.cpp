@@ -7,6 +7,7 @@
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/RoomDrawGame.h"
 #include "platform/window/OSWindow.h"
@@ -33,9 +34,9 @@ bool StartDevice() {
     g_OptionVanillaGfx = g_CommandLine.vanillaGFX;
     SDL_Window* window = OSWindow_GetSDLWindow();
     if (!window) return false;
+    Graphics_InstallServices();
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
-    RoomDraw_InstallServices();
     Hooks_SetGraphics(&g_DeviceFrameHooks);
     return true;
 }
@@ -61,6 +62,7 @@ void KilnRun_InstallSubsystems() {
     g_StartupHooks.startFrame = StartFrame;
     g_StartupHooks.stopGraphics = StopDevice;
     g_StartupHooks.registerFamily = RegisterFamily;
+    KilnRun_InstallResources();
 }
 
 int KilnRun_Main(int argc, const char* const* argv) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "kilnrun/tests/TestGame.h"
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/PngEncode.h"
 
 extern char** environ;
 
@@ -345,3 +347,161 @@ TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 64 x 48 room on one texture page of 32 x 16: a sprite of 16 x 16 in four quadrants (red,
+// green, blue, white; origin 8, 8) on the left, a background of 16 x 16 (cyan over grey) on
+// the right. Instance 1 draws the sprite plainly at (20, 20), instance 2 twice as wide at
+// (20, 40); the background sits untiled at (40, 24), on black.
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kCyan = 0xFF00FFFF, kGrey = 0xFF808080, kBlack = 0xFF000000;
+
+uint32_t SpriteTexel(int x, int y) { return y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite); }
+uint32_t BackgroundTexel(int, int y) { return y < 8 ? kCyan : kGrey; }
+
+std::vector<uint8_t> ScenePage() {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t c = x < 16 ? SpriteTexel(x, y) : BackgroundTexel(x - 16, y);
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                     static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
+        }
+    std::vector<uint8_t> png;
+    std::string error;
+    EXPECT_TRUE(kwdata::EncodePngRGBA(32, 16, rgba, png, &error)) << error;
+    return png;
+}
+
+// What the room must look like, from the origins and positions above.
+std::vector<uint32_t> ExpectedScene() {
+    std::vector<uint32_t> image(64 * 48, kBlack);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) image[(24 + y) * 64 + 40 + x] = BackgroundTexel(x, y);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) image[(20 - 8 + y) * 64 + 20 - 8 + x] = SpriteTexel(x, y);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) image[(40 - 8 + y) * 64 + 20 - 16 + x] = SpriteTexel(x / 2, y);
+    return image;
+}
+
+// The "pixels <row>:" lines of the test game, as 0xAARRGGBB values.
+std::vector<uint32_t> LoggedPixels(const std::string& log) {
+    std::vector<uint32_t> pixels;
+    for (const std::string& line : LinesStarting(log, "pixels ")) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::istringstream values(line.substr(colon + 1));
+        std::string word;
+        while (values >> word) pixels.push_back(static_cast<uint32_t>(std::stoul(word, nullptr, 16)));
+    }
+    return pixels;
+}
+
+}  // namespace
+
+class KilnRunScene : public KilnRunProcess {
+protected:
+    static kwdata::DataFileWriter Scene() {
+        kwdata::DataFileWriter w;
+        for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
+        w.Header().displayName = "kilnrun scene";
+        w.Header().windowWidth = 64;
+        w.Header().windowHeight = 48;
+        w.AddTexturePage(kwdata::TexturePage{0, ScenePage()});
+        w.AddPageEntry({0, 0, 16, 16, 0, 0, 16, 16, 16, 16, 0});
+        w.AddPageEntry({16, 0, 16, 16, 0, 0, 16, 16, 16, 16, 0});
+        kwdata::Sprite sprite;
+        sprite.name = "spr_quadrants";
+        sprite.width = 16, sprite.height = 16;
+        sprite.bboxRight = 15, sprite.bboxBottom = 15;
+        sprite.originX = 8, sprite.originY = 8;
+        sprite.frames = {0};
+        const int32_t spriteIndex = w.AddSprite(sprite);
+        kwdata::Background background;
+        background.name = "bg_stripes";
+        background.pageEntry = 1;
+        const int32_t backgroundIndex = w.AddBackground(background);
+
+        kwdata::GameObject shown;
+        shown.name = "obj_shown";
+        shown.sprite = spriteIndex;
+        const int32_t shownIndex = w.AddObject(shown);
+        kwdata::GameObject reader;
+        reader.name = "obj_pixels";
+        int32_t code = 0;
+        for (const char* name : TESTGAME_CODE_ORDER) {
+            if (std::string(name) == TESTGAME_PIXELS_STEP) break;
+            ++code;
+        }
+        reader.events = {kwdata::ObjectEvent{3, 0, {code}}};
+        const int32_t readerIndex = w.AddObject(reader);
+
+        kwdata::Room room;
+        room.name = "scene";
+        room.width = 64, room.height = 48;
+        room.speed = 60;
+        room.colour = 0x000000;
+        kwdata::RoomBackground placed;
+        placed.visible = true;
+        placed.background = backgroundIndex;
+        placed.x = 40, placed.y = 24;
+        placed.tileX = placed.tileY = false;
+        room.backgrounds = {placed};
+        kwdata::RoomInstance plain;
+        plain.object = shownIndex;
+        plain.x = 20, plain.y = 20;
+        kwdata::RoomInstance wide = plain;
+        wide.y = 40;
+        wide.scaleX = 2;
+        kwdata::RoomInstance pixels;
+        pixels.object = readerIndex;
+        room.instances = {plain, wide, pixels};
+        w.AddRoom(room);
+        return w;
+    }
+};
+
+TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutThem) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const std::string game = Write(Scene(), "scene.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    ASSERT_NE(r.log.find("pixels end\n"), std::string::npos) << r.log;
+    for (const char* chunk : {"TPAG", "TXTR", "SPRT", "BGND"})
+        EXPECT_EQ(r.log.find(std::string("Chunk ") + chunk + " skipped"), std::string::npos) << r.log;
+    const std::vector<uint32_t> got = LoggedPixels(r.log), want = ExpectedScene();
+    ASSERT_EQ(got.size(), want.size()) << r.log;
+    int wrong = 0;
+    for (size_t i = 0; i < want.size() && wrong < 10; ++i) {
+        if (got[i] == want[i]) continue;
+        ++wrong;
+        ADD_FAILURE() << "pixel " << i % 64 << "," << i / 64 << ": got " << std::hex << got[i] << " want " << want[i];
+    }
+}
+
+TEST_F(KilnRunScene, HeadlessRunLoadsTheResourcesWithoutADevice) {
+    const std::string game = Write(Scene(), "scene.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* chunk : {"TPAG", "TXTR", "SPRT", "BGND"})
+        EXPECT_EQ(r.log.find(std::string("Chunk ") + chunk + " skipped"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("CreateTexture failed"), std::string::npos) << r.log;
+}
+
+TEST_F(KilnRunScene, SpriteNamingAnUnlistedPageEntryFailsTheLoad) {
+    kwdata::DataFileWriter w = Scene();
+    std::vector<uint8_t> bytes;
+    kwdata::DataFileLayout layout;
+    std::string error;
+    ASSERT_TRUE(w.Build(bytes, &error, &layout)) << error;
+    // The TPAG list's first offset moves to the second entry: the sprite's entry is no longer listed.
+    const uint32_t list = layout.Chunk("TPAG")->bodyOffset;
+    std::memcpy(bytes.data() + list + 4, bytes.data() + list + 8, 4);
+    const std::string path = dir_ + "/bad.win";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const RunResult r = Run(TESTGAME_PATH, {"-game", path, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 1) << r.log;
+    EXPECT_NE(r.log.find("The game file is damaged"), std::string::npos) << r.log;
+}

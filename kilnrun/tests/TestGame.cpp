@@ -3,15 +3,20 @@
 #include "kilnrun/tests/TestGame.h"
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "core/CompiledCode.h"
 #include "core/Console.h"
+#include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
 #include "game/GameStart.h"
 #include "game/Input.h"
 #include "game/SubsystemHooks.h"
+#include "graphics/ReadBack.h"
+#include "graphics/Surface.h"
+#include "graphics/Texture.h"
 #include "kilnrun/KilnRun.h"
 
 namespace {
@@ -75,6 +80,32 @@ void WarnCreate(CInstance*, CInstance*) {
     Game_EndRequest();
 }
 
+void PixelsStep(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_PIXELS_STEP, 1);
+    static int steps = 0;
+    if (++steps < 3) return;
+    const int32_t width = Surface_GetWidth(g_ApplicationSurface), height = Surface_GetHeight(g_ApplicationSurface);
+    GRTexture* record = Texture_GetRecord(Surface_GetTexture(g_ApplicationSurface));
+    auto* pixels = record ? static_cast<const uint8_t*>(GR_TextureReadPixels(record, 0, 0, width, height)) : nullptr;
+    if (pixels == nullptr) {
+        g_pOutputConsole->Output("pixels unreadable (surface %d, %d x %d)\n", g_ApplicationSurface, width, height);
+    } else {
+        for (int32_t y = 0; y < height; ++y) {
+            std::string row = "pixels " + std::to_string(y) + ":";
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = pixels + (static_cast<size_t>(y) * width + x) * 4;  // blue, green, red, alpha
+                char text[12];
+                std::snprintf(text, sizeof(text), " %02X%02X%02X%02X", p[3], p[2], p[1], p[0]);
+                row += text;
+            }
+            g_pOutputConsole->Output("%s\n", row.c_str());
+        }
+        MEM_FREE(const_cast<uint8_t*>(pixels));
+    }
+    g_pOutputConsole->Output("pixels end\n");
+    Game_EndRequest();
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -83,6 +114,7 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_ROOM_CODE, RoomCode),
     Compiled_Event(TESTGAME_CRASH_CREATE, CrashCreate),
     Compiled_Event(TESTGAME_WARN_CREATE, WarnCreate),
+    Compiled_Event(TESTGAME_PIXELS_STEP, PixelsStep),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

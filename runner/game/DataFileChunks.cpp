@@ -14,6 +14,8 @@ namespace {
 
 using ChunkLoader = ChunkDispatch (*)(const DataFileView& view, const DataChunk& chunk);
 
+ResourceChunkLoaders g_ResourceLoaders;
+
 // A chunk whose subsystem is not part of the run time yet: logged and left alone.
 ChunkDispatch NotBuilt(const char* tag) {
     g_pMainConsole->Output("Chunk %s skipped: its loader is not built yet\n", tag);
@@ -32,6 +34,15 @@ ChunkDispatch LoadCODE(const DataFileView&, const DataChunk& chunk) { return Res
 ChunkDispatch LoadFUNC(const DataFileView&, const DataChunk& chunk) { return Result(FUNC_Load(chunk)); }
 ChunkDispatch LoadSCPT(const DataFileView& view, const DataChunk& chunk) { return Result(Script_Load(view, chunk)); }
 ChunkDispatch LoadOBJT(const DataFileView& view, const DataChunk& chunk) { return Result(Object_Load(view, chunk)); }
+// A chunk for an installed resource loader; a loader that answers false without saying why
+// still fails the load.
+ChunkDispatch Resource(bool (*load)(const DataFileView&, const DataChunk&), const char* tag,
+                       const DataFileView& view, const DataChunk& chunk) {
+    if (load == nullptr) return NotBuilt(tag);
+    if (!load(view, chunk) && !DataFile_HasError()) DataFile_Fail("the %s chunk could not be read", tag);
+    return DataFile_HasError() ? ChunkDispatch::Failed : ChunkDispatch::Loaded;
+}
+
 ChunkDispatch LoadTPAG(const DataFileView& view, const DataChunk& chunk) {
     uint32_t count;
     if (!ChunkListCount(view, chunk, &count)) {
@@ -40,7 +51,17 @@ ChunkDispatch LoadTPAG(const DataFileView& view, const DataChunk& chunk) {
     }
     g_GameData.texturePageList = chunk.offset;
     g_GameData.texturePageCount = static_cast<int32_t>(count);
-    return ChunkDispatch::Loaded;
+    if (g_ResourceLoaders.texturePageList == nullptr) return ChunkDispatch::Loaded;
+    return Resource(g_ResourceLoaders.texturePageList, "TPAG", view, chunk);
+}
+ChunkDispatch LoadTXTR(const DataFileView& view, const DataChunk& chunk) {
+    return Resource(g_ResourceLoaders.textures, "TXTR", view, chunk);
+}
+ChunkDispatch LoadSPRT(const DataFileView& view, const DataChunk& chunk) {
+    return Resource(g_ResourceLoaders.sprites, "SPRT", view, chunk);
+}
+ChunkDispatch LoadBGND(const DataFileView& view, const DataChunk& chunk) {
+    return Resource(g_ResourceLoaders.backgrounds, "BGND", view, chunk);
 }
 ChunkDispatch LoadROOM(const DataFileView& view, const DataChunk& chunk) { return Result(Room_Load(view, chunk)); }
 ChunkDispatch LoadTMLN(const DataFileView& view, const DataChunk& chunk) { return Result(TimeLine_Load(view, chunk)); }
@@ -51,13 +72,10 @@ ChunkDispatch SkipAUDO(const DataFileView&, const DataChunk&) { return NotBuilt(
 ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
     return g_GameOptions.newAudio ? NotBuilt("AGRP") : ChunkDispatch::Skipped;
 }
-ChunkDispatch SkipBGND(const DataFileView&, const DataChunk&) { return NotBuilt("BGND"); }
 ChunkDispatch SkipPATH(const DataFileView&, const DataChunk&) { return NotBuilt("PATH"); }
 ChunkDispatch SkipEXTN(const DataFileView&, const DataChunk&) { return NotBuilt("EXTN"); }
 ChunkDispatch SkipSHDR(const DataFileView&, const DataChunk&) { return NotBuilt("SHDR"); }
-ChunkDispatch SkipTXTR(const DataFileView&, const DataChunk&) { return NotBuilt("TXTR"); }
 ChunkDispatch SkipFONT(const DataFileView&, const DataChunk&) { return NotBuilt("FONT"); }
-ChunkDispatch SkipSPRT(const DataFileView&, const DataChunk&) { return NotBuilt("SPRT"); }
 
 struct ChunkEntry {
     char tag[5];
@@ -66,10 +84,10 @@ struct ChunkEntry {
 
 const ChunkEntry g_ChunkTable[] = {
     {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", SkipEXTN},
-    {"SOND", SkipSOND}, {"AGRP", SkipAGRP}, {"SPRT", SkipSPRT}, {"BGND", SkipBGND}, {"PATH", SkipPATH},
+    {"SOND", SkipSOND}, {"AGRP", SkipAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", SkipPATH},
     {"SCPT", LoadSCPT}, {"SHDR", SkipSHDR}, {"FONT", SkipFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
     {"ROOM", LoadROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
-    {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", SkipTXTR}, {"AUDO", SkipAUDO}, {"HELP", Nothing},
+    {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", LoadTXTR}, {"AUDO", SkipAUDO}, {"HELP", Nothing},
     {"STAT", Nothing},
 };
 
@@ -81,7 +99,19 @@ ChunkDispatch Chunk_Dispatch(const DataFileView& view, const uint8_t* tag, const
     return ChunkDispatch::Unknown;
 }
 
+void Chunk_SetResourceLoaders(const ResourceChunkLoaders* loaders) {
+    g_ResourceLoaders = loaders != nullptr ? *loaders : ResourceChunkLoaders{};
+}
+
+bool Chunk_AfterWalk(const DataFileView& view) {
+    if (g_ResourceLoaders.afterWalk == nullptr) return true;
+    if (!g_ResourceLoaders.afterWalk(view) && !DataFile_HasError())
+        DataFile_Fail("the resources name texture-page entries that are not listed");
+    return !DataFile_HasError();
+}
+
 void Chunk_ResetResources() {
+    if (g_ResourceLoaders.reset) g_ResourceLoaders.reset();
     Room_Init();
     TimeLine_Init();
 }
@@ -91,6 +121,7 @@ void Chunk_FreeResources() {
     Room_Shutdown();
     Script_FreeAll();
     Object_FreeAll();
+    if (g_ResourceLoaders.free) g_ResourceLoaders.free();
 }
 bool Chunk_PrepareExtensions() { return true; }
 bool Chunk_PrepareTimeLines() { return TimeLine_Prepare(); }

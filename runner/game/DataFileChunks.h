@@ -24,6 +24,26 @@ bool Chunk_Walk(const DataFileView& view,
 // and bytecode range lies inside the file.
 bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk);
 
+// Loaders of the chunks whose code lives in libraries the game does not link (texture pages,
+// textures, sprites, backgrounds). The program that links them installs them; until then
+// those chunks are logged as skipped. A loader that finds the file damaged reports it with
+// DataFile_Fail and answers false.
+struct ResourceChunkLoaders {
+    bool (*texturePageList)(const DataFileView& view, const DataChunk& chunk) = nullptr;  // TPAG
+    bool (*textures)(const DataFileView& view, const DataChunk& chunk) = nullptr;         // TXTR
+    bool (*sprites)(const DataFileView& view, const DataChunk& chunk) = nullptr;          // SPRT
+    bool (*backgrounds)(const DataFileView& view, const DataChunk& chunk) = nullptr;      // BGND
+    // Checks across chunks once every chunk is read (resources name texture-page entries).
+    bool (*afterWalk)(const DataFileView& view) = nullptr;
+    // Empties the tables before a walk, and frees them with the game data.
+    void (*reset)() = nullptr;
+    void (*free)() = nullptr;
+};
+// Installs the loaders (null: none).
+void Chunk_SetResourceLoaders(const ResourceChunkLoaders* loaders);
+// The cross-chunk checks of the installed loaders; true when none are installed.
+bool Chunk_AfterWalk(const DataFileView& view);
+
 // Resource tables of other subsystems, emptied before the walk and freed at shutdown.
 void Chunk_ResetResources();
 void Chunk_FreeResources();

@@ -71,3 +71,7 @@ public:
     GraphicsProfileScope(const GraphicsProfileScope&) = delete;
     GraphicsProfileScope& operator=(const GraphicsProfileScope&) = delete;
 };
+
+// Binds the graphics core's parts to each other for a running game (textures, views,
+// surfaces and their buffer transfers, the GUI layer). Called before the device starts.
+void Graphics_InstallServices();

@@ -14,6 +14,7 @@
 
 RoomDrawState g_RoomDraw;
 void (*g_RoomDrawInstanceSprite)(CInstance* instance, bool floorFrame) = nullptr;
+CInstance* g_pRoomDrawInstance = nullptr;
 
 namespace {
 

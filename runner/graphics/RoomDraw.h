@@ -17,6 +17,9 @@ constexpr int32_t kRoomDrawViewCount = 8;
 // Draws an instance that has no draw event with its sprite (floorFrame: the frame is
 // image_index rounded down, else truncated). Installed by the sprite code; null draws nothing.
 extern void (*g_RoomDrawInstanceSprite)(CInstance* instance, bool floorFrame);
+// The instance whose sprite the room drawing is drawing (the skeleton drawing reads its
+// state); null outside that drawing.
+extern CInstance* g_pRoomDrawInstance;
 
 // Event types and subtypes the room drawing runs.
 constexpr int32_t kEventDraw = 8;

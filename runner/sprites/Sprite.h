@@ -6,6 +6,7 @@
 #include <vector>
 
 class CBitmap32;
+class CInstance;
 struct TexturePageEntry;
 struct DataFileView;
 struct DataChunk;
@@ -52,6 +53,12 @@ struct SpriteSpecialHooks {
     void* (*loadSkeleton)(CSprite* sprite, const uint8_t* skeleton, uint32_t skeletonLength, const uint8_t* atlas,
                           uint32_t atlasLength, const uint32_t values[3]) = nullptr;
     void (*deleteSkeleton)(void* skeleton) = nullptr;
+    // Drawing one frame of a vector sprite about the origin given, angle in degrees.
+    void (*drawVector)(const CSprite* sprite, int32_t frame, float xorigin, float yorigin, float x, float y,
+                       float xscale, float yscale, float angle, uint32_t colour, float alpha) = nullptr;
+    // Drawing one frame of a skeleton sprite (the instance being drawn gives its state).
+    void (*drawSkeleton)(const CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
+                         float angle, uint32_t colour, float alpha) = nullptr;
 };
 extern SpriteSpecialHooks g_SpriteSpecialHooks;
 
@@ -78,6 +85,24 @@ public:
     int64_t GetTexture(int32_t frame) const;
     // Where the frame's image lies inside the frame; zeros for a frame out of range.
     SpriteRect GetFrameRect(int32_t frame) const;
+
+    // ---- Drawing (angles in degrees, script colours, alpha 0..1) -----------------------------
+    // Each does nothing for a sprite without frames. The frame wraps: -1 is the last one.
+    void Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+              float alpha) const;
+    void DrawSimple(int32_t frame, float x, float y) const;
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
+                     float yscale, float angle, uint32_t colourTopLeft, uint32_t colourTopRight,
+                     uint32_t colourBottomRight, uint32_t colourBottomLeft, float alpha) const;
+    void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha) const;
+    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 uint32_t colour, float alpha) const;
+    void DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour,
+                       float alpha) const;
+    void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileHorizontal,
+                   bool tileVertical, float regionX, float regionY, float regionWidth, float regionHeight,
+                   uint32_t colour, float alpha) const;
 
     // ---- Bounding boxes and masks ----------------------------------------------------------
     void UpdateBoundingBox();
@@ -179,5 +204,9 @@ int32_t Sprite_Add(CSprite* sprite, const char* name);
 void Sprite_Shutdown();
 void Sprite_FreeTable();
 void Sprite_EmptyShutdownHook();
+// The room drawing's default for an instance without a draw event (floorFrame: the plain
+// drawing takes image_index rounded down, else truncated), and its installation.
+void Sprite_DrawInstance(CInstance* instance, bool floorFrame);
+void Sprite_InstallRoomDrawing();
 // Lets instances read their sprite's box, origin and frame count from this table.
 void Sprite_InstallInstanceHooks();

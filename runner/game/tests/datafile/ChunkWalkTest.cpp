@@ -1,7 +1,9 @@
 // The chunk walk: what it logs, which chunks it hands on, and the files it refuses.
 #include <cstring>
 
+#include "game/DataFileChunks.h"
 #include "game/tests/LoaderFixture.h"
+#include "tools/datafile/PngEncode.h"
 
 using namespace kwdata;
 using loader_test::LoaderTest;
@@ -30,6 +32,82 @@ TEST_F(ChunkWalk, ChunksOfSubsystemsNotBuiltAreSkippedByName) {
     w.AddEmptyPath();
     EXPECT_TRUE(Load(Build(w)));
     EXPECT_NE(Log().find("Chunk PATH skipped: its loader is not built yet\n"), std::string::npos) << Log();
+}
+
+// Installed resource loaders get their chunks; one that answers false, or cross-chunk checks
+// that answer false, fail the load even when they say nothing themselves.
+struct ResourceCalls {
+    std::string order;
+    bool spritesAnswer = true, afterWalkAnswer = true;
+};
+ResourceCalls g_Calls;
+
+class ResourceLoaders : public LoaderTest {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        g_Calls = ResourceCalls{};
+        ResourceChunkLoaders loaders;
+        loaders.texturePageList = [](const DataFileView&, const DataChunk&) { return g_Calls.order += "TPAG ", true; };
+        loaders.textures = [](const DataFileView&, const DataChunk&) { return g_Calls.order += "TXTR ", true; };
+        loaders.sprites = [](const DataFileView&, const DataChunk&) {
+            g_Calls.order += "SPRT ";
+            return g_Calls.spritesAnswer;
+        };
+        loaders.backgrounds = [](const DataFileView&, const DataChunk&) { return g_Calls.order += "BGND ", true; };
+        loaders.afterWalk = [](const DataFileView&) {
+            g_Calls.order += "after ";
+            return g_Calls.afterWalkAnswer;
+        };
+        loaders.reset = [] { g_Calls.order += "reset "; };
+        loaders.free = [] { g_Calls.order += "free "; };
+        Chunk_SetResourceLoaders(&loaders);
+    }
+    void TearDown() override {
+        Chunk_SetResourceLoaders(nullptr);
+        LoaderTest::TearDown();
+    }
+    static std::vector<uint8_t> File() {
+        DataFileWriter w;
+        w.AddTexturePage(TexturePage{0, SolidPng(4, 4, 1, 2, 3, 255)});
+        w.AddPageEntry({0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0});
+        Sprite sprite;
+        sprite.frames = {0};
+        w.AddSprite(sprite);
+        Background background;
+        background.pageEntry = 0;
+        w.AddBackground(background);
+        return Build(w);
+    }
+};
+
+TEST_F(ResourceLoaders, GetTheirChunksInFileOrderThenTheCrossChunkCheck) {
+    EXPECT_TRUE(Load(File()));
+    EXPECT_EQ(g_Calls.order, "reset SPRT BGND TPAG TXTR after ") << Log();
+    for (const char* tag : {"TPAG", "TXTR", "SPRT", "BGND"})
+        EXPECT_EQ(Log().find(std::string("Chunk ") + tag + " skipped"), std::string::npos) << Log();
+    DataFile_Free();
+    EXPECT_EQ(g_Calls.order, "reset SPRT BGND TPAG TXTR after free ");
+}
+
+TEST_F(ResourceLoaders, AnswerOfFalseFailsTheLoadEvenWithoutAReason) {
+    struct Case {
+        bool sprites, afterWalk;
+        const char* reason;
+    } cases[] = {{false, true, "the SPRT chunk could not be read"},
+                 {true, false, "the resources name texture-page entries that are not listed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        g_Calls.order.clear();
+        g_Calls.spritesAnswer = c.sprites;
+        g_Calls.afterWalkAnswer = c.afterWalk;
+        bool walked = true;
+        const int code = LoadExit(File(), &walked);
+        EXPECT_FALSE(walked);
+        EXPECT_NE(code, -12345);
+        EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
+        guard_.ClearText();
+    }
 }
 
 TEST_F(ChunkWalk, UnknownChunkIsLoggedTheWalkGoesOnAndTheLoadFails) {

@@ -6,6 +6,7 @@
 #include "graphics/DrawTPE.h"
 #include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/Texture.h"
 #include "graphics/View.h"
 #include "storage/LoadSave.h"
@@ -19,29 +20,6 @@ std::vector<std::string>& SurfaceErrors() {
 namespace {
 
 void CaptureError(const char* message, bool) { SurfaceErrors().push_back(message); }
-
-void InstallSurfaceServices() {
-    SurfaceServices& s = Surface_Services();
-    s = SurfaceServices{};
-    s.textureCreateBlank = Texture_CreateBlank;
-    s.textureGetRecord = Texture_GetRecord;
-    s.textureFree = Texture_Free;
-    s.textureDraw = Texture_Draw;
-    s.textureDrawExt = Texture_DrawExt;
-    s.textureDrawPart = Texture_DrawPart;
-    s.textureDrawGeneral = Texture_DrawGeneral;
-    s.textureDrawTiled = Texture_DrawTiled;
-    s.getView = [](float* x, float* y, float* w, float* h, float* angle) {
-        *x = g_View.viewX;
-        *y = g_View.viewY;
-        *w = g_View.viewW;
-        *h = g_View.viewH;
-        *angle = g_View.viewAngle;
-    };
-    s.getScriptOrtho = [] { return g_View.scriptOrthographic; };
-    s.setScriptOrtho = [](bool on) { g_View.scriptOrthographic = on; };
-    s.markVisibleRegionDirty = GR_MarkVisibleRegionDirty;
-}
 
 }  // namespace
 
@@ -60,10 +38,7 @@ void SurfaceTest::SetUp() {
     m_PreviousReporter = Runtime_SetErrorReporter(CaptureError);
     Surface_ResetGlobals();
     View_Reset();
-    Texture_InstallServices();
-    View_InstallServices();
-    Surface_InstallGraphicsServices();
-    InstallSurfaceServices();
+    Graphics_InstallServices();
     Start();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Start_Frame());
