@@ -14,12 +14,15 @@
 #include "core/Instance.h"
 #include "core/GlobalTables.h"
 #include "core/ObjectDef.h"
+#include "game/GameStart.h"
+#include "game/Input.h"
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/WindowProc.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/RoomDraw.h"
 #include "sprites/Background.h"
+#include "sprites/Sprite.h"
 
 namespace roomdraw_game {
 
@@ -168,6 +171,14 @@ inline void UpdateViews(void* context, RoomDrawScene& scene) {
     FillViews(room, scene);
 }
 
+// The cursor sprite at the mouse's window position, its frame the step counter.
+inline bool DrawCursor(void*, float x, float y) {
+    const CSprite* sprite = Sprite_Get(g_RunState.cursorSprite);
+    if (sprite == nullptr) return false;
+    sprite->Draw(static_cast<int32_t>(g_StepCounter & 0x7FFFFFFF), x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
+    return true;
+}
+
 inline void FillScene(Frame& f, RoomDrawScene& scene) {
     CGameRoom* room = f.room;
     scene.width = room->m_Width;
@@ -183,6 +194,7 @@ inline void FillScene(Frame& f, RoomDrawScene& scene) {
     scene.runEvent = RunEvent;
     scene.drawContent = DrawContent;
     scene.updateViews = UpdateViews;
+    scene.drawCursor = Sprite_Exists(g_RunState.cursorSprite) ? DrawCursor : nullptr;
 }
 
 }  // namespace roomdraw_game
@@ -197,6 +209,12 @@ inline void RoomDrawGame_DrawRoom(CGameRoom* room) {
         g_RoomDraw.applicationSurfaceRect = [](int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
             const WindowRect rect = Window_GetApplicationSurfaceRect();
             *l = rect.left, *t = rect.top, *r = rect.right, *b = rect.bottom;
+        };
+    }
+    if (g_RoomDraw.mouseWindowPosition == nullptr) {
+        g_RoomDraw.mouseWindowPosition = [](int32_t* x, int32_t* y) {
+            *x = g_InputFrame.deviceX[0];
+            *y = g_InputFrame.deviceY[0];
         };
     }
     DrawRoom(scene);

@@ -5,6 +5,7 @@
 #include "SurfaceFixture.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/RoomDrawGame.h"
+#include "sprites/Bitmap32.h"
 
 namespace {
 
@@ -80,4 +81,42 @@ TEST_F(RoomDrawGameTest, TheWindowIsSizedFromTheVisibleViews) {
     GR_GetScreenSize(&w, &h);
     EXPECT_EQ(w, 44);
     EXPECT_EQ(h, 30);
+}
+
+TEST_F(RoomDrawGameTest, TheCursorSpriteFollowsTheMouseWithTheStepCounterAsItsFrame) {
+    // Two frames, red then green, 2 x 2 with the origin at (1, 1).
+    auto* sprite = new CSprite();
+    sprite->m_Width = sprite->m_Height = 2;
+    sprite->m_XOrigin = sprite->m_YOrigin = 1;
+    sprite->m_FrameCount = 2;
+    for (uint32_t colour : {0x0000FFu, 0x00FF00u}) sprite->m_Bitmaps.push_back(new CBitmap32(2, 2, 0xFF000000u | colour));
+    sprite->ComputeCullRadius();
+    const int32_t index = Sprite_Add(sprite, "spr_cursor");
+    sprite->CreateTextures();
+    sprite->BuildTexturePageEntries();
+
+    CGameRoom room;
+    room.m_Width = kWidth;
+    room.m_Height = kHeight;
+    room.m_Colour = 0;
+    room.m_ShowColour = true;
+    g_InputFrame.deviceX[0] = 10;
+    g_InputFrame.deviceY[0] = 12;
+    g_StepCounter = 3;
+    g_RunState.cursorSprite = index;
+    RoomDrawGame_DrawRoom(&room);
+    EXPECT_EQ(Pixel(9, 11), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(10, 12), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(8, 11), 0xFF000000u);
+    EXPECT_EQ(Pixel(11, 13), 0xFF000000u);
+
+    // Without a cursor sprite only the room is drawn.
+    g_RunState.cursorSprite = -1;
+    RoomDrawGame_DrawRoom(&room);
+    EXPECT_EQ(Pixel(10, 12), 0xFF000000u);
+    EXPECT_TRUE(SurfaceErrors().empty());
+
+    g_StepCounter = 0;
+    g_InputFrame = FrameInput{};
+    Sprite_Shutdown();
 }

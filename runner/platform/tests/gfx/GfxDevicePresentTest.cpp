@@ -20,7 +20,14 @@ WindowPixels GrabWindow(SDL_Window* window, int w, int h) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return result;
     Display* display = info.info.x11.display;
-    XSync(display, False);
+    // A busy X server may map the window late; an unmapped window cannot be read.
+    for (int i = 0; i < 300; ++i) {
+        XSync(display, False);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, info.info.x11.window, &attributes) && attributes.map_state == IsViewable) break;
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
     XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(w),
                               static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (image == nullptr) return result;
