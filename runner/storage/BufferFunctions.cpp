@@ -12,15 +12,14 @@
 
 namespace {
 
-void ReportNonFatal(const char* message) { ReportRuntimeError(message, false); }
-
-BufferErrorReporter g_Reporter = ReportNonFatal;
 BufferVertexLookup g_VertexLookup = nullptr;
 
 void Report(const char* prefix, const char* message) {
     char text[256];
     std::snprintf(text, sizeof(text), "%s%s", prefix, message);
-    g_Reporter(text);
+    // Argument errors of the buffer built-ins are non-fatal: the built-in returns and the
+    // script goes on.
+    ReportRuntimeError(text, false);
 }
 
 bool IsReal(const DynValue& v) { return v.Kind() == VALUE_REAL; }
@@ -72,12 +71,6 @@ void SetText(DynValue* result, char* text) {
 void NotAvailable(const char* name) { Runtime_Error("%s: buffer files are not available in this build", name); }
 
 }  // namespace
-
-BufferErrorReporter Buffer_SetErrorReporter(BufferErrorReporter reporter) {
-    BufferErrorReporter previous = g_Reporter;
-    g_Reporter = reporter != nullptr ? reporter : ReportNonFatal;
-    return previous;
-}
 
 BufferVertexLookup Buffer_SetVertexBufferLookup(BufferVertexLookup lookup) {
     BufferVertexLookup previous = g_VertexLookup;

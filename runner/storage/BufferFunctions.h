@@ -6,11 +6,6 @@
 // Registers the buffer family in its fixed order.
 void InitBufferFunctions();
 
-// Where the buffer built-ins send their argument errors: the runner's error report, as
-// non-fatal errors. Tests may install their own reporter; null restores the default.
-using BufferErrorReporter = void (*)(const char* message);
-BufferErrorReporter Buffer_SetErrorReporter(BufferErrorReporter reporter);
-
 // What the vertex-buffer built-ins need to know of a vertex buffer. vertexSize is 0 when the
 // buffer has no vertex format.
 struct BufferVertexSource {

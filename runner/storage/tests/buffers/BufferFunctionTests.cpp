@@ -7,22 +7,29 @@
 
 #include "BufferTestSupport.h"
 #include "core/Builtins.h"
+#include "core/RuntimeError.h"
 #include "core/tests/support/TestExit.h"
 #include "storage/BufferFunctions.h"
 
 namespace {
 
 std::vector<std::string> g_Messages;
-void CaptureMessage(const char* message) { g_Messages.push_back(message); }
+// Keeps the non-fatal reports; fatal ones take the plain report (they end the run).
+void CaptureMessage(const char* message, bool fatal) {
+    if (fatal)
+        Runtime_DefaultReport(message, fatal);
+    else
+        g_Messages.push_back(message);
+}
 
 class BufferFunctions : public testing::Test {
 protected:
     void SetUp() override {
         g_Messages.clear();
-        m_PreviousReporter = Buffer_SetErrorReporter(CaptureMessage);
+        m_PreviousReporter = Runtime_SetErrorReporter(CaptureMessage);
     }
     void TearDown() override {
-        Buffer_SetErrorReporter(m_PreviousReporter);
+        Runtime_SetErrorReporter(m_PreviousReporter);
         Buffer_SetVertexBufferLookup(nullptr);
         Buffer_DeleteAll();
     }
@@ -56,7 +63,7 @@ protected:
     }
     static std::vector<std::string> Messages() { return g_Messages; }
 
-    BufferErrorReporter m_PreviousReporter = nullptr;
+    RuntimeErrorReporter m_PreviousReporter = nullptr;
 };
 
 using Strings = std::vector<std::string>;

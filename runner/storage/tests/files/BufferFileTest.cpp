@@ -1,22 +1,29 @@
 // Buffers saved to and loaded from files through the file areas.
 #include "FileAreaFixture.h"
+#include "core/RuntimeError.h"
 #include "storage/Buffer.h"
 #include "storage/BufferFunctions.h"
 
 namespace {
 
 std::vector<std::string> g_BufferMessages;
-void CaptureBufferMessage(const char* message) { g_BufferMessages.push_back(message); }
+// Keeps the non-fatal reports; fatal ones take the plain report (they end the run).
+void CaptureBufferMessage(const char* message, bool fatal) {
+    if (fatal)
+        Runtime_DefaultReport(message, fatal);
+    else
+        g_BufferMessages.push_back(message);
+}
 
 class BufferFiles : public FileAreaTest {
 protected:
     void SetUp() override {
         FileAreaTest::SetUp();
         g_BufferMessages.clear();
-        m_Previous = Buffer_SetErrorReporter(CaptureBufferMessage);
+        m_Previous = Runtime_SetErrorReporter(CaptureBufferMessage);
     }
     void TearDown() override {
-        Buffer_SetErrorReporter(m_Previous);
+        Runtime_SetErrorReporter(m_Previous);
         Buffer_DeleteAll();
         FileAreaTest::TearDown();
     }
@@ -29,7 +36,7 @@ protected:
         IBuffer* b = Buffer_Get(handle);
         return std::string(reinterpret_cast<char*>(b->m_pData), size_t(b->m_Size));
     }
-    BufferErrorReporter m_Previous = nullptr;
+    RuntimeErrorReporter m_Previous = nullptr;
 };
 
 TEST_F(BufferFiles, SaveWritesTheWholeBufferOrARange) {

@@ -9,7 +9,7 @@
 
 #include "core/Builtins.h"
 #include "core/DynValue.h"
-#include "storage/MathErrorReport.h"
+#include "core/RuntimeError.h"
 
 inline DynValue RealArg(double d) { return DynValue_Real(d); }
 inline DynValue BoolArg(double d) {
@@ -102,12 +102,12 @@ protected:
     }
     void SetUp() override {
         Reports().clear();
-        m_Previous = Math_SetErrorReporter([](const char* message) { Reports().push_back(message); });
+        m_Previous = Runtime_SetErrorReporter([](const char* message, bool) { Reports().push_back(message); });
     }
-    void TearDown() override { Math_SetErrorReporter(m_Previous); }
+    void TearDown() override { Runtime_SetErrorReporter(m_Previous); }
 
 private:
-    MathErrorReporter m_Previous = nullptr;
+    RuntimeErrorReporter m_Previous = nullptr;
 };
 
 // Readable names for table-driven cases: the row's description, made an identifier.
