@@ -35,6 +35,7 @@ bool StartDevice() {
     SDL_Window* window = OSWindow_GetSDLWindow();
     if (!window) return false;
     Graphics_InstallServices();
+    RoomDrawGame_InstallServices();
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
     Hooks_SetGraphics(&g_DeviceFrameHooks);

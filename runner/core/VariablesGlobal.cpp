@@ -71,6 +71,20 @@ DynValue* FindInScope(ZUObjectBase* scope, int32_t id, VariableListEntry** entry
     return nullptr;
 }
 
+// The variable in the innermost scope of the chain that holds it, with that scope and its list
+// entry (null for a slot); null when no scope does.
+DynValue* FindInChain(int32_t id, ZUObjectBase** scopeOut, VariableListEntry** entryOut) {
+    const int32_t n = ScopeCount();
+    for (int32_t depth = 0; depth < n; ++depth) {
+        ZUObjectBase* scope = g_ScopeChainHooks.scope(depth);
+        if (DynValue* found = FindInScope(scope, id, entryOut)) {
+            *scopeOut = scope;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 bool ReadIntoResult(DynValue* result, DynValue* source, int32_t arrayIndex) {
     return DynValue_ReadElement(result, source, arrayIndex);
 }
@@ -115,34 +129,27 @@ void Global_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value) {
 // --- the scope chain -------------------------------------------------------------------------
 
 bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, DynValue* result) {
-    const int32_t n = ScopeCount();
-    for (int32_t depth = 0; depth < n; ++depth) {
-        ZUObjectBase* scope = g_ScopeChainHooks.scope(depth);
-        VariableListEntry* entry;
-        DynValue* found = FindInScope(scope, id, &entry);
-        if (!found) continue;
-        if (IsAccessorHolder(found)) {
-            if (g_ScopeChainHooks.callGetter) {
-                DynValue_Free(result);
-                DynValue_SetUndefinedRaw(result);
-                g_ScopeChainHooks.callGetter(found->obj, scope, result);
-            }
-            return true;
+    ZUObjectBase* scope;
+    VariableListEntry* entry;
+    DynValue* found = FindInChain(id, &scope, &entry);
+    if (!found) return MakeBuiltinFunctionValue(ScopeName(id), result);
+    if (IsAccessorHolder(found)) {
+        if (g_ScopeChainHooks.callGetter) {
+            DynValue_Free(result);
+            DynValue_SetUndefinedRaw(result);
+            g_ScopeChainHooks.callGetter(found->obj, scope, result);
         }
-        ReadIntoResult(result, found, arrayIndex);
         return true;
     }
-    return MakeBuiltinFunctionValue(ScopeName(id), result);
+    ReadIntoResult(result, found, arrayIndex);
+    return true;
 }
 
 void ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value) {
-    const int32_t n = ScopeCount();
-    if (n <= 0) return;
-    for (int32_t depth = 0; depth < n; ++depth) {
-        ZUObjectBase* scope = g_ScopeChainHooks.scope(depth);
-        VariableListEntry* entry;
-        DynValue* found = FindInScope(scope, id, &entry);
-        if (!found) continue;
+    if (ScopeCount() <= 0) return;
+    ZUObjectBase* scope;
+    VariableListEntry* entry;
+    if (DynValue* found = FindInChain(id, &scope, &entry)) {
         if (IsAccessorHolder(found)) {
             if (g_ScopeChainHooks.callSetter) g_ScopeChainHooks.callSetter(found->obj, scope, value);
             return;
@@ -164,22 +171,18 @@ void ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* valu
 }
 
 bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex) {
-    const int32_t n = ScopeCount();
-    for (int32_t depth = 0; depth < n; ++depth) {
-        ZUObjectBase* scope = g_ScopeChainHooks.scope(depth);
-        VariableListEntry* entry;
-        DynValue* found = FindInScope(scope, id, &entry);
-        if (!found) continue;
-        if (!(found->flags & PROP_CONFIGURABLE)) return false;
-        if (entry) {
-            scope->m_pProperties->Remove(entry);
-        } else {
-            DynValue_Free(found);
-            found->bits = 0;
-            found->flags = 0;
-            found->kind = VALUE_UNSET;
-        }
-        return true;
+    ZUObjectBase* scope;
+    VariableListEntry* entry;
+    DynValue* found = FindInChain(id, &scope, &entry);
+    if (!found) return true;
+    if (!(found->flags & PROP_CONFIGURABLE)) return false;
+    if (entry) {
+        scope->m_pProperties->Remove(entry);
+    } else {
+        DynValue_Free(found);
+        found->bits = 0;
+        found->flags = 0;
+        found->kind = VALUE_UNSET;
     }
     return true;
 }

@@ -20,8 +20,6 @@ struct GameDataState {
     int32_t codeCount = 0;
     uint32_t stringList = 0;           // offset of the STRG list's first entry
     int32_t stringCount = 0;
-    uint32_t texturePageList = 0;      // offset of the TPAG list (its count word)
-    int32_t texturePageCount = 0;
     int32_t loadedGlobalCount = 0;     // from the VARI head
     int32_t loadedInstanceCount = 0;
 };

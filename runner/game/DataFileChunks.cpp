@@ -49,8 +49,7 @@ ChunkDispatch LoadTPAG(const DataFileView& view, const DataChunk& chunk) {
         DataFile_Fail("the texture-page list of %u entries runs past its chunk", count);
         return ChunkDispatch::Failed;
     }
-    g_GameData.texturePageList = chunk.offset;
-    g_GameData.texturePageCount = static_cast<int32_t>(count);
+    // Without the graphics the list is only checked; the entries are read by its loader.
     if (g_ResourceLoaders.texturePageList == nullptr) return ChunkDispatch::Loaded;
     return Resource(g_ResourceLoaders.texturePageList, "TPAG", view, chunk);
 }

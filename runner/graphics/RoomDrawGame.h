@@ -5,6 +5,8 @@
 //     void DrawRoom(CGameRoom* room) override { RoomDrawGame_DrawRoom(room); }
 //     void SizeWindowFromViews(CGameRoom* room) override { RoomDrawGame_SizeWindowFromViews(room); }
 //
+// with RoomDrawGame_InstallServices() called once when the device starts.
+//
 // Instances without a draw event draw their sprite through g_RoomDrawInstanceSprite, which
 // does nothing until the sprite code installs it.
 #pragma once
@@ -205,19 +207,20 @@ inline void RoomDrawGame_DrawRoom(CGameRoom* room) {
     frame.room = room;
     RoomDrawScene scene;
     roomdraw_game::FillScene(frame, scene);
-    if (g_RoomDraw.applicationSurfaceRect == nullptr) {
-        g_RoomDraw.applicationSurfaceRect = [](int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
-            const WindowRect rect = Window_GetApplicationSurfaceRect();
-            *l = rect.left, *t = rect.top, *r = rect.right, *b = rect.bottom;
-        };
-    }
-    if (g_RoomDraw.mouseWindowPosition == nullptr) {
-        g_RoomDraw.mouseWindowPosition = [](int32_t* x, int32_t* y) {
-            *x = g_InputFrame.deviceX[0];
-            *y = g_InputFrame.deviceY[0];
-        };
-    }
     DrawRoom(scene);
+}
+
+// What the room drawing reads of the window and the input: where the application surface is
+// drawn in the window, and the mouse's window position. Installed once, with the device.
+inline void RoomDrawGame_InstallServices() {
+    g_RoomDraw.applicationSurfaceRect = [](int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
+        const WindowRect rect = Window_GetApplicationSurfaceRect();
+        *l = rect.left, *t = rect.top, *r = rect.right, *b = rect.bottom;
+    };
+    g_RoomDraw.mouseWindowPosition = [](int32_t* x, int32_t* y) {
+        *x = g_InputFrame.deviceX[0];
+        *y = g_InputFrame.deviceY[0];
+    };
 }
 
 inline void RoomDrawGame_SizeWindowFromViews(CGameRoom* room) {

@@ -120,7 +120,7 @@ void BackgroundResource::CreateFromTBitmap(TBitmap* bitmap, bool removeBackgroun
     RebuildTexture();
 }
 
-void BackgroundResource::CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload) {
+void BackgroundResource::ResetForOwnImage(int32_t width, int32_t height, bool preload) {
     FreeImage();
     m_pPageEntry = nullptr;
     m_Transparent = false;
@@ -128,19 +128,17 @@ void BackgroundResource::CreateColour(int32_t width, int32_t height, uint32_t co
     m_Preload = preload;
     m_Width = width;
     m_Height = height;
+}
+
+void BackgroundResource::CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload) {
+    ResetForOwnImage(width, height, preload);
     m_pBitmap = new CBitmap32(width, height, colour);
     RebuildTexture();
 }
 
 void BackgroundResource::CreateGradient(int32_t width, int32_t height, uint32_t colourA, uint32_t colourB,
                                         GradientKind kind, bool preload) {
-    FreeImage();
-    m_pPageEntry = nullptr;
-    m_Transparent = false;
-    m_Smooth = false;
-    m_Preload = preload;
-    m_Width = width;
-    m_Height = height;
+    ResetForOwnImage(width, height, preload);
     m_pBitmap = new CBitmap32(width, height, colourA, colourB, kind);
     RebuildTexture();
 }

@@ -62,6 +62,8 @@ public:
 
 private:
     void FreeImage();
+    // Drops the image for a plain one of its own (a colour or a gradient) of that size.
+    void ResetForOwnImage(int32_t width, int32_t height, bool preload);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

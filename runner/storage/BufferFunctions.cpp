@@ -418,6 +418,21 @@ bool ClipVertexRange(const char* prefix, const BufferVertexSource& source, int32
     return true;
 }
 
+// What both creating built-ins check first (the answer is -1 until a buffer is made): the
+// arguments, the vertex buffer and the alignment; false after reporting.
+bool StartCreateFromVertices(const char* prefix, DynValue* result, int argc, DynValue* args, int count,
+                             BufferVertexSource* source) {
+    Buffer_SetRealResult(result, -1);
+    if (!CheckArguments(prefix, argc, args, count, ALL_REAL)) return false;
+    if (!LookUpVertexBuffer(prefix, IntArg(args, 0), kNoVertexBuffer, "create buffer", source)) return false;
+    const double alignment = args[2].real;
+    if (!(alignment >= 1 && alignment <= 1024)) {
+        Report(prefix, "Illegal alignment size");
+        return false;
+    }
+    return true;
+}
+
 // Both creating built-ins report a failed creation with the same text.
 void CreateFromVertices(DynValue* result, const BufferVertexSource& source, int32_t first, int32_t count,
                         int32_t type, int32_t alignment) {
@@ -441,30 +456,15 @@ void CreateFromVertices(DynValue* result, const BufferVertexSource& source, int3
 }  // namespace
 
 void F_BufferCreateFromVertexBuffer(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const char* prefix = "buffer_create_from_vertex_buffer: ";
-    Buffer_SetRealResult(result, -1);
-    if (!CheckArguments(prefix, argc, args, 3, ALL_REAL)) return;
     BufferVertexSource source{};
-    if (!LookUpVertexBuffer(prefix, IntArg(args, 0), kNoVertexBuffer, "create buffer", &source)) return;
-    const double alignment = args[2].real;
-    if (!(alignment >= 1 && alignment <= 1024)) {
-        Report(prefix, "Illegal alignment size");
-        return;
-    }
+    if (!StartCreateFromVertices("buffer_create_from_vertex_buffer: ", result, argc, args, 3, &source)) return;
     CreateFromVertices(result, source, 0, source.vertexCount, IntArg(args, 1), IntArg(args, 2));
 }
 
 void F_BufferCreateFromVertexBufferExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     const char* prefix = "buffer_create_from_vertex_buffer_ext: ";
-    Buffer_SetRealResult(result, -1);
-    if (!CheckArguments(prefix, argc, args, 5, ALL_REAL)) return;
     BufferVertexSource source{};
-    if (!LookUpVertexBuffer(prefix, IntArg(args, 0), kNoVertexBuffer, "create buffer", &source)) return;
-    const double alignment = args[2].real;
-    if (!(alignment >= 1 && alignment <= 1024)) {
-        Report(prefix, "Illegal alignment size");
-        return;
-    }
+    if (!StartCreateFromVertices(prefix, result, argc, args, 5, &source)) return;
     const int32_t first = IntArg(args, 3);
     int32_t count = IntArg(args, 4);
     if (!ClipVertexRange(prefix, source, first, &count)) return;

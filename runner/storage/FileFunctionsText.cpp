@@ -29,6 +29,30 @@ int FindTextSlot() {
     return -1;
 }
 
+// A free slot for a new file, with -1 as the built-in's answer until the file is open; -1
+// (reported) when every slot is taken.
+int TakeTextSlot(DynValue* result) {
+    FileResult_Real(result, -1);
+    const int slot = FindTextSlot();
+    if (slot < 0) Runtime_NonFatalError("%s", kTooManyFiles);
+    return slot;
+}
+
+// Fills the slot with an open file and answers its number.
+void FillSlot(DynValue* result, int slot, const char* name, BufferFileHandle* file, int state) {
+    TextFileSlot& s = g_TextFiles[slot];
+    s.name = String_Duplicate(name);
+    s.file = file;
+    s.state = state;
+    FileResult_Real(result, slot);
+}
+
+// Opens the save-area file for writing in the given mode, its folders made first.
+void OpenForWriting(DynValue* result, int slot, const char* mapped, const char* mode) {
+    if (mapped[0] != 0) FileName_CreateParentDirs(mapped);
+    FillSlot(result, slot, mapped, LoadSave_FOpen(mapped, mode), 2);
+}
+
 TextFileSlot* SlotInState(int slot, int state) {
     if (slot < 1 || slot >= FILE_SLOT_COUNT || g_TextFiles[slot].state != state) return nullptr;
     if (g_TextFiles[slot].file == nullptr) return nullptr;
@@ -90,12 +114,8 @@ void File_FormatRealG(char* destination, int capacity, double value) {
 // --- text files by slot ----------------------------------------------------------------------
 
 void F_FileTextOpenRead(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    FileResult_Real(result, -1);
-    int slot = FindTextSlot();
-    if (slot < 0) {
-        Runtime_NonFatalError("%s", kTooManyFiles);
-        return;
-    }
+    const int slot = TakeTextSlot(result);
+    if (slot < 0) return;
     const char* name = FileArg_String(argc, args, 0);
     char mapped[LOADSAVE_NAME_CAPACITY];
     if (!MapExisting(name, mapped, sizeof(mapped))) {
@@ -107,37 +127,20 @@ void F_FileTextOpenRead(DynValue* result, CInstance*, CInstance*, int argc, DynV
         g_pMainConsole->Output("ERROR!!! :: Failed to open file: %s\n", mapped);
         return;
     }
-    TextFileSlot& s = g_TextFiles[slot];
-    s.name = String_Duplicate(mapped);
-    s.file = file;
-    s.state = 1;
-    FileResult_Real(result, slot);
+    FillSlot(result, slot, mapped, file, 1);
 }
 
 void F_FileTextOpenWrite(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    FileResult_Real(result, -1);
-    int slot = FindTextSlot();
-    if (slot < 0) {
-        Runtime_NonFatalError("%s", kTooManyFiles);
-        return;
-    }
+    const int slot = TakeTextSlot(result);
+    if (slot < 0) return;
     char mapped[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(mapped, sizeof(mapped), FileArg_String(argc, args, 0));
-    if (mapped[0] != 0) FileName_CreateParentDirs(mapped);
-    TextFileSlot& s = g_TextFiles[slot];
-    s.name = String_Duplicate(mapped);
-    s.file = LoadSave_FOpen(mapped, "w");
-    s.state = 2;
-    FileResult_Real(result, slot);
+    OpenForWriting(result, slot, mapped, "w");
 }
 
 void F_FileTextOpenAppend(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    FileResult_Real(result, -1);
-    int slot = FindTextSlot();
-    if (slot < 0) {
-        Runtime_NonFatalError("%s", kTooManyFiles);
-        return;
-    }
+    const int slot = TakeTextSlot(result);
+    if (slot < 0) return;
     const char* name = FileArg_String(argc, args, 0);
     char mapped[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(mapped, sizeof(mapped), name);
@@ -148,30 +151,17 @@ void F_FileTextOpenAppend(DynValue* result, CInstance*, CInstance*, int argc, Dy
         if (data != nullptr) LoadSave_WriteFile(mapped, data, size);
         MEM_FREE(data);
     }
-    if (mapped[0] != 0) FileName_CreateParentDirs(mapped);
-    TextFileSlot& s = g_TextFiles[slot];
-    s.name = String_Duplicate(mapped);
-    s.file = LoadSave_FOpen(mapped, "a+");
-    s.state = 2;
-    FileResult_Real(result, slot);
+    OpenForWriting(result, slot, mapped, "a+");
 }
 
 void F_FileTextOpenFromString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    FileResult_Real(result, -1);
-    int slot = FindTextSlot();
-    if (slot < 0) {
-        Runtime_NonFatalError("%s", kTooManyFiles);
-        return;
-    }
+    const int slot = TakeTextSlot(result);
+    if (slot < 0) return;
     if (argc < 1 || args[0].Kind() != VALUE_STRING) {
         g_pMainConsole->Output("ERROR!!! :: wrong type for filename\n");
         return;
     }
-    TextFileSlot& s = g_TextFiles[slot];
-    s.file = LoadSave_FOpenFromText(DynValue_GetText(&args[0]));
-    s.name = String_Duplicate("FileFromString");
-    s.state = 1;
-    FileResult_Real(result, slot);
+    FillSlot(result, slot, "FileFromString", LoadSave_FOpenFromText(DynValue_GetText(&args[0])), 1);
 }
 
 void F_FileTextClose(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {

@@ -28,6 +28,11 @@ DynValue* ksc_Script_edge_destroy(CInstance* self, CInstance* other, DynValue* r
 DynValue* ksc_Script_edge_destroy_quick(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
 DynValue* ksc_Script_vertex_destroy(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
 
+// Appends the edge (a, b) to the edge table; the second form only when edge_exists finds no
+// edge joining the two vertices.
+void SkyMesh_AppendEdge(CInstance* self, double a, double b);
+void SkyMesh_AddEdgeIfMissing(CInstance* self, CInstance* other, double a, double b);
+
 // The two forms of the neighbour-and-edge pass that triangles_update_neighbors_and_edges and
 // model_init run. Both give the same links, edges and edge order; the scan is the pass as the
 // script states it (quadratic in the number of triangles), the sorted form finds the sides that

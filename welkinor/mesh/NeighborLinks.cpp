@@ -18,15 +18,14 @@
 using namespace app;
 using namespace ctl;
 
-namespace {
-
-// Appends the edge (a, b).
-void AppendEdge(CInstance* self, double a, double b) {
+void SkyMesh_AppendEdge(CInstance* self, double a, double b) {
     const double e = Get(self, num_edges);
     Set2(self, edge_v, e, 0, a);
     Set2(self, edge_v, e, 1, b);
     Set(self, num_edges, e + 1);
 }
+
+namespace {
 
 void ClearLinks(CInstance* self) {
     for (double i = 0; Lt(i, Get(self, num_triangles)); i += 1) {
@@ -49,7 +48,7 @@ void SkyMesh_RebuildLinksByScan(CInstance* self, CInstance* other) {
             if (Compiled_NotEqualReal(Get2(self, triangle_n, i, k), -1)) continue;
             const double a = Get2(self, triangle_v, i, k);
             const double b = Get2(self, triangle_v, i, std::fmod(k + 1, 3));
-            AppendEdge(self, a, b);
+            SkyMesh_AppendEdge(self, a, b);
             bool found = false;
             for (double t = 0; Lt(t, Get(self, num_triangles)) && !found; t += 1) {
                 if (Eq(t, i)) continue;
@@ -129,7 +128,7 @@ void SkyMesh_RebuildLinksSorted(CInstance* self, CInstance* other) {
         for (int32_t k = 0; k < 3; ++k) {
             const int32_t side = i * 3 + k;
             if (link[side] != -1) continue;
-            AppendEdge(self, corner[side], corner[i * 3 + (k + 1) % 3]);
+            SkyMesh_AppendEdge(self, corner[side], corner[i * 3 + (k + 1) % 3]);
             const int32_t run = runOf[side];
             // Sides that are linked stay linked: the run's cursor skips them for good.
             int32_t& cursor = runCursor[run];

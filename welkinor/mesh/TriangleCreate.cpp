@@ -32,17 +32,6 @@ void TakeOverLink(CInstance* self, double u, double m, double t, double p, doubl
     Set2(self, triangle_n, u, m, t);
 }
 
-// Appends the edge (a, b) unless an edge already joins the two vertices.
-void AddEdgeIfMissing(CInstance* self, CInstance* other, double a, double b) {
-    CompiledLocal call;
-    if (!IsTrue(CallScript(ksc_Script_edge_exists, self, other, &call, a, b))) {
-        const double e = Get(self, num_edges);
-        Set2(self, edge_v, e, 0, a);
-        Set2(self, edge_v, e, 1, b);
-        Set(self, num_edges, e + 1);
-    }
-}
-
 }  // namespace
 
 DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other, DynValue* result, int argc,
@@ -111,10 +100,15 @@ DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other,
 
     // Edges, in the order of the arguments.
     trace.line = 32;
-    AddEdgeIfMissing(self, other, a, b);
+    SkyMesh_AddEdgeIfMissing(self, other, a, b);
     trace.line = 33;
-    AddEdgeIfMissing(self, other, b, c);
+    SkyMesh_AddEdgeIfMissing(self, other, b, c);
     trace.line = 34;
-    AddEdgeIfMissing(self, other, c, a);
+    SkyMesh_AddEdgeIfMissing(self, other, c, a);
     return result;
+}
+
+void SkyMesh_AddEdgeIfMissing(CInstance* self, CInstance* other, double a, double b) {
+    CompiledLocal call;
+    if (!IsTrue(CallScript(ksc_Script_edge_exists, self, other, &call, a, b))) SkyMesh_AppendEdge(self, a, b);
 }

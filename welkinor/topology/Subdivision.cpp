@@ -15,13 +15,6 @@ using namespace ctl;
 
 namespace {
 
-void AppendEdge(CInstance* self, double a, double b) {
-    const double e = Get(self, num_edges);
-    Set2(self, edge_v, e, 0, a);
-    Set2(self, edge_v, e, 1, b);
-    Set(self, num_edges, e + 1);
-}
-
 // Appends a vertex at (x, y, z) with a colour, the brush group and the current layer. Its screen
 // position stays 0 until the next frame projects it; writing it keeps the per-vertex tables in
 // step, so that a removal before that frame finds a row to move.
@@ -120,9 +113,9 @@ DynValue* ksc_Script_triangle_subdivide(CInstance* self, CInstance* other, DynVa
     }
 
     trace.line = 45;
-    AppendEdge(self, m, a);
-    AppendEdge(self, m, b);
-    AppendEdge(self, m, c);
+    SkyMesh_AppendEdge(self, m, a);
+    SkyMesh_AppendEdge(self, m, b);
+    SkyMesh_AppendEdge(self, m, c);
     return result;
 }
 
@@ -200,11 +193,11 @@ DynValue* ksc_Script_edge_subdivide(CInstance* self, CInstance* other, DynValue*
         around.push_back(f2);
         // Two triangles with the same opposite corner share one new edge.
         trace.line = 50;
-        if (!IsTrue(CallScript(ksc_Script_edge_exists, self, other, &call, m, c))) AppendEdge(self, m, c);
+        SkyMesh_AddEdgeIfMissing(self, other, m, c);
     }
     trace.line = 52;
     Set2(self, edge_v, e, 1, m);
-    AppendEdge(self, m, b);
+    SkyMesh_AppendEdge(self, m, b);
 
     // The rows written above carry the links of the whole triangle; rebuild them for the halves.
     trace.line = 55;

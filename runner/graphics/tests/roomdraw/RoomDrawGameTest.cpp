@@ -16,6 +16,7 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         RoomDraw_Reset();
         RoomDraw_InstallServices();
+        RoomDrawGame_InstallServices();
     }
     void TearDown() override {
         RoomDraw_Reset();
