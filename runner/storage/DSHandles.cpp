@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -269,14 +270,15 @@ DSTeardownScope::~DSTeardownScope() {
 }
 
 namespace {
-thread_local std::vector<const void*> g_WalkPath;
+// The structures on the current walk's path; a set, so that a walk thousands of levels deep
+// checks each step in constant time.
+thread_local std::unordered_set<const void*> g_WalkPath;
 }  // namespace
 
-DSWalkGuard::DSWalkGuard(const void* structure) {
-    m_Entered = std::find(g_WalkPath.begin(), g_WalkPath.end(), structure) == g_WalkPath.end();
-    if (m_Entered) g_WalkPath.push_back(structure);
+DSWalkGuard::DSWalkGuard(const void* structure) : m_Structure(structure) {
+    m_Entered = g_WalkPath.insert(structure).second;
 }
 
 DSWalkGuard::~DSWalkGuard() {
-    if (m_Entered) g_WalkPath.pop_back();
+    if (m_Entered) g_WalkPath.erase(m_Structure);
 }

@@ -109,5 +109,6 @@ public:
     bool Entered() const { return m_Entered; }
 
 private:
+    const void* m_Structure;
     bool m_Entered;
 };
