@@ -1,5 +1,5 @@
 // The file family of built-ins: text, binary and the older one-file family, the file-system,
-// file-name, execution, parameter and ini built-ins, and their registration.
+// file-name, execution, parameter, ini and JSON built-ins, and their registration.
 #pragma once
 #include <cstdint>
 
@@ -119,4 +119,6 @@ KW_FILE_HANDLER(F_IniKeyExists);
 KW_FILE_HANDLER(F_IniSectionExists);
 KW_FILE_HANDLER(F_IniKeyDelete);
 KW_FILE_HANDLER(F_IniSectionDelete);
+KW_FILE_HANDLER(F_JsonEncode);
+KW_FILE_HANDLER(F_JsonDecode);
 #undef KW_FILE_HANDLER

@@ -85,14 +85,12 @@ int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLi
 
 namespace {
 
-// The JSON, zip and HTTP built-ins are not part of this build yet: each says so by name.
+// The HTTP built-ins are not part of this build yet: each says so by name.
 void NotAvailable(const char* name) { Runtime_Error("%s: not available in this build", name); }
 void F_HttpPostString(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_post_string"); }
 void F_HttpGet(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_get"); }
 void F_HttpGetFile(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_get_file"); }
 void F_HttpRequest(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_request"); }
-void F_JsonEncode(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("json_encode"); }
-void F_JsonDecode(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("json_decode"); }
 
 // zip_unzip(archive, folder): both names are mapped into the save area first.
 void F_ZipUnzip(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {

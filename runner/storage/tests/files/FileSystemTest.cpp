@@ -214,10 +214,10 @@ TEST(FileRegistration, RegistersTheFamilyInOrderAndMarksTheMissingHandlers) {
     EXPECT_EQ(argc, 4);  // http_request
 
     BuiltinHandler handler = nullptr;
-    Function_GetInfo(before + 70, nullptr, &handler, nullptr, nullptr);  // json_decode
+    Function_GetInfo(before + 66, nullptr, &handler, nullptr, nullptr);  // http_get
     TestExitGuard guard;
     EXPECT_EQ(CatchExit([&] { handler(nullptr, nullptr, nullptr, 0, nullptr); }), 1);
-    EXPECT_NE(guard.MainText().find("json_decode"), std::string::npos);
+    EXPECT_NE(guard.MainText().find("http_get"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// JSON text to script values, maps and lists. json-c parses the whole text first, with an
+// explicit nesting limit, so a text that fails makes nothing; the parsed values then become
+// maps and lists through a walk that keeps its own stack.
+#include <vector>
+
+#include <json-c/json.h>
+
+#include "storage/DSContainers.h"
+#include "storage/DSFunctions.h"
+#include "storage/DSHandles.h"
+#include "storage/DSHashMap.h"
+#include "storage/DSValue.h"
+#include "storage/JSON.h"
+
+namespace {
+
+// json-c counts every value, a scalar inside the innermost array too, and refuses the level
+// at its limit: room for the accepted nesting, json_decode's "default" wrapper and the scalar.
+constexpr int kTokenerDepth = JSON_NESTING_LIMIT + 2;
+
+// The parsed text, or null when it does not parse or its top level is not an object.
+json_object* ParseObject(const char* text) {
+    json_tokener* tokener = json_tokener_new_ex(kTokenerDepth);
+    if (!tokener) return nullptr;
+    json_object* json = json_tokener_parse_ex(tokener, text, -1);
+    if (json_tokener_get_error(tokener) != json_tokener_success) {
+        json_object_put(json);
+        json = nullptr;
+    }
+    json_tokener_free(tokener);
+    if (json && !json_object_is_type(json, json_type_object)) {
+        json_object_put(json);
+        json = nullptr;
+    }
+    return json;
+}
+
+// An object being read into a map, or an array into a list.
+struct Frame {
+    json_object* source = nullptr;
+    CDS_HashMap* map = nullptr;
+    CDS_List* list = nullptr;
+    // Set for a map this decode made: json-c gives each member name once, so its members
+    // are appended without looking for an equal key.
+    bool fresh = false;
+    json_object_iterator member{};
+    json_object_iterator end{};
+    size_t index = 0;
+    size_t length = 0;
+};
+
+Frame ObjectFrame(json_object* object, CDS_HashMap* map, bool fresh) {
+    Frame frame;
+    frame.source = object;
+    frame.map = map;
+    frame.fresh = fresh;
+    frame.member = json_object_iter_begin(object);
+    frame.end = json_object_iter_end(object);
+    return frame;
+}
+
+Frame ArrayFrame(json_object* array, CDS_List* list) {
+    Frame frame;
+    frame.source = array;
+    frame.list = list;
+    frame.length = json_object_array_length(array);
+    return frame;
+}
+
+// The frame's next value, with its member name when the frame reads an object; false at the
+// end. Null members are passed over.
+bool NextChild(Frame& frame, json_object** child, const char** name) {
+    if (frame.list) {
+        if (frame.index >= frame.length) return false;
+        *child = json_object_array_get_idx(frame.source, frame.index++);
+        return true;
+    }
+    while (!json_object_iter_equal(&frame.member, &frame.end)) {
+        *name = json_object_iter_peek_name(&frame.member);
+        *child = json_object_iter_peek_value(&frame.member);
+        json_object_iter_next(&frame.member);
+        if (json_object_get_type(*child) != json_type_null) return true;
+    }
+    return false;
+}
+
+// Appends to the list, or adds under the member name (false when the map has that key).
+bool Store(const Frame& frame, const char* name, const DynValue* value) {
+    if (frame.list) {
+        frame.list->Add(value);
+        return true;
+    }
+    DynValue key;
+    DynValue_InitString(&key, name);
+    if (frame.fresh) {
+        DynValue copy;
+        DS_CopyIntoRaw(&copy, value);
+        frame.map->AppendOwned(&key, &copy);
+        return true;
+    }
+    bool added = frame.map->Add(&key, value);
+    DS_Release(&key);
+    return added;
+}
+
+// Reads the object's members into the map: nested objects become new maps and arrays new
+// lists (marked handles, made in the order they appear), a null array element the real 0,
+// other values scalars.
+void FillMap(json_object* object, CDS_HashMap* map, bool fresh) {
+    std::vector<Frame> stack;
+    stack.push_back(ObjectFrame(object, map, fresh));
+    while (!stack.empty()) {
+        json_object* child = nullptr;
+        const char* name = nullptr;
+        if (!NextChild(stack.back(), &child, &name)) {
+            stack.pop_back();
+            continue;
+        }
+        DynValue value = DynValue_Real(0.0);
+        Frame nested;
+        if (json_object_is_type(child, json_type_object)) {
+            value = DynValue_Real(DSMap_Create());
+            DS_SetMark(&value, KIND_TAG_MAP);
+            nested = ObjectFrame(child, DSMap_Get(DS_HandleFromReal(value.real)), true);
+        } else if (json_object_is_type(child, json_type_array)) {
+            value = DynValue_Real(DSList_CreateEmpty());
+            DS_SetMark(&value, KIND_TAG_LIST);
+            nested = ArrayFrame(child, DSList_Get(DS_HandleFromReal(value.real)));
+        } else if (child) {
+            JSON_ToValue(child, &value);
+        }
+        bool stored = Store(stack.back(), name, &value);
+        if (nested.source) {
+            if (stored) stack.push_back(nested);
+            else DS_DestroyNested(&value);
+        }
+        DS_Release(&value);
+    }
+}
+
+}  // namespace
+
+void JSON_ToValue(json_object* json, DynValue* result) {
+    switch (json_object_get_type(json)) {
+    case json_type_null:
+        DynValue_SetUndefined(result);
+        break;
+    case json_type_boolean:
+        DynValue_SetReal(result, json_object_get_boolean(json) ? 1.0 : 0.0);
+        break;
+    case json_type_double:
+    case json_type_int:
+        DynValue_SetReal(result, json_object_get_double(json));
+        break;
+    case json_type_string:
+        DynValue_SetString(result, json_object_get_string(json));
+        break;
+    case json_type_object:
+    case json_type_array:
+        break;
+    }
+}
+
+int32_t JSON_TextToMap(const char* text, int32_t handle) {
+    if (!text) return -1;
+    CDS_HashMap* existing = nullptr;
+    if (handle >= 0) {
+        existing = DSMap_Get(handle);
+        if (!existing) return -1;
+    }
+    json_object* json = ParseObject(text);
+    if (!json) return -1;
+    int32_t result = -1;
+    if (existing) {
+        FillMap(json, existing, false);
+    } else {
+        result = DSMap_Create();
+        FillMap(json, DSMap_Get(result), true);
+    }
+    json_object_put(json);
+    return result;
+}
