@@ -147,6 +147,21 @@ inline DynValue* CallScript(CompiledScriptFunction script, CInstance* self, CIns
     return script(self, other, holder, static_cast<int>(sizeof...(N)), argv);
 }
 
+// --- with-blocks ---------------------------------------------------------------------------------
+
+// with (target) { body }: the body runs once for each instance the target designates, given
+// that instance as self and the entering instance as other.
+template <typename Body>
+inline void With(CInstance* self, CInstance* other, int32_t target, Body body) {
+    WithIterator it;
+    if (WithIterator_Begin(&it, &self, &other, target) > 0) {
+        do {
+            body(self, other);
+        } while (WithIterator_Next(&it, &self));
+    }
+    WithIterator_End(&it, &self, &other);
+}
+
 // --- script arguments and results ---------------------------------------------------------------
 
 // argument n as a number

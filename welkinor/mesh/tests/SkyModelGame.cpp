@@ -9,6 +9,8 @@
 #include "sprites/DrawColourFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
+#include "welkinor/ResourceIndexes.h"
+#include "welkinor/edit/EditNames.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -32,16 +34,43 @@ const CompiledCodeEntry kTestCode[] = {
     Compiled_Script("ksc_Script_vertex_destroy", ksc_Script_vertex_destroy),
 };
 
+// The references of every script module, joined into one list each (null-terminated).
+std::vector<CompiledNameRef*> Joined(std::initializer_list<CompiledNameRef* const*> lists) {
+    std::vector<CompiledNameRef*> all;
+    for (CompiledNameRef* const* list : lists) {
+        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
+    }
+    all.push_back(nullptr);
+    return all;
+}
+const std::vector<CompiledNameRef*>& VariableRefs() {
+    static const std::vector<CompiledNameRef*> refs = Joined({SkyModel_VariableRefs(), Edit_VariableRefs()});
+    return refs;
+}
+const std::vector<CompiledNameRef*>& FunctionRefs() {
+    static const std::vector<CompiledNameRef*> refs = Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs()});
+    return refs;
+}
+
+// The mouse position that the built-in variables mouse_x and mouse_y read in the test game.
+double g_MouseX = 0, g_MouseY = 0;
+bool ReadMouseX(CInstance*, int32_t, DynValue* result) {
+    DynValue_SetReal(result, g_MouseX);
+    return true;
+}
+bool ReadMouseY(CInstance*, int32_t, DynValue* result) {
+    DynValue_SetReal(result, g_MouseY);
+    return true;
+}
+
 CompiledLinkInfo* TestLink(CompiledLinkInfo* info) {
-    int32_t variables = 0;
-    for (CompiledNameRef* const* r = SkyModel_VariableRefs(); *r; ++r) ++variables;
     info->dataFile = nullptr;
     info->dataSize = 0;
     info->globalVariableCount = 0;
-    info->instanceVariableCount = variables;
+    info->instanceVariableCount = static_cast<int32_t>(VariableRefs().size()) - 1;
     info->codeEntryCount = static_cast<int32_t>(sizeof(kTestCode) / sizeof(kTestCode[0]));
-    info->variableRefs = SkyModel_VariableRefs();
-    info->functionRefs = SkyModel_FunctionRefs();
+    info->variableRefs = VariableRefs().data();
+    info->functionRefs = FunctionRefs().data();
     info->codeTable = kTestCode;
     return info;
 }
@@ -54,13 +83,16 @@ void SkyModelGame::SetUp() {
     if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
     InitColourFunctions();
     InitPointInTriangleFunction();
+    if (Variable_BuiltIn_Find("mouse_x") < 0) Variable_BuiltIn_Add("mouse_x", ReadMouseX, nullptr);
+    if (Variable_BuiltIn_Find("mouse_y") < 0) Variable_BuiltIn_Add("mouse_y", ReadMouseY, nullptr);
+    SetMouse(0, 0);
     g_MathEpsilon = 1e-10;
 
     m_SavedObjects = g_pObjectMap;
     m_Objects.Init(OBJECT_MAP_BUCKETS);
-    auto* controller = new CObjectDef(TEST_OBJECT_CONTROLLER);
+    auto* controller = new CObjectDef(app::obj::oController);
     controller->SetName("oController");
-    m_Objects.Insert(TEST_OBJECT_CONTROLLER, controller);
+    m_Objects.Insert(app::obj::oController, controller);
     g_pObjectMap = &m_Objects;
 
     // Load: take the link, bind the references by name, size the instances' slot arrays.
@@ -69,7 +101,8 @@ void SkyModelGame::SetUp() {
     Compiled_TakeLink();
     ASSERT_EQ(Code_BindReferences(), 0);
     int32_t slots = 0;
-    for (CompiledNameRef* const* r = SkyModel_VariableRefs(); *r; ++r) {
+    for (CompiledNameRef* const* r = VariableRefs().data(); *r; ++r) {
+        if (Variable_BuiltIn_Find((*r)->name) >= 0) continue;
         ASSERT_GE((*r)->id, VARIABLE_ID_BASE) << (*r)->name;
         slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
     }
@@ -78,7 +111,8 @@ void SkyModelGame::SetUp() {
     // the instance's).
     m_SavedGlobal = g_pGlobalObject;
     g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
-    m_Self = new CInstance(0, 0, 100000, TEST_OBJECT_CONTROLLER, false);
+    // The controller, listed with its object so that with-blocks on oController reach it.
+    m_Self = new CInstance(0, 0, 100000, app::obj::oController, true);
     // What the controller's create event sets up before it builds the starting mesh.
     Set(ctl::num_selected_vertices, 0);
     Set(ctl::brush_group, 0);
@@ -129,6 +163,11 @@ std::vector<double> SkyModelGame::RunArray(CompiledScriptFunction script, std::i
     const ArrayRow& row = result.arr->rows[0];
     for (int32_t i = 0; i < row.length; ++i) out.push_back(row.items[i].real);
     return out;
+}
+
+void SkyModelGame::SetMouse(double x, double y) {
+    g_MouseX = x;
+    g_MouseY = y;
 }
 
 double SkyModelGame::Get(const CompiledNameRef& variable) { return app::Get(m_Self, variable); }

@@ -1,6 +1,7 @@
 // The test game the mesh tests run in: the maths built-ins registered, a compiled link that
 // hands the mesh scripts and their references to the runner, the references bound by name as
-// the loader binds them, and one controller instance whose variables hold the SkyModel.
+// the loader binds them, and one controller instance (object oController, at its index in the
+// application) whose variables hold the SkyModel.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ protected:
     double RunReal(CompiledScriptFunction script, std::initializer_list<double> args = {});
     std::vector<double> RunArray(CompiledScriptFunction script, std::initializer_list<double> args = {});
     void Run(CompiledScriptFunction script, std::initializer_list<double> args = {});
+
+    // The mouse position the built-in variables mouse_x and mouse_y read.
+    void SetMouse(double x, double y);
 
     double Get(const CompiledNameRef& variable);
     void Set(const CompiledNameRef& variable, double value);
@@ -52,6 +56,3 @@ private:
     int32_t m_SavedVariableCount = 0;
     ZUObjectBase* m_SavedGlobal = nullptr;
 };
-
-// The controller's object index in the test game.
-constexpr int32_t TEST_OBJECT_CONTROLLER = 0;
