@@ -6,18 +6,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "core/DynValue.h"
 #include "core/MemoryManager.h"
 #include "graphics/DebugOverlay.h"
 #include "graphics/Font.h"
 
 namespace {
-
-char* CopyText(const char* text) {
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -174,7 +168,7 @@ void CFontKW::FreeTexture() {
 
 void CFontKW::InitFromGlyphTable(const uint8_t (*table)[4], int32_t first, int32_t last, int32_t texture) {
     Reset();
-    m_Name = CopyText("debug");
+    m_Name = String_Duplicate("debug");
     m_Size = 10;
     m_Charset = 0;
     m_Antialias = 3;
@@ -236,5 +230,5 @@ void CFontKW::LoadFromChunk(uint8_t* base, uint64_t offset, TexturePageEntry* en
         m_Glyphs[m_GlyphCount++] = glyph;
         m_LineHeight = std::max<int32_t>(m_LineHeight, glyph->height);
     }
-    m_Name = CopyText(reinterpret_cast<const char*>(base + ReadU32(record + 4)));
+    m_Name = String_Duplicate(reinterpret_cast<const char*>(base + ReadU32(record + 4)));
 }

@@ -2,12 +2,12 @@
 // one glyph record per character of its Unicode map (16-bit characters only), and the glyph
 // atlas their images are rendered into when text first needs them.
 #include <algorithm>
-#include <cstring>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "core/Console.h"
+#include "core/DynValue.h"
 #include "core/MemoryManager.h"
 #include "graphics/Font.h"
 #include "graphics/FontMetrics.h"
@@ -48,8 +48,7 @@ FT_LibraryRec_* Font_FreeTypeLibrary() { return s_Library; }
 
 void CFontKW::InitFromFile(const char* name, int32_t size, bool bold, bool italic, int32_t first, int32_t last) {
     Reset();
-    m_Name = static_cast<char*>(MEM_ALLOC(std::strlen(name != nullptr ? name : "") + 1));
-    std::strcpy(m_Name, name != nullptr ? name : "");
+    m_Name = String_Duplicate(name != nullptr ? name : "");
     m_Size = size;
     m_Bold = bold;
     m_Italic = italic;

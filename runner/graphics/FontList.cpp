@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Console.h"
+#include "core/DynValue.h"
 #include "core/MemoryManager.h"
 #include "game/DataFileView.h"
 #include "graphics/DebugFont.h"
@@ -30,13 +31,6 @@ int32_t s_DefaultTexture = -1;
 std::string s_LoadError;
 
 const char kUndefined[] = "<undefined>";
-
-char* CopyName(const char* name) {
-    const size_t length = std::strlen(name);
-    auto* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
 
 bool InRange(int64_t index) { return index >= 0 && index < s_Count; }
 
@@ -75,7 +69,7 @@ int32_t Append(CFontKW* font) {
     char name[256];
     std::snprintf(name, sizeof(name), "__newfont%d", index);
     s_Fonts[index] = font;
-    s_Names[index] = CopyName(name);
+    s_Names[index] = String_Duplicate(name);
     return index;
 }
 
@@ -137,7 +131,7 @@ bool Font_Load(const DataFileView& view, const DataChunk& chunk) {
         s_Fonts[i] = new CFontKW();
         s_Fonts[i]->LoadFromChunk(view.base, offsets[i],
                                   entry != 0 ? reinterpret_cast<TexturePageEntry*>(view.base + entry) : nullptr);
-        s_Names[i] = CopyName(view.Text(view.U32(offsets[i])));
+        s_Names[i] = String_Duplicate(view.Text(view.U32(offsets[i])));
     }
     return true;
 }
