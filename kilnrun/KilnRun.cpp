@@ -6,10 +6,13 @@
 #include "game/GameHeader.h"
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
+#include "graphics/Font.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
+#include "graphics/RenderStateCache.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/RoomDrawGame.h"
+#include "graphics/TextDraw.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
 
@@ -24,6 +27,10 @@ public:
     void ResetDevice() override { GR_ResetDevice(); }
     void DrawRoom(CGameRoom* room) override { RoomDrawGame_DrawRoom(room); }
     void SizeWindowFromViews(CGameRoom* room) override { RoomDrawGame_SizeWindowFromViews(room); }
+    void ResetAfterGame() override {
+        GR_Text_Reset();
+        RenderStateCache::Reset();
+    }
 };
 
 DeviceFrameHooks g_DeviceFrameHooks;
@@ -38,6 +45,7 @@ bool StartDevice() {
     RoomDrawGame_InstallServices();
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
+    Font_InitTextures();
     Hooks_SetGraphics(&g_DeviceFrameHooks);
     return true;
 }

@@ -7,5 +7,9 @@ void KilnRun_InstallSubsystems();
 // Binds the resource chunks (texture pages, sprites, backgrounds) to the loader, and the
 // sprite code to the step and the room drawing.
 void KilnRun_InstallResources();
+// Adds the fonts to the resource chunks' loaders (chaining the reset, free and after-walk steps
+// already there), binds sprite fonts to the sprite table and fonts to the named constants.
+struct ResourceChunkLoaders;
+void KilnRun_InstallFonts(ResourceChunkLoaders* loaders);
 // Runs the process (every run until no restart is pending); answers the exit code.
 int KilnRun_Main(int argc, const char* const* argv);

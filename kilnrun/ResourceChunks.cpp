@@ -77,6 +77,7 @@ void KilnRun_InstallResources() {
     loaders.afterWalk = CheckPageEntries;
     loaders.reset = FreeResources;
     loaders.free = FreeResources;
+    KilnRun_InstallFonts(&loaders);
     Chunk_SetResourceLoaders(&loaders);
     Hooks_SetSprites(&g_SpriteStepHooks);
     Sprite_InstallInstanceHooks();

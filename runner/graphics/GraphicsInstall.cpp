@@ -1,6 +1,7 @@
 // Binds the graphics core's parts to each other for a running game: the texture array, the
 // matrices and views, surfaces and the render-target stack, buffer transfers of surfaces,
 // the texture drawers and views surfaces draw with, and the GUI layer.
+#include "graphics/DebugOverlay.h"
 #include "graphics/DrawTPE.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RoomDraw.h"
@@ -10,6 +11,7 @@
 
 void Graphics_InstallServices() {
     Texture_InstallServices();
+    DebugOverlay_InstallServices();
     View_InstallServices();
     Surface_InstallGraphicsServices();
     Surface_InstallBufferHooks();

@@ -210,3 +210,5 @@ void Sprite_DrawInstance(CInstance* instance, bool floorFrame);
 void Sprite_InstallRoomDrawing();
 // Lets instances read their sprite's box, origin and frame count from this table.
 void Sprite_InstallInstanceHooks();
+// Lets sprite fonts reach this table (the font code lives in the graphics library).
+void Sprite_InstallFontServices();

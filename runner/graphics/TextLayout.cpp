@@ -1,0 +1,167 @@
+#include "graphics/TextLayout.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/MemoryManager.h"
+#include "graphics/Font.h"
+#include "storage/UTF8.h"
+
+namespace {
+
+constexpr uint16_t kCR = 13;
+constexpr uint16_t kLF = 10;
+constexpr uint16_t kSpace = 32;
+
+bool PairsWith(uint16_t previous, uint16_t c) { return (previous == kCR && c == kLF) || (previous == kLF && c == kCR); }
+
+void SplitPlain(TStringList* list) {
+    uint16_t* buf = list->Buffer();
+    const int32_t n = list->Length();
+    int32_t s = 0, i = 0;
+    uint16_t b = buf[0];
+    while (s < n) {
+        int32_t k = i;
+        while (k < n && buf[k] != kCR && buf[k] != kLF) ++k;
+        const uint16_t stop = buf[k];
+        if (k == i && PairsWith(b, stop)) {
+            // The second half of a CR LF or LF CR pair.
+            i = s = k + 1;
+            continue;
+        }
+        b = stop;
+        buf[k] = 0;
+        list->Append(s);
+        i = s = k + 1;
+    }
+}
+
+void SplitWrapped(TStringList* list, int32_t width, CFontKW* font) {
+    int32_t n = list->Length();
+    int32_t s = 0;
+    while (s < n) {
+        uint16_t* buf = list->Buffer();
+        int32_t k = s;
+        while (k < n && buf[k] == kSpace) ++k;
+        const int32_t firstWord = k;
+        int32_t sum = 0;
+        while (k < n && sum < width && buf[k] != kCR) {
+            sum += font != nullptr ? font->GetGlyphAdvance(buf[k]) : 0;
+            ++k;
+        }
+        if (sum > width) --k;
+        if (k < n && buf[k] == kCR) {
+            buf[k] = 0;
+            list->Append(s);
+            s = k + 1;
+            continue;
+        }
+        // Nothing but spaces fits before a character wider than the line: nothing more can be
+        // made (cutting there again and again would never get past the character).
+        if (k == s || k == firstWord) break;
+        int32_t p = k;
+        if (k < n && buf[k] != kSpace) {
+            p = -1;
+            for (int32_t j = k - 1; j > s; --j) {
+                if (buf[j] == kSpace) {
+                    p = j;
+                    break;
+                }
+            }
+            if (p < 0) {
+                // A word longer than the line: it is cut with a space of its own.
+                list->Insert(k, kSpace);
+                buf = list->Buffer();
+                ++n;
+                p = k;
+            }
+        }
+        while (p > s && buf[p - 1] == kSpace) --p;
+        if (p == s) {
+            s = p + 1;
+            continue;
+        }
+        buf[p] = 0;
+        list->Append(s);
+        s = p + 1;
+    }
+}
+
+}  // namespace
+
+void TStringList::Clear() {
+    if (m_Buffer != nullptr) MEM_FREE(m_Buffer);
+    if (m_Starts != nullptr) MEM_FREE(m_Starts);
+    m_Buffer = nullptr;
+    m_Starts = nullptr;
+    m_Length = m_Count = m_Capacity = 0;
+}
+
+void TStringList::TakeBuffer(uint16_t* buffer, int32_t length) {
+    Clear();
+    m_Buffer = buffer;
+    m_Length = length;
+}
+
+void TStringList::Append(int32_t start) {
+    if (m_Count == m_Capacity) {
+        m_Capacity = m_Capacity == 0 ? 8 : m_Capacity * 2;
+        m_Starts = static_cast<int32_t*>(MEM_REALLOC(m_Starts, sizeof(int32_t) * static_cast<size_t>(m_Capacity)));
+    }
+    m_Starts[m_Count++] = start;
+}
+
+void TStringList::Insert(int32_t position, uint16_t character) {
+    m_Buffer = static_cast<uint16_t*>(MEM_REALLOC(m_Buffer, sizeof(uint16_t) * static_cast<size_t>(m_Length + 2)));
+    std::memmove(m_Buffer + position + 1, m_Buffer + position, sizeof(uint16_t) * static_cast<size_t>(m_Length + 1 - position));
+    m_Buffer[position] = character;
+    ++m_Length;
+}
+
+int32_t Text_HashToNewline(char* text) {
+    if (text == nullptr) return 0;
+    const char* read = text;
+    char* write = text;
+    int32_t count = 0;
+    uint16_t previous = 0;
+    for (;;) {
+        const uint16_t c = UTF8_DecodeChar(&read);
+        if (c == 0) break;
+        if (c == '#' && previous == '\\' && count > 0) {
+            write[-1] = '#';
+            previous = c;
+            continue;
+        }
+        const uint16_t out = c == '#' ? kCR : c;
+        if (write + UTF8_EncodedSize(out) > read) break;
+        UTF8_EncodeChar(&write, out);
+        ++count;
+        previous = c;
+    }
+    *write = 0;
+    return count;
+}
+
+void Text_SplitLines(const char* text, int32_t width, TStringList* list, CFontKW* font) {
+    if (text == nullptr) return;
+    list->Clear();
+    std::string copy(text);
+    const int32_t n = Text_HashToNewline(copy.data());
+    auto* buffer = static_cast<uint16_t*>(MEM_ALLOC(sizeof(uint16_t) * (static_cast<size_t>(n) + 1)));
+    const char* cursor = copy.c_str();
+    for (int32_t i = 0; i < n; ++i) buffer[i] = UTF8_DecodeChar(&cursor);
+    buffer[n] = 0;
+    list->TakeBuffer(buffer, n);
+    if (width < 0) {
+        SplitPlain(list);
+    } else {
+        SplitWrapped(list, width, font);
+    }
+}
+
+int32_t Text_WideLength(const uint16_t* text) {
+    if (text == nullptr) return 0;
+    int32_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
