@@ -6,6 +6,25 @@
 #include "graphics/Primitive3D.h"
 #include "graphics/Shapes3D.h"
 
+namespace {
+
+// A block, wall or floor: the box, the texture and the repeats.
+template <typename Shape>
+void DrawBox(Shape draw, DynValue* args, int argc) {
+    const D3DArgs<9> a(args, argc);
+    draw(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Texture(6), a.Float(7), a.Float(8));
+}
+
+// A cylinder or cone: the box, the texture, the repeats, closed and the steps.
+template <typename Shape>
+void DrawRound(Shape draw, DynValue* args, int argc) {
+    const D3DArgs<11> a(args, argc);
+    draw(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Texture(6), a.Float(7), a.Float(8),
+         a.Switch(9), a.Rounded(10));
+}
+
+}  // namespace
+
 KW_D3D_HANDLER(F_D3DPrimitiveBegin) { GR_D3D_PrimitiveBegin(D3DArgs<1>(args, argc).Rounded(0), -1.0); }
 
 KW_D3D_HANDLER(F_D3DPrimitiveBeginTexture) {
@@ -46,23 +65,11 @@ KW_D3D_HANDLER(F_D3DVertexNormalTextureColour) {
                                         a.Float(6), a.Float(7), a.Colour(8), a.Float(9));
 }
 
-KW_D3D_HANDLER(F_D3DDrawBlock) {
-    const D3DArgs<9> a(args, argc);
-    GR_D3D_DrawBlock(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Texture(6), a.Float(7),
-                     a.Float(8));
-}
+KW_D3D_HANDLER(F_D3DDrawBlock) { DrawBox(GR_D3D_DrawBlock, args, argc); }
 
-KW_D3D_HANDLER(F_D3DDrawCylinder) {
-    const D3DArgs<11> a(args, argc);
-    GR_D3D_DrawCylinder(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Texture(6),
-                        a.Float(7), a.Float(8), a.Switch(9), a.Rounded(10));
-}
+KW_D3D_HANDLER(F_D3DDrawCylinder) { DrawRound(GR_D3D_DrawCylinder, args, argc); }
 
-KW_D3D_HANDLER(F_D3DDrawCone) {
-    const D3DArgs<11> a(args, argc);
-    GR_D3D_DrawCone(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Texture(6), a.Float(7),
-                    a.Float(8), a.Switch(9), a.Rounded(10));
-}
+KW_D3D_HANDLER(F_D3DDrawCone) { DrawRound(GR_D3D_DrawCone, args, argc); }
 
 KW_D3D_HANDLER(F_D3DDrawEllipsoid) {
     const D3DArgs<10> a(args, argc);
@@ -70,14 +77,6 @@ KW_D3D_HANDLER(F_D3DDrawEllipsoid) {
                          a.Float(7), a.Float(8), a.Rounded(9));
 }
 
-KW_D3D_HANDLER(F_D3DDrawWall) {
-    const D3DArgs<9> a(args, argc);
-    GR_D3D_DrawWall(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Texture(6), a.Float(7),
-                    a.Float(8));
-}
+KW_D3D_HANDLER(F_D3DDrawWall) { DrawBox(GR_D3D_DrawWall, args, argc); }
 
-KW_D3D_HANDLER(F_D3DDrawFloor) {
-    const D3DArgs<9> a(args, argc);
-    GR_D3D_DrawFloor(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Texture(6), a.Float(7),
-                     a.Float(8));
-}
+KW_D3D_HANDLER(F_D3DDrawFloor) { DrawBox(GR_D3D_DrawFloor, args, argc); }
