@@ -6,6 +6,7 @@
 #include "game/GameHeader.h"
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
+#include "graphics/D3DFunctions.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
@@ -62,6 +63,7 @@ void RegisterFamily(const char* label) {
         InitColourFunctions();
         InitPointInTriangleFunction();
     }
+    if (std::strcmp(label, "3D..") == 0) Init3DFunctions();
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ void View_Reset() {
     for (GfxMatrix& m : g_View.store) m = Matrix_Identity();
     g_View.scriptOrthographic = false;
     g_View.halfPixel = true;
+    g_View.perspective = true;
     g_View.viewX = g_View.viewY = g_View.viewW = g_View.viewH = g_View.viewAngle = 0.0f;
     g_View.visibleLeft = g_View.visibleTop = g_View.visibleRight = g_View.visibleBottom = 0;
     g_View.regionMinX = g_View.regionMinY = g_View.regionMaxX = g_View.regionMaxY = 0;
@@ -123,12 +124,14 @@ void GR_SetView(float x, float y, float w, float h, float angle) {
     g_View.viewH = h;
     g_View.viewAngle = angle;
     GR_ComputeVisibleRect(x, y, w, h, angle);
-    if (g_DrawState.mode3D) {
+    if (g_DrawState.mode3D && g_View.perspective) {
         Set3DView(x, y, w, h, angle);
     } else {
         Set2DView(x, y, w, h, angle);
     }
 }
+
+void GR_SetPerspective(bool on) { g_View.perspective = on; }
 
 void GR_SetProjection(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX, float upY,
                       float upZ) {

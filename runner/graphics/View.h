@@ -19,6 +19,9 @@ struct ViewState {
     GfxMatrix store[kMatrixStoreCount];
     bool scriptOrthographic = false;
     bool halfPixel = true;
+    // Views in 3-D mode are seen in perspective (d3d_set_perspective); off, they keep the
+    // orthographic view of 2-D drawing.
+    bool perspective = true;
     // The last rectangle given to GR_SetView.
     float viewX = 0.0f, viewY = 0.0f, viewW = 0.0f, viewH = 0.0f, viewAngle = 0.0f;
     // The visible rectangle and the visible region (the rectangle under the inverse world).
@@ -44,6 +47,7 @@ void GR_D3D_SetMatrix(int32_t kind, const GfxMatrix& matrix);
 const GfxMatrix* GR_GetMatrixBlock();
 
 void GR_SetView(float x, float y, float w, float h, float angle);
+void GR_SetPerspective(bool on);
 void GR_SetProjection(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX, float upY,
                       float upZ);
 void GR_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX, float upY,

@@ -73,6 +73,9 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* outSize);
 uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* outSize);
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+// The whole file from the save area when the name is there, else from the bundle area; null
+// when neither has it.
+uint8_t* LoadSave_ReadSaveOrBundleFile(const char* name, int32_t* outSize);
 // Maps the name into the save area, creates its folders and replaces the file whole (written to
 // a temporary name, flushed and renamed over it). False, with a log line, when it failed.
 bool LoadSave_WriteFile(const char* name, const void* data, int64_t size);

@@ -18,12 +18,7 @@ bool LoadSave_LoadBuffer(IBuffer* buffer, const char* name, int32_t sourceOffset
     if (buffer == nullptr || name == nullptr) return false;
     if (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0) return false;
     int32_t size = 0;
-    uint8_t* data = nullptr;
-    if (LoadSave_SaveFileExists(name)) {
-        data = LoadSave_ReadSaveFile(name, &size);
-    } else if (LoadSave_BundleFileExists(name)) {
-        data = LoadSave_ReadBundleFile(name, &size);
-    }
+    uint8_t* data = LoadSave_ReadSaveOrBundleFile(name, &size);
     if (data == nullptr) return false;
     Buffer_LoadBlock(buffer, data, size, sourceOffset, count, destOffset);
     MEM_FREE(data);

@@ -171,6 +171,12 @@ bool LoadSave_BundleFileExists(const char* name) {
     return LoadSave_FileExists(mapped);
 }
 
+uint8_t* LoadSave_ReadSaveOrBundleFile(const char* name, int32_t* outSize) {
+    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, outSize);
+    if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, outSize);
+    return nullptr;
+}
+
 bool LoadSave_WriteFile(const char* name, const void* data, int64_t size) {
     char mapped[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(mapped, sizeof(mapped), name);

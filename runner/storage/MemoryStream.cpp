@@ -214,12 +214,7 @@ void CMemoryStream::LoadFile(const char* name, int64_t offset) {
     FreeData();
     m_Borrowed = 0;
     int32_t size = 0;
-    uint8_t* data = nullptr;
-    if (LoadSave_SaveFileExists(name)) {
-        data = LoadSave_ReadSaveFile(name, &size);
-    } else if (LoadSave_BundleFileExists(name)) {
-        data = LoadSave_ReadBundleFile(name, &size);
-    }
+    uint8_t* data = LoadSave_ReadSaveOrBundleFile(name, &size);
     if (data == nullptr) return;
     offset = std::clamp<int64_t>(offset, 0, size);
     const int64_t n = size - offset;
