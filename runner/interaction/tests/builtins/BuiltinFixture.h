@@ -1,0 +1,146 @@
+// The interaction area's built-ins in process: a fresh built-in table holding its families,
+// the consoles and the error reports captured, the input tables empty, and the dialogs answered
+// by the scripted answerer from a list the test gives.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Builtins.h"
+#include "core/RuntimeError.h"
+#include "core/tests/support/TestExit.h"
+#include "game/Input.h"
+#include "game/SubsystemHooks.h"
+#include "game/SubsystemHooksInput.h"
+#include "game/WindowProc.h"
+#include "interaction/Families.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/window/OSWindow.h"
+
+namespace interaction_test {
+
+struct Report {
+    std::string message;
+    bool fatal;
+};
+
+inline std::vector<Report>& Reports() {
+    static std::vector<Report> reports;
+    return reports;
+}
+
+inline void CaptureReport(const char* message, bool fatal) { Reports().push_back({message ? message : "", fatal}); }
+
+// A value the test owns.
+struct Value : DynValue {
+    Value() { DynValue_SetUndefinedRaw(this); }
+    Value(double d) { *static_cast<DynValue*>(this) = DynValue_Real(d); }
+    Value(const char* text) {
+        DynValue_SetUndefinedRaw(this);
+        DynValue_SetString(this, text);
+    }
+    Value(const std::string& text) : Value(text.c_str()) {}
+    Value(const Value& other) : Value() { DynValue_Assign(this, &other); }
+    Value& operator=(const Value& other) {
+        DynValue_Assign(this, &other);
+        return *this;
+    }
+    ~Value() { DynValue_Free(this); }
+    bool IsUndefined() const { return Kind() == VALUE_UNDEFINED; }
+    double Real() const { return Kind() == VALUE_REAL ? real : -999999.0; }
+    std::string Text() const {
+        const char* t = DynValue_GetText(this);
+        return t != nullptr ? t : "<not a string>";
+    }
+};
+
+inline std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class BuiltinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Function_FreeAll();
+        InitInteractionFunctions();
+        InitMiscFunctions();
+        InitSystemQueryFunctions();
+        Reports().clear();
+        previousReporter_ = Runtime_SetErrorReporter(CaptureReport);
+        g_InputHooks = InputHooks();
+        g_InputHooks.getCursorPos = [](int32_t* x, int32_t* y) { *x = *y = 0; };
+        IO_SetRecordOptions(nullptr, false, false);
+        IO_Init();
+        Hooks_InstallGameInput();
+        ClearInput();
+        char pattern[] = "/tmp/interaction_unit_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        Dialogs_Set(nullptr);
+        Runtime_SetErrorReporter(previousReporter_);
+        Function_FreeAll();
+        IO_Shutdown();
+        Hooks_ResetAll();
+        g_InputHooks = InputHooks();
+        if (!dir_.empty()) {
+            ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+        }
+    }
+
+    static void ClearInput() {
+        WindowMessage m;
+        while (OSWindow_PollMessage(&m)) {
+        }
+        IO_Clear();
+        IO_StartFrame();
+    }
+
+    // The dialogs of the test answer these lines in order; every dialog is written to the
+    // transcript (see the scripted answerer).
+    void Answer(std::initializer_list<std::string> answers) {
+        std::ofstream script(dir_ + "/answers.txt", std::ios::binary);
+        for (const std::string& a : answers) script << a << "\n";
+        script.close();
+        Dialogs_Set(Dialogs_CreateScripted(dir_ + "/answers.txt", Transcript()));
+    }
+    std::string Transcript() const { return dir_ + "/transcript.txt"; }
+    std::vector<std::string> TranscriptLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(Transcript()));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // Calls a built-in by its registered name, as compiled code does.
+    static Value Call(const char* name, std::initializer_list<Value> arguments = {}, CInstance* self = nullptr,
+                      CInstance* other = nullptr) {
+        int id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        DynValue* argv[16];
+        int n = 0;
+        for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
+        Value result;
+        if (id >= 0) Function_CallByIndex(self, other, &result, n, id, argv);
+        return result;
+    }
+
+    std::string MainLog() const { return guard_.MainText(); }
+    std::string OutputLog() const { return guard_.OutputText(); }
+
+    TestExitGuard guard_;
+    RuntimeErrorReporter previousReporter_ = nullptr;
+    std::string dir_;
+};
+
+}  // namespace interaction_test
