@@ -15,6 +15,7 @@
 #include "core/Builtins.h"
 #include "core/RuntimeError.h"
 #include "core/tests/support/TestExit.h"
+#include "TestValue.h"
 #include "game/Input.h"
 #include "game/SubsystemHooks.h"
 #include "game/SubsystemHooksInput.h"
@@ -36,29 +37,6 @@ inline std::vector<Report>& Reports() {
 }
 
 inline void CaptureReport(const char* message, bool fatal) { Reports().push_back({message ? message : "", fatal}); }
-
-// A value the test owns.
-struct Value : DynValue {
-    Value() { DynValue_SetUndefinedRaw(this); }
-    Value(double d) { *static_cast<DynValue*>(this) = DynValue_Real(d); }
-    Value(const char* text) {
-        DynValue_SetUndefinedRaw(this);
-        DynValue_SetString(this, text);
-    }
-    Value(const std::string& text) : Value(text.c_str()) {}
-    Value(const Value& other) : Value() { DynValue_Assign(this, &other); }
-    Value& operator=(const Value& other) {
-        DynValue_Assign(this, &other);
-        return *this;
-    }
-    ~Value() { DynValue_Free(this); }
-    bool IsUndefined() const { return Kind() == VALUE_UNDEFINED; }
-    double Real() const { return Kind() == VALUE_REAL ? real : -999999.0; }
-    std::string Text() const {
-        const char* t = DynValue_GetText(this);
-        return t != nullptr ? t : "<not a string>";
-    }
-};
 
 inline std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
