@@ -4,43 +4,38 @@
 #include "game/Input.h"
 #include "game/WindowProc.h"
 #include "interaction/Families.h"
+#include "interaction/FamilyTable.h"
 #include "interaction/InteractionHandlers.h"
 #include "interaction/NotBuilt.h"
 
 namespace {
 
-struct Entry {
-    const char* name;
-    BuiltinHandler handler;
-    int argc;
-};
-
 // Splash settings: flag 1.
-const Entry kSplashNames[] = {
-    {"splash_set_caption", F_SplashSetCaption, 1},
-    {"splash_set_fullscreen", F_SplashSetFullscreen, 1},
-    {"splash_set_border", F_SplashSetBorder, 1},
-    {"splash_set_size", F_SplashSetSize, 2},
-    {"splash_set_adapt", F_SplashSetAdapt, 1},
-    {"splash_set_top", F_SplashSetTop, 1},
-    {"splash_set_color", F_SplashSetColor, 1},
-    {"splash_set_main", F_SplashSetMain, 1},
-    {"splash_set_scale", F_SplashSetScale, 1},
-    {"splash_set_cursor", F_SplashSetCursor, 1},
-    {"splash_set_interrupt", F_SplashSetInterrupt, 1},
-    {"splash_set_stop_key", F_SplashSetStopKey, 1},
-    {"splash_set_stop_mouse", F_SplashSetStopMouse, 1},
-    {"splash_show_video", F_SplashShowFile, 2},
-    {"splash_show_image", F_SplashShowFile, 2},
-    {"splash_show_text", F_SplashShowFile, 2},
-    {"show_image", F_ShowImage, 3},
-    {"show_video", F_ShowImage, 3},
-    {"show_text", F_ShowText, 4},
+const FamilyEntry kSplashNames[] = {
+    {"splash_set_caption", F_SplashSetCaption, 1, 1},
+    {"splash_set_fullscreen", F_SplashSetFullscreen, 1, 1},
+    {"splash_set_border", F_SplashSetBorder, 1, 1},
+    {"splash_set_size", F_SplashSetSize, 2, 1},
+    {"splash_set_adapt", F_SplashSetAdapt, 1, 1},
+    {"splash_set_top", F_SplashSetTop, 1, 1},
+    {"splash_set_color", F_SplashSetColor, 1, 1},
+    {"splash_set_main", F_SplashSetMain, 1, 1},
+    {"splash_set_scale", F_SplashSetScale, 1, 1},
+    {"splash_set_cursor", F_SplashSetCursor, 1, 1},
+    {"splash_set_interrupt", F_SplashSetInterrupt, 1, 1},
+    {"splash_set_stop_key", F_SplashSetStopKey, 1, 1},
+    {"splash_set_stop_mouse", F_SplashSetStopMouse, 1, 1},
+    {"splash_show_video", F_SplashShowFile, 2, 1},
+    {"splash_show_image", F_SplashShowFile, 2, 1},
+    {"splash_show_text", F_SplashShowFile, 2, 1},
+    {"show_image", F_ShowImage, 3, 1},
+    {"show_video", F_ShowImage, 3, 1},
+    {"show_text", F_ShowText, 4, 1},
 };
 
 // The asynchronous dialogs, the high-score table and the joysticks are not part of this build:
 // their names raise a run-time error naming themselves.
-const Entry kOtherNames[] = {
+const FamilyEntry kOtherNames[] = {
     {"show_message", F_ShowMessage, 1},
     {"show_question", F_ShowQuestion, 1},
     {"show_message_async", F_NotBuilt, 1},
@@ -141,6 +136,6 @@ static_assert(sizeof(kSplashNames) / sizeof(kSplashNames[0]) + sizeof(kOtherName
 
 void InitInteractionFunctions() {
     Window_SetCaption(Game_DisplayName());
-    for (const Entry& e : kSplashNames) Function_Add(e.name, e.handler, e.argc, 1);
-    for (const Entry& e : kOtherNames) Function_Add(e.name, e.handler, e.argc, 0);
+    Family_Register(kSplashNames);
+    Family_Register(kOtherNames);
 }

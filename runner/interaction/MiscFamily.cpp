@@ -2,18 +2,13 @@
 // left out while the externals are disabled.
 #include "game/GameHeader.h"
 #include "interaction/Families.h"
+#include "interaction/FamilyTable.h"
 #include "interaction/InteractionHandlers.h"
 #include "interaction/NotBuilt.h"
 
 namespace {
 
-struct Entry {
-    const char* name;
-    BuiltinHandler handler;
-    int argc;
-};
-
-const Entry kEventNames[] = {
+const FamilyEntry kEventNames[] = {
     {"event_inherited", F_EventInherited, 0},
     {"event_perform", F_EventPerform, 2},
     {"event_user", F_EventUser, 1},
@@ -22,7 +17,7 @@ const Entry kEventNames[] = {
 
 // The external-library calls, the window, clipboard and process built-ins and the dates are
 // not part of this build: their names raise a run-time error naming themselves.
-const Entry kExternalNames[] = {
+const FamilyEntry kExternalNames[] = {
     {"external_define", F_NotBuilt, -1}, {"external_call", F_NotBuilt, -1},  {"external_free", F_NotBuilt, 1},
     {"external_define0", F_NotBuilt, 3}, {"external_call0", F_NotBuilt, 1}, {"external_define1", F_NotBuilt, 4},
     {"external_call1", F_NotBuilt, 2},   {"external_define2", F_NotBuilt, 5}, {"external_call2", F_NotBuilt, 3},
@@ -32,7 +27,7 @@ const Entry kExternalNames[] = {
     {"external_call7", F_NotBuilt, 8},   {"external_define8", F_NotBuilt, 3}, {"external_call8", F_NotBuilt, 9},
 };
 
-const Entry kOtherNames[] = {
+const FamilyEntry kOtherNames[] = {
     {"window_handle", F_NotBuilt, 0},
     {"window_device", F_NotBuilt, 0},
     {"show_debug_message", F_ShowDebugMessage, 1},
@@ -117,14 +112,10 @@ constexpr size_t Count(const auto& table) { return sizeof(table) / sizeof(table[
 static_assert(Count(kEventNames) + Count(kExternalNames) + Count(kOtherNames) == 99,
               "the miscellaneous family has 99 names");
 
-void Register(const Entry* entries, size_t count) {
-    for (size_t i = 0; i < count; ++i) Function_Add(entries[i].name, entries[i].handler, entries[i].argc, 0);
-}
-
 }  // namespace
 
 void InitMiscFunctions() {
-    Register(kEventNames, Count(kEventNames));
-    if (!g_ExternalsDisabled) Register(kExternalNames, Count(kExternalNames));
-    Register(kOtherNames, Count(kOtherNames));
+    Family_Register(kEventNames);
+    if (!g_ExternalsDisabled) Family_Register(kExternalNames);
+    Family_Register(kOtherNames);
 }

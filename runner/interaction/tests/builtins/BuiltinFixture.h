@@ -17,6 +17,7 @@
 #include "core/tests/support/TestExit.h"
 #include "TestValue.h"
 #include "game/Input.h"
+#include "game/tests/LoaderFixture.h"
 #include "game/SubsystemHooks.h"
 #include "game/SubsystemHooksInput.h"
 #include "game/WindowProc.h"
@@ -26,17 +27,7 @@
 
 namespace interaction_test {
 
-struct Report {
-    std::string message;
-    bool fatal;
-};
-
-inline std::vector<Report>& Reports() {
-    static std::vector<Report> reports;
-    return reports;
-}
-
-inline void CaptureReport(const char* message, bool fatal) { Reports().push_back({message ? message : "", fatal}); }
+using loader_test::Reports;
 
 inline std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -53,7 +44,7 @@ protected:
         InitMiscFunctions();
         InitSystemQueryFunctions();
         Reports().clear();
-        previousReporter_ = Runtime_SetErrorReporter(CaptureReport);
+        previousReporter_ = Runtime_SetErrorReporter(loader_test::CaptureReport);
         g_InputHooks = InputHooks();
         g_InputHooks.getCursorPos = [](int32_t* x, int32_t* y) { *x = *y = 0; };
         IO_SetRecordOptions(nullptr, false, false);
@@ -100,17 +91,11 @@ protected:
         return lines;
     }
 
-    // Calls a built-in by its registered name, as compiled code does.
     static Value Call(const char* name, std::initializer_list<Value> arguments = {}, CInstance* self = nullptr,
                       CInstance* other = nullptr) {
         int id = -1;
         EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        DynValue* argv[16];
-        int n = 0;
-        for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
-        Value result;
-        if (id >= 0) Function_CallByIndex(self, other, &result, n, id, argv);
-        return result;
+        return CallBuiltin(name, arguments, self, other);
     }
 
     std::string MainLog() const { return guard_.MainText(); }

@@ -70,17 +70,12 @@ protected:
         return log;
     }
 
-    // A built-in called by its registered name with this self and other.
+    // Other is self unless given.
     static Value Call(const char* name, std::initializer_list<Value> arguments, CInstance* self,
                       CInstance* other = nullptr) {
         int id = -1;
         EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        DynValue* argv[8];
-        int n = 0;
-        for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
-        Value result;
-        if (id >= 0) Function_CallByIndex(self, other ? other : self, &result, n, id, argv);
-        return result;
+        return CallBuiltin(name, arguments, self, other ? other : self);
     }
 };
 

@@ -1,7 +1,10 @@
-// A script value a test owns: freed when it goes.
+// A script value a test owns (freed when it goes), and a built-in called by its registered
+// name as compiled code calls it.
 #pragma once
+#include <initializer_list>
 #include <string>
 
+#include "core/Builtins.h"
 #include "core/DynValue.h"
 
 namespace interaction_test {
@@ -27,6 +30,27 @@ struct Value : DynValue {
         const char* t = DynValue_GetText(this);
         return t != nullptr ? t : "<not a string>";
     }
+    // The value's text form, as show_debug_message prints it.
+    std::string TextForm() const {
+        TextBuffer buffer;
+        TextBuffer_Init(&buffer, 64);
+        DynValue_AppendText(&buffer, this);
+        std::string text = buffer.start;
+        TextBuffer_Free(&buffer);
+        return text;
+    }
 };
+
+// The index is looked up by name each call; an unknown name leaves the result undefined.
+inline Value CallBuiltin(const char* name, std::initializer_list<Value> arguments, CInstance* self, CInstance* other) {
+    int id = -1;
+    Value result;
+    if (!Code_Function_Find(name, &id)) return result;
+    DynValue* argv[16];
+    int n = 0;
+    for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
+    Function_CallByIndex(self, other, &result, n, id, argv);
+    return result;
+}
 
 }  // namespace interaction_test

@@ -1,6 +1,7 @@
 // interaction_scenario_game: kilnrun's start-up with a one-event compiled game (see
 // ScenarioGame.h). Every scenario ends the game itself; a step limit ends a stuck one.
 #include "ScenarioGame.h"
+#include "TestValue.h"
 
 #include <cstdlib>
 #include <functional>
@@ -25,48 +26,16 @@ constexpr int kStepLimit = 900;
 
 CInstance* g_Self = nullptr;
 
-// A value the game owns: freed when it goes.
-struct Value : DynValue {
-    Value() { DynValue_SetUndefinedRaw(this); }
-    Value(double d) { *static_cast<DynValue*>(this) = DynValue_Real(d); }
-    Value(const char* text) {
-        DynValue_SetUndefinedRaw(this);
-        DynValue_SetString(this, text);
-    }
-    Value(const Value& other) : Value() { DynValue_Assign(this, &other); }
-    Value& operator=(const Value& other) {
-        DynValue_Assign(this, &other);
-        return *this;
-    }
-    ~Value() { DynValue_Free(this); }
-    std::string Text() const {
-        TextBuffer buffer;
-        TextBuffer_Init(&buffer, 64);
-        DynValue_AppendText(&buffer, this);
-        std::string text = buffer.start;
-        TextBuffer_Free(&buffer);
-        return text;
-    }
-};
+using interaction_test::Value;
 
 // Calls the built-in registered under the name, as compiled code does through its reference.
 Value Call(const char* name, std::initializer_list<Value> arguments = {}) {
-    static std::map<std::string, int> indexes;
-    auto found = indexes.find(name);
-    if (found == indexes.end()) {
-        int id = -1;
-        if (!Code_Function_Find(name, &id)) Runtime_Error("the scenario calls %s, which is not registered", name);
-        found = indexes.emplace(name, id).first;
-    }
-    DynValue* argv[8];
-    int n = 0;
-    for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
-    Value result;
-    Function_CallByIndex(g_Self, g_Self, &result, n, found->second, argv);
-    return result;
+    int id = -1;
+    if (!Code_Function_Find(name, &id)) Runtime_Error("the scenario calls %s, which is not registered", name);
+    return interaction_test::CallBuiltin(name, arguments, g_Self, g_Self);
 }
 
-void Log(const std::string& label, const Value& value) { Call("show_debug_message", {Value((label + " " + value.Text()).c_str())}); }
+void Log(const std::string& label, const Value& value) { Call("show_debug_message", {Value((label + " " + value.TextForm()).c_str())}); }
 
 std::string Folder() {
     const char* folder = std::getenv(SCENARIO_FOLDER_VARIABLE);
@@ -101,7 +70,7 @@ bool Dialogs(int step) {
         Call("file_text_write_string", {file, Value("sky data")});
         Call("file_text_close", {file});
         const Value cancelled = Call("get_save_filename_ext", {Value(filter.c_str()), Value(""), Value(Folder().c_str()), Value("Save sky")});
-        Log("cancelled: [" + cancelled.Text() + "]", Value(""));
+        Log("cancelled: [" + cancelled.TextForm() + "]", Value(""));
         const Value refused = Call("file_text_open_write", {cancelled});
         Call("file_text_write_string", {refused, Value("text of a refused write")});
         Call("file_text_close", {refused});
