@@ -133,7 +133,13 @@ void Set(Owner owner, CInstance* self, int argc, DynValue* args, int indices) {
     const int valueAt = 1 + indices;
     if (valueAt >= argc) return;
     NamedVariable v;
-    if (!Resolve(owner, NameArg(argc, args), true, &v)) return;
+    const char* name = NameArg(argc, args);
+    if (!Resolve(owner, name, true, &v)) {
+        // The value would be lost: say so.
+        Runtime_NonFatalError("%s: there is no %s variable named %s", g_CurrentFunctionName,
+                              owner == Owner::Global ? "global" : "instance", name != nullptr ? name : "");
+        return;
+    }
     if (indices == 0) index = WholeIndex(v);
     Write(owner, self, v, index, &args[valueAt]);
 }

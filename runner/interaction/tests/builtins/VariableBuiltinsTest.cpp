@@ -68,6 +68,14 @@ TEST_F(VariableBuiltins, ExistsOnlyForVariablesThatHoldSomething) {
     EXPECT_EQ(Call("variable_local_get", {Value("hp")}, self_).Real(), 3);
     EXPECT_EQ(Call("variable_local_exists", {Value("nope")}, self_).Real(), 0);
     EXPECT_TRUE(loader_test::Reports().empty());
+    // A name the game declares nowhere, or a built-in variable's among the globals, has no
+    // variable to write: the write is refused, not lost quietly.
+    Call("variable_global_set", {Value("never_declared"), Value(1.0)}, self_);
+    Call("variable_global_set", {Value("x"), Value(1.0)}, self_);
+    ASSERT_EQ(loader_test::Reports().size(), 2u);
+    EXPECT_EQ(loader_test::Reports()[0].message, "variable_global_set: there is no global variable named never_declared");
+    EXPECT_FALSE(loader_test::Reports()[0].fatal);
+    EXPECT_EQ(Call("variable_global_exists", {Value("never_declared")}, self_).Real(), 0);
 }
 
 TEST_F(VariableBuiltins, LocalFormsReachBuiltInVariables) {
