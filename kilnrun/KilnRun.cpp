@@ -14,6 +14,7 @@
 #include "graphics/RoomDraw.h"
 #include "graphics/RoomDrawGame.h"
 #include "graphics/TextDraw.h"
+#include "interaction/Families.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
 
@@ -62,6 +63,12 @@ void RegisterFamily(const char* label) {
     if (std::strcmp(label, "Graphic..") == 0) {
         InitColourFunctions();
         InitPointInTriangleFunction();
+    } else if (std::strcmp(label, "Interaction..") == 0) {
+        InitInteractionFunctions();
+    } else if (std::strcmp(label, "Misc..") == 0) {
+        InitMiscFunctions();
+    } else if (std::strcmp(label, "Zuna..") == 0) {
+        InitSystemQueryFunctions();
     }
     if (std::strcmp(label, "3D..") == 0) Init3DFunctions();
 }
@@ -73,6 +80,7 @@ void KilnRun_InstallSubsystems() {
     g_StartupHooks.startFrame = StartFrame;
     g_StartupHooks.stopGraphics = StopDevice;
     g_StartupHooks.registerFamily = RegisterFamily;
+    Interaction_InstallHooks();
     KilnRun_InstallResources();
 }
 

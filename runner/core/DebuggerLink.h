@@ -11,9 +11,17 @@ struct DebuggerLinkHooks {
     bool (*isConnected)() = nullptr;
     void (*appendOutput)(const char* text) = nullptr;
     void (*writeString)(IBuffer* buffer, const char* text) = nullptr;
+    // The keep-alive thread that services the link while the main thread blocks in a dialog:
+    // started (nothing when it runs already) and stopped (waiting for it to end).
+    void (*startThread)() = nullptr;
+    void (*stopThread)() = nullptr;
 };
 extern DebuggerLinkHooks g_DebuggerHooks;
 
 bool Debugger_IsConnected();
 void Debugger_AppendOutput(const char* text);
 void Debug_WriteString(IBuffer* buffer, const char* text);
+// Only called while a debugger is connected; a link that connects without installing them is
+// reported as a run-time error naming the missing entry.
+void Debugger_StartThread();
+void Debugger_StopThread();

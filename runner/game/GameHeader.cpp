@@ -15,6 +15,7 @@ GameHeaderValues g_GameHeader;
 GameOptionValues g_GameOptions;
 RunnerSettings g_RunnerSettings;
 DebugFileState g_DebugFile;
+bool g_ExternalsDisabled = false;
 
 namespace {
 
@@ -96,6 +97,7 @@ bool Header_ReadValues(const DataFileView& view, const DataChunk& chunk) {
     g_GameHeader.gameId = view.I32(chunk.offset + 20);
     if (format > 7) g_GameHeader.infoFlags = view.U32(chunk.offset + 68);
     g_GameHeader.steam = (g_GameHeader.infoFlags & INFO_STEAM) != 0 || g_GameExitPathSet;
+    g_ExternalsDisabled = g_GameHeader.steam || g_RunnerSettings.switchSteam;
     if (format > 9) Replace(&g_GameHeader.displayName, CopyText(display));
     if (format >= 12) {
         uint64_t bits;

@@ -48,6 +48,18 @@ struct GameHeaderValues {
 };
 extern GameHeaderValues g_GameHeader;
 
+// The game's display name: the header's, else the runner's default caption. It names the game in
+// game_display_name, the window's first caption and the dialogs' title.
+constexpr const char* kDefaultDisplayName = "Made with Kilnworks";
+inline const char* Game_DisplayName() {
+    return g_GameHeader.displayName != nullptr ? g_GameHeader.displayName : kDefaultDisplayName;
+}
+
+// The external-library built-ins are left out: the header's info flag 0x1000, a game started by
+// another game with a way back, or -steam. Settled when the header is read, before the built-in
+// families are registered.
+extern bool g_ExternalsDisabled;
+
 // Options of the options chunk and options.ini.
 struct GameOptionValues {
     bool fullScreen = false;
@@ -89,6 +101,7 @@ struct RunnerSettings {
     bool switchManualVSync = false;  // -manualvsync
     bool switchSleepMargin = false;  // -sleepmargin
     bool switchInAWindow = false;    // -inawindow
+    bool switchSteam = false;        // -steam
 };
 extern RunnerSettings g_RunnerSettings;
 

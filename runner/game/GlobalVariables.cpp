@@ -259,7 +259,7 @@ bool S_Health(CInstance*, int32_t, const DynValue* v) {
 bool G_GameId(CInstance*, int32_t, DynValue* r) { return Real(r, g_GameHeader.gameId); }
 bool G_GameGuid(CInstance*, int32_t, DynValue* r) { return Text(r, nullptr); }
 bool G_GameDisplayName(CInstance*, int32_t, DynValue* r) {
-    return Text(r, g_GameHeader.displayName ? g_GameHeader.displayName : "Made with Kilnworks");
+    return Text(r, Game_DisplayName());
 }
 bool G_GameProjectName(CInstance*, int32_t, DynValue* r) {
     return Text(r, g_GameHeader.projectName ? g_GameHeader.projectName : "");

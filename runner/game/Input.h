@@ -6,8 +6,10 @@
 #pragma once
 #include <cstdint>
 
+class CInstance;
 class IniFile;
 class IBuffer;
+struct DynValue;
 
 constexpr int IO_KEY_COUNT = 256;
 constexpr int IO_MOUSE_DEVICES = 10;
@@ -111,6 +113,8 @@ struct InputHooks {
     void (*getSurfaceOrigin)(int32_t* left, int32_t* top) = nullptr;
     // Draws untextured triangles (24-byte vertices) with the render state saved around it.
     void (*drawTriangles)(const VirtualKeyVertex* vertices, int count) = nullptr;
+    // The platform services' step, run right after the input frame is taken (the pause event).
+    void (*platformStep)() = nullptr;
 };
 extern InputHooks g_InputHooks;
 
@@ -182,8 +186,17 @@ void IO_UpdateVirtualKeys();
 void IO_SaveVirtualKeys(IBuffer* buffer);
 bool IO_LoadVirtualKeys(IBuffer* buffer);
 
-// The built-ins handled here (keyboard_get_numlock, keyboard_key_press, mouse_check_button, ...).
-void IO_RegisterBuiltins();
+// The built-ins handled here; the interaction family registers them among its own.
+void F_KeyboardGetNumlock(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_KeyboardSetNumlock(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_KeyboardKeyPress(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_KeyboardKeyRelease(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_KeyboardCheckDirect(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_MouseCheckButton(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_MouseCheckButtonPressed(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_MouseCheckButtonReleased(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_KeyboardWait(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
+void F_MouseWait(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
 
 // The record file: a header, then one record per step.
 constexpr char IO_RECORD_MAGIC[4] = {'K', 'W', 'I', 'R'};

@@ -35,6 +35,7 @@ void WaitFor(F done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
+}  // namespace
 
 void F_KeyboardGetNumlock(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     DynValue_SetReal(result, OSKeyboard_GetNumLock() ? 1.0 : 0.0);
@@ -89,27 +90,4 @@ void F_MouseWait(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     g_InputIncoming.lastButton = 0;
     WaitFor([] { return g_InputIncoming.lastButton != 0; });
     DynValue_SetReal(result, g_InputIncoming.lastButton);
-}
-
-struct InputEntry {
-    const char* name;
-    BuiltinHandler handler;
-    int argc;
-};
-const InputEntry kInputFamily[] = {
-    {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
-    {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
-    {"keyboard_key_press", F_KeyboardKeyPress, 1},
-    {"keyboard_key_release", F_KeyboardKeyRelease, 1},
-    {"keyboard_check_direct", F_KeyboardCheckDirect, 1},
-    {"mouse_check_button", F_MouseCheckButton, 1},
-    {"mouse_check_button_pressed", F_MouseCheckButtonPressed, 1},
-    {"mouse_check_button_released", F_MouseCheckButtonReleased, 1},
-    {"keyboard_wait", F_KeyboardWait, 0},
-    {"mouse_wait", F_MouseWait, 0},
-};
-}  // namespace
-
-void IO_RegisterBuiltins() {
-    for (const InputEntry& e : kInputFamily) Function_Add(e.name, e.handler, e.argc, 1);
 }

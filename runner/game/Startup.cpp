@@ -165,6 +165,7 @@ void ApplySwitches() {
     r.physicsAssertHandler = s.debugMode;
     r.trace = s.trace;
     r.switchInAWindow = s.inAWindow;
+    r.switchSteam = s.steam;
     if (s.multiVB) {
         r.switchMultiVB = true;
         r.singleVertexBuffer = false;
@@ -282,7 +283,7 @@ void InitKSCFunctions() {
     static const Family families[] = {
         {"HighScore..", nullptr},   {"Game..", nullptr},      {"Math..", InitMathFunctions},
         {"Graphic..", nullptr},     {"Action..", nullptr},    {"File..", InitFileFunctions},
-        {"Resource..", nullptr},    {"Interaction..", IO_RegisterBuiltins},
+        {"Resource..", nullptr},    {"Interaction..", nullptr},
         {"3D..", nullptr},          {"Particle..", nullptr},  {"Misc..", nullptr},
         {"DS..", InitDSFunctions},  {"Sound..", nullptr},     {"Physics..", nullptr},
         {"Gamepad..", nullptr},     {"Buffers..", InitBufferFunctions},
@@ -322,7 +323,7 @@ void InitRunner() {
         create.resizable = g_GameHeader.Resizable();
         create.fullscreen = (g_GameHeader.infoFlags & INFO_FULL_SCREEN) && !g_CommandLine.inAWindow;
         create.showCursor = g_GameHeader.ShowCursor();
-        create.caption = g_GameHeader.displayName;
+        create.caption = Game_DisplayName();
         g_Startup.windowCreated = Window_Create(g_GameHeader.windowWidth, g_GameHeader.windowHeight, create);
     }
 

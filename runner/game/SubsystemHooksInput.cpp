@@ -26,6 +26,9 @@ public:
     bool WheelDown() override { return IO_MouseWheelDown(0) != 0; }
     int32_t MouseRoomX() override { return Device_MouseX(0); }
     int32_t MouseRoomY() override { return Device_MouseY(0); }
+    void PlatformStep() override {
+        if (g_InputHooks.platformStep != nullptr) g_InputHooks.platformStep();
+    }
 };
 
 GameInput g_GameInput;

@@ -118,38 +118,17 @@ void TStringList::Insert(int32_t position, uint16_t character) {
     ++m_Length;
 }
 
-int32_t Text_HashToNewline(char* text) {
-    if (text == nullptr) return 0;
-    const char* read = text;
-    char* write = text;
-    int32_t count = 0;
-    uint16_t previous = 0;
-    for (;;) {
-        const uint16_t c = UTF8_DecodeChar(&read);
-        if (c == 0) break;
-        if (c == '#' && previous == '\\' && count > 0) {
-            write[-1] = '#';
-            previous = c;
-            continue;
-        }
-        const uint16_t out = c == '#' ? kCR : c;
-        if (write + UTF8_EncodedSize(out) > read) break;
-        UTF8_EncodeChar(&write, out);
-        ++count;
-        previous = c;
-    }
-    *write = 0;
-    return count;
-}
-
 void Text_SplitLines(const char* text, int32_t width, TStringList* list, CFontKW* font) {
     if (text == nullptr) return;
     list->Clear();
     std::string copy(text);
-    const int32_t n = Text_HashToNewline(copy.data());
-    auto* buffer = static_cast<uint16_t*>(MEM_ALLOC(sizeof(uint16_t) * (static_cast<size_t>(n) + 1)));
+    const int32_t characters = Text_HashToNewline(copy.data());
+    // Decoding stops at the terminator: a damaged or four-byte sequence may decode to fewer
+    // characters than the rewrite counted, never more.
+    auto* buffer = static_cast<uint16_t*>(MEM_ALLOC(sizeof(uint16_t) * (static_cast<size_t>(characters) + 1)));
     const char* cursor = copy.c_str();
-    for (int32_t i = 0; i < n; ++i) buffer[i] = UTF8_DecodeChar(&cursor);
+    int32_t n = 0;
+    for (uint16_t c = UTF8_DecodeChar(&cursor); c != 0 && n < characters; c = UTF8_DecodeChar(&cursor)) buffer[n++] = c;
     buffer[n] = 0;
     list->TakeBuffer(buffer, n);
     if (width < 0) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/TextHash.h"
+
 class CFontKW;
 
 // The lines of one text: they share one 16-bit buffer that the list owns, each line ended by
@@ -37,10 +39,6 @@ private:
     int32_t m_Capacity = 0;
 };
 
-// Rewrites the text in place: "#" becomes CR, "\#" becomes "#". Answers the characters
-// written (0 for null). A character whose encoding would pass the bytes already read (a
-// damaged sequence) ends the text there.
-int32_t Text_HashToNewline(char* text);
 // Fills the list with the lines of a copy of the text; width < 0: no wrapping. The font gives
 // the advances for wrapping.
 void Text_SplitLines(const char* text, int32_t width, TStringList* list, CFontKW* font);

@@ -353,6 +353,18 @@ void OSWindow_GetScreenSize(int32_t* width, int32_t* height) {
     if (height) *height = mode.h;
 }
 
+bool OSDisplay_GetDPI(float* horizontal, float* vertical) {
+    if (!State().videoStarted) return false;
+    int display = 0;
+    if (State().window != nullptr) display = SDL_GetWindowDisplayIndex(State().window);
+    if (display < 0) display = 0;
+    float h = 0.0f, v = 0.0f;
+    if (SDL_GetDisplayDPI(display, nullptr, &h, &v) != 0 || !(h > 0.0f) || !(v > 0.0f)) return false;
+    if (horizontal) *horizontal = h;
+    if (vertical) *vertical = v;
+    return true;
+}
+
 bool OSWindow_HasFocus() {
     SDL_Window* w = State().window;
     return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;

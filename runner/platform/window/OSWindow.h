@@ -95,6 +95,9 @@ void OSWindow_SetSizeLimits(int32_t minWidth, int32_t maxWidth, int32_t minHeigh
 // The size of the desktop the window is on (the primary one without a window).
 void OSWindow_GetScreenSize(int32_t* width, int32_t* height);
 bool OSWindow_HasFocus();
+// The pixels per inch of the display the window is on (the first display without a window);
+// false when no display has been opened or it cannot tell.
+bool OSDisplay_GetDPI(float* horizontal, float* vertical);
 
 void OSWindow_ShowCursor(bool show);
 void OSWindow_SetCursor(OSCursor cursor);

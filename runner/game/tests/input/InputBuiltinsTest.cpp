@@ -12,7 +12,24 @@ protected:
         InputTest::SetUp();
         static bool registered = false;
         if (!registered) {
-            IO_RegisterBuiltins();
+            struct Entry {
+                const char* name;
+                BuiltinHandler handler;
+                int argc;
+            };
+            const Entry entries[] = {
+                {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
+                {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
+                {"keyboard_key_press", F_KeyboardKeyPress, 1},
+                {"keyboard_key_release", F_KeyboardKeyRelease, 1},
+                {"keyboard_check_direct", F_KeyboardCheckDirect, 1},
+                {"mouse_check_button", F_MouseCheckButton, 1},
+                {"mouse_check_button_pressed", F_MouseCheckButtonPressed, 1},
+                {"mouse_check_button_released", F_MouseCheckButtonReleased, 1},
+                {"keyboard_wait", F_KeyboardWait, 0},
+                {"mouse_wait", F_MouseWait, 0},
+            };
+            for (const Entry& e : entries) Function_Add(e.name, e.handler, e.argc, 0);
             registered = true;
         }
         Window_ResetState();

@@ -78,8 +78,8 @@ TEST(TextLayout, HashToNewlineRewritesInPlaceAndNeverWritesPastWhatItRead) {
         {"a#b", "a\rb", 3},
         {"a\\#b", "a#b", 3},
         {"\xC3\xA9#", "\xC3\xA9\r", 2},
-        // A three-byte character cut short by the terminator would grow: the text ends before it.
-        {"ab\xE4", "ab", 2},
+        // A three-byte character cut short by the terminator stays as it was: nothing grows.
+        {"ab\xE4", "ab\xE4", 3},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

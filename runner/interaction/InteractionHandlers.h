@@ -1,0 +1,116 @@
+// The handlers of the interaction and miscellaneous families, for their registration.
+#pragma once
+#include "core/Builtins.h"
+
+#define KW_INTERACTION_HANDLER(name) \
+    void name(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args)
+
+// Splash and show setters, message styling and the other names that only log.
+KW_INTERACTION_HANDLER(F_SplashSetCaption);
+KW_INTERACTION_HANDLER(F_SplashSetFullscreen);
+KW_INTERACTION_HANDLER(F_SplashSetBorder);
+KW_INTERACTION_HANDLER(F_SplashSetSize);
+KW_INTERACTION_HANDLER(F_SplashSetAdapt);
+KW_INTERACTION_HANDLER(F_SplashSetTop);
+KW_INTERACTION_HANDLER(F_SplashSetColor);
+KW_INTERACTION_HANDLER(F_SplashSetMain);
+KW_INTERACTION_HANDLER(F_SplashSetScale);
+KW_INTERACTION_HANDLER(F_SplashSetCursor);
+KW_INTERACTION_HANDLER(F_SplashSetInterrupt);
+KW_INTERACTION_HANDLER(F_SplashSetStopKey);
+KW_INTERACTION_HANDLER(F_SplashSetStopMouse);
+KW_INTERACTION_HANDLER(F_SplashShowFile);
+KW_INTERACTION_HANDLER(F_ShowImage);
+KW_INTERACTION_HANDLER(F_ShowText);
+KW_INTERACTION_HANDLER(F_ShowInfo);
+KW_INTERACTION_HANDLER(F_LoadInfo);
+KW_INTERACTION_HANDLER(F_ShowMessageExt);
+KW_INTERACTION_HANDLER(F_MessageBackground);
+KW_INTERACTION_HANDLER(F_MessageButton);
+KW_INTERACTION_HANDLER(F_MessageAlpha);
+KW_INTERACTION_HANDLER(F_MessageTextFont);
+KW_INTERACTION_HANDLER(F_MessageButtonFont);
+KW_INTERACTION_HANDLER(F_MessageInputFont);
+KW_INTERACTION_HANDLER(F_MessageMouseColor);
+KW_INTERACTION_HANDLER(F_MessageInputColor);
+KW_INTERACTION_HANDLER(F_MessagePosition);
+KW_INTERACTION_HANDLER(F_MessageSize);
+KW_INTERACTION_HANDLER(F_MessageCaption);
+KW_INTERACTION_HANDLER(F_ShowMenu);
+KW_INTERACTION_HANDLER(F_ShowMenuPos);
+KW_INTERACTION_HANDLER(F_GetColor);
+KW_INTERACTION_HANDLER(F_GetDirectory);
+KW_INTERACTION_HANDLER(F_GetDirectoryAlt);
+
+// Blocking dialogs.
+KW_INTERACTION_HANDLER(F_ShowMessage);
+KW_INTERACTION_HANDLER(F_ShowQuestion);
+KW_INTERACTION_HANDLER(F_ShowError);
+KW_INTERACTION_HANDLER(F_GetInteger);
+KW_INTERACTION_HANDLER(F_GetString);
+KW_INTERACTION_HANDLER(F_GetOpenFilename);
+KW_INTERACTION_HANDLER(F_GetSaveFilename);
+KW_INTERACTION_HANDLER(F_GetOpenFilenameExt);
+KW_INTERACTION_HANDLER(F_GetSaveFilenameExt);
+
+// Keyboard and mouse.
+KW_INTERACTION_HANDLER(F_KeyboardCheck);
+KW_INTERACTION_HANDLER(F_KeyboardCheckPressed);
+KW_INTERACTION_HANDLER(F_KeyboardCheckReleased);
+KW_INTERACTION_HANDLER(F_KeyboardSetMap);
+KW_INTERACTION_HANDLER(F_KeyboardGetMap);
+KW_INTERACTION_HANDLER(F_KeyboardUnsetMap);
+KW_INTERACTION_HANDLER(F_KeyboardClear);
+KW_INTERACTION_HANDLER(F_MouseClear);
+KW_INTERACTION_HANDLER(F_IoClear);
+KW_INTERACTION_HANDLER(F_IoHandle);
+KW_INTERACTION_HANDLER(F_MouseWheelUp);
+KW_INTERACTION_HANDLER(F_MouseWheelDown);
+KW_INTERACTION_HANDLER(F_DeviceMouseDbclickEnable);
+KW_INTERACTION_HANDLER(F_BrowserInputCapture);
+
+// Events, alarms, variables by name and debug output.
+KW_INTERACTION_HANDLER(F_EventInherited);
+KW_INTERACTION_HANDLER(F_EventPerform);
+KW_INTERACTION_HANDLER(F_EventUser);
+KW_INTERACTION_HANDLER(F_EventPerformObject);
+KW_INTERACTION_HANDLER(F_AlarmSet);
+KW_INTERACTION_HANDLER(F_AlarmGet);
+KW_INTERACTION_HANDLER(F_VariableGlobalExists);
+KW_INTERACTION_HANDLER(F_VariableGlobalGet);
+KW_INTERACTION_HANDLER(F_VariableGlobalArrayGet);
+KW_INTERACTION_HANDLER(F_VariableGlobalArray2Get);
+KW_INTERACTION_HANDLER(F_VariableGlobalSet);
+KW_INTERACTION_HANDLER(F_VariableGlobalArraySet);
+KW_INTERACTION_HANDLER(F_VariableGlobalArray2Set);
+KW_INTERACTION_HANDLER(F_VariableLocalExists);
+KW_INTERACTION_HANDLER(F_VariableLocalGet);
+KW_INTERACTION_HANDLER(F_VariableLocalArrayGet);
+KW_INTERACTION_HANDLER(F_VariableLocalArray2Get);
+KW_INTERACTION_HANDLER(F_VariableLocalSet);
+KW_INTERACTION_HANDLER(F_VariableLocalArraySet);
+KW_INTERACTION_HANDLER(F_VariableLocalArray2Set);
+KW_INTERACTION_HANDLER(F_ShowDebugMessage);
+KW_INTERACTION_HANDLER(F_ShowDebugOverlay);
+
+// Operating-system, display, GUI and application-surface queries.
+KW_INTERACTION_HANDLER(F_GetTimer);
+KW_INTERACTION_HANDLER(F_OsGetConfig);
+KW_INTERACTION_HANDLER(F_OsGetInfo);
+KW_INTERACTION_HANDLER(F_OsGetLanguage);
+KW_INTERACTION_HANDLER(F_OsGetRegion);
+KW_INTERACTION_HANDLER(F_CodeIsCompiled);
+KW_INTERACTION_HANDLER(F_DisplayGetDpiX);
+KW_INTERACTION_HANDLER(F_DisplayGetDpiY);
+KW_INTERACTION_HANDLER(F_DisplaySetGuiSize);
+KW_INTERACTION_HANDLER(F_DisplayGetGuiWidth);
+KW_INTERACTION_HANDLER(F_DisplayGetGuiHeight);
+KW_INTERACTION_HANDLER(F_DisplaySetGuiMaximise);
+KW_INTERACTION_HANDLER(F_OsIsPaused);
+KW_INTERACTION_HANDLER(F_WindowHasFocus);
+KW_INTERACTION_HANDLER(F_OsIsNetworkConnected);
+KW_INTERACTION_HANDLER(F_KscReleaseMode);
+KW_INTERACTION_HANDLER(F_ApplicationSurfaceDrawEnable);
+KW_INTERACTION_HANDLER(F_ApplicationGetPosition);
+KW_INTERACTION_HANDLER(F_ApplicationSurfaceEnable);
+KW_INTERACTION_HANDLER(F_ApplicationSurfaceIsEnabled);

@@ -1,0 +1,245 @@
+// The interaction built-ins end to end: the scenario game run as a process through kilnrun's
+// start-up with a window, the scripted dialog answerer, and the -output and -debugoutput files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PrivateDisplay.h"
+#include "ScenarioGame.h"
+#include "tools/datafile/DataFileWriter.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+struct Played {
+    int exitCode = -1;
+    std::string output;      // show_debug_message's console
+    std::string debugOutput; // the runner's log console
+    std::string transcript;  // the dialogs shown
+};
+
+class ScenarioProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
+            GTEST_SKIP() << "no display";
+        char pattern[] = "/tmp/interaction_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (dir_.empty() || std::getenv("KW_KEEP_TEST_FILES")) return;
+        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+    }
+
+    // Writes the game and, unless `answers` is null, the scripted dialogs' answers; starts the
+    // scenario. Without answers the dialogs are the real ones.
+    pid_t Start(const std::string& scenario, const char* answers) {
+        kwdata::DataFileWriter w;
+        w.AddCode(SCENARIO_STEP);
+        w.Header().displayName = "Sky Test";
+        kwdata::GameObject driver;
+        driver.name = "obj_driver";
+        driver.events.push_back(kwdata::ObjectEvent{3, 0, {0}});
+        const int32_t object = w.AddObject(driver);
+        kwdata::Room room;
+        room.name = "start";
+        room.speed = 60;
+        kwdata::RoomInstance instance;
+        instance.object = object;
+        room.instances.push_back(instance);
+        w.AddRoom(room);
+        // The game's folder is not where the dialogs save: a picked name there would be moved
+        // into the save area.
+        const std::string game = dir_ + "/game/game.win";
+        mkdir((dir_ + "/game").c_str(), 0700);
+        std::string error;
+        EXPECT_TRUE(w.WriteFile(game, &error)) << error;
+
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string(*e).rfind("KW_DIALOG_", 0) != 0) environment.push_back(*e);
+        }
+        environment.push_back(std::string(SCENARIO_VARIABLE) + "=" + scenario);
+        environment.push_back(std::string(SCENARIO_FOLDER_VARIABLE) + "=" + dir_);
+        environment.push_back("XDG_DATA_HOME=" + dir_ + "/data");
+        if (answers != nullptr) {
+            WriteFile(dir_ + "/answers.txt", answers);
+            environment.push_back("KW_DIALOG_SCRIPT=" + dir_ + "/answers.txt");
+            environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir_ + "/transcript.txt");
+        }
+        std::vector<std::string> args = {SCENARIO_GAME_PATH, "-game", game, "-output", dir_ + "/output.log",
+                                         "-debugoutput", dir_ + "/debug.log"};
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = dir_ + "/stdout.txt";
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // Waits for the game (killing it after a minute) and collects what it wrote.
+    Played Finish(pid_t pid) {
+        Played run;
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 600 && pid > 0 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(100000);
+        }
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the game did not end";
+        }
+        if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        run.output = ReadFile(dir_ + "/output.log");
+        run.debugOutput = ReadFile(dir_ + "/debug.log");
+        run.transcript = ReadFile(dir_ + "/transcript.txt");
+        return run;
+    }
+
+    Played Play(const std::string& scenario, const std::string& answers) {
+        return Finish(Start(scenario, answers.c_str()));
+    }
+
+    // Waits until the runner's log holds the text (about ten seconds at most).
+    bool WaitForDebugLog(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (ReadFile(dir_ + "/debug.log").find(text) != std::string::npos) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    std::string dir_;
+};
+
+void ExpectLines(const std::string& text, std::initializer_list<const char*> lines) {
+    size_t from = 0;
+    for (const char* line : lines) {
+        const size_t at = text.find(std::string(line) + "\n", from);
+        EXPECT_NE(at, std::string::npos) << "missing, in order: " << line << "\n" << text;
+        if (at != std::string::npos) from = at;
+    }
+}
+
+TEST_F(ScenarioProcess, DialogsShowTheirTextsClearTheInputAndPickAFileToWrite) {
+    const std::string answers = "ok\nok\nok\nyes\nno\n2.5\n -1.5e2x\n0x10\nabc\n!cancel\n" + dir_ + "/sky\n!cancel\n";
+    const Played r = Play("dialogs", answers);
+    EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
+    // Titled with the window caption; "#" breaks the line, "\#" stays a "#".
+    ExpectLines(r.transcript, {"message\tSky Test\t12\t\tok", "message\tSky Test\ta\\rb\t\tok", "message\tSky Test\ta#b\t\tok",
+                               "question\tSky Test\tSKY EDITOR:\\rSave?\t\tyes", "question\tSky Test\tagain?\t\tno"});
+    ExpectLines(r.output, {"enter pressed before: 1", "question yes: 1", "enter pressed after: 0", "enter held after: 0",
+                           "no key: 1", "question no: 0", "integer: 2.50", "integer: -150", "integer: 0", "integer: 0",
+                           "integer: undefined"});
+    ExpectLines(r.debugOutput, {"Finished dialog - IDOK", "Finished dialog - IDCANCEL"});
+    EXPECT_NE(r.debugOutput.find("message_size(w,h)not impleneted\n"), std::string::npos) << r.debugOutput;
+    // The typed name gets the filter's extension and may be written although it lies outside
+    // the save area; a cancelled dialog gives "" and that write is refused.
+    ExpectLines(r.output, {("saved as: " + dir_ + "/sky.welk").c_str(), "cancelled: [] ", "debug real: 2.50", "2.50"});
+    EXPECT_EQ(ReadFile(dir_ + "/sky.welk"), "sky data");
+    // Nothing of the refused write reached any file, in the save area or elsewhere.
+    std::string holding;
+    FILE* grep = popen(("grep -rl 'text of a refused write' '" + dir_ + "'").c_str(), "r");
+    ASSERT_NE(grep, nullptr);
+    for (int c; (c = std::fgetc(grep)) != EOF;) holding += static_cast<char>(c);
+    pclose(grep);
+    EXPECT_EQ(holding, "");
+}
+
+TEST_F(ScenarioProcess, GuiSizeFollowsTheScreenUntilSetAndTheSurfaceGetsItsSizeBack) {
+    const Played r = Play("display", "");
+    EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
+    ExpectLines(r.output, {"gui width: 640", "gui width set: 1024", "surface: 6400480", "paused: 1", "paused next: 0",
+                           "gui width after resize: 1024", "back buffer: 3200200", "gui width unset: 320",
+                           "surface enabled: 1", "surface again: 6400480"});
+    ExpectLines(r.debugOutput, {"Pause event has been registered for this frame", "Pause event has been unregistered"});
+}
+
+}  // namespace
+
+namespace {
+
+// The visible windows with this title on the display, oldest first.
+std::vector<std::string> VisibleWindows(const std::string& title) {
+    std::vector<std::string> windows;
+    FILE* search = popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r");
+    if (search == nullptr) return windows;
+    std::string line;
+    for (int c; (c = std::fgetc(search)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+        } else if (!line.empty()) {
+            windows.push_back(line);
+            line.clear();
+        }
+    }
+    pclose(search);
+    return windows;
+}
+
+// The real message box: a key held in the game when it opens is released while it is open, and
+// Return closes it. Neither that release nor anything else reaches the game afterwards, and the
+// focus moving to the box is no pause.
+TEST_F(ScenarioProcess, RealMessageBoxLeavesNoKeyBehind) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    const pid_t pid = Start("gtk", nullptr);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForDebugLog("Entering main loop.")) << ReadFile(dir_ + "/debug.log");
+    EXPECT_EQ(std::system("xdotool search --sync --onlyvisible --name '^Sky Test$' windowfocus --sync keydown s"), 0);
+    const std::vector<std::string> game = VisibleWindows("Sky Test");
+    ASSERT_EQ(game.size(), 1u);
+    std::string box;
+    for (int i = 0; i < 200 && box.empty(); ++i) {
+        for (const std::string& w : VisibleWindows("Sky Test"))
+            if (w != game[0]) box = w;
+        if (box.empty()) usleep(50000);
+    }
+    ASSERT_FALSE(box.empty()) << "the message box did not show";
+    // As a window manager would, the box takes the focus; the key comes up there.
+    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + box + " sleep 0.3 keyup s sleep 0.3 key Return").c_str()), 0);
+    const Played r = Finish(pid);
+    EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
+    ExpectLines(r.output, {"s pressed: 1", "after the box s held: 0", "after the box any key: 0", "next step released: 0",
+                           "next step any key: 0", "next step paused: 0", "next step released: 0",
+                           "next step any key: 0", "next step paused: 0"});
+}
+
+}  // namespace
