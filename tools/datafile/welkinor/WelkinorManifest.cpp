@@ -48,6 +48,9 @@ class Parser {
       if (line.front() == '[') {
         if (line.back() != ']') return Fail("a section name must end with ']'", error);
         section_ = line.substr(1, line.size() - 2);
+        static const std::set<std::string> kSections = {"game",    "sprites", "backgrounds", "font",   "shader",
+                                                        "objects", "room",    "instances",   "scripts"};
+        if (!kSections.count(section_)) return Fail("unknown section [" + section_ + "]", error);
         if (!seen_.insert(section_).second) return Fail("section [" + section_ + "] appears twice", error);
         continue;
       }
@@ -102,7 +105,7 @@ class Parser {
     if (section_ == "room") return Room(f);
     if (section_ == "instances") return Instance(f);
     if (section_ == "scripts") return Script(f);
-    return Problem(section_.empty() ? "a line before the first section" : "unknown section [" + section_ + "]");
+    return Problem("a line before the first section");
   }
 
   static std::string Rest(const std::string& line) {
