@@ -27,9 +27,7 @@ DynValue* ksc_Script_tr3d_model_block(CInstance* self, CInstance* other, DynValu
     CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
     trace.line = 2;
     model = *Compiled_Argument(argc, args, 0);
-    const double x1 = Arg(argc, args, 1), y1 = Arg(argc, args, 2), z1 = Arg(argc, args, 3);
-    const double x2 = Arg(argc, args, 4), y2 = Arg(argc, args, 5), z2 = Arg(argc, args, 6);
-    const double h = Arg(argc, args, 7), v = Arg(argc, args, 8);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
     trace.line = 3;
     mdl::TransformNormal(self, other, scratch, 0, 0, 1, &nz);
     mdl::TransformNormal(self, other, scratch, 0, 1, 0, &ny);
@@ -46,12 +44,7 @@ DynValue* ksc_Script_tr3d_model_block(CInstance* self, CInstance* other, DynValu
     trace.line = 5;
     mdl::PrimitiveBegin(self, other, scratch, &model);
     trace.line = 6;
-    mdl::VertexColour tint;
-    if (Eq(argc, 11)) {
-        colour = *Compiled_Argument(argc, args, 9);
-        alpha = *Compiled_Argument(argc, args, 10);
-        tint = {&colour, &alpha};
-    }
+    const mdl::VertexColour tint = mdl::KeepColour(argc, args, 9, &colour, &alpha);
     struct Face {
         DynValue* normal;
         double sign;

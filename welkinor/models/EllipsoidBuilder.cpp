@@ -23,25 +23,13 @@ DynValue* ksc_Script_tr3d_model_ellipsoid(CInstance* self, CInstance* other, Dyn
     CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
     trace.line = 2;
     model = *Compiled_Argument(argc, args, 0);
-    const double x1 = Arg(argc, args, 1), y1 = Arg(argc, args, 2), z1 = Arg(argc, args, 3);
-    const double x2 = Arg(argc, args, 4), y2 = Arg(argc, args, 5), z2 = Arg(argc, args, 6);
-    const double h = Arg(argc, args, 7), v = Arg(argc, args, 8);
-    double steps = Arg(argc, args, 9);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
     trace.line = 3;
-    if (Lt(steps, 3)) {
-        steps = 3;
-    } else if (Gt(steps, 100)) {
-        steps = 100;
-    }
+    const double steps = mdl::ClampSteps(Arg(argc, args, 9));
     trace.line = 4;
     const double bands = mdl::Real(self, other, scratch, mdl::ceil, steps * 0.5);
     trace.line = 5;
-    mdl::VertexColour tint;
-    if (Eq(argc, 12)) {
-        colour = *Compiled_Argument(argc, args, 10);
-        alpha = *Compiled_Argument(argc, args, 11);
-        tint = {&colour, &alpha};
-    }
+    const mdl::VertexColour tint = mdl::KeepColour(argc, args, 10, &colour, &alpha);
     trace.line = 6;
     const double cx = (x2 + x1) / 2;
     const double cy = (y2 + y1) / 2;

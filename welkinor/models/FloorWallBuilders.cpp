@@ -20,9 +20,7 @@ DynValue* ksc_Script_tr3d_model_floor(CInstance* self, CInstance* other, DynValu
     CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
     trace.line = 2;
     model = *Compiled_Argument(argc, args, 0);
-    const double x1 = Arg(argc, args, 1), y1 = Arg(argc, args, 2), z1 = Arg(argc, args, 3);
-    const double x2 = Arg(argc, args, 4), y2 = Arg(argc, args, 5), z2 = Arg(argc, args, 6);
-    const double h = Arg(argc, args, 7), v = Arg(argc, args, 8);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
     trace.line = 3;
     mdl::TransformNormal(self, other, scratch, z1 - z2, 0, x2 - x1, &normal);
     trace.line = 4;
@@ -33,12 +31,7 @@ DynValue* ksc_Script_tr3d_model_floor(CInstance* self, CInstance* other, DynValu
     trace.line = 5;
     mdl::PrimitiveBegin(self, other, scratch, &model);
     trace.line = 6;
-    mdl::VertexColour tint;
-    if (Eq(argc, 11)) {
-        colour = *Compiled_Argument(argc, args, 9);
-        alpha = *Compiled_Argument(argc, args, 10);
-        tint = {&colour, &alpha};
-    }
+    const mdl::VertexColour tint = mdl::KeepColour(argc, args, 9, &colour, &alpha);
     mdl::Vertex(self, other, scratch, &model, &f1, &normal, 1, 0, 0, tint);
     mdl::Vertex(self, other, scratch, &model, &f3, &normal, 1, h, v, tint);
     mdl::Vertex(self, other, scratch, &model, &f2, &normal, 1, h, 0, tint);
@@ -58,9 +51,7 @@ DynValue* ksc_Script_tr3d_model_wall(CInstance* self, CInstance* other, DynValue
     CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
     trace.line = 2;
     model = *Compiled_Argument(argc, args, 0);
-    const double x1 = Arg(argc, args, 1), y1 = Arg(argc, args, 2), z1 = Arg(argc, args, 3);
-    const double x2 = Arg(argc, args, 4), y2 = Arg(argc, args, 5), z2 = Arg(argc, args, 6);
-    const double h = Arg(argc, args, 7), v = Arg(argc, args, 8);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
     trace.line = 3;
     mdl::TransformNormal(self, other, scratch, y2 - y1, x1 - x2, 0, &normal);
     trace.line = 4;
@@ -71,12 +62,7 @@ DynValue* ksc_Script_tr3d_model_wall(CInstance* self, CInstance* other, DynValue
     trace.line = 5;
     mdl::PrimitiveBegin(self, other, scratch, &model);
     trace.line = 6;
-    mdl::VertexColour tint;
-    if (Eq(argc, 11)) {
-        colour = *Compiled_Argument(argc, args, 9);
-        alpha = *Compiled_Argument(argc, args, 10);
-        tint = {&colour, &alpha};
-    }
+    const mdl::VertexColour tint = mdl::KeepColour(argc, args, 9, &colour, &alpha);
     mdl::Vertex(self, other, scratch, &model, &w1, &normal, 1, 0, v, tint);
     mdl::Vertex(self, other, scratch, &model, &w3, &normal, 1, h, 0, tint);
     mdl::Vertex(self, other, scratch, &model, &w2, &normal, 1, h, v, tint);

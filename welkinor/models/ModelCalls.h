@@ -47,6 +47,34 @@ struct VertexColour {
     const DynValue* alpha = nullptr;
 };
 
+// Arguments 1 to 8 of every builder: the first corner, the opposite corner and the texture
+// repeats, read as numbers.
+struct Box {
+    double x1, y1, z1, x2, y2, z2, h, v;
+};
+inline Box ReadBox(int argc, DynValue** args) {
+    using app::Arg;
+    return Box{Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3), Arg(argc, args, 4),
+               Arg(argc, args, 5), Arg(argc, args, 6), Arg(argc, args, 7), Arg(argc, args, 8)};
+}
+
+// The optional colour and alpha at arguments `first` and `first` + 1: kept (as they came)
+// only when the call has exactly `first` + 2 arguments; otherwise no colour.
+inline VertexColour KeepColour(int argc, DynValue** args, int first, CompiledLocal* colour, CompiledLocal* alpha) {
+    if (!app::Eq(argc, first + 2)) return VertexColour{};
+    *colour = *Compiled_Argument(argc, args, first);
+    *alpha = *Compiled_Argument(argc, args, first + 1);
+    return VertexColour{colour, alpha};
+}
+
+// A step count below 3 becomes 3 and one above 100 becomes 100 (by the value comparison);
+// it is not rounded.
+inline double ClampSteps(double steps) {
+    if (app::Lt(steps, 3)) return 3;
+    if (app::Gt(steps, 100)) return 100;
+    return steps;
+}
+
 // One vertex: the point's and the normal's three elements (the normal's negated when `sign`
 // is -1), the texture coordinates, and the colour pair when there is one.
 inline void Vertex(CInstance* self, CInstance* other, DynValue* scratch, const DynValue* model, DynValue* point,

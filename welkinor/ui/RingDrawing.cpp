@@ -17,21 +17,36 @@ CompiledNameRef* const kFunctionRefs[] = {
 constexpr double pr_trianglelist = 4;
 constexpr double pr_trianglestrip = 5;
 
-// The arguments both scripts share.
+// What both scripts work with: their arguments, the angle step and the two radii.
 struct Ring {
     double x, y, radius, width, colour, alpha, segments;
+    double step, inner, outer;
 };
 
-Ring ReadRing(int argc, DynValue** args) {
-    return Ring{Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3),
-                Arg(argc, args, 4), Arg(argc, args, 5), Arg(argc, args, 6)};
+// The start both scripts share: the arguments read, the step and radii worked out and the
+// primitive begun. Without a positive number of segments the angle would never pass 360 (a
+// negative count turns it backwards for ever): then nothing is begun and the answer is false.
+bool BeginRing(CInstance* self, CInstance* other, DynValue* scratch, StackTraceEntry& trace, int argc,
+               DynValue** args, double primitive, Ring* r) {
+    *r = Ring{Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3),
+              Arg(argc, args, 4), Arg(argc, args, 5), Arg(argc, args, 6), 0, 0, 0};
+    if (!Compiled_GreaterReal(r->segments, 0)) return false;
+    trace.line = 1;
+    r->step = 360 / r->segments;
+    trace.line = 2;
+    Call(self, other, scratch, ring::draw_primitive_begin, primitive);
+    trace.line = 3;
+    const double half = r->width * 0.5;
+    r->inner = r->radius - half;
+    r->outer = r->radius + half;
+    return true;
 }
 
 // draw_vertex_colour(x + dx × distance, y + dy × distance, colour, alpha)
 void RingVertex(CInstance* self, CInstance* other, DynValue* scratch, const Ring& r, double dx, double dy,
                 double distance) {
     Call(self, other, scratch, ring::draw_vertex_colour, r.x + dx * distance, r.y + dy * distance, r.colour,
-                 r.alpha);
+         r.alpha);
 }
 
 }  // namespace
@@ -42,27 +57,17 @@ DynValue* ksc_Script_draw_circle_width_colour(CInstance* self, CInstance* other,
                                               DynValue** args) {
     StackTraceEntry trace("ksc_Script_draw_circle_width_colour", 1);
     DynValue* scratch = &g_SolidScratch.value;
-    const Ring r = ReadRing(argc, args);
-    // Without a positive number of segments the angle would never pass 360 (a negative count
-    // turns it backwards for ever): such a ring draws nothing.
-    if (!Compiled_GreaterReal(r.segments, 0)) return result;
-    trace.line = 1;
-    const double step = 360 / r.segments;
-    trace.line = 2;
-    Call(self, other, scratch, ring::draw_primitive_begin, pr_trianglestrip);
-    trace.line = 3;
-    const double half = r.width * 0.5;
-    const double inner = r.radius - half;
-    const double outer = r.radius + half;
+    Ring r;
+    if (!BeginRing(self, other, scratch, trace, argc, args, pr_trianglestrip, &r)) return result;
     trace.line = 4;
-    for (double a = 0; Compare(a, 360) <= 0; a += step) {
+    for (double a = 0; Compare(a, 360) <= 0; a += r.step) {
         trace.line = 5;
         const double dx = CallReal(self, other, scratch, ring::lengthdir_x, 1, a);
         const double dy = CallReal(self, other, scratch, ring::lengthdir_y, 1, a);
         trace.line = 6;
-        RingVertex(self, other, scratch, r, dx, dy, inner);
+        RingVertex(self, other, scratch, r, dx, dy, r.inner);
         trace.line = 7;
-        RingVertex(self, other, scratch, r, dx, dy, outer);
+        RingVertex(self, other, scratch, r, dx, dy, r.outer);
         trace.line = 4;
     }
     trace.line = 8;
@@ -74,32 +79,23 @@ DynValue* ksc_Script_draw_circle_width_colour_stippled(CInstance* self, CInstanc
                                                        DynValue** args) {
     StackTraceEntry trace("ksc_Script_draw_circle_width_colour_stippled", 1);
     DynValue* scratch = &g_DashedScratch.value;
-    const Ring r = ReadRing(argc, args);
-    // As the solid ring: no positive number of segments, no ring.
-    if (!Compiled_GreaterReal(r.segments, 0)) return result;
-    trace.line = 1;
-    const double step = 360 / r.segments;
-    trace.line = 2;
-    Call(self, other, scratch, ring::draw_primitive_begin, pr_trianglelist);
-    trace.line = 3;
-    const double half = r.width * 0.5;
-    const double inner = r.radius - half;
-    const double outer = r.radius + half;
+    Ring r;
+    if (!BeginRing(self, other, scratch, trace, argc, args, pr_trianglelist, &r)) return result;
     trace.line = 4;
-    for (double a = 0; Compare(a, 360) <= 0; a += step) {
+    for (double a = 0; Compare(a, 360) <= 0; a += r.step) {
         trace.line = 5;
         const double dx1 = CallReal(self, other, scratch, ring::lengthdir_x, 1, a);
         const double dy1 = CallReal(self, other, scratch, ring::lengthdir_y, 1, a);
-        const double dx2 = CallReal(self, other, scratch, ring::lengthdir_x, 1, a + step * 0.2);
-        const double dy2 = CallReal(self, other, scratch, ring::lengthdir_y, 1, a + step * 0.2);
+        const double dx2 = CallReal(self, other, scratch, ring::lengthdir_x, 1, a + r.step * 0.2);
+        const double dy2 = CallReal(self, other, scratch, ring::lengthdir_y, 1, a + r.step * 0.2);
         trace.line = 6;
-        RingVertex(self, other, scratch, r, dx1, dy1, inner);
-        RingVertex(self, other, scratch, r, dx1, dy1, outer);
-        RingVertex(self, other, scratch, r, dx2, dy2, outer);
+        RingVertex(self, other, scratch, r, dx1, dy1, r.inner);
+        RingVertex(self, other, scratch, r, dx1, dy1, r.outer);
+        RingVertex(self, other, scratch, r, dx2, dy2, r.outer);
         trace.line = 7;
-        RingVertex(self, other, scratch, r, dx1, dy1, inner);
-        RingVertex(self, other, scratch, r, dx2, dy2, outer);
-        RingVertex(self, other, scratch, r, dx2, dy2, inner);
+        RingVertex(self, other, scratch, r, dx1, dy1, r.inner);
+        RingVertex(self, other, scratch, r, dx2, dy2, r.outer);
+        RingVertex(self, other, scratch, r, dx2, dy2, r.inner);
         trace.line = 4;
     }
     trace.line = 8;

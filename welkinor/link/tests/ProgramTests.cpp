@@ -6,23 +6,17 @@
 #include "PrivateDisplay.h"
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "platform/dialogs/OSProcess.h"
 
 namespace {
 
@@ -45,37 +39,16 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
-    // Runs the program to its end (killing it after a minute); answers its exit code, -1 when
-    // it did not exit by itself.
-    int Run(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-        std::vector<std::string> words{WELKINOR_PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
-        env.insert(env.end(), environment.begin(), environment.end());
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string out = dir_ + "/stdout.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
-        const bool started = posix_spawn(&pid, WELKINOR_PROGRAM, &actions, nullptr, argv.data(), envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!started) return -1;
-        int status = 0;
-        for (int i = 0; i < 1200; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
+    // Runs the program to its end with the variables added to the environment; answers its
+    // exit code.
+    int Run(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& environment) {
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<std::string> argv{WELKINOR_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        OSProcessResult result;
+        const bool ran = OSProcess_Spawn(argv, true, &result);
+        for (const auto& entry : environment) unsetenv(entry.first.c_str());
+        return ran && result.exited ? result.exitCode : -1;
     }
 
     std::string dir_;
@@ -93,9 +66,10 @@ TEST_F(WelkinorProgram, OpensItsWindowAndStopsAtTheFirstUnbuiltEvent) {
 
     const std::string log = dir_ + "/o.log", answers = dir_ + "/answers.txt", transcript = dir_ + "/transcript.txt";
     std::ofstream(answers) << "abort\n";
-    const int code = Run({"-output", log, "-debugoutput", log},
-                         {"KW_DIALOG_SCRIPT=" + answers, "KW_DIALOG_TRANSCRIPT=" + transcript,
-                          "XDG_DATA_HOME=" + dir_ + "/data", "XDG_CONFIG_HOME=" + dir_ + "/config"});
+    const int code = Run({"-output", log, "-debugoutput", log}, {{"KW_DIALOG_SCRIPT", answers},
+                                                                {"KW_DIALOG_TRANSCRIPT", transcript},
+                                                                {"XDG_DATA_HOME", dir_ + "/data"},
+                                                                {"XDG_CONFIG_HOME", dir_ + "/config"}});
 
     std::set<std::pair<int, int>> sizes;
     while (XPending(x) > 0) {
@@ -107,7 +81,7 @@ TEST_F(WelkinorProgram, OpensItsWindowAndStopsAtTheFirstUnbuiltEvent) {
     XCloseDisplay(x);
 
     const std::string text = ReadFile(log);
-    EXPECT_EQ(code, 1) << text << ReadFile(dir_ + "/stdout.txt");
+    EXPECT_EQ(code, 1) << text;
     std::string seen;
     for (const auto& [w, h] : sizes) seen += " " + std::to_string(w) + "x" + std::to_string(h);
     EXPECT_TRUE(sizes.count({1024, 768})) << "windows:" << seen;

@@ -3,10 +3,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/GlobalTables.h"
-#include "game/GameStart.h"
-#include "game/MainLoop.h"
-#include "game/Room.h"
 #include "kilnrun/KilnRun.h"
 #include "welkinor/link/LinkRecord.h"
 
@@ -45,34 +41,11 @@ const std::vector<uint8_t>& WelkinorGame::FileBytes() {
 }
 
 void WelkinorGame::SetUp() {
-    LoaderTest::SetUp();
-    savedHooks_ = g_InstanceHooks;
-    savedRoomHooks_ = g_EventRoomHooks;
+    GameTest::SetUp();
     ASSERT_FALSE(FileBytes().empty()) << "no data file at " WELKINOR_DATA_FILE;
     Compiled_SetLinkProvider(EmptyLink);
     Compiled_TakeLink();
-    Run_InitGlobals();
-    Room_Init();
-    Hooks_SetGraphics(&graphics_);
     KilnRun_InstallResources();
     ASSERT_TRUE(Load(FileBytes())) << Log();
     ASSERT_TRUE(Room_LoadFromGameData()) << Log();
-}
-
-void WelkinorGame::TearDown() {
-    Game_End();
-    FreeCarriedInstances();
-    Room_Shutdown();
-    Run_FreeGlobals();
-    Hooks_ResetAll();
-    g_InstanceHooks = savedHooks_;
-    g_EventRoomHooks = savedRoomHooks_;
-    g_ChangedObjectList.Clear();
-    g_ResortList.Clear();
-    LoaderTest::TearDown();
-}
-
-bool WelkinorGame::StartRoom() {
-    g_RunState.running = false;
-    return Run_Start();
 }

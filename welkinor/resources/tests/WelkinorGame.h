@@ -5,27 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Instance.h"
-#include "game/SubsystemHooks.h"
-#include "game/tests/LoaderFixture.h"
+#include "game/tests/loop/GameFixture.h"
 
-class WelkinorGame : public loader_test::LoaderTest {
+class WelkinorGame : public spine_test::GameTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
     // Starts room0 as the main loop does: every placed instance created, then their (empty)
     // create events in placement order.
-    bool StartRoom();
+    bool StartRoom() { return Start(); }
 
     // The packed file's bytes.
     static const std::vector<uint8_t>& FileBytes();
-
-private:
-    class QuietGraphics : public IGraphicsHooks {
-    public:
-        void WaitFrame(int64_t) override {}
-    };
-    QuietGraphics graphics_;
-    InstanceHooks savedHooks_;
-    EventRoomHooks savedRoomHooks_;
 };
