@@ -19,11 +19,11 @@
 
 extern char** environ;
 
-PrivateDisplay::PrivateDisplay() {
+PrivateDisplay::PrivateDisplay(const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24",
+    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen,
                           "-nolisten", "tcp", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

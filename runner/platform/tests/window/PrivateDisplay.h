@@ -12,8 +12,9 @@ bool SendWindowManagerClose(SDL_Window* window);
 
 class PrivateDisplay {
 public:
-    // Starts Xvfb and points DISPLAY at it; Ok() tells whether that worked.
-    PrivateDisplay();
+    // Starts Xvfb with one screen of the given size and depth and points DISPLAY at it; Ok()
+    // tells whether that worked.
+    explicit PrivateDisplay(const char* screen = "1024x768x24");
     ~PrivateDisplay();
     bool Ok() const { return m_Pid > 0 && !m_Name.empty(); }
     const std::string& Name() const { return m_Name; }

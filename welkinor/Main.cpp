@@ -1,0 +1,26 @@
+// welkinor: the sky editor. The runner's start-up, the same as kilnrun's, with the
+// application's link record and its data file built into the program.
+#include <cstdint>
+
+#include "core/ProcessExit.h"
+#include "game/Startup.h"
+#include "kilnrun/KilnRun.h"
+#include "welkinor/link/LinkRecord.h"
+
+// The packed resources (made by welkinor_pack at build time).
+extern const uint8_t kWelkinorDataFile[];
+extern const int32_t kWelkinorDataFileSize;
+
+namespace {
+
+CompiledLinkInfo* Link(CompiledLinkInfo* info) {
+    return WelkinorLink_Fill(info, kWelkinorDataFile, kWelkinorDataFileSize);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Compiled_SetLinkProvider(Link);
+    KilnRun_InstallSubsystems();
+    Process_Exit(Startup_Main(argc, argv));
+}

@@ -1,0 +1,54 @@
+#include "welkinor/link/LinkRecord.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/models/ModelNames.h"
+#include "welkinor/ui/RingDrawing.h"
+
+namespace {
+
+using RefList = CompiledNameRef* const* (*)();
+
+// Every script module's reference lists.
+const RefList kVariableLists[] = {SkyModel_VariableRefs, ModelLibrary_VariableRefs};
+const RefList kFunctionLists[] = {SkyModel_FunctionRefs, RingDrawing_FunctionRefs, ModelLibrary_FunctionRefs};
+
+std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
+    std::vector<CompiledNameRef*> joined;
+    for (size_t i = 0; i < count; ++i)
+        for (CompiledNameRef* const* r = lists[i](); *r; ++r) joined.push_back(*r);
+    joined.push_back(nullptr);
+    return joined;
+}
+
+const std::vector<CompiledNameRef*>& Variables() {
+    static const std::vector<CompiledNameRef*> joined = Join(kVariableLists, std::size(kVariableLists));
+    return joined;
+}
+
+const std::vector<CompiledNameRef*>& Functions() {
+    static const std::vector<CompiledNameRef*> joined = Join(kFunctionLists, std::size(kFunctionLists));
+    return joined;
+}
+
+}  // namespace
+
+CompiledNameRef* const* WelkinorLink_VariableRefs() { return Variables().data(); }
+CompiledNameRef* const* WelkinorLink_FunctionRefs() { return Functions().data(); }
+
+CompiledLinkInfo* WelkinorLink_Fill(CompiledLinkInfo* info, const uint8_t* data, int32_t size) {
+    std::set<std::string> names;
+    for (CompiledNameRef* const* r = WelkinorLink_VariableRefs(); *r; ++r) names.insert((*r)->name);
+    info->dataFile = data;
+    info->dataSize = data ? size : 0;
+    info->globalVariableCount = static_cast<int32_t>(names.size());
+    info->instanceVariableCount = static_cast<int32_t>(names.size());
+    info->codeEntryCount = WelkinorLink_CodeCount();
+    info->variableRefs = WelkinorLink_VariableRefs();
+    info->functionRefs = WelkinorLink_FunctionRefs();
+    info->codeTable = WelkinorLink_CodeTable();
+    return info;
+}

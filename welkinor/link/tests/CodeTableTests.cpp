@@ -1,0 +1,107 @@
+// The link record: the code table against the data file's code entries (the manifest's
+// scripts and object events), the entries not built yet, and the object indexes the code uses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+
+#include "tools/datafile/welkinor/WelkinorManifest.h"
+#include "welkinor/ResourceIndexes.h"
+#include "welkinor/link/LinkRecord.h"
+#include "welkinor/link/UnbuiltCode.h"
+#include "welkinor/link/tests/LinkedApp.h"
+
+namespace {
+
+kwpack::Manifest LoadManifest() {
+    kwpack::Manifest manifest;
+    std::string error;
+    EXPECT_TRUE(kwpack::Manifest_Load(WELKINOR_RESOURCES "/manifest.txt", &manifest, &error)) << error;
+    return manifest;
+}
+
+TEST(CodeTable, NamesEveryCodeEntryOfTheDataFileInIndexOrder) {
+    const std::vector<std::string> names = kwpack::Manifest_CodeNames(LoadManifest());
+    ASSERT_EQ(WelkinorLink_CodeCount(), 279);
+    ASSERT_EQ(names.size(), 279u);
+    for (int32_t i = 0; i < WelkinorLink_CodeCount(); ++i) {
+        const CompiledCodeEntry& entry = WelkinorLink_CodeTable()[i];
+        EXPECT_EQ(entry.name, names[static_cast<size_t>(i)]) << "code index " << i;
+        EXPECT_NE(entry.script == nullptr, entry.event == nullptr) << entry.name;
+        EXPECT_EQ(entry.script != nullptr, i < 95) << entry.name;
+    }
+    const std::pair<int, const char*> landmarks[] = {{0, "ksc_Script_triangle_destroy"},
+                                                     {94, "ksc_Script_tr3d_model_ellipsoid"},
+                                                     {95, "ksc_Object_oTolerance_Create_0"},
+                                                     {99, "ksc_Object_oController_Create_0"},
+                                                     {196, "ksc_Object_oButUndo_Create_0"},
+                                                     {197, "ksc_Object_oButUndo_Draw_0"},
+                                                     {278, "ksc_Object_oCameraMenu_Draw_0"}};
+    for (const auto& [index, name] : landmarks) EXPECT_STREQ(WelkinorLink_CodeTable()[index].name, name);
+}
+
+TEST(CodeTable, ObjectIndexesMatchTheManifest) {
+    const kwpack::Manifest manifest = LoadManifest();
+    ASSERT_EQ(app::obj::kCount, static_cast<int32_t>(manifest.objects.size()));
+    for (int32_t i = 0; i < app::obj::kCount; ++i)
+        EXPECT_EQ(app::obj::kNames[i], manifest.objects[static_cast<size_t>(i)].name) << i;
+    const std::pair<int32_t, const char*> used[] = {
+        {app::obj::oTolerance, "oTolerance"},   {app::obj::oController, "oController"},
+        {app::obj::oPalette, "oPalette"},       {app::obj::oToolParent, "oToolParent"},
+        {app::obj::oPaintPar, "oPaintPar"},     {app::obj::oButPaint, "oButPaint"},
+        {app::obj::oMenu, "oMenu"},             {app::obj::oCameraMenu, "oCameraMenu"},
+        {app::obj::oHueSlider, "oHueSlider"},   {app::obj::oBlueMSlider, "oBlueMSlider"}};
+    for (const auto& [index, name] : used) EXPECT_EQ(kwpack::Manifest_FindObject(manifest, name), index) << name;
+}
+
+// An entry not built yet stops the run with an error that names it. Placeholders are told from
+// built code by their functions, each instantiated for one code index.
+class UnbuiltEntries : public LinkedApp {};
+
+template <size_t... I>
+std::array<CompiledEventFunction, sizeof...(I)> EventPlaceholders(std::index_sequence<I...>) {
+    return {&UnbuiltEventFunction<static_cast<int32_t>(I)>...};
+}
+template <size_t... I>
+std::array<CompiledScriptFunction, sizeof...(I)> ScriptPlaceholders(std::index_sequence<I...>) {
+    return {&UnbuiltScriptFunction<static_cast<int32_t>(I)>...};
+}
+
+TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
+    const auto events = EventPlaceholders(std::make_index_sequence<279>());
+    const auto scripts = ScriptPlaceholders(std::make_index_sequence<279>());
+    int unbuilt = 0;
+    for (int32_t i = 0; i < WelkinorLink_CodeCount(); ++i) {
+        const CompiledCodeEntry& entry = WelkinorLink_CodeTable()[i];
+        int32_t placeholder = -1;
+        for (int32_t j = 0; j < 279; ++j)
+            if ((entry.event && entry.event == events[static_cast<size_t>(j)]) ||
+                (entry.script && entry.script == scripts[static_cast<size_t>(j)]))
+                placeholder = j;
+        if (placeholder < 0) continue;  // built code
+        ++unbuilt;
+        EXPECT_EQ(placeholder, i) << entry.name << " reports another entry's name";
+        CompiledLocal result;
+        const int code = CatchExit([&] {
+            if (entry.event) {
+                entry.event(m_Self, m_Self);
+            } else {
+                entry.script(m_Self, m_Self, &result, 0, nullptr);
+            }
+        });
+        EXPECT_EQ(code, 1) << entry.name;
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{std::string(entry.name) + " is not built yet"});
+    }
+    // The ring and model scripts are built; every object event is still to come.
+    EXPECT_GE(unbuilt, 184);
+    for (const char* built : {"ksc_Script_draw_circle_width_colour", "ksc_Script_tr3d_init",
+                              "ksc_Script_tr3d_model_ellipsoid"}) {
+        for (int32_t i = 0; i < 95; ++i) {
+            if (std::string(WelkinorLink_CodeTable()[i].name) == built) {
+                EXPECT_NE(WelkinorLink_CodeTable()[i].script, scripts[static_cast<size_t>(i)]) << built;
+            }
+        }
+    }
+}
+
+}  // namespace
