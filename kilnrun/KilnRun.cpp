@@ -12,6 +12,7 @@
 #include "graphics/RoomDrawGame.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/GameFunctions.h"
 
 namespace {
 
@@ -50,10 +51,8 @@ void StopDevice() {
 }
 
 void RegisterFamily(const char* label) {
-    if (std::strcmp(label, "Graphic..") == 0) {
-        InitColourFunctions();
-        InitPointInTriangleFunction();
-    }
+    if (std::strcmp(label, "Game..") == 0) InitGameFunctions();
+    if (std::strcmp(label, "Graphic..") == 0) InitColourFunctions();
 }
 
 }  // namespace
