@@ -87,7 +87,7 @@ KW_GAME_HANDLER(F_InstanceDeactivateObject) {
         if (other != nullptr) Deactivate(other);
     } else if (target == TARGET_ALL) {
         for (CInstance* in : Collect(false)) Deactivate(in);
-    } else if (target >= TARGET_FIRST_INSTANCE_ID) {
+    } else if (target >= TARGET_INSTANCE_ID_BASE) {
         CInstance* in = InstanceMap_Find(target);
         if (GameIsLive(in)) Deactivate(in);
     } else if (target >= 0 && Object_Exists(target)) {
@@ -119,7 +119,7 @@ KW_GAME_HANDLER(F_InstanceActivateObject) {
         if (in != nullptr && !in->m_MarkedDestroyed) Activate(in);
     } else if (target == TARGET_ALL) {
         for (CInstance* in : Collect(true)) Activate(in);
-    } else if (target >= TARGET_FIRST_INSTANCE_ID) {
+    } else if (target >= TARGET_INSTANCE_ID_BASE) {
         CInstance* in = InstanceMap_Find(target);
         if (in != nullptr && !in->m_MarkedDestroyed && in->m_Deactivated) Activate(in);
     } else if (target >= 0) {

@@ -9,13 +9,9 @@
 #pragma once
 #include <cstdint>
 
-class CInstance;
+#include "core/Variables.h"  // the target values TARGET_SELF ... TARGET_INSTANCE_ID_BASE
 
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_OTHER = -2;
-constexpr int32_t TARGET_ALL = -3;
-constexpr int32_t TARGET_NOONE = -4;
-constexpr int32_t TARGET_FIRST_INSTANCE_ID = 100000;
+class CInstance;
 
 // Registers the family's 91 built-ins in their fixed order. Registering twice adds nothing.
 void InitGameFunctions();

@@ -13,7 +13,7 @@ namespace {
 // The n-th live instance of the target (-3 the active list, an object's list, or an instance
 // id with n 0); null when there is none.
 CInstance* FindNth(int32_t target, int32_t n) {
-    if (target >= TARGET_FIRST_INSTANCE_ID) {
+    if (target >= TARGET_INSTANCE_ID_BASE) {
         CInstance* in = InstanceMap_Find(target);
         return n == 0 && GameIsLive(in) ? in : nullptr;
     }
@@ -56,7 +56,7 @@ bool Instance_Exists(CInstance* self, CInstance* other, int32_t target) {
     if (target == TARGET_SELF) return GameIsLive(self);
     if (target == TARGET_OTHER) return GameIsLive(other);
     if (target == TARGET_ALL) return FindNth(TARGET_ALL, 0) != nullptr;
-    if (target >= TARGET_FIRST_INSTANCE_ID) return GameIsLive(InstanceMap_Find(target));
+    if (target >= TARGET_INSTANCE_ID_BASE) return GameIsLive(InstanceMap_Find(target));
     if (target < 0 || ObjectMap_Find(target) == nullptr) return false;
     if (FindNth(target, 0) != nullptr) return true;
     // Activated during this step: not back in the object's lists until the step moves it.

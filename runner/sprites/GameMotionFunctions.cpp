@@ -251,7 +251,7 @@ KW_GAME_HANDLER(F_DistanceToObject) {
             if (InstanceList* list = GameActiveList())
                 for (CInstance* in = list->first; in != nullptr; in = in->m_pNext)
                     distance = std::fmin(distance, BoxDistance(self, in));
-        } else if (target >= TARGET_FIRST_INSTANCE_ID) {
+        } else if (target >= TARGET_INSTANCE_ID_BASE) {
             distance = BoxDistance(self, InstanceMap_Find(target));
         } else if (target >= 0) {
             if (CObjectDef* object = ObjectMap_Find(target))

@@ -183,7 +183,7 @@ KW_GAME_HANDLER(F_MpGridAddInstances) {
     } else if (target == TARGET_ALL) {
         if (InstanceList* list = GameActiveList())
             for (CInstance* in = list->first; in != nullptr; in = in->m_pNext) MotionGrid_AddInstance(id, in, precise);
-    } else if (target >= TARGET_FIRST_INSTANCE_ID) {
+    } else if (target >= TARGET_INSTANCE_ID_BASE) {
         CInstance* in = InstanceMap_Find(target);
         if (GameIsLive(in)) MotionGrid_AddInstance(id, in, precise);
     } else if (target >= 0) {

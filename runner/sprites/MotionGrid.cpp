@@ -325,9 +325,7 @@ void MotionGrid_Draw(int32_t id) {
 
 void MotionGrid_ToDSGrid(int32_t id, int32_t dsGrid) {
     const CGrid* grid = MotionGrid_Get(id);
-    int32_t count = 0;
-    CDS_Grid2D** table = DS_GetGridTable(&count);
-    CDS_Grid2D* target = dsGrid >= 0 && dsGrid < count && table != nullptr ? table[dsGrid] : nullptr;
+    CDS_Grid2D* target = DSGrid_Get(dsGrid);
     if (grid == nullptr || target == nullptr) {
         Runtime_NonFatalError("Invalid source or destination grid");
         return;
