@@ -10,8 +10,33 @@
 #include "sprites/GameFunctions.h"
 #include "storage/MathArgs.h"
 
+// The first N arguments of a call, read through the typed getters.
 template <int N>
-using GameArgs = MathArgs<N>;
+class GameArgs {
+public:
+    GameArgs(int argc, DynValue* args) { m_Args = m_Padded.Get(args, argc); }
+    GameArgs(const GameArgs&) = delete;
+    GameArgs& operator=(const GameArgs&) = delete;
+
+    float Float(int i) { return Arg_GetFloat(m_Args, i); }
+    double Real(int i) { return Arg_GetReal(m_Args, i); }
+    int32_t Int(int i) { return Arg_GetInt32(m_Args, i); }
+    bool Bool(int i) { return Arg_GetBool(m_Args, i); }
+    const char* String(int i) { return Arg_GetString(m_Args, i); }
+    // Arguments first .. first + M - 1, in order.
+    template <int M>
+    void Floats(float (&out)[M], int first = 0) {
+        for (int i = 0; i < M; ++i) out[i] = Float(first + i);
+    }
+    template <int M>
+    void Ints(int32_t (&out)[M], int first = 0) {
+        for (int i = 0; i < M; ++i) out[i] = Int(first + i);
+    }
+
+private:
+    MathArgs<N> m_Padded;
+    DynValue* m_Args = nullptr;
+};
 
 inline void GameResult(DynValue* result, double value) {
     if (result != nullptr) DynValue_SetReal(result, value);

@@ -17,11 +17,6 @@ int32_t CornersInside(float x1, float y1, float x2, float y2, Inside inside) {
     return n == 4 ? 1 : (n > 0 ? 2 : 0);
 }
 
-template <int N>
-void ReadFloats(DynValue* args, float (&v)[N]) {
-    for (int i = 0; i < N; ++i) v[i] = Arg_GetFloat(args, i);
-}
-
 }  // namespace
 
 bool Geometry_PointInRectangle(float px, float py, float x1, float y1, float x2, float y2) {
@@ -87,49 +82,37 @@ int32_t Geometry_RectangleInCircle(float sx1, float sy1, float sx2, float sy2, f
 }
 
 KW_GAME_HANDLER(F_PointInRectangle) {
-    GameArgs<6> padded;
-    args = padded.Get(args, argc);
     float v[6];
-    ReadFloats(args, v);
+    GameArgs<6>(argc, args).Floats(v);
     GameResult(result, Geometry_PointInRectangle(v[0], v[1], v[2], v[3], v[4], v[5]) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_PointInTriangle) {
-    GameArgs<8> padded;
-    args = padded.Get(args, argc);
     float v[8];
-    ReadFloats(args, v);
+    GameArgs<8>(argc, args).Floats(v);
     GameResult(result, Geometry_PointInTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_PointInCircle) {
-    GameArgs<5> padded;
-    args = padded.Get(args, argc);
     float v[5];
-    ReadFloats(args, v);
+    GameArgs<5>(argc, args).Floats(v);
     GameResult(result, Geometry_PointInCircle(v[0], v[1], v[2], v[3], v[4]) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_RectangleInRectangle) {
-    GameArgs<8> padded;
-    args = padded.Get(args, argc);
     float v[8];
-    ReadFloats(args, v);
+    GameArgs<8>(argc, args).Floats(v);
     GameResult(result, Geometry_RectangleInRectangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]));
 }
 
 KW_GAME_HANDLER(F_RectangleInTriangle) {
-    GameArgs<10> padded;
-    args = padded.Get(args, argc);
     float v[10];
-    ReadFloats(args, v);
+    GameArgs<10>(argc, args).Floats(v);
     GameResult(result, Geometry_RectangleInTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]));
 }
 
 KW_GAME_HANDLER(F_RectangleInCircle) {
-    GameArgs<7> padded;
-    args = padded.Get(args, argc);
     float v[7];
-    ReadFloats(args, v);
+    GameArgs<7>(argc, args).Floats(v);
     GameResult(result, Geometry_RectangleInCircle(v[0], v[1], v[2], v[3], v[4], v[5], v[6]));
 }

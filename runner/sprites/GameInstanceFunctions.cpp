@@ -30,13 +30,25 @@ CInstance* FindNth(int32_t target, int32_t n) {
     return nullptr;
 }
 
-// The shape queries' common arguments after the shape's own coordinates.
-struct QueryTail {
-    int32_t target;
-    bool precise, notMe;
-};
-QueryTail ReadTail(DynValue* args, int first) {
-    return {Arg_GetInt32(args, first), Arg_GetBool(args, first + 1), Arg_GetBool(args, first + 2)};
+using ShapeQuery = CInstance* (*)(CInstance*, float, float, float, float, int32_t, bool, bool);
+
+// (x1, y1, x2, y2, target, precise, notme) answered with the id found or -4.
+void QueryShape(ShapeQuery query, DynValue* result, CInstance* self, int argc, DynValue* args) {
+    GameArgs<7> a(argc, args);
+    float v[4];
+    a.Floats(v);
+    const int32_t target = a.Int(4);
+    const bool precise = a.Bool(5), notMe = a.Bool(6);
+    GameResult(result, GameInstanceId(query(self, v[0], v[1], v[2], v[3], target, precise, notMe)));
+}
+
+using PointQuery = CInstance* (*)(float, float, int32_t);
+
+// (x, y, target) answered with the id found or -4.
+void QueryPoint(PointQuery query, DynValue* result, int argc, DynValue* args) {
+    GameArgs<3> a(argc, args);
+    const float x = a.Float(0), y = a.Float(1);
+    GameResult(result, GameInstanceId(query(x, y, a.Int(2))));
 }
 
 }  // namespace
@@ -70,66 +82,46 @@ bool Instance_Exists(CInstance* self, CInstance* other, int32_t target) {
 // ---- collision and instance queries ---------------------------------------------------------------
 
 KW_GAME_HANDLER(F_CollisionPoint) {
-    GameArgs<5> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    const QueryTail q = ReadTail(args, 2);
-    GameResult(result, GameInstanceId(Command_CollisionPoint(self, x, y, q.target, q.precise, q.notMe)));
-}
-
-KW_GAME_HANDLER(F_CollisionRectangle) {
-    GameArgs<7> padded;
-    args = padded.Get(args, argc);
-    const float x1 = Arg_GetFloat(args, 0), y1 = Arg_GetFloat(args, 1);
-    const float x2 = Arg_GetFloat(args, 2), y2 = Arg_GetFloat(args, 3);
-    const QueryTail q = ReadTail(args, 4);
-    GameResult(result, GameInstanceId(Command_CollisionRectangle(self, x1, y1, x2, y2, q.target, q.precise, q.notMe)));
+    GameArgs<5> a(argc, args);
+    const float x = a.Float(0), y = a.Float(1);
+    const int32_t target = a.Int(2);
+    const bool precise = a.Bool(3), notMe = a.Bool(4);
+    GameResult(result, GameInstanceId(Command_CollisionPoint(self, x, y, target, precise, notMe)));
 }
 
 KW_GAME_HANDLER(F_CollisionCircle) {
-    GameArgs<6> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), r = Arg_GetFloat(args, 2);
-    const QueryTail q = ReadTail(args, 3);
-    GameResult(result,
-               GameInstanceId(Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, q.target, q.precise, q.notMe)));
+    GameArgs<6> a(argc, args);
+    const float x = a.Float(0), y = a.Float(1), r = a.Float(2);
+    const int32_t target = a.Int(3);
+    const bool precise = a.Bool(4), notMe = a.Bool(5);
+    GameResult(result, GameInstanceId(Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, target, precise, notMe)));
 }
 
-KW_GAME_HANDLER(F_CollisionEllipse) {
-    GameArgs<7> padded;
-    args = padded.Get(args, argc);
-    const float x1 = Arg_GetFloat(args, 0), y1 = Arg_GetFloat(args, 1);
-    const float x2 = Arg_GetFloat(args, 2), y2 = Arg_GetFloat(args, 3);
-    const QueryTail q = ReadTail(args, 4);
-    GameResult(result, GameInstanceId(Command_CollisionEllipse(self, x1, y1, x2, y2, q.target, q.precise, q.notMe)));
-}
+KW_GAME_HANDLER(F_CollisionRectangle) { QueryShape(Command_CollisionRectangle, result, self, argc, args); }
+KW_GAME_HANDLER(F_CollisionEllipse) { QueryShape(Command_CollisionEllipse, result, self, argc, args); }
+KW_GAME_HANDLER(F_CollisionLine) { QueryShape(Command_CollisionLine, result, self, argc, args); }
+KW_GAME_HANDLER(F_InstancePosition) { QueryPoint(Command_InstancePosition, result, argc, args); }
+KW_GAME_HANDLER(F_InstanceNearest) { QueryPoint(Command_InstanceNearest, result, argc, args); }
+KW_GAME_HANDLER(F_InstanceFurthest) { QueryPoint(Command_InstanceFurthest, result, argc, args); }
 
-KW_GAME_HANDLER(F_CollisionLine) {
-    GameArgs<7> padded;
-    args = padded.Get(args, argc);
-    const float x1 = Arg_GetFloat(args, 0), y1 = Arg_GetFloat(args, 1);
-    const float x2 = Arg_GetFloat(args, 2), y2 = Arg_GetFloat(args, 3);
-    const QueryTail q = ReadTail(args, 4);
-    GameResult(result, GameInstanceId(Command_CollisionLine(self, x1, y1, x2, y2, q.target, q.precise, q.notMe)));
+KW_GAME_HANDLER(F_InstancePlace) {
+    GameArgs<3> a(argc, args);
+    const float x = a.Float(0), y = a.Float(1);
+    GameResult(result, GameInstanceId(Command_InstancePlace(self, x, y, a.Int(2))));
 }
 
 KW_GAME_HANDLER(F_InstanceFind) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const int32_t target = Arg_GetInt32(args, 0), n = Arg_GetInt32(args, 1);
+    GameArgs<2> a(argc, args);
+    const int32_t target = a.Int(0), n = a.Int(1);
     GameResult(result, GameInstanceId(n >= 0 ? FindNth(target, n) : nullptr));
 }
 
 KW_GAME_HANDLER(F_InstanceExists) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    GameResult(result, Instance_Exists(self, other, Arg_GetInt32(args, 0)) ? 1 : 0);
+    GameResult(result, Instance_Exists(self, other, GameArgs<1>(argc, args).Int(0)) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_InstanceNumber) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    const int32_t target = Arg_GetInt32(args, 0);
+    const int32_t target = GameArgs<1>(argc, args).Int(0);
     if (target == TARGET_SELF)
         GameResult(result, GameIsLive(self) ? 1 : 0);
     else if (target == TARGET_OTHER)
@@ -138,49 +130,19 @@ KW_GAME_HANDLER(F_InstanceNumber) {
         GameResult(result, Command_InstanceNumber(target));
 }
 
-KW_GAME_HANDLER(F_InstancePosition) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    GameResult(result, GameInstanceId(Command_InstancePosition(x, y, Arg_GetInt32(args, 2))));
-}
-
-KW_GAME_HANDLER(F_InstanceNearest) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    GameResult(result, GameInstanceId(Command_InstanceNearest(x, y, Arg_GetInt32(args, 2))));
-}
-
-KW_GAME_HANDLER(F_InstanceFurthest) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    GameResult(result, GameInstanceId(Command_InstanceFurthest(x, y, Arg_GetInt32(args, 2))));
-}
-
-KW_GAME_HANDLER(F_InstancePlace) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    GameResult(result, GameInstanceId(Command_InstancePlace(self, x, y, Arg_GetInt32(args, 2))));
-}
-
 // ---- instances -------------------------------------------------------------------------------------
 
 KW_GAME_HANDLER(F_InstanceCreate) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    GameResult(result, Instance_Create_Direct(x, y, Arg_GetInt32(args, 2)));
+    float v[2];
+    GameArgs<3> a(argc, args);
+    a.Floats(v);
+    GameResult(result, Instance_Create_Direct(v[0], v[1], a.Int(2)));
 }
 
 // The copy takes the caller's whole state but keeps its own id; it joins the depth re-sort so
 // that the step puts it in its place in the drawing order.
 KW_GAME_HANDLER(F_InstanceCopy) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    const bool performCreate = Arg_GetBool(args, 0);
+    const bool performCreate = GameArgs<1>(argc, args).Bool(0);
     if (self == nullptr) return;
     CInstance* copy = Command_AddInstanceToRoom(self->m_X, self->m_Y, self->m_ObjectIndex);
     if (copy == nullptr) return;
@@ -193,46 +155,39 @@ KW_GAME_HANDLER(F_InstanceCopy) {
 }
 
 KW_GAME_HANDLER(F_InstanceChange) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const int32_t object = Arg_GetInt32(args, 0);
-    Command_ChangeInstance(self, object, Arg_GetBool(args, 1));
+    GameArgs<2> a(argc, args);
+    const int32_t object = a.Int(0);
+    Command_ChangeInstance(self, object, a.Bool(1));
 }
 
 KW_GAME_HANDLER(F_InstanceDestroy) { Instance_Destroy_Direct(self); }
 
-KW_GAME_HANDLER(F_InstanceSprite) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    Command_SetSprite(self, Arg_GetInt32(args, 0));
-}
+KW_GAME_HANDLER(F_InstanceSprite) { Command_SetSprite(self, GameArgs<1>(argc, args).Int(0)); }
 
 KW_GAME_HANDLER(F_PositionEmpty) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    GameResult(result, Command_PositionMeeting(x, y, TARGET_ALL) ? 0 : 1);
+    float v[2];
+    GameArgs<2>(argc, args).Floats(v);
+    GameResult(result, Command_PositionMeeting(v[0], v[1], TARGET_ALL) ? 0 : 1);
 }
 
 KW_GAME_HANDLER(F_PositionMeeting) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    const int32_t target = GameResolveTarget(self, other, Arg_GetInt32(args, 2));
-    GameResult(result, Command_PositionMeeting(x, y, target) ? 1 : 0);
+    GameArgs<3> a(argc, args);
+    float v[2];
+    a.Floats(v);
+    const int32_t target = GameResolveTarget(self, other, a.Int(2));
+    GameResult(result, Command_PositionMeeting(v[0], v[1], target) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_PositionDestroy) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    Command_PositionDestroy(x, y);
+    float v[2];
+    GameArgs<2>(argc, args).Floats(v);
+    Command_PositionDestroy(v[0], v[1]);
 }
 
 KW_GAME_HANDLER(F_PositionChange) {
-    GameArgs<4> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    const int32_t object = Arg_GetInt32(args, 2);
-    Command_PositionChange(x, y, object, Arg_GetBool(args, 3));
+    GameArgs<4> a(argc, args);
+    float v[2];
+    a.Floats(v);
+    const int32_t object = a.Int(2);
+    Command_PositionChange(v[0], v[1], object, a.Bool(3));
 }

@@ -63,13 +63,24 @@ float BoxDistance(CInstance* self, CInstance* candidate) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// move_contact_ and move_outside_: (direction, maximum distance) against solid or all
+// instances.
+void MoveBy(void (*move)(CInstance*, float, float, bool), bool againstAll, CInstance* self, int argc,
+            DynValue* args) {
+    GameArgs<2> a(argc, args);
+    const float direction = a.Float(0), maximum = a.Float(1);
+    move(self, direction, maximum, againstAll);
+}
+
+void MoveOutside(CInstance* self, float direction, float maximum, bool againstAll) {
+    Command_MoveOutside(self, direction, maximum, againstAll);
+}
+
 }  // namespace
 
 KW_GAME_HANDLER(F_MoveRandom) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const int32_t hsnap = Arg_GetInt32(args, 0);
-    const int32_t vsnap = Arg_GetInt32(args, 1);
+    GameArgs<2> a(argc, args);
+    const int32_t hsnap = a.Int(0), vsnap = a.Int(1);
     if (self == nullptr) return;
     const RoomSize room = CurrentRoomSize();
     int64_t xlow = 0, xhigh = static_cast<int64_t>(room.width), ylow = 0, yhigh = static_cast<int64_t>(room.height);
@@ -92,53 +103,45 @@ KW_GAME_HANDLER(F_MoveRandom) {
 }
 
 KW_GAME_HANDLER(F_PlaceFree) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
+    GameArgs<2> a(argc, args);
+    const float x = a.Float(0), y = a.Float(1);
     GameResult(result, Command_PlaceFree(self, x, y) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_PlaceEmpty) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
+    GameArgs<2> a(argc, args);
+    const float x = a.Float(0), y = a.Float(1);
     GameResult(result, Command_PlaceEmpty(self, x, y) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_PlaceMeeting) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
-    const int32_t target = GameResolveTarget(self, other, Arg_GetInt32(args, 2));
+    GameArgs<3> a(argc, args);
+    const float x = a.Float(0), y = a.Float(1);
+    const int32_t target = GameResolveTarget(self, other, a.Int(2));
     GameResult(result, Command_PlaceMeeting(self, target, x, y) ? 1 : 0);
 }
 
 KW_GAME_HANDLER(F_PlaceSnapped) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const double hsnap = Arg_GetReal(args, 0), vsnap = Arg_GetReal(args, 1);
+    GameArgs<2> a(argc, args);
+    const double hsnap = a.Real(0), vsnap = a.Real(1);
     if (self == nullptr) return;
     GameResult(result, OffSnap(self->m_X, hsnap) || OffSnap(self->m_Y, vsnap) ? 0 : 1);
 }
 
 KW_GAME_HANDLER(F_MoveSnap) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float hsnap = Arg_GetFloat(args, 0), vsnap = Arg_GetFloat(args, 1);
+    GameArgs<2> a(argc, args);
+    const float hsnap = a.Float(0), vsnap = a.Float(1);
     Command_MoveSnap(self, GameTruncate(hsnap), GameTruncate(vsnap));
 }
 
 KW_GAME_HANDLER(F_MoveTowardsPoint) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), speed = Arg_GetFloat(args, 2);
-    Command_MoveTowardsPoint(self, x, y, speed);
+    float v[3];
+    GameArgs<3>(argc, args).Floats(v);
+    Command_MoveTowardsPoint(self, v[0], v[1], v[2]);
 }
 
 KW_GAME_HANDLER(F_MoveContact) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    const float direction = Arg_GetFloat(args, 0);
+    const float direction = GameArgs<1>(argc, args).Float(0);
     if (self == nullptr) return;
     if (Command_PlaceFree(self, self->m_X, self->m_Y))
         Command_MoveContact(self, direction, -1.0f, false);
@@ -146,52 +149,19 @@ KW_GAME_HANDLER(F_MoveContact) {
         Command_MoveOutside(self, direction, -1.0f, false);
 }
 
-KW_GAME_HANDLER(F_MoveContactSolid) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float direction = Arg_GetFloat(args, 0), maximum = Arg_GetFloat(args, 1);
-    Command_MoveContact(self, direction, maximum, false);
-}
-
-KW_GAME_HANDLER(F_MoveContactAll) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float direction = Arg_GetFloat(args, 0), maximum = Arg_GetFloat(args, 1);
-    Command_MoveContact(self, direction, maximum, true);
-}
-
-KW_GAME_HANDLER(F_MoveOutsideSolid) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float direction = Arg_GetFloat(args, 0), maximum = Arg_GetFloat(args, 1);
-    Command_MoveOutside(self, direction, maximum, false);
-}
-
-KW_GAME_HANDLER(F_MoveOutsideAll) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float direction = Arg_GetFloat(args, 0), maximum = Arg_GetFloat(args, 1);
-    Command_MoveOutside(self, direction, maximum, true);
-}
+KW_GAME_HANDLER(F_MoveContactSolid) { MoveBy(Command_MoveContact, false, self, argc, args); }
+KW_GAME_HANDLER(F_MoveContactAll) { MoveBy(Command_MoveContact, true, self, argc, args); }
+KW_GAME_HANDLER(F_MoveOutsideSolid) { MoveBy(MoveOutside, false, self, argc, args); }
+KW_GAME_HANDLER(F_MoveOutsideAll) { MoveBy(MoveOutside, true, self, argc, args); }
 
 // move_bounce and move_bounce_solid.
-KW_GAME_HANDLER(F_MoveBounceSolid) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    Command_MoveBounce(self, Arg_GetBool(args, 0), false);
-}
-
-KW_GAME_HANDLER(F_MoveBounceAll) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    Command_MoveBounce(self, Arg_GetBool(args, 0), true);
-}
+KW_GAME_HANDLER(F_MoveBounceSolid) { Command_MoveBounce(self, GameArgs<1>(argc, args).Bool(0), false); }
+KW_GAME_HANDLER(F_MoveBounceAll) { Command_MoveBounce(self, GameArgs<1>(argc, args).Bool(0), true); }
 
 KW_GAME_HANDLER(F_MoveWrap) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const bool horizontal = Arg_GetBool(args, 0), vertical = Arg_GetBool(args, 1);
-    const float margin = Arg_GetFloat(args, 2);
+    GameArgs<3> a(argc, args);
+    const bool horizontal = a.Bool(0), vertical = a.Bool(1);
+    const float margin = a.Float(2);
     if (self == nullptr) return;
     const RoomSize room = CurrentRoomSize();
     const float width = static_cast<float>(room.width), height = static_cast<float>(room.height);
@@ -206,25 +176,22 @@ KW_GAME_HANDLER(F_MoveWrap) {
 }
 
 KW_GAME_HANDLER(F_MotionSet) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float direction = Arg_GetFloat(args, 0), speed = Arg_GetFloat(args, 1);
+    GameArgs<2> a(argc, args);
+    const float direction = a.Float(0), speed = a.Float(1);
     if (self == nullptr) return;
     self->SetDirection(direction);
     self->SetSpeed(speed);
 }
 
 KW_GAME_HANDLER(F_MotionAdd) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const float direction = Arg_GetFloat(args, 0), speed = Arg_GetFloat(args, 1);
+    GameArgs<2> a(argc, args);
+    const float direction = a.Float(0), speed = a.Float(1);
     if (self != nullptr) self->AddMotion(direction, speed);
 }
 
 KW_GAME_HANDLER(F_DistanceToPoint) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const double x = Arg_GetReal(args, 0), y = Arg_GetReal(args, 1);
+    GameArgs<2> a(argc, args);
+    const double x = a.Real(0), y = a.Real(1);
     if (self == nullptr) return;
     self->EnsureBoundingBox();
     double dx = 0.0, dy = 0.0;
@@ -240,9 +207,7 @@ KW_GAME_HANDLER(F_DistanceToPoint) {
 }
 
 KW_GAME_HANDLER(F_DistanceToObject) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    const int32_t target = Arg_GetInt32(args, 0);
+    const int32_t target = GameArgs<1>(argc, args).Int(0);
     float distance = DISTANCE_NONE;
     if (self != nullptr) {
         if (target == TARGET_OTHER) {
@@ -263,12 +228,11 @@ KW_GAME_HANDLER(F_DistanceToObject) {
 }
 
 KW_GAME_HANDLER(F_PathStart) {
-    GameArgs<4> padded;
-    args = padded.Get(args, argc);
-    const int32_t path = Arg_GetInt32(args, 0);
-    const float speed = Arg_GetFloat(args, 1);
-    const int32_t endAction = Arg_GetInt32(args, 2);
-    const bool absolute = Arg_GetBool(args, 3);
+    GameArgs<4> a(argc, args);
+    const int32_t path = a.Int(0);
+    const float speed = a.Float(1);
+    const int32_t endAction = a.Int(2);
+    const bool absolute = a.Bool(3);
     if (self != nullptr) self->StartPath(path, speed, 1.0f, 0.0f, !absolute, endAction);
 }
 

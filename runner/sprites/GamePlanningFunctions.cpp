@@ -10,6 +10,19 @@
 
 namespace {
 
+using StepPlanner = bool (*)(CInstance*, float, float, float, int32_t, bool);
+
+// The step forms: (x, y, stepsize, checkall) against every instance, or (x, y, stepsize,
+// object) against one object's instances.
+void Step(StepPlanner planner, bool objectForm, DynValue* result, CInstance* self, int argc, DynValue* args) {
+    GameArgs<4> a(argc, args);
+    float goal[3];
+    a.Floats(goal);
+    const int32_t object = objectForm ? a.Int(3) : MOTION_OBSTACLES_ALL;
+    const bool checkAll = objectForm || a.Bool(3);
+    GameResult(result, planner(self, goal[0], goal[1], goal[2], object, checkAll) ? 1 : 0);
+}
+
 // The path forms refuse a path that does not exist before searching.
 bool PathExistsOrReport(int32_t path) {
     if (Path_Exists(path)) return true;
@@ -17,165 +30,88 @@ bool PathExistsOrReport(int32_t path) {
     return false;
 }
 
-template <int N>
-void ReadInts(DynValue* args, int32_t (&v)[N]) {
-    for (int i = 0; i < N; ++i) v[i] = Arg_GetInt32(args, i);
+// (path, x, y, stepsize[, factor], checkall or object): the potential forms have the factor.
+void PathSearch(bool potential, bool objectForm, DynValue* result, CInstance* self, int argc, DynValue* args) {
+    GameArgs<6> a(argc, args);
+    const int32_t path = a.Int(0);
+    float goal[3];
+    a.Floats(goal, 1);
+    const float factor = potential ? a.Float(4) : 0.0f;
+    const int last = potential ? 5 : 4;
+    const int32_t object = objectForm ? a.Int(last) : MOTION_OBSTACLES_ALL;
+    const bool checkAll = objectForm || a.Bool(last);
+    if (!PathExistsOrReport(path)) return;
+    const bool found = potential ? Motion_PotentialPath(self, path, goal[0], goal[1], goal[2], factor, object, checkAll)
+                                 : Motion_LinearPath(self, path, goal[0], goal[1], goal[2], object, checkAll);
+    GameResult(result, found ? 1 : 0);
 }
 
 }  // namespace
 
-KW_GAME_HANDLER(F_MpLinearStep) {
-    GameArgs<4> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), step = Arg_GetFloat(args, 2);
-    const bool checkAll = Arg_GetBool(args, 3);
-    GameResult(result, Motion_LinearStep(self, x, y, step, MOTION_OBSTACLES_ALL, checkAll) ? 1 : 0);
-}
-
-KW_GAME_HANDLER(F_MpLinearStepObject) {
-    GameArgs<4> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), step = Arg_GetFloat(args, 2);
-    const int32_t object = Arg_GetInt32(args, 3);
-    GameResult(result, Motion_LinearStep(self, x, y, step, object, true) ? 1 : 0);
-}
-
-KW_GAME_HANDLER(F_MpLinearPath) {
-    GameArgs<5> padded;
-    args = padded.Get(args, argc);
-    const int32_t path = Arg_GetInt32(args, 0);
-    const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
-    const bool checkAll = Arg_GetBool(args, 4);
-    if (!PathExistsOrReport(path)) return;
-    GameResult(result, Motion_LinearPath(self, path, x, y, step, MOTION_OBSTACLES_ALL, checkAll) ? 1 : 0);
-}
-
-KW_GAME_HANDLER(F_MpLinearPathObject) {
-    GameArgs<5> padded;
-    args = padded.Get(args, argc);
-    const int32_t path = Arg_GetInt32(args, 0);
-    const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
-    const int32_t object = Arg_GetInt32(args, 4);
-    if (!PathExistsOrReport(path)) return;
-    GameResult(result, Motion_LinearPath(self, path, x, y, step, object, true) ? 1 : 0);
-}
+KW_GAME_HANDLER(F_MpLinearStep) { Step(Motion_LinearStep, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpLinearStepObject) { Step(Motion_LinearStep, true, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialStep) { Step(Motion_PotentialStep, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialStepObject) { Step(Motion_PotentialStep, true, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpLinearPath) { PathSearch(false, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpLinearPathObject) { PathSearch(false, true, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialPath) { PathSearch(true, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialPathObject) { PathSearch(true, true, result, self, argc, args); }
 
 KW_GAME_HANDLER(F_MpPotentialSettings) {
-    GameArgs<4> padded;
-    args = padded.Get(args, argc);
-    const float maxRotation = Arg_GetFloat(args, 0), rotationStep = Arg_GetFloat(args, 1);
-    const float ahead = Arg_GetFloat(args, 2);
-    Motion_PotentialSettings(maxRotation, rotationStep, ahead, Arg_GetBool(args, 3));
-}
-
-KW_GAME_HANDLER(F_MpPotentialStep) {
-    GameArgs<4> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), step = Arg_GetFloat(args, 2);
-    const bool checkAll = Arg_GetBool(args, 3);
-    GameResult(result, Motion_PotentialStep(self, x, y, step, MOTION_OBSTACLES_ALL, checkAll) ? 1 : 0);
-}
-
-KW_GAME_HANDLER(F_MpPotentialStepObject) {
-    GameArgs<4> padded;
-    args = padded.Get(args, argc);
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), step = Arg_GetFloat(args, 2);
-    const int32_t object = Arg_GetInt32(args, 3);
-    GameResult(result, Motion_PotentialStep(self, x, y, step, object, true) ? 1 : 0);
-}
-
-KW_GAME_HANDLER(F_MpPotentialPath) {
-    GameArgs<6> padded;
-    args = padded.Get(args, argc);
-    const int32_t path = Arg_GetInt32(args, 0);
-    const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
-    const float factor = Arg_GetFloat(args, 4);
-    const bool checkAll = Arg_GetBool(args, 5);
-    if (!PathExistsOrReport(path)) return;
-    GameResult(result, Motion_PotentialPath(self, path, x, y, step, factor, MOTION_OBSTACLES_ALL, checkAll) ? 1 : 0);
-}
-
-KW_GAME_HANDLER(F_MpPotentialPathObject) {
-    GameArgs<6> padded;
-    args = padded.Get(args, argc);
-    const int32_t path = Arg_GetInt32(args, 0);
-    const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
-    const float factor = Arg_GetFloat(args, 4);
-    const int32_t object = Arg_GetInt32(args, 5);
-    if (!PathExistsOrReport(path)) return;
-    GameResult(result, Motion_PotentialPath(self, path, x, y, step, factor, object, true) ? 1 : 0);
+    GameArgs<4> a(argc, args);
+    float v[3];
+    a.Floats(v);
+    Motion_PotentialSettings(v[0], v[1], v[2], a.Bool(3));
 }
 
 // ---- grids --------------------------------------------------------------------------------------
 
 KW_GAME_HANDLER(F_MpGridCreate) {
-    GameArgs<6> padded;
-    args = padded.Get(args, argc);
     int32_t v[6];
-    ReadInts(args, v);
+    GameArgs<6>(argc, args).Ints(v);
     GameResult(result, MotionGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]));
 }
 
-KW_GAME_HANDLER(F_MpGridDestroy) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    MotionGrid_Destroy(Arg_GetInt32(args, 0));
-}
-
-KW_GAME_HANDLER(F_MpGridClearAll) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    MotionGrid_ClearAll(Arg_GetInt32(args, 0));
-}
+KW_GAME_HANDLER(F_MpGridDestroy) { MotionGrid_Destroy(GameArgs<1>(argc, args).Int(0)); }
+KW_GAME_HANDLER(F_MpGridClearAll) { MotionGrid_ClearAll(GameArgs<1>(argc, args).Int(0)); }
+KW_GAME_HANDLER(F_MpGridDraw) { MotionGrid_Draw(GameArgs<1>(argc, args).Int(0)); }
 
 KW_GAME_HANDLER(F_MpGridClearCell) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
     int32_t v[3];
-    ReadInts(args, v);
+    GameArgs<3>(argc, args).Ints(v);
     MotionGrid_ClearCell(v[0], v[1], v[2]);
 }
 
-KW_GAME_HANDLER(F_MpGridClearRectangle) {
-    GameArgs<5> padded;
-    args = padded.Get(args, argc);
-    int32_t v[5];
-    ReadInts(args, v);
-    MotionGrid_ClearRectangle(v[0], v[1], v[2], v[3], v[4]);
-}
-
 KW_GAME_HANDLER(F_MpGridAddCell) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
     int32_t v[3];
-    ReadInts(args, v);
+    GameArgs<3>(argc, args).Ints(v);
     MotionGrid_AddCell(v[0], v[1], v[2]);
 }
 
 KW_GAME_HANDLER(F_MpGridGetCell) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
     int32_t v[3];
-    ReadInts(args, v);
+    GameArgs<3>(argc, args).Ints(v);
     GameResult(result, MotionGrid_GetCell(v[0], v[1], v[2]));
 }
 
-KW_GAME_HANDLER(F_MpGridAddRectangle) {
-    GameArgs<5> padded;
-    args = padded.Get(args, argc);
+KW_GAME_HANDLER(F_MpGridClearRectangle) {
     int32_t v[5];
-    ReadInts(args, v);
+    GameArgs<5>(argc, args).Ints(v);
+    MotionGrid_ClearRectangle(v[0], v[1], v[2], v[3], v[4]);
+}
+
+KW_GAME_HANDLER(F_MpGridAddRectangle) {
+    int32_t v[5];
+    GameArgs<5>(argc, args).Ints(v);
     MotionGrid_AddRectangle(v[0], v[1], v[2], v[3], v[4]);
 }
 
 // Self, other, every instance of the room's active list (destroyed and deactivated ones
 // included), a live instance by id, or every instance of an object's list.
 KW_GAME_HANDLER(F_MpGridAddInstances) {
-    GameArgs<3> padded;
-    args = padded.Get(args, argc);
-    const int32_t id = Arg_GetInt32(args, 0);
-    const int32_t target = Arg_GetInt32(args, 1);
-    const bool precise = Arg_GetBool(args, 2);
+    GameArgs<3> a(argc, args);
+    const int32_t id = a.Int(0), target = a.Int(1);
+    const bool precise = a.Bool(2);
     if (target == TARGET_SELF) {
         MotionGrid_AddInstance(id, self, precise);
     } else if (target == TARGET_OTHER) {
@@ -194,24 +130,16 @@ KW_GAME_HANDLER(F_MpGridAddInstances) {
 }
 
 KW_GAME_HANDLER(F_MpGridPath) {
-    GameArgs<7> padded;
-    args = padded.Get(args, argc);
+    GameArgs<7> a(argc, args);
     int32_t v[6];
-    ReadInts(args, v);
-    const bool allowDiagonal = Arg_GetBool(args, 6);
+    a.Ints(v);
+    const bool allowDiagonal = a.Bool(6);
     if (!PathExistsOrReport(v[1])) return;
     GameResult(result, MotionGrid_Path(v[0], v[1], v[2], v[3], v[4], v[5], allowDiagonal) ? 1 : 0);
 }
 
-KW_GAME_HANDLER(F_MpGridDraw) {
-    GameArgs<1> padded;
-    args = padded.Get(args, argc);
-    MotionGrid_Draw(Arg_GetInt32(args, 0));
-}
-
 KW_GAME_HANDLER(F_MpGridToDsGrid) {
-    GameArgs<2> padded;
-    args = padded.Get(args, argc);
-    const int32_t id = Arg_GetInt32(args, 0);
-    MotionGrid_ToDSGrid(id, Arg_GetInt32(args, 1));
+    int32_t v[2];
+    GameArgs<2>(argc, args).Ints(v);
+    MotionGrid_ToDSGrid(v[0], v[1]);
 }

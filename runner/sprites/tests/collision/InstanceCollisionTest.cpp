@@ -6,31 +6,22 @@
 #include <vector>
 
 #include "CollisionSprites.h"
-#include "core/RuntimeError.h"
 #include "core/tests/testgame/TestWorld.h"
 #include "sprites/InstanceCollision.h"
+#include "sprites/tests/ErrorCapture.h"
 
 namespace {
 
 // A ring: solid border, clear 4 × 4 hole in the middle.
 const Picture kRing = {"########", "########", "##....##", "##....##", "##....##", "##....##", "########", "########"};
 
-std::vector<std::string>& Reports() {
-    static std::vector<std::string> reports;
-    return reports;
-}
-void Capture(const char* message, bool) { Reports().push_back(message ? message : ""); }
-
 class InstanceCollision : public ::testing::Test {
 protected:
     void SetUp() override {
         Sprite_InstallInstanceHooks();
         world.AddObject(0, "obj");
-        Reports().clear();
-        previous_ = Runtime_SetErrorReporter(Capture);
     }
     void TearDown() override {
-        Runtime_SetErrorReporter(previous_);
         Collision_ResetSkeletonHooks();
         Sprite_DeleteAll();
     }
@@ -41,7 +32,7 @@ protected:
     }
 
     TestWorld world{0};
-    RuntimeErrorReporter previous_ = nullptr;
+    ErrorCapture errors;
 };
 
 TEST_F(InstanceCollision, PointsHitTheBoxFromLeftUpToButNotIncludingRightPlusOne) {
@@ -160,8 +151,8 @@ TEST_F(InstanceCollision, AnInstanceWithASkeletonStateTakesItsBoundsAndTestsThro
 
     // Until the skeleton code installs its entries, each one says it is missing.
     EXPECT_FALSE(in->CollidesPoint(2, 2, true));
-    ASSERT_FALSE(Reports().empty());
-    EXPECT_EQ(Reports()[0], "CSkeletonInstance::GetBoundingBox is not available: skeletal-animation sprites are not built");
+    ASSERT_FALSE(ErrorCapture::Messages().empty());
+    EXPECT_EQ(ErrorCapture::Messages()[0], "CSkeletonInstance::GetBoundingBox is not available: skeletal-animation sprites are not built");
 
     Calls().clear();
     g_SkeletonCollisionHooks.getBoundingBox = [](CSkeletonInstance*, int32_t, float, float, float, float, float,

@@ -8,23 +8,13 @@
 #include "core/Builtins.h"
 #include "core/DynValue.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/tests/BuiltinCall.h"
 
 namespace {
 
 double CallBuiltin(const char* name, std::initializer_list<double> numbers) {
     InitColourFunctions();
-    int index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<DynValue> values;
-    for (double n : numbers) values.push_back(DynValue_Real(n));
-    std::vector<DynValue*> argv;
-    for (DynValue& v : values) argv.push_back(&v);
-    DynValue result = DynValue_Undefined();
-    Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), index, argv.data());
-    EXPECT_EQ(result.Kind(), VALUE_REAL) << name;
-    const double r = DynValue_ToReal(&result);
-    DynValue_Free(&result);
-    return r;
+    return ::CallBuiltin(name, nullptr, numbers);
 }
 
 struct ColourCase {

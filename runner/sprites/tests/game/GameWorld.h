@@ -14,6 +14,7 @@
 #include "sprites/InstanceCollision.h"
 #include "sprites/MotionGrid.h"
 #include "sprites/Path.h"
+#include "sprites/tests/BuiltinCall.h"
 #include "sprites/tests/collision/CollisionSprites.h"
 
 // The step's sprite seam as the programs install it.
@@ -84,23 +85,11 @@ protected:
         TakeLog();
     }
 
-    // Calls a built-in with the values; answers its result (a real) or NaN when it set none.
     double Call(const char* name, CInstance* self, std::vector<DynValue> values) {
-        int index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        std::vector<DynValue*> argv;
-        for (DynValue& v : values) argv.push_back(&v);
-        DynValue result = DynValue_Undefined();
-        Function_CallByIndex(self, self, &result, static_cast<int>(argv.size()), index, argv.data());
-        const double r = result.Kind() == VALUE_REAL ? result.real : std::nan("");
-        DynValue_Free(&result);
-        for (DynValue& v : values) DynValue_Free(&v);
-        return r;
+        return CallBuiltinWith(name, self, std::move(values));
     }
     double Call(const char* name, CInstance* self, std::initializer_list<double> numbers) {
-        std::vector<DynValue> values;
-        for (double n : numbers) values.push_back(DynValue_Real(n));
-        return Call(name, self, std::move(values));
+        return CallBuiltin(name, self, numbers);
     }
     static DynValue Text(const char* text) {
         DynValue v = DynValue_Undefined();

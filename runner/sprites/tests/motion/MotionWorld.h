@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/RuntimeError.h"
 #include "core/tests/testgame/TestWorld.h"
 #include "game/InstanceCommands.h"
 #include "sprites/InstanceCollision.h"
 #include "sprites/MotionPlanning.h"
 #include "sprites/Path.h"
+#include "sprites/tests/ErrorCapture.h"
 #include "sprites/tests/collision/CollisionSprites.h"
 
 class MotionWorld : public ::testing::Test {
@@ -26,12 +26,9 @@ protected:
         world.AddObject(OBJECT_MOVER, "obj_mover");
         world.AddObject(OBJECT_WALL, "obj_wall");
         block4 = TableSprite(SolidPicture(4), false);
-        Reports().clear();
-        previous_ = Runtime_SetErrorReporter(Capture);
         Path_FreeAll();
     }
     void TearDown() override {
-        Runtime_SetErrorReporter(previous_);
         g_CollisionHooks = CollisionHooks{};
         g_MotionPotentialSettings = MotionPotentialSettings{};
         Sprite_DeleteAll();
@@ -54,13 +51,9 @@ protected:
         return in;
     }
 
-    static std::vector<std::string>& Reports() {
-        static std::vector<std::string> reports;
-        return reports;
-    }
-    static void Capture(const char* message, bool) { Reports().push_back(message ? message : ""); }
+    static std::vector<std::string>& Reports() { return ErrorCapture::Messages(); }
 
     TestWorld world{0};
     int32_t block4 = -1;
-    RuntimeErrorReporter previous_ = nullptr;
+    ErrorCapture errors;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "sprites/Path.h"
@@ -88,14 +90,17 @@ TEST(PathResource, PointsAppendedOneByOneMatchTheWholeRecompute) {
     EXPECT_EQ(grown.GetTime(), whole.GetTime());
 }
 
+// A smooth path through the points, all at speed 100.
+void MakeSmooth(PathResource& p, bool closed, int32_t precision, std::initializer_list<std::pair<float, float>> points) {
+    p.SetKind(PATH_KIND_SMOOTH);
+    p.SetClosed(closed);
+    p.SetPrecision(precision);
+    for (auto [x, y] : points) p.AddPoint(x, y, 100);
+}
+
 TEST(PathResource, SmoothPathsCurveThroughMidpoints) {
     PathResource p;
-    p.SetKind(PATH_KIND_SMOOTH);
-    p.SetClosed(false);
-    p.SetPrecision(0);
-    p.AddPoint(0, 0, 100);
-    p.AddPoint(100, 0, 100);
-    p.AddPoint(100, 100, 100);
+    MakeSmooth(p, false, 0, {{0, 0}, {100, 0}, {100, 100}});
     // Precision 0 keeps only the ends.
     ExpectPoints(Internal(p), {{0, 0, 100}, {100, 100, 100}});
 
@@ -104,12 +109,7 @@ TEST(PathResource, SmoothPathsCurveThroughMidpoints) {
     ExpectPoints(Internal(p), {{0, 0, 100}, {87.5f, 12.5f, 100}, {100, 100, 100}});
     // Legs of 4 pixels or less are not divided further: a small corner gives only its middle.
     PathResource small;
-    small.SetKind(PATH_KIND_SMOOTH);
-    small.SetClosed(false);
-    small.SetPrecision(8);
-    small.AddPoint(0, 0, 100);
-    small.AddPoint(4, 0, 100);
-    small.AddPoint(4, 4, 100);
+    MakeSmooth(small, false, 8, {{0, 0}, {4, 0}, {4, 4}});
     ExpectPoints(Internal(small), {{0, 0, 100}, {3.5f, 0.5f, 100}, {4, 4, 100}});
     // A long leg divides on both sides: 2^d − 1 points at depth d.
     p.SetPrecision(3);
@@ -118,11 +118,7 @@ TEST(PathResource, SmoothPathsCurveThroughMidpoints) {
 
 TEST(PathResource, AClosedSmoothPathEndsWhereItStarts) {
     PathResource p;
-    p.SetKind(PATH_KIND_SMOOTH);
-    p.SetPrecision(0);
-    p.AddPoint(0, 0, 100);
-    p.AddPoint(100, 0, 100);
-    p.AddPoint(100, 100, 100);
+    MakeSmooth(p, true, 0, {{0, 0}, {100, 0}, {100, 100}});
     // Precision 0 emits nothing per piece: no internal points at all.
     EXPECT_TRUE(p.InternalPoints().empty());
     p.SetPrecision(1);

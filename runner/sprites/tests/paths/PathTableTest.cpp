@@ -8,33 +8,24 @@
 #include <vector>
 
 #include "core/Console.h"
-#include "core/RuntimeError.h"
 #include "sprites/Path.h"
+#include "sprites/tests/ErrorCapture.h"
 #include "sprites/tests/sprites/SpriteFile.h"
 
 namespace {
-
-std::vector<std::string>& Reports() {
-    static std::vector<std::string> reports;
-    return reports;
-}
-void Capture(const char* message, bool) { Reports().push_back(message ? message : ""); }
 
 class PathTable : public ::testing::Test {
 protected:
     void SetUp() override {
         Path_FreeAll();
-        Reports().clear();
-        previous_ = Runtime_SetErrorReporter(Capture);
         console_ = g_pMainConsole;
         g_pMainConsole = &log_;
     }
     void TearDown() override {
         g_pMainConsole = console_;
-        Runtime_SetErrorReporter(previous_);
         Path_FreeAll();
     }
-    RuntimeErrorReporter previous_ = nullptr;
+    ErrorCapture errors;
     TErrStreamConsole log_;
     tagIConsole* console_ = nullptr;
 };
@@ -72,8 +63,8 @@ TEST_F(PathTable, DuplicatesAndAssignmentsCopyThePoints) {
     EXPECT_EQ(Path_Duplicate(7), -1);
 
     EXPECT_FALSE(Path_Assign(a, a));
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0], "ERROR: Can not assign a path to itself!");
+    ASSERT_EQ(ErrorCapture::Messages().size(), 1u);
+    EXPECT_EQ(ErrorCapture::Messages()[0], "ERROR: Can not assign a path to itself!");
     EXPECT_FALSE(Path_Assign(5, a)) << "destination outside the table";
     EXPECT_FALSE(Path_Assign(a, 5)) << "no source";
     // An emptied slot gets a new path, without a name.
@@ -82,7 +73,7 @@ TEST_F(PathTable, DuplicatesAndAssignmentsCopyThePoints) {
     EXPECT_TRUE(Path_Exists(copy));
     EXPECT_STREQ(Path_GetName(copy), "");
     EXPECT_EQ(Path_Get(copy)->GetPointCount(), 1);
-    EXPECT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(ErrorCapture::Messages().size(), 1u);
 }
 
 kwdata::DataFileWriter PathWriter() {
