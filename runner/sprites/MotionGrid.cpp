@@ -73,9 +73,9 @@ void Clamp(int64_t* first, int64_t* last, int32_t count) {
 enum Neighbour { LEFT, RIGHT, UP, DOWN, DOWN_LEFT, UP_LEFT, DOWN_RIGHT, UP_RIGHT, NEIGHBOUR_COUNT };
 constexpr int32_t kStepH[NEIGHBOUR_COUNT] = {-1, 1, 0, 0, -1, -1, 1, 1};
 constexpr int32_t kStepV[NEIGHBOUR_COUNT] = {0, 0, -1, 1, 1, -1, 1, -1};
-// The two orthogonal neighbours beside each diagonal one.
-constexpr Neighbour kBesideA[NEIGHBOUR_COUNT] = {LEFT, RIGHT, UP, DOWN, DOWN, UP, DOWN, UP};
-constexpr Neighbour kBesideB[NEIGHBOUR_COUNT] = {LEFT, RIGHT, UP, DOWN, LEFT, LEFT, RIGHT, RIGHT};
+// The two orthogonal neighbours beside each diagonal one (each orthogonal one is its own).
+constexpr int32_t kBesideA[NEIGHBOUR_COUNT] = {LEFT, RIGHT, UP, DOWN, DOWN, UP, DOWN, UP};
+constexpr int32_t kBesideB[NEIGHBOUR_COUNT] = {LEFT, RIGHT, UP, DOWN, LEFT, LEFT, RIGHT, RIGHT};
 
 }  // namespace
 
