@@ -62,7 +62,7 @@ inline bool GameIsLive(const CInstance* instance) {
     return instance != nullptr && !instance->m_MarkedDestroyed && !instance->m_Deactivated;
 }
 
-// Whether a real fits a 32-bit integer after truncation; out-of-range and NaN values give 0.
+// A float truncated towards zero to a 32-bit integer; out-of-range and NaN values give 0.
 inline int32_t GameTruncate(float value) {
     if (!(value > -2147483649.0f && value < 2147483648.0f)) return 0;
     return static_cast<int32_t>(value);

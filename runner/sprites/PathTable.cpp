@@ -1,5 +1,6 @@
 // The path table: paths and their names by index. Slots only grow; a deleted path leaves its
 // slot empty so indexes stay stable.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 namespace {
 
 std::vector<PathResource*> s_Paths;
-std::vector<std::string> s_Names;
+// A deque: appending never moves the names, so a name given out stays valid while its path lives.
+std::deque<std::string> s_Names;
 std::string s_LoadError;
 
 const char kUndefined[] = "<undefined>";

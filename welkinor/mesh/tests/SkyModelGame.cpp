@@ -7,6 +7,7 @@
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/GameFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/mesh/MeshScripts.h"
@@ -53,7 +54,7 @@ void SkyModelGame::SetUp() {
     int found = -1;
     if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
     InitColourFunctions();
-    InitPointInTriangleFunction();
+    InitGameFunctions();
     g_MathEpsilon = 1e-10;
 
     m_SavedObjects = g_pObjectMap;

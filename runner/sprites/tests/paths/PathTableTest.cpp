@@ -37,15 +37,20 @@ TEST_F(PathTable, AddedPathsAreNamedByTheirIndexAndSlotsAreNeverReused) {
     EXPECT_EQ(Path_Get(0)->GetKind(), PATH_KIND_STRAIGHT);
     EXPECT_EQ(Path_Find("__newpath0"), 0);
     EXPECT_EQ(Path_Find("__NEWPATH0"), -1);
+    // A name given out stays valid while the table grows.
+    const char* name = Path_GetName(0);
+    for (int i = 0; i < 100; ++i) Path_Add();
+    EXPECT_STREQ(name, "__newpath0");
+    for (int32_t i = Path_Count() - 1; i > 0; --i) Path_Delete(i);
     EXPECT_TRUE(Path_Delete(0));
     EXPECT_FALSE(Path_Delete(0));
-    EXPECT_EQ(Path_Count(), 1);
+    EXPECT_EQ(Path_Count(), 101);
     EXPECT_FALSE(Path_Exists(0));
     EXPECT_STREQ(Path_GetName(0), "<undefined>");
     EXPECT_EQ(Path_Find("__newpath0"), -1);
-    EXPECT_EQ(Path_Add(), 1);
-    EXPECT_STREQ(Path_GetName(1), "__newpath1");
-    for (int64_t bad : {-1LL, 2LL, 1LL << 40}) {
+    EXPECT_EQ(Path_Add(), 101);
+    EXPECT_STREQ(Path_GetName(101), "__newpath101");
+    for (int64_t bad : {-1LL, 100LL, 1000LL, 1LL << 40}) {
         EXPECT_EQ(Path_Get(bad), nullptr) << bad;
         EXPECT_STREQ(Path_GetName(bad), "<undefined>") << bad;
     }
