@@ -487,8 +487,6 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
     m_PathScale = s.m_PathScale;
     m_PathOrientation = s.m_PathOrientation;
     m_PathEndAction = s.m_PathEndAction;
-    m_PathOriginX = s.m_PathOriginX;
-    m_PathOriginY = s.m_PathOriginY;
     m_TimelineIndex = s.m_TimelineIndex;
     m_TimelinePrevious = s.m_TimelinePrevious;
     m_TimelinePosition = s.m_TimelinePosition;
