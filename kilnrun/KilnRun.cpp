@@ -17,6 +17,7 @@
 #include "interaction/Families.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/GameFunctions.h"
 
 namespace {
 
@@ -60,9 +61,12 @@ void StopDevice() {
 }
 
 void RegisterFamily(const char* label) {
-    if (std::strcmp(label, "Graphic..") == 0) {
+    if (std::strcmp(label, "Game..") == 0) {
+        InitGameFunctions();
+    } else if (std::strcmp(label, "Graphic..") == 0) {
         InitColourFunctions();
-        InitPointInTriangleFunction();
+    } else if (std::strcmp(label, "3D..") == 0) {
+        Init3DFunctions();
     } else if (std::strcmp(label, "Interaction..") == 0) {
         InitInteractionFunctions();
     } else if (std::strcmp(label, "Misc..") == 0) {
@@ -70,7 +74,6 @@ void RegisterFamily(const char* label) {
     } else if (std::strcmp(label, "Zuna..") == 0) {
         InitSystemQueryFunctions();
     }
-    if (std::strcmp(label, "3D..") == 0) Init3DFunctions();
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 // Binds the graphics device, its frame hooks and the drawing built-ins to start-up.
 void KilnRun_InstallSubsystems();
-// Binds the resource chunks (texture pages, sprites, backgrounds) to the loader, and the
-// sprite code to the step and the room drawing.
+// Binds the resource chunks (texture pages, sprites, backgrounds, paths) to the loader, and the
+// sprite code to the step (collisions, mouse events, paths), the instance commands' collision
+// tests and the room drawing.
 void KilnRun_InstallResources();
 // Adds the fonts to the resource chunks' loaders (chaining the reset, free and after-walk steps
 // already there), binds sprite fonts to the sprite table and fonts to the named constants.

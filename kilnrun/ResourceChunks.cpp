@@ -1,8 +1,10 @@
 // The resource chunks of the data file that the game library cannot read itself: the
-// texture-page list and the texture pages (graphics), sprites and backgrounds (sprites),
-// with the sprite code's seams of the step and the room drawing.
+// texture-page list and the texture pages (graphics), sprites, backgrounds and paths
+// (sprites), with the sprite code's seams of the step, the collision tests and the room
+// drawing.
 #include "kilnrun/KilnRun.h"
 
+#include "core/Instance.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
 #include "game/SubsystemHooks.h"
@@ -12,6 +14,9 @@
 #include "graphics/Texture.h"
 #include "sprites/Background.h"
 #include "sprites/Bitmap.h"
+#include "sprites/InstanceCollision.h"
+#include "sprites/MotionGrid.h"
+#include "sprites/Path.h"
 #include "sprites/Sprite.h"
 
 namespace {
@@ -41,6 +46,10 @@ bool LoadBackgrounds(const DataFileView& view, const DataChunk& chunk) {
     return Background_Load(view, chunk) || DataFile_Fail("%s", Background_LoadError());
 }
 
+bool LoadPaths(const DataFileView& view, const DataChunk& chunk) {
+    return Path_Load(view, chunk) || DataFile_Fail("%s", Path_LoadError());
+}
+
 bool CheckPageEntries(const DataFileView& view) {
     if (!Sprite_CheckPageEntries(view)) return DataFile_Fail("%s", Sprite_LoadError());
     if (!Background_CheckPageEntries(view)) return DataFile_Fail("%s", Background_LoadError());
@@ -57,11 +66,27 @@ void FreeResources() {
     TPE_ClearTable();
 }
 
+void ResetResources() {
+    FreeResources();
+    Path_FreeAll();
+}
+
+void FreeGameResources() {
+    FreeResources();
+    Path_DeleteAll();
+    CGrid_DestroyAll();
+}
+
 class SpriteStepHooks final : public ISpriteHooks {
 public:
     bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) override {
         return Background_GetSize(index, width, height);
     }
+    bool InstancesCollide(CInstance* a, CInstance* b, bool precise) override { return Collision_Instance(a, b, precise); }
+    bool InstanceContainsPoint(CInstance* instance, float x, float y, bool precise) override {
+        return instance->CollidesPoint(x, y, precise);
+    }
+    bool AdvancePath(CInstance* instance) override { return instance->AdvancePath(); }
 };
 
 SpriteStepHooks g_SpriteStepHooks;
@@ -74,12 +99,14 @@ void KilnRun_InstallResources() {
     loaders.textures = LoadTextures;
     loaders.sprites = LoadSprites;
     loaders.backgrounds = LoadBackgrounds;
+    loaders.paths = LoadPaths;
     loaders.afterWalk = CheckPageEntries;
-    loaders.reset = FreeResources;
-    loaders.free = FreeResources;
+    loaders.reset = ResetResources;
+    loaders.free = FreeGameResources;
     KilnRun_InstallFonts(&loaders);
     Chunk_SetResourceLoaders(&loaders);
     Hooks_SetSprites(&g_SpriteStepHooks);
+    Collision_InstallCommandHooks();
     Sprite_InstallInstanceHooks();
     Sprite_InstallRoomDrawing();
     Surface_Services().newBitmap = []() -> IBitmap* { return new TBitmap(); };

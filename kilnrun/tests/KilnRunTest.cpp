@@ -423,6 +423,10 @@ protected:
         background.name = "bg_stripes";
         background.pageEntry = 1;
         const int32_t backgroundIndex = w.AddBackground(background);
+        kwdata::Path path;
+        path.name = "pth_corner";
+        path.points = {{0, 0, 100}, {20, 0, 100}, {20, 20, 50}};
+        w.AddPath(path);
 
         kwdata::GameObject shown;
         shown.name = "obj_shown";
@@ -485,23 +489,45 @@ TEST_F(KilnRunScene, HeadlessRunLoadsTheResourcesWithoutADevice) {
     const std::string game = Write(Scene(), "scene.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    for (const char* chunk : {"TPAG", "TXTR", "SPRT", "BGND"})
+    for (const char* chunk : {"TPAG", "TXTR", "SPRT", "BGND", "PATH"})
         EXPECT_EQ(r.log.find(std::string("Chunk ") + chunk + " skipped"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("CreateTexture failed"), std::string::npos) << r.log;
 }
 
-TEST_F(KilnRunScene, SpriteNamingAnUnlistedPageEntryFailsTheLoad) {
-    kwdata::DataFileWriter w = Scene();
-    std::vector<uint8_t> bytes;
-    kwdata::DataFileLayout layout;
-    std::string error;
-    ASSERT_TRUE(w.Build(bytes, &error, &layout)) << error;
-    // The TPAG list's first offset moves to the second entry: the sprite's entry is no longer listed.
-    const uint32_t list = layout.Chunk("TPAG")->bodyOffset;
-    std::memcpy(bytes.data() + list + 4, bytes.data() + list + 8, 4);
-    const std::string path = dir_ + "/bad.win";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const RunResult r = Run(TESTGAME_PATH, {"-game", path, "-headless", "-output", log_, "-debugoutput", log_});
-    EXPECT_EQ(r.exitCode, 1) << r.log;
-    EXPECT_NE(r.log.find("The game file is damaged"), std::string::npos) << r.log;
+TEST_F(KilnRunScene, DamagedResourceChunksFailTheLoad) {
+    struct Case {
+        const char* what;
+        void (*damage)(std::vector<uint8_t>& bytes, const kwdata::DataFileLayout& layout);
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a sprite naming an unlisted page entry",
+         [](std::vector<uint8_t>& bytes, const kwdata::DataFileLayout& layout) {
+             // The TPAG list's first offset moves to the second entry: the sprite's entry is no
+             // longer listed.
+             const uint32_t list = layout.Chunk("TPAG")->bodyOffset;
+             std::memcpy(bytes.data() + list + 4, bytes.data() + list + 8, 4);
+         },
+         "The game file is damaged"},
+        {"a path with a precision above 16",
+         [](std::vector<uint8_t>& bytes, const kwdata::DataFileLayout& layout) {
+             const uint32_t precision = 17;
+             std::memcpy(bytes.data() + layout.Entry("PATH", 0) + 12, &precision, 4);
+         },
+         "has the precision 17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kwdata::DataFileWriter w = Scene();
+        std::vector<uint8_t> bytes;
+        kwdata::DataFileLayout layout;
+        std::string error;
+        ASSERT_TRUE(w.Build(bytes, &error, &layout)) << error;
+        c.damage(bytes, layout);
+        const std::string path = dir_ + "/bad.win";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const RunResult r = Run(TESTGAME_PATH, {"-game", path, "-headless", "-output", log_, "-debugoutput", log_});
+        EXPECT_EQ(r.exitCode, 1) << r.log;
+        EXPECT_NE(r.log.find(c.logged), std::string::npos) << r.log;
+    }
 }

@@ -62,6 +62,23 @@ public:
     // Recomputes the bounding box when it is marked dirty.
     void EnsureBoundingBox();
 
+    // The shape tests against a point, a rectangle (any two opposite corners), the ellipse
+    // inscribed in a rectangle and a segment: the bounding box first, then, when precise is
+    // asked for and the shape is precise, the mask of the current frame. The skeleton form of
+    // Collision_Instance for an instance with a skeleton state. Defined by the sprites library
+    // (sprites/InstanceCollision.cpp).
+    bool CollidesPoint(float px, float py, bool precise);
+    bool CollidesRectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool CollidesEllipse(float x1, float y1, float x2, float y2, bool precise);
+    bool CollidesLine(float x1, float y1, float x2, float y2, bool precise);
+    bool CollidesInstance(CInstance* other, bool precise);
+
+    // Path following (sprites/PathFollow.cpp): a negative path only sets path_index; a missing
+    // or empty path sets it to -1. AdvancePath moves the instance one step along its path and
+    // answers true when this step reached an end while path_speed was not 0.
+    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+    bool AdvancePath();
+
     uint8_t m_BBoxDirty;
     uint8_t m_Visible;
     uint8_t m_Solid;

@@ -337,6 +337,7 @@ void Room_End(bool gameEnding) {
         g_CurrentRoom = nullptr;
     }
     g_ActivationChanged = false;
+    g_ReactivatedList.Clear();
 }
 
 void Room_Goto(int32_t index) {

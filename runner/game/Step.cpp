@@ -176,10 +176,18 @@ void UpdateActiveLists() {
         }
         g_ResortList.Clear();
     }
-    if (g_ActivationChanged) {
+    if (g_ActivationChanged || g_ReactivatedList.count > 0) {
         if (room) room->UpdateActivation();
         g_ActivationChanged = false;
+        g_ReactivatedList.Clear();
     }
+}
+
+void Step_ChangeActivation(CInstance* instance, bool deactivated) {
+    if (instance == nullptr) return;
+    g_ReactivatedList.AddUnique(instance);
+    instance->m_Deactivated = deactivated ? 1 : 0;
+    g_ActivationChanged = true;
 }
 
 // --- handlers ------------------------------------------------------------------------------------

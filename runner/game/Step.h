@@ -6,6 +6,10 @@ class CInstance;
 
 // Instances were activated or deactivated this step (set by the instance commands).
 extern bool g_ActivationChanged;
+// Sets or clears the instance's deactivated flag and enters it into the list of instances
+// whose activation changed this step (g_ReactivatedList, duplicates ignored); the next
+// UpdateActiveLists moves it between the room's lists and empties the list.
+void Step_ChangeActivation(CInstance* instance, bool deactivated);
 // Microseconds between the last two steps (delta_time) and the previous step's time.
 extern int64_t g_DeltaTime;
 extern uint64_t g_PreviousStepTime;

@@ -39,24 +39,6 @@ int32_t Colour_MakeRGB_Direct(int32_t red, int32_t green, int32_t blue) {
     return Wrap(static_cast<int64_t>(red) + static_cast<int64_t>(green) * 256 + static_cast<int64_t>(blue) * 65536);
 }
 
-bool Geometry_PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3) {
-    const float ex = x2 - x1, ey = y2 - y1;
-    const float fx = x3 - x1, fy = y3 - y1;
-    const float wx = px - x1, wy = py - y1;
-    const float ee = ex * ex + ey * ey;
-    const float ef = ex * fx + ey * fy;
-    const float ff = fx * fx + fy * fy;
-    const float ew = ex * wx + ey * wy;
-    const float fw = fx * wx + fy * wy;
-    const float den = ee * ff - ef * ef;
-    // A triangle without area (its corners on one line or on one point) contains no point.
-    if (!(den != 0.0f) || !std::isfinite(den)) return false;
-    const float inv = 1.0f / den;
-    const float s = (ee * fw - ew * ef) * inv;
-    const float t = (ew * ff - fw * ef) * inv;
-    return s >= 0.0f && t >= 0.0f && s + t < 1.0f;
-}
-
 KW_COLOUR_HANDLER(F_MakeColourRGB) {
     PaddedArgs<3> a;
     args = a.Get(args, argc);
@@ -109,14 +91,6 @@ KW_COLOUR_HANDLER(F_MergeColour) {
     DynValue_SetReal(result, merged);
 }
 
-KW_COLOUR_HANDLER(F_PointInTriangle) {
-    PaddedArgs<8> a;
-    args = a.Get(args, argc);
-    float v[8];
-    for (int i = 0; i < 8; ++i) v[i] = Arg_GetFloat(args, i);
-    DynValue_SetReal(result, Geometry_PointInTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1 : 0);
-}
-
 void InitColourFunctions() {
     Register("make_color", F_MakeColourRGB, 3);
     Register("make_colour", F_MakeColourRGB, 3);
@@ -131,5 +105,3 @@ void InitColourFunctions() {
     Register("merge_color", F_MergeColour, 3);
     Register("merge_colour", F_MergeColour, 3);
 }
-
-void InitPointInTriangleFunction() { Register("point_in_triangle", F_PointInTriangle, 8); }

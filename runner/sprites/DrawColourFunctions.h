@@ -1,6 +1,5 @@
 // The colour built-ins that make and take apart script colours (red + green × 256 + blue ×
-// 65536), and the point-in-triangle test of the game family's geometric tests. Each family
-// registration calls the matching Init function once, in its place in the start-up order.
+// 65536), registered with the graphics family.
 #pragma once
 #include <cstdint>
 
@@ -10,17 +9,10 @@
 // without clamping (wrapping as 32-bit integers do).
 int32_t Colour_MakeRGB_Direct(int32_t red, int32_t green, int32_t blue);
 
-// point_in_triangle in single precision with barycentric coordinates: points on the two sides
-// that meet at the first corner count as inside, points on the third side as outside, and a
-// triangle without area contains no point.
-bool Geometry_PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3);
-
 // Registers make_colour_rgb (with make_color_rgb, make_colour and make_color), colour_get_red,
 // colour_get_green, colour_get_blue (with their color_ twins) and merge_colour (with
 // merge_color). Registering twice adds nothing.
 void InitColourFunctions();
-// Registers point_in_triangle. Registering twice adds nothing.
-void InitPointInTriangleFunction();
 
 #define KW_COLOUR_HANDLER(name) void name(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args)
 KW_COLOUR_HANDLER(F_MakeColourRGB);
@@ -28,4 +20,3 @@ KW_COLOUR_HANDLER(F_ColourGetRed);
 KW_COLOUR_HANDLER(F_ColourGetGreen);
 KW_COLOUR_HANDLER(F_ColourGetBlue);
 KW_COLOUR_HANDLER(F_MergeColour);
-KW_COLOUR_HANDLER(F_PointInTriangle);

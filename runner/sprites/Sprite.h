@@ -204,6 +204,9 @@ int32_t Sprite_Add(CSprite* sprite, const char* name);
 void Sprite_Shutdown();
 void Sprite_FreeTable();
 void Sprite_EmptyShutdownHook();
+// An image index as a frame number, truncated towards zero; values no frame number can hold
+// (NaN, beyond the 32-bit range) give frame 0 rather than whatever the conversion would make.
+int32_t Sprite_FrameFromIndex(float index);
 // The room drawing's default for an instance without a draw event (floorFrame: the plain
 // drawing takes image_index rounded down, else truncated), and its installation.
 void Sprite_DrawInstance(CInstance* instance, bool floorFrame);

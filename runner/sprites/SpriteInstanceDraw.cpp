@@ -6,16 +6,10 @@
 #include "graphics/RoomDraw.h"
 #include "sprites/Sprite.h"
 
-namespace {
-
-// An image index as a frame number; values no frame number can hold (NaN, beyond the 32-bit
-// range) draw frame 0 rather than whatever the conversion would make of them.
-int32_t FrameFromIndex(float index) {
+int32_t Sprite_FrameFromIndex(float index) {
     if (!(index > -2147483648.0f && index < 2147483648.0f)) return 0;
     return static_cast<int32_t>(index);
 }
-
-}  // namespace
 
 void Sprite_DrawInstance(CInstance* instance, bool floorFrame) {
     if (instance == nullptr) return;
@@ -27,9 +21,9 @@ void Sprite_DrawInstance(CInstance* instance, bool floorFrame) {
                        instance->m_ImageAlpha == 1.0f;
     if (plain) {
         const float index = floorFrame ? Graphics_FloorF(instance->m_ImageIndex) : std::trunc(instance->m_ImageIndex);
-        sprite->DrawSimple(FrameFromIndex(index), instance->m_X, instance->m_Y);
+        sprite->DrawSimple(Sprite_FrameFromIndex(index), instance->m_X, instance->m_Y);
     } else {
-        sprite->Draw(FrameFromIndex(std::trunc(instance->m_ImageIndex)), instance->m_X, instance->m_Y,
+        sprite->Draw(Sprite_FrameFromIndex(std::trunc(instance->m_ImageIndex)), instance->m_X, instance->m_Y,
                      instance->m_ImageXScale, instance->m_ImageYScale, instance->m_ImageAngle, instance->m_ImageBlend,
                      instance->m_ImageAlpha);
     }

@@ -7,6 +7,7 @@
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/GameFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
@@ -82,7 +83,7 @@ void SkyModelGame::SetUp() {
     int found = -1;
     if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
     InitColourFunctions();
-    InitPointInTriangleFunction();
+    InitGameFunctions();
     if (Variable_BuiltIn_Find("mouse_x") < 0) Variable_BuiltIn_Add("mouse_x", ReadMouseX, nullptr);
     if (Variable_BuiltIn_Find("mouse_y") < 0) Variable_BuiltIn_Add("mouse_y", ReadMouseY, nullptr);
     SetMouse(0, 0);

@@ -52,3 +52,19 @@ inline SpriteRect FrameBox(const CSprite& sprite, int32_t x, int32_t y) {
     return {x - sprite.m_XOrigin, y - sprite.m_YOrigin, x - sprite.m_XOrigin + sprite.m_Width - 1,
             y - sprite.m_YOrigin + sprite.m_Height - 1};
 }
+
+// A sprite of the sprite table whose one mask is the picture and whose box covers the frame;
+// its index. The table owns it (Sprite_DeleteAll frees it).
+inline int32_t TableSprite(const Picture& mask, bool precise, int32_t xorigin = 0, int32_t yorigin = 0) {
+    auto* sprite = new CSprite();
+    GiveMasks(*sprite, {mask}, 1, xorigin, yorigin);
+    sprite->m_Precise = precise;
+    sprite->m_BBoxLeft = 0;
+    sprite->m_BBoxTop = 0;
+    sprite->m_BBoxRight = sprite->m_Width - 1;
+    sprite->m_BBoxBottom = sprite->m_Height - 1;
+    return Sprite_Add(sprite, "spr_test");
+}
+
+// A solid square of the given size.
+inline Picture SolidPicture(int32_t size) { return Picture(static_cast<size_t>(size), std::string(size, '#')); }

@@ -1,4 +1,4 @@
-// The colour built-ins and point_in_triangle, called through the registry as scripts call them.
+// The colour built-ins, called through the registry as scripts call them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,24 +8,13 @@
 #include "core/Builtins.h"
 #include "core/DynValue.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/tests/BuiltinCall.h"
 
 namespace {
 
 double CallBuiltin(const char* name, std::initializer_list<double> numbers) {
     InitColourFunctions();
-    InitPointInTriangleFunction();
-    int index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<DynValue> values;
-    for (double n : numbers) values.push_back(DynValue_Real(n));
-    std::vector<DynValue*> argv;
-    for (DynValue& v : values) argv.push_back(&v);
-    DynValue result = DynValue_Undefined();
-    Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), index, argv.data());
-    EXPECT_EQ(result.Kind(), VALUE_REAL) << name;
-    const double r = DynValue_ToReal(&result);
-    DynValue_Free(&result);
-    return r;
+    return ::CallBuiltin(name, nullptr, numbers);
 }
 
 struct ColourCase {
@@ -67,37 +56,9 @@ TEST(ColourFunctions, MakeSplitAndMerge) {
 
 TEST(ColourFunctions, RegisteringTwiceAddsNothing) {
     InitColourFunctions();
-    InitPointInTriangleFunction();
     const int before = Function_Count();
     InitColourFunctions();
-    InitPointInTriangleFunction();
     EXPECT_EQ(Function_Count(), before);
-}
-
-struct TriangleCase {
-    double px, py;
-    double expected;
-    const char* what;
-};
-
-TEST(PointInTriangle, CornersSidesAndDegenerate) {
-    // Triangle (0, 0), (10, 0), (0, 10).
-    const TriangleCase cases[] = {
-        {2, 2, 1, "inside"},
-        {0, 0, 1, "first corner"},
-        {10, 0, 0, "second corner"},
-        {0, 10, 0, "third corner"},
-        {5, 0, 1, "side from the first corner"},
-        {0, 5, 1, "other side from the first corner"},
-        {5, 5, 0, "side between the second and third corners"},
-        {20, 20, 0, "outside"},
-        {-1, 1, 0, "outside beside the first corner"},
-    };
-    for (const TriangleCase& c : cases) {
-        EXPECT_EQ(CallBuiltin("point_in_triangle", {c.px, c.py, 0, 0, 10, 0, 0, 10}), c.expected) << c.what;
-    }
-    EXPECT_EQ(CallBuiltin("point_in_triangle", {1, 1, 0, 0, 2, 2, 4, 4}), 0) << "corners on a line";
-    EXPECT_EQ(CallBuiltin("point_in_triangle", {1, 1, 1, 1, 1, 1, 1, 1}), 0) << "corners on one point";
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// Instances on paths: starting (relative, absolute, refused), the per-step advance with speed
+// factors, scale and orientation, and the four end actions.
+#include <gtest/gtest.h>
+
+#include "core/tests/testgame/TestWorld.h"
+#include "sprites/Path.h"
+
+namespace {
+
+class PathFollow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Path_FreeAll();
+        world.AddObject(0, "obj");
+        // 0: open (0, 0)-(100, 0), length 100.
+        line = Path_Add();
+        Path_Get(line)->SetClosed(false);
+        Path_Get(line)->AddPoint(0, 0, 100);
+        Path_Get(line)->AddPoint(100, 0, 100);
+        in = world.Make(0, 500, 500);
+    }
+    void TearDown() override { Path_FreeAll(); }
+
+    TestWorld world{0};
+    int32_t line = -1;
+    CInstance* in = nullptr;
+};
+
+TEST_F(PathFollow, StartingRefusesMissingAndEmptyPathsAndNegativeScales) {
+    const int32_t empty = Path_Add();
+    in->StartPath(empty, 4, 1, 0, true, 0);
+    EXPECT_EQ(in->m_PathIndex, -1) << "a path of length 0";
+    in->StartPath(42, 4, 1, 0, true, 0);
+    EXPECT_EQ(in->m_PathIndex, -1) << "no such path";
+    in->StartPath(line, 4, -1, 0, true, 0);
+    EXPECT_EQ(in->m_PathIndex, -1) << "a negative scale";
+    EXPECT_FLOAT_EQ(in->m_PathSpeed, 4) << "the speed is kept";
+    in->m_PathSpeed = 9;
+    in->StartPath(-5, 1, 1, 0, true, 0);
+    EXPECT_EQ(in->m_PathIndex, -5) << "a negative index only sets the index";
+    EXPECT_FLOAT_EQ(in->m_PathSpeed, 9);
+    EXPECT_FALSE(in->AdvancePath());
+}
+
+TEST_F(PathFollow, RelativeStartsStayPutAbsoluteOnesJumpToTheirEnd) {
+    in->StartPath(line, 4, 1, 0, true, 0);
+    EXPECT_FLOAT_EQ(in->m_X, 500);
+    EXPECT_FLOAT_EQ(in->m_PathOriginX, 500);
+    EXPECT_FLOAT_EQ(in->m_PathPosition, 0);
+    in->StartPath(line, -4, 1, 0, false, 0);
+    EXPECT_FLOAT_EQ(in->m_X, 100);
+    EXPECT_FLOAT_EQ(in->m_Y, 0);
+    EXPECT_FLOAT_EQ(in->m_PathPosition, 1);
+    EXPECT_FLOAT_EQ(in->m_PathPositionPrevious, 1);
+    EXPECT_FLOAT_EQ(in->m_PathOriginX, 0);
+}
+
+TEST_F(PathFollow, TheStepAdvancesBySpeedOverLengthWithPointSpeedAndScale) {
+    struct Case {
+        float pointSpeed, scale, expected, moved;
+    };
+    for (const Case& c : {Case{100, 1, 0.04f, 4}, Case{50, 1, 0.02f, 2}, Case{100, 2, 0.02f, 4}}) {
+        SCOPED_TRACE(c.pointSpeed);
+        Path_Get(line)->ChangePoint(0, 0, 0, c.pointSpeed);
+        Path_Get(line)->ChangePoint(1, 100, 0, c.pointSpeed);
+        in->SetPosition(500, 500);
+        in->StartPath(line, 4, c.scale, 0, true, 0);
+        in->SetSpeed(3);
+        EXPECT_FALSE(in->AdvancePath());
+        EXPECT_FLOAT_EQ(in->m_PathPosition, c.expected);
+        EXPECT_FLOAT_EQ(in->m_X, 500 + c.moved);
+        EXPECT_FLOAT_EQ(in->m_Y, 500);
+        // The move became the direction; the motion itself is spent.
+        EXPECT_FLOAT_EQ(in->m_Direction, 0);
+        EXPECT_EQ(in->m_Speed, 0.0f);
+        EXPECT_EQ(in->m_HSpeed, 0.0f);
+        EXPECT_EQ(in->m_VSpeed, 0.0f);
+    }
+}
+
+TEST_F(PathFollow, OrientationTurnsThePathAboutItsFirstPoint) {
+    in->StartPath(line, 10, 1, 90, true, 0);
+    in->AdvancePath();
+    EXPECT_NEAR(in->m_X, 500, 1e-3);
+    EXPECT_NEAR(in->m_Y, 490, 1e-3);
+    EXPECT_NEAR(in->m_Direction, 90, 1e-3);
+}
+
+TEST_F(PathFollow, EndActions) {
+    // 0: stop at the end, once.
+    in->StartPath(line, 60, 1, 0, true, 0);
+    EXPECT_FALSE(in->AdvancePath());
+    EXPECT_TRUE(in->AdvancePath());
+    EXPECT_EQ(in->m_PathIndex, -1);
+    EXPECT_FLOAT_EQ(in->m_PathPosition, 1);
+    EXPECT_FLOAT_EQ(in->m_X, 600);
+    EXPECT_FALSE(in->AdvancePath());
+
+    // 1: round again, keeping the overshoot.
+    in->SetPosition(0, 0);
+    in->StartPath(line, 60, 1, 0, true, 1);
+    in->AdvancePath();
+    EXPECT_TRUE(in->AdvancePath());
+    EXPECT_NEAR(in->m_PathPosition, 0.2f, 1e-6);
+    EXPECT_EQ(in->m_PathIndex, line);
+
+    // 2: continue from the end: the origin moves on by end minus start.
+    in->SetPosition(0, 0);
+    in->StartPath(line, 60, 1, 0, true, 2);
+    in->AdvancePath();
+    EXPECT_TRUE(in->AdvancePath());
+    EXPECT_FLOAT_EQ(in->m_PathOriginX, 100);
+    EXPECT_NEAR(in->m_X, 120, 1e-3);
+
+    // 3: reverse at the end, and forwards again at the start.
+    in->SetPosition(0, 0);
+    in->StartPath(line, 60, 1, 0, true, 3);
+    in->AdvancePath();
+    EXPECT_TRUE(in->AdvancePath());
+    EXPECT_NEAR(in->m_PathPosition, 0.8f, 1e-6);
+    EXPECT_FLOAT_EQ(in->m_PathSpeed, -60);
+    in->AdvancePath();
+    EXPECT_TRUE(in->AdvancePath());
+    EXPECT_NEAR(in->m_PathPosition, 0.4f, 1e-6);
+    EXPECT_FLOAT_EQ(in->m_PathSpeed, 60);
+}
+
+TEST_F(PathFollow, AStandingPathWithEndActionStopKeepsThePath) {
+    in->StartPath(line, 0, 1, 0, true, 0);
+    EXPECT_FALSE(in->AdvancePath());
+    EXPECT_EQ(in->m_PathIndex, line);
+    EXPECT_FLOAT_EQ(in->m_PathPosition, 0);
+}
+
+}  // namespace
