@@ -15,8 +15,9 @@ int32_t Colour_MakeRGB_Direct(int32_t red, int32_t green, int32_t blue);
 // triangle without area contains no point.
 bool Geometry_PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3);
 
-// Registers make_colour_rgb (with make_color_rgb, make_colour and make_color), colour_get_red,
-// colour_get_green, colour_get_blue (with their color_ twins) and merge_colour (with
+// Registers make_colour_rgb (with make_color_rgb, make_colour and make_color), make_colour_hsv
+// (with make_color_hsv), colour_get_red, colour_get_green, colour_get_blue, colour_get_hue,
+// colour_get_saturation, colour_get_value (with their color_ twins) and merge_colour (with
 // merge_color). Registering twice adds nothing.
 void InitColourFunctions();
 // Registers point_in_triangle. Registering twice adds nothing.
@@ -27,5 +28,9 @@ KW_COLOUR_HANDLER(F_MakeColourRGB);
 KW_COLOUR_HANDLER(F_ColourGetRed);
 KW_COLOUR_HANDLER(F_ColourGetGreen);
 KW_COLOUR_HANDLER(F_ColourGetBlue);
+KW_COLOUR_HANDLER(F_MakeColourHSV);
+KW_COLOUR_HANDLER(F_ColourGetHue);
+KW_COLOUR_HANDLER(F_ColourGetSaturation);
+KW_COLOUR_HANDLER(F_ColourGetValue);
 KW_COLOUR_HANDLER(F_MergeColour);
 KW_COLOUR_HANDLER(F_PointInTriangle);
