@@ -7,6 +7,7 @@
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "sprites/DrawColourFunctions.h"
+#include "storage/DSFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
@@ -63,6 +64,13 @@ bool ReadMouseY(CInstance*, int32_t, DynValue* result) {
     return true;
 }
 
+// show_message in the test game: records its text and shows nothing.
+void RecordMessage(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    const char* text = argc > 0 && args ? DynValue_GetText(&args[0]) : nullptr;
+    SkyModelGame::ShownMessages().push_back(text ? text : "");
+    DynValue_SetUndefined(result);
+}
+
 CompiledLinkInfo* TestLink(CompiledLinkInfo* info) {
     info->dataFile = nullptr;
     info->dataSize = 0;
@@ -81,6 +89,9 @@ void SkyModelGame::SetUp() {
     m_Guard = std::make_unique<TestExitGuard>();
     int found = -1;
     if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
+    if (!Code_Function_Find("ds_grid_create", &found)) InitDSFunctions();
+    if (!Code_Function_Find("show_message", &found)) Function_Add("show_message", RecordMessage, 1, 0);
+    ShownMessages().clear();
     InitColourFunctions();
     InitPointInTriangleFunction();
     if (Variable_BuiltIn_Find("mouse_x") < 0) Variable_BuiltIn_Add("mouse_x", ReadMouseX, nullptr);
@@ -119,6 +130,7 @@ void SkyModelGame::SetUp() {
 }
 
 void SkyModelGame::TearDown() {
+    m_Others.clear();
     delete m_Self;
     m_Self = nullptr;
     if (g_pGlobalObject && g_pGlobalObject != m_SavedGlobal) ZUObjectBase_Release(g_pGlobalObject);
@@ -163,6 +175,21 @@ std::vector<double> SkyModelGame::RunArray(CompiledScriptFunction script, std::i
     const ArrayRow& row = result.arr->rows[0];
     for (int32_t i = 0; i < row.length; ++i) out.push_back(row.items[i].real);
     return out;
+}
+
+CInstance* SkyModelGame::AddInstance(int32_t objectIndex) {
+    if (!m_Objects.Find(objectIndex)) {
+        auto* object = new CObjectDef(objectIndex);
+        object->SetName(app::obj::kNames[objectIndex]);
+        m_Objects.Insert(objectIndex, object);
+    }
+    m_Others.push_back(std::make_unique<CInstance>(0, 0, 100001 + static_cast<int32_t>(m_Others.size()), objectIndex, true));
+    return m_Others.back().get();
+}
+
+std::vector<std::string>& SkyModelGame::ShownMessages() {
+    static std::vector<std::string> messages;
+    return messages;
 }
 
 void SkyModelGame::SetMouse(double x, double y) {
