@@ -142,16 +142,22 @@ inline bool IsTrue(const DynValue* v) { return Compiled_IsTrue(v); }
 
 // --- calls ------------------------------------------------------------------------------------
 
-// A built-in called by its function reference with numeric arguments; its result stays in the
-// caller's holder and is answered as a number.
+// A built-in called by its function reference with numeric arguments, for its effect: its
+// result (none, for many) stays in the caller's holder.
 template <typename... N>
-inline double CallReal(CInstance* self, CInstance* other, DynValue* holder, const CompiledNameRef& function,
-                       N... numbers) {
+inline DynValue* Call(CInstance* self, CInstance* other, DynValue* holder, const CompiledNameRef& function,
+                      N... numbers) {
     DynValue values[sizeof...(N) + 1] = {DynValue_Real(static_cast<double>(numbers))..., DynValue_Undefined()};
     DynValue* argv[sizeof...(N) + 1] = {};
     for (size_t i = 0; i < sizeof...(N); ++i) argv[i] = &values[i];
-    Compiled_CallArgs(self, other, holder, function, static_cast<int>(sizeof...(N)), argv);
-    return Compiled_Real(holder);
+    return Compiled_CallArgs(self, other, holder, function, static_cast<int>(sizeof...(N)), argv);
+}
+
+// A built-in called as above whose result is answered as a number.
+template <typename... N>
+inline double CallReal(CInstance* self, CInstance* other, DynValue* holder, const CompiledNameRef& function,
+                       N... numbers) {
+    return Compiled_Real(Call(self, other, holder, function, numbers...));
 }
 
 // A built-in called with value arguments (arrays, results of other calls).
