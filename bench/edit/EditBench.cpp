@@ -3,7 +3,7 @@
 // triangles (106 bands of 210 columns: 22,052 vertices). Each runs in the script's form and,
 // where a faster form replaces the stated one, in the stated form for comparison:
 //
-// - solve_errors on a sound mesh (its message shown by a silent show_message, its snapshot
+// - solve_errors on a sound mesh (its message taken by the test games' show_message, its snapshot
 //   rewritten in the same record each time); the edge pass alone by the scan the script states.
 // - autofill_vertices with the 20 vertices nearest a point of the upper dome (on the test
 //   game's screen: a vertex (x, y, z) at (512 + x, 384 + y), depth z), the brush just holding
@@ -22,9 +22,6 @@
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
 #include "core/ObjectDef.h"
-#include "sprites/DrawColourFunctions.h"
-#include "storage/DSFunctions.h"
-#include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
@@ -33,37 +30,9 @@
 #include "welkinor/edit/tests/ClosedSky.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/mesh/tests/TestGameLink.h"
 
 namespace {
-
-std::vector<CompiledNameRef*> Joined(CompiledNameRef* const* a, CompiledNameRef* const* b) {
-    std::vector<CompiledNameRef*> all;
-    for (CompiledNameRef* const* list : {a, b}) {
-        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
-    }
-    all.push_back(nullptr);
-    return all;
-}
-std::vector<CompiledNameRef*> g_VariableRefs = Joined(SkyModel_VariableRefs(), Edit_VariableRefs());
-std::vector<CompiledNameRef*> g_FunctionRefs = Joined(SkyModel_FunctionRefs(), Edit_FunctionRefs());
-
-CompiledLinkInfo* BenchLink(CompiledLinkInfo* info) {
-    info->variableRefs = g_VariableRefs.data();
-    info->functionRefs = g_FunctionRefs.data();
-    return info;
-}
-
-void SilentMessage(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetUndefined(result); }
-
-double g_MouseX = 0, g_MouseY = 0;
-bool ReadMouseX(CInstance*, int32_t, DynValue* result) {
-    DynValue_SetReal(result, g_MouseX);
-    return true;
-}
-bool ReadMouseY(CInstance*, int32_t, DynValue* result) {
-    DynValue_SetReal(result, g_MouseY);
-    return true;
-}
 
 struct Game {
     CInstance* controller;
@@ -73,24 +42,18 @@ struct Game {
 // The bench game: the controller, the palette and the picker, each listed with its object.
 const Game& TheGame() {
     static const Game game = [] {
-        InitMathFunctions();
-        InitColourFunctions();
-        InitPointInTriangleFunction();
-        InitDSFunctions();
-        Function_Add("show_message", SilentMessage, 1, 0);
-        Variable_BuiltIn_Add("mouse_x", ReadMouseX, nullptr);
-        Variable_BuiltIn_Add("mouse_y", ReadMouseY, nullptr);
+        TestGame_RegisterBuiltins();
         static CHash<CObjectDef> objects;
         objects.Init(OBJECT_MAP_BUCKETS);
         for (int32_t o : {app::obj::oController, app::obj::oPalette, app::obj::oRainbow, app::obj::oValue}) {
             objects.Insert(o, new CObjectDef(o));
         }
         g_pObjectMap = &objects;
-        Compiled_SetLinkProvider(BenchLink);
+        Compiled_SetLinkProvider(TestGame_Link);
         Compiled_TakeLink();
         Code_BindReferences();
         int32_t slots = 0;
-        for (CompiledNameRef* const* r = g_VariableRefs.data(); *r; ++r) {
+        for (CompiledNameRef* const* r = TestGame_VariableRefs().data(); *r; ++r) {
             slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
         }
         g_InstanceVariableCount = slots;
@@ -160,14 +123,12 @@ BENCHMARK(BM_EdgePassByScan)->Arg(728)->Arg(10920)->Iterations(1)->Unit(benchmar
 // The 20 listed vertices nearest the screen point (552, 394), the brush reaching the farthest.
 CompiledLocal& TwentyNearest(CInstance* self) {
     static CompiledLocal list;
-    g_MouseX = 552;
-    g_MouseY = 394;
+    const double mx = 552, my = 394;
+    TestGame_SetMouse(mx, my);
     std::vector<std::pair<double, double>> byDistance;
     for (double v = 0; v < app::Get(self, ctl::num_vertices); v += 1) {
         if (app::Get(self, ctl::vertex_d2d, v) <= 0) continue;
-        byDistance.push_back({std::hypot(app::Get(self, ctl::vertex_x2d, v) - g_MouseX,
-                                         app::Get(self, ctl::vertex_y2d, v) - g_MouseY),
-                              v});
+        byDistance.push_back({std::hypot(app::Get(self, ctl::vertex_x2d, v) - mx, app::Get(self, ctl::vertex_y2d, v) - my), v});
     }
     std::sort(byDistance.begin(), byDistance.end());
     DynValue_SetUndefined(&list);

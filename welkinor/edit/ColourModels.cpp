@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "welkinor/AppScript.h"
+#include "welkinor/edit/ColourChannels.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
@@ -12,17 +13,6 @@
 using namespace app;
 
 namespace {
-
-// The three channels of a colour, each 0..255.
-struct Channels {
-    double red, green, blue;
-};
-Channels ChannelsOf(CInstance* self, CInstance* other, double colour) {
-    CompiledLocal call;
-    return {CallReal(self, other, &call, fn::color_get_red, colour),
-            CallReal(self, other, &call, fn::color_get_green, colour),
-            CallReal(self, other, &call, fn::color_get_blue, colour)};
-}
 
 // One channel (0..1) of a lightness-saturation pair p, q at the channel's position t on the hue
 // circle.

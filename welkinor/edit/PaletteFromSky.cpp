@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "welkinor/AppScript.h"
+#include "welkinor/edit/ColourChannels.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/edit/EditScripts.h"
@@ -21,28 +22,17 @@ namespace {
 
 constexpr double kPaletteSize = 40;
 
-struct Rgb {
-    double red, green, blue;
-};
-
-Rgb ChannelsOf(CInstance* self, CInstance* other, double colour) {
-    CompiledLocal call;
-    return {CallReal(self, other, &call, fn::color_get_red, colour),
-            CallReal(self, other, &call, fn::color_get_green, colour),
-            CallReal(self, other, &call, fn::color_get_blue, colour)};
-}
-
 // One pass with threshold tol: the representatives in order, up to `limit` of them.
 std::vector<double> ClusterPass(CInstance* self, CInstance* other, double tol, size_t limit) {
     CompiledLocal call;
     std::vector<double> representative;
-    std::vector<Rgb> channels;
+    std::vector<Channels> channels;
     for (double i = 0; Lt(i, Get(self, num_vertices)) && representative.size() < limit; i += 1) {
         const double colour = Get(self, vertex_color, i);
-        const Rgb c = ChannelsOf(self, other, colour);
+        const Channels c = ChannelsOf(self, other, colour);
         bool found = false;
         for (size_t j = 0; j < representative.size() && !found; ++j) {
-            const Rgb& r = channels[j];
+            const Channels& r = channels[j];
             found = Lt(CallReal(self, other, &call, fn::point_distance_3d, c.red, c.green, c.blue, r.red, r.green, r.blue), tol);
         }
         if (!found) {
@@ -86,7 +76,7 @@ DynValue* ksc_Script_palette_from_sky(CInstance* self, CInstance* other, DynValu
         for (double j = 0; Lt(j, n); j += 1) {
             trace.line = 33;
             const double colour = representative[static_cast<size_t>(j)];
-            const Rgb c = ChannelsOf(self, other, colour);
+            const Channels c = ChannelsOf(self, other, colour);
             const double column[7] = {colour,
                                       c.red,
                                       c.green,
