@@ -94,6 +94,33 @@ inline void Set2(CInstance* self, const CompiledNameRef& variable, double row, d
     SetAt(Var(self, variable), PackedIndex(row, column), x);
 }
 
+// A built-in variable (mouse_x, ...) of the running instance, as a number.
+inline double BuiltinReal(CInstance* self, const CompiledNameRef& variable) {
+    CompiledLocal value;
+    Compiled_GetVar(self, variable, &value);
+    return Compiled_Real(&value);
+}
+
+// --- variables of other instances ---------------------------------------------------------------
+
+// target.variable: the variable of the first live instance of an object (or of an instance
+// id), as a number. Without such an instance the read reports the runner's error for it and
+// answers 0.
+inline double GetOf(int32_t target, const CompiledNameRef& variable) {
+    CompiledLocal value;
+    if (!Compiled_GetTargetVar(target, variable, &value) && g_VariableNotFound) {
+        Runtime_Error("Unable to find any instance for object index '%d' name '%s'", target,
+                      Target_GetObjectName(target));
+        return 0;
+    }
+    return Compiled_Real(&value);
+}
+// target.variable = x, in every instance the target designates (none: the runner's error).
+inline void SetOf(int32_t target, const CompiledNameRef& variable, double x) {
+    const DynValue value = DynValue_Real(x);
+    Compiled_SetTargetVar(target, variable, &value);
+}
+
 // --- comparisons -------------------------------------------------------------------------------
 
 // Two numbers compared as the runner compares two values: each rounded to single precision,

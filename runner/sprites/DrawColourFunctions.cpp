@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/DynValue.h"
+#include "graphics/Colour.h"
 
 namespace {
 
@@ -68,6 +69,37 @@ KW_COLOUR_HANDLER(F_ColourGetBlue) {
     DynValue_SetReal(result, (Arg_GetInt32(args, 0) / 65536) % 256);
 }
 
+// Hue, saturation and value are bytes 0..255 (a hue of 255 is a full turn). Each argument is
+// truncated to an integer of which only the low byte counts.
+KW_COLOUR_HANDLER(F_MakeColourHSV) {
+    PaddedArgs<3> a;
+    args = a.Get(args, argc);
+    const uint8_t hue = static_cast<uint8_t>(Arg_GetInt32(args, 0) & 0xFF);
+    const uint8_t saturation = static_cast<uint8_t>(Arg_GetInt32(args, 1) & 0xFF);
+    const uint8_t value = static_cast<uint8_t>(Arg_GetInt32(args, 2) & 0xFF);
+    DynValue_SetReal(result, Colour_FromHSV(hue, saturation, value));
+}
+
+namespace {
+
+// The hue, saturation and value bytes of the colour argument (its low 24 bits).
+struct HSVBytes {
+    uint8_t hue = 0, saturation = 0, value = 0;
+};
+HSVBytes HSVOfArgument(DynValue* args, int argc) {
+    PaddedArgs<1> a;
+    args = a.Get(args, argc);
+    HSVBytes hsv;
+    Colour_GetHSV(static_cast<uint32_t>(Arg_GetInt32(args, 0)), &hsv.hue, &hsv.saturation, &hsv.value);
+    return hsv;
+}
+
+}  // namespace
+
+KW_COLOUR_HANDLER(F_ColourGetHue) { DynValue_SetReal(result, HSVOfArgument(args, argc).hue); }
+KW_COLOUR_HANDLER(F_ColourGetSaturation) { DynValue_SetReal(result, HSVOfArgument(args, argc).saturation); }
+KW_COLOUR_HANDLER(F_ColourGetValue) { DynValue_SetReal(result, HSVOfArgument(args, argc).value); }
+
 // Per channel colour 1 × (1 − amount) + colour 2 × amount, the amount in single precision,
 // rounded to the nearest whole number (ties to even) and kept to its low 8 bits.
 KW_COLOUR_HANDLER(F_MergeColour) {
@@ -102,6 +134,14 @@ void InitColourFunctions() {
     Register("colour_get_green", F_ColourGetGreen, 1);
     Register("color_get_blue", F_ColourGetBlue, 1);
     Register("colour_get_blue", F_ColourGetBlue, 1);
+    Register("make_color_hsv", F_MakeColourHSV, 3);
+    Register("make_colour_hsv", F_MakeColourHSV, 3);
+    Register("color_get_hue", F_ColourGetHue, 1);
+    Register("colour_get_hue", F_ColourGetHue, 1);
+    Register("color_get_saturation", F_ColourGetSaturation, 1);
+    Register("colour_get_saturation", F_ColourGetSaturation, 1);
+    Register("color_get_value", F_ColourGetValue, 1);
+    Register("colour_get_value", F_ColourGetValue, 1);
     Register("merge_color", F_MergeColour, 3);
     Register("merge_colour", F_MergeColour, 3);
 }

@@ -21,13 +21,6 @@ struct ScreenPoint {
     double x, y, d;  // pixel position in view 0 and depth in front of the camera
 };
 
-// A built-in variable's value as a number.
-double BuiltinReal(CInstance* self, const CompiledNameRef& variable) {
-    CompiledLocal value;
-    Compiled_GetVar(self, variable, &value);
-    return Compiled_Real(&value);
-}
-
 // Projects vertex v onto the screen; false when it lies behind the camera.
 bool Project(CInstance* self, CInstance* other, double v, ScreenPoint* p) {
     CompiledLocal call;

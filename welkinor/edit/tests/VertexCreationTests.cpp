@@ -1,47 +1,17 @@
-// add_vertex. The camera sits at the centre looking along +x with z up and a 90° field of view
-// on a 1024 × 768 view, so that a vertex (96, y, z) shows at the pixel (512 + 4y, 384 − 4z):
-// the fixtures place triangles by their screen corners exactly.
+// add_vertex, on the screen camera of ScreenEditTest: the fixtures place triangles by their
+// screen corners exactly.
 #include <cmath>
 
 #include "core/Builtins.h"
 #include "welkinor/edit/tests/EditFixture.h"
-#include "welkinor/geometry/GeometryScripts.h"
 
 namespace {
-
-double ReadW(int32_t) { return 1024; }
-double ReadH(int32_t) { return 768; }
 
 // The screen triangle A (512, 384), B (512, 344), C (552, 384), facing in.
 constexpr double kA[2] = {512, 384}, kB[2] = {512, 344}, kC[2] = {552, 384};
 
-class VertexCreationTest : public EditTest {
+class VertexCreationTest : public ScreenEditTest {
 protected:
-    void SetUp() override {
-        EditTest::SetUp();
-        DomeProjection_SetViewReaders(ReadW, ReadH);
-        Run(ksc_Script_convert_3d_set_projection, {0, 0, 0, 10, 0, 0, 0, 0, 1, 90});
-        ClearModel();
-    }
-    void TearDown() override {
-        DomeProjection_SetViewReaders(nullptr, nullptr);
-        EditTest::TearDown();
-    }
-
-    // A vertex that shows at the pixel (sx, sy), `depth` in front of the camera (negative:
-    // behind it, where the picture is mirrored through the centre).
-    double ScreenVertex(double sx, double sy, double color = 16777215, double depth = 96) {
-        const double v = Get(ctl::num_vertices);
-        const double scale = depth / 96;
-        app::Set(m_Self, ctl::vertex_x, v, depth);
-        app::Set(m_Self, ctl::vertex_y, v, (sx - 512) / 4 * scale);
-        app::Set(m_Self, ctl::vertex_z, v, (384 - sy) / 4 * scale);
-        app::Set(m_Self, ctl::vertex_color, v, color);
-        app::Set(m_Self, ctl::vertex_group, v, 0);
-        app::Set(m_Self, ctl::vertex_layer, v, 0);
-        Set(ctl::num_vertices, v + 1);
-        return v;
-    }
     // The triangle ABC with its corners coloured, linked and with its edges.
     void ScreenTriangle(double ca = 16777215, double cb = 16777215, double cc = 16777215) {
         ScreenVertex(kA[0], kA[1], ca);

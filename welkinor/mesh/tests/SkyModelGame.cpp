@@ -6,86 +6,15 @@
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
-#include "sprites/DrawColourFunctions.h"
-#include "sprites/GameFunctions.h"
-#include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
-#include "welkinor/edit/EditNames.h"
-#include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
-
-namespace {
-
-const CompiledCodeEntry kTestCode[] = {
-    Compiled_Script("ksc_Script_model_init", ksc_Script_model_init),
-    Compiled_Script("ksc_Script_vertices_create_triangle", ksc_Script_vertices_create_triangle),
-    Compiled_Script("ksc_Script_triangles_update_neighbors_and_edges", ksc_Script_triangles_update_neighbors_and_edges),
-    Compiled_Script("ksc_Script_edge_get_triangles", ksc_Script_edge_get_triangles),
-    Compiled_Script("ksc_Script_edge_exists", ksc_Script_edge_exists),
-    Compiled_Script("ksc_Script_vertices_get_line", ksc_Script_vertices_get_line),
-    Compiled_Script("ksc_Script_triangle_exists", ksc_Script_triangle_exists),
-    Compiled_Script("ksc_Script_vertex_is_trapped", ksc_Script_vertex_is_trapped),
-    Compiled_Script("ksc_Script_triangle_normal", ksc_Script_triangle_normal),
-    Compiled_Script("ksc_Script_triangle_is_facing_in", ksc_Script_triangle_is_facing_in),
-    Compiled_Script("ksc_Script_point_line_distance_3d", ksc_Script_point_line_distance_3d),
-    Compiled_Script("ksc_Script_triangle_destroy", ksc_Script_triangle_destroy),
-    Compiled_Script("ksc_Script_edge_destroy", ksc_Script_edge_destroy),
-    Compiled_Script("ksc_Script_edge_destroy_quick", ksc_Script_edge_destroy_quick),
-    Compiled_Script("ksc_Script_vertex_destroy", ksc_Script_vertex_destroy),
-};
-
-// The references of every script module, joined into one list each (null-terminated).
-std::vector<CompiledNameRef*> Joined(std::initializer_list<CompiledNameRef* const*> lists) {
-    std::vector<CompiledNameRef*> all;
-    for (CompiledNameRef* const* list : lists) {
-        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
-    }
-    all.push_back(nullptr);
-    return all;
-}
-const std::vector<CompiledNameRef*>& VariableRefs() {
-    static const std::vector<CompiledNameRef*> refs = Joined({SkyModel_VariableRefs(), Edit_VariableRefs()});
-    return refs;
-}
-const std::vector<CompiledNameRef*>& FunctionRefs() {
-    static const std::vector<CompiledNameRef*> refs = Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs()});
-    return refs;
-}
-
-// The mouse position that the built-in variables mouse_x and mouse_y read in the test game.
-double g_MouseX = 0, g_MouseY = 0;
-bool ReadMouseX(CInstance*, int32_t, DynValue* result) {
-    DynValue_SetReal(result, g_MouseX);
-    return true;
-}
-bool ReadMouseY(CInstance*, int32_t, DynValue* result) {
-    DynValue_SetReal(result, g_MouseY);
-    return true;
-}
-
-CompiledLinkInfo* TestLink(CompiledLinkInfo* info) {
-    info->dataFile = nullptr;
-    info->dataSize = 0;
-    info->globalVariableCount = 0;
-    info->instanceVariableCount = static_cast<int32_t>(VariableRefs().size()) - 1;
-    info->codeEntryCount = static_cast<int32_t>(sizeof(kTestCode) / sizeof(kTestCode[0]));
-    info->variableRefs = VariableRefs().data();
-    info->functionRefs = FunctionRefs().data();
-    info->codeTable = kTestCode;
-    return info;
-}
-
-}  // namespace
+#include "welkinor/mesh/tests/TestGameLink.h"
 
 void SkyModelGame::SetUp() {
     m_Guard = std::make_unique<TestExitGuard>();
-    int found = -1;
-    if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
-    InitColourFunctions();
-    InitGameFunctions();
-    if (Variable_BuiltIn_Find("mouse_x") < 0) Variable_BuiltIn_Add("mouse_x", ReadMouseX, nullptr);
-    if (Variable_BuiltIn_Find("mouse_y") < 0) Variable_BuiltIn_Add("mouse_y", ReadMouseY, nullptr);
+    TestGame_RegisterBuiltins();
+    ShownMessages().clear();
     SetMouse(0, 0);
     g_MathEpsilon = 1e-10;
 
@@ -98,11 +27,11 @@ void SkyModelGame::SetUp() {
 
     // Load: take the link, bind the references by name, size the instances' slot arrays.
     m_SavedVariableCount = g_InstanceVariableCount;
-    Compiled_SetLinkProvider(TestLink);
+    Compiled_SetLinkProvider(TestGame_Link);
     Compiled_TakeLink();
     ASSERT_EQ(Code_BindReferences(), 0);
     int32_t slots = 0;
-    for (CompiledNameRef* const* r = VariableRefs().data(); *r; ++r) {
+    for (CompiledNameRef* const* r = TestGame_VariableRefs().data(); *r; ++r) {
         if (Variable_BuiltIn_Find((*r)->name) >= 0) continue;
         ASSERT_GE((*r)->id, VARIABLE_ID_BASE) << (*r)->name;
         slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
@@ -120,6 +49,7 @@ void SkyModelGame::SetUp() {
 }
 
 void SkyModelGame::TearDown() {
+    m_Others.clear();
     delete m_Self;
     m_Self = nullptr;
     if (g_pGlobalObject && g_pGlobalObject != m_SavedGlobal) ZUObjectBase_Release(g_pGlobalObject);
@@ -166,10 +96,19 @@ std::vector<double> SkyModelGame::RunArray(CompiledScriptFunction script, std::i
     return out;
 }
 
-void SkyModelGame::SetMouse(double x, double y) {
-    g_MouseX = x;
-    g_MouseY = y;
+CInstance* SkyModelGame::AddInstance(int32_t objectIndex) {
+    if (!m_Objects.Find(objectIndex)) {
+        auto* object = new CObjectDef(objectIndex);
+        object->SetName(app::obj::kNames[objectIndex]);
+        m_Objects.Insert(objectIndex, object);
+    }
+    m_Others.push_back(std::make_unique<CInstance>(0, 0, 100001 + static_cast<int32_t>(m_Others.size()), objectIndex, true));
+    return m_Others.back().get();
 }
+
+std::vector<std::string>& SkyModelGame::ShownMessages() { return TestGame_ShownMessages(); }
+
+void SkyModelGame::SetMouse(double x, double y) { TestGame_SetMouse(x, y); }
 
 double SkyModelGame::Get(const CompiledNameRef& variable) { return app::Get(m_Self, variable); }
 void SkyModelGame::Set(const CompiledNameRef& variable, double value) { app::Set(m_Self, variable, value); }

@@ -1,12 +1,14 @@
-// The test game the mesh tests run in: the maths built-ins registered, a compiled link that
-// hands the mesh scripts and their references to the runner, the references bound by name as
-// the loader binds them, and one controller instance (object oController, at its index in the
-// application) whose variables hold the SkyModel.
+// The test game the mesh tests run in: the maths, colour and data-structure built-ins
+// registered with a show_message that records its texts, a compiled link that hands the mesh
+// scripts and their references to the runner, the references bound by name as the loader binds
+// them, and one controller instance (object oController, at its index in the application) whose
+// variables hold the SkyModel. Instances of the application's other objects are made on demand.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CHash.h"
@@ -16,6 +18,10 @@
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
 class SkyModelGame : public ::testing::Test {
+public:
+    // The texts show_message was given since set-up, in order.
+    static std::vector<std::string>& ShownMessages();
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -42,6 +48,10 @@ protected:
     // Fills the per-frame screen tables for every vertex, as the draw event's projection does.
     void Project();
 
+    // A new instance of the application's object at that index (listed with its object, so
+    // that with-blocks and other-instance variables reach it), owned by the game.
+    CInstance* AddInstance(int32_t objectIndex);
+
     // The faults the invariant checker finds (empty when sound).
     std::vector<std::string> Faults(const InvariantOptions& options = {}) {
         return SkyMesh_CheckInvariants(State(), options);
@@ -52,6 +62,7 @@ protected:
 
 private:
     CHash<CObjectDef> m_Objects;
+    std::vector<std::unique_ptr<CInstance>> m_Others;
     CHash<CObjectDef>* m_SavedObjects = nullptr;
     int32_t m_SavedVariableCount = 0;
     ZUObjectBase* m_SavedGlobal = nullptr;

@@ -54,6 +54,48 @@ TEST(ColourFunctions, MakeSplitAndMerge) {
     EXPECT_EQ(Colour_MakeRGB_Direct(255, 128, 0), 33023);
 }
 
+TEST(ColourFunctions, HueSaturationAndValue) {
+    const ColourCase cases[] = {
+        {"make_colour_hsv", {0, 255, 255}, 255},                 // pure red
+        {"make_color_hsv", {256, 255, 255}, 255},                // the hue wraps to 0
+        {"make_color_hsv", {-256 + 85, 255, 255.9}, 65280},      // low bytes of truncated arguments: green
+        {"make_colour_hsv", {170, 255, 255}, 16711680},          // blue
+        {"make_color_hsv", {0, 0, 127.9}, 127 * 65793},          // a grey: the value truncated
+        {"make_color_hsv", {40, 0, 255}, 16777215},              // no saturation: white whatever the hue
+        {"make_colour_hsv", {0, 255, 0}, 0},                     // no value: black
+        {"colour_get_hue", {65280}, 85},
+        {"color_get_hue", {16711680}, 170},
+        {"color_get_hue", {16777215}, 0},
+        {"color_get_hue", {200 + 100 * 256 + 50 * 65536}, 14},  // 20 degrees
+        {"colour_get_saturation", {16777215}, 0},
+        {"color_get_saturation", {200 + 100 * 256 + 50 * 65536}, 191},
+        {"color_get_saturation", {255}, 255},
+        {"colour_get_value", {200 + 100 * 256 + 50 * 65536}, 200},
+        {"color_get_value", {0}, 0},
+        {"color_get_value", {-1}, 255},  // the low 24 bits: white
+    };
+    for (const ColourCase& c : cases) {
+        const double r = c.args.size() == 1 ? CallBuiltin(c.name, {c.args[0]})
+                                            : CallBuiltin(c.name, {c.args[0], c.args[1], c.args[2]});
+        EXPECT_EQ(r, c.expected) << c.name << " " << c.args[0];
+    }
+    // Every colour of a coarse grid comes back within a step of the byte scales.
+    for (int red = 0; red < 256; red += 51) {
+        for (int green = 0; green < 256; green += 51) {
+            for (int blue = 0; blue < 256; blue += 51) {
+                const double colour = red + green * 256 + blue * 65536;
+                const double back = CallBuiltin("make_colour_hsv", {CallBuiltin("colour_get_hue", {colour}),
+                                                                    CallBuiltin("colour_get_saturation", {colour}),
+                                                                    CallBuiltin("colour_get_value", {colour})});
+                const int b = static_cast<int>(back);
+                EXPECT_NEAR(b % 256, red, 3) << colour;
+                EXPECT_NEAR((b / 256) % 256, green, 3) << colour;
+                EXPECT_NEAR(b / 65536, blue, 3) << colour;
+            }
+        }
+    }
+}
+
 TEST(ColourFunctions, RegisteringTwiceAddsNothing) {
     InitColourFunctions();
     const int before = Function_Count();
