@@ -15,6 +15,7 @@
 #include "graphics/TextDraw.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/GraphicsFunctions.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void StopDevice() {
 
 void RegisterFamily(const char* label) {
     if (std::strcmp(label, "Graphic..") == 0) {
-        InitColourFunctions();
+        InitGraphicsFunctions();
         InitPointInTriangleFunction();
     }
 }
