@@ -1,13 +1,20 @@
 #include "GraphicsBuiltinFixture.h"
 
+#include "SpriteFile.h"
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/Builtins.h"
 #include "core/RuntimeError.h"
+#include "graphics/DebugOverlay.h"
+#include "graphics/Font.h"
+#include "graphics/FontSprites.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Surface.h"
+#include "graphics/TextDraw.h"
+#include "graphics/Texture.h"
 #include "graphics/View.h"
 #include "sprites/Background.h"
 #include "sprites/Bitmap32.h"
@@ -73,6 +80,10 @@ void GraphicsBuiltinTest::SetUp() {
     Graphics_InstallServices();
     Sprite_DeleteAll();
     Background_DeleteAll();
+    DebugOverlay_Init();
+    Sprite_InstallFontServices();
+    Font_InitAndClear();
+    GR_Text_Reset();
     InitGraphicsFunctions();
     s_Errors.clear();
     Runtime_SetErrorReporter(CollectError);
@@ -81,6 +92,9 @@ void GraphicsBuiltinTest::SetUp() {
 }
 
 void GraphicsBuiltinTest::TearDown() {
+    Font_Shutdown();
+    GR_Text_Shutdown();
+    Font_ResetSpriteServices();
     Sprite_Shutdown();
     Background_Shutdown();
     Surface_FreeAll();
@@ -95,9 +109,12 @@ void GraphicsBuiltinTest::TearDown() {
 }
 
 ScriptValue GraphicsBuiltinTest::Call(const char* name, std::initializer_list<ScriptValue> args, CInstance* self) {
+    return Call(name, std::vector<ScriptValue>(args), self);
+}
+
+ScriptValue GraphicsBuiltinTest::Call(const char* name, std::vector<ScriptValue> values, CInstance* self) {
     int index = -1;
     EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<ScriptValue> values(args);
     std::vector<DynValue*> argv;
     for (ScriptValue& value : values) argv.push_back(&value.v);
     ScriptValue result;
@@ -107,6 +124,11 @@ ScriptValue GraphicsBuiltinTest::Call(const char* name, std::initializer_list<Sc
 
 const std::vector<std::string>& GraphicsBuiltinTest::Errors() const { return s_Errors; }
 void GraphicsBuiltinTest::ClearErrors() { s_Errors.clear(); }
+
+std::set<std::pair<int32_t, int32_t>> GraphicsBuiltinTest::Lit() {
+    const auto lit = PixelsNot(kBlack);
+    return {lit.begin(), lit.end()};
+}
 
 void GraphicsBuiltinTest::ClearScreen() { GR_D3D_Clear(0xFF000000u, 1.0f, GFX_CLEAR_TARGET); }
 
@@ -136,4 +158,22 @@ std::string GraphicsBuiltinTest::SavePath(const std::string& name) const {
     char path[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(path, sizeof(path), name.c_str());
     return path;
+}
+
+void GraphicsBuiltinTest::LoadDataFile(const kwdata::DataFileWriter& writer) {
+    BuiltFile file = BuildFile(writer);
+    m_DataFile = std::move(file.bytes);
+    file.bytes.clear();
+    const DataFileView view{m_DataFile.data(), m_DataFile.size()};
+    const DataChunk tpag = file.Chunk("TPAG"), txtr = file.Chunk("TXTR");
+    if (file.layout.Chunk("SPRT") != nullptr) {
+        ASSERT_TRUE(Sprite_Load(view, file.Chunk("SPRT")));
+    }
+    if (file.layout.Chunk("BGND") != nullptr) {
+        ASSERT_TRUE(Background_Load(view, file.Chunk("BGND")));
+    }
+    ASSERT_TRUE(TPE_LoadList(m_DataFile.data(), m_DataFile.size(), tpag.offset, tpag.length));
+    ASSERT_TRUE(Texture_LoadPages(m_DataFile.data(), m_DataFile.size(), txtr.offset, txtr.length));
+    Sprite_InitTextures();
+    Background_InitTextures();
 }

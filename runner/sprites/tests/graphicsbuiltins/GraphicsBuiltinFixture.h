@@ -5,7 +5,9 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Graphics2DFixture.h"
@@ -13,6 +15,9 @@
 
 class CInstance;
 class CSprite;
+namespace kwdata {
+class DataFileWriter;
+}
 
 // A script value owned by the test.
 class ScriptValue {
@@ -50,17 +55,24 @@ protected:
 
     // Calls the built-in with the arguments (self and other are the instance given).
     ScriptValue Call(const char* name, std::initializer_list<ScriptValue> args = {}, CInstance* self = nullptr);
+    ScriptValue Call(const char* name, std::vector<ScriptValue> args, CInstance* self = nullptr);
     // The run-time errors reported since the test (or the last ClearErrors) began.
     const std::vector<std::string>& Errors() const;
     void ClearErrors();
+    // The pixels of the back buffer that are not black.
+    std::set<std::pair<int32_t, int32_t>> Lit();
     // Clears the back buffer to black.
     void ClearScreen();
     // A run-time sprite of w × h frames, one per colour (0xAARRGGBB), its origin at (0, 0).
     int32_t MakeSprite(const std::vector<uint32_t>& colours, int32_t w = 4, int32_t h = 4);
     // A sprite of another kind (vector or skeleton) without images.
     int32_t MakeSpecialSprite(int32_t kind);
+    // Loads the texture pages, sprites and backgrounds of a data file made with the writer, as
+    // the chunk walk does (the file is kept for the test's life).
+    void LoadDataFile(const kwdata::DataFileWriter& writer);
     // The full path of a name in the test's save area.
     std::string SavePath(const std::string& name) const;
 
     std::string m_Root;
+    std::vector<uint8_t> m_DataFile;
 };
