@@ -90,21 +90,7 @@ KW_GRAPHICS_HANDLER(F_DisplayGetVertexBufferMethod) { DynValue_SetReal(result, D
 KW_GRAPHICS_HANDLER(F_DisplaySetVertexBufferMethod) {
     const int32_t method = Arg_GetInt32(args, 0);
     GraphicsFlush();
-    switch (method) {
-        case 0:
-            g_RunnerSettings.singleVertexBuffer = true;
-            g_RunnerSettings.noVertexBuffer = false;
-            break;
-        case 1:
-            g_RunnerSettings.singleVertexBuffer = false;
-            g_RunnerSettings.noVertexBuffer = false;
-            break;
-        case 2:
-            g_RunnerSettings.singleVertexBuffer = false;
-            g_RunnerSettings.noVertexBuffer = true;
-            break;
-        default: break;
-    }
+    RunnerSettings_SetVertexBufferMethod(method);
     Display_ApplyVertexBufferSettings();
     DynValue_SetReal(result, 0.0);
 }

@@ -9,6 +9,7 @@
 #include "game/GameStart.h"
 #include "game/MainLoop.h"
 #include "game/WindowProc.h"
+#include "graphics/DrawTPE.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Primitives2D.h"
@@ -120,6 +121,10 @@ TEST_F(DrawStateBuiltinsTest, PrecisionAlignmentAndFontFallBackToTheirDefaults) 
     EXPECT_NE(GR_Text_Font(), nullptr);
     GR_Text_SetFont_Direct(12345);
     EXPECT_EQ(g_TextState.font, -1);
+    Call("shader_enable_corner_id", {1});
+    EXPECT_TRUE(g_CornerIdFlag);
+    Call("shader_enable_corner_id", {0.4});
+    EXPECT_FALSE(g_CornerIdFlag);
 }
 
 TEST_F(DrawStateBuiltinsTest, VertexBufferMethodsAndTheStartUpSwitches) {

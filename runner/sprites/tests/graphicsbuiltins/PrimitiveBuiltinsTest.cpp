@@ -177,6 +177,42 @@ TEST_F(PrimitiveBuiltinsTest, TexturedPrimitivesDrawThePageEntryOfASprite) {
     Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0x000000, 1});
     Call("draw_primitive_end");
     EXPECT_EQ(Pixel(20, 20), kBlack);
+    // Without blending the texture is drawn alone, whatever the vertex colour.
+    ClearScreen();
+    Call("texture_set_blending", {0});
+    Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
+    Call("draw_vertex_texture_colour", {10, 10, 0, 0, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {30, 10, 1, 0, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {10, 30, 0, 1, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0x000000, 1});
+    Call("draw_primitive_end");
+    EXPECT_EQ(Pixel(20, 20), kBlue);
+    Call("texture_set_blending", {1});
+}
+
+TEST_F(PrimitiveBuiltinsTest, ColouredVerticesBlendWithTheirAlpha) {
+    Call("draw_primitive_begin", {kTriangleStrip});
+    Call("draw_vertex_colour", {0, 0, 0x0000FF, 0.5});
+    Call("draw_vertex_colour", {20, 0, 0x0000FF, 0.5});
+    Call("draw_vertex_colour", {0, 20, 0x0000FF, 0.5});
+    Call("draw_vertex_colour", {20, 20, 0x0000FF, 0.5});
+    Call("draw_primitive_end");
+    const uint32_t half = Pixel(10, 10) & 0x00FFFFFFu;
+    EXPECT_TRUE(half == 0x7F0000u || half == 0x800000u) << std::hex << half;
+    // A plain vertex takes the draw colour as it is when the vertex is added.
+    ClearScreen();
+    Call("draw_set_colour", {0x00FF00});
+    Call("draw_primitive_begin", {kTriangleList});
+    Call("draw_vertex", {0, 0});
+    Call("draw_vertex", {20, 0});
+    Call("draw_set_colour", {0xFF0000});
+    Call("draw_vertex", {0, 20});
+    Call("draw_primitive_end");
+    // Green at the first two corners, blue at the third, blended between.
+    const uint32_t nearFirst = Pixel(1, 1), nearThird = Pixel(2, 15);
+    EXPECT_GT((nearFirst >> 8) & 0xFF, 0xC0u) << std::hex << nearFirst;
+    EXPECT_LT(nearFirst & 0xFF, 0x40u) << std::hex << nearFirst;
+    EXPECT_GT(nearThird & 0xFF, (nearThird >> 8) & 0xFF) << std::hex << nearThird;
 }
 
 TEST_F(PrimitiveBuiltinsTest, ATextureValueNamingNothingIsRefusedNotFollowed) {

@@ -84,6 +84,15 @@ TEST_F(TextureSurfaceBuiltinsTest, UVsOfADataFileSpriteAreItsPlaceOnThePage) {
     const ScriptValue background = Call("background_get_texture", {0});
     EXPECT_EQ(TPE_FromHandle(background.Handle())->width, 6);
     EXPECT_NE(background.Handle(), texture.Handle());
+    // The background's texture draws its part of the page.
+    Call("draw_set_colour", {0xFFFFFF});
+    Call("draw_primitive_begin_texture", {5, background});
+    Call("draw_vertex_texture", {0, 0, 0, 0});
+    Call("draw_vertex_texture", {12, 0, 1, 0});
+    Call("draw_vertex_texture", {0, 12, 0, 1});
+    Call("draw_vertex_texture", {12, 12, 1, 1});
+    Call("draw_primitive_end");
+    EXPECT_EQ(Pixel(6, 6), kBlue);
     EXPECT_TRUE(Errors().empty());
 }
 
