@@ -18,6 +18,7 @@
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
 #include "sprites/GameFunctions.h"
+#include "sprites/GraphicsFunctions.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void RegisterFamily(const char* label) {
     if (std::strcmp(label, "Game..") == 0) {
         InitGameFunctions();
     } else if (std::strcmp(label, "Graphic..") == 0) {
-        InitColourFunctions();
+        InitGraphicsFunctions();
     } else if (std::strcmp(label, "3D..") == 0) {
         Init3DFunctions();
     } else if (std::strcmp(label, "Interaction..") == 0) {

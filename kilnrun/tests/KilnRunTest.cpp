@@ -403,7 +403,8 @@ std::vector<uint32_t> LoggedPixels(const std::string& log) {
 
 class KilnRunScene : public KilnRunProcess {
 protected:
-    static kwdata::DataFileWriter Scene() {
+    // withBuiltins: an object at depth -10 whose draw event draws through the built-ins.
+    static kwdata::DataFileWriter Scene(bool withBuiltins = false) {
         kwdata::DataFileWriter w;
         for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
         w.Header().displayName = "kilnrun scene";
@@ -462,6 +463,15 @@ protected:
         kwdata::RoomInstance pixels;
         pixels.object = readerIndex;
         room.instances = {plain, wide, pixels};
+        if (withBuiltins) {
+            kwdata::GameObject drawer;
+            drawer.name = "obj_builtins";
+            drawer.depth = -10;
+            drawer.events = {Event(8, 0, TESTGAME_BUILTINS_DRAW)};
+            kwdata::RoomInstance placed;
+            placed.object = w.AddObject(drawer);
+            room.instances.push_back(placed);
+        }
         w.AddRoom(room);
         return w;
     }
@@ -483,6 +493,27 @@ TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutT
         ++wrong;
         ADD_FAILURE() << "pixel " << i % 64 << "," << i / 64 << ": got " << std::hex << got[i] << " want " << want[i];
     }
+}
+
+TEST_F(KilnRunScene, CompiledCodeDrawsThroughTheGraphicsBuiltIns) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const RunResult r =
+        Run(TESTGAME_PATH, {"-game", Write(Scene(true), "builtins.win"), "-output", log_, "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    EXPECT_NE(r.log.find("builtin pixel 65280\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("builtin caption drawn by built-ins\n"), std::string::npos) << r.log;
+    const std::vector<uint32_t> got = LoggedPixels(r.log);
+    ASSERT_EQ(got.size(), 64u * 48u) << r.log;
+    const std::vector<uint32_t> scene = ExpectedScene();
+    const struct {
+        int x, y;
+        uint32_t pixel;
+    } probes[] = {{4, 4, 0xFF00FF00u}, {11, 11, 0xFF00FF00u}, {12, 12, scene[12 * 64 + 12]}, {3, 3, scene[3 * 64 + 3]}};
+    for (const auto& p : probes) EXPECT_EQ(got[p.y * 64 + p.x], p.pixel) << p.x << "," << p.y;
+    // The sprite drawn by draw_sprite has its origin at (8, 8).
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(got[(16 - 8 + y) * 64 + 40 - 8 + x], SpriteTexel(x, y)) << x << "," << y;
 }
 
 TEST_F(KilnRunScene, HeadlessRunLoadsTheResourcesWithoutADevice) {

@@ -106,6 +106,34 @@ void PixelsStep(CInstance*, CInstance*) {
     Game_EndRequest();
 }
 
+CompiledNameRef ref_draw_set_colour = {"draw_set_colour", 0};
+CompiledNameRef ref_draw_rectangle = {"draw_rectangle", 0};
+CompiledNameRef ref_draw_sprite = {"draw_sprite", 0};
+CompiledNameRef ref_draw_getpixel = {"draw_getpixel", 0};
+CompiledNameRef ref_window_set_caption = {"window_set_caption", 0};
+CompiledNameRef ref_window_get_caption = {"window_get_caption", 0};
+
+void BuiltinsDraw(CInstance* self, CInstance* other) {
+    StackTraceEntry trace(TESTGAME_BUILTINS_DRAW, 1);
+    CompiledLocal result, green, zero, four, eleven, six, forty, sixteen, caption;
+    green = DynValue_Real(65280);
+    zero = DynValue_Real(0);
+    four = DynValue_Real(4);
+    eleven = DynValue_Real(11);
+    six = DynValue_Real(6);
+    forty = DynValue_Real(40);
+    sixteen = DynValue_Real(16);
+    DynValue_SetString(&caption, "drawn by built-ins");
+    Compiled_Call(self, other, &result, ref_draw_set_colour, &green);
+    Compiled_Call(self, other, &result, ref_draw_rectangle, &four, &four, &eleven, &eleven, &zero);
+    Compiled_Call(self, other, &result, ref_draw_sprite, &zero, &zero, &forty, &sixteen);
+    Compiled_Call(self, other, &result, ref_draw_getpixel, &six, &six);
+    g_pOutputConsole->Output("builtin pixel %g\n", DynValue_ToReal(&result));
+    Compiled_Call(self, other, &result, ref_window_set_caption, &caption);
+    Compiled_Call(self, other, &result, ref_window_get_caption);
+    g_pOutputConsole->Output("builtin caption %s\n", DynValue_GetText(&result));
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -115,16 +143,20 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_CRASH_CREATE, CrashCreate),
     Compiled_Event(TESTGAME_WARN_CREATE, WarnCreate),
     Compiled_Event(TESTGAME_PIXELS_STEP, PixelsStep),
+    Compiled_Event(TESTGAME_BUILTINS_DRAW, BuiltinsDraw),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 
 CompiledNameRef* g_NoRefs[] = {nullptr};
+CompiledNameRef* g_FunctionRefs[] = {&ref_draw_set_colour,  &ref_draw_rectangle,     &ref_draw_sprite,
+                                     &ref_draw_getpixel,    &ref_window_set_caption, &ref_window_get_caption,
+                                     nullptr};
 
 CompiledLinkInfo* Link(CompiledLinkInfo* info) {
     info->codeEntryCount = static_cast<int32_t>(sizeof(kCode) / sizeof(kCode[0]));
     info->codeTable = kCode;
     info->variableRefs = g_NoRefs;
-    info->functionRefs = g_NoRefs;
+    info->functionRefs = g_FunctionRefs;
     return info;
 }
 

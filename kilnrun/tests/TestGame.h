@@ -20,9 +20,14 @@ constexpr const char* TESTGAME_WARN_CREATE = "ksc_Object_obj_warn_Create_0";
 // Step: at its third step logs the application surface (what the last frame drew) as rows of
 // "pixels <row>: AARRGGBB ..." and "pixels end", then ends the game.
 constexpr const char* TESTGAME_PIXELS_STEP = "ksc_Object_obj_pixels_Step_0";
+// Draw: calls graphics built-ins by name (a green rectangle from (4, 4) to (11, 11), the
+// sprite 0 at (40, 16), the window caption) and logs "builtin pixel <draw_getpixel(6, 6)>" and
+// "builtin caption <window_get_caption()>".
+constexpr const char* TESTGAME_BUILTINS_DRAW = "ksc_Object_obj_builtins_Draw_0";
 constexpr int TESTGAME_STEP_LIMIT = 600;
 
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
-                                               TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP};
+                                               TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP,
+                                               TESTGAME_BUILTINS_DRAW};

@@ -14,6 +14,12 @@
 GameHeaderValues g_GameHeader;
 GameOptionValues g_GameOptions;
 RunnerSettings g_RunnerSettings;
+
+void RunnerSettings_SetVertexBufferMethod(int32_t method) {
+    if (method < 0 || method > 2) return;
+    g_RunnerSettings.singleVertexBuffer = method == 0;
+    g_RunnerSettings.noVertexBuffer = method == 2;
+}
 DebugFileState g_DebugFile;
 bool g_ExternalsDisabled = false;
 

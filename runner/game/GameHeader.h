@@ -104,6 +104,10 @@ struct RunnerSettings {
     bool switchSteam = false;        // -steam
 };
 extern RunnerSettings g_RunnerSettings;
+// Sets the two vertex-buffer flags for a vertex-buffer method: 0 one growing buffer (single-buffer
+// flag), 1 a pool of buffers (neither), 2 vertices from memory (system-memory flag); any other
+// number changes nothing.
+void RunnerSettings_SetVertexBufferMethod(int32_t method);
 
 // The header pass's values (configuration and project names, game id, flags, window size).
 // Answers false (with the load error pending) when the chunk is too short for its format.

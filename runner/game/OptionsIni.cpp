@@ -6,22 +6,7 @@ void OptionsIni_ReadWindows(IniFile* ini) {
     if (!ini) return;
     g_RunnerSettings.createTexturesOnDemand = ini->ReadInt("Windows", "CreateTexturesOnDemand", 0) != 0;
     if (!g_RunnerSettings.switchMultiVB && !g_RunnerSettings.switchNoVB) {
-        switch (ini->ReadInt("Windows", "VertexBufferMethod", 0)) {
-        case 0:
-            g_RunnerSettings.singleVertexBuffer = true;
-            g_RunnerSettings.noVertexBuffer = false;
-            break;
-        case 1:
-            g_RunnerSettings.singleVertexBuffer = false;
-            g_RunnerSettings.noVertexBuffer = false;
-            break;
-        case 2:
-            g_RunnerSettings.singleVertexBuffer = false;
-            g_RunnerSettings.noVertexBuffer = true;
-            break;
-        default:
-            break;
-        }
+        RunnerSettings_SetVertexBufferMethod(ini->ReadInt("Windows", "VertexBufferMethod", 0));
     }
     if (!g_RunnerSettings.switchManualVSync)
         g_RunnerSettings.alternateSync = ini->ReadInt("Windows", "AlternateSyncMethod", 0) != 0;

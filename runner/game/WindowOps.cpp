@@ -71,15 +71,16 @@ int32_t Window_GetY() {
     return y;
 }
 
+// A minimised window has no client area: its size reads 0 × 0 until it is restored.
 int32_t Window_GetWidth() {
     int32_t width = 0;
-    if (g_WindowState.created) OSWindow_GetSize(&width, nullptr);
+    if (g_WindowState.created && !g_WindowState.minimised) OSWindow_GetSize(&width, nullptr);
     return width;
 }
 
 int32_t Window_GetHeight() {
     int32_t height = 0;
-    if (g_WindowState.created) OSWindow_GetSize(nullptr, &height);
+    if (g_WindowState.created && !g_WindowState.minimised) OSWindow_GetSize(nullptr, &height);
     return height;
 }
 

@@ -142,8 +142,8 @@ int Window_Proc(const WindowMessage& m) {
             // included). The window itself stays until shutdown destroys it.
             Window_PostQuit();
             return 0;
-        case WindowMessageKind::Minimized:
-        case WindowMessageKind::Restored:
+        case WindowMessageKind::Minimized: g_WindowState.minimised = true; return 0;
+        case WindowMessageKind::Restored: g_WindowState.minimised = false; return 0;
         case WindowMessageKind::Empty:
         default: return 0;
     }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct WindowMessage;
 
@@ -26,6 +27,7 @@ struct WindowStateRecord {
     int32_t gameWidth = 0, gameHeight = 0;       // the header's window size
     int32_t savedWidth = 0, savedHeight = 0;     // back buffer remembered on going full screen
     bool fullscreen = false;
+    bool minimised = false;                      // between the window layer's minimise and restore
     bool inSizeMove = false;
     bool skipNextSize = true;
     bool sized = false;                          // the user or a script changed the size
@@ -107,6 +109,13 @@ void Window_SetMinWidth(int32_t value);
 void Window_SetMaxWidth(int32_t value);
 void Window_SetMinHeight(int32_t value);
 void Window_SetMaxHeight(int32_t value);
+// Moves the window, keeping its outer size, to the middle of the first monitor (negative
+// coordinates when it is the larger).
+void Window_Center();
+// For each monitor in the window system's order, 8 reals: the part of the rectangle x1, y1,
+// x2, y2 that lies on the monitor (all 0 when it does not overlap it), then the monitor's own
+// rectangle (left, top, right, bottom). Answers the number of monitors.
+int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, std::vector<double>* rects);
 int32_t Window_GetGameWidth();
 int32_t Window_GetGameHeight();
 void Window_SetColour(uint32_t colour);

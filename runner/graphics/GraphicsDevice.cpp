@@ -671,17 +671,6 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t flags) {
     g_pGfxDevice->Clear(flags, deviceColour, 1.0f, 0);
 }
 
-uint32_t GR_GetPixel(int32_t x, int32_t y) {
-    if (g_pGfxDevice == nullptr || x < 0 || y < 0 || x >= g_Display.screenWidth || y >= g_Display.screenHeight) {
-        return 0;
-    }
-    GraphicsFlush();
-    GfxTexture* source = g_pGfxDevice->BackBuffer();
-    uint32_t pixel = 0;
-    if (source == nullptr || !g_pGfxDevice->ReadPixels(source, x, y, 1, 1, &pixel, 4)) return 0;
-    return GR_SwapRedBlue(pixel);
-}
-
 // ---- Display queries -------------------------------------------------------------------------------
 
 void Display_MessageBox(const char* utf8Text) {

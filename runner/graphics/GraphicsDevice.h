@@ -150,7 +150,9 @@ void GR_GetScreenSize(int32_t* width, int32_t* height);
 void GR_SetPort(int32_t x, int32_t y, int32_t w, int32_t h);
 // flags: 1 colour, 2 depth, 4 stencil; colour is a script colour 0xAABBGGRR.
 void GR_D3D_Clear(uint32_t colour, float depth, uint32_t flags);
-// One pixel of the screen as a script colour with its alpha byte; 0 when the read fails.
+// One pixel of the current render target (the surface bound as target, else the back buffer)
+// as a script colour with its alpha byte on top. A negative coordinate reads 0; one at or past
+// the target's size, or a failed read, answers 0.
 uint32_t GR_GetPixel(int32_t x, int32_t y);
 
 // ---- Display queries and modes --------------------------------------------------------

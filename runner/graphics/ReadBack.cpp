@@ -1,6 +1,7 @@
 #include "graphics/ReadBack.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/MemoryManager.h"
@@ -8,6 +9,7 @@
 #include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/PNGWrite.h"
+#include "graphics/RenderStateCache.h"
 #include "graphics/Surface.h"
 #include "graphics/VertexBatch.h"
 
@@ -80,6 +82,19 @@ void* GR_ScreenReadPixels(int32_t screenWidth, int32_t screenHeight, int32_t x, 
     *width = static_cast<int32_t>(w);
     *height = static_cast<int32_t>(h);
     return block;
+}
+
+// The current target is read, not the back buffer alone: while a surface is the target (the
+// application surface during the room drawing) the pixel comes from what is being drawn there.
+uint32_t GR_GetPixel(int32_t x, int32_t y) {
+    int32_t width = 1, height = 1;
+    // Clipped to the target only: any size passes the screen clip.
+    auto* block = static_cast<uint8_t*>(GR_ScreenReadPixels(INT32_MAX, INT32_MAX, x, y, &width, &height));
+    if (block == nullptr) return 0;
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, block, 4);
+    MEM_FREE(block);
+    return GR_SwapRedBlue(pixel);
 }
 
 void* GR_TextureReadPixels(GRTexture* record, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -365,6 +365,31 @@ bool OSDisplay_GetDPI(float* horizontal, float* vertical) {
     return true;
 }
 
+void OSWindow_GetFrameSize(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+    int t = 0, l = 0, b = 0, r = 0;
+    if (State().window == nullptr || SDL_GetWindowBordersSize(State().window, &t, &l, &b, &r) != 0) t = l = b = r = 0;
+    if (left) *left = l;
+    if (top) *top = t;
+    if (right) *right = r;
+    if (bottom) *bottom = b;
+}
+
+int32_t OSWindow_MonitorCount() {
+    if (!State().videoStarted) return 0;
+    const int count = SDL_GetNumVideoDisplays();
+    return count > 0 ? count : 0;
+}
+
+bool OSWindow_GetMonitorRect(int32_t index, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+    SDL_Rect r{};
+    if (index < 0 || index >= OSWindow_MonitorCount() || SDL_GetDisplayBounds(index, &r) != 0) return false;
+    *left = r.x;
+    *top = r.y;
+    *right = r.x + r.w;
+    *bottom = r.y + r.h;
+    return true;
+}
+
 bool OSWindow_HasFocus() {
     SDL_Window* w = State().window;
     return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;

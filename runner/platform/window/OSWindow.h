@@ -94,6 +94,12 @@ void OSWindow_GetPosition(int32_t* x, int32_t* y);
 void OSWindow_SetSizeLimits(int32_t minWidth, int32_t maxWidth, int32_t minHeight, int32_t maxHeight);
 // The size of the desktop the window is on (the primary one without a window).
 void OSWindow_GetScreenSize(int32_t* width, int32_t* height);
+// The window frame's thickness on each side (0 without a window or a window manager).
+void OSWindow_GetFrameSize(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// The display monitors in the window system's order: their count (0 before the video starts)
+// and the desktop rectangle of one (false for an index out of range).
+int32_t OSWindow_MonitorCount();
+bool OSWindow_GetMonitorRect(int32_t index, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 bool OSWindow_HasFocus();
 // The pixels per inch of the display the window is on (the first display without a window);
 // false when no display has been opened or it cannot tell.

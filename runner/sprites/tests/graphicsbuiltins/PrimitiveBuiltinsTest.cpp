@@ -1,0 +1,240 @@
+// Shapes, clears, pixel reads and user primitives drawn through the built-ins on the 64 × 48
+// screen, checked by the pixels they leave.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "GraphicsBuiltinFixture.h"
+#include "graphics/Primitives2D.h"
+#include "graphics/Surface.h"
+#include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/PngEncode.h"
+
+namespace {
+
+constexpr double kPointList = 1, kTriangleList = 4, kTriangleStrip = 5;
+
+class PrimitiveBuiltinsTest : public GraphicsBuiltinTest {
+protected:
+    // A 16 × 8 page, red on the left half and blue on the right, with one sprite whose frame
+    // is the blue half.
+    int32_t LoadBlueHalfSprite() {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool right = x >= 8;
+                rgba.insert(rgba.end(), {uint8_t(right ? 0 : 255), 0, uint8_t(right ? 255 : 0), 255});
+            }
+        }
+        std::vector<uint8_t> png;
+        EXPECT_TRUE(kwdata::EncodePngRGBA(16, 8, rgba, png));
+        kwdata::DataFileWriter w;
+        w.AddTexturePage(kwdata::TexturePage{0, png});
+        w.AddPageEntry({8, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0});
+        kwdata::Sprite sprite;
+        sprite.name = "spr_blue_half";
+        sprite.width = 8, sprite.height = 8;
+        sprite.frames = {0};
+        w.AddSprite(sprite);
+        LoadDataFile(w);
+        return 0;
+    }
+};
+
+TEST_F(PrimitiveBuiltinsTest, ClearedPixelsReadBackWithAndWithoutAlpha) {
+    Call("draw_clear", {65280});
+    EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(Call("draw_getpixel", {5, 5}).Real(), 65280);
+    EXPECT_EQ(Call("draw_getpixel_ext", {5, 5}).Real(), 4278255360.0);
+    // Room coordinates round to the nearest pixel; a negative one reads column 0.
+    EXPECT_EQ(Call("draw_getpixel", {4.6, 5.4}).Real(), 65280);
+    EXPECT_EQ(Call("draw_getpixel", {-3, 5}).Real(), 65280);
+    EXPECT_EQ(Call("draw_getpixel_ext", {kWidth, 5}).Real(), 0);  // past the target
+    Call("draw_clear_alpha", {0x7F0000FF + 0.0, 0.5});
+    EXPECT_EQ(Call("draw_getpixel_ext", {5, 5}).Real(), 0x7F0000FF);
+    EXPECT_EQ(Call("draw_getpixel", {5, 5}).Real(), 0x0000FF);
+}
+
+TEST_F(PrimitiveBuiltinsTest, PixelsAreReadFromTheSurfaceThatIsTheTarget) {
+    const double surface = Call("surface_create", {16, 16}).Real();
+    ASSERT_EQ(Call("surface_set_target", {surface}).Real(), 1);
+    Call("draw_clear", {0x0000FF});
+    EXPECT_EQ(Call("draw_getpixel", {3, 3}).Real(), 0x0000FF);
+    EXPECT_EQ(Call("draw_getpixel_ext", {16, 3}).Real(), 0);  // the surface is 16 wide
+    ASSERT_EQ(Call("surface_reset_target").Real(), 1);
+    EXPECT_EQ(Call("draw_getpixel", {3, 3}).Real(), 0);
+    EXPECT_EQ(Call("draw_getpixel_ext", {20, 3}).Real(), 0xFF000000u);
+}
+
+TEST_F(PrimitiveBuiltinsTest, OutlineFlagsOfRectanglesAndTriangles) {
+    Call("draw_set_colour", {0xFFFFFF});
+    // 0.3 is not true for the rectangle: it is filled.
+    Call("draw_rectangle", {10, 10, 20, 20, 0.3});
+    EXPECT_EQ(Pixel(15, 15), kWhite);
+    ClearScreen();
+    // Any value above 0 outlines the triangle: its inside stays dark.
+    Call("draw_triangle", {10, 10, 50, 10, 10, 40, 0.3});
+    EXPECT_EQ(Pixel(20, 20), kBlack);
+    EXPECT_FALSE(Lit().empty());
+    ClearScreen();
+    Call("draw_triangle", {10, 10, 50, 10, 10, 40, 0});
+    EXPECT_EQ(Pixel(20, 20), kWhite);
+    ClearScreen();
+    Call("draw_rectangle", {10, 10, 20, 20, 0.6});
+    EXPECT_EQ(Pixel(15, 15), kBlack);
+    EXPECT_EQ(Pixel(15, 10), kWhite);
+}
+
+TEST_F(PrimitiveBuiltinsTest, LinesCirclesAndColouredShapes) {
+    Call("draw_set_colour", {0xFFFFFF});
+    Call("draw_line_width", {4, 24, 60, 24, 4});
+    EXPECT_EQ(Pixel(30, 24), kWhite);
+    EXPECT_EQ(Pixel(30, 30), kBlack);
+    ClearScreen();
+    Call("draw_line_width_colour", {4, 24, 60, 24, 6, 0x0000FF, 0x0000FF});
+    EXPECT_EQ(Pixel(30, 23), kRed);
+    ClearScreen();
+    Call("draw_circle", {32, 24, 10, 0});
+    EXPECT_EQ(Pixel(32, 24), kWhite);
+    EXPECT_EQ(Pixel(32, 40), kBlack);
+    ClearScreen();
+    Call("draw_circle", {32, 24, 10, 1});
+    EXPECT_EQ(Pixel(32, 24), kBlack);
+    EXPECT_FALSE(Lit().empty());
+    ClearScreen();
+    Call("draw_line", {2, 5, 60, 5});
+    EXPECT_EQ(Pixel(30, 5), kWhite);
+    ClearScreen();
+    Call("draw_rectangle_colour", {0, 0, 20, 20, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0});
+    EXPECT_EQ(Pixel(10, 10), kBlue);
+}
+
+TEST_F(PrimitiveBuiltinsTest, TheHealthBarBlendsThroughTheMiddleOfMinAndMax) {
+    // Red to blue: the middle colour is 128 + 128 × 65536.
+    const struct {
+        double amount;
+        uint32_t pixel;
+    } cases[] = {{50, 0xFF800080u}, {100, kBlue}, {25, 0xFFC00040u}};
+    for (const auto& c : cases) {
+        ClearScreen();
+        Call("draw_healthbar", {0, 0, 40, 10, c.amount, 0, 255, 16711680, 0, 0, 0});
+        EXPECT_EQ(Pixel(2, 5), c.pixel) << c.amount;
+    }
+}
+
+TEST_F(PrimitiveBuiltinsTest, UserPrimitivesHoldAtMost1001Vertices) {
+    Call("draw_set_colour", {0xFFFFFF});
+    auto place = [](int i) { return std::pair{double(2 + (i % 60)) + 0.5, double(2 + i / 60) + 0.5}; };
+    Call("draw_primitive_begin", {kPointList});
+    for (int i = 0; i < 1002; ++i) Call("draw_vertex", {place(i).first, place(i).second});
+    EXPECT_EQ(GR_Primitive_VertexCount(), 1001);
+    Call("draw_primitive_end");
+    const auto withExtra = Lit();
+    // The same 1,001 vertices alone light the same pixels.
+    ClearScreen();
+    Call("draw_primitive_begin", {kPointList});
+    for (int i = 0; i < 1001; ++i) Call("draw_vertex", {place(i).first, place(i).second});
+    Call("draw_primitive_end");
+    EXPECT_EQ(Lit(), withExtra);
+    // ... and the 1,002nd, drawn on its own, lights a pixel they do not.
+    ClearScreen();
+    Call("draw_primitive_begin", {kPointList});
+    Call("draw_vertex", {place(1001).first, place(1001).second});
+    Call("draw_primitive_end");
+    const auto extra = Lit();
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_EQ(withExtra.count(*extra.begin()), 0u);
+    // Two vertices make no triangle.
+    ClearScreen();
+    Call("draw_primitive_begin", {kTriangleList});
+    Call("draw_vertex", {1, 1});
+    Call("draw_vertex", {40, 1});
+    Call("draw_primitive_end");
+    EXPECT_TRUE(Lit().empty());
+}
+
+TEST_F(PrimitiveBuiltinsTest, TexturedPrimitivesDrawThePageEntryOfASprite) {
+    LoadBlueHalfSprite();
+    const ScriptValue texture = Call("sprite_get_texture", {0, 0});
+    ASSERT_EQ(texture.Kind(), VALUE_PTR);
+    Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
+    Call("draw_vertex_texture_colour", {10, 10, 0, 0, 0xFFFFFF, 1});
+    Call("draw_vertex_texture_colour", {30, 10, 1, 0, 0xFFFFFF, 1});
+    Call("draw_vertex_texture_colour", {10, 30, 0, 1, 0xFFFFFF, 1});
+    Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0xFFFFFF, 1});
+    Call("draw_primitive_end");
+    // u and v run over the entry only: the blue half of the page.
+    EXPECT_EQ(Pixel(11, 11), kBlue);
+    EXPECT_EQ(Pixel(20, 20), kBlue);
+    EXPECT_EQ(Pixel(29, 29), kBlue);
+    // The vertex colour tints the texture.
+    ClearScreen();
+    Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
+    Call("draw_vertex_texture_colour", {10, 10, 0, 0, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {30, 10, 1, 0, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {10, 30, 0, 1, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0x000000, 1});
+    Call("draw_primitive_end");
+    EXPECT_EQ(Pixel(20, 20), kBlack);
+    // Without blending the texture is drawn alone, whatever the vertex colour.
+    ClearScreen();
+    Call("texture_set_blending", {0});
+    Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
+    Call("draw_vertex_texture_colour", {10, 10, 0, 0, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {30, 10, 1, 0, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {10, 30, 0, 1, 0x000000, 1});
+    Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0x000000, 1});
+    Call("draw_primitive_end");
+    EXPECT_EQ(Pixel(20, 20), kBlue);
+    Call("texture_set_blending", {1});
+}
+
+TEST_F(PrimitiveBuiltinsTest, ColouredVerticesBlendWithTheirAlpha) {
+    Call("draw_primitive_begin", {kTriangleStrip});
+    Call("draw_vertex_colour", {0, 0, 0x0000FF, 0.5});
+    Call("draw_vertex_colour", {20, 0, 0x0000FF, 0.5});
+    Call("draw_vertex_colour", {0, 20, 0x0000FF, 0.5});
+    Call("draw_vertex_colour", {20, 20, 0x0000FF, 0.5});
+    Call("draw_primitive_end");
+    const uint32_t half = Pixel(10, 10) & 0x00FFFFFFu;
+    EXPECT_TRUE(half == 0x7F0000u || half == 0x800000u) << std::hex << half;
+    // A plain vertex takes the draw colour as it is when the vertex is added.
+    ClearScreen();
+    Call("draw_set_colour", {0x00FF00});
+    Call("draw_primitive_begin", {kTriangleList});
+    Call("draw_vertex", {0, 0});
+    Call("draw_vertex", {20, 0});
+    Call("draw_set_colour", {0xFF0000});
+    Call("draw_vertex", {0, 20});
+    Call("draw_primitive_end");
+    // Green at the first two corners, blue at the third, blended between.
+    const uint32_t nearFirst = Pixel(1, 1), nearThird = Pixel(2, 15);
+    EXPECT_GT((nearFirst >> 8) & 0xFF, 0xC0u) << std::hex << nearFirst;
+    EXPECT_LT(nearFirst & 0xFF, 0x40u) << std::hex << nearFirst;
+    EXPECT_GT(nearThird & 0xFF, (nearThird >> 8) & 0xFF) << std::hex << nearThird;
+}
+
+TEST_F(PrimitiveBuiltinsTest, ATextureValueNamingNothingIsRefusedNotFollowed) {
+    LoadBlueHalfSprite();
+    const int64_t entry = Call("sprite_get_texture", {0, 0}).Handle();
+    for (double value : {double(entry + 1), 16385.0 + 5000, 99.0, -2.0, 1e12}) {
+        EXPECT_THROW(Call("draw_primitive_begin_texture", {kTriangleList, value}), FatalError) << value;
+        EXPECT_EQ(s_LastError, "Illegal texture supplied.") << value;
+        EXPECT_EQ(Call("texture_exists", {value}).Real(), 0) << value;
+        EXPECT_EQ(Call("texture_get_width", {value}).Real(), 1) << value;
+        EXPECT_EQ(Call("texture_get_height", {value}).Real(), 1) << value;
+        Call("texture_preload", {value});
+        Call("texture_set_priority", {value, 1});
+    }
+    // -1 is no texture.
+    Call("draw_primitive_begin_texture", {kTriangleList, -1});
+    Call("draw_primitive_end");
+}
+
+TEST_F(PrimitiveBuiltinsTest, DrawPathIsNotAvailableYet) {
+    EXPECT_THROW(Call("draw_path", {0, 0, 0, 1}), FatalError);
+    EXPECT_EQ(s_LastError, "draw_path: not available in this build");
+}
+
+}  // namespace
