@@ -132,6 +132,55 @@ TEST_F(SaveLoad, SavingThenLoadingRestoresTheGame) {
     EXPECT_EQ(Layer_Find(3)->m_pFirst->tileCount, 1);
 }
 
+// Three rooms: the persistent first one is kept in its slot after the game moves on, the
+// second is left empty, the third is running when the game is saved.
+TEST_F(SaveLoad, AGameOfSeveralRoomsLoadsItsOwnSave) {
+    DataFileWriter w;
+    w.AddObject(Object("o", {}));
+    Room one;
+    one.name = "one";
+    one.persistent = true;
+    one.instances = {Inst(0, 100001, 10, 20)};
+    w.AddRoom(one);
+    Room two;
+    two.name = "two";
+    two.instances = {Inst(0, 100002, 30, 40)};
+    w.AddRoom(two);
+    Room three;
+    three.name = "three";
+    three.instances = {Inst(0, 100003, 50, 60)};
+    w.AddRoom(three);
+    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(Start());
+    InstanceMap_Find(100001)->SetPosition(11, 22);
+    Room_GotoRequest(1);
+    Run_Frame();
+    Room_GotoRequest(2);
+    Run_Frame();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 2);
+    ASSERT_EQ(Run_RoomSlotCount(), 3);
+    ASSERT_NE(Run_RoomSlot(0), nullptr);
+    ASSERT_EQ(Run_RoomSlot(1), nullptr);
+    InstanceMap_Find(100003)->SetPosition(77, 88);
+    ASSERT_TRUE(Game_SaveFile("rooms.sav"));
+
+    InstanceMap_Find(100003)->SetPosition(1, 1);
+    Game_LoadFile("rooms.sav");
+    ASSERT_TRUE(Game_ProcessQueuedLoadSave()) << Logged();
+    EXPECT_EQ(Run_CurrentRoomIndex(), 2);
+    EXPECT_EQ(Run_RoomSlot(1), nullptr);
+    ASSERT_NE(InstanceMap_Find(100003), nullptr);
+    EXPECT_FLOAT_EQ(InstanceMap_Find(100003)->m_X, 77);
+    // The persistent room comes back with its instance as it was left.
+    Room_GotoRequest(0);
+    Run_Frame();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+    CInstance* kept = InstanceMap_Find(100001);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept->m_X, 11);
+    EXPECT_FLOAT_EQ(kept->m_Y, 22);
+}
+
 TEST_F(SaveLoad, ABufferSaveLoadsFromItsPosition) {
     StartGame();
     const int32_t index = Buffer_CreateByType(16, BUFFER_GROW, 1);
