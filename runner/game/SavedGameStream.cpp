@@ -102,8 +102,8 @@ bool StageGlobals(IBuffer* buffer, Staging* s) {
         for (int32_t i = 0; i < count; ++i) DynValue_SetUndefinedRaw(&s->globals[i]);
         s->globalCount = count;
         for (int32_t i = 0; i < count; ++i) {
-            DynValue_Load(&s->globals[i], buffer);
-            if (buffer->m_Position > buffer->m_UsedSize) return Fail("the saved game is cut short");
+            if (!DynValue_Load(&s->globals[i], buffer) || buffer->m_Position > buffer->m_UsedSize)
+                return Fail("the saved game is damaged");
         }
     }
     int32_t size = 0;

@@ -239,6 +239,39 @@ TEST_F(SaveLoad, AGlobalCountMismatchIsRefused) {
     EXPECT_EQ(g_RunState.score, 8);
 }
 
+// A global holding 100,000 nested arrays: the load says the save is damaged and changes nothing.
+TEST_F(SaveLoad, DeeplyNestedSavedDataIsRefused) {
+    Compiled_SetLinkProvider([](CompiledLinkInfo* info) {
+        spine_test::Provider(info);
+        info->globalVariableCount = 1;
+        return info;
+    });
+    Compiled_TakeLink();
+    StartGame();
+    ASSERT_GE(g_pGlobalObject->m_SlotCount, 1);
+    const int32_t index = Buffer_CreateByType(16, BUFFER_GROW, 1);
+    IBuffer* buffer = Buffer_Get(index);
+    Game_SaveGlobals(buffer);
+    DynValue count = DynValue_Real(g_pGlobalObject->m_SlotCount);
+    buffer->Write(BUFFER_S32, &count);
+    DynValue one = DynValue_Real(1);
+    for (int32_t level = 0; level < 100000; ++level) {
+        DynValue array = DynValue_Real(VALUE_ARRAY);
+        buffer->Write(BUFFER_S32, &array);
+        buffer->Write(BUFFER_S32, &one);
+        buffer->Write(BUFFER_S32, &one);
+    }
+    DynValue real = DynValue_Real(VALUE_REAL);
+    buffer->Write(BUFFER_S32, &real);
+    buffer->Write(BUFFER_F64, &one);
+    buffer->Seek(0, 0);
+    g_RunState.score = 8;
+    EXPECT_FALSE(Game_LoadStream(buffer));
+    EXPECT_NE(Logged().find("the saved game is damaged"), std::string::npos);
+    EXPECT_EQ(g_RunState.score, 8);
+    EXPECT_EQ(Run_CurrentRoom()->m_Active.count, 2);
+}
+
 TEST_F(SaveLoad, APhysicsRoomEndsTheGameAndWritesNothing) {
     StartGame();
     Run_CurrentRoom()->m_Physics = true;
