@@ -58,26 +58,24 @@ struct ValueReader {
     IBuffer* buffer;
     int64_t left;
 
-    bool S32(int32_t* n) {
-        *n = 0;
-        if (left < 4) return false;
-        left -= 4;
-        DynValue value = DynValue_Real(0);
-        const bool ok = buffer->Read(BUFFER_S32, &value) == 0 && value.Kind() == VALUE_REAL;
-        if (ok) *n = static_cast<int32_t>(value.real);
-        DynValue_Free(&value);
-        return ok;
-    }
-    bool F64(double* d) {
+    // One number of the given value type and size, charged against the bytes left.
+    bool Number(int32_t type, int64_t bytes, double* d) {
         *d = 0.0;
-        if (left < 8) return false;
-        left -= 8;
+        if (left < bytes) return false;
+        left -= bytes;
         DynValue value = DynValue_Real(0);
-        const bool ok = buffer->Read(BUFFER_F64, &value) == 0 && value.Kind() == VALUE_REAL;
+        const bool ok = buffer->Read(type, &value) == 0 && value.Kind() == VALUE_REAL;
         if (ok) *d = value.real;
         DynValue_Free(&value);
         return ok;
     }
+    bool S32(int32_t* n) {
+        double d = 0.0;
+        const bool ok = Number(BUFFER_S32, 4, &d);
+        *n = static_cast<int32_t>(d);
+        return ok;
+    }
+    bool F64(double* d) { return Number(BUFFER_F64, 8, d); }
     // A count of items of at least four bytes each; one the bytes left cannot hold is damage.
     bool Count(int32_t* n) { return S32(n) && *n >= 0 && *n <= left / 4; }
 

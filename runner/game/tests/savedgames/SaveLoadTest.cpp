@@ -79,6 +79,14 @@ protected:
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string Logged() const { return log_.Text() ? log_.Text() : ""; }
+    // Loads the stream from its start: refused with the log line, the game as it was.
+    void ExpectRefused(IBuffer* buffer, const char* logged) {
+        buffer->Seek(0, 0);
+        g_RunState.score = 8;
+        EXPECT_FALSE(Game_LoadStream(buffer));
+        EXPECT_NE(Logged().find(logged), std::string::npos);
+        EXPECT_EQ(g_RunState.score, 8);
+    }
 
     std::string root_;
     TErrStreamConsole log_;
@@ -232,11 +240,7 @@ TEST_F(SaveLoad, AGlobalCountMismatchIsRefused) {
     const int32_t globals = g_pGlobalObject && g_pGlobalObject->m_pSlots ? g_pGlobalObject->m_SlotCount : 0;
     DynValue v = DynValue_Real(globals + 3);
     buffer->Write(BUFFER_S32, &v);
-    buffer->Seek(0, 0);
-    g_RunState.score = 8;
-    EXPECT_FALSE(Game_LoadStream(buffer));
-    EXPECT_NE(Logged().find("Save game format has changed"), std::string::npos);
-    EXPECT_EQ(g_RunState.score, 8);
+    ExpectRefused(buffer, "Save game format has changed");
 }
 
 // A global holding 100,000 nested arrays: the load says the save is damaged and changes nothing.
@@ -264,11 +268,7 @@ TEST_F(SaveLoad, DeeplyNestedSavedDataIsRefused) {
     DynValue real = DynValue_Real(VALUE_REAL);
     buffer->Write(BUFFER_S32, &real);
     buffer->Write(BUFFER_F64, &one);
-    buffer->Seek(0, 0);
-    g_RunState.score = 8;
-    EXPECT_FALSE(Game_LoadStream(buffer));
-    EXPECT_NE(Logged().find("the saved game is damaged"), std::string::npos);
-    EXPECT_EQ(g_RunState.score, 8);
+    ExpectRefused(buffer, "the saved game is damaged");
     EXPECT_EQ(Run_CurrentRoom()->m_Active.count, 2);
 }
 
