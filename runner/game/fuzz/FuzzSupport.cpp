@@ -26,9 +26,12 @@ void Fuzz_Setup() {
     Runtime_SetErrorReporter(IgnoreReport);
 }
 
-std::string Fuzz_SeedFolder() {
+void Fuzz_WriteSeedsWhenAsked(void (*write)(const std::string& folder)) {
     const char* folder = std::getenv("KW_FUZZ_SEEDS_OUT");
-    return folder ? folder : "";
+    if (!folder || !*folder) return;
+    write(folder);
+    // No exit handlers: the tables the target set up are left to the process.
+    std::_Exit(0);
 }
 
 void Fuzz_WriteSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {

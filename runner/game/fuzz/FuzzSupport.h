@@ -14,9 +14,9 @@ struct FuzzExit {
 // Quiet consoles, the exit interceptor and a silent error report; call once.
 void Fuzz_Setup();
 
-// The folder named by KW_FUZZ_SEEDS_OUT, empty when the variable is not set. A target that
-// writes its own seeds does so in LLVMFuzzerInitialize when the folder is given, then ends.
-std::string Fuzz_SeedFolder();
+// A target that writes its own seeds calls this in LLVMFuzzerInitialize: when KW_FUZZ_SEEDS_OUT
+// names a folder, the seeds are written there and the process ends.
+void Fuzz_WriteSeedsWhenAsked(void (*write)(const std::string& folder));
 void Fuzz_WriteSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes);
 void Fuzz_WriteSeed(const std::string& folder, const std::string& name, const std::string& text);
 

@@ -66,11 +66,7 @@ void WriteSeeds(const std::string& folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz_Setup();
-    const std::string folder = Fuzz_SeedFolder();
-    if (!folder.empty()) {
-        WriteSeeds(folder);
-        std::_Exit(0);
-    }
+    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 

@@ -189,11 +189,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::exit(1);
     }
     Pristine() = Save();
-    const std::string folder = Fuzz_SeedFolder();
-    if (!folder.empty()) {
-        WriteSeeds(folder);
-        std::_Exit(0);
-    }
+    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
     return 0;
 }
 
