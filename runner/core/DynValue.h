@@ -158,7 +158,9 @@ DynValue* DynValue_ArrayElementForWrite(DynValue* v, int32_t index);
 
 // --- byte forms ----------------------------------------------------------------------------
 void DynValue_Save(const DynValue* v, IBuffer* buffer);
-void DynValue_Load(DynValue* v, IBuffer* buffer);
+// False when the data is damaged: cut short, a count the bytes left cannot hold, or arrays
+// nested too deep. The value then holds what was read before the damage.
+bool DynValue_Load(DynValue* v, IBuffer* buffer);
 void DynValue_WriteToBuffer(const DynValue* v, IBuffer* buffer);
 
 // --- texts through the memory manager ------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "core/DynValue.h"
 
+#include <cstring>
+
 #include "core/DebuggerLink.h"
 #include "core/IBuffer.h"
 #include "core/MemoryManager.h"
@@ -44,51 +46,86 @@ void DynValue_Save(const DynValue* v, IBuffer* buffer) {
 }
 
 namespace {
-int32_t ReadS32(IBuffer* buffer) {
-    DynValue value = DynValue_Real(0);
-    buffer->Read(BUFFER_S32, &value);
-    double d = value.Kind() == VALUE_REAL ? value.real : 0.0;
-    DynValue_Free(&value);
-    return static_cast<int32_t>(d);
-}
-}  // namespace
 
-void DynValue_Load(DynValue* v, IBuffer* buffer) {
-    DynValue_Free(v);
-    DynValue_SetUndefinedRaw(v);
-    uint32_t kind = static_cast<uint32_t>(ReadS32(buffer));
-    v->kind = kind;
-    if (kind == VALUE_REAL) {
+// Arrays nested deeper than this are taken for damage (the data-structure text forms stop at
+// the same depth).
+constexpr int32_t SAVED_VALUE_MAX_DEPTH = 256;
+
+// Reads one saved value. Every read is charged against the bytes the value can take: what is
+// left of a linear buffer, or one whole turn of a wrap buffer, whose ring would otherwise
+// repeat the same bytes for ever.
+struct ValueReader {
+    IBuffer* buffer;
+    int64_t left;
+
+    // One number of the given value type and size, charged against the bytes left.
+    bool Number(int32_t type, int64_t bytes, double* d) {
+        *d = 0.0;
+        if (left < bytes) return false;
+        left -= bytes;
         DynValue value = DynValue_Real(0);
-        buffer->Read(BUFFER_F64, &value);
-        v->real = value.Kind() == VALUE_REAL ? value.real : 0.0;
+        const bool ok = buffer->Read(type, &value) == 0 && value.Kind() == VALUE_REAL;
+        if (ok) *d = value.real;
         DynValue_Free(&value);
-    } else if (kind == VALUE_STRING) {
-        char* text = buffer->ReadString();
-        v->kind = VALUE_UNDEFINED;
-        DynValue_SetString(v, text);
-        MEM_FREE(text);
-    } else if (kind == VALUE_ARRAY) {
+        return ok;
+    }
+    bool S32(int32_t* n) {
+        double d = 0.0;
+        const bool ok = Number(BUFFER_S32, 4, &d);
+        *n = static_cast<int32_t>(d);
+        return ok;
+    }
+    bool F64(double* d) { return Number(BUFFER_F64, 8, d); }
+    // A count of items of at least four bytes each; one the bytes left cannot hold is damage.
+    bool Count(int32_t* n) { return S32(n) && *n >= 0 && *n <= left / 4; }
+
+    bool Value(DynValue* v, int32_t depth) {
+        DynValue_Free(v);
+        DynValue_SetUndefinedRaw(v);
+        int32_t word = 0;
+        if (!S32(&word)) return false;
+        const uint32_t kind = static_cast<uint32_t>(word);
+        v->kind = kind;
+        if (kind == VALUE_REAL) return F64(&v->real);
+        if (kind == VALUE_STRING) {
+            v->kind = VALUE_UNDEFINED;
+            if (left < 1) return false;
+            char* text = buffer->ReadString();
+            if (!text) return false;
+            left -= static_cast<int64_t>(std::strlen(text)) + 1;
+            DynValue_SetString(v, text);
+            MEM_FREE(text);
+            return left >= 0;
+        }
+        if (kind != VALUE_ARRAY) {
+            v->bits = 0;
+            return true;
+        }
         v->arr = SharedArray_Create(v);
-        int32_t rows = ReadS32(buffer);
-        if (rows < 0) rows = 0;
-        // A damaged count cannot ask for more rows than bytes left to hold them.
-        int32_t left = buffer->m_Size - buffer->m_Position;
-        if (rows > left / 4) rows = left / 4 > 0 ? left / 4 : 0;
+        if (depth >= SAVED_VALUE_MAX_DEPTH) return false;
+        int32_t rows = 0;
+        if (!Count(&rows)) return false;
         if (rows > 0) SizeRows(v->arr, rows);
         for (int32_t r = 0; r < rows; ++r) {
-            int32_t length = ReadS32(buffer);
-            left = buffer->m_Size - buffer->m_Position;
-            if (length < 0) length = 0;
-            if (length > left / 4) length = left / 4 > 0 ? left / 4 : 0;
+            int32_t length = 0;
+            if (!Count(&length)) return false;
             if (length == 0) continue;
             ArrayRow* row = &v->arr->rows[r];
             SizeColumns(row, length);
-            for (int32_t c = 0; c < length; ++c) DynValue_Load(&row->items[c], buffer);
+            for (int32_t c = 0; c < length; ++c) DynValue_SetUndefinedRaw(&row->items[c]);
+            for (int32_t c = 0; c < length; ++c)
+                if (!Value(&row->items[c], depth + 1)) return false;
         }
-    } else {
-        v->bits = 0;
+        return true;
     }
+};
+
+}  // namespace
+
+bool DynValue_Load(DynValue* v, IBuffer* buffer) {
+    const int64_t left = buffer->m_Type == BUFFER_WRAP ? buffer->m_Size : int64_t{buffer->m_Size} - buffer->m_Position;
+    ValueReader reader{buffer, left > 0 ? left : 0};
+    return reader.Value(v, 0);
 }
 
 void DynValue_WriteToBuffer(const DynValue* v, IBuffer* buffer) {

@@ -31,9 +31,11 @@ int32_t TruncToInt(double v) {
     return static_cast<int32_t>(r);
 }
 
+// A value within the tolerance of a whole number becomes it; a snapped zero is +0.
 float Snap(float v) {
     float r = std::nearbyint(v);
-    return std::fabs(v - r) < SNAP_TOLERANCE ? r : v;
+    if (std::fabs(v - r) >= SNAP_TOLERANCE) return v;
+    return r == 0.0f ? 0.0f : r;
 }
 
 bool GetSprite(int32_t index, SpriteShapeInfo* info) {

@@ -55,9 +55,10 @@ public:
 
     // The instance record of saved games. Deserialise reads into this instance; isCurrent says
     // whether its room is the running one (only then is an active instance linked into its
-    // object's lists).
+    // object's lists). Deserialise answers false when the record is cut short or damaged; it
+    // stops at the first value it cannot read.
     void Serialise(IBuffer* buffer);
-    void Deserialise(IBuffer* buffer, bool isCurrent);
+    bool Deserialise(IBuffer* buffer, bool isCurrent);
 
     // Recomputes the bounding box when it is marked dirty.
     void EnsureBoundingBox();

@@ -81,7 +81,7 @@ void CInstance::Serialise(IBuffer* buffer) {
     }
 }
 
-void CInstance::Deserialise(IBuffer* buffer, bool isCurrent) {
+bool CInstance::Deserialise(IBuffer* buffer, bool isCurrent) {
     m_ID = GetS32(buffer);
     m_Deactivated = GetFlag(buffer);
     int32_t object = GetS32(buffer);
@@ -113,25 +113,27 @@ void CInstance::Deserialise(IBuffer* buffer, bool isCurrent) {
     m_TimelineRunning = GetFlag(buffer);
     m_TimelineLoop = GetFlag(buffer);
     m_OutsideRoom = GetFlag(buffer);
-    m_pProperties->Deserialise(buffer);
+    if (!m_pProperties->Deserialise(buffer)) return false;
     if (m_pSlots) {
         int32_t saved = GetS32(buffer);
         if (saved != g_InstanceVariableCount)
             g_pMainConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
         for (int32_t i = 0; i < saved; ++i) {
+            bool loaded = false;
             if (i < m_SlotCount) {
                 DynValue_Free(&m_pSlots[i]);
                 DynValue_SetUndefinedRaw(&m_pSlots[i]);
-                DynValue_Load(&m_pSlots[i], buffer);
+                loaded = DynValue_Load(&m_pSlots[i], buffer);
             } else {
                 // No slot for it in this game: read past the value.
                 DynValue skipped;
                 DynValue_SetUndefinedRaw(&skipped);
-                DynValue_Load(&skipped, buffer);
+                loaded = DynValue_Load(&skipped, buffer);
                 DynValue_Free(&skipped);
             }
             // A damaged count must not keep the reader going past the end of the data.
-            if (buffer->m_Position >= buffer->m_Size) break;
+            if (!loaded) return false;
         }
     }
+    return true;
 }

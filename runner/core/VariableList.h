@@ -59,7 +59,8 @@ public:
     void Clear();
     void CopyFrom(const CVariableList* other);
     void Serialise(IBuffer* buffer) const;
-    void Deserialise(IBuffer* buffer);
+    // False when the saved list is cut short or a value in it is damaged.
+    bool Deserialise(IBuffer* buffer);
 
     int32_t Count() const { return m_Count; }
     VariableListEntry* BucketHead(int32_t bucket) const { return m_Buckets[bucket]; }

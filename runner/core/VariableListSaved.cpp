@@ -58,30 +58,35 @@ void CVariableList::Serialise(IBuffer* buffer) const {
     }
 }
 
-void CVariableList::Deserialise(IBuffer* buffer) {
+bool CVariableList::Deserialise(IBuffer* buffer) {
     Clear();
     DynValue countValue = DynValue_Real(0.0);
     int64_t count = 0;
-    if (buffer->Read(BUFFER_S32, &countValue) >= 0) count = DynValue_ToInt64(&countValue);
+    const bool counted = buffer->Read(BUFFER_S32, &countValue) >= 0;
+    if (counted) count = DynValue_ToInt64(&countValue);
     DynValue_Free(&countValue);
+    if (!counted) return false;
     for (int64_t i = 0; i < count; ++i) {
         char* name = ReadName(buffer);
         // Nothing more to read: the rest of the record is missing.
-        if (!name) break;
+        if (!name) return false;
+        bool loaded = false;
         int32_t id = VariableList_GetNameTable().idOf ? VariableList_GetNameTable().idOf(name) : -1;
         if (id < 0) {
             g_pMainConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", name);
             DynValue skipped;
             DynValue_SetUndefinedRaw(&skipped);
-            DynValue_Load(&skipped, buffer);
+            loaded = DynValue_Load(&skipped, buffer);
             DynValue_Free(&skipped);
         } else {
             VariableListEntry* e = VariableListEntry_New(&g_VariableEntryPool, id);
             DynValue_SetUndefinedRaw(&e->value);
-            DynValue_Load(&e->value, buffer);
+            loaded = DynValue_Load(&e->value, buffer);
             Insert(e);
         }
         MEM_FREE(name);
+        if (!loaded) return false;
     }
+    return true;
 }
 

@@ -208,7 +208,8 @@ void Command_MoveSnap(CInstance* instance, int32_t gridWidth, int32_t gridHeight
     float x = instance->m_X, y = instance->m_Y;
     if (gridWidth > 0) x = static_cast<float>(std::nearbyint(static_cast<double>(x) / gridWidth) * gridWidth);
     if (gridHeight > 0) y = static_cast<float>(std::nearbyint(static_cast<double>(y) / gridHeight) * gridHeight);
-    instance->SetPosition(x, y);
+    // A position snapped onto 0 from its left is +0, not -0.
+    instance->SetPosition(x == 0.0f ? 0.0f : x, y == 0.0f ? 0.0f : y);
 }
 
 void Command_Wrap(CInstance* instance, bool horizontal, bool vertical) {

@@ -66,10 +66,9 @@ struct LayerPools {
         tileCapacity = 1024;
         tileStore = static_cast<RoomTile*>(MEM_ALLOC(sizeof(RoomTile) * tileCapacity));
     }
-    ~LayerPools() {
-        // The memory manager may already be gone at exit: the store is left to the process.
-        tileStore = nullptr;
-    }
+    // The memory manager may already be gone at exit: the store is left to the process, still
+    // held by this object (so a leak checker sees it in use, not lost).
+    ~LayerPools() = default;
     Pool<CLayerElement>& For(int32_t kind) {
         if (kind == LAYER_ELEMENT_BACKGROUND) return backgrounds;
         if (kind == LAYER_ELEMENT_INSTANCE) return instances;

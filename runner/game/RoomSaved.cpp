@@ -235,8 +235,8 @@ bool CGameRoom::DeSerialise(IBuffer* buffer, bool enterInMaps) {
         for (int32_t n = 0; n < count && r.ok; ++n) {
             auto* instance = new CInstance(0.0f, 0.0f, 0, 0, false);
             const int32_t before = buffer->m_Position;
-            instance->Deserialise(buffer, enterInMaps && list == 0);
-            if (buffer->m_Position <= before || buffer->m_Position > buffer->m_Size) {
+            const bool whole = instance->Deserialise(buffer, enterInMaps && list == 0);
+            if (!whole || buffer->m_Position <= before || buffer->m_Position > buffer->m_Size) {
                 delete instance;
                 r.ok = false;
                 break;

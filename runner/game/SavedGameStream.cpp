@@ -102,8 +102,8 @@ bool StageGlobals(IBuffer* buffer, Staging* s) {
         for (int32_t i = 0; i < count; ++i) DynValue_SetUndefinedRaw(&s->globals[i]);
         s->globalCount = count;
         for (int32_t i = 0; i < count; ++i) {
-            DynValue_Load(&s->globals[i], buffer);
-            if (buffer->m_Position > buffer->m_UsedSize) return Fail("the saved game is cut short");
+            if (!DynValue_Load(&s->globals[i], buffer) || buffer->m_Position > buffer->m_UsedSize)
+                return Fail("the saved game is damaged");
         }
     }
     int32_t size = 0;
@@ -195,9 +195,12 @@ void Game_SaveRooms(IBuffer* buffer) {
     PutS32(buffer, count);
     PutS32(buffer, Room_LastInstanceId());
     PutS32(buffer, Room_LastTileId());
-    for (int32_t i = 0; i < count; ++i) PutS32(buffer, Run_RoomSlot(i) ? 1 : 0);
-    for (int32_t i = 0; i < count; ++i)
-        if (CGameRoom* room = Run_RoomSlot(i)) room->Serialise(buffer);
+    // Each slot's present flag stands just before its room, where the loader reads it.
+    for (int32_t i = 0; i < count; ++i) {
+        CGameRoom* room = Run_RoomSlot(i);
+        PutS32(buffer, room ? 1 : 0);
+        if (room) room->Serialise(buffer);
+    }
 }
 
 bool Game_SaveStream(IBuffer* buffer) {

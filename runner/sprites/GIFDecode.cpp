@@ -108,7 +108,10 @@ uint8_t* GIF_Decode(const void* data, int64_t length, int32_t* width, int32_t* h
     uint8_t* pixels = nullptr;
     const int32_t screenWidth = gif->SWidth;
     const int32_t screenHeight = gif->SHeight;
-    const int64_t bytes = Bitmap_PixelBytes32(screenWidth, screenHeight);
+    // The screen's pixels are allocated before the first image is read: its size is checked
+    // first (a screen larger than the largest image is refused).
+    const int64_t bytes =
+        ImageDecode_SizeAllowed(screenWidth, screenHeight) ? Bitmap_PixelBytes32(screenWidth, screenHeight) : -1;
     if (bytes > 0) {
         pixels = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(bytes)));
         if (!ReadFirstImage(gif, pixels, screenWidth, screenHeight)) {

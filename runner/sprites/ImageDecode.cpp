@@ -1,5 +1,10 @@
-// Recognising image data by its first bytes.
+// Recognising image data by its first bytes, and the largest image a decoder answers.
 #include "sprites/ImageDecode.h"
+
+bool ImageDecode_SizeAllowed(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= IMAGE_DECODE_MAX_PIXELS && height <= IMAGE_DECODE_MAX_PIXELS &&
+           width * height <= IMAGE_DECODE_MAX_PIXELS;
+}
 
 ImageKind ImageDecode_Recognise(const void* data, int64_t length) {
     if (!data || length < 3) return ImageKind::Unknown;

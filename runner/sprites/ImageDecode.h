@@ -18,6 +18,14 @@ bool PNG_GetSize(const void* data, int64_t length, int32_t* width, int32_t* heig
 uint8_t* JPEG_Decode(const void* data, int64_t length, int32_t* width, int32_t* height);
 uint8_t* GIF_Decode(const void* data, int64_t length, int32_t* width, int32_t* height);
 
+// The most pixels a decoded image may have: the area of the largest texture a device offers
+// (8192 x 8192). Larger images are refused before any pixel memory is taken; a wider or taller
+// image within that area still decodes (it becomes a placeholder when made a texture).
+constexpr int64_t IMAGE_DECODE_MAX_PIXELS = int64_t{8192} * 8192;
+// True when an image of this size may be decoded: both sides 1 or more and at most
+// IMAGE_DECODE_MAX_PIXELS pixels.
+bool ImageDecode_SizeAllowed(int64_t width, int64_t height);
+
 // Recognises image data by its first bytes.
 enum class ImageKind { Unknown, PNG, JPEG, GIF };
 ImageKind ImageDecode_Recognise(const void* data, int64_t length);

@@ -63,6 +63,17 @@ void JPEG_SkipInputData(j_decompress_ptr cinfo, long count) {
     src->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
+// A sequential Huffman-coded image spends at least one bit on every block of every component
+// (in practice two: the DC difference and the end of the block). Progressive and arithmetic-coded
+// images can code runs of blocks in a few bits, so only the declared size limit holds there.
+bool DataCanHoldImage(const jpeg_decompress_struct& cinfo, size_t length) {
+    if (cinfo.progressive_mode || cinfo.arith_code) return true;
+    int64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += int64_t{cinfo.comp_info[i].width_in_blocks} * cinfo.comp_info[i].height_in_blocks;
+    return blocks / 8 <= static_cast<int64_t>(length);
+}
+
 struct JPEG_DecodeState {
     jpeg_decompress_struct cinfo;
     JPEG_ErrorManager errors;
@@ -102,7 +113,10 @@ bool ReadJPEG(JPEG_DecodeState& s, const uint8_t* data, size_t length) {
         header = jpeg_read_header(&s.cinfo, FALSE);
     if (header != JPEG_HEADER_OK) return false;
 
-    if (Bitmap_PixelBytes32(s.cinfo.image_width, s.cinfo.image_height) < 0) return false;
+    if (!ImageDecode_SizeAllowed(s.cinfo.image_width, s.cinfo.image_height) ||
+        Bitmap_PixelBytes32(s.cinfo.image_width, s.cinfo.image_height) < 0)
+        return false;
+    if (!DataCanHoldImage(s.cinfo, length)) return false;
     jpeg_start_decompress(&s.cinfo);
     const uint32_t width = s.cinfo.output_width;
     const uint32_t height = s.cinfo.output_height;

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr size_t PNG_SIGNATURE_SIZE = 8;
+// Deflate turns one byte into at most 1032 bytes (a 258-byte match in two bits).
+constexpr int64_t DEFLATE_MAX_RATIO = 1032;
 
 struct PNG_Source {
     const uint8_t* data;
@@ -73,7 +75,14 @@ bool ReadPNG(PNG_DecoderState& s, bool readRows) {
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
     png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
-    if (Bitmap_PixelBytes32(width, height) < 0) png_error(s.png, "image too large");
+    if (!ImageDecode_SizeAllowed(width, height) || Bitmap_PixelBytes32(width, height) < 0)
+        png_error(s.png, "image too large");
+    // The compressed rows must fit in the file: a header declaring more than its data can
+    // inflate to is refused before the pixels are allocated.
+    const int64_t bitsPerPixel = int64_t{png_get_channels(s.png, s.info)} * bitDepth;
+    const int64_t leastRowData = (int64_t{width} * height * bitsPerPixel + 7) / 8;
+    if (leastRowData > (static_cast<int64_t>(src.length) + 64) * DEFLATE_MAX_RATIO)
+        png_error(s.png, "image larger than its data");
 
     const bool hasTransparency = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
     if (bitDepth == 16) png_set_strip_16(s.png);

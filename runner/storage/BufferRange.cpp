@@ -24,11 +24,14 @@ void UpdateUsedSize(IBuffer* b, int64_t end) {
     b->m_UsedSize = static_cast<int32_t>(std::min<int64_t>(used, b->m_Size));
 }
 
-// The source side of a copy: the offset brought into range and the count clipped.
+// The source side of a copy: the offset brought into range and the count clipped. A wrapping
+// source continues at its start but gives at most its own length: going round it again would
+// only repeat the same bytes (and a count of 2^31 from a few bytes would take minutes).
 // False when nothing can be copied.
 bool PrepareSource(int64_t sourceLength, int64_t& sourceOffset, int64_t& n, bool& sourceWraps) {
     if (n < 0) n = sourceLength;
     if (sourceWraps) {
+        n = std::min(n, sourceLength);
         sourceOffset = ReduceOffset(sourceOffset, sourceLength);
         if (sourceOffset + n <= sourceLength) sourceWraps = false;
     } else {

@@ -121,7 +121,10 @@ bool FindValue(const CDS_Grid2D* g, Walk&& walk, const DynValue* value, int32_t*
 }  // namespace
 
 bool DSGrid_SizeAllowed(int64_t width, int64_t height) {
-    return width >= 0 && height >= 0 && width * height <= DS_MAX_ELEMENTS;
+    // Each side is bounded on its own too: a grid of no cells with a side of 2^31 - 1 would
+    // make every walk over its columns or rows take seconds.
+    return width >= 0 && height >= 0 && width <= DS_MAX_ELEMENTS && height <= DS_MAX_ELEMENTS &&
+           width * height <= DS_MAX_ELEMENTS;
 }
 
 CDS_Grid2D::~CDS_Grid2D() { Free(); }

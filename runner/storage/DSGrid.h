@@ -11,8 +11,8 @@ enum DSGridOp : int32_t {
     DS_GRID_MULTIPLY = 3,
 };
 
-// True when a grid of this size may be made: both sizes 0 or more and at most
-// DS_MAX_ELEMENTS cells.
+// True when a grid of this size may be made: both sizes 0 or more, neither above
+// DS_MAX_ELEMENTS, and at most DS_MAX_ELEMENTS cells.
 bool DSGrid_SizeAllowed(int64_t width, int64_t height);
 
 class CDS_Grid2D {

@@ -52,6 +52,25 @@ bool ExactKeyMatch(const DynValue* entryKey, const DynValue* key) {
     }
 }
 
+// The node of the key equal to the given one, found through its hash. +0 and -0 are equal, so
+// they are one key, though their bytes hash apart: were both kept, the walk from key to key
+// (which matches keys by value) would go round between them.
+DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
+    auto scan = [&](uint32_t h) -> DSMapNode* {
+        for (DSMapNode* n = hash->buckets[BucketOf(hash, h)].first; n; n = n->next) {
+            if (n->hash == h && DynValue_Equals(&n->entry->key, key)) return n;
+        }
+        return nullptr;
+    };
+    if (DSMapNode* n = scan(DSMap_HashKey(key))) return n;
+    if (key->kind == VALUE_REAL && key->real == 0.0) {
+        DynValue other = *key;
+        other.real = std::signbit(key->real) ? 0.0 : -0.0;
+        return scan(DSMap_HashKey(&other));
+    }
+    return nullptr;
+}
+
 bool IsOddStringKey(const DynValue* key) { return key->Kind() == VALUE_STRING && key->kind != VALUE_STRING; }
 
 }  // namespace
@@ -118,12 +137,8 @@ void CDS_HashMap::NoteKey(const DynValue* key, int delta) {
 }
 
 MapEntry* CDS_HashMap::Find(const DynValue* key) const {
-    if (!m_pHash) return nullptr;
-    uint32_t h = DSMap_HashKey(key);
-    for (DSMapNode* n = m_pHash->buckets[BucketOf(m_pHash, h)].first; n; n = n->next) {
-        if (n->hash == h && DynValue_Equals(&n->entry->key, key)) return n->entry;
-    }
-    return nullptr;
+    DSMapNode* n = m_pHash ? FindNode(m_pHash, key) : nullptr;
+    return n ? n->entry : nullptr;
 }
 
 void CDS_HashMap::AppendOwned(const DynValue* key, const DynValue* value) {
@@ -204,15 +219,9 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
 }
 
 bool CDS_HashMap::Delete(const DynValue* key) {
-    if (!m_pHash) return false;
-    uint32_t h = DSMap_HashKey(key);
-    for (DSMapNode* n = m_pHash->buckets[BucketOf(m_pHash, h)].first; n; n = n->next) {
-        if (n->hash == h && DynValue_Equals(&n->entry->key, key)) {
-            Unlink(n);
-            return true;
-        }
-    }
-    return false;
+    DSMapNode* n = m_pHash ? FindNode(m_pHash, key) : nullptr;
+    if (n) Unlink(n);
+    return n != nullptr;
 }
 
 void CDS_HashMap::RemoveAll() {

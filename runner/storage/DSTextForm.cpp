@@ -443,7 +443,15 @@ bool CDS_HashMap::ReadText(const char* text) {
         const char* valueEnd = FieldEnd(p);
         ParseField(&value, p, valueEnd, (type & 2) != 0);
         p = valueEnd;
-        AppendOwned(&key, &value);
+        // A key met again replaces the earlier value: two equal keys would make the walk
+        // from one to the next cycle between them.
+        if (MapEntry* existing = Find(&key)) {
+            DS_Release(&existing->value);
+            existing->value = value;
+            DS_Release(&key);
+        } else {
+            AppendOwned(&key, &value);
+        }
         if (!*p) break;
         ++p;
     }

@@ -117,9 +117,10 @@ float Math_PointDirection(float x1, float y1, float x2, float y2) {
 }
 
 namespace {
+// A snapped zero is +0, whichever side of 0 the value came from.
 float SnapNearInteger(float v) {
     const float whole = std::trunc(v);
-    if (std::fabs(v - whole) < 1e-4f) return whole;
+    if (std::fabs(v - whole) < 1e-4f) return whole == 0.0f ? 0.0f : whole;
     return v;
 }
 }  // namespace
@@ -235,17 +236,19 @@ void UnaryReal(DynValue* result, int argc, DynValue* args) {
     DynValue_SetReal(result, Fn(Arg_GetReal(args, 0)));
 }
 
+// Whole-number results are never -0 (round(-0.5) is 0, and prints as "0").
+double PositiveZero(double x) { return x == 0.0 ? 0.0 : x; }
 double RoundToInt32(double x) {
     const double r = std::nearbyint(x);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return -2147483648.0;
-    return r;
+    return PositiveZero(r);
 }
 double Frac(double x) { return x - std::trunc(x); }
 double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 double Sqr(double x) { return x * x; }
 double Log2(double x) { return std::log(x) / std::log(2.0); }
-double Floor(double x) { return std::floor(x); }
-double Ceil(double x) { return std::ceil(x); }
+double Floor(double x) { return PositiveZero(std::floor(x)); }
+double Ceil(double x) { return PositiveZero(std::ceil(x)); }
 double Exp(double x) { return std::exp(x); }
 double Ln(double x) { return std::log(x); }
 double Log10(double x) { return std::log10(x); }

@@ -4,12 +4,15 @@
 // is destroyed. When the mouse points at the dome, the surviving vertex moves there and takes a
 // colour blended between the two ends by distance.
 //
-// A collapse is made only when it keeps the mesh sound: the edge carries at most two
-// triangles, the vertices that both ends are joined to are exactly the opposite corners of those
-// triangles, and no triangle would turn into a copy of another. Otherwise nothing changes and the
-// answer is -1; after a collapse the answer is the surviving vertex's index.
+// A collapse is made only when it keeps the mesh sound, judged on what the collapse would
+// leave: every triangle keeps three different corners (so at most two triangles may use the
+// edge), every link between the remaining triangles stays mutual across one same side, and
+// every triangle at the merged vertex still faces in from its new place. Otherwise nothing
+// changes and the answer is -1; after a collapse the answer is the surviving vertex's index.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "welkinor/AppScript.h"
@@ -22,70 +25,120 @@ using namespace ctl;
 
 namespace {
 
+using Triple = std::array<double, 3>;
+
 bool Contains(const std::vector<double>& list, double v) {
     return std::any_of(list.begin(), list.end(), [&](double x) { return Eq(x, v); });
 }
 
-bool IsCorner(CInstance* self, double t, double v) {
-    return Eq(Get2(self, triangle_v, t, 0), v) || Eq(Get2(self, triangle_v, t, 1), v) ||
-           Eq(Get2(self, triangle_v, t, 2), v);
+Triple LinksOf(CInstance* self, double t) {
+    return {Get2(self, triangle_n, t, 0), Get2(self, triangle_n, t, 1), Get2(self, triangle_n, t, 2)};
 }
 
-// The vertices joined to v by an edge or by a side of a triangle (a side may have lost its
-// edge to a removal).
-std::vector<double> Neighbours(CInstance* self, double v) {
-    std::vector<double> out;
-    for (double i = 0; Lt(i, Get(self, num_edges)); i += 1) {
-        const double e0 = Get2(self, edge_v, i, 0);
-        const double e1 = Get2(self, edge_v, i, 1);
-        if (Eq(e0, v) && !Contains(out, e1)) out.push_back(e1);
-        if (Eq(e1, v) && !Contains(out, e0)) out.push_back(e0);
-    }
-    for (double t = 0; Lt(t, Get(self, num_triangles)); t += 1) {
-        if (!IsCorner(self, t, v)) continue;
-        for (double k = 0; k < 3; k += 1) {
-            const double w = Get2(self, triangle_v, t, k);
-            if (Ne(w, v) && !Contains(out, w)) out.push_back(w);
+// The corners of triangle t once q has become p (the first corner equal to q).
+Triple MergedCorners(CInstance* self, double t, double p, double q) {
+    Triple c = {Get2(self, triangle_v, t, 0), Get2(self, triangle_v, t, 1), Get2(self, triangle_v, t, 2)};
+    for (double& v : c) {
+        if (Eq(v, q)) {
+            v = p;
+            break;
         }
     }
-    return out;
+    return c;
 }
 
-// Whether merging q into p keeps the mesh sound (see the head of the file).
-bool CollapseKeepsMeshSound(CInstance* self, CInstance* other, double p, double q, const std::vector<double>& tris) {
+// The side of triangle t that lies on the edge (p, q): 0 when corners 0 and 1 are its ends,
+// else 1 when corners 1 and 2 are, else 2 when corners 2 and 0 are, else 0.
+double SideOnEdge(CInstance* self, double t, double p, double q) {
+    const double c0 = Get2(self, triangle_v, t, 0);
+    const double c1 = Get2(self, triangle_v, t, 1);
+    const double c2 = Get2(self, triangle_v, t, 2);
+    auto onEdge = [&](double v) { return Eq(v, p) || Eq(v, q); };
+    if (onEdge(c0) && onEdge(c1)) return 0;
+    if (onEdge(c1) && onEdge(c2)) return 1;
+    if (onEdge(c2) && onEdge(c0)) return 2;
+    return 0;
+}
+
+// The first of the three links equal to `from` becomes `to`.
+void ReplaceFirstLink(Triple& links, double from, double to) {
+    for (double& n : links) {
+        if (Eq(n, from)) {
+            n = to;
+            return;
+        }
+    }
+}
+
+// Whether ((P2 − P1) × (P2 − P0)) · (P0 + P1 + P2) > 0 for the corners' positions, where the
+// vertex p stands at (px, py, pz).
+bool FacesIn(CInstance* self, const Triple& c, double p, double px, double py, double pz) {
+    double x[3], y[3], z[3];
+    for (int k = 0; k < 3; ++k) {
+        const bool moved = Eq(c[k], p);
+        x[k] = moved ? px : Get(self, vertex_x, c[k]);
+        y[k] = moved ? py : Get(self, vertex_y, c[k]);
+        z[k] = moved ? pz : Get(self, vertex_z, c[k]);
+    }
+    const double ux = x[2] - x[1], uy = y[2] - y[1], uz = z[2] - z[1];
+    const double wx = x[2] - x[0], wy = y[2] - y[0], wz = z[2] - z[0];
+    const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+    const double dot = nx * (x[0] + x[1] + x[2]) + ny * (y[0] + y[1] + y[2]) + nz * (z[0] + z[1] + z[2]);
+    return dot > 0;
+}
+
+// Whether merging q into p, with p then at (px, py, pz), keeps the mesh sound (see the head of
+// the file). `tris` are the triangles on the edge. Only the links that the triangle step
+// changes, and the triangles at the two ends, can break.
+bool CollapseKeepsMeshSound(CInstance* self, double p, double q, const std::vector<double>& tris, double px,
+                            double py, double pz) {
+    // Triangles on the edge beyond two are not removed and would keep both ends as corners.
     if (tris.size() > 2) return false;
-    std::vector<double> opposite;
+
+    // The links after the triangle step, for the edge's triangles and the triangles around them.
+    std::map<double, Triple> links;
+    auto load = [&](double t) {
+        if (Ne(t, -1) && !links.count(t)) links[t] = LinksOf(self, t);
+    };
     for (double t : tris) {
-        for (double k = 0; k < 3; k += 1) {
-            const double v = Get2(self, triangle_v, t, k);
-            if (Ne(v, p) && Ne(v, q)) {
-                if (Contains(opposite, v)) return false;
-                opposite.push_back(v);
+        load(t);
+        for (double n : LinksOf(self, t)) load(n);
+    }
+    for (double t : tris) {
+        const double s = SideOnEdge(self, t, p, q);
+        const double f = links[t][static_cast<size_t>(std::fmod(s + 1, 3))];
+        const double g = links[t][static_cast<size_t>(std::fmod(s + 2, 3))];
+        load(f);
+        load(g);
+        if (Ne(f, -1)) ReplaceFirstLink(links[f], t, g);
+        if (Ne(g, -1)) ReplaceFirstLink(links[g], t, f);
+    }
+    // Every link of a remaining triangle among them leads to a remaining triangle that links
+    // back across the same side.
+    for (const auto& [t, own] : links) {
+        if (Contains(tris, t)) continue;
+        const Triple corners = MergedCorners(self, t, p, q);
+        for (size_t k = 0; k < 3; ++k) {
+            const double u = own[k];
+            if (Eq(u, -1)) continue;
+            if (Eq(u, t) || Contains(tris, u)) return false;
+            const Triple back = links.count(u) ? links[u] : LinksOf(self, u);
+            const Triple across = MergedCorners(self, u, p, q);
+            const double a = corners[k], b = corners[(k + 1) % 3];
+            bool linked = false;
+            for (size_t m = 0; m < 3 && !linked; ++m) {
+                const double c = across[m], d = across[(m + 1) % 3];
+                linked = ((Eq(c, a) && Eq(d, b)) || (Eq(c, b) && Eq(d, a))) && Eq(back[m], t);
             }
+            if (!linked) return false;
         }
     }
-    if (opposite.size() != tris.size()) return false;
-    const std::vector<double> aroundP = Neighbours(self, p);
-    std::vector<double> shared;
-    for (double v : Neighbours(self, q)) {
-        if (Ne(v, p) && Contains(aroundP, v)) shared.push_back(v);
-    }
-    if (shared.size() != opposite.size()) return false;
-    for (double v : shared) {
-        if (!Contains(opposite, v)) return false;
-    }
-    // A triangle (q, x, y) becomes (p, x, y): refused when that triangle exists already.
-    CompiledLocal call;
+    // Every triangle left at the merged vertex faces in.
     for (double t = 0; Lt(t, Get(self, num_triangles)); t += 1) {
-        if (!IsCorner(self, t, q) || IsCorner(self, t, p)) continue;
-        std::vector<double> rest;
-        for (double k = 0; k < 3; k += 1) {
-            const double v = Get2(self, triangle_v, t, k);
-            if (Ne(v, q)) rest.push_back(v);
-        }
-        if (rest.size() == 2 && IsTrue(CallScript(ksc_Script_triangle_exists, self, other, &call, p, rest[0], rest[1]))) {
-            return false;
-        }
+        if (Contains(tris, t)) continue;
+        const Triple c = MergedCorners(self, t, p, q);
+        if (!Eq(c[0], p) && !Eq(c[1], p) && !Eq(c[2], p)) continue;
+        if (!FacesIn(self, c, p, px, py, pz)) return false;
     }
     return true;
 }
@@ -115,7 +168,11 @@ DynValue* ksc_Script_edge_collapse(CInstance* self, CInstance* other, DynValue* 
         if (Compiled_NotEqualReal(At(&tris, i), -1)) listed.push_back(At(&tris, i));
     }
     trace.line = 6;
-    if (!CollapseKeepsMeshSound(self, other, p, q, listed)) return ReturnReal(result, -1);
+    const double mx = Get(self, mouse_x3d), my = Get(self, mouse_y3d), mz = Get(self, mouse_z3d);
+    const bool moves = Compiled_NotEqualReal(mx, 0) || Compiled_NotEqualReal(my, 0) || Compiled_NotEqualReal(mz, 0);
+    if (!CollapseKeepsMeshSound(self, p, q, listed, moves ? mx : Get(self, vertex_x, p), moves ? my : Get(self, vertex_y, p),
+                                moves ? mz : Get(self, vertex_z, p)))
+        return ReturnReal(result, -1);
 
     // Triangle step: the triangles on the edge go; their outer neighbours meet across the sides
     // that the merge joins.
@@ -126,18 +183,7 @@ DynValue* ksc_Script_edge_collapse(CInstance* self, CInstance* other, DynValue* 
         for (double t : listed) {
             trace.line = 11;
             removal[static_cast<size_t>(t)] = true;
-            double s = 0;
-            const double c0 = Get2(self, triangle_v, t, 0);
-            const double c1 = Get2(self, triangle_v, t, 1);
-            const double c2 = Get2(self, triangle_v, t, 2);
-            auto onEdge = [&](double v) { return Eq(v, p) || Eq(v, q); };
-            if (onEdge(c0) && onEdge(c1)) {
-                s = 0;
-            } else if (onEdge(c1) && onEdge(c2)) {
-                s = 1;
-            } else if (onEdge(c2) && onEdge(c0)) {
-                s = 2;
-            }
+            const double s = SideOnEdge(self, t, p, q);
             trace.line = 20;
             const double f = Get2(self, triangle_n, t, std::fmod(s + 1, 3));
             const double g = Get2(self, triangle_n, t, std::fmod(s + 2, 3));
@@ -189,8 +235,7 @@ DynValue* ksc_Script_edge_collapse(CInstance* self, CInstance* other, DynValue* 
     // Vertex step: the survivor moves to the mouse's point on the dome, if any, and every
     // reference to the second end moves to it.
     trace.line = 58;
-    const double mx = Get(self, mouse_x3d), my = Get(self, mouse_y3d), mz = Get(self, mouse_z3d);
-    if (Compiled_NotEqualReal(mx, 0) || Compiled_NotEqualReal(my, 0) || Compiled_NotEqualReal(mz, 0)) {
+    if (moves) {
         trace.line = 59;
         const double d1 = CallReal(self, other, &call, fn::point_distance_3d, Get(self, vertex_x, p), Get(self, vertex_y, p),
                                    Get(self, vertex_z, p), mx, my, mz);

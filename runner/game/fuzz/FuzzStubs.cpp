@@ -1,17 +1,23 @@
-// The fuzz build leaves the storage library, the error report, the step and start-up out; the
-// loader never saves values into a buffer, so the two buffer calls the core's value saving
-// names only need to exist, the error form's show flag is a plain flag here, and the rooms'
-// ties to the step and to start-up are never reached while a file loads.
-#include "core/IBuffer.h"
+// The fuzz build leaves the spine's window, dialog and start-up sources out. The names of theirs
+// that the rest refers to are given here: the error form answers Abort without showing itself,
+// the pointer stands at (0, 0), and nothing else of them is reached while a target parses input.
 #include "game/ErrorReport.h"
 #include "game/Startup.h"
-#include "game/Step.h"
-
-bool g_ShowErrors = true;
-ErrorReportHooks g_ErrorReportHooks;
-bool g_ActivationChanged = false;
+#include "game/WindowProc.h"
+#include "platform/window/OSWindow.h"
 
 int Startup_HeadlessExitCode() { return 0; }
 
-int IBuffer::WriteString(const char*) { return 0; }
-char* IBuffer::ReadString() { return nullptr; }
+bool FormatErrorText(const char*, bool) { return true; }
+
+ErrorFormRecord* ErrorForm_Get() {
+    static ErrorFormRecord record;
+    return &record;
+}
+
+void Window_PostQuit() {}
+
+void OSWindow_GetGlobalMouse(int32_t* x, int32_t* y) {
+    *x = 0;
+    *y = 0;
+}

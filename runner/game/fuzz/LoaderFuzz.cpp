@@ -5,36 +5,21 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
-#include "core/Console.h"
 #include "core/ObjectBase.h"
-#include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
 #include "core/Variables.h"
 #include "game/DataFile.h"
 #include "game/GameHeader.h"
 #include "game/Objects.h"
 #include "game/Scripts.h"
+#include "game/fuzz/FuzzSupport.h"
 
 namespace {
 
-struct QuietConsole : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-
-struct FuzzExit {
-    int code;
-};
-
-void ThrowOnExit(int code) { throw FuzzExit{code}; }
-void IgnoreReport(const char*, bool) {}
 void Nothing(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
 
 bool Setup() {
-    static QuietConsole console;
-    g_pMainConsole = &console;
-    g_pOutputConsole = &console;
-    Process_SetExitInterceptor(ThrowOnExit);
-    Runtime_SetErrorReporter(IgnoreReport);
+    Fuzz_Setup();
     Function_Add("show_message", Nothing, 1, 0);
     Function_Add("instance_create", Nothing, 3, 0);
     return true;

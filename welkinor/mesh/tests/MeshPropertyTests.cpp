@@ -2,9 +2,9 @@
 // starting mesh: after every operation the mesh must be sound, the counts must change by what
 // the operation should do to them, and the triangles that survive a removal must be the same
 // triangles (by their corner positions). A collapse moves the surviving vertex to the mouse's
-// dome point (here the edge's midpoint on the sphere) and a flip ignores the quadrilateral's
-// shape; where either turns a triangle away from the centre, it is checked for every other
-// invariant and then undone.
+// dome point (here the edge's midpoint on the sphere) and is refused where that would turn a
+// triangle away from the centre; a flip ignores the quadrilateral's shape, and where it turns a
+// triangle away it is checked for every other invariant and then undone.
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -50,7 +50,7 @@ class MeshPropertyTest : public SkyModelGame {
 protected:
     std::mt19937 m_Random;
     std::set<VertexPair> m_WithoutEdge;
-    // Set by a flip or a collapse, which may turn triangles away from the centre.
+    // Set by a flip, which may turn triangles away from the centre.
     bool m_MayTurnAway = false;
 
     bool TouchesSideWithoutEdge(double v) const {
@@ -236,7 +236,6 @@ protected:
             const double survivor = RunReal(ksc_Script_edge_collapse, {e});
             unchanged = survivor == -1;
             if (!unchanged) {
-                m_MayTurnAway = true;
                 EXPECT_EQ(survivor, p > q ? p - 1 : p) << what.str();
                 const int on = SkyMesh_TrianglesOnPair(before, p, q);
                 EXPECT_LE(on, 2) << what.str();
@@ -293,8 +292,8 @@ protected:
         return what.str();
     }
 
-    // After a step: the mesh is sound. A flip or collapse that turned triangles away from the
-    // centre is checked for everything else and undone.
+    // After a step: the mesh is sound. A flip that turned triangles away from the centre is
+    // checked for everything else and undone.
     void CheckAfter(const SkyMeshState& before, const std::set<VertexPair>& withoutEdgeBefore, int step,
                     const std::string& what) {
         InvariantOptions options;

@@ -65,8 +65,12 @@ TEST_F(ModelInitTest, VertexPositions) {
         EXPECT_NEAR(s.vy[c.vertex], c.y, c.tolerance);
         EXPECT_NEAR(s.vz[c.vertex], c.z, c.tolerance);
     }
-    // The cosine of 90° is cut to a whole 0.
+    // The cosine of 90° is cut to a whole 0, and every zero is +0: project files must never
+    // show "-0".
     EXPECT_EQ(s.vx[8], 0.0);
+    for (size_t v = 0; v < s.V(); ++v)
+        for (double coordinate : {s.vx[v], s.vy[v], s.vz[v]})
+            ASSERT_FALSE(coordinate == 0 && std::signbit(coordinate)) << v;
 }
 
 TEST_F(ModelInitTest, TrianglesAndLinks) {

@@ -1,6 +1,7 @@
 // edge_collapse: the inner edge of the dome, the surviving vertex's place and colour, boundary
 // and free edges, and the collapses that are refused because they would break the mesh.
 #include "welkinor/topology/TopologyScripts.h"
+#include "welkinor/topology/tests/CollapseCopy.h"
 #include "welkinor/topology/tests/TopologyFixture.h"
 
 namespace {
@@ -123,28 +124,73 @@ TEST_F(EdgeCollapse, FreeEdgeMergesTheTwoEnds) {
     EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
-TEST_F(EdgeCollapse, RefusesCollapsesThatWouldBreakTheMesh) {
+// A collapse is refused exactly when what it would leave breaks the mesh; each verdict is held
+// against the collapse done step by step on a copy and judged by the invariant checker.
+TEST_F(EdgeCollapse, RefusedExactlyWhenTheResultWouldBreakTheMesh) {
     struct Case {
         std::vector<std::pair<double, double>> vertices;
         std::vector<Corners> triangles;
         std::vector<std::pair<double, double>> freeEdges;
         double a, b;
+        bool made;
         const char* what;
     };
     const std::vector<std::pair<double, double>> v = {{60, 0}, {60, 30}, {75, 15}, {45, 15}, {80, 60}};
     const Case cases[] = {
-        {v, {{0, 2, 3}, {1, 2, 4}}, {{0, 1}}, 0, 1, "free edge whose ends share a neighbour"},
-        {v, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}}, {}, 0, 1, "ends share a neighbour beyond the edge's triangle"},
-        {v, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, {}, 0, 1, "three triangles on the edge"},
-        {v, {{0, 1, 2}, {1, 0, 3}, {0, 2, 3}, {1, 3, 2}}, {}, 0, 1, "closed tetrahedron: a triangle would repeat"},
+        {v, {{0, 2, 3}, {1, 2, 4}}, {{0, 1}}, 0, 1, true, "free edge whose ends share a neighbour"},
+        {v, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}}, {}, 0, 1, false, "ends share a neighbour beyond the edge's triangle: a copy turns out"},
+        {v, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, {}, 0, 1, false, "three triangles on the edge keep both ends"},
+        {v, {{0, 1, 2}, {1, 0, 3}, {0, 2, 3}, {1, 3, 2}}, {}, 0, 1, false, "closed tetrahedron: a triangle turns out"},
     };
     for (const Case& c : cases) {
         Build(c.vertices, c.triangles, c.freeEdges);
-        MouseAt(1, 0, 1);
+        MouseMisses();
         const SkyMeshState before = State();
-        EXPECT_EQ(RunReal(ksc_Script_edge_collapse, {EdgeOf(c.a, c.b)}), -1) << c.what;
-        EXPECT_EQ(State(), before) << c.what;
+        ASSERT_EQ(Faults(), std::vector<std::string>{}) << c.what;
+        const size_t e = static_cast<size_t>(EdgeOf(c.a, c.b));
+        const Collapsed expected = CollapseCopy(before, e);
+        EXPECT_EQ(SkyMesh_CheckInvariants(expected.state).empty(), c.made) << c.what;
+        const double answer = RunReal(ksc_Script_edge_collapse, {static_cast<double>(e)});
+        if (c.made) {
+            EXPECT_EQ(answer, expected.survivor) << c.what;
+            EXPECT_EQ(State(), expected.state) << c.what;
+        } else {
+            EXPECT_EQ(answer, -1) << c.what;
+            EXPECT_EQ(State(), before) << c.what;
+        }
     }
+}
+
+// Two copies of one triangle on the edge, the first linked to the second across two sides and
+// to a neighbour across the third: the neighbour would be left linked to a removed triangle.
+TEST_F(EdgeCollapse, RefusedWhenANeighbourWouldKeepALinkToARemovedTriangle) {
+    Build({{60, 0}, {60, 30}, {75, 15}, {45, 15}}, {{0, 1, 2}, {0, 2, 3}});
+    SkyMeshState s = State();
+    ASSERT_EQ(s.F(), 2u);
+    s.corners.push_back(s.corners[0]);
+    s.links.push_back({-1, -1, -1});
+    const auto c = s.corners[0];
+    const auto n = s.corners[1];
+    // The copies link each other across the two sides they alone have; across the side shared
+    // with the neighbour only the first copy is linked.
+    for (size_t k = 0; k < 3; ++k) {
+        const bool shared = SkyMesh_TrianglesOnPair(s, c[k], c[(k + 1) % 3]) == 3;
+        s.links[0][k] = shared ? 1 : 2;
+        s.links[2][k] = shared ? -1 : 0;
+        s.links[1][k] = SkyMesh_TrianglesOnPair(s, n[k], n[(k + 1) % 3]) == 3 ? 0 : -1;
+    }
+    Load(s);
+    MouseMisses();
+    ASSERT_EQ(Faults(), std::vector<std::string>{});
+    // An edge of the copies that the neighbour does not have.
+    double e = -1;
+    for (size_t k = 0; k < 3 && e < 0; ++k) {
+        if (SkyMesh_TrianglesOnPair(s, c[k], c[(k + 1) % 3]) == 2) e = EdgeOf(c[k], c[(k + 1) % 3]);
+    }
+    ASSERT_GE(e, 0);
+    ASSERT_FALSE(SkyMesh_CheckInvariants(CollapseCopy(s, static_cast<size_t>(e)).state).empty());
+    EXPECT_EQ(RunReal(ksc_Script_edge_collapse, {e}), -1);
+    EXPECT_EQ(State(), s);
 }
 
 }  // namespace

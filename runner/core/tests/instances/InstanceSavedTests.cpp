@@ -1,4 +1,5 @@
 // The instance record of saved games, written and read through a real byte buffer.
+#include <cstring>
 #include <string>
 
 #include "core/IBuffer.h"
@@ -148,6 +149,34 @@ TEST_F(InstanceSavedTest, MoreSavedSlotsThanTheGameHasAreReadPast) {
     EXPECT_EQ(la->m_SlotCount, 1);
     EXPECT_EQ(lb->m_X, 5.0f);
     EXPECT_EQ(lb->m_ID, b->m_ID);
+}
+
+// A record whose slot count no data follows: the load stops at the first value it cannot read
+// and says the record is damaged. The count is the last four bytes of the record.
+TEST_F(InstanceSavedTest, ASlotCountWithoutItsValuesEndsTheLoad) {
+    g_InstanceVariableCount = 2;
+    CInstance* s = Make(0, 0, 1);
+    s->m_pSlots[0] = DynValue_Real(1.0);
+    s->m_pSlots[1] = DynValue_Real(2.0);
+    IBuffer whole(64, BUFFER_GROW, 1);
+    s->Serialise(&whole);
+    const int32_t countAt = whole.m_Position - 2 * 12 - 4;
+    for (int32_t tail : {0, 1, 3, 12}) {
+        SCOPED_TRACE(tail);
+        IBuffer buffer(countAt + 4 + tail, BUFFER_FIXED, 1);
+        std::memcpy(buffer.m_pData, whole.m_pData, static_cast<size_t>(countAt));
+        DynValue huge = DynValue_Real(2147483647.0);
+        buffer.Poke(countAt, BUFFER_S32, &huge);
+        buffer.m_UsedSize = buffer.m_Size;
+        TestExitGuard guard;
+        CInstance* loaded = Make(0, 0, 0, false);
+        EXPECT_FALSE(loaded->Deserialise(&buffer, true));
+        EXPECT_LE(buffer.m_Position, buffer.m_Size);
+    }
+    // The whole record still loads.
+    whole.Seek(0, 0);
+    TestExitGuard guard;
+    EXPECT_TRUE(Make(0, 0, 0, false)->Deserialise(&whole, true));
 }
 
 }  // namespace

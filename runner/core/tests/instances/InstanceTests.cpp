@@ -144,6 +144,17 @@ TEST_F(InstanceTest, DirectionAndSpeedGiveSnappedSpeeds) {
     exact->SetDirection(90.0f);
     EXPECT_EQ(exact->m_HSpeed, 0.0f);
     EXPECT_EQ(exact->m_VSpeed, -2.0f);
+    // Snapped zeros are +0, whichever side of 0 the sine or cosine fell.
+    for (float direction : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        exact->SetDirection(direction);
+        for (float v : {exact->m_HSpeed, exact->m_VSpeed})
+            EXPECT_FALSE(v == 0.0f && std::signbit(v)) << direction;
+    }
+    // The same for the direction worked out from the speeds.
+    exact->SetVSpeed(0.0f);
+    exact->SetHSpeed(3.0f);
+    EXPECT_EQ(exact->m_Direction, 0.0f);
+    EXPECT_FALSE(std::signbit(exact->m_Direction));
 }
 
 TEST_F(InstanceTest, FrictionSlowsAndStopsWithoutReversing) {

@@ -174,6 +174,11 @@ TEST_F(InstanceCommands, SnapWrapAndSteer) {
     EXPECT_EQ(in->m_Y, 27.0f);
     Command_MoveSnap(in, 0, 18);  // 27 / 18 = 1.5 rounds to even
     EXPECT_EQ(in->m_Y, 36.0f);
+    // Snapped onto the line through 0 from its left: +0.
+    in->SetPosition(-3, -4);
+    Command_MoveSnap(in, 10, 10);
+    EXPECT_FALSE(std::signbit(in->m_X));
+    EXPECT_FALSE(std::signbit(in->m_Y));
 
     room.m_Width = 100;
     in->SetSpriteIndex(SPRITE_BLOCK);

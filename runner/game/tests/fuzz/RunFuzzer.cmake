@@ -1,35 +1,57 @@
-# Configures and builds the fuzz target with clang, writes the seeds and runs the fuzzer for a
-# fixed number of inputs. Any sanitizer report or crash fails the test.
+# KW_FUZZ_MODE=build configures and builds the fuzz targets with clang. KW_FUZZ_MODE=run gathers
+# one target's seeds and runs it for a fixed number of inputs with a fixed seed; any sanitizer
+# report, crash, hang or leak fails the test. Without clang both report themselves skipped.
 find_program(KW_CLANGXX NAMES clang++ clang++-14 clang++-15 clang++-16)
 if(NOT KW_CLANGXX)
-  message("clang++ not found: the fuzz target cannot be built")
+  message("clang++ not found: the fuzz targets cannot be built")
   cmake_language(EXIT 77)
 endif()
 
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${KW_FUZZ_SOURCE} -B ${KW_FUZZ_BINARY} -G Ninja
-          -DCMAKE_CXX_COMPILER=${KW_CLANGXX} -DCMAKE_BUILD_TYPE=
-  RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "configuring the fuzz build failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${KW_FUZZ_BINARY} RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "building the fuzz target failed")
+if(KW_FUZZ_MODE STREQUAL "build")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${KW_FUZZ_SOURCE} -B ${KW_FUZZ_BINARY} -G Ninja
+            -DCMAKE_CXX_COMPILER=${KW_CLANGXX} -DCMAKE_BUILD_TYPE=
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "configuring the fuzz build failed")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${KW_FUZZ_BINARY} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "building the fuzz targets failed")
+  endif()
+  return()
 endif()
 
-file(REMOVE_RECURSE ${KW_FUZZ_WORK})
-file(MAKE_DIRECTORY ${KW_FUZZ_WORK}/seeds ${KW_FUZZ_WORK}/corpus)
-execute_process(COMMAND ${KW_FUZZ_SEEDS} ${KW_FUZZ_WORK}/seeds RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "writing the seed files failed")
+set(fuzzer ${KW_FUZZ_BINARY}/${KW_FUZZ_TARGET}_fuzzer)
+if(NOT EXISTS ${fuzzer})
+  message(FATAL_ERROR "${fuzzer} was not built")
+endif()
+set(work ${KW_FUZZ_WORK}/${KW_FUZZ_TARGET})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work}/seeds ${work}/corpus)
+if(EXISTS ${KW_FUZZ_CORPUS})
+  file(GLOB committed ${KW_FUZZ_CORPUS}/*)
+  file(COPY ${committed} DESTINATION ${work}/seeds)
+endif()
+if(KW_FUZZ_SEED_PROGRAM)
+  execute_process(COMMAND ${KW_FUZZ_SEED_PROGRAM} ${work}/seeds RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "writing the seed files failed")
+  endif()
+endif()
+if(KW_FUZZ_SEEDS_BY_TARGET)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env KW_FUZZ_SEEDS_OUT=${work}/seeds ${fuzzer} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the target did not write its seeds")
+  endif()
 endif()
 
 # New inputs go to the corpus folder; the seeds stay as written. A fixed seed keeps runs alike.
+# The targets' own output (libraries' warnings) is dropped; sanitizer reports still show.
 execute_process(
-  COMMAND ${KW_FUZZ_BINARY}/loader_fuzzer -runs=${KW_FUZZ_RUNS} -seed=1 -max_len=8192
-          -artifact_prefix=${KW_FUZZ_WORK}/ ${KW_FUZZ_WORK}/corpus ${KW_FUZZ_WORK}/seeds
+  COMMAND ${fuzzer} -runs=${KW_FUZZ_RUNS} -seed=1 -max_len=${KW_FUZZ_MAX_LEN} -timeout=60 -close_fd_mask=3
+          -artifact_prefix=${work}/ ${work}/corpus ${work}/seeds
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the fuzz target failed (exit ${result}); the input is in ${KW_FUZZ_WORK}")
+  message(FATAL_ERROR "the ${KW_FUZZ_TARGET} fuzz target failed (exit ${result}); the input is in ${work}")
 endif()

@@ -79,6 +79,14 @@ protected:
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string Logged() const { return log_.Text() ? log_.Text() : ""; }
+    // Loads the stream from its start: refused with the log line, the game as it was.
+    void ExpectRefused(IBuffer* buffer, const char* logged) {
+        buffer->Seek(0, 0);
+        g_RunState.score = 8;
+        EXPECT_FALSE(Game_LoadStream(buffer));
+        EXPECT_NE(Logged().find(logged), std::string::npos);
+        EXPECT_EQ(g_RunState.score, 8);
+    }
 
     std::string root_;
     TErrStreamConsole log_;
@@ -132,6 +140,55 @@ TEST_F(SaveLoad, SavingThenLoadingRestoresTheGame) {
     EXPECT_EQ(Layer_Find(3)->m_pFirst->tileCount, 1);
 }
 
+// Three rooms: the persistent first one is kept in its slot after the game moves on, the
+// second is left empty, the third is running when the game is saved.
+TEST_F(SaveLoad, AGameOfSeveralRoomsLoadsItsOwnSave) {
+    DataFileWriter w;
+    w.AddObject(Object("o", {}));
+    Room one;
+    one.name = "one";
+    one.persistent = true;
+    one.instances = {Inst(0, 100001, 10, 20)};
+    w.AddRoom(one);
+    Room two;
+    two.name = "two";
+    two.instances = {Inst(0, 100002, 30, 40)};
+    w.AddRoom(two);
+    Room three;
+    three.name = "three";
+    three.instances = {Inst(0, 100003, 50, 60)};
+    w.AddRoom(three);
+    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(Start());
+    InstanceMap_Find(100001)->SetPosition(11, 22);
+    Room_GotoRequest(1);
+    Run_Frame();
+    Room_GotoRequest(2);
+    Run_Frame();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 2);
+    ASSERT_EQ(Run_RoomSlotCount(), 3);
+    ASSERT_NE(Run_RoomSlot(0), nullptr);
+    ASSERT_EQ(Run_RoomSlot(1), nullptr);
+    InstanceMap_Find(100003)->SetPosition(77, 88);
+    ASSERT_TRUE(Game_SaveFile("rooms.sav"));
+
+    InstanceMap_Find(100003)->SetPosition(1, 1);
+    Game_LoadFile("rooms.sav");
+    ASSERT_TRUE(Game_ProcessQueuedLoadSave()) << Logged();
+    EXPECT_EQ(Run_CurrentRoomIndex(), 2);
+    EXPECT_EQ(Run_RoomSlot(1), nullptr);
+    ASSERT_NE(InstanceMap_Find(100003), nullptr);
+    EXPECT_FLOAT_EQ(InstanceMap_Find(100003)->m_X, 77);
+    // The persistent room comes back with its instance as it was left.
+    Room_GotoRequest(0);
+    Run_Frame();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+    CInstance* kept = InstanceMap_Find(100001);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept->m_X, 11);
+    EXPECT_FLOAT_EQ(kept->m_Y, 22);
+}
+
 TEST_F(SaveLoad, ABufferSaveLoadsFromItsPosition) {
     StartGame();
     const int32_t index = Buffer_CreateByType(16, BUFFER_GROW, 1);
@@ -183,11 +240,36 @@ TEST_F(SaveLoad, AGlobalCountMismatchIsRefused) {
     const int32_t globals = g_pGlobalObject && g_pGlobalObject->m_pSlots ? g_pGlobalObject->m_SlotCount : 0;
     DynValue v = DynValue_Real(globals + 3);
     buffer->Write(BUFFER_S32, &v);
-    buffer->Seek(0, 0);
-    g_RunState.score = 8;
-    EXPECT_FALSE(Game_LoadStream(buffer));
-    EXPECT_NE(Logged().find("Save game format has changed"), std::string::npos);
-    EXPECT_EQ(g_RunState.score, 8);
+    ExpectRefused(buffer, "Save game format has changed");
+}
+
+// A global holding 100,000 nested arrays: the load says the save is damaged and changes nothing.
+TEST_F(SaveLoad, DeeplyNestedSavedDataIsRefused) {
+    Compiled_SetLinkProvider([](CompiledLinkInfo* info) {
+        spine_test::Provider(info);
+        info->globalVariableCount = 1;
+        return info;
+    });
+    Compiled_TakeLink();
+    StartGame();
+    ASSERT_GE(g_pGlobalObject->m_SlotCount, 1);
+    const int32_t index = Buffer_CreateByType(16, BUFFER_GROW, 1);
+    IBuffer* buffer = Buffer_Get(index);
+    Game_SaveGlobals(buffer);
+    DynValue count = DynValue_Real(g_pGlobalObject->m_SlotCount);
+    buffer->Write(BUFFER_S32, &count);
+    DynValue one = DynValue_Real(1);
+    for (int32_t level = 0; level < 100000; ++level) {
+        DynValue array = DynValue_Real(VALUE_ARRAY);
+        buffer->Write(BUFFER_S32, &array);
+        buffer->Write(BUFFER_S32, &one);
+        buffer->Write(BUFFER_S32, &one);
+    }
+    DynValue real = DynValue_Real(VALUE_REAL);
+    buffer->Write(BUFFER_S32, &real);
+    buffer->Write(BUFFER_F64, &one);
+    ExpectRefused(buffer, "the saved game is damaged");
+    EXPECT_EQ(Run_CurrentRoom()->m_Active.count, 2);
 }
 
 TEST_F(SaveLoad, APhysicsRoomEndsTheGameAndWritesNothing) {

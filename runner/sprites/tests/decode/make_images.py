@@ -372,3 +372,24 @@ write("gif_no_table", "gif", make_gif(3, 3, (0, 0, 3, 3), idx))
 whole = make_gif(8, 8, (0, 0, 8, 8), rng.integers(0, 4, size=(8, 8)).astype(np.uint8), global_table=table4)
 write("gif_truncated", "gif", whole[: len(whole) - 12])
 write("gif_no_image", "gif", whole[: 13 + 12] + b";")
+
+# ---------------------------------------------------------------- sizes
+
+# More pixels than the largest texture holds (8192 x 8192), each a valid file of a few kilobytes
+# (the JPEG is larger: every 8 x 8 block costs it a few bits).
+write("png_too_large", "png", save(Image.new("1", (9000, 9000)), "PNG"))
+write("jpeg_too_large", "jpg", save(Image.new("L", (8200, 8200), 100), "JPEG", quality=10))
+write("gif_too_large_screen", "gif", make_gif(23170, 23170, (0, 0, 1, 1), np.zeros((1, 1)), global_table=table4))
+
+# Headers declaring more pixels than the data can hold.
+png_rgba = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 8192, 8192, 8, 6, 0, 0, 0))
+write("png_larger_than_its_data", "png", png_rgba + png_chunk(b"IDAT", zlib.compress(b"\x00" * 64)) + png_chunk(b"IEND", b""))
+small = save(Image.new("L", (16, 16), 100), "JPEG", quality=90)
+sof = small.find(b"\xff\xc0")
+write("jpeg_larger_than_its_data", "jpg", small[: sof + 5] + struct.pack(">HH", 8192, 8192) + small[sof + 9 :])
+
+# As compressed as each format allows: one colour throughout.
+data = save(Image.new("RGBA", (2048, 2048), (1, 2, 3, 4)), "PNG", compress_level=9)
+write("png_one_colour", "png", data)
+data = save(Image.new("L", (2048, 2048), 100), "JPEG", quality=90, optimize=True)
+write("jpeg_one_colour", "jpg", data)

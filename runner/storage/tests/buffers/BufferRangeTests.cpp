@@ -49,10 +49,34 @@ TEST(BufferCopy, SourceOffsetsAreClampedOrWrapped) {
     // A negative offset starts at 0.
     EXPECT_EQ(Buffer_CopyWrapped(&dest, source.data(), 5, -3, 2, 0, false, false, false), 2);
     EXPECT_EQ(BufferBytes(dest, 0, 2), (std::vector<uint8_t>{10, 11}));
-    // A wrapping source takes the offset modulo its length and goes round as often as needed;
-    // the answer is the destination offset after the last piece, which came round to 0.
-    EXPECT_EQ(Buffer_CopyWrapped(&dest, source.data(), 5, -1, 8, 0, false, false, true), 0);
-    EXPECT_EQ(BufferBytes(dest), (std::vector<uint8_t>{14, 10, 11, 12, 13, 14, 10, 11}));
+    // A wrapping source takes the offset modulo its length and continues at its start, for at
+    // most one turn: its own length.
+    EXPECT_EQ(Buffer_CopyWrapped(&dest, source.data(), 5, -1, 8, 0, false, false, true), 5);
+    EXPECT_EQ(BufferBytes(dest), (std::vector<uint8_t>{14, 10, 11, 12, 13, 0, 0, 0}));
+}
+
+// A count of 2^31 - 1 from a 16-byte wrap buffer copies the 16 bytes once, whatever the
+// destination does at its end.
+TEST(BufferCopy, AWrapSourceGivesAtMostItsOwnLength) {
+    Buffer_Standard source(16, BUFFER_WRAP, 1);
+    SetBytes(source, Counting(16, 1));
+    std::vector<uint8_t> turned = Counting(12, 5);
+    for (uint8_t b : Counting(4, 1)) turned.push_back(b);
+
+    Buffer_Standard grow(0, BUFFER_GROW, 1);
+    source.Copy(4, INT32_MAX, &grow, 0);
+    EXPECT_EQ(grow.m_Size, 16);
+    EXPECT_EQ(BufferBytes(grow), turned);
+
+    Buffer_Standard wrap(16, BUFFER_WRAP, 1);
+    source.Copy(4, INT32_MAX, &wrap, 8);
+    std::vector<uint8_t> wrapped(turned.begin() + 8, turned.end());
+    wrapped.insert(wrapped.end(), turned.begin(), turned.begin() + 8);
+    EXPECT_EQ(BufferBytes(wrap), wrapped);
+
+    std::vector<uint8_t> raw(40, 0);
+    EXPECT_EQ(Buffer_CopyWrappedRaw(raw.data(), 40, source.m_pData, 16, 4, INT32_MAX, 0, false, true), 16);
+    EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.begin() + 16), turned);
 }
 
 TEST(BufferCopy, NothingToDoAnswersMinusOne) {

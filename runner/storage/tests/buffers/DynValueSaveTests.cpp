@@ -15,7 +15,7 @@ std::vector<std::unique_ptr<SavedValue>> RoundTrip(const std::vector<const DynVa
     std::vector<std::unique_ptr<SavedValue>> loaded;
     for (size_t i = 0; i < values.size(); ++i) {
         loaded.push_back(std::make_unique<SavedValue>());
-        DynValue_Load(&loaded.back()->value, &b);
+        EXPECT_TRUE(DynValue_Load(&loaded.back()->value, &b));
     }
     return loaded;
 }
@@ -98,6 +98,69 @@ TEST(DynValueSave, TaggedRealSavesOnlyItsKindWord) {
     EXPECT_EQ(first.value.bits, 0u);
     EXPECT_EQ(second.value.kind, VALUE_REAL);
     EXPECT_EQ(second.value.real, 2);
+}
+
+
+// Damaged streams: the load stops with false instead of recursing without end or reading on.
+// Each nesting level is {kind 2, one row, one element}.
+std::vector<uint8_t> NestedArrays(int32_t levels, bool endWithReal) {
+    std::vector<uint8_t> bytes;
+    auto s32 = [&](int32_t n) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i)));
+    };
+    for (int32_t i = 0; i < levels; ++i) {
+        s32(VALUE_ARRAY);
+        s32(1);
+        s32(1);
+    }
+    if (endWithReal) {
+        s32(VALUE_REAL);
+        for (int i = 0; i < 8; ++i) bytes.push_back(0);
+    }
+    return bytes;
+}
+
+TEST(DynValueSave, DamagedStreamsEndTheLoad) {
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"200 nested arrays", BUFFER_GROW, NestedArrays(200, true), true},
+        {"100,000 nested arrays", BUFFER_GROW, NestedArrays(100000, true), false},
+        // The ring repeats the same array header for ever.
+        {"a wrap buffer of one array header", BUFFER_WRAP, NestedArrays(1, false), false},
+        {"an array cut short", BUFFER_FIXED, NestedArrays(3, false), false},
+        {"a real cut short", BUFFER_FIXED, {0, 0, 0, 0, 1, 2, 3}, false},
+        {"a row count of 2^31 - 1", BUFFER_FIXED, {2, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer_Standard b(static_cast<int32_t>(c.bytes.size()), c.type, 1);
+        SetBytes(b, c.bytes);
+        b.m_UsedSize = b.m_Size;
+        SavedValue v;
+        EXPECT_EQ(DynValue_Load(&v.value, &b), c.loads);
+    }
+}
+
+TEST(DynValueSave, ASavedWrapBufferValueLoadsBack) {
+    SavedValue array;
+    DynValue one = DynValue_Real(1), two = DynValue_Real(2);
+    DynValue_Assign(DynValue_ArrayElementForWrite(&array.value, ArrayIndex(0, 0)), &one);
+    DynValue_Assign(DynValue_ArrayElementForWrite(&array.value, ArrayIndex(0, 1)), &two);
+    // kind, rows, length, two reals with their kinds: 36 bytes, in a ring of exactly that size
+    Buffer_Standard b(36, BUFFER_WRAP, 1);
+    b.Seek(0, 20);
+    DynValue_Save(&array.value, &b);
+    b.Seek(0, 20);
+    SavedValue loaded;
+    ASSERT_TRUE(DynValue_Load(&loaded.value, &b));
+    ASSERT_EQ(loaded.value.kind, VALUE_ARRAY);
+    ASSERT_EQ(loaded.value.arr->rows[0].length, 2);
+    EXPECT_EQ(loaded.value.arr->rows[0].items[1].real, 2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The grid container: regions, disks, statistics, the grid-to-grid operations, sort, resize.
+#include "storage/DSContainers.h"
 #include "storage/DSGrid.h"
 #include "storage/DSValue.h"
 #include "storage/tests/ds/DSTestSupport.h"
@@ -32,6 +33,36 @@ TEST_F(DSGrid, NewCellsHoldTheRealZero) {
     EXPECT_FALSE(g.Init(-1, 2));
     EXPECT_FALSE(g.Init(1 << 16, 1 << 16));  // refused before allocation
     EXPECT_EQ(g.Width(), 3);
+}
+
+// A grid of no cells may not have a side longer than the largest grid: every operation walks
+// its sides.
+TEST_F(DSGrid, SidesAboveTheLargestGridAreRefused) {
+    struct SizeCase {
+        int64_t width, height;
+        bool allowed;
+    };
+    const SizeCase cases[] = {
+        {0, 0, true},
+        {1, DS_MAX_ELEMENTS, true},
+        {DS_MAX_ELEMENTS, 0, true},
+        {0, DS_MAX_ELEMENTS + 1, false},
+        {0, 2147483647, false},
+        {2147483647, 0, false},
+        {-1, 0, false},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(DSGrid_SizeAllowed(c.width, c.height), c.allowed);
+    }
+    CDS_Grid2D g;
+    ASSERT_TRUE(g.Init(2, 2));
+    EXPECT_FALSE(g.Resize(0, 2147483647));
+    EXPECT_FALSE(g.Init(2147483647, 0));
+    // version 601, width 0, height 2^31 - 1
+    EXPECT_FALSE(g.ReadText("5902000000000000FFFFFF7F", false));
+    EXPECT_EQ(g.Width(), 2);
+    EXPECT_EQ(g.Height(), 2);
 }
 
 struct RegionCase {

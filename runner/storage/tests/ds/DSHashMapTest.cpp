@@ -116,6 +116,33 @@ TEST_F(DSHashMap, NeighbourSearchOfZeroFindsEitherZero) {
     }
 }
 
+// +0 and -0 compare equal, so they are one key although their bytes hash apart: a map never
+// holds both, and a walk from key to key ends.
+TEST_F(DSHashMap, PlusAndMinusZeroAreOneKey) {
+    for (bool minusFirst : {false, true}) {
+        SCOPED_TRACE(minusFirst);
+        CDS_HashMap map;
+        DynValue first = R(minusFirst ? -0.0 : 0.0), second = R(minusFirst ? 0.0 : -0.0), one = R(1), two = R(2);
+        EXPECT_TRUE(map.Add(&first, &one));
+        EXPECT_FALSE(map.Add(&second, &two));
+        ASSERT_NE(map.Find(&second), nullptr);
+        EXPECT_EQ(map.Find(&second)->value.real, 1.0);
+        map.Set(&second, &two);
+        EXPECT_EQ(map.Size(), 1);
+        EXPECT_EQ(map.Find(&first)->value.real, 2.0);
+        EXPECT_TRUE(map.Delete(&second));
+        EXPECT_EQ(map.Size(), 0);
+    }
+    CDS_HashMap map;
+    ASSERT_TRUE(map.ReadText("0:0000000000000000:3FF0,1:61:40,0:8000000000000000:4008"));
+    EXPECT_EQ(map.Size(), 2);
+    DynValue zero = R(0);
+    EXPECT_EQ(map.Find(&zero)->value.real, 3.0);
+    int32_t walked = 0;
+    for (MapEntry* e = map.FindFirst(); e && walked < 10; e = map.FindNext(&e->key)) ++walked;
+    EXPECT_EQ(walked, 2);
+}
+
 TEST_F(DSHashMap, NeighbourSearchFindsTheFirstOfRepeatedKeys) {
     CDS_HashMap map(1);
     ASSERT_TRUE(map.ReadText("1:61:3FF0,1:62:40,1:61:4008,1:63:4010"));

@@ -335,8 +335,14 @@ TEST_F(DSMapText, ReadsTheStoredForm) {
     EXPECT_EQ(e->key.kind, static_cast<uint32_t>(VALUE_REAL));
     EXPECT_EQ(e->key.bits, 5u);  // a tiny subnormal real, not the int64 5
 
-    ASSERT_TRUE(map.ReadText("1:61:3FF0,1:61:40"));
-    EXPECT_EQ(map.Size(), 2);  // the same key twice: two entries
+    // The same key twice: the later value replaces the earlier, and a walk ends.
+    ASSERT_TRUE(map.ReadText("1:61:3FF0,2:40:7879,1:61:40,2:40:7A"));
+    EXPECT_EQ(map.Size(), 2);
+    EXPECT_EQ(map.Find(&a)->value.real, 2.0);
+    EXPECT_EQ(TextOf(map.Find(&two)->value), "z");
+    int32_t walked = 0;
+    for (MapEntry* e = map.FindFirst(); e && walked < 10; e = map.FindNext(&e->key)) ++walked;
+    EXPECT_EQ(walked, 2);
 
     ASSERT_TRUE(map.ReadText(""));
     EXPECT_EQ(map.Size(), 0);

@@ -434,6 +434,34 @@ TEST_P(GeometryTable, MatchesSinglePrecisionSteps) {
 
 INSTANTIATE_TEST_SUITE_P(MathsShapes, GeometryTable, ::testing::ValuesIn(kGeometry), CaseName());
 
+// Results that are whole numbers, or snapped to them, are never -0: 1 / x is +inf.
+TEST(MathGeometry, WholeAndSnappedZerosArePositive) {
+    const struct {
+        const char* what;
+        BuiltinHandler handler;
+        std::vector<double> args;
+    } cases[] = {
+        {"round -0.5", F_Round, {-0.5}},
+        {"round -0.2", F_Round, {-0.2}},
+        {"round -0", F_Round, {-0.0}},
+        {"ceil -0.5", F_Ceil, {-0.5}},
+        {"floor -0", F_Floor, {-0.0}},
+        {"lengthdir_x 10 90", F_LengthDirX, {10, 90}},
+        {"lengthdir_x 10 270", F_LengthDirX, {10, 270}},
+        {"lengthdir_y 10 0", F_LengthDirY, {10, 0}},
+        {"lengthdir_y 10 180", F_LengthDirY, {10, 180}},
+        {"lengthdir_x -0.00001 0", F_LengthDirX, {-0.00001, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<DynValue> args;
+        for (double d : c.args) args.push_back(RealArg(d));
+        HandlerCall call(c.handler, args);
+        EXPECT_EQ(1 / call.Real(), INFINITY) << c.what;
+    }
+    EXPECT_FALSE(std::signbit(Math_LengthDirY(10, 0)));
+    EXPECT_FALSE(std::signbit(Math_LengthDirX(10, 90)));
+}
+
 TEST(MathGeometry, LengthDirSnapsNearIntegersTowardZero) {
     EXPECT_EQ(Math_LengthDirX(3.00001f, 0), 3.0f);
     EXPECT_EQ(Math_LengthDirX(-3.00001f, 0), -3.0f);

@@ -1,0 +1,95 @@
+// libFuzzer target: any bytes played back as an input record file: the header is checked, and
+// every whole record is read into the frame tables until the file ends. Each record read is
+// written out again and must give back the bytes it came from.
+//
+// With KW_FUZZ_SEEDS_OUT set, the target writes its seeds there instead: recordings of a few
+// frames, a header alone and a recording cut inside a record.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/Input.h"
+#include "game/InputRecordFile.h"
+#include "game/fuzz/FuzzSupport.h"
+
+namespace {
+
+std::string RecordPath() {
+    static const std::string path = "/tmp/kw_input_record_fuzz_" + std::to_string(getpid()) + ".rec";
+    return path;
+}
+
+void PutU32(std::vector<uint8_t>& bytes, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+std::vector<uint8_t> Header() {
+    std::vector<uint8_t> bytes(IO_RECORD_MAGIC, IO_RECORD_MAGIC + 4);
+    PutU32(bytes, IO_RECORD_VERSION);
+    PutU32(bytes, IO_RECORD_SIZE);
+    return bytes;
+}
+
+void AppendFrame(std::vector<uint8_t>& bytes, const FrameInput& frame) {
+    uint8_t record[IO_RECORD_SIZE];
+    IO_EncodeRecord(frame, record);
+    bytes.insert(bytes.end(), record, record + IO_RECORD_SIZE);
+}
+
+void WriteSeeds(const std::string& folder) {
+    FrameInput frame{};
+    std::vector<uint8_t> two = Header();
+    frame.keyDown[65] = 1;
+    frame.keyPressed[65] = 1;
+    frame.lastKey = frame.currentKey = 65;
+    frame.lastChar = 'a';
+    frame.typedText[0] = 'a';
+    AppendFrame(two, frame);
+    frame.keyPressed[65] = 0;
+    frame.mouseDown[0] = 1;
+    frame.currentButton[0] = 1;
+    frame.mouseX = frame.deviceX[0] = 320;
+    frame.mouseY = frame.deviceY[0] = 240;
+    AppendFrame(two, frame);
+    Fuzz_WriteSeed(folder, "two_frames.rec", two);
+    Fuzz_WriteSeed(folder, "header_only.rec", Header());
+    Fuzz_WriteSeed(folder, "cut_record.rec", std::vector<uint8_t>(two.begin(), two.end() - 100));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz_Setup();
+    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(RecordPath().c_str(), "wb");
+    if (!file) return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    IO_SetRecordOptions(RecordPath().c_str(), false, true);
+    InputRecord_Open();
+    FrameInput frame{};
+    size_t at = IO_RECORD_HEADER_SIZE;
+    uint8_t again[IO_RECORD_SIZE];
+    while (InputRecord_ReadFrame(&frame)) {
+        if (at + IO_RECORD_SIZE > size) __builtin_trap();
+        IO_EncodeRecord(frame, again);
+        // The last text unit is always read as the end of the text.
+        std::memcpy(again + 2 + 2 * (IO_TEXT_UNITS - 1), data + at + 2 + 2 * (IO_TEXT_UNITS - 1), 2);
+        if (std::memcmp(again, data + at, IO_RECORD_SIZE) != 0) __builtin_trap();
+        at += IO_RECORD_SIZE;
+    }
+    InputRecord_Close();
+    IO_SetRecordOptions(nullptr, false, false);
+    std::remove(RecordPath().c_str());
+    return 0;
+}
