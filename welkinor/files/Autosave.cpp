@@ -1,0 +1,32 @@
+// scr_autosave: the last statement of the controller's step. Every tenth undo snapshot the sky
+// is saved to "autosave.welk" in the working folder, which the save-area mapping puts in the
+// save area. A multiple of 10 reached again after undoing saves only once the history has
+// passed the last autosave; the mark moves whether or not the file could be written, so a
+// failed autosave is reported once and not again on every step.
+#include <cmath>
+#include <string>
+
+#include "welkinor/AppScript.h"
+#include "welkinor/edit/EditNames.h"
+#include "welkinor/files/FileNames.h"
+#include "welkinor/files/FileScriptHelpers.h"
+#include "welkinor/files/FileScripts.h"
+
+using namespace app;
+using namespace ctl;
+
+DynValue* ksc_Script_scr_autosave(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    StackTraceEntry trace("ksc_Script_scr_autosave", 1);
+    trace.line = 1;
+    if (!Gt(Get(self, num_undo_layers), Get(self, last_autosave))) return result;
+    trace.line = 2;
+    if (!Eq(std::fmod(Get(self, num_undo_layers), 10), 0)) return result;
+    trace.line = 4;
+    CompiledLocal name, call;
+    DynValue_SetString(&name, (BuiltinText(self, bv::working_directory) + "autosave.welk").c_str());
+    DynValue* argv[] = {&name};
+    ksc_Script_save_sky(self, other, &call, 1, argv);
+    trace.line = 5;
+    Set(self, last_autosave, Get(self, num_undo_layers));
+    return result;
+}

@@ -1,0 +1,56 @@
+// The names through which the project-file scripts reach what the mesh and editing scripts do
+// not: the controller's autosave mark and sketch lines, the palette and colour picker widgets,
+// two built-in variables and the built-ins that report and take colours apart. Bound by name at
+// load like the names of SkyModelNames.h.
+#pragma once
+#include "core/CompiledCode.h"
+
+// Variables of the controller instance (oController).
+namespace ctl {
+// num_undo_layers at the last autosave.
+inline CompiledNameRef last_autosave{"last_autosave", 0};
+// The sketch lines: their count, the eraser's mark per line and the two end points on the dome.
+inline CompiledNameRef num_sketchlines{"num_sketchlines", 0};
+inline CompiledNameRef sketch_erased{"sketch_erased", 0};
+inline CompiledNameRef sketch_x1{"sketch_x1", 0};
+inline CompiledNameRef sketch_y1{"sketch_y1", 0};
+inline CompiledNameRef sketch_z1{"sketch_z1", 0};
+inline CompiledNameRef sketch_x2{"sketch_x2", 0};
+inline CompiledNameRef sketch_y2{"sketch_y2", 0};
+inline CompiledNameRef sketch_z2{"sketch_z2", 0};
+}  // namespace ctl
+
+// Variables of the palette (oPalette): its 40 colours, the entries chosen for the left and the
+// right mouse button, and which button picked last (0 left, 1 right).
+namespace palette {
+inline CompiledNameRef color{"color", 0};
+inline CompiledNameRef current_color_l{"current_color_l", 0};
+inline CompiledNameRef current_color_r{"current_color_r", 0};
+inline CompiledNameRef last{"last", 0};
+}  // namespace palette
+
+// Variables of the colour picker: the hue strip (oRainbow) and the saturation/value field
+// (oValue), each 0 to 255.
+namespace picker {
+inline CompiledNameRef hue{"hue", 0};
+inline CompiledNameRef value{"value", 0};
+inline CompiledNameRef saturation{"saturation", 0};
+}  // namespace picker
+
+// Built-in variables.
+namespace bv {
+inline CompiledNameRef background_color{"background_color", 0};
+inline CompiledNameRef working_directory{"working_directory", 0};
+}  // namespace bv
+
+// Built-ins the file scripts call by index (besides those of SkyModelNames.h).
+namespace filefn {
+inline CompiledNameRef show_message{"show_message", 0};
+inline CompiledNameRef color_get_hue{"color_get_hue", 0};
+inline CompiledNameRef color_get_saturation{"color_get_saturation", 0};
+inline CompiledNameRef color_get_value{"color_get_value", 0};
+}  // namespace filefn
+
+// The references above, each list ended by a null pointer, for the application's link record.
+CompiledNameRef* const* Files_VariableRefs();
+CompiledNameRef* const* Files_FunctionRefs();

@@ -1,0 +1,16 @@
+// The project-file scripts of the sky editor: the sky saved to and loaded from a ".welk" file
+// and saved automatically on every tenth undo snapshot. Each has the runner's script calling
+// convention and runs on the controller (oController), whose variables hold the sky.
+#pragma once
+#include "core/CompiledCode.h"
+
+// save_sky(name): writes the sky to the file; 1 when it was written, else 0 after a message
+// naming the file.
+DynValue* ksc_Script_save_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+// load_sky(name): reads and checks the whole file, then replaces the sky, the background
+// colour, the palette and the sketch with its content; 1 when it did, else 0 after a message
+// naming the file and its fault, with nothing changed.
+DynValue* ksc_Script_load_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
+// scr_autosave(): saves the sky to "autosave.welk" in the working folder when num_undo_layers
+// has passed the last autosave and is a multiple of 10.
+DynValue* ksc_Script_scr_autosave(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
