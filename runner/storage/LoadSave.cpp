@@ -213,6 +213,12 @@ void LoadSave_SavePath(char* destination, int capacity, const char* name) {
     std::string rest;
     std::string result;
     bool inArea = false;
+    // A name the user picked in a file dialog is where the user put it: it is never moved into
+    // the save area, even when it lies under the current or working folder.
+    if (whitelisted && !Paths_IsWithin(full, prefix, &rest)) {
+        if (!CopyOut(destination, capacity, full)) destination[0] = 0;
+        return;
+    }
     // Already in the save area first, so that mapping a mapped name gives the same name.
     if (Paths_IsWithin(full, prefix, &rest)) {
         result = full;
@@ -231,10 +237,8 @@ void LoadSave_SavePath(char* destination, int capacity, const char* name) {
             g_pMainConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
             return;
         }
-        if (whitelisted) g_pMainConsole->Output("Warning! Save location - redirected to: '%s'\n", destination);
         return;
     }
-    if (whitelisted && CopyOut(destination, capacity, full)) return;
     destination[0] = 0;
     g_pMainConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
 }
@@ -249,6 +253,11 @@ void LoadSave_BundlePath(char* destination, int capacity, const char* name) {
     const std::string current = Paths_CurrentDirectory();
     const char* working = LoadSave_GetWorkingDirectory();
 
+    // A name picked in an open dialog is read where it is, as a saved one is written there.
+    if (LoadSave_IsWhitelisted(&g_BundleWhitelist, full.c_str())) {
+        CopyOut(destination, capacity, full);
+        return;
+    }
     std::string rest;
     std::string result;
     bool inArea = true;
@@ -262,9 +271,5 @@ void LoadSave_BundlePath(char* destination, int capacity, const char* name) {
         inArea = false;
     }
 
-    if (inArea) {
-        if (StaysInside(result, bundle)) CopyOut(destination, capacity, result);
-        return;
-    }
-    if (LoadSave_IsWhitelisted(&g_BundleWhitelist, full.c_str())) CopyOut(destination, capacity, full);
+    if (inArea && StaysInside(result, bundle)) CopyOut(destination, capacity, result);
 }

@@ -28,8 +28,7 @@ const SaveCase kSaveCases[] = {
     {"SymlinkOutOfSaveArea", "$SAVE/link/f.txt", "", "Error! not allowing save with filename '$SAVE/link/f.txt'\n"},
     {"SymlinkReachedFromCurrentFolder", "link/f.txt", "", "Error! not allowing save with filename '$WORK/link/f.txt'\n"},
     {"PickedOutsideKeptAsIs", "$OTHER/Picked.txt", "$OTHER/Picked.txt", ""},
-    {"PickedInsideRedirected", "$WORK/chosen.txt", "$SAVE/chosen.txt",
-     "Warning! Save location - redirected to: '$SAVE/chosen.txt'\n"},
+    {"PickedInsideCurrentFolderKeptAsIs", "$WORK/chosen.txt", "$WORK/chosen.txt", ""},
     {"PrefixEntryCoversItsFolder", "$ROOT/item12/f.dat", "$ROOT/item12/f.dat", ""},
     {"PrefixEntryStopsAtComponent", "$ROOT/item123/f.dat", "",
      "Error! not allowing save with filename '$ROOT/item123/f.dat'\n"},
@@ -104,6 +103,9 @@ TEST_F(FileAreaTest, BundleMapping) {
     EXPECT_EQ(BundleMap("level.dat"), m_Bundle + "/level.dat");
     EXPECT_EQ(BundleMap(m_Bundle + "/level.dat"), m_Bundle + "/level.dat");
     EXPECT_EQ(BundleMap(m_Other + "/opened.dat"), m_Other + "/opened.dat");
+    // Picked under the current folder: read where it is, not from the bundle folder.
+    LoadSave_MarkPickedForOpen(Expand("$WORK/sky.welk").c_str());
+    EXPECT_EQ(BundleMap(Expand("$WORK/sky.welk")), Expand("$WORK/sky.welk"));
     EXPECT_EQ(BundleMap(m_Other + "/secret.dat"), "");
     EXPECT_EQ(BundleMap("out/secret.dat"), "");
     EXPECT_EQ(BundleMap("../other/secret.dat"), "");
