@@ -1,0 +1,16 @@
+#include "graphics/GraphicsArgs.h"
+
+#include "graphics/Texture.h"
+
+GRTexture* GraphicsArg_Texture(const DynValue& v) {
+    double value = -1.0;
+    switch (v.Kind()) {
+        case VALUE_REAL: value = v.real; break;
+        case VALUE_INT32: value = v.i32; break;
+        case VALUE_INT64: value = static_cast<double>(v.i64); break;
+        default: return nullptr;
+    }
+    const TextureValue resolved = Texture_ResolveValue(value);
+    if (resolved.kind != TextureValueKind::Index && resolved.kind != TextureValueKind::Entry) return nullptr;
+    return Texture_GetRecord(resolved.index);
+}
