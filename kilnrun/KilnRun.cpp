@@ -13,7 +13,10 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/RoomDrawGame.h"
+#include "graphics/Shader.h"
 #include "graphics/TextDraw.h"
+#include "graphics/VertexBuffer.h"
+#include "graphics/VertexFormat.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
 
@@ -31,6 +34,7 @@ public:
     void ResetAfterGame() override {
         GR_Text_Reset();
         RenderStateCache::Reset();
+        VertexFormat_Shutdown();
     }
 };
 
@@ -64,6 +68,11 @@ void RegisterFamily(const char* label) {
         InitPointInTriangleFunction();
     }
     if (std::strcmp(label, "3D..") == 0) Init3DFunctions();
+    if (std::strcmp(label, "Buffers..") == 0) InitVertexBufferFunctions();
+    if (std::strcmp(label, "Shaders..") == 0) {
+        InitShaderFunctions();
+        InitVertexFormatFunctions();
+    }
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ void KilnRun_InstallResources() {
     loaders.reset = FreeResources;
     loaders.free = FreeResources;
     KilnRun_InstallFonts(&loaders);
+    KilnRun_InstallShaders(&loaders);
     Chunk_SetResourceLoaders(&loaders);
     Hooks_SetSprites(&g_SpriteStepHooks);
     Sprite_InstallInstanceHooks();

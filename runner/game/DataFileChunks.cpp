@@ -65,6 +65,9 @@ ChunkDispatch LoadBGND(const DataFileView& view, const DataChunk& chunk) {
 ChunkDispatch LoadFONT(const DataFileView& view, const DataChunk& chunk) {
     return Resource(g_ResourceLoaders.fonts, "FONT", view, chunk);
 }
+ChunkDispatch LoadSHDR(const DataFileView& view, const DataChunk& chunk) {
+    return Resource(g_ResourceLoaders.shaders, "SHDR", view, chunk);
+}
 ChunkDispatch LoadROOM(const DataFileView& view, const DataChunk& chunk) { return Result(Room_Load(view, chunk)); }
 ChunkDispatch LoadTMLN(const DataFileView& view, const DataChunk& chunk) { return Result(TimeLine_Load(view, chunk)); }
 ChunkDispatch Nothing(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
@@ -76,7 +79,6 @@ ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
 }
 ChunkDispatch SkipPATH(const DataFileView&, const DataChunk&) { return NotBuilt("PATH"); }
 ChunkDispatch SkipEXTN(const DataFileView&, const DataChunk&) { return NotBuilt("EXTN"); }
-ChunkDispatch SkipSHDR(const DataFileView&, const DataChunk&) { return NotBuilt("SHDR"); }
 
 struct ChunkEntry {
     char tag[5];
@@ -86,7 +88,7 @@ struct ChunkEntry {
 const ChunkEntry g_ChunkTable[] = {
     {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", SkipEXTN},
     {"SOND", SkipSOND}, {"AGRP", SkipAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", SkipPATH},
-    {"SCPT", LoadSCPT}, {"SHDR", SkipSHDR}, {"FONT", LoadFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
+    {"SCPT", LoadSCPT}, {"SHDR", LoadSHDR}, {"FONT", LoadFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
     {"ROOM", LoadROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
     {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", LoadTXTR}, {"AUDO", SkipAUDO}, {"HELP", Nothing},
     {"STAT", Nothing},
