@@ -4,7 +4,7 @@
 
 #include "graphics/D3DArgs.h"
 #include "graphics/GRTexture.h"
-#include "graphics/GraphicsArgs.h"
+#include "graphics/GraphicsBuiltins.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Shader.h"
 #include "graphics/VertexBatch.h"
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kMaxStage = 8;
 
-bool Refuse(bool failed, const char* message) { return GraphicsArg_Refuse(failed, false, message); }
+bool Refuse(bool failed, const char* message) { return GraphicsBuiltin_Refuse(failed, false, message); }
 
 void ApplyIfDirty() {
     if (g_ShaderSelection.dirty) Shader_Select();
@@ -43,14 +43,14 @@ double ItemReal(const DynValue& item) { return item.Kind() == VALUE_UNDEFINED ? 
 // The checks of the two uniform lookups; the shader, or null after reporting.
 ShaderRecord* LookupArgs(int argc, DynValue* args, const char* countMessage) {
     if (Refuse(argc != 2, countMessage)) return nullptr;
-    if (Refuse(!GraphicsArg_IsReal(args[0]) || args[1].Kind() != VALUE_STRING, "Illegal argument type")) return nullptr;
+    if (Refuse(!GraphicsBuiltin_IsReal(args[0]) || args[1].Kind() != VALUE_STRING, "Illegal argument type")) return nullptr;
     return ShaderArg(args[0]);
 }
 
 // shader_set_uniform_i and _f: the handle and one to four values, all reals.
 bool ScalarArgs(int argc, DynValue* args, const char* countMessage) {
     if (Refuse(argc < 2 || argc > 5, countMessage)) return false;
-    if (Refuse(!GraphicsArg_AllReal(args, argc), "Illegal argument type")) return false;
+    if (Refuse(!GraphicsBuiltin_AllReal(args, argc), "Illegal argument type")) return false;
     GraphicsFlush();
     ApplyIfDirty();
     return true;
@@ -58,7 +58,7 @@ bool ScalarArgs(int argc, DynValue* args, const char* countMessage) {
 
 // The _array setters: a real and an array; the array's first row, or null after reporting.
 const ArrayRow* ArrayArgs(int argc, DynValue* args) {
-    if (Refuse(argc < 2 || !GraphicsArg_IsReal(args[0]) || args[1].Kind() != VALUE_ARRAY, "Illegal argument type")) {
+    if (Refuse(argc < 2 || !GraphicsBuiltin_IsReal(args[0]) || args[1].Kind() != VALUE_ARRAY, "Illegal argument type")) {
         return nullptr;
     }
     GraphicsFlush();
@@ -68,12 +68,22 @@ const ArrayRow* ArrayArgs(int argc, DynValue* args) {
     return row;
 }
 
+// The _array setters: the first row's values converted, then written.
+template <typename T>
+void SetArray(int argc, DynValue* args, T (*convert)(double), bool (*set)(int32_t, int, const T*)) {
+    const ArrayRow* row = ArrayArgs(argc, args);
+    if (row == nullptr) return;
+    std::vector<T> values(static_cast<size_t>(row->length));
+    for (int32_t i = 0; i < row->length; ++i) values[i] = convert(ItemReal(row->items[i]));
+    set(D3D_TruncateToInt32(args[0].real), row->length, values.data());
+}
+
 }  // namespace
 
 KW_SHADER_HANDLER(F_ShaderSet) {
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 1, "shader_set: Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_IsReal(args[0]), "Illegal argument type")) return;
+    if (Refuse(!GraphicsBuiltin_IsReal(args[0]), "Illegal argument type")) return;
     ShaderRecord* r = nullptr;
     if (D3D_TruncateToInt64(args[0].real) != -1) {
         r = ShaderArg(args[0]);
@@ -94,7 +104,7 @@ KW_SHADER_HANDLER(F_ShaderReset) {
 KW_SHADER_HANDLER(F_ShaderIsCompiled) {
     DynValue_SetReal(result, 0.0);
     if (Refuse(argc != 1, "shader_is_compiled: Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_IsReal(args[0]), "Illegal argument type")) return;
+    if (Refuse(!GraphicsBuiltin_IsReal(args[0]), "Illegal argument type")) return;
     const ShaderRecord* r = ShaderArg(args[0]);
     if (r != nullptr && r->compileError == nullptr) DynValue_SetReal(result, 1.0);
 }
@@ -129,25 +139,17 @@ KW_SHADER_HANDLER(F_ShaderSetUniformF) {
 
 KW_SHADER_HANDLER(F_ShaderSetUniformIArray) {
     DynValue_SetReal(result, -1.0);
-    const ArrayRow* row = ArrayArgs(argc, args);
-    if (row == nullptr) return;
-    std::vector<int32_t> values(static_cast<size_t>(row->length));
-    for (int32_t i = 0; i < row->length; ++i) values[i] = D3D_TruncateToInt32(ItemReal(row->items[i]));
-    Shader_SetConstantIntArray(D3D_TruncateToInt32(args[0].real), row->length, values.data());
+    SetArray<int32_t>(argc, args, D3D_TruncateToInt32, Shader_SetConstantIntArray);
 }
 
 KW_SHADER_HANDLER(F_ShaderSetUniformFArray) {
     DynValue_SetReal(result, -1.0);
-    const ArrayRow* row = ArrayArgs(argc, args);
-    if (row == nullptr) return;
-    std::vector<float> values(static_cast<size_t>(row->length));
-    for (int32_t i = 0; i < row->length; ++i) values[i] = D3D_ToFloat(ItemReal(row->items[i]));
-    Shader_SetConstantFloatArray(D3D_TruncateToInt32(args[0].real), row->length, values.data());
+    SetArray<float>(argc, args, D3D_ToFloat, Shader_SetConstantFloatArray);
 }
 
 KW_SHADER_HANDLER(F_ShaderSetUniformMatrix) {
     DynValue_SetReal(result, -1.0);
-    if (Refuse(argc < 1 || !GraphicsArg_IsReal(args[0]), "Illegal argument type")) return;
+    if (Refuse(argc < 1 || !GraphicsBuiltin_IsReal(args[0]), "Illegal argument type")) return;
     GraphicsFlush();
     ApplyIfDirty();
     const GfxMatrix world = GR_D3D_GetMatrix(MK_WORLD);
@@ -157,7 +159,7 @@ KW_SHADER_HANDLER(F_ShaderSetUniformMatrix) {
 KW_SHADER_HANDLER(F_ShaderSetUniformMatrixArray) {
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 2, "shader_set_uniform_matrix_array: Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_IsReal(args[0]) || args[1].Kind() != VALUE_ARRAY, "Illegal argument type")) return;
+    if (Refuse(!GraphicsBuiltin_IsReal(args[0]) || args[1].Kind() != VALUE_ARRAY, "Illegal argument type")) return;
     GraphicsFlush();
     ApplyIfDirty();
     const ArrayRow* row = FirstRow(args[1]);
@@ -177,31 +179,27 @@ KW_SHADER_HANDLER(F_ShadersAreSupported) {
 KW_SHADER_HANDLER(F_TextureSetStage) {
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 2, "texture_set_stage: Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_IsReal(args[0]) || !GraphicsArg_IsTextureKind(args[1]), "Illegal argument type")) return;
+    if (Refuse(!GraphicsBuiltin_IsReal(args[0]) || !GraphicsBuiltin_IsTextureKind(args[1]), "Illegal argument type")) return;
     const int64_t stage = D3D_TruncateToInt64(args[0].real);
     if (stage < 0 || stage > kMaxStage) return;
     GraphicsFlush();
-    GR_D3D_SetTexture(static_cast<int32_t>(stage), GraphicsArg_Texture(args[1]));
+    GR_D3D_SetTexture(static_cast<int32_t>(stage), GraphicsBuiltin_Texture(args[1]));
 }
 
 KW_SHADER_HANDLER(F_TextureGetTexelWidth) {
     DynValue_SetReal(result, 1.0);
-    const GRTexture* t = argc >= 1 ? GraphicsArg_Texture(args[0]) : nullptr;
+    const GRTexture* t = argc >= 1 ? GraphicsBuiltin_Texture(args[0]) : nullptr;
     if (t != nullptr) DynValue_SetReal(result, 1.0 / t->Width());
 }
 
 KW_SHADER_HANDLER(F_TextureGetTexelHeight) {
     DynValue_SetReal(result, 1.0);
-    const GRTexture* t = argc >= 1 ? GraphicsArg_Texture(args[0]) : nullptr;
+    const GRTexture* t = argc >= 1 ? GraphicsBuiltin_Texture(args[0]) : nullptr;
     if (t != nullptr) DynValue_SetReal(result, 1.0 / t->Height());
 }
 
 void InitShaderFunctions() {
-    static const struct {
-        const char* name;
-        BuiltinHandler handler;
-        int argc;
-    } kFunctions[] = {
+    static const GraphicsBuiltin kFunctions[] = {
         {"shader_set", F_ShaderSet, 1},
         {"shader_reset", F_ShaderReset, 1},
         {"shader_get_uniform", F_ShaderGetUniform, 2},
@@ -218,7 +216,5 @@ void InitShaderFunctions() {
         {"texture_get_texel_width", F_TextureGetTexelWidth, 1},
         {"texture_get_texel_height", F_TextureGetTexelHeight, 1},
     };
-    int index = -1;
-    if (Code_Function_Find(kFunctions[0].name, &index)) return;
-    for (const auto& f : kFunctions) Function_Add(f.name, f.handler, f.argc, 0);
+    GraphicsBuiltin_Register(kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0]));
 }

@@ -7,7 +7,7 @@
 
 #include "core/IBuffer.h"
 #include "graphics/D3DArgs.h"
-#include "graphics/GraphicsArgs.h"
+#include "graphics/GraphicsBuiltins.h"
 #include "graphics/VertexBuffer.h"
 #include "graphics/VertexBufferHandlers.h"
 #include "graphics/VertexFormat.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kDefaultSize = 32768;
 constexpr int64_t kSmallestSize = 256;
 
-bool Refuse(bool failed, const char* message) { return GraphicsArg_Refuse(failed, true, message); }
+bool Refuse(bool failed, const char* message) { return GraphicsBuiltin_Refuse(failed, true, message); }
 
 // The buffer a real argument names; null for none.
 VertexBuffer* BufferArg(const DynValue& v) { return VertexBuffer_Get(D3D_TruncateToInt64(v.real)); }
@@ -30,7 +30,7 @@ VertexBuffer* OneBufferArg(const char* name, int argc, DynValue* args, const cha
     std::snprintf(message, sizeof(message), "%s: Illegal argument count", name);
     if (Refuse(argc != 1, message)) return nullptr;
     std::snprintf(message, sizeof(message), "%s: Illegal argument type", name);
-    if (Refuse(!GraphicsArg_IsReal(args[0]), message)) return nullptr;
+    if (Refuse(!GraphicsBuiltin_IsReal(args[0]), message)) return nullptr;
     VertexBuffer* b = BufferArg(args[0]);
     if (Refuse(b == nullptr || (b->frozen && !allowFrozen), invalid)) return nullptr;
     return b;
@@ -43,7 +43,7 @@ bool FromBufferArgs(const char* name, int argc, DynValue* args, int wanted, IBuf
     std::snprintf(message, sizeof(message), "%s: Illegal argument count", name);
     if (Refuse(argc != wanted, message)) return false;
     std::snprintf(message, sizeof(message), "%s: Illegal argument type", name);
-    if (Refuse(!GraphicsArg_AllReal(args, argc), message)) return false;
+    if (Refuse(!GraphicsBuiltin_AllReal(args, argc), message)) return false;
     *source = Buffer_Get(D3D_TruncateToInt32(args[0].real));
     std::snprintf(message, sizeof(message), "%s: specified buffer doesn't exists", name);
     if (Refuse(*source == nullptr, message)) return false;
@@ -63,7 +63,7 @@ KW_VB_HANDLER(F_VertexCreateBuffer) {
 KW_VB_HANDLER(F_VertexCreateBufferExt) {
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 1, "vertex_create_buffer_ext: Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_IsReal(args[0]), "vertex_create_buffer_ext: Illegal argument type")) return;
+    if (Refuse(!GraphicsBuiltin_IsReal(args[0]), "vertex_create_buffer_ext: Illegal argument type")) return;
     const int64_t size = std::max(D3D_TruncateToInt64(args[0].real), kSmallestSize);
     if (Refuse(size > kVertexBufferMaxBytes, "vertex_create_buffer_ext: Illegal buffer size")) return;
     DynValue_SetReal(result, VertexBuffer_Create(static_cast<uint32_t>(size)));
@@ -81,7 +81,7 @@ KW_VB_HANDLER(F_VertexDeleteBuffer) {
 KW_VB_HANDLER(F_VertexBegin) {
     DynValue_SetReal(result, 0.0);
     if (Refuse(argc != 2, "vertex_begin: Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_AllReal(args, 2), "vertex_begin: Illegal argument type")) return;
+    if (Refuse(!GraphicsBuiltin_AllReal(args, 2), "vertex_begin: Illegal argument type")) return;
     VertexBuffer* b = BufferArg(args[0]);
     if (Refuse(b == nullptr || b->frozen, "vertex_begin: Illegal vertex buffer specified.")) return;
     VertexFormat* format = VertexFormat_Get(D3D_TruncateToInt64(args[1].real));
@@ -106,7 +106,7 @@ KW_VB_HANDLER(F_VertexEnd) {
 KW_VB_HANDLER(F_VertexSubmit) {
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 3, "vertex_submit: Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_AllReal(args, 2) || !GraphicsArg_IsTextureKind(args[2]),
+    if (Refuse(!GraphicsBuiltin_AllReal(args, 2) || !GraphicsBuiltin_IsTextureKind(args[2]),
                "vertex_submit: Illegal argument type")) {
         return;
     }
@@ -115,7 +115,7 @@ KW_VB_HANDLER(F_VertexSubmit) {
     if (Refuse(b->contents == nullptr, "vertex_submit: Must finish with vertex_end() before submitting.")) return;
     const int64_t type = D3D_TruncateToInt64(args[1].real);
     if (Refuse(type < PR_POINTLIST || type > PR_TRIANGLESTRIP, "vertex_submit: Primitive type error.")) return;
-    VertexBuffer_Submit(b, static_cast<int32_t>(type), GraphicsArg_Texture(args[2]));
+    VertexBuffer_Submit(b, static_cast<int32_t>(type), GraphicsBuiltin_Texture(args[2]));
 }
 
 // With checks off a bad buffer, an unended one or an unknown primitive type draws nothing.
@@ -124,7 +124,7 @@ KW_VB_HANDLER(F_VertexSubmitUnchecked) {
     VertexBuffer* b = VertexBuffer_Get(D3D_TruncateToInt64(DynValue_ToReal(&args[0])));
     const int64_t type = D3D_TruncateToInt64(DynValue_ToReal(&args[1]));
     if (b == nullptr || b->contents == nullptr || type < PR_POINTLIST || type > PR_TRIANGLEFAN) return;
-    VertexBuffer_Submit(b, static_cast<int32_t>(type), GraphicsArg_Texture(args[2]));
+    VertexBuffer_Submit(b, static_cast<int32_t>(type), GraphicsBuiltin_Texture(args[2]));
 }
 
 KW_VB_HANDLER(F_VertexFreeze) {
@@ -200,11 +200,7 @@ KW_VB_HANDLER(F_VertexCreateBufferFromBufferExt) {
 }
 
 void InitVertexBufferFunctions() {
-    static const struct {
-        const char* name;
-        BuiltinHandler handler;
-        int argc;
-    } kFunctions[] = {
+    static const GraphicsBuiltin kFunctions[] = {
         {"vertex_create_buffer", F_VertexCreateBuffer, 0},
         {"vertex_create_buffer_ext", F_VertexCreateBufferExt, 1},
         {"vertex_delete_buffer", F_VertexDeleteBuffer, 1},
@@ -228,7 +224,5 @@ void InitVertexBufferFunctions() {
         {"vertex_create_buffer_from_buffer", F_VertexCreateBufferFromBuffer, 2},
         {"vertex_create_buffer_from_buffer_ext", F_VertexCreateBufferFromBufferExt, 4},
     };
-    int index = -1;
-    if (Code_Function_Find(kFunctions[0].name, &index)) return;
-    for (const auto& f : kFunctions) Function_Add(f.name, f.handler, f.argc, 0);
+    GraphicsBuiltin_Register(kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0]));
 }

@@ -7,7 +7,7 @@
 
 #include "graphics/Colour.h"
 #include "graphics/D3DArgs.h"
-#include "graphics/GraphicsArgs.h"
+#include "graphics/GraphicsBuiltins.h"
 #include "graphics/VertexBuffer.h"
 #include "graphics/VertexBufferHandlers.h"
 #include "graphics/VertexFormat.h"
@@ -35,7 +35,7 @@ constexpr Writer kFloat3{4, 0, VET_FLOAT3, Values::Floats};
 constexpr Writer kFloat4{5, 0, VET_FLOAT4, Values::Floats};
 constexpr Writer kUbyte4{5, 0, VET_UBYTE4, Values::Bytes};
 
-bool Refuse(bool failed, const char* message) { return GraphicsArg_Refuse(failed, true, message); }
+bool Refuse(bool failed, const char* message) { return GraphicsBuiltin_Refuse(failed, true, message); }
 
 double Real(const DynValue& v) { return v.Kind() == VALUE_REAL ? v.real : DynValue_ToReal(&v); }
 
@@ -67,7 +67,7 @@ void WriteValues(uint8_t* place, const DynValue* args, const Writer& w) {
 // Where a checked writer's element goes; null after a fatal error.
 uint8_t* CheckedPlace(int argc, DynValue* args, const Writer& w) {
     if (Refuse(argc != w.argc, "VERTEX BUILDER: Illegal argument count")) return nullptr;
-    if (Refuse(!GraphicsArg_AllReal(args, argc), "VERTEX BUILDER: Illegal argument type")) return nullptr;
+    if (Refuse(!GraphicsBuiltin_AllReal(args, argc), "VERTEX BUILDER: Illegal argument type")) return nullptr;
     VertexBuffer* b = VertexBuffer_Get(D3D_TruncateToInt64(args[0].real));
     if (Refuse(b == nullptr || b->frozen, "VERTEX BUILDER: Illegal vertex buffer specified.")) return nullptr;
     const VertexFormat* format = b->writing;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "graphics/D3DArgs.h"
-#include "graphics/GraphicsArgs.h"
+#include "graphics/GraphicsBuiltins.h"
 #include "graphics/VertexFormat.h"
 
 #define KW_FORMAT_HANDLER(name) \
@@ -13,7 +13,7 @@
 
 namespace {
 
-bool Refuse(bool failed, const std::string& message) { return GraphicsArg_Refuse(failed, false, message.c_str()); }
+bool Refuse(bool failed, const std::string& message) { return GraphicsBuiltin_Refuse(failed, false, message.c_str()); }
 
 // The checks every adder makes after its own: a format begun with room for an element.
 bool CanAdd(const char* adder) {
@@ -62,8 +62,8 @@ KW_FORMAT_HANDLER(F_VertexFormatEnd) {
 
 KW_FORMAT_HANDLER(F_VertexFormatDelete) {
     DynValue_SetReal(result, -1.0);
-    if (GraphicsArg_Refuse(argc != 1, true, "vertex_format_delete: Illegal argument count")) return;
-    if (GraphicsArg_Refuse(!GraphicsArg_IsReal(args[0]), true, "vertex_format_delete: Illegal argument type")) return;
+    if (GraphicsBuiltin_Refuse(argc != 1, true, "vertex_format_delete: Illegal argument count")) return;
+    if (GraphicsBuiltin_Refuse(!GraphicsBuiltin_IsReal(args[0]), true, "vertex_format_delete: Illegal argument type")) return;
     const int64_t id = D3D_TruncateToInt64(args[0].real);
     VertexFormat* format = VertexFormat_Get(id);
     if (format == nullptr || format->id != id) return;
@@ -84,7 +84,7 @@ KW_FORMAT_HANDLER(F_VertexFormatAddTextcoord) {
 KW_FORMAT_HANDLER(F_VertexFormatAddCustom) {
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 2, "vertex_format_add_custom(): Illegal argument count")) return;
-    if (Refuse(!GraphicsArg_AllReal(args, 2), "vertex_format_add_custom(): incorrect formats.")) return;
+    if (Refuse(!GraphicsBuiltin_AllReal(args, 2), "vertex_format_add_custom(): incorrect formats.")) return;
     if (!CanAdd("vertex_format_add_custom")) return;
     const int64_t type = D3D_TruncateToInt64(args[0].real), usage = D3D_TruncateToInt64(args[1].real);
     if (Refuse(type < VET_FLOAT1 || type > VET_UBYTE4, "vertex_format_add_custom(): illegal types")) return;
@@ -93,11 +93,7 @@ KW_FORMAT_HANDLER(F_VertexFormatAddCustom) {
 }
 
 void InitVertexFormatFunctions() {
-    static const struct {
-        const char* name;
-        BuiltinHandler handler;
-        int argc;
-    } kFunctions[] = {
+    static const GraphicsBuiltin kFunctions[] = {
         {"vertex_format_begin", F_VertexFormatBegin, 0},
         {"vertex_format_delete", F_VertexFormatDelete, 1},
         {"vertex_format_end", F_VertexFormatEnd, 0},
@@ -108,7 +104,5 @@ void InitVertexFormatFunctions() {
         {"vertex_format_add_textcoord", F_VertexFormatAddTextcoord, 0},
         {"vertex_format_add_custom", F_VertexFormatAddCustom, 2},
     };
-    int index = -1;
-    if (Code_Function_Find(kFunctions[0].name, &index)) return;
-    for (const auto& f : kFunctions) Function_Add(f.name, f.handler, f.argc, 0);
+    GraphicsBuiltin_Register(kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0]));
 }

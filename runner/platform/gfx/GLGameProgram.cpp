@@ -206,6 +206,35 @@ void Upload(const GLProgramUniform& u) {
     }
 }
 
+struct ActiveVariable {
+    std::string name;
+    GLint size;
+    GLenum type;
+};
+
+// The program's active uniforms, or its active attributes.
+std::vector<ActiveVariable> ActiveVariables(GLuint program, bool uniforms) {
+    GLint count = 0, longest = 0;
+    glGetProgramiv(program, uniforms ? GL_ACTIVE_UNIFORMS : GL_ACTIVE_ATTRIBUTES, &count);
+    glGetProgramiv(program, uniforms ? GL_ACTIVE_UNIFORM_MAX_LENGTH : GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &longest);
+    std::vector<char> name(static_cast<size_t>(std::max(longest, 1)) + 1, '\0');
+    std::vector<ActiveVariable> list;
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        ActiveVariable v{};
+        const auto index = static_cast<GLuint>(i);
+        const auto room = static_cast<GLsizei>(name.size());
+        if (uniforms) {
+            glGetActiveUniform(program, index, room, &length, &v.size, &v.type, name.data());
+        } else {
+            glGetActiveAttrib(program, index, room, &length, &v.size, &v.type, name.data());
+        }
+        v.name.assign(name.data(), static_cast<size_t>(std::max(length, 0)));
+        list.push_back(std::move(v));
+    }
+    return list;
+}
+
 }  // namespace
 
 std::string GLGameProgram_VertexSource(const char* source) {
@@ -238,20 +267,11 @@ void GLProgram_Reflect(GLProgram* p) {
     glUseProgram(program);
     p->m_Uniforms.clear();
     p->m_Attributes.clear();
-    GLint count = 0, longest = 0;
-    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
-    std::vector<char> name(static_cast<size_t>(std::max(longest, 1)) + 1, '\0');
     GLint unit = 0;
-    for (GLint i = 0; i < count; ++i) {
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &size, &type,
-                           name.data());
-        const GLint location = glGetUniformLocation(program, name.data());
+    for (const ActiveVariable& v : ActiveVariables(program, true)) {
+        const GLint location = glGetUniformLocation(program, v.name.c_str());
         if (location < 0) continue;  // a member of a uniform block
-        std::string text(name.data(), static_cast<size_t>(length));
+        std::string text = v.name;
         if (text.size() > 3 && text.compare(text.size() - 3, 3, "[0]") == 0) text.resize(text.size() - 3);
         if (text.compare(0, std::strlen(kDevicePrefix), kDevicePrefix) == 0) {
             if (text == "kwgfx_ViewportSize") p->m_ViewportSize = location;
@@ -259,13 +279,13 @@ void GLProgram_Reflect(GLProgram* p) {
             continue;
         }
         GLProgramUniform u;
-        const TypeShape shape = ShapeOf(type);
+        const TypeShape shape = ShapeOf(v.type);
         u.info.name = text;
         u.info.kind = shape.kind;
         u.info.components = shape.components;
         u.info.registersPerElement = shape.registers;
-        u.info.elements = std::max(size, 1);
-        u.type = type;
+        u.info.elements = std::max(v.size, 1);
+        u.type = v.type;
         u.location = location;
         const size_t values = static_cast<size_t>(u.info.elements) * shape.registers * shape.components;
         if (shape.kind == GFX_UNIFORM_FLOAT) u.floats.assign(values, 0.0f);
@@ -280,22 +300,13 @@ void GLProgram_Reflect(GLProgram* p) {
         }
         p->m_Uniforms.push_back(std::move(u));
     }
-
-    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
-    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &longest);
-    name.assign(static_cast<size_t>(std::max(longest, 1)) + 1, '\0');
-    for (GLint i = 0; i < count; ++i) {
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveAttrib(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &size, &type,
-                          name.data());
-        const GLint location = glGetAttribLocation(program, name.data());
+    for (const ActiveVariable& v : ActiveVariables(program, false)) {
+        const GLint location = glGetAttribLocation(program, v.name.c_str());
         if (location < 0) continue;  // gl_VertexID and the like
         GLProgramAttribute a;
         a.location = static_cast<GLuint>(location);
-        a.locations = LocationsOf(type) * static_cast<GLuint>(std::max(size, 1));
-        a.fed = size == 1 && a.locations == 1 && UsageOfName(name.data(), &a.usage, &a.usageIndex);
+        a.locations = LocationsOf(v.type) * static_cast<GLuint>(std::max(v.size, 1));
+        a.fed = v.size == 1 && a.locations == 1 && UsageOfName(v.name.c_str(), &a.usage, &a.usageIndex);
         p->m_Attributes.push_back(a);
     }
 }

@@ -96,6 +96,12 @@ bool ShaderTest::LoadOne(const std::string& fragment, const std::string& vertex)
     return Load({Glsl("shown", vertex, fragment)});
 }
 
+double ShaderTest::Format(std::initializer_list<const char*> adders) {
+    Call("vertex_format_begin");
+    for (const char* adder : adders) Call(adder);
+    return CallReal("vertex_format_end");
+}
+
 void ShaderTest::BatchTriangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour) {
     auto* v = static_cast<BatchVertex16*>(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, 16, 3));
     ASSERT_NE(v, nullptr);
@@ -106,10 +112,7 @@ void ShaderTest::BatchTriangle(float x1, float y1, float x2, float y2, float x3,
 
 int32_t ShaderTest::TriangleBuffer(double x1, double y1, double x2, double y2, double x3, double y3,
                                    double colour) {
-    Call("vertex_format_begin");
-    Call("vertex_format_add_position");
-    Call("vertex_format_add_colour");
-    const double format = CallReal("vertex_format_end");
+    const double format = Format({"vertex_format_add_position", "vertex_format_add_colour"});
     const double buffer = CallReal("vertex_create_buffer");
     Call("vertex_begin", {buffer, format});
     for (auto [x, y] : {std::pair{x1, y1}, {x2, y2}, {x3, y3}}) {

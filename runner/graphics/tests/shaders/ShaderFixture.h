@@ -37,6 +37,8 @@ protected:
     // A fragment stage that shows the uniforms named in `body` (GLSL ES, declarations and main).
     bool LoadOne(const std::string& fragment, const std::string& vertex = kPassVertex);
 
+    // A format of the adders' elements; answers its id.
+    double Format(std::initializer_list<const char*> adders);
     // Two-dimensional drawing through the batch: a triangle of 16-byte vertices.
     void BatchTriangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t deviceColour);
     // A format of position (2-D) and colour, and a buffer of one triangle in it; answers the buffer.

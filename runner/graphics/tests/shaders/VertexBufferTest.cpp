@@ -31,11 +31,6 @@ uint32_t WordAt(const VertexBuffer* b, int offset) {
 
 class VertexBufferTest : public ShaderTest {
 protected:
-    double Format(std::initializer_list<const char*> adders) {
-        Call("vertex_format_begin");
-        for (const char* adder : adders) Call(adder);
-        return CallReal("vertex_format_end");
-    }
     // Position, colour and texture coordinate: offsets 0, 8, 12, stride 20.
     double Full() { return Format({"vertex_format_add_position", "vertex_format_add_colour", "vertex_format_add_textcoord"}); }
     VertexBuffer* Buffer(double index) { return VertexBuffer_Get(static_cast<int64_t>(index)); }

@@ -5,14 +5,7 @@
 #include "ShaderFixture.h"
 #include "graphics/VertexFormat.h"
 
-class VertexFormatTest : public ShaderTest {
-protected:
-    double Format(std::initializer_list<const char*> adders) {
-        Call("vertex_format_begin");
-        for (const char* adder : adders) Call(adder);
-        return CallReal("vertex_format_end");
-    }
-};
+using VertexFormatTest = ShaderTest;
 
 TEST_F(VertexFormatTest, IdsStartAtBit24AndAnEmptiedSlotIsTakenFirst) {
     const double first = Format({"vertex_format_add_position"});

@@ -1,8 +1,8 @@
-#include "graphics/GraphicsArgs.h"
+#include "graphics/GraphicsBuiltins.h"
 
 #include "graphics/Texture.h"
 
-GRTexture* GraphicsArg_Texture(const DynValue& v) {
+GRTexture* GraphicsBuiltin_Texture(const DynValue& v) {
     double value = -1.0;
     switch (v.Kind()) {
         case VALUE_REAL: value = v.real; break;
@@ -13,4 +13,10 @@ GRTexture* GraphicsArg_Texture(const DynValue& v) {
     const TextureValue resolved = Texture_ResolveValue(value);
     if (resolved.kind != TextureValueKind::Index && resolved.kind != TextureValueKind::Entry) return nullptr;
     return Texture_GetRecord(resolved.index);
+}
+
+void GraphicsBuiltin_Register(const GraphicsBuiltin* entries, size_t count) {
+    int index = -1;
+    if (count == 0 || Code_Function_Find(entries[0].name, &index)) return;
+    for (size_t i = 0; i < count; ++i) Function_Add(entries[i].name, entries[i].handler, entries[i].argc, 0);
 }
