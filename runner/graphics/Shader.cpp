@@ -11,6 +11,7 @@
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/Lights.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
@@ -228,4 +229,16 @@ void Shader_FeedMatrices(const GfxMatrix* five) {
     Shader_SetConstantMatrices(r->matrices, kMatrixStoreCount, &five[0].m[0][0]);
 }
 
-void Shader_InstallServices() { g_ShaderMatricesHook = Shader_FeedMatrices; }
+void Shader_Reapply() {
+    ShaderRecord* applied = g_ShaderSelection.applied;
+    if (applied == nullptr) return;
+    Shader_SetCurrent(nullptr);
+    Shader_Select();
+    Shader_SetCurrent(applied);
+    Shader_Select();
+}
+
+void Shader_InstallServices() {
+    g_ShaderMatricesHook = Shader_FeedMatrices;
+    Graphics_Services().shaderReapply = Shader_Reapply;
+}

@@ -112,7 +112,9 @@ void Shader_SetCurrent(ShaderRecord* record);
 void Shader_Select();
 // The matrices' feed while a shader is applied (g_ShaderMatricesHook).
 void Shader_FeedMatrices(const GfxMatrix* five);
-// Installs the matrices' feed.
+// Takes the applied shader off and puts it back (the device's 2-D state was reset).
+void Shader_Reapply();
+// Installs the matrices' feed and the re-application.
 void Shader_InstallServices();
 
 // Constant writes to the applied shader; false without one with a program, or for a handle

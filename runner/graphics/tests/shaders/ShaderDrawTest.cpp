@@ -215,3 +215,25 @@ void main() { gl_FragColor = texture2D(u_Only, v_vTexcoord); }
     EXPECT_EQ(g_DrawState.baseTextureStage, 0);
     EXPECT_TRUE(Errors().empty());
 }
+
+TEST_F(ShaderDrawTest, ADeviceResetPutsTheAppliedShaderBack) {
+    const char* twoSamplers = R"(precision mediump float;
+varying vec2 v_vTexcoord;
+uniform sampler2D u_Detail;
+uniform sampler2D kw_BaseTexture;
+void main() { gl_FragColor = texture2D(kw_BaseTexture, v_vTexcoord) + 0.001 * texture2D(u_Detail, v_vTexcoord); }
+)";
+    ASSERT_TRUE(LoadOne(twoSamplers));
+    Call("shader_set", {0});
+    const int32_t stage = Shader_Get(0)->baseTextureStage;
+    ASSERT_EQ(g_DrawState.baseTextureStage, stage);
+    ASSERT_NE(stage, 0);   // the reset's 2-D state alone would bind to stage 0
+    ASSERT_TRUE(GR_ResetDevice());
+    EXPECT_EQ(g_ShaderSelection.applied, Shader_Get(0));
+    EXPECT_EQ(g_pGfxDevice->GetProgram(), Shader_Get(0)->program);
+    EXPECT_EQ(g_DrawState.baseTextureStage, stage);
+    const int32_t red = MakeTexture(1, 1, {0xFFFF0000u});
+    BeginFrame(kBlack);
+    TexturedQuad(red, 0, 0, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+}

@@ -138,3 +138,19 @@ TEST_F(VertexFormatTest, GameEndFreesTheFormatsAndTheOneBeingBuilt) {
     EXPECT_EQ(g_VertexFormatBuilder.format, nullptr);
     EXPECT_EQ(Format({"vertex_format_add_colour"}), 16777216.0);
 }
+
+TEST_F(VertexFormatTest, AFormatTheDeviceCannotLayOutDrawsNothing) {
+    const double format = Format({"vertex_format_add_colour", "vertex_format_add_textcoord"});
+    const double buffer = CallReal("vertex_create_buffer");
+    Call("vertex_begin", {buffer, format});
+    for (int i = 0; i < 3; ++i) {
+        Call("vertex_colour", {buffer, kWhite, 1});
+        Call("vertex_texcoord", {buffer, i, i});
+    }
+    Call("vertex_end", {buffer});
+    Call("vertex_submit", {buffer, 4, -1});
+    Call("vertex_freeze", {buffer});
+    Call("vertex_submit", {buffer, 4, -1});
+    EXPECT_TRUE(PixelsNot(0xFF000000u).empty());
+    EXPECT_TRUE(Errors().empty());
+}
