@@ -1,7 +1,8 @@
 // Vertices per second through the vertex-buffer writers, called by index as compiled code
-// calls them: a fresh 256-byte buffer filled with n vertices of position, colour and texture
-// coordinate, with the unchecked writers (ksc_release_mode) and the checked ones. The time
-// should grow linearly with n: the block grows by half its size plus a vertex.
+// calls them: n vertices of position, colour and texture coordinate, with the unchecked
+// writers (ksc_release_mode) and the checked ones, either rewritten into one buffer (its block
+// already grown, as a buffer rebuilt every frame is) or into a fresh 256-byte buffer that grows
+// by half its size plus a vertex. The time should grow linearly with n.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -26,7 +27,7 @@ double CallReal(int id, std::vector<DynValue> args) {
     return result.Kind() == VALUE_REAL ? result.real : -1.0;
 }
 
-void Write(benchmark::State& state, bool checks) {
+void Write(benchmark::State& state, bool checks, bool fresh) {
     InitVertexFormatFunctions();
     InitVertexBufferFunctions();
     VertexBuffer_BindWriters(checks);
@@ -40,11 +41,11 @@ void Write(benchmark::State& state, bool checks) {
     const int position = Id("vertex_position"), colour = Id("vertex_colour"), texcoord = Id("vertex_texcoord");
     const int64_t n = state.range(0);
 
-    DynValue args[3];
-    DynValue* p[3] = {&args[0], &args[1], &args[2]};
-    DynValue result = DynValue_Undefined();
-    for (auto _ : state) {
-        const double buffer = CallReal(create, {DynValue_Real(256)});
+    // Writes n vertices into a buffer, from vertex_begin to vertex_end.
+    auto fill = [&](double buffer) {
+        DynValue args[3];
+        DynValue* p[3] = {&args[0], &args[1], &args[2]};
+        DynValue result = DynValue_Undefined();
         CallReal(begin, {DynValue_Real(buffer), DynValue_Real(format)});
         args[0] = DynValue_Real(buffer);
         for (int64_t i = 0; i < n; ++i) {
@@ -59,7 +60,13 @@ void Write(benchmark::State& state, bool checks) {
         }
         CallReal(end, {DynValue_Real(buffer)});
         benchmark::DoNotOptimize(VertexBuffer_Get(static_cast<int64_t>(buffer))->vertexCount);
-        CallReal(remove, {DynValue_Real(buffer)});
+    };
+    const double kept = CallReal(create, {DynValue_Real(256)});
+    if (!fresh) fill(kept);   // grown once, outside the timing
+    for (auto _ : state) {
+        const double buffer = fresh ? CallReal(create, {DynValue_Real(256)}) : kept;
+        fill(buffer);
+        if (fresh) CallReal(remove, {DynValue_Real(buffer)});
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.SetComplexityN(n);
@@ -67,10 +74,14 @@ void Write(benchmark::State& state, bool checks) {
     VertexFormat_Shutdown();
 }
 
-void BM_UncheckedWriters(benchmark::State& state) { Write(state, false); }
-void BM_CheckedWriters(benchmark::State& state) { Write(state, true); }
+void BM_UncheckedRewrite(benchmark::State& state) { Write(state, false, false); }
+void BM_CheckedRewrite(benchmark::State& state) { Write(state, true, false); }
+void BM_UncheckedFreshBuffer(benchmark::State& state) { Write(state, false, true); }
+void BM_CheckedFreshBuffer(benchmark::State& state) { Write(state, true, true); }
 
-BENCHMARK(BM_UncheckedWriters)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
-BENCHMARK(BM_CheckedWriters)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
+BENCHMARK(BM_UncheckedRewrite)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
+BENCHMARK(BM_CheckedRewrite)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
+BENCHMARK(BM_UncheckedFreshBuffer)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
+BENCHMARK(BM_CheckedFreshBuffer)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
 
 }  // namespace
