@@ -13,7 +13,10 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/RoomDrawGame.h"
+#include "graphics/Shader.h"
 #include "graphics/TextDraw.h"
+#include "graphics/VertexBuffer.h"
+#include "graphics/VertexFormat.h"
 #include "interaction/Families.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
@@ -34,6 +37,7 @@ public:
     void ResetAfterGame() override {
         GR_Text_Reset();
         RenderStateCache::Reset();
+        VertexFormat_Shutdown();
     }
 };
 
@@ -74,6 +78,11 @@ void RegisterFamily(const char* label) {
         InitMiscFunctions();
     } else if (std::strcmp(label, "Zuna..") == 0) {
         InitSystemQueryFunctions();
+    } else if (std::strcmp(label, "Buffers..") == 0) {
+        InitVertexBufferFunctions();
+    } else if (std::strcmp(label, "Shaders..") == 0) {
+        InitShaderFunctions();
+        InitVertexFormatFunctions();
     }
 }
 

@@ -12,5 +12,9 @@ void KilnRun_InstallResources();
 // already there), binds sprite fonts to the sprite table and fonts to the named constants.
 struct ResourceChunkLoaders;
 void KilnRun_InstallFonts(ResourceChunkLoaders* loaders);
+// Adds the shaders to the resource chunks' loaders (chaining the reset and free steps already
+// there; the vertex buffers and formats are freed with them), and binds the shader-compilation
+// report, shaders to the named constants and vertex buffers to the buffer built-ins.
+void KilnRun_InstallShaders(ResourceChunkLoaders* loaders);
 // Runs the process (every run until no restart is pending); answers the exit code.
 int KilnRun_Main(int argc, const char* const* argv);

@@ -104,6 +104,7 @@ void KilnRun_InstallResources() {
     loaders.reset = ResetResources;
     loaders.free = FreeGameResources;
     KilnRun_InstallFonts(&loaders);
+    KilnRun_InstallShaders(&loaders);
     Chunk_SetResourceLoaders(&loaders);
     Hooks_SetSprites(&g_SpriteStepHooks);
     Collision_InstallCommandHooks();

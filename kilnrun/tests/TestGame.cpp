@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/Builtins.h"
 #include "core/CompiledCode.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -134,6 +136,52 @@ void BuiltinsDraw(CInstance* self, CInstance* other) {
     g_pOutputConsole->Output("builtin caption %s\n", DynValue_GetText(&result));
 }
 
+// A built-in called by name as compiled code calls it; answers its real result.
+double CallBuiltin(const char* name, std::initializer_list<double> values = {}) {
+    int id = -1;
+    if (!Code_Function_Find(name, &id)) {
+        Runtime_Error("the test game calls %s, which is not registered", name);
+        return -1.0;
+    }
+    std::vector<DynValue> args;
+    for (double v : values) args.push_back(DynValue_Real(v));
+    std::vector<DynValue*> pointers;
+    for (DynValue& v : args) pointers.push_back(&v);
+    DynValue result = DynValue_Undefined();
+    Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(args.size()), id, pointers.data());
+    const double real = result.Kind() == VALUE_REAL ? result.real : -1.0;
+    DynValue_Free(&result);
+    return real;
+}
+
+void ShaderCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_SHADER_CREATE, 1);
+    CallBuiltin("shader_set", {0});
+    g_pOutputConsole->Output("shader applied\n");
+    Game_EndRequest();
+}
+
+void ShadedDraw(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_SHADED_DRAW, 1);
+    static double buffer = -1.0;
+    if (buffer < 0.0) {
+        CallBuiltin("vertex_format_begin");
+        CallBuiltin("vertex_format_add_position");
+        CallBuiltin("vertex_format_add_colour");
+        const double format = CallBuiltin("vertex_format_end");
+        buffer = CallBuiltin("vertex_create_buffer");
+        CallBuiltin("vertex_begin", {buffer, format});
+        for (auto [x, y] : {std::pair{8.0, 8.0}, {56.0, 8.0}, {8.0, 40.0}}) {
+            CallBuiltin("vertex_position", {buffer, x, y});
+            CallBuiltin("vertex_colour", {buffer, 255.0, 1.0});
+        }
+        CallBuiltin("vertex_end", {buffer});
+    }
+    CallBuiltin("shader_set", {0});
+    CallBuiltin("vertex_submit", {buffer, 4, -1});
+    CallBuiltin("shader_reset");
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -144,6 +192,8 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_WARN_CREATE, WarnCreate),
     Compiled_Event(TESTGAME_PIXELS_STEP, PixelsStep),
     Compiled_Event(TESTGAME_BUILTINS_DRAW, BuiltinsDraw),
+    Compiled_Event(TESTGAME_SHADER_CREATE, ShaderCreate),
+    Compiled_Event(TESTGAME_SHADED_DRAW, ShadedDraw),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

@@ -25,9 +25,15 @@ constexpr const char* TESTGAME_PIXELS_STEP = "ksc_Object_obj_pixels_Step_0";
 // "builtin caption <window_get_caption()>".
 constexpr const char* TESTGAME_BUILTINS_DRAW = "ksc_Object_obj_builtins_Draw_0";
 constexpr int TESTGAME_STEP_LIMIT = 600;
+// Create: selects shader 0 (a shader that cannot be compiled ends the game with its report).
+constexpr const char* TESTGAME_SHADER_CREATE = "ksc_Object_obj_shader_Create_0";
+// Draw: a red triangle (8,8) (56,8) (8,40) from a vertex buffer of position and colour, drawn
+// through shader 0.
+constexpr const char* TESTGAME_SHADED_DRAW = "ksc_Object_obj_shaded_Draw_0";
 
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
                                                TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP,
-                                               TESTGAME_BUILTINS_DRAW};
+                                               TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
+                                               TESTGAME_SHADED_DRAW};

@@ -68,6 +68,9 @@ ChunkDispatch LoadFONT(const DataFileView& view, const DataChunk& chunk) {
 ChunkDispatch LoadPATH(const DataFileView& view, const DataChunk& chunk) {
     return Resource(g_ResourceLoaders.paths, "PATH", view, chunk);
 }
+ChunkDispatch LoadSHDR(const DataFileView& view, const DataChunk& chunk) {
+    return Resource(g_ResourceLoaders.shaders, "SHDR", view, chunk);
+}
 ChunkDispatch LoadROOM(const DataFileView& view, const DataChunk& chunk) { return Result(Room_Load(view, chunk)); }
 ChunkDispatch LoadTMLN(const DataFileView& view, const DataChunk& chunk) { return Result(TimeLine_Load(view, chunk)); }
 ChunkDispatch Nothing(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
@@ -78,7 +81,6 @@ ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
     return g_GameOptions.newAudio ? NotBuilt("AGRP") : ChunkDispatch::Skipped;
 }
 ChunkDispatch SkipEXTN(const DataFileView&, const DataChunk&) { return NotBuilt("EXTN"); }
-ChunkDispatch SkipSHDR(const DataFileView&, const DataChunk&) { return NotBuilt("SHDR"); }
 
 struct ChunkEntry {
     char tag[5];
@@ -88,7 +90,7 @@ struct ChunkEntry {
 const ChunkEntry g_ChunkTable[] = {
     {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", SkipEXTN},
     {"SOND", SkipSOND}, {"AGRP", SkipAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", LoadPATH},
-    {"SCPT", LoadSCPT}, {"SHDR", SkipSHDR}, {"FONT", LoadFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
+    {"SCPT", LoadSCPT}, {"SHDR", LoadSHDR}, {"FONT", LoadFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
     {"ROOM", LoadROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
     {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", LoadTXTR}, {"AUDO", SkipAUDO}, {"HELP", Nothing},
     {"STAT", Nothing},

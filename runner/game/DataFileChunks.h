@@ -25,7 +25,7 @@ bool Chunk_Walk(const DataFileView& view,
 bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk);
 
 // Loaders of the chunks whose code lives in libraries the game does not link (texture pages,
-// textures, sprites, backgrounds, fonts, paths). The program that links them installs them; until then
+// textures, sprites, backgrounds, fonts, paths, shaders). The program that links them installs them; until then
 // those chunks are logged as skipped. A loader that finds the file damaged reports it with
 // DataFile_Fail and answers false.
 struct ResourceChunkLoaders {
@@ -35,6 +35,7 @@ struct ResourceChunkLoaders {
     bool (*backgrounds)(const DataFileView& view, const DataChunk& chunk) = nullptr;      // BGND
     bool (*fonts)(const DataFileView& view, const DataChunk& chunk) = nullptr;            // FONT
     bool (*paths)(const DataFileView& view, const DataChunk& chunk) = nullptr;            // PATH
+    bool (*shaders)(const DataFileView& view, const DataChunk& chunk) = nullptr;          // SHDR
     // Checks across chunks once every chunk is read (resources name texture-page entries).
     bool (*afterWalk)(const DataFileView& view) = nullptr;
     // Empties the tables before a walk, and frees them with the game data.

@@ -291,10 +291,8 @@ void InitKSCFunctions() {
     };
     for (const Family& family : families) {
         g_pMainConsole->Output("%s", family.label);
-        if (family.registerOwn)
-            family.registerOwn();
-        else if (g_StartupHooks.registerFamily)
-            g_StartupHooks.registerFamily(family.label);
+        if (family.registerOwn) family.registerOwn();
+        if (g_StartupHooks.registerFamily) g_StartupHooks.registerFamily(family.label);
     }
     g_pMainConsole->Output("Fini\n");
 }

@@ -15,8 +15,8 @@ struct StartupHooks {
     void (*startFrame)() = nullptr;
     // Releases the graphics layer (shutdown).
     void (*stopGraphics)() = nullptr;
-    // Registers the built-in family named by its label ("Graphic..", "Sprite.." ...); families
-    // the spine registers itself are not passed.
+    // Registers the built-in family named by its label ("Graphic..", "Sprite.." ...), after the
+    // names the spine registers itself under that label (the vertex buffers follow the buffers).
     void (*registerFamily)(const char* label) = nullptr;
 };
 extern StartupHooks g_StartupHooks;

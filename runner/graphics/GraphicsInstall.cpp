@@ -1,12 +1,16 @@
 // Binds the graphics core's parts to each other for a running game: the texture array, the
 // matrices and views, surfaces and the render-target stack, buffer transfers of surfaces,
-// the texture drawers and views surfaces draw with, and the GUI layer.
+// the texture drawers and views surfaces draw with, the GUI layer, the shaders' matrices,
+// and the vertex formats and buffers the batch and the device shutdown use.
 #include "graphics/DebugOverlay.h"
 #include "graphics/DrawTPE.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RoomDraw.h"
+#include "graphics/Shader.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
+#include "graphics/VertexBuffer.h"
+#include "graphics/VertexFormat.h"
 #include "graphics/View.h"
 
 void Graphics_InstallServices() {
@@ -15,6 +19,9 @@ void Graphics_InstallServices() {
     View_InstallServices();
     Surface_InstallGraphicsServices();
     Surface_InstallBufferHooks();
+    Shader_InstallServices();
+    VertexFormat_InstallServices();
+    VertexBuffer_InstallServices();
 
     SurfaceServices& s = Surface_Services();
     s.textureCreateBlank = Texture_CreateBlank;

@@ -36,6 +36,10 @@ struct GraphicsServices {
     // Script vertex buffers: releases them all (shutdown).
     void (*vertexBuffersFreeAll)() = nullptr;
 
+    // Shaders: takes the applied shader off and puts it back (after the 2-D state is reset:
+    // its base-texture stage and reserved uniforms return).
+    void (*shaderReapply)() = nullptr;
+
     // Debug overlay.
     void (*debugOverlayInit)() = nullptr;
     void (*debugOverlayReset)() = nullptr;

@@ -5,6 +5,7 @@
 #include "core/IBuffer.h"
 #include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/VertexBatch.h"
 
 uint64_t RenderStateCache::s_RenderDirty = 0;
@@ -382,4 +383,5 @@ void GR_Reset2DState() {
     GR_D3D_SetTextureBlending(true);
     GR_SetRepeat(g_DrawState.repeat[0]);
     RenderStateCache::ForceAll();
+    if (Graphics_Services().shaderReapply != nullptr) Graphics_Services().shaderReapply();
 }

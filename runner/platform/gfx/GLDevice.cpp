@@ -1,6 +1,4 @@
 // The graphics device on OpenGL 3.3 core, through an SDL window.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "core/Console.h"
 #include "platform/gfx/GLFixedFunction.h"
+#include "platform/gfx/GLProgram.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxVertexLayout.h"
 
@@ -159,15 +158,6 @@ public:
     std::vector<uint8_t> m_LockBuffer;
 };
 
-class GLProgram final : public GfxProgram {
-public:
-    int UniformLocation(const char* name) const override {
-        if (name == nullptr) return -1;
-        return glGetUniformLocation(m_Program, name);
-    }
-    GLuint m_Program = 0;
-};
-
 // Uniform locations of one linked fixed-function variant.
 struct FixedFunctionProgram {
     GLuint program = 0;
@@ -206,10 +196,14 @@ GLuint CompileShader(GLenum kind, const char* const* sources, int count, std::st
     return shader;
 }
 
+// fragmentFailed (when given) tells whether the fragment stage or the link failed.
 GLuint LinkProgram(const char* const* vertexSources, int vertexCount,
-                   const char* const* fragmentSources, int fragmentCount, std::string* errors) {
+                   const char* const* fragmentSources, int fragmentCount, std::string* errors,
+                   bool* fragmentFailed = nullptr) {
+    if (fragmentFailed) *fragmentFailed = false;
     GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSources, vertexCount, errors);
     if (vs == 0) return 0;
+    if (fragmentFailed) *fragmentFailed = true;
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSources, fragmentCount, errors);
     if (fs == 0) {
         glDeleteShader(vs);
@@ -321,6 +315,10 @@ public:
     bool SetUniformFloats(int location, int components, int count, const float* values) override;
     bool SetUniformInts(int location, int components, int count, const int32_t* values) override;
     bool SetUniformMatrices(int location, int count, const float* values) override;
+    GfxProgram* CreateGameProgram(const char* vertexSource, const char* fragmentSource, std::string* errors,
+                                  bool* fragmentStage) override;
+    bool SetUniformRegisters(int index, int first, int count, const float* values) override;
+    bool SetUniformRegistersInt(int index, int first, int count, const int32_t* values) override;
 
     bool ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t width, uint32_t height,
                     void* out, uint32_t pitch) override;
@@ -340,6 +338,9 @@ private:
     void BindDrawTargets();
     void UploadFixedFunction(FixedFunctionProgram* ff, uint32_t primitiveType);
     void MarkFixedFunctionDirty() { m_FixedFunction.dirty = true; }
+    GLProgram* AddProgram(GLuint program);
+    bool FinishDraw();
+    bool WriteRegisters(int index, int first, int count, const float* floats, const int32_t* ints);
     void Fail(const char* what, uint32_t code) {
         m_LastError = code;
         GfxLogCode(what, code);
@@ -1204,10 +1205,7 @@ bool GLDevice::SetVertexDeclaration(const GfxVertexElement* elements, int count,
 }
 
 void GLDevice::UploadFixedFunction(FixedFunctionProgram* ff, uint32_t primitiveType) {
-    // Points sit on pixel corners in 2-D drawing; the device lights the pixel down
-    // and to the right of such a corner, the library the one up and to the left.
-    // A shift far below the rasteriser's precision elsewhere settles the tie.
-    float bias = primitiveType == GFX_PT_POINTLIST ? -1.0f / 128.0f : 0.0f;
+    float bias = GLProgram_PixelBias(primitiveType);
     glUniform2f(ff->pixelBias, bias, bias);
     if (!ff->dirty) return;
     ff->dirty = false;
@@ -1337,7 +1335,12 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         glUseProgram(program);
         m_BoundProgram = program;
     }
-    if (ff != nullptr) UploadFixedFunction(ff, type);
+    if (ff != nullptr) {
+        UploadFixedFunction(ff, type);
+    } else {
+        GLProgram_SetConversion(*m_Program, static_cast<float>(m_Viewport.Width),
+                                static_cast<float>(m_Viewport.Height), type);
+    }
 
     glBindVertexArray(m_VertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
@@ -1361,6 +1364,14 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     glUnmapBuffer(GL_ARRAY_BUFFER);
     m_VertexBufferUsed = base + bytes;
 
+    // A program of the graphics code reads its attributes by name; the fixed function
+    // reads the four usages at their fixed locations.
+    if (m_Program != nullptr) {
+        GLProgram_BindAttributes(*m_Program, m_Layout, base, static_cast<GLsizei>(stride));
+        glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
+        GLProgram_ReleaseAttributes(*m_Program);
+        return FinishDraw();
+    }
     struct Slot {
         GLuint location;
         uint8_t usage, usageIndex;
@@ -1379,23 +1390,13 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
             glVertexAttrib4fv(slot.location, slot.fallback);
             continue;
         }
-        const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(base + e->Offset));
-        GLsizei s = static_cast<GLsizei>(stride);
-        switch (e->Type) {
-            case GFX_DECLTYPE_D3DCOLOR:
-                // Blue, green, red, alpha bytes arrive as red, green, blue, alpha.
-                glVertexAttribPointer(slot.location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, offset);
-                break;
-            case GFX_DECLTYPE_UBYTE4N: glVertexAttribPointer(slot.location, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, offset); break;
-            case GFX_DECLTYPE_UBYTE4: glVertexAttribPointer(slot.location, 4, GL_UNSIGNED_BYTE, GL_FALSE, s, offset); break;
-            default:
-                glVertexAttribPointer(slot.location, static_cast<GLint>(GfxDeclType_Size(e->Type) / 4), GL_FLOAT,
-                                      GL_FALSE, s, offset);
-                break;
-        }
-        glEnableVertexAttribArray(slot.location);
+        GLProgram_PointAttribute(slot.location, *e, static_cast<GLsizei>(stride), base + e->Offset);
     }
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
+    return FinishDraw();
+}
+
+bool GLDevice::FinishDraw() {
     ++m_DrawCalls;
     uint32_t code = 0;
     if (TakeGLError(&code)) {
@@ -1458,10 +1459,38 @@ GfxProgram* GLDevice::CreateProgram(const char* vertexSource, const char* fragme
         if (errors) *errors = text;
         return nullptr;
     }
+    return AddProgram(program);
+}
+
+GLProgram* GLDevice::AddProgram(GLuint program) {
     auto* p = new GLProgram();
     p->m_Program = program;
+    GLProgram_Reflect(p);
+    glUseProgram(m_BoundProgram);
     m_AllPrograms.push_back(p);
     return p;
+}
+
+GfxProgram* GLDevice::CreateGameProgram(const char* vertexSource, const char* fragmentSource, std::string* errors,
+                                        bool* fragmentStage) {
+    if (fragmentStage) *fragmentStage = false;
+    if (vertexSource == nullptr || fragmentSource == nullptr) {
+        if (errors) *errors = "missing source";
+        return nullptr;
+    }
+    const std::string vs = GLGameProgram_VertexSource(vertexSource);
+    const std::string fs = GLGameProgram_FragmentSource(fragmentSource);
+    const char* v = vs.c_str();
+    const char* f = fs.c_str();
+    std::string text;
+    bool fragment = false;
+    GLuint program = LinkProgram(&v, 1, &f, 1, &text, &fragment);
+    if (program == 0) {
+        if (errors) *errors = text;
+        if (fragmentStage) *fragmentStage = fragment;
+        return nullptr;
+    }
+    return AddProgram(program);
 }
 
 void GLDevice::DestroyProgram(GfxProgram* program) {
@@ -1515,6 +1544,23 @@ bool GLDevice::SetUniformInts(int location, int components, int count, const int
         case 3: glUniform3iv(location, count, values); break;
         case 4: glUniform4iv(location, count, values); break;
         default: return false;
+    }
+    return !TakeGLError(nullptr);
+}
+
+bool GLDevice::SetUniformRegisters(int index, int first, int count, const float* values) {
+    return values != nullptr && WriteRegisters(index, first, count, values, nullptr);
+}
+
+bool GLDevice::SetUniformRegistersInt(int index, int first, int count, const int32_t* values) {
+    return values != nullptr && WriteRegisters(index, first, count, nullptr, values);
+}
+
+bool GLDevice::WriteRegisters(int index, int first, int count, const float* floats, const int32_t* ints) {
+    if (m_Program == nullptr || index < 0 || index >= m_Program->UniformCount()) return false;
+    SetProgram(m_Program);
+    if (!GLProgram_WriteRegisters(&m_Program->m_Uniforms[static_cast<size_t>(index)], first, count, floats, ints)) {
+        return false;
     }
     return !TakeGLError(nullptr);
 }

@@ -30,14 +30,32 @@ public:
     virtual bool IsRenderTarget() const = 0;  // includes the back buffer
 };
 
+// A uniform of a program (see GfxUniformKind for its registers).
+struct GfxUniform {
+    std::string name;                // as the program names it ("[0]" of an array left off)
+    uint8_t kind = GFX_UNIFORM_OTHER;  // GfxUniformKind
+    int32_t components = 1;          // values each register keeps, 1 to 4
+    int32_t registersPerElement = 1;  // 1, or the rows of a matrix
+    int32_t elements = 1;            // 1, or the length of an array
+    int32_t samplerUnit = -1;        // a sampler: the texture stage its first element reads
+};
+
 // A GLSL program supplied by the graphics code (the game's own shaders). Vertex
-// attributes are bound by name: in_Position 0, in_Normal 1, in_Colour 2 (blue-green-
-// red-alpha bytes arrive as red, green, blue, alpha), in_TextureCoord 3.
+// attributes are fed by name from the elements of the vertex layout: in_Position,
+// in_Normal, in_Colour (blue-green-red-alpha bytes arrive as red, green, blue, alpha) and
+// in_TextureCoord take the element of that usage with index 0, the same names followed by
+// a number the element with that index (in_TextureCoord1). An attribute the layout does
+// not feed reads a constant (colours white, others 0 with w 1). Samplers read the texture
+// stages 0, 1, ... in the order of the uniform list.
 class GfxProgram {
 public:
     virtual ~GfxProgram() = default;
     // Location of a uniform (or sampler) by exact name; -1 when the program has none.
     virtual int UniformLocation(const char* name) const = 0;
+    // The program's active uniforms in the library's order (the device's own left out).
+    virtual int UniformCount() const = 0;
+    // Null for an index outside the list.
+    virtual const GfxUniform* Uniform(int index) const = 0;
 };
 
 // Result of a texture lock: the pixels of the locked rectangle, rows Pitch bytes apart.
@@ -139,6 +157,20 @@ public:
     virtual bool SetUniformInts(int location, int components, int count, const int32_t* values) = 0;
     // Matrices as the graphics code stores them (row vectors, row after row).
     virtual bool SetUniformMatrices(int location, int count, const float* values) = 0;
+
+    // A game's shader pair. A source without a #version line is GLSL ES 1.00 and is
+    // compiled as GLSL 3.30 core; the vertex stage's gl_Position is taken as Direct3D's
+    // clip position and moved onto the device's pixel grid as the fixed function does.
+    // Null on failure, with the compiler's text and whether the fragment stage failed (a
+    // failed link counts as the fragment stage's).
+    virtual GfxProgram* CreateGameProgram(const char* vertexSource, const char* fragmentSource,
+                                          std::string* errors, bool* fragmentStage) = 0;
+    // Writes registers [first, first + count) of uniform `index` of the current program,
+    // four values a register of which the uniform keeps its components; registers past
+    // the uniform's end are left alone. Values are converted to the uniform's type.
+    // False without a current program, for a sampler or a register outside the uniform.
+    virtual bool SetUniformRegisters(int index, int first, int count, const float* values) = 0;
+    virtual bool SetUniformRegistersInt(int index, int first, int count, const int32_t* values) = 0;
 
     // ---- Pixels -----------------------------------------------------------------
     // Reads a rectangle of a render target (or a plain texture) as blue-green-red-

@@ -214,8 +214,10 @@ enum GfxDeclType : uint8_t {
 };
 
 enum GfxDeclUsage : uint8_t {
-    GFX_DECLUSAGE_POSITION = 0, GFX_DECLUSAGE_NORMAL = 3, GFX_DECLUSAGE_TEXCOORD = 5,
-    GFX_DECLUSAGE_COLOR = 10,
+    GFX_DECLUSAGE_POSITION = 0, GFX_DECLUSAGE_BLENDWEIGHT = 1, GFX_DECLUSAGE_BLENDINDICES = 2,
+    GFX_DECLUSAGE_NORMAL = 3, GFX_DECLUSAGE_PSIZE = 4, GFX_DECLUSAGE_TEXCOORD = 5, GFX_DECLUSAGE_TANGENT = 6,
+    GFX_DECLUSAGE_BINORMAL = 7, GFX_DECLUSAGE_TESSFACTOR = 8, GFX_DECLUSAGE_POSITIONT = 9,
+    GFX_DECLUSAGE_COLOR = 10, GFX_DECLUSAGE_FOG = 11, GFX_DECLUSAGE_DEPTH = 12, GFX_DECLUSAGE_SAMPLE = 13,
 };
 
 struct GfxVertexElement {
@@ -223,6 +225,15 @@ struct GfxVertexElement {
     uint8_t Type;        // GfxDeclType
     uint8_t Usage;       // GfxDeclUsage
     uint8_t UsageIndex;  // colour 0 diffuse, 1 specular; texture coordinate set
+};
+
+// One uniform of a program, addressed the way the graphics code writes constants: in
+// registers of four values. A scalar, vector or sampler takes one register per array
+// element; a matrix takes one register per row as the graphics code keeps matrices (row
+// after row, which the shader sees as its columns).
+enum GfxUniformKind : uint8_t {
+    GFX_UNIFORM_FLOAT, GFX_UNIFORM_INT, GFX_UNIFORM_UINT, GFX_UNIFORM_BOOL, GFX_UNIFORM_SAMPLER,
+    GFX_UNIFORM_OTHER,  // a type no register write reaches
 };
 
 // Capabilities the graphics code reads.

@@ -6,7 +6,7 @@
 #include "platform/gfx/GfxTypes.h"
 
 struct GfxVertexLayout {
-    static constexpr int kMaxElements = 16;
+    static constexpr int kMaxElements = 32;
     uint32_t Stride = 0;
     int ElementCount = 0;
     GfxVertexElement Elements[kMaxElements] = {};

@@ -79,6 +79,15 @@ public:
     bool SetUniformFloats(int l, int c, int n, const float* v) override { return m_Real->SetUniformFloats(l, c, n, v); }
     bool SetUniformInts(int l, int c, int n, const int32_t* v) override { return m_Real->SetUniformInts(l, c, n, v); }
     bool SetUniformMatrices(int l, int n, const float* v) override { return m_Real->SetUniformMatrices(l, n, v); }
+    GfxProgram* CreateGameProgram(const char* v, const char* f, std::string* e, bool* s) override {
+        return m_Real->CreateGameProgram(v, f, e, s);
+    }
+    bool SetUniformRegisters(int i, int f, int n, const float* v) override {
+        return m_Real->SetUniformRegisters(i, f, n, v);
+    }
+    bool SetUniformRegistersInt(int i, int f, int n, const int32_t* v) override {
+        return m_Real->SetUniformRegistersInt(i, f, n, v);
+    }
     bool ReadPixels(GfxTexture* s, int32_t x, int32_t y, uint32_t w, uint32_t h, void* o, uint32_t p) override {
         return m_Real->ReadPixels(s, x, y, w, h, o, p);
     }
