@@ -155,8 +155,9 @@ protected:
         return Finish(Start(program, args, extraEnvironment));
     }
     // Waits until the log holds `text` (at most about ten seconds).
+    // Waits up to 30 s (a loaded machine runs the game's first steps slowly).
     bool WaitForLog(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (ReadFile(log_).find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -322,12 +323,21 @@ TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
     const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-record", record, "-output", log_, "-debugoutput", log_});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForLog("Entering main loop.")) << ReadFile(log_);
-    const std::string drive =
-        "xdotool search --sync --onlyvisible --name 'kilnrun test game' windowfocus --sync "
-        "mousemove --window %1 100 80 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1 sleep 0.3 key a sleep 0.3 key b sleep 0.3 key q";
-    const int driven = std::system(drive.c_str());
+    // Each action waits until a step of the game has seen the one before it, so that the button
+    // is held across a step however slowly the steps come.
+    const auto xdotool = [](const std::string& actions) {
+        return std::system(("xdotool " + actions).c_str()) == 0;
+    };
+    bool driven = xdotool("search --sync --onlyvisible --name 'kilnrun test game' windowfocus --sync "
+                          "mousemove --window %1 100 80 mousedown 1");
+    driven = driven && WaitForLog(" mouse1 mouse+1");
+    driven = driven && xdotool("mouseup 1") && WaitForLog(" mouse-1");
+    driven = driven && xdotool("key a") && WaitForLog(" +65");
+    driven = driven && xdotool("key b") && WaitForLog(" +66");
+    driven = driven && xdotool("key q");
+    if (!driven) ::kill(pid, SIGTERM);
     const RunResult recorded = Finish(pid);
-    ASSERT_EQ(driven, 0);
+    ASSERT_TRUE(driven) << recorded.log;
     EXPECT_EQ(recorded.exitCode, 0) << recorded.log;
     const std::vector<std::string> steps = LinesStarting(recorded.log, "step ");
     const std::string all = recorded.log;

@@ -1,7 +1,8 @@
 // The shape built-ins (points, lines, rectangles, rounded rectangles, triangles, circles,
-// ellipses, arrows, buttons, health bars), clearing the render target and reading one pixel of
-// it back. Coordinates, sizes and widths are read as floats and colours as integers; each shape
-// goes to one drawing operation of the graphics core.
+// ellipses, arrows, buttons, health bars, paths), clearing the render target and reading one
+// pixel of it back. Coordinates, sizes and widths are read as floats and colours as integers;
+// each shape goes to one drawing operation of the graphics core.
+#include "core/RuntimeError.h"
 #include "game/WindowProc.h"
 #include "graphics/Colour.h"
 #include "graphics/GraphicsDevice.h"
@@ -9,6 +10,7 @@
 #include "graphics/RoomDraw.h"
 #include "sprites/GraphicsArgs.h"
 #include "sprites/GraphicsHandlers.h"
+#include "sprites/Path.h"
 
 namespace {
 
@@ -154,5 +156,17 @@ KW_GRAPHICS_HANDLER(F_DrawHealthbar) {
                       direction, showBack, showBorder);
 }
 
-// Paths are not part of this runner yet.
-KW_GRAPHICS_HANDLER(F_DrawPath) { Graphics_NotAvailable("draw_path"); }
+// A path drawn where its points lie (absolute), or moved so that it starts at (x, y).
+KW_GRAPHICS_HANDLER(F_DrawPath) {
+    const auto [index, x, y, absolute] = ReadArgs<int32_t, float, float, bool>(args);
+    const PathResource* path = Path_Get(index);
+    if (path == nullptr) {
+        Runtime_NonFatalError("Trying to drawn non-existing path.");
+        return;
+    }
+    if (absolute) {
+        path->Draw(0.0f, 0.0f, true);
+    } else {
+        path->Draw(x, y, false);
+    }
+}

@@ -1,19 +1,24 @@
-// Shapes, clears, pixel reads and user primitives drawn through the built-ins on the 64 × 48
+// Shapes, paths, clears, pixel reads and user primitives drawn through the built-ins on the 64 × 48
 // screen, checked by the pixels they leave.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "GraphicsBuiltinFixture.h"
 #include "graphics/Primitives2D.h"
 #include "graphics/Surface.h"
+#include "graphics/VertexBatch.h"
+#include "sprites/Path.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
 
 namespace {
 
 constexpr double kPointList = 1, kTriangleList = 4, kTriangleStrip = 5;
+constexpr int32_t kLineStrip = 3;
 
 class PrimitiveBuiltinsTest : public GraphicsBuiltinTest {
 protected:
@@ -232,9 +237,128 @@ TEST_F(PrimitiveBuiltinsTest, ATextureValueNamingNothingIsRefusedNotFollowed) {
     Call("draw_primitive_end");
 }
 
-TEST_F(PrimitiveBuiltinsTest, DrawPathIsNotAvailableYet) {
-    EXPECT_THROW(Call("draw_path", {0, 0, 0, 1}), FatalError);
-    EXPECT_EQ(s_LastError, "draw_path: not available in this build");
+// Paths drawn by draw_path, read back as the vertices the batch holds (one block of memory,
+// so the pending vertices can be read) and as pixels.
+class DrawPathTest : public GraphicsBuiltinTest {
+protected:
+    void SetUp() override {
+        GraphicsBuiltinTest::SetUp();
+        if (HasFatalFailure()) return;
+        Graphics_SetVertexBufferMethod(2);
+        Path_FreeAll();
+    }
+    void TearDown() override {
+        Path_FreeAll();
+        GraphicsBuiltinTest::TearDown();
+    }
+
+    // A new straight, open path through the points.
+    PathResource& NewPath(const std::vector<PathPoint>& points) {
+        PathResource& path = *Path_Get(Path_Add());
+        path.SetClosed(false);
+        for (const PathPoint& p : points) path.AddPoint(p.x, p.y, p.speed);
+        return path;
+    }
+
+    // The vertices draw_path leaves in the batch (the batch flushed first).
+    std::vector<BatchVertex24> DrawPath(const PathResource& path, float x, float y, bool absolute) {
+        DrawCalls();
+        int32_t index = 0;
+        while (Path_Get(index) != &path) ++index;
+        Call("draw_path", {index, x, y, absolute ? 1 : 0});
+        return g_Batch.vertexCount > 0 && g_Batch.type == kLineStrip ? PendingVertices<BatchVertex24>()
+                                                                     : std::vector<BatchVertex24>{};
+    }
+};
+
+TEST_F(DrawPathTest, DrawingAPathThatDoesNotExistReportsAndGoesOn) {
+    const int32_t deleted = Path_Add();
+    ASSERT_TRUE(Path_Delete(deleted));
+    for (double index : {-1.0, double(deleted), 7.0}) {
+        ClearErrors();
+        Call("draw_path", {index, 10, 10, 0});
+        EXPECT_EQ(Errors(), std::vector<std::string>{"Trying to drawn non-existing path."}) << index;
+    }
+    EXPECT_EQ(DrawCalls(), 0u);
+    EXPECT_TRUE(Lit().empty());
+}
+
+TEST_F(DrawPathTest, APathStartsAtThePointUnlessDrawnWhereItLies) {
+    // Straight and open: 40 right, then 30 down (length 70, 18 steps).
+    PathResource& path = NewPath({{100, 50, 100}, {140, 50, 100}, {140, 80, 100}});
+    const struct {
+        float x, y;
+        bool absolute;
+        float firstX, firstY, lastX, lastY;
+    } cases[] = {
+        {0, 0, false, 0, 0, 40, 30},
+        {10, 10, false, 10, 10, 50, 40},
+        {10, 10, true, 100, 50, 140, 80},
+    };
+    for (const auto& c : cases) {
+        const auto v = DrawPath(path, c.x, c.y, c.absolute);
+        ASSERT_EQ(v.size(), 19u) << c.x << " " << c.absolute;
+        EXPECT_FLOAT_EQ(v.front().x, c.firstX);
+        EXPECT_FLOAT_EQ(v.front().y, c.firstY);
+        EXPECT_FLOAT_EQ(v.back().x, c.lastX);
+        EXPECT_FLOAT_EQ(v.back().y, c.lastY);
+        // Halfway (t = 9 / 18) lies 35 along the top edge.
+        EXPECT_NEAR(v[9].x, c.firstX + 35, 1e-4);
+        EXPECT_NEAR(v[9].y, c.firstY, 1e-4);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(DrawPathTest, APathIsOneLineStripInTheDrawColourAndAlpha) {
+    PathResource& path = NewPath({{100, 50, 100}, {140, 50, 100}, {140, 80, 100}});
+    Call("draw_set_colour", {0x0000FF});
+    Call("draw_set_alpha", {0.5});
+    const auto v = DrawPath(path, 10, 10, false);
+    ASSERT_EQ(v.size(), 19u);
+    for (const BatchVertex24& vertex : v) {
+        EXPECT_EQ(vertex.colour & 0xFFFFFFu, 0xFF0000u);
+        EXPECT_NEAR(vertex.colour >> 24, 127.5, 0.5);
+    }
+    Call("draw_set_alpha", {1});
+    Call("draw_set_colour", {0xFFFFFF});
+    DrawPath(path, 10, 10, false);
+    // The lit pixels run along the top edge and down the right one, and nowhere else.
+    const auto lit = Lit();
+    EXPECT_GT(lit.size(), 60u);
+    for (const auto& [x, y] : lit) {
+        EXPECT_TRUE((std::abs(y - 10) <= 1 && x >= 9 && x <= 51) || (std::abs(x - 50) <= 1 && y >= 9 && y <= 41))
+            << x << "," << y;
+    }
+    EXPECT_EQ(DrawCalls(), 2u);
+}
+
+TEST_F(DrawPathTest, APathGetsOnePositionForEveryFourPixelsOfLength) {
+    const struct {
+        std::vector<PathPoint> points;
+        std::vector<std::pair<float, float>> positions;
+    } cases[] = {
+        // Length 6: round(1.5) = 2 steps; the middle position cuts the corner.
+        {{{0, 0, 100}, {2, 0, 100}, {2, 4, 100}}, {{0, 0}, {2, 1}, {2, 4}}},
+        // Length 10: halves round to even, 2 steps.
+        {{{0, 0, 100}, {10, 0, 100}}, {{0, 0}, {5, 0}, {10, 0}}},
+        // Length 14: 3.5 rounds to 4.
+        {{{0, 0, 100}, {14, 0, 100}}, {{0, 0}, {3.5f, 0}, {7, 0}, {10.5f, 0}, {14, 0}}},
+        // Shorter than 2, exactly 2, a single point and no points draw nothing.
+        {{{0, 0, 100}, {1.9f, 0, 100}}, {}},
+        {{{0, 0, 100}, {2, 0, 100}}, {}},
+        {{{5, 5, 100}}, {}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        PathResource& path = NewPath(c.points);
+        const auto v = DrawPath(path, 0, 0, true);
+        ASSERT_EQ(v.size(), c.positions.size()) << path.GetLength();
+        for (size_t i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v[i].x, c.positions[i].first, 1e-5) << path.GetLength() << " " << i;
+            EXPECT_NEAR(v[i].y, c.positions[i].second, 1e-5) << path.GetLength() << " " << i;
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
 }
 
 }  // namespace
