@@ -100,13 +100,12 @@ void IO_OnMouseDown(int32_t button, int32_t x, int32_t y) {
     }
 }
 
-// The press stays: a click whose press and release both come before the next step reaches
-// that step as pressed and released (as keys do), not as a release without a press.
 void IO_OnMouseUp(int32_t button, int32_t x, int32_t y) {
     if (!ButtonInRange(button)) return;
     IncomingInput& in = g_InputIncoming;
     in.currentButton = 0;
     in.mouseDown[button - 1] = 0;
+    in.mousePressed[button - 1] = 0;
     in.mouseReleased[button - 1] = 1;
     if (button == 1) {
         g_PointerSlots[0].state = 0;

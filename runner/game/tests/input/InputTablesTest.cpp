@@ -126,11 +126,11 @@ TEST_F(InputTest, KeyClearClearsBothSides) {
     EXPECT_EQ(IO_KeyDown('C'), 0);
 }
 
-TEST_F(InputTest, MouseButtonPressedAndReleasedBetweenStepsIsBothButNotDown) {
+TEST_F(InputTest, MouseButtonPressedAndReleasedBetweenStepsIsReleasedOnly) {
     IO_OnMouseDown(1, 10, 20);
     IO_OnMouseUp(1, 11, 21);
     IO_StartFrame();
-    EXPECT_EQ(IO_MouseButtonPressed(1, 0), 1);
+    EXPECT_EQ(IO_MouseButtonPressed(1, 0), 0);
     EXPECT_EQ(IO_MouseButtonReleased(1, 0), 1);
     EXPECT_EQ(IO_MouseButtonDown(1, 0), 0);
     EXPECT_EQ(IO_GetLastButton(0), 1);

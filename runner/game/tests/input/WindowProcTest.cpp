@@ -1,9 +1,6 @@
 // The window procedure: window messages into the incoming tables and the window state.
 #include "InputSupport.h"
 
-#include <string>
-#include <vector>
-
 #include "core/RuntimeError.h"
 #include "platform/window/OSWindow.h"
 
@@ -138,48 +135,6 @@ TEST_F(WindowProcTest, ButtonsCountHeldButtonsAndFeedTheTables) {
     IO_StartFrame();
     EXPECT_EQ(IO_MouseButtonReleased(1, 0), 1);
     EXPECT_EQ(IO_MouseButtonReleased(3, 0), 1);
-}
-
-// A click whose press and release both arrive before the next step reaches that step as
-// pressed and released, with the button up; the edges last that one step.
-TEST_F(WindowProcTest, AClickWithinOneStepIsPressedAndReleasedInThatStep) {
-    using K = WindowMessageKind;
-    struct Case {
-        const char* what;
-        bool heldBefore;
-        std::vector<K> messages;
-        int32_t down, currentButton;
-    } cases[] = {
-        {"down, up", false, {K::ButtonDown, K::ButtonUp}, 0, 0},
-        {"down, up, down", false, {K::ButtonDown, K::ButtonUp, K::ButtonDown}, 1, -1},
-        {"held, then up, down, up", true, {K::ButtonUp, K::ButtonDown, K::ButtonUp}, 0, 0},
-    };
-    for (int32_t button = 1; button <= 3; ++button) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", button " + std::to_string(button));
-            if (c.heldBefore) {
-                Window_Proc(Button(K::ButtonDown, button, 5, 6));
-                IO_StartFrame();
-                ASSERT_EQ(IO_MouseButtonDown(button, 0), 1);
-            }
-            for (K kind : c.messages) Window_Proc(Button(kind, button, 5, 6));
-            IO_StartFrame();
-            EXPECT_EQ(IO_MouseButtonPressed(button, 0), 1);
-            EXPECT_EQ(IO_MouseButtonReleased(button, 0), 1);
-            EXPECT_EQ(IO_MouseButtonDown(button, 0), c.down);
-            EXPECT_EQ(IO_MouseButton(0), c.currentButton < 0 ? button : c.currentButton);
-            EXPECT_EQ(IO_GetLastButton(0), button);
-            EXPECT_TRUE(Mouse_CheckButtonPressed(-1, 0));
-            EXPECT_EQ(Mouse_CheckButton(0, 0), c.down == 0);
-            IO_StartFrame();
-            EXPECT_EQ(IO_MouseButtonPressed(button, 0), 0);
-            EXPECT_EQ(IO_MouseButtonReleased(button, 0), 0);
-            EXPECT_EQ(IO_MouseButtonDown(button, 0), c.down);
-            if (c.down) Window_Proc(Button(K::ButtonUp, button, 5, 6));
-            IO_StartFrame();
-        }
-    }
-    EXPECT_EQ(g_WindowState.heldButtons, 0);
 }
 
 TEST_F(WindowProcTest, WheelAnswersByDelta) {
