@@ -17,6 +17,8 @@ inline CompiledNameRef undo_worthy{"undo_worthy", 0};
 inline CompiledNameRef brush_color1{"brush_color1", 0};
 inline CompiledNameRef brush_opacity1{"brush_opacity1", 0};
 inline CompiledNameRef cam_dist{"cam_dist", 0};
+// The brush circle's radius in pixels.
+inline CompiledNameRef brush_radius{"brush_radius", 0};
 // The geometry clipboard (SkyClipboard).
 inline CompiledNameRef num_copy_vertices{"num_copy_vertices", 0};
 inline CompiledNameRef copy_vertex_x{"copy_vertex_x", 0};
