@@ -1,7 +1,7 @@
 // The resource indexes of the application's data file that its code refers to: objects (in
-// with-blocks, instance tests and collision tests). Indexes are fixed: no resource is added,
-// removed or renamed while the editor runs. The data-file builder's manifest must agree with
-// this table, entry for entry.
+// with-blocks, instance tests and collision tests) and sprites (in drawing calls). Indexes are
+// fixed: no resource is added, removed or renamed while the editor runs. The data-file
+// builder's manifest must agree with these tables, entry for entry.
 #pragma once
 #include <cstdint>
 
@@ -159,3 +159,163 @@ inline constexpr const char* kNames[kCount] = {
 };
 
 }  // namespace app::obj
+
+// Sprites (as sprite_index of the objects and in drawing calls).
+namespace app::spr {
+
+inline constexpr int32_t sCurPaint = 0;
+inline constexpr int32_t sCurPipette = 1;
+inline constexpr int32_t sSketchPencil = 2;
+inline constexpr int32_t sCurPipetteSelection = 3;
+inline constexpr int32_t sCurSelection = 4;
+inline constexpr int32_t sCurCamera = 5;
+inline constexpr int32_t sCurSolve = 6;
+inline constexpr int32_t sCurCopy = 7;
+inline constexpr int32_t sCurPaste = 8;
+inline constexpr int32_t sCurGradient = 9;
+inline constexpr int32_t sCurDelete = 10;
+inline constexpr int32_t sCollapseEdge = 11;
+inline constexpr int32_t sCurFill = 12;
+inline constexpr int32_t sAutofill = 13;
+inline constexpr int32_t sCurCreate = 14;
+inline constexpr int32_t sCurGrab = 15;
+inline constexpr int32_t sCurMove = 16;
+inline constexpr int32_t sCurGrabRotate = 17;
+inline constexpr int32_t sCurGrabScale = 18;
+inline constexpr int32_t sCurFlip = 19;
+inline constexpr int32_t sCurGroup = 20;
+inline constexpr int32_t sCurLayers = 21;
+inline constexpr int32_t sLayerUp = 22;
+inline constexpr int32_t sLayerDown = 23;
+inline constexpr int32_t sHSV = 24;
+inline constexpr int32_t sCurSave = 25;
+inline constexpr int32_t sNew = 26;
+inline constexpr int32_t sCurBeautify = 27;
+inline constexpr int32_t sCurExport = 28;
+inline constexpr int32_t sCurExportSpyro1 = 29;
+inline constexpr int32_t sSpyroImport1 = 30;
+inline constexpr int32_t sSpyroImport2 = 31;
+inline constexpr int32_t sSpyroImport = 32;
+inline constexpr int32_t sCurLoad = 33;
+inline constexpr int32_t sCurLoadAutosave = 34;
+inline constexpr int32_t sCur = 35;
+inline constexpr int32_t sCurRainbow = 36;
+inline constexpr int32_t sCurValue = 37;
+inline constexpr int32_t sRainbow = 38;
+inline constexpr int32_t sValue = 39;
+inline constexpr int32_t sColor = 40;
+inline constexpr int32_t sButDisplayEdges = 41;
+inline constexpr int32_t sButBrushBig = 42;
+inline constexpr int32_t sButBrushSmall = 43;
+inline constexpr int32_t sButDisplayPoints = 44;
+inline constexpr int32_t sButDisplaySelection = 45;
+inline constexpr int32_t sButDisplayFaces = 46;
+inline constexpr int32_t sDisplaySketch = 47;
+inline constexpr int32_t sDisplayLayers = 48;
+inline constexpr int32_t sDisplayAxis = 49;
+inline constexpr int32_t sButUndo = 50;
+inline constexpr int32_t sButRedo = 51;
+inline constexpr int32_t sButBg1 = 52;
+inline constexpr int32_t sButBg2 = 53;
+inline constexpr int32_t sButBrushBg = 54;
+inline constexpr int32_t sOpacity = 55;
+inline constexpr int32_t sTolerance = 56;
+inline constexpr int32_t sHueSlider = 57;
+inline constexpr int32_t sSaturationSlider = 58;
+inline constexpr int32_t sValueSlider = 59;
+inline constexpr int32_t sLightSlider = 60;
+inline constexpr int32_t sContrastSlider = 61;
+inline constexpr int32_t sRedSlider = 62;
+inline constexpr int32_t sRedMSlider = 63;
+inline constexpr int32_t sGreenSlider = 64;
+inline constexpr int32_t sGreenMSlider = 65;
+inline constexpr int32_t sBlueSlider = 66;
+inline constexpr int32_t sBlueMSlider = 67;
+inline constexpr int32_t sMenuBar = 68;
+inline constexpr int32_t sPalette = 69;
+inline constexpr int32_t sSelectedColor = 70;
+inline constexpr int32_t sGroups = 71;
+inline constexpr int32_t sCurBgColour = 72;
+inline constexpr int32_t sCurPaletteFromSky = 73;
+
+inline constexpr int32_t kCount = 74;
+
+// The sprite names in index order.
+inline constexpr const char* kNames[kCount] = {
+    "sCurPaint",
+    "sCurPipette",
+    "sSketchPencil",
+    "sCurPipetteSelection",
+    "sCurSelection",
+    "sCurCamera",
+    "sCurSolve",
+    "sCurCopy",
+    "sCurPaste",
+    "sCurGradient",
+    "sCurDelete",
+    "sCollapseEdge",
+    "sCurFill",
+    "sAutofill",
+    "sCurCreate",
+    "sCurGrab",
+    "sCurMove",
+    "sCurGrabRotate",
+    "sCurGrabScale",
+    "sCurFlip",
+    "sCurGroup",
+    "sCurLayers",
+    "sLayerUp",
+    "sLayerDown",
+    "sHSV",
+    "sCurSave",
+    "sNew",
+    "sCurBeautify",
+    "sCurExport",
+    "sCurExportSpyro1",
+    "sSpyroImport1",
+    "sSpyroImport2",
+    "sSpyroImport",
+    "sCurLoad",
+    "sCurLoadAutosave",
+    "sCur",
+    "sCurRainbow",
+    "sCurValue",
+    "sRainbow",
+    "sValue",
+    "sColor",
+    "sButDisplayEdges",
+    "sButBrushBig",
+    "sButBrushSmall",
+    "sButDisplayPoints",
+    "sButDisplaySelection",
+    "sButDisplayFaces",
+    "sDisplaySketch",
+    "sDisplayLayers",
+    "sDisplayAxis",
+    "sButUndo",
+    "sButRedo",
+    "sButBg1",
+    "sButBg2",
+    "sButBrushBg",
+    "sOpacity",
+    "sTolerance",
+    "sHueSlider",
+    "sSaturationSlider",
+    "sValueSlider",
+    "sLightSlider",
+    "sContrastSlider",
+    "sRedSlider",
+    "sRedMSlider",
+    "sGreenSlider",
+    "sGreenMSlider",
+    "sBlueSlider",
+    "sBlueMSlider",
+    "sMenuBar",
+    "sPalette",
+    "sSelectedColor",
+    "sGroups",
+    "sCurBgColour",
+    "sCurPaletteFromSky",
+};
+
+}  // namespace app::spr

@@ -4,17 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "welkinor/edit/EditNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/ui/RingDrawing.h"
+#include "welkinor/ui/WidgetNames.h"
 
 namespace {
 
 using RefList = CompiledNameRef* const* (*)();
 
 // Every script module's reference lists.
-const RefList kVariableLists[] = {SkyModel_VariableRefs, ModelLibrary_VariableRefs};
-const RefList kFunctionLists[] = {SkyModel_FunctionRefs, RingDrawing_FunctionRefs, ModelLibrary_FunctionRefs};
+const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
+                                   ModelLibrary_VariableRefs};
+const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
+                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs};
 
 std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
     std::vector<CompiledNameRef*> joined;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "tools/datafile/welkinor/WelkinorManifest.h"
@@ -54,6 +55,18 @@ TEST(CodeTable, ObjectIndexesMatchTheManifest) {
     for (const auto& [index, name] : used) EXPECT_EQ(kwpack::Manifest_FindObject(manifest, name), index) << name;
 }
 
+TEST(CodeTable, SpriteIndexesMatchTheManifest) {
+    const kwpack::Manifest manifest = LoadManifest();
+    ASSERT_EQ(app::spr::kCount, static_cast<int32_t>(manifest.sprites.size()));
+    for (int32_t i = 0; i < app::spr::kCount; ++i)
+        EXPECT_EQ(app::spr::kNames[i], manifest.sprites[static_cast<size_t>(i)].name) << i;
+    const std::pair<int32_t, const char*> used[] = {{app::spr::sButBg1, "sButBg1"},
+                                                    {app::spr::sButBrushBg, "sButBrushBg"},
+                                                    {app::spr::sLayerUp, "sLayerUp"},
+                                                    {app::spr::sCurPaletteFromSky, "sCurPaletteFromSky"}};
+    for (const auto& [index, name] : used) EXPECT_EQ(kwpack::Manifest_FindSprite(manifest, name), index) << name;
+}
+
 // An entry not built yet stops the run with an error that names it. Placeholders are told from
 // built code by their functions, each instantiated for one code index.
 class UnbuiltEntries : public LinkedApp {};
@@ -92,14 +105,17 @@ TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
         EXPECT_EQ(code, 1) << entry.name;
         EXPECT_EQ(TakeErrors(), std::vector<std::string>{std::string(entry.name) + " is not built yet"});
     }
-    // The ring and model scripts are built; every object event is still to come.
-    EXPECT_GE(unbuilt, 184);
+    // The ring and model scripts, the layout scripts and the toolbar's buttons are built.
+    EXPECT_GE(unbuilt, 126);
     for (const char* built : {"ksc_Script_draw_circle_width_colour", "ksc_Script_tr3d_init",
-                              "ksc_Script_tr3d_model_ellipsoid"}) {
-        for (int32_t i = 0; i < 95; ++i) {
-            if (std::string(WelkinorLink_CodeTable()[i].name) == built) {
-                EXPECT_NE(WelkinorLink_CodeTable()[i].script, scripts[static_cast<size_t>(i)]) << built;
-            }
+                              "ksc_Script_tr3d_model_ellipsoid", "ksc_Script_update_gui",
+                              "ksc_Object_oButPaint_Draw_0", "ksc_Object_oButLayerDown_Draw_0"}) {
+        for (int32_t i = 0; i < WelkinorLink_CodeCount(); ++i) {
+            const CompiledCodeEntry& entry = WelkinorLink_CodeTable()[i];
+            if (std::string(entry.name) != built) continue;
+            EXPECT_TRUE(entry.script ? entry.script != scripts[static_cast<size_t>(i)]
+                                     : entry.event != events[static_cast<size_t>(i)])
+                << built;
         }
     }
 }

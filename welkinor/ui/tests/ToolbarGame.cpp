@@ -1,0 +1,216 @@
+#include "welkinor/ui/tests/ToolbarGame.h"
+
+#include "welkinor/ui/tests/ToolbarRoom.h"
+
+#include <cstring>
+
+#include "core/Builtins.h"
+#include "core/Code.h"
+#include "core/Variables.h"
+#include "game/BuiltinVariables.h"
+#include "game/Input.h"
+#include "game/Startup.h"
+#include "kilnrun/KilnRun.h"
+#include "welkinor/AppScript.h"
+#include "welkinor/edit/UndoStore.h"
+#include "welkinor/link/LinkRecord.h"
+#include "welkinor/ui/WidgetNames.h"
+#include "welkinor/ui/WidgetScript.h"
+
+namespace toolbar_test {
+
+namespace {
+
+// --- the stand-in built-ins -------------------------------------------------------------------
+
+std::vector<DrawCall> g_Drawn;
+double g_WindowWidth = 1024, g_WindowHeight = 768;
+std::vector<double> g_SurfaceResize;
+
+void Record(const char* function, CInstance* self, int argc, DynValue* args) {
+    DrawCall call{function, self ? self->m_ID : -1, {}};
+    for (int i = 0; i < argc; ++i) call.arguments.push_back(Arg_GetReal(args, i));
+    g_Drawn.push_back(call);
+}
+void DrawSprite(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
+    Record("draw_sprite", self, argc, args);
+}
+void DrawSpriteExt(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
+    Record("draw_sprite_ext", self, argc, args);
+}
+void DrawSelf(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) { Record("draw_self", self, argc, args); }
+void WindowWidth(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, g_WindowWidth); }
+void WindowHeight(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, g_WindowHeight); }
+void SurfaceResize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    g_SurfaceResize.clear();
+    for (int i = 0; i < argc; ++i) g_SurfaceResize.push_back(Arg_GetReal(args, i));
+    DynValue_SetReal(result, 1);
+}
+
+// Puts the handler in place of a registered built-in of that name, or registers it.
+void StandIn(const char* name, BuiltinHandler handler, int argc) {
+    int id = -1;
+    if (Code_Function_Find(name, &id)) {
+        Function_Replace(name, handler);
+    } else {
+        Function_Add(name, handler, argc, 0);
+    }
+}
+
+const CompiledNameRef* FindRef(const char* name) {
+    for (CompiledNameRef* const* r = WelkinorLink_VariableRefs(); *r; ++r)
+        if (std::strcmp((*r)->name, name) == 0) return *r;
+    return nullptr;
+}
+
+}  // namespace
+
+void ToolbarGame::SetUp() {
+    GameTest::SetUp();
+    ASSERT_FALSE(ToolbarRoom_Bytes().empty()) << ToolbarRoom_Error();
+    g_MathEpsilon = 1e-10;
+    Compiled_SetLinkProvider(ToolbarRoom_Link);
+    Compiled_TakeLink();
+    Variable_BuiltIn_Init();
+    // The families as the program's start-up registers them, then the stand-ins.
+    KilnRun_InstallSubsystems();
+    InitKSCFunctions();
+    StandIn("draw_sprite", DrawSprite, 4);
+    StandIn("draw_sprite_ext", DrawSpriteExt, 9);
+    StandIn("draw_self", DrawSelf, 0);
+    StandIn("window_get_width", WindowWidth, 0);
+    StandIn("window_get_height", WindowHeight, 0);
+    StandIn("surface_resize", SurfaceResize, 3);
+    SetWindowSize(1024, 768);
+    g_SurfaceResize.clear();
+    g_Drawn.clear();
+    UndoStore_Free();
+    std::memset(&g_InputFrame, 0, sizeof(g_InputFrame));
+    ASSERT_TRUE(Load(ToolbarRoom_Bytes())) << Log();
+    ASSERT_TRUE(Room_LoadFromGameData()) << Log();
+    // Every built-in the toolbar calls is there (the ring scripts' primitives may not be yet).
+    for (CompiledNameRef* const* r = Widget_FunctionRefs(); *r; ++r) EXPECT_GE((*r)->id, 0) << (*r)->name;
+    const int code = CatchExit([&] { ASSERT_TRUE(Start()) << Log(); });
+    ASSERT_EQ(code, -12345) << Log();
+    ASSERT_NE(Controller(), nullptr);
+}
+
+void ToolbarGame::TearDown() {
+    UndoStore_Free();
+    std::memset(&g_InputFrame, 0, sizeof(g_InputFrame));
+    GameTest::TearDown();
+}
+
+void ToolbarGame::Frame(const Pointer& pointer) {
+    g_Drawn.clear();
+    g_InputFrame.deviceX[0] = g_InputFrame.mouseX = pointer.x;
+    g_InputFrame.deviceY[0] = g_InputFrame.mouseY = pointer.y;
+    g_InputFrame.mouseDown[0] = pointer.held ? 1 : 0;
+    g_InputFrame.mousePressed[0] = pointer.pressed ? 1 : 0;
+    CGameRoom* room = Run_CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    // The draw events by decreasing depth, as the room drawing runs them.
+    std::vector<CInstance*> order;
+    for (CInstance* i = room->m_Active.last; i; i = i->m_pPrevious) order.push_back(i);
+    const int code = CatchExit([&] {
+        for (CInstance* i : order) PerformInstanceEvent(i, i, EVENT_DRAW, 0);
+    });
+    EXPECT_EQ(code, -12345) << Log();
+}
+
+const std::vector<DrawCall>& ToolbarGame::Drawn() const { return g_Drawn; }
+
+std::vector<DrawCall> ToolbarGame::DrawnBy(int32_t id) const {
+    std::vector<DrawCall> calls;
+    for (const DrawCall& c : g_Drawn)
+        if (c.instance == id) calls.push_back(c);
+    return calls;
+}
+
+ToolbarGame::Background ToolbarGame::BackgroundOf(int32_t id) const {
+    std::vector<DrawCall> backgrounds;
+    for (const DrawCall& c : DrawnBy(id))
+        if (c.function == "draw_sprite_ext") backgrounds.push_back(c);
+    EXPECT_EQ(backgrounds.size(), 1u) << "instance " << id;
+    if (backgrounds.size() != 1 || backgrounds[0].arguments.size() != 9) return {};
+    const std::vector<double>& a = backgrounds[0].arguments;
+    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]};
+}
+
+DrawCall ToolbarGame::IconOf(int32_t id) const {
+    std::vector<DrawCall> icons;
+    for (const DrawCall& c : DrawnBy(id))
+        if (c.function != "draw_sprite_ext") icons.push_back(c);
+    EXPECT_EQ(icons.size(), 1u) << "instance " << id;
+    // The background comes first, the icon over it.
+    const std::vector<DrawCall> all = DrawnBy(id);
+    if (!all.empty()) {
+        EXPECT_EQ(all.front().function, "draw_sprite_ext") << "instance " << id;
+    }
+    return icons.empty() ? DrawCall{} : icons.back();
+}
+
+void ToolbarGame::SetWindowSize(double width, double height) {
+    g_WindowWidth = width;
+    g_WindowHeight = height;
+}
+
+std::vector<double> ToolbarGame::LastSurfaceResize() { return g_SurfaceResize; }
+
+CInstance* ToolbarGame::Instance(int32_t id) const { return InstanceMap_Find(id); }
+
+double ToolbarGame::Var(CInstance* instance, const char* name) const {
+    const CompiledNameRef* ref = FindRef(name);
+    EXPECT_NE(ref, nullptr) << name;
+    return ref ? app::Get(instance, *ref) : 0;
+}
+
+std::string ToolbarGame::Text(CInstance* instance, const char* name) const {
+    const CompiledNameRef* ref = FindRef(name);
+    EXPECT_NE(ref, nullptr) << name;
+    if (!ref) return "";
+    const DynValue* v = app::Var(instance, *ref);
+    if (v->Kind() != VALUE_STRING || !v->str || !v->str->text) return "<not a string>";
+    return std::string(v->str->text, static_cast<size_t>(v->str->length));
+}
+
+void ToolbarGame::SetVar(CInstance* instance, const char* name, double value) {
+    const CompiledNameRef* ref = FindRef(name);
+    ASSERT_NE(ref, nullptr) << name;
+    app::Set(instance, *ref, value);
+}
+
+void ToolbarGame::SetText(CInstance* instance, const char* name, const char* text) {
+    const CompiledNameRef* ref = FindRef(name);
+    ASSERT_NE(ref, nullptr) << name;
+    app::SetText(instance, *ref, text);
+}
+
+double ToolbarGame::Element(CInstance* instance, const char* name, int32_t index) const {
+    const CompiledNameRef* ref = FindRef(name);
+    EXPECT_NE(ref, nullptr) << name;
+    return ref ? app::Get(instance, *ref, index) : 0;
+}
+
+void ToolbarGame::SetElement(CInstance* instance, const char* name, int32_t index, double value) {
+    const CompiledNameRef* ref = FindRef(name);
+    ASSERT_NE(ref, nullptr) << name;
+    app::Set(instance, *ref, index, value);
+}
+
+double ToolbarGame::Builtin(CInstance* instance, const char* name, int32_t index) const {
+    CompiledLocal value;
+    const int32_t id = Variable_BuiltIn_Find(name);
+    EXPECT_GE(id, 0) << name;
+    if (id >= 0) Variable_GetValue_Direct(instance, id, index, &value);
+    return DynValue_ToReal(&value);
+}
+
+std::vector<std::string> ToolbarGame::TakeErrors() {
+    std::vector<std::string> errors;
+    for (const auto& r : loader_test::Reports()) errors.push_back(r.message);
+    loader_test::Reports().clear();
+    return errors;
+}
+
+}  // namespace toolbar_test

@@ -1,0 +1,252 @@
+// welkinor_toolbar_pixel_game: kilnrun's start-up with the toolbar's test game (ToolbarRoom.h),
+// run as a process with a window and drawn by the real graphics. The stand-in controller's GUI
+// draw event, which runs after every widget has drawn, plays a scenario a frame at a time: it
+// puts pointer and button messages into the input tables as the window would, reads pixels of
+// the application surface, and writes what it saw to the file KW_TOOLBAR_RESULTS names, one
+// "name value" line each. Its begin step re-lays out the toolbar when the window size changed,
+// as the controller's does.
+//
+// KW_TOOLBAR_SCENARIO names the scenario: "looks" (hover and held backgrounds, icon frames) or
+// "resize" (the toolbar after the window grows). A built-in the scenario needs that is not
+// registered is written as "missing <name>" and the game ends at once.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/Builtins.h"
+#include "core/Code.h"
+#include "core/ProcessExit.h"
+#include "game/GameStart.h"
+#include "game/Input.h"
+#include "graphics/ReadBack.h"
+#include "graphics/Surface.h"
+#include "kilnrun/KilnRun.h"
+#include "platform/window/OSWindow.h"
+#include "tools/datafile/welkinor/WelkinorArt.h"
+#include "welkinor/AppScript.h"
+#include "welkinor/ui/WidgetNames.h"
+#include "welkinor/ui/WidgetScripts.h"
+#include "welkinor/ui/tests/ToolbarRoom.h"
+
+namespace {
+
+constexpr int kStepLimit = 300;
+
+std::FILE* g_Results = nullptr;
+int g_Step = 0;
+
+void Write(const std::string& name, double value) {
+    if (g_Results) std::fprintf(g_Results, "%s %.17g\n", name.c_str(), value);
+}
+
+bool Registered(const char* name) {
+    int id = -1;
+    return Code_Function_Find(name, &id);
+}
+
+// Calls a built-in by name with numeric arguments; answers its result as a number.
+double CallBuiltin(CInstance* self, const char* name, std::vector<double> numbers = {}) {
+    int id = -1;
+    if (!Code_Function_Find(name, &id)) return 0;
+    std::vector<DynValue> values;
+    for (double n : numbers) values.push_back(DynValue_Real(n));
+    std::vector<DynValue*> argv;
+    for (DynValue& v : values) argv.push_back(&v);
+    CompiledLocal result;
+    Function_CallByIndex(self, self, &result, static_cast<int>(argv.size()), id, argv.data());
+    return DynValue_ToReal(&result);
+}
+
+// The application surface's pixel as red + green × 256 + blue × 65536.
+double Pixel(int32_t x, int32_t y) { return Surface_GetPixel(g_ApplicationSurface, x, y); }
+
+// Which frame of the sprite's art the surface shows where the frame's top-left corner lands at
+// (left, top): the frame whose colours all its fully opaque pixels that tell the frames apart
+// match; -1 when none or more than one does, -2 when the art has no such pixels.
+double FrameShown(const char* sprite, int32_t frames, int32_t left, int32_t top) {
+    kwpack::Image art;
+    std::string error;
+    if (!kwpack::Image_ReadPng(std::string(WELKINOR_RESOURCES "/art/") + sprite + ".png", &art, &error)) return -3;
+    const int32_t w = art.width / frames, h = art.height;
+    std::vector<int> matches(static_cast<size_t>(frames), 0);
+    int telling = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            bool opaque = true, differ = false;
+            for (int32_t f = 0; f < frames; ++f) {
+                const uint8_t* p = art.At(f * w + x, y);
+                const uint8_t* q = art.At(x, y);
+                opaque = opaque && p[3] == 255;
+                differ = differ || p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+            }
+            if (!opaque || !differ) continue;
+            ++telling;
+            const double seen = Pixel(left + x, top + y);
+            for (int32_t f = 0; f < frames; ++f) {
+                const uint8_t* p = art.At(f * w + x, y);
+                if (seen == p[0] + p[1] * 256.0 + p[2] * 65536.0) ++matches[static_cast<size_t>(f)];
+            }
+        }
+    }
+    if (telling == 0) return -2;
+    int shown = -1;
+    for (int32_t f = 0; f < frames; ++f) {
+        if (matches[static_cast<size_t>(f)] == telling) shown = shown == -1 ? f : -1;
+    }
+    return shown;
+}
+
+void SetController(CInstance* controller, const CompiledNameRef& variable, double value) {
+    app::Set(controller, variable, value);
+}
+
+// Pointer and button messages as the window procedure gives them; seen from the next step on.
+void MoveTo(int32_t x, int32_t y) { IO_OnMouseMove(x, y); }
+void Press(int32_t x, int32_t y) {
+    IO_OnMouseMove(x, y);
+    IO_OnMouseDown(1, x, y);
+}
+void Release(int32_t x, int32_t y) {
+    IO_OnMouseMove(x, y);
+    IO_OnMouseUp(1, x, y);
+}
+
+bool Missing(std::initializer_list<const char*> names) {
+    bool missing = false;
+    for (const char* name : names) {
+        if (Registered(name)) continue;
+        if (g_Results) std::fprintf(g_Results, "missing %s\n", name);
+        missing = true;
+    }
+    return missing;
+}
+
+// oButFlip (976, 280), oButPaint (976, 200), oButDisplayEdges (344, 716) and oButLayerUp
+// (16, 636) at their room places; (x + 4, y + 16) lies on a button's background, clear of its
+// icon.
+bool Looks(CInstance* c, int step) {
+    switch (step) {
+        case 1:
+            SetController(c, ctl::mouse_over_tools, 1);
+            MoveTo(992, 296);
+            return false;
+        case 2:
+            Write("flip_hovered", Pixel(980, 296));
+            Write("paint_current", Pixel(980, 216));
+            Write("edges_frame", FrameShown("sButDisplayEdges", 2, 344, 716));
+            Write("layer_up_frame", FrameShown("sLayerUp", 2, 16 + 6, 636 + 6));
+            Press(992, 296);
+            return false;
+        case 3:
+            Write("flip_held", Pixel(980, 296));
+            Release(500, 400);
+            return false;
+        case 4:
+            // Drawn in the frame after the click (it may be drawn before the flip button).
+            Write("paint_plain", Pixel(980, 216));
+            Write("flip_current", Pixel(980, 296));
+            Press(360, 732);
+            return false;
+        case 5:
+            Write("edges_clicked_frame", FrameShown("sButDisplayEdges", 2, 344, 716));
+            Release(360, 732);
+            SetController(c, ctl::current_layer, 5);
+            return false;
+        case 6:
+            Write("layer_up_frame_at_5", FrameShown("sLayerUp", 2, 16 + 6, 636 + 6));
+            return true;
+        default: return true;
+    }
+}
+
+// The window grows to 1280 x 1024 as if the user dragged it; the begin step lays the toolbar
+// out again and the application surface takes the new size.
+int g_Resized = 0;
+bool Resize(CInstance* c, int step) {
+    if (step == 1) {
+        SetController(c, ctl::mouse_over_tools, 1);
+        OSWindow_SetSize(1280, 1024);
+        return false;
+    }
+    if (g_Resized == 0) {
+        if (Surface_GetWidth(g_ApplicationSurface) != 1280 || Surface_GetHeight(g_ApplicationSurface) != 1024)
+            return false;
+        g_Resized = step;
+        Write("window_width", CallBuiltin(c, "window_get_width"));
+        Write("window_height", CallBuiltin(c, "window_get_height"));
+        MoveTo(1232 + 16, 280 + 16);  // oButFlip, 256 pixels further right
+        return false;
+    }
+    Write("flip_hovered", Pixel(1232 + 4, 280 + 16));
+    Write("paint_current", Pixel(1232 + 4, 200 + 16));
+    Write("edges_frame", FrameShown("sButDisplayEdges", 2, 344, 972));
+    return true;
+}
+
+std::string Scenario() {
+    const char* scenario = std::getenv("KW_TOOLBAR_SCENARIO");
+    return scenario ? scenario : "";
+}
+
+// The built-ins the scenario needs, checked before the first frame is drawn.
+bool MissingForScenario() {
+    if (Scenario() == "resize")
+        return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "window_get_width", "window_get_height",
+                        "surface_resize"});
+    return Missing({"draw_sprite_ext", "draw_sprite", "draw_self"});
+}
+
+double g_WindowWidth = -1, g_WindowHeight = -1;
+
+// As the controller's begin step: a changed window size lays the toolbar out again. In the
+// first step the game ends before anything is drawn when a needed built-in is missing.
+void BeginStep(CInstance* self, CInstance* other) {
+    static bool checked = false;
+    if (!checked) {
+        checked = true;
+        if (MissingForScenario()) {
+            if (g_Results) std::fflush(g_Results);
+            Game_EndRequest();
+            return;
+        }
+    }
+    if (!Registered("window_get_width") || !Registered("window_get_height")) return;
+    const double w = CallBuiltin(self, "window_get_width"), h = CallBuiltin(self, "window_get_height");
+    if (g_WindowWidth >= 0 && (w != g_WindowWidth || h != g_WindowHeight)) {
+        CompiledLocal result;
+        ksc_Script_update_gui(self, other, &result, 0, nullptr);
+    }
+    g_WindowWidth = w;
+    g_WindowHeight = h;
+}
+
+void GuiDraw(CInstance* self, CInstance*) {
+    StackTraceEntry trace("ksc_Object_oController_Draw_64", 1);
+    ++g_Step;
+    const std::string name = Scenario();
+    bool done = true;
+    if (name == "looks") done = Looks(self, g_Step);
+    if (name == "resize") done = Resize(self, g_Step);
+    if (g_Results) std::fflush(g_Results);
+    if (done || g_Step >= kStepLimit) {
+        if (!done) {
+            Write("stuck_at", g_Step);
+            Write("surface_width", Surface_GetWidth(g_ApplicationSurface));
+            Write("surface_height", Surface_GetHeight(g_ApplicationSurface));
+        }
+        Game_EndRequest();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* results = std::getenv("KW_TOOLBAR_RESULTS");
+    g_Results = results ? std::fopen(results, "w") : nullptr;
+    ToolbarRoom_SetControllerEvents(BeginStep, GuiDraw);
+    Compiled_SetLinkProvider(ToolbarRoom_Link);
+    const int code = KilnRun_Main(argc, argv);
+    if (g_Results) std::fclose(g_Results);
+    Process_Exit(code);
+}

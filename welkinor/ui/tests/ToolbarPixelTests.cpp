@@ -1,0 +1,144 @@
+// The toolbar as it shows on the screen: the test game played as a process on a display of its
+// own (welkinor_toolbar_pixel_game), its application surface read back. Each test waits for
+// the drawing built-ins it needs and is skipped until they are registered.
+#include <gtest/gtest.h>
+
+#include "PrivateDisplay.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dialogs/OSProcess.h"
+#include "welkinor/ui/tests/ToolbarRoom.h"
+
+namespace {
+
+struct Played {
+    std::map<std::string, double> values;
+    std::vector<std::string> missing;
+    int exitCode = -1;
+    std::string log;  // the game's -output file
+};
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ToolbarPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/welkinor_toolbar_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_FALSE(ToolbarRoom_Bytes().empty()) << ToolbarRoom_Error();
+        std::ofstream(dir_ + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(ToolbarRoom_Bytes().data()),
+                   static_cast<std::streamsize>(ToolbarRoom_Bytes().size()));
+    }
+    void TearDown() override {
+        if (dir_.empty()) return;
+        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+    }
+
+    // Plays the scenario on a private display and reads what the game wrote.
+    Played Play(const char* scenario) {
+        Played played;
+        PrivateDisplay display("1600x1200x24");
+        if (!display.Ok()) return played;
+        const std::string results = dir_ + "/results.txt", answers = dir_ + "/answers.txt";
+        // A run-time error's report is answered with "abort", which ends the game.
+        std::ofstream(answers) << "abort\n";
+        const std::pair<std::string, std::string> environment[] = {{"KW_TOOLBAR_SCENARIO", scenario},
+                                                                    {"KW_TOOLBAR_RESULTS", results},
+                                                                    {"KW_DIALOG_SCRIPT", answers},
+                                                                    {"KW_DIALOG_TRANSCRIPT", dir_ + "/shown.txt"},
+                                                                    {"XDG_DATA_HOME", dir_ + "/data"},
+                                                                    {"XDG_CONFIG_HOME", dir_ + "/config"}};
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        OSProcessResult result;
+        const bool ran = OSProcess_Spawn(
+            {TOOLBAR_PIXEL_GAME, "-game", dir_ + "/game.win", "-output", dir_ + "/o.log"}, true, &result);
+        for (const auto& entry : environment) unsetenv(entry.first.c_str());
+        played.exitCode = ran && result.exited ? result.exitCode : -1;
+        played.log = ReadFile(dir_ + "/o.log");
+        std::ifstream in(results);
+        std::string name;
+        while (in >> name) {
+            if (name == "missing") {
+                std::string builtin;
+                in >> builtin;
+                played.missing.push_back(builtin);
+                continue;
+            }
+            double value = 0;
+            in >> value;
+            played.values[name] = value;
+        }
+        return played;
+    }
+
+    std::string dir_;
+};
+
+constexpr double kWhite = 16777215;
+constexpr double kHeldGrey = 191 + 191 * 256 + 191 * 65536;  // 12566463
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+TEST_F(ToolbarPixels, HoverAndHeldBackgroundsAndTheIconFrames) {
+    const Played p = Play("looks");
+    if (p.exitCode == -1) GTEST_SKIP() << "no Xvfb";
+    if (!p.missing.empty()) GTEST_SKIP() << "waits for the graphics family (" << Joined(p.missing) << ")";
+    EXPECT_EQ(p.exitCode, 0) << p.log;
+    EXPECT_EQ(p.values.count("stuck_at"), 0u);
+    const std::pair<const char*, double> seen[] = {
+        {"flip_hovered", kWhite},         // frame 1 of sButBg1 at (x + 4, y + 16)
+        {"paint_current", kHeldGrey},     // the current tool: turned and blended grey
+        {"edges_frame", 0},               // every part shown at start
+        {"layer_up_frame", 1},            // layer 0 can still go up
+        {"flip_held", kHeldGrey},         // pressed on it
+        {"flip_current", kHeldGrey},      // its tool, the pointer on the dome
+        {"edges_clicked_frame", 1},       // hidden from the frame of the click
+        {"layer_up_frame_at_5", 0},       // at the top layer
+    };
+    for (const auto& [name, value] : seen) {
+        ASSERT_EQ(p.values.count(name), 1u) << name;
+        EXPECT_EQ(p.values.at(name), value) << name;
+    }
+    // The plain frame is white at alpha 110 over the room's colour (192, 192, 192).
+    ASSERT_EQ(p.values.count("paint_plain"), 1u);
+    const auto plain = static_cast<int64_t>(p.values.at("paint_plain"));
+    for (int shift : {0, 8, 16}) EXPECT_NEAR((plain >> shift) & 255, 219, 2) << "channel at bit " << shift;
+}
+
+TEST_F(ToolbarPixels, AGrownWindowShowsTheToolbarAlongItsEdges) {
+    const Played p = Play("resize");
+    if (p.exitCode == -1) GTEST_SKIP() << "no Xvfb";
+    if (!p.missing.empty()) GTEST_SKIP() << "waits for the graphics family (" << Joined(p.missing) << ")";
+    EXPECT_EQ(p.exitCode, 0) << p.log;
+    EXPECT_EQ(p.values.count("stuck_at"), 0u);
+    const std::pair<const char*, double> seen[] = {
+        {"window_width", 1280}, {"window_height", 1024}, {"flip_hovered", kWhite},
+        {"paint_current", kHeldGrey}, {"edges_frame", 0},
+    };
+    for (const auto& [name, value] : seen) {
+        ASSERT_EQ(p.values.count(name), 1u) << name;
+        EXPECT_EQ(p.values.at(name), value) << name;
+    }
+}
+
+}  // namespace
