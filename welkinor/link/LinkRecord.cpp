@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "welkinor/edit/EditNames.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/ui/RingDrawing.h"
@@ -16,9 +17,9 @@ using RefList = CompiledNameRef* const* (*)();
 
 // Every script module's reference lists.
 const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
-                                   ModelLibrary_VariableRefs};
+                                   ModelLibrary_VariableRefs, Files_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
-                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs};
+                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs};
 
 std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
     std::vector<CompiledNameRef*> joined;

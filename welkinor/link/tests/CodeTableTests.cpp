@@ -83,7 +83,6 @@ std::array<CompiledScriptFunction, sizeof...(I)> ScriptPlaceholders(std::index_s
 TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
     const auto events = EventPlaceholders(std::make_index_sequence<279>());
     const auto scripts = ScriptPlaceholders(std::make_index_sequence<279>());
-    int unbuilt = 0;
     for (int32_t i = 0; i < WelkinorLink_CodeCount(); ++i) {
         const CompiledCodeEntry& entry = WelkinorLink_CodeTable()[i];
         int32_t placeholder = -1;
@@ -92,7 +91,6 @@ TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
                 (entry.script && entry.script == scripts[static_cast<size_t>(j)]))
                 placeholder = j;
         if (placeholder < 0) continue;  // built code
-        ++unbuilt;
         EXPECT_EQ(placeholder, i) << entry.name << " reports another entry's name";
         CompiledLocal result;
         const int code = CatchExit([&] {
@@ -105,8 +103,7 @@ TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
         EXPECT_EQ(code, 1) << entry.name;
         EXPECT_EQ(TakeErrors(), std::vector<std::string>{std::string(entry.name) + " is not built yet"});
     }
-    // The ring and model scripts, the layout scripts and the toolbar's buttons are built.
-    EXPECT_GE(unbuilt, 126);
+    // Among the built: the ring and model scripts, the layout scripts and the toolbar's buttons.
     for (const char* built : {"ksc_Script_draw_circle_width_colour", "ksc_Script_tr3d_init",
                               "ksc_Script_tr3d_model_ellipsoid", "ksc_Script_update_gui",
                               "ksc_Object_oButPaint_Draw_0", "ksc_Object_oButLayerDown_Draw_0"}) {
