@@ -13,34 +13,35 @@
 #include "sprites/DrawColourFunctions.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
+#include "storage/BufferFunctions.h"
 #include "storage/DSFunctions.h"
 #include "storage/FileFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
-#include "welkinor/files/FileNames.h"
-#include "welkinor/files/export/ExportNames.h"
+#include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
 
+// The program's references and the editing scripts' (which model_init needs), each once.
 std::vector<CompiledNameRef*> Joined(std::initializer_list<CompiledNameRef* const*> lists) {
     std::vector<CompiledNameRef*> all;
     for (CompiledNameRef* const* list : lists) {
-        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
+        for (CompiledNameRef* const* r = list; *r; ++r) {
+            if (std::find(all.begin(), all.end(), *r) == all.end()) all.push_back(*r);
+        }
     }
     all.push_back(nullptr);
     return all;
 }
 const std::vector<CompiledNameRef*>& VariableRefs() {
-    static const std::vector<CompiledNameRef*> refs =
-        Joined({SkyModel_VariableRefs(), Edit_VariableRefs(), Files_VariableRefs(), Export_VariableRefs()});
+    static const std::vector<CompiledNameRef*> refs = Joined({WelkinorLink_VariableRefs(), Edit_VariableRefs()});
     return refs;
 }
 const std::vector<CompiledNameRef*>& FunctionRefs() {
-    static const std::vector<CompiledNameRef*> refs =
-        Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs(), Files_FunctionRefs(), Export_FunctionRefs()});
+    static const std::vector<CompiledNameRef*> refs = Joined({WelkinorLink_FunctionRefs(), Edit_FunctionRefs()});
     return refs;
 }
 
@@ -96,6 +97,17 @@ bool ReadBackground(CInstance*, int32_t, DynValue* result) {
     return true;
 }
 
+template <double TestPointer::*Field>
+bool ReadPointer(CInstance*, int32_t, DynValue* result) {
+    DynValue_SetReal(result, ExportWorld::Pointer().*Field);
+    return true;
+}
+template <float CInstance::*Field>
+bool ReadPlace(CInstance* self, int32_t, DynValue* result) {
+    DynValue_SetReal(result, self ? self->*Field : 0);
+    return true;
+}
+
 void AddVariable(const char* name, BuiltinVariableGetter getter) {
     if (Variable_BuiltIn_Find(name) < 0) Variable_BuiltIn_Add(name, getter, nullptr);
 }
@@ -106,6 +118,7 @@ void RegisterBuiltins() {
     if (!Code_Function_Find("filename_ext", &found)) InitFileFunctions();
     if (!Code_Function_Find("get_save_filename_ext", &found)) InitInteractionFunctions();
     if (!Code_Function_Find("ds_grid_create", &found)) InitDSFunctions();
+    if (!Code_Function_Find("buffer_create", &found)) InitBufferFunctions();
     if (!Code_Function_Find("surface_create", &found)) InitGraphicsFunctions();
     InitGameFunctions();
     InitColourFunctions();
@@ -117,6 +130,10 @@ void RegisterBuiltins() {
     AddVariable("current_hour", ReadDate<&TestDate::hour>);
     AddVariable("current_minute", ReadDate<&TestDate::minute>);
     AddVariable("current_second", ReadDate<&TestDate::second>);
+    AddVariable("mouse_x", ReadPointer<&TestPointer::x>);
+    AddVariable("mouse_y", ReadPointer<&TestPointer::y>);
+    AddVariable("x", ReadPlace<&CInstance::m_X>);
+    AddVariable("y", ReadPlace<&CInstance::m_Y>);
 }
 
 }  // namespace
@@ -131,6 +148,11 @@ TestDate& ExportWorld::Date() {
     return date;
 }
 
+TestPointer& ExportWorld::Pointer() {
+    static TestPointer pointer;
+    return pointer;
+}
+
 double& ExportWorld::Background() {
     static double colour = 0;
     return colour;
@@ -140,6 +162,7 @@ bool ExportWorld::Start(std::string* fault) {
     RegisterBuiltins();
     Dialogs() = DialogLog{};
     Date() = TestDate{};
+    Pointer() = TestPointer{};
     Background() = 0;
     Dialogs_Set(std::make_unique<TestDialogs>());
     g_MathEpsilon = 1e-10;
@@ -166,9 +189,9 @@ bool ExportWorld::Start(std::string* fault) {
     m_SavedGlobal = g_pGlobalObject;
     g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
 
-    m_Controller = AddInstance(app::obj::oController, 100000);
-    m_Button = AddInstance(app::obj::oButExport, 100001);
-    m_SpyroButton = AddInstance(app::obj::oButExport2, 100002);
+    m_Controller = AddInstance(app::obj::oController, 100000, 0, 0);
+    m_Button = AddInstance(app::obj::oButExport, 100001, 152, 8);
+    m_SpyroButton = AddInstance(app::obj::oButExport2, 100002, 200, 8);
     return true;
 }
 
@@ -182,13 +205,13 @@ void ExportWorld::Stop() {
     m_Objects.Free();
     g_pObjectMap = m_SavedObjects;
     g_MathEpsilon = 1e-10;
-    Dialogs_Set(nullptr);
+    Dialogs_Set(Dialogs_CreateHeadless());
 }
 
-CInstance* ExportWorld::AddInstance(int32_t objectIndex, int32_t id) {
+CInstance* ExportWorld::AddInstance(int32_t objectIndex, int32_t id, float x, float y) {
     auto* object = new CObjectDef(objectIndex);
     object->SetName(app::obj::kNames[objectIndex]);
     m_Objects.Insert(objectIndex, object);
-    m_Instances.push_back(std::make_unique<CInstance>(0, 0, id, objectIndex, true));
+    m_Instances.push_back(std::make_unique<CInstance>(x, y, id, objectIndex, true));
     return m_Instances.back().get();
 }

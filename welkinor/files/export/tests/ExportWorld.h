@@ -1,11 +1,12 @@
 // The game the export tests run in, set up inside a test fixture of the caller's choice (the
 // file tests' throw-away world, or the graphics tests' started device). The runner's built-ins
 // the exports and buttons call are registered (maths and texts, colours, file names, the
-// dialogs and messages, the 3-D family); a dialog layer of the test's own answers the save
+// dialogs and messages, the 3-D family); the instance's x and y and the pointer's mouse_x and
+// mouse_y are stand-ins where the runner's are not registered; a dialog layer of the test's own answers the save
 // dialogs from a queue and records every dialog; the built-in variables background_color and
 // current_year … current_second read values the test sets. The scripts' references are bound
 // by name as the loader binds them, and the controller and the export buttons have one
-// instance each.
+// instance each (the export button where the room places it, at 152, 8).
 #pragma once
 #include <deque>
 #include <memory>
@@ -26,6 +27,11 @@ struct DialogLog {
     std::vector<std::string> messages;
 };
 
+// The pointer the built-in variables mouse_x and mouse_y read.
+struct TestPointer {
+    double x = 0, y = 0;
+};
+
 // The date the built-in variables current_year … current_second read.
 struct TestDate {
     double year = 2021, month = 3, day = 3, hour = 9, minute = 5, second = 7;
@@ -39,6 +45,7 @@ public:
 
     static DialogLog& Dialogs();
     static TestDate& Date();
+    static TestPointer& Pointer();
     static double& Background();
 
     CInstance* controller() const { return m_Controller; }
@@ -46,7 +53,7 @@ public:
     CInstance* spyroButton() const { return m_SpyroButton; }
 
 private:
-    CInstance* AddInstance(int32_t objectIndex, int32_t id);
+    CInstance* AddInstance(int32_t objectIndex, int32_t id, float x, float y);
 
     CHash<CObjectDef> m_Objects;
     std::vector<std::unique_ptr<CInstance>> m_Instances;
