@@ -20,31 +20,14 @@
 #include "sprites/DrawColourFunctions.h"
 #include "storage/LoadSave.h"
 #include "welkinor/AppScript.h"
-#include "welkinor/files/FileNames.h"
-#include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
+#include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
 
-std::vector<CompiledNameRef*> Joined(std::initializer_list<CompiledNameRef* const*> lists) {
-    std::vector<CompiledNameRef*> all;
-    for (CompiledNameRef* const* list : lists) {
-        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
-    }
-    all.push_back(nullptr);
-    return all;
-}
-
-CompiledLinkInfo* BenchLink(CompiledLinkInfo* info) {
-    static const std::vector<CompiledNameRef*> variables =
-        Joined({SkyModel_VariableRefs(), Files_VariableRefs(), Export_VariableRefs()});
-    static const std::vector<CompiledNameRef*> functions =
-        Joined({SkyModel_FunctionRefs(), Files_FunctionRefs(), Export_FunctionRefs()});
-    info->variableRefs = variables.data();
-    info->functionRefs = functions.data();
-    return info;
-}
+// The program's link record, without its data file.
+CompiledLinkInfo* BenchLink(CompiledLinkInfo* info) { return WelkinorLink_Fill(info, nullptr, 0); }
 
 // The save area, a temporary folder.
 const std::string& Folder() {

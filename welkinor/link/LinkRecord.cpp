@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "welkinor/edit/EditNames.h"
 #include "welkinor/files/FileNames.h"
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
@@ -15,10 +16,10 @@ namespace {
 using RefList = CompiledNameRef* const* (*)();
 
 // Every script module's reference lists.
-const RefList kVariableLists[] = {SkyModel_VariableRefs, ModelLibrary_VariableRefs, Files_VariableRefs,
-                                   Export_VariableRefs};
+const RefList kVariableLists[] = {SkyModel_VariableRefs, ModelLibrary_VariableRefs, Edit_VariableRefs,
+                                   Files_VariableRefs, Export_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, RingDrawing_FunctionRefs, ModelLibrary_FunctionRefs,
-                                   Files_FunctionRefs, Export_FunctionRefs};
+                                   Edit_FunctionRefs, Files_FunctionRefs, Export_FunctionRefs};
 
 std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
     std::vector<CompiledNameRef*> joined;

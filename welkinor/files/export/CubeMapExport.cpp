@@ -71,10 +71,7 @@ DynValue* ksc_Script_export_png_cube(CInstance* self, CInstance* other, DynValue
         if (view.rotation) Call(self, other, &call, xp::fn::d3d_transform_set_identity);
         Call(self, other, &call, xp::fn::surface_reset_target);
         trace.line = 35;
-        Call(self, other, &call, xp::fn::surface_set_target, cross.id);
-        Call(self, other, &call, xp::fn::d3d_set_projection_ortho, 0, 0, 4 * w, 3 * h, 0);
-        Call(self, other, &call, xp::fn::draw_surface, tile.id, view.column * w, view.row * w);
-        Call(self, other, &call, xp::fn::surface_reset_target);
+        DomeSurfaces_Paste(self, other, cross, tile, view.column * w, view.row * w);
     }
 
     trace.line = 40;

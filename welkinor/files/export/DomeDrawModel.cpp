@@ -76,6 +76,15 @@ bool DomeSurfaces_Create(CInstance* self, CInstance* other, const std::string& n
     return false;
 }
 
+void DomeSurfaces_Paste(CInstance* self, CInstance* other, const DomeSurface& into, const DomeSurface& from, double x,
+                        double y) {
+    CompiledLocal call;
+    Call(self, other, &call, xp::fn::surface_set_target, into.id);
+    Call(self, other, &call, xp::fn::d3d_set_projection_ortho, 0, 0, into.width, into.height, 0);
+    Call(self, other, &call, xp::fn::draw_surface, from.id, x, y);
+    Call(self, other, &call, xp::fn::surface_reset_target);
+}
+
 void DomeSurfaces_Save(CInstance* self, CInstance* other, double surface, const std::string& name) {
     if (!Surface_Save(ToIndex(surface), name.c_str())) {
         ExportFile_ReportFailure(self, other, name, "The image could not be written.");

@@ -26,6 +26,12 @@ struct DomeSurface {
 bool DomeSurfaces_Create(CInstance* self, CInstance* other, const std::string& name, DomeSurface* first,
                          DomeSurface* second, bool culling);
 
+// Draws one surface into another at (x, y), 1:1: surface_set_target(into);
+// d3d_set_projection_ortho(0, 0, into's width, into's height, 0); draw_surface(from, x, y);
+// surface_reset_target().
+void DomeSurfaces_Paste(CInstance* self, CInstance* other, const DomeSurface& into, const DomeSurface& from, double x,
+                        double y);
+
 // Saves the surface as an 8-bit RGBA PNG under the name; a file that could not be written is
 // reported by its name.
 void DomeSurfaces_Save(CInstance* self, CInstance* other, double surface, const std::string& name);

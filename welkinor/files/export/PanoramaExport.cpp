@@ -53,10 +53,7 @@ DynValue* ksc_Script_export_png(CInstance* self, CInstance* other, DynValue* res
         Call(self, other, &call, xp::fn::surface_reset_target);
         Call(self, other, &call, xp::fn::d3d_transform_set_identity);
         trace.line = 37;
-        Call(self, other, &call, xp::fn::surface_set_target, panorama.id);
-        Call(self, other, &call, xp::fn::d3d_set_projection_ortho, 0, 0, 4096, 1024, 0);
-        Call(self, other, &call, xp::fn::draw_surface, strip.id, i, Get(self, xp::ctl::pitch));
-        Call(self, other, &call, xp::fn::surface_reset_target);
+        DomeSurfaces_Paste(self, other, panorama, strip, i, Get(self, xp::ctl::pitch));
     }
 
     trace.line = 43;

@@ -1,6 +1,7 @@
 #include "welkinor/files/export/tests/ExportWorld.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/Builtins.h"
 #include "core/Code.h"
@@ -18,48 +19,12 @@
 #include "storage/FileFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/ResourceIndexes.h"
-#include "welkinor/edit/EditNames.h"
 #include "welkinor/link/LinkRecord.h"
-#include "welkinor/mesh/MeshScripts.h"
-#include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
 
-// The program's references and the editing scripts' (which model_init needs), each once.
-std::vector<CompiledNameRef*> Joined(std::initializer_list<CompiledNameRef* const*> lists) {
-    std::vector<CompiledNameRef*> all;
-    for (CompiledNameRef* const* list : lists) {
-        for (CompiledNameRef* const* r = list; *r; ++r) {
-            if (std::find(all.begin(), all.end(), *r) == all.end()) all.push_back(*r);
-        }
-    }
-    all.push_back(nullptr);
-    return all;
-}
-const std::vector<CompiledNameRef*>& VariableRefs() {
-    static const std::vector<CompiledNameRef*> refs = Joined({WelkinorLink_VariableRefs(), Edit_VariableRefs()});
-    return refs;
-}
-const std::vector<CompiledNameRef*>& FunctionRefs() {
-    static const std::vector<CompiledNameRef*> refs = Joined({WelkinorLink_FunctionRefs(), Edit_FunctionRefs()});
-    return refs;
-}
-
-const CompiledCodeEntry kTestCode[] = {
-    Compiled_Script("ksc_Script_model_init", ksc_Script_model_init),
-};
-
-CompiledLinkInfo* TestLink(CompiledLinkInfo* info) {
-    info->dataFile = nullptr;
-    info->dataSize = 0;
-    info->globalVariableCount = 0;
-    info->instanceVariableCount = static_cast<int32_t>(VariableRefs().size()) - 1;
-    info->codeEntryCount = static_cast<int32_t>(std::size(kTestCode));
-    info->variableRefs = VariableRefs().data();
-    info->functionRefs = FunctionRefs().data();
-    info->codeTable = kTestCode;
-    return info;
-}
+// The program's link record, without its data file.
+CompiledLinkInfo* TestLink(CompiledLinkInfo* info) { return WelkinorLink_Fill(info, nullptr, 0); }
 
 // The dialogs of the test: save dialogs answered from the queue, messages recorded, the rest
 // answered as no user would.
@@ -181,7 +146,7 @@ bool ExportWorld::Start(std::string* fault) {
         return false;
     }
     int32_t slots = 0;
-    for (CompiledNameRef* const* r = VariableRefs().data(); *r; ++r) {
+    for (CompiledNameRef* const* r = WelkinorLink_VariableRefs(); *r; ++r) {
         if (Variable_BuiltIn_Find((*r)->name) >= 0) continue;
         slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
     }
