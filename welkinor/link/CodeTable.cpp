@@ -5,6 +5,7 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/edit/Predicates.h"
 #include "welkinor/files/FileScripts.h"
+#include "welkinor/files/export/ExportScripts.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/link/UnbuiltCode.h"
 #include "welkinor/mesh/MeshScripts.h"
@@ -75,11 +76,11 @@ constexpr CompiledCodeEntry kCodeTable[] = {
     UnbuiltScript<55>("ksc_Script_indices_from_4_bytes_new"),
     UnbuiltScript<56>("ksc_Script_load_spyro1_segmentation"),
     UnbuiltScript<57>("ksc_Script_export_sky_spyro"),
-    UnbuiltScript<58>("ksc_Script_export_ply"),
-    UnbuiltScript<59>("ksc_Script_export_fbx"),
-    UnbuiltScript<60>("ksc_Script_export_obj"),
-    UnbuiltScript<61>("ksc_Script_export_png"),
-    UnbuiltScript<62>("ksc_Script_export_png_cube"),
+    Compiled_Script("ksc_Script_export_ply", ksc_Script_export_ply),
+    Compiled_Script("ksc_Script_export_fbx", ksc_Script_export_fbx),
+    Compiled_Script("ksc_Script_export_obj", ksc_Script_export_obj),
+    Compiled_Script("ksc_Script_export_png", ksc_Script_export_png),
+    Compiled_Script("ksc_Script_export_png_cube", ksc_Script_export_png_cube),
     Compiled_Script("ksc_Script_select_more", ksc_Script_select_more),
     Compiled_Script("ksc_Script_select_less", ksc_Script_select_less),
     Compiled_Script("ksc_Script_select_linked", ksc_Script_select_linked),
@@ -195,10 +196,10 @@ constexpr CompiledCodeEntry kCodeTable[] = {
     Compiled_Event("ksc_Object_oButLayerDown_Draw_0", ksc_Object_oButLayerDown_Draw_0),
     UnbuiltEvent<175>("ksc_Object_oButSave_Create_0"),
     UnbuiltEvent<176>("ksc_Object_oButSave_Draw_0"),
-    UnbuiltEvent<177>("ksc_Object_oButExport_Create_0"),
-    UnbuiltEvent<178>("ksc_Object_oButExport_Draw_0"),
-    UnbuiltEvent<179>("ksc_Object_oButExport2_Create_0"),
-    UnbuiltEvent<180>("ksc_Object_oButExport2_Draw_0"),
+    Compiled_Event("ksc_Object_oButExport_Create_0", ksc_Object_oButExport_Create_0),
+    Compiled_Event("ksc_Object_oButExport_Draw_0", ksc_Object_oButExport_Draw_0),
+    Compiled_Event("ksc_Object_oButExport2_Create_0", ksc_Object_oButExport2_Create_0),
+    Compiled_Event("ksc_Object_oButExport2_Draw_0", ksc_Object_oButExport2_Draw_0),
     UnbuiltEvent<181>("ksc_Object_oButLoad_Create_0"),
     UnbuiltEvent<182>("ksc_Object_oButLoad_Draw_0"),
     UnbuiltEvent<183>("ksc_Object_oButLoadAutosave_Create_0"),

@@ -6,6 +6,7 @@
 
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/files/FileNames.h"
+#include "welkinor/files/export/ExportNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/ui/RingDrawing.h"
@@ -17,9 +18,11 @@ using RefList = CompiledNameRef* const* (*)();
 
 // Every script module's reference lists.
 const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
-                                   ModelLibrary_VariableRefs, Files_VariableRefs};
+                                   ModelLibrary_VariableRefs, Files_VariableRefs,
+                                   Export_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
-                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs};
+                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs,
+                                   Export_FunctionRefs};
 
 std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
     std::vector<CompiledNameRef*> joined;

@@ -10,7 +10,9 @@
 #include "core/ObjectBase.h"
 #include "core/Variables.h"
 #include "sprites/DrawColourFunctions.h"
+#include "sprites/GameFunctions.h"
 #include "storage/LoadSave.h"
+#include "storage/DSFunctions.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
@@ -105,8 +107,9 @@ bool ReadWorkingDirectory(CInstance*, int32_t, DynValue* result) {
 void RegisterBuiltins() {
     int found = -1;
     if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
+    if (!Code_Function_Find("ds_grid_create", &found)) InitDSFunctions();
     InitColourFunctions();
-    InitPointInTriangleFunction();
+    InitGameFunctions();
     if (!Code_Function_Find("show_message", &found)) Function_Add("show_message", RecordMessage, 1, 0);
     if (!Code_Function_Find("color_get_hue", &found)) Function_Add("color_get_hue", ColourPart<0>, 1, 0);
     if (!Code_Function_Find("color_get_saturation", &found)) Function_Add("color_get_saturation", ColourPart<1>, 1, 0);
