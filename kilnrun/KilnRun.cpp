@@ -18,6 +18,7 @@
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
 #include "sprites/GameFunctions.h"
+#include "sprites/resources/ResourceFunctions.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ void RegisterFamily(const char* label) {
         InitGameFunctions();
     } else if (std::strcmp(label, "Graphic..") == 0) {
         InitColourFunctions();
+    } else if (std::strcmp(label, "Resource..") == 0) {
+        InitResourceFunctions();
     } else if (std::strcmp(label, "3D..") == 0) {
         Init3DFunctions();
     } else if (std::strcmp(label, "Interaction..") == 0) {
