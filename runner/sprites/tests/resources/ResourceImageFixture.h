@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "sprites/resources/ResourceFunctions.h"
 #include "sprites/tests/BuiltinCall.h"
 #include "sprites/tests/ErrorCapture.h"
+#include "sprites/tests/resources/ResourceCall.h"
 #include "sprites/tests/sprites/SpriteFile.h"
 #include "storage/LoadSave.h"
 
@@ -117,7 +119,11 @@ protected:
         return CallBuiltin(name, nullptr, numbers);
     }
     static double Call(const char* name, std::vector<DynValue> values) {
-        return CallBuiltinWith(name, nullptr, std::move(values));
+        DynValue result = DynValue_Undefined();
+        CallResourceBuiltin(name, values, &result);
+        const double answer = result.Kind() == VALUE_REAL ? result.real : std::nan("");
+        DynValue_Free(&result);
+        return answer;
     }
 
     ErrorCapture* m_Errors = nullptr;

@@ -9,6 +9,7 @@
 #include "game/Scripts.h"
 #include "sprites/Background.h"
 #include "sprites/resources/ResourceFunctions.h"
+#include "sprites/tests/resources/ResourceCall.h"
 #include "sprites/tests/game/GameWorld.h"
 
 class ResourceWorld : public GameWorld {
@@ -29,15 +30,10 @@ protected:
 
     // The built-in's text result; "<no text>" when it set none.
     static std::string CallText(const char* name, std::vector<DynValue> values) {
-        int index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        std::vector<DynValue*> argv;
-        for (DynValue& v : values) argv.push_back(&v);
         DynValue result = DynValue_Undefined();
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), index, argv.data());
+        CallResourceBuiltin(name, values, &result);
         std::string text = result.Kind() == VALUE_STRING ? DynValue_GetText(&result) : "<no text>";
         DynValue_Free(&result);
-        for (DynValue& v : values) DynValue_Free(&v);
         return text;
     }
     static std::vector<DynValue> Reals(std::initializer_list<double> numbers) {
