@@ -22,6 +22,7 @@
 #include "sprites/DrawColourFunctions.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
+#include "sprites/resources/ResourceFunctions.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void RegisterFamily(const char* label) {
         InitGameFunctions();
     } else if (std::strcmp(label, "Graphic..") == 0) {
         InitGraphicsFunctions();
+    } else if (std::strcmp(label, "Resource..") == 0) {
+        InitResourceFunctions();
     } else if (std::strcmp(label, "3D..") == 0) {
         Init3DFunctions();
     } else if (std::strcmp(label, "Interaction..") == 0) {

@@ -18,6 +18,7 @@
 #include "sprites/MotionGrid.h"
 #include "sprites/Path.h"
 #include "sprites/Sprite.h"
+#include "sprites/resources/ResourceFunctions.h"
 
 namespace {
 
@@ -111,4 +112,5 @@ void KilnRun_InstallResources() {
     Sprite_InstallInstanceHooks();
     Sprite_InstallRoomDrawing();
     Surface_Services().newBitmap = []() -> IBitmap* { return new TBitmap(); };
+    Resource_InstallAssetLookups();
 }

@@ -57,5 +57,10 @@ extern char g_PendingCodeError[1024];
 struct ScriptObjectHooks {
     // `@@script_ref@@` for a script id: a new function object, or null.
     ZUObjectBase* (*makeScriptFunction)(int32_t scriptId) = nullptr;
+    // script_execute with an object value: when the value is callable, calls it with that self
+    // and the arguments, writes its answer to the result and answers true; false when it is
+    // not callable. Until the object model installs it, script_execute with an object value
+    // raises the run-time error naming it.
+    bool (*callObject)(CInstance* self, DynValue* result, DynValue* function, int32_t argc, DynValue* args) = nullptr;
 };
 extern ScriptObjectHooks g_ScriptObjectHooks;

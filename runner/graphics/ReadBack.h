@@ -31,6 +31,16 @@ void GR_TextureWritePixels(const void* block, GRTexture* record, int32_t x, int3
 void GR_TextureCopyRect(GRTexture* dest, int32_t dx, int32_t dy, GRTexture* source, int32_t sx, int32_t sy,
                         int32_t width, int32_t height);
 
+// A new 32-bit bitmap (Surface_Services().newBitmap) holding a read-back block of width ×
+// height pixels; the block is freed. Null (the block freed) for a null block or without a
+// bitmap maker.
+class IBitmap;
+IBitmap* ReadBack_BlockToBitmap(void* pixels, int32_t width, int32_t height);
+// The screen rectangle in a new 32-bit bitmap: negative x and y become 0 and the rectangle is
+// cut to the size of the visible rectangle and to the current target. Null without a device,
+// when less than 1 × 1 is left or the read fails.
+IBitmap* GR_ScreenToBitmap(int32_t x, int32_t y, int32_t width, int32_t height);
+
 // Swaps the first and third byte of every pixel in place.
 void ReadBack_SwapRedBlue(void* pixels, int32_t width, int32_t height);
 

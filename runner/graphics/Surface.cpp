@@ -427,30 +427,5 @@ IBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32
     GraphicsFlush();
     GRTexture* record = Surface_GetRecord(id);
     if (record == nullptr || Surface_Services().newBitmap == nullptr) return nullptr;
-    auto* block = static_cast<uint8_t*>(GR_TextureReadPixels(record, x, y, width, height));
-    if (block == nullptr) return nullptr;
-    IBitmap* bitmap = Surface_Services().newBitmap();
-    if (bitmap == nullptr) {
-        MEM_FREE(block);
-        return nullptr;
-    }
-    bitmap->SetFormat(BITMAP_FORMAT_32BIT);
-    bitmap->SetWidth(width);
-    bitmap->SetHeight(height);
-    uint8_t* first = nullptr;
-    int32_t stride = 0;
-    uint8_t* token = bitmap->GetScanLine(0, &first, &stride);
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    if (first == nullptr || stride < 0 || static_cast<size_t>(stride) < rowBytes) {
-        bitmap->Unlock(token);
-        delete bitmap;
-        MEM_FREE(block);
-        return nullptr;
-    }
-    for (int32_t row = 0; row < height; ++row) {
-        std::memcpy(first + static_cast<size_t>(row) * static_cast<size_t>(stride), block + row * rowBytes, rowBytes);
-    }
-    bitmap->Unlock(token);
-    MEM_FREE(block);
-    return bitmap;
+    return ReadBack_BlockToBitmap(GR_TextureReadPixels(record, x, y, width, height), width, height);
 }

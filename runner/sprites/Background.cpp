@@ -92,7 +92,7 @@ bool BackgroundResource::MakeBitmapFromPage() {
     return true;
 }
 
-void BackgroundResource::CreateFromTBitmap(TBitmap* bitmap, bool removeBackground, bool smooth, bool preload,
+void BackgroundResource::CreateFromTBitmap(IBitmap* bitmap, bool removeBackground, bool smooth, bool preload,
                                            bool keepAlpha) {
     FreeImage();
     m_pPageEntry = nullptr;
@@ -105,7 +105,7 @@ void BackgroundResource::CreateFromTBitmap(TBitmap* bitmap, bool removeBackgroun
 
     const int32_t limit = GR_D3D_MaxTextureSize();
     std::unique_ptr<TBitmap> placeholder;
-    TBitmap* source = bitmap;
+    IBitmap* source = bitmap;
     if (m_Width > limit || m_Height > limit) {
         g_pMainConsole->Output(
             "Error creating background: image width or height exceeds maximum texture size of %d\n", limit);

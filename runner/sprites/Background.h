@@ -11,7 +11,7 @@
 struct TexturePageEntry;
 struct DataFileView;
 struct DataChunk;
-class TBitmap;
+class IBitmap;
 
 class BackgroundResource {
 public:
@@ -38,7 +38,7 @@ public:
     // A bitmap of its own read from its page; false (nothing changed) when it has a bitmap
     // already or the page cannot be read.
     bool MakeBitmapFromPage();
-    void CreateFromTBitmap(TBitmap* bitmap, bool removeBackground, bool smooth, bool preload, bool keepAlpha);
+    void CreateFromTBitmap(IBitmap* bitmap, bool removeBackground, bool smooth, bool preload, bool keepAlpha);
     void CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload);
     void CreateGradient(int32_t width, int32_t height, uint32_t colourA, uint32_t colourB, GradientKind kind,
                         bool preload);

@@ -10,8 +10,7 @@
 #include "game/DataFileView.h"
 #include "graphics/Texture.h"
 #include "sprites/Background.h"
-#include "storage/DSFunctions.h"
-#include "storage/LoadSave.h"
+#include "sprites/ResourceSources.h"
 
 BackgroundHttpHooks g_BackgroundHttpHooks;
 
@@ -61,8 +60,6 @@ void RemoveLastSlot() {
     s_Names.pop_back();
 }
 
-bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
-
 int32_t RequestFlags(bool removeBackground, bool smooth, bool preload) {
     return (removeBackground ? BACKGROUND_REQUEST_REMOVE : 0) | (smooth ? BACKGROUND_REQUEST_SMOOTH : 0) |
            (preload ? BACKGROUND_REQUEST_PRELOAD : 0);
@@ -74,18 +71,6 @@ bool StartGet(const char* url, int32_t index, int32_t flags) {
         return false;
     }
     return g_BackgroundHttpHooks.get(url, BackgroundRequest{index, flags});
-}
-
-// The save-area form of the name when the file is there, else the bundle form; false when
-// neither area has it.
-bool MapName(const char* name, char* mapped) {
-    mapped[0] = '\0';
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_SavePath(mapped, kPathCapacity, name);
-    } else if (LoadSave_BundleFileExists(name)) {
-        LoadSave_BundlePath(mapped, kPathCapacity, name);
-    }
-    return mapped[0] != '\0';
 }
 
 }  // namespace
@@ -192,13 +177,13 @@ int32_t Background_AddEmpty() { return AddSlot(); }
 
 int32_t Background_Add(const char* name, bool removeBackground, bool smooth, bool preload) {
     if (name == nullptr) return -1;
-    if (IsUrl(name)) {
+    if (Resource_IsUrl(name)) {
         const int32_t index = AddSlot();
         StartGet(name, index, RequestFlags(removeBackground, smooth, preload));
         return index;
     }
     char mapped[kPathCapacity];
-    if (!MapName(name, mapped)) return -1;
+    if (!Resource_MapFileName(name, mapped, kPathCapacity)) return -1;
     const int32_t index = AddSlot();
     if (!s_Backgrounds[static_cast<size_t>(index)]->LoadFromFile(mapped, removeBackground, smooth, preload,
                                                                  !removeBackground)) {
@@ -212,12 +197,12 @@ bool Background_Replace(int64_t index, const char* name, bool removeBackground, 
     if (index < 0 || index >= static_cast<int64_t>(s_Backgrounds.size()) || name == nullptr) return false;
     const size_t slot = static_cast<size_t>(index);
     if (s_Backgrounds[slot] == nullptr) s_Backgrounds[slot] = new BackgroundResource();
-    if (IsUrl(name)) {
+    if (Resource_IsUrl(name)) {
         StartGet(name, static_cast<int32_t>(index), RequestFlags(removeBackground, smooth, preload));
         return false;
     }
     char mapped[kPathCapacity];
-    if (!MapName(name, mapped)) return false;
+    if (!Resource_MapFileName(name, mapped, kPathCapacity)) return false;
     return s_Backgrounds[slot]->LoadFromFile(mapped, removeBackground, smooth, preload, !removeBackground);
 }
 
@@ -264,13 +249,7 @@ int32_t Background_ImageArrived(const char* url, const BackgroundRequest& reques
 int32_t Background_OnImageLoaded(const char* url, const BackgroundRequest& request, int32_t httpStatus,
                                  const uint8_t* data, size_t length, int32_t* outMap) {
     const int32_t status = Background_ImageArrived(url, request, httpStatus, data, length);
-    const DSMapPair pairs[] = {
-        {"filename", 0.0, url != nullptr ? url : ""},
-        {"id", static_cast<double>(request.index), nullptr},
-        {"http_status", static_cast<double>(httpStatus), nullptr},
-        {"status", static_cast<double>(status), nullptr},
-    };
-    const int32_t map = DSMap_CreateFromPairs(4, pairs);
+    const int32_t map = Resource_ImageLoadedMap(url, request.index, httpStatus, status == 0);
     if (outMap != nullptr) *outMap = map;
     return BACKGROUND_IMAGE_LOADED_EVENT;
 }

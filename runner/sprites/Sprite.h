@@ -2,11 +2,14 @@
 // box, collision masks and what the frames are drawn from), and the sprite table through
 // which everything else reaches a sprite by index. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class CBitmap32;
 class CInstance;
+class IBitmap;
+class TBitmap;
 struct TexturePageEntry;
 struct DataFileView;
 struct DataChunk;
@@ -36,6 +39,20 @@ using SpriteMask = std::vector<uint8_t>;
 
 class CSprite;
 
+// How an image becomes frames: a strip of imageCount frames side by side (below 1 counts as
+// 1), the background colour removed when transparent, the edges smoothed; keepAlpha takes
+// the image's own alpha and does neither.
+struct SpriteImageOptions {
+    int32_t imageCount = 1;
+    bool precise = false;
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = false;
+    int32_t xorigin = 0;
+    int32_t yorigin = 0;
+    bool keepAlpha = false;
+};
+
 // What the vector and skeletal-animation code do for the sprite record. Until that code
 // installs itself, special sprites keep their kind and hold no frames.
 struct SpriteSpecialHooks {
@@ -59,6 +76,13 @@ struct SpriteSpecialHooks {
     // Drawing one frame of a skeleton sprite (the instance being drawn gives its state).
     void (*drawSkeleton)(const CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
                          float angle, uint32_t colour, float alpha) = nullptr;
+    // Files added at run time: a ".zus" vector file read from the mapped path with the origin
+    // (the kind becomes 1; false when it cannot be read), and ".json" skeleton data with the
+    // ".atlas" beside it (the skeleton made, the sprite left alone; or null). Until the vector
+    // and skeleton code install them, an addition that needs one raises the run-time error
+    // naming the missing loader.
+    bool (*loadVectorFile)(CSprite* sprite, const char* path, int32_t xorigin, int32_t yorigin) = nullptr;
+    void* (*loadSkeletonFile)(CSprite* sprite, const char* path) = nullptr;
 };
 extern SpriteSpecialHooks g_SpriteSpecialHooks;
 
@@ -85,6 +109,47 @@ public:
     int64_t GetTexture(int32_t frame) const;
     // Where the frame's image lies inside the frame; zeros for a frame out of range.
     SpriteRect GetFrameRect(int32_t frame) const;
+
+    // ---- Frames made at run time (from images, the screen, surfaces and other sprites) --------
+    // Loads an image file of the save or bundle area (a mapped path); a ".json" path is tried
+    // as skeleton data first. False when nothing was loaded.
+    bool LoadFromFile(const char* path, const SpriteImageOptions& options);
+    // Decodes image data of that kind; false when it does not decode or makes no frame.
+    bool CreateFromPNG(const uint8_t* data, size_t size, const SpriteImageOptions& options);
+    bool CreateFromJPEG(const uint8_t* data, size_t size, const SpriteImageOptions& options);
+    bool CreateFromGIF(const uint8_t* data, size_t size, const SpriteImageOptions& options);
+    // Decoded pixels (bytes blue, green, red, alpha) cut into the frames of a strip, with
+    // textures, page entries, box and masks of its own. False (the sprite as it was) when the
+    // frames would be less than a pixel wide or larger than a page entry holds.
+    bool CreateFromImage(const void* pixels, int32_t width, int32_t height, const SpriteImageOptions& options);
+    // One frame of the bitmap's size (a screen or surface rectangle).
+    void CreateFromBitmap(IBitmap* bitmap, const SpriteImageOptions& options);
+    // Appends a frame made from the bitmap, resized to the sprite's size (a sprite without
+    // frames takes the bitmap's). False (nothing changed) when an earlier frame has no image:
+    // a sprite of the data file must be duplicated first.
+    bool AddFrameFromBitmap(IBitmap* bitmap, const SpriteImageOptions& options);
+    // True when every frame holds an image of its own (run-time and duplicated sprites).
+    bool HasFrameBitmaps() const;
+    // Textures, page entries, bounding box and masks made anew from the frame images.
+    void RebuildFromBitmaps();
+    // Becomes a copy of a bitmap sprite (sharing the page entries of a data-file sprite);
+    // nothing for another kind or for itself.
+    void CopyFrom(const CSprite& source);
+    // Frame images read back from the texture pages of the shared page entries, each of the
+    // full frame size with transparent margins; false (nothing changed) when a page cannot be
+    // read, and for vector and skeleton sprites.
+    bool BitmapsFromTexturePages();
+    // After BitmapsFromTexturePages: the shared entries give way to textures and entries of its
+    // own (the masks are not made).
+    void UseOwnTextures();
+    // Appends copies of the source's frames resized to this sprite's size; reports and changes
+    // nothing when either sprite has no frame images.
+    void Merge(const CSprite& source);
+    // Frame i takes its alpha from source frame i modulo the source's count; reports and
+    // changes nothing when either draws from the data file.
+    void SetAlphaFromSprite(const CSprite& source);
+    // A new TBitmap (bytes red, green, blue, alpha) of a frame's image; null without one.
+    TBitmap* GetFrameBitmap(int32_t frame) const;
 
     // ---- Drawing (angles in degrees, script colours, alpha 0..1) -----------------------------
     // Each does nothing for a sprite without frames. The frame wraps: -1 is the last one.
@@ -201,6 +266,14 @@ CSprite* Sprite_Get(int64_t index);
 bool Sprite_Delete(int64_t index);
 // Appends a slot holding the sprite under a copy of the name; the new index.
 int32_t Sprite_Add(CSprite* sprite, const char* name);
+// Appends a slot holding a new empty sprite named "__newsprite<index>"; the new index.
+int32_t Sprite_AppendNew();
+// Takes back the last slot (an addition whose load failed): the next one reuses its index.
+void Sprite_RemoveLast();
+// The sprite of a slot, an empty slot inside the table first getting a new one; null outside.
+CSprite* Sprite_GetOrCreate(int64_t index);
+// Sets the sprite's index and name fields from its slot again (loading clears them).
+void Sprite_BindSlot(int64_t index);
 void Sprite_Shutdown();
 void Sprite_FreeTable();
 void Sprite_EmptyShutdownHook();

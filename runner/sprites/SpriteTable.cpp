@@ -1,5 +1,6 @@
-// The sprite table: sprites and their names by index. Slots only grow; a deleted sprite
-// leaves its slot empty so indexes stay stable.
+// The sprite table: sprites and their names by index. Slots only grow (an addition whose load
+// fails takes its slot back); a deleted sprite leaves its slot empty so indexes stay stable.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +189,38 @@ int32_t Sprite_Add(CSprite* sprite, const char* name) {
     const size_t slot = s_Sprites.size() - 1;
     Place(slot, sprite, CopyName(name != nullptr ? name : ""));
     return static_cast<int32_t>(slot);
+}
+
+int32_t Sprite_AppendNew() {
+    char name[64];
+    std::snprintf(name, sizeof name, "__newsprite%zu", s_Sprites.size());
+    return Sprite_Add(new CSprite(), name);
+}
+
+void Sprite_RemoveLast() {
+    if (s_Sprites.empty()) return;
+    const size_t slot = s_Sprites.size() - 1;
+    delete s_Sprites[slot];
+    if (s_Names[slot] != nullptr) MEM_FREE(s_Names[slot]);
+    s_Sprites.pop_back();
+    s_Names.pop_back();
+}
+
+CSprite* Sprite_GetOrCreate(int64_t index) {
+    if (index < 0 || index >= static_cast<int64_t>(s_Sprites.size())) return nullptr;
+    const size_t slot = static_cast<size_t>(index);
+    if (s_Sprites[slot] == nullptr) {
+        s_Sprites[slot] = new CSprite();
+        Sprite_BindSlot(index);
+    }
+    return s_Sprites[slot];
+}
+
+void Sprite_BindSlot(int64_t index) {
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return;
+    sprite->m_Index = static_cast<int32_t>(index);
+    sprite->m_pName = s_Names[static_cast<size_t>(index)];
 }
 
 void Sprite_Shutdown() {
