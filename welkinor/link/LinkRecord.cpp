@@ -4,37 +4,58 @@
 #include <string>
 #include <vector>
 
+#include "welkinor/edit/EditNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/ui/RingDrawing.h"
 
 namespace {
 
-using RefList = CompiledNameRef* const* (*)();
+using RefList = WelkinorRefList;
 
 // Every script module's reference lists.
-const RefList kVariableLists[] = {SkyModel_VariableRefs, ModelLibrary_VariableRefs};
-const RefList kFunctionLists[] = {SkyModel_FunctionRefs, RingDrawing_FunctionRefs, ModelLibrary_FunctionRefs};
+const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, ModelLibrary_VariableRefs};
+const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
+                                  ModelLibrary_FunctionRefs};
 
-std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
+// The lists of the modules that joined by themselves, in the order they did.
+std::vector<RefList>& JoinedVariableLists() {
+    static std::vector<RefList> lists;
+    return lists;
+}
+std::vector<RefList>& JoinedFunctionLists() {
+    static std::vector<RefList> lists;
+    return lists;
+}
+
+std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count, const std::vector<RefList>& more) {
     std::vector<CompiledNameRef*> joined;
     for (size_t i = 0; i < count; ++i)
         for (CompiledNameRef* const* r = lists[i](); *r; ++r) joined.push_back(*r);
+    for (RefList list : more)
+        for (CompiledNameRef* const* r = list(); *r; ++r) joined.push_back(*r);
     joined.push_back(nullptr);
     return joined;
 }
 
 const std::vector<CompiledNameRef*>& Variables() {
-    static const std::vector<CompiledNameRef*> joined = Join(kVariableLists, std::size(kVariableLists));
+    static const std::vector<CompiledNameRef*> joined =
+        Join(kVariableLists, std::size(kVariableLists), JoinedVariableLists());
     return joined;
 }
 
 const std::vector<CompiledNameRef*>& Functions() {
-    static const std::vector<CompiledNameRef*> joined = Join(kFunctionLists, std::size(kFunctionLists));
+    static const std::vector<CompiledNameRef*> joined =
+        Join(kFunctionLists, std::size(kFunctionLists), JoinedFunctionLists());
     return joined;
 }
 
 }  // namespace
+
+WelkinorLinkModule::WelkinorLinkModule(WelkinorRefList variables, WelkinorRefList functions) {
+    if (variables) JoinedVariableLists().push_back(variables);
+    if (functions) JoinedFunctionLists().push_back(functions);
+}
 
 CompiledNameRef* const* WelkinorLink_VariableRefs() { return Variables().data(); }
 CompiledNameRef* const* WelkinorLink_FunctionRefs() { return Functions().data(); }
