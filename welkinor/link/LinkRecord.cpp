@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "welkinor/controller/ControllerNames.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
@@ -14,9 +15,10 @@ namespace {
 using RefList = WelkinorRefList;
 
 // Every script module's reference lists.
-const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, ModelLibrary_VariableRefs};
+const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, ModelLibrary_VariableRefs,
+                                  Controller_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
-                                  ModelLibrary_FunctionRefs};
+                                  ModelLibrary_FunctionRefs, Controller_FunctionRefs};
 
 // The lists of the modules that joined by themselves, in the order they did.
 std::vector<RefList>& JoinedVariableLists() {
