@@ -1,10 +1,11 @@
 // The model library through the 3-D family as the program's start-up registers it: the
-// editor's axis model, three closed cones under three world rotations. Skipped until the
-// start-up registers the family.
+// editor's axis model, three closed cones under three world rotations. The world transform is
+// kept by the graphics device, so the test starts one on a hidden window.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "GraphicsFixture.h"
 #include "game/Startup.h"
 #include "kilnrun/KilnRun.h"
 #include "welkinor/link/tests/LinkedApp.h"
@@ -17,6 +18,17 @@ protected:
     void InstallBuiltins() override {
         KilnRun_InstallSubsystems();
         InitKSCFunctions();
+    }
+    void SetUp() override {
+        LinkedApp::SetUp();
+        if (!TestWindow()) GTEST_SKIP() << "no display for the graphics device";
+        ResetGraphicsGlobals();
+        ASSERT_TRUE(GR_D3D_Init(TestWindow(), 64, 48, 0));
+    }
+    void TearDown() override {
+        if (g_pGfxDevice) GR_Shutdown();
+        ResetGraphicsGlobals();
+        LinkedApp::TearDown();
     }
     // Calls a built-in by name with numbers; its result as a number.
     double Call(const char* name, std::vector<double> args) {
