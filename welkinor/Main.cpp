@@ -5,6 +5,7 @@
 #include "core/ProcessExit.h"
 #include "game/Startup.h"
 #include "kilnrun/KilnRun.h"
+#include "welkinor/controller/ControllerEvents.h"
 #include "welkinor/link/LinkRecord.h"
 
 // The packed resources (made by welkinor_pack at build time).
@@ -22,5 +23,6 @@ CompiledLinkInfo* Link(CompiledLinkInfo* info) {
 int main(int argc, char** argv) {
     Compiled_SetLinkProvider(Link);
     KilnRun_InstallSubsystems();
+    Controller_InstallViewReaders();
     Process_Exit(Startup_Main(argc, argv));
 }

@@ -1,11 +1,12 @@
 // The code table of the application: every script and object event in code index order, the
 // same order as the data file's code entries. An entry whose script or event is not written
 // yet is an UnbuiltScript or UnbuiltEvent of its own index.
-#include "welkinor/geometry/GeometryScripts.h"
+#include "welkinor/controller/ControllerEvents.h"
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/edit/Predicates.h"
 #include "welkinor/files/FileScripts.h"
 #include "welkinor/files/export/ExportScripts.h"
+#include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/link/UnbuiltCode.h"
 #include "welkinor/mesh/MeshScripts.h"
@@ -118,14 +119,14 @@ constexpr CompiledCodeEntry kCodeTable[] = {
     UnbuiltEvent<96>("ksc_Object_oTolerance_Step_0"),
     UnbuiltEvent<97>("ksc_Object_oTolerance_Mouse_4"),
     UnbuiltEvent<98>("ksc_Object_oTolerance_Draw_0"),
-    UnbuiltEvent<99>("ksc_Object_oController_Create_0"),
-    UnbuiltEvent<100>("ksc_Object_oController_Step_1"),
-    UnbuiltEvent<101>("ksc_Object_oController_Step_0"),
-    UnbuiltEvent<102>("ksc_Object_oController_Other_3"),
-    UnbuiltEvent<103>("ksc_Object_oController_Draw_64"),
-    UnbuiltEvent<104>("ksc_Object_oController_Draw_0"),
-    UnbuiltEvent<105>("ksc_Object_oController_KeyPress_90"),
-    UnbuiltEvent<106>("ksc_Object_oController_KeyPress_32"),
+    Compiled_Event("ksc_Object_oController_Create_0", ksc_Object_oController_Create_0),
+    Compiled_Event("ksc_Object_oController_Step_1", ksc_Object_oController_Step_1),
+    Compiled_Event("ksc_Object_oController_Step_0", ksc_Object_oController_Step_0),
+    Compiled_Event("ksc_Object_oController_Other_3", ksc_Object_oController_Other_3),
+    Compiled_Event("ksc_Object_oController_Draw_64", ksc_Object_oController_Draw_64),
+    Compiled_Event("ksc_Object_oController_Draw_0", ksc_Object_oController_Draw_0),
+    Compiled_Event("ksc_Object_oController_KeyPress_90", ksc_Object_oController_KeyPress_90),
+    Compiled_Event("ksc_Object_oController_KeyPress_32", ksc_Object_oController_KeyPress_32),
     UnbuiltEvent<107>("ksc_Object_oRainbow_Create_0"),
     UnbuiltEvent<108>("ksc_Object_oRainbow_Step_0"),
     UnbuiltEvent<109>("ksc_Object_oRainbow_Mouse_4"),

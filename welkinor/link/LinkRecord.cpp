@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "welkinor/controller/ControllerNames.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/files/FileNames.h"
 #include "welkinor/files/export/ExportNames.h"
@@ -14,35 +15,54 @@
 
 namespace {
 
-using RefList = CompiledNameRef* const* (*)();
+using RefList = WelkinorRefList;
 
 // Every script module's reference lists.
 const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
-                                   ModelLibrary_VariableRefs, Files_VariableRefs,
-                                   Export_VariableRefs};
+                                  ModelLibrary_VariableRefs, Files_VariableRefs, Export_VariableRefs,
+                                  Controller_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
-                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs,
-                                   Export_FunctionRefs};
+                                  Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs,
+                                  Export_FunctionRefs, Controller_FunctionRefs};
 
-std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
+// The lists of the modules that joined by themselves, in the order they did.
+std::vector<RefList>& JoinedVariableLists() {
+    static std::vector<RefList> lists;
+    return lists;
+}
+std::vector<RefList>& JoinedFunctionLists() {
+    static std::vector<RefList> lists;
+    return lists;
+}
+
+std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count, const std::vector<RefList>& more) {
     std::vector<CompiledNameRef*> joined;
     for (size_t i = 0; i < count; ++i)
         for (CompiledNameRef* const* r = lists[i](); *r; ++r) joined.push_back(*r);
+    for (RefList list : more)
+        for (CompiledNameRef* const* r = list(); *r; ++r) joined.push_back(*r);
     joined.push_back(nullptr);
     return joined;
 }
 
 const std::vector<CompiledNameRef*>& Variables() {
-    static const std::vector<CompiledNameRef*> joined = Join(kVariableLists, std::size(kVariableLists));
+    static const std::vector<CompiledNameRef*> joined =
+        Join(kVariableLists, std::size(kVariableLists), JoinedVariableLists());
     return joined;
 }
 
 const std::vector<CompiledNameRef*>& Functions() {
-    static const std::vector<CompiledNameRef*> joined = Join(kFunctionLists, std::size(kFunctionLists));
+    static const std::vector<CompiledNameRef*> joined =
+        Join(kFunctionLists, std::size(kFunctionLists), JoinedFunctionLists());
     return joined;
 }
 
 }  // namespace
+
+WelkinorLinkModule::WelkinorLinkModule(WelkinorRefList variables, WelkinorRefList functions) {
+    if (variables) JoinedVariableLists().push_back(variables);
+    if (functions) JoinedFunctionLists().push_back(functions);
+}
 
 CompiledNameRef* const* WelkinorLink_VariableRefs() { return Variables().data(); }
 CompiledNameRef* const* WelkinorLink_FunctionRefs() { return Functions().data(); }

@@ -8,6 +8,9 @@
 
 // Reports the entry at `index` of the application's code table.
 void UnbuiltCode_Report(int32_t index);
+// True while the entry at `index` of the application's code table is still its placeholder
+// (tests wait for such an entry and stand in for it).
+bool UnbuiltCode_IsPlaceholder(int32_t index);
 
 template <int32_t N>
 void UnbuiltEventFunction(CInstance*, CInstance*) {

@@ -8,6 +8,7 @@
 
 #include "tools/datafile/welkinor/WelkinorManifest.h"
 #include "welkinor/ResourceIndexes.h"
+#include "welkinor/link/CodeEntries.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/link/UnbuiltCode.h"
 #include "welkinor/link/tests/LinkedApp.h"
@@ -90,6 +91,7 @@ TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
             if ((entry.event && entry.event == events[static_cast<size_t>(j)]) ||
                 (entry.script && entry.script == scripts[static_cast<size_t>(j)]))
                 placeholder = j;
+        EXPECT_EQ(UnbuiltCode_IsPlaceholder(i), placeholder >= 0) << entry.name;
         if (placeholder < 0) continue;  // built code
         EXPECT_EQ(placeholder, i) << entry.name << " reports another entry's name";
         CompiledLocal result;
@@ -115,6 +117,42 @@ TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
                 << built;
         }
     }
+}
+
+// The scripts called through the code table, by their code indexes.
+TEST(CodeEntries, NameTheirScripts) {
+    const std::pair<int32_t, const char*> entries[] = {
+        {app::entry::save_sky, "ksc_Script_save_sky"},
+        {app::entry::load_sky, "ksc_Script_load_sky"},
+        {app::entry::load_spyro2_sky, "ksc_Script_load_spyro2_sky"},
+        {app::entry::load_spyro1_sky, "ksc_Script_load_spyro1_sky"},
+        {app::entry::spyro_sky_get_type, "ksc_Script_spyro_sky_get_type"},
+        {app::entry::scr_autosave, "ksc_Script_scr_autosave"},
+        {app::entry::update_gui, "ksc_Script_update_gui"},
+        {app::entry::tool_update_location, "ksc_Script_tool_update_location"}};
+    for (const auto& [index, name] : entries) EXPECT_STREQ(WelkinorLink_CodeTable()[index].name, name);
+}
+
+TEST_F(UnbuiltEntries, CallOfAnEntryThatIsNoScriptIsReported) {
+    for (const int32_t index : {99, -1, 279}) {
+        CompiledLocal result;
+        const int code = CatchExit([&] { app::CallEntry(index, m_Self, m_Self, &result, 1); });
+        EXPECT_EQ(code, 1) << index;
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Call to code entry " + std::to_string(index) + ", which is no script"});
+    }
+}
+
+// A module that joins its reference lists by itself.
+CompiledNameRef g_JoinedVariable{"kw_joined_variable", 0};
+CompiledNameRef* const kJoinedVariables[] = {&g_JoinedVariable, nullptr};
+CompiledNameRef* const* JoinedVariables() { return kJoinedVariables; }
+const WelkinorLinkModule kJoinedModule(JoinedVariables, nullptr);
+
+TEST_F(UnbuiltEntries, ModulesJoinTheirListsByThemselves) {
+    bool found = false;
+    for (CompiledNameRef* const* r = WelkinorLink_VariableRefs(); *r; ++r) found = found || *r == &g_JoinedVariable;
+    EXPECT_TRUE(found);
+    EXPECT_GE(g_JoinedVariable.id, VARIABLE_ID_BASE) << "bound to a slot at load";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The welkinor program as a process on a display of its own: it loads its built-in data file,
-// opens its 1024 x 768 window and, while the controller's events are not built, stops at the
-// first of them with the run-time error naming it.
+// opens its 1024 x 768 window and, while events of room0's objects are not built, stops at the
+// first of them it reaches with the run-time error naming it.
 #include <gtest/gtest.h>
 
 #include "PrivateDisplay.h"
@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/dialogs/OSProcess.h"
+#include "welkinor/link/tests/RoomEvents.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ protected:
 };
 
 TEST_F(WelkinorProgram, OpensItsWindowAndStopsAtTheFirstUnbuiltEvent) {
+    const std::vector<std::string> unbuilt = Room0_UnbuiltEvents();
+    if (unbuilt.empty()) GTEST_SKIP() << "every event of room0's objects is built: the editor tests run the program";
     // A screen larger than the window, so that nothing shrinks it to fit.
     PrivateDisplay display("1280x1024x24");
     if (!display.Ok()) GTEST_SKIP() << "no Xvfb";
@@ -86,14 +90,17 @@ TEST_F(WelkinorProgram, OpensItsWindowAndStopsAtTheFirstUnbuiltEvent) {
     for (const auto& [w, h] : sizes) seen += " " + std::to_string(w) + "x" + std::to_string(h);
     EXPECT_TRUE(sizes.count({1024, 768})) << "windows:" << seen;
     EXPECT_NE(text.find("Preparing 72 objects:"), std::string::npos) << text;
-    const std::string report =
-        "FATAL ERROR in\naction number 1\nof Create Event\nfor object oController:\n\n\n"
-        "ksc_Object_oController_Create_0 is not built yet\n";
-    EXPECT_NE(text.find(report), std::string::npos) << text;
-    EXPECT_NE(text.find("called from - ksc_Object_oController_Create_0 (line 1)\n"), std::string::npos) << text;
+    // The report names one of the placeholders, and the stack trace the event that reached it.
+    const size_t at = text.find(" is not built yet\n", text.find("FATAL ERROR in\n"));
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t lineStart = text.rfind('\n', at) + 1;
+    const std::string name = text.substr(lineStart, at - lineStart);
+    EXPECT_NE(std::find(unbuilt.begin(), unbuilt.end(), name), unbuilt.end()) << name;
+    EXPECT_NE(text.find("FATAL ERROR in\naction number 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("called from - " + name + " (line 1)\n"), std::string::npos) << text;
     const std::string shown = ReadFile(transcript);
     EXPECT_EQ(shown.rfind("error\t", 0), 0u) << shown;
-    EXPECT_NE(shown.find("ksc_Object_oController_Create_0 is not built yet"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(name + " is not built yet"), std::string::npos) << shown;
 }
 
 }  // namespace

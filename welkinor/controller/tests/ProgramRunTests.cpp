@@ -1,0 +1,134 @@
+// The welkinor program itself on a display of its own: it starts with the starting dome under
+// "untitled.welk" in a window that cannot shrink below 1024 x 768, and the window's close asks
+// whether to save and writes the project and nubiform.ini. Waits until every event of room0's
+// objects is built (until then the program stops at the first placeholder it reaches).
+#include <gtest/gtest.h>
+
+#include "PrivateDisplay.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "welkinor/controller/tests/EditorRun.h"
+#include "welkinor/link/CodeEntries.h"
+#include "welkinor/link/UnbuiltCode.h"
+#include "welkinor/link/tests/RoomEvents.h"
+
+extern char** environ;
+
+namespace {
+
+// The top-level window with this name on the display; 0 when there is none.
+Window FindWindow(Display* x, Window under, const std::string& name) {
+    char* title = nullptr;
+    if (XFetchName(x, under, &title) && title) {
+        const bool match = name == title;
+        XFree(title);
+        if (match) return under;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) found = FindWindow(x, children[i], name);
+    if (children) XFree(children);
+    return found;
+}
+
+void SendClose(Display* x, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XFlush(x);
+}
+
+TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
+    const std::vector<std::string> unbuilt = Room0_UnbuiltEvents();
+    if (!unbuilt.empty()) GTEST_SKIP() << "waits for " << unbuilt.front() << " and " << unbuilt.size() - 1 << " more";
+    if (UnbuiltCode_IsPlaceholder(app::entry::save_sky)) GTEST_SKIP() << "waits for save_sky";
+    PrivateDisplay display("1280x1024x24");
+    if (!display.Ok()) GTEST_SKIP() << "no Xvfb";
+    char pattern[] = "/tmp/welkinor_editor_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ::mkdir((dir + "/s").c_str(), 0700);
+    const std::string log = dir + "/o.log";
+    WriteWholeFile(dir + "/answers.txt", "yes\n" + dir + "/s/new.welk\n");
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("KW_DIALOG_", 0) != 0 && entry.rfind("XDG_", 0) != 0) environment.push_back(entry);
+    }
+    environment.push_back("KW_DIALOG_SCRIPT=" + dir + "/answers.txt");
+    environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir + "/transcript.txt");
+    environment.push_back("XDG_DATA_HOME=" + dir + "/data");
+    environment.push_back("XDG_CONFIG_HOME=" + dir + "/config");
+    std::vector<std::string> args = {WELKINOR_PROGRAM, "-output", log, "-debugoutput", log};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+
+    Display* x = XOpenDisplay(display.Name().c_str());
+    ASSERT_NE(x, nullptr);
+    Window window = 0;
+    for (int i = 0; i < 200 && !window; ++i) {
+        if (ReadWholeFile(log).find("Entering main loop.") != std::string::npos)
+            window = FindWindow(x, DefaultRootWindow(x), "untitled.welk");
+        if (!window) usleep(50000);
+    }
+    EXPECT_NE(window, 0u) << ReadWholeFile(log);
+    if (window) {
+        XSizeHints hints{};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(x, window, &hints, &supplied));
+        EXPECT_TRUE(hints.flags & PMinSize);
+        EXPECT_EQ(hints.min_width, 1024);
+        EXPECT_EQ(hints.min_height, 768);
+        usleep(500000);
+        SendClose(x, window);
+    }
+    XCloseDisplay(x);
+
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) usleep(100000);
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the editor did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(log);
+    const std::string shown = ReadWholeFile(dir + "/transcript.txt");
+    EXPECT_NE(shown.find("question\tuntitled.welk\tSKY EDITOR:\\rDo you want to save your work before quitting?"),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(ReadWholeFile(dir + "/s/new.welk").empty());
+    EXPECT_EQ(ReadWholeFile(dir + "/data/Welkinor/nubiform.ini"), "[General]\r\ndirectory=\"" + dir + "/s/\"\r\n");
+    if (!std::getenv("KW_KEEP_TEST_FILES")) {
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+}
+
+}  // namespace
