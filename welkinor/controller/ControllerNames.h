@@ -1,10 +1,12 @@
 // The names through which the controller's events reach the controller's variables, the
 // built-in variables and the built-ins, beyond those the mesh and editing scripts name already
-// (SkyModelNames.h, EditNames.h). Bound by name at load like those.
+// (SkyModelNames.h, EditNames.h, FileNames.h, WidgetNames.h). Bound by name at load like those.
 #pragma once
 #include "core/CompiledCode.h"
 #include "welkinor/edit/EditNames.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/ui/WidgetNames.h"
 
 // Variables of the controller instance (oController).
 namespace ctl {
@@ -37,21 +39,11 @@ inline CompiledNameRef mouse_xprevious{"mouse_xprevious", 0};
 inline CompiledNameRef mouse_yprevious{"mouse_yprevious", 0};
 inline CompiledNameRef mouse_still{"mouse_still", 0};
 inline CompiledNameRef timesinceclick{"timesinceclick", 0};
-inline CompiledNameRef mouse_over_tools{"mouse_over_tools", 0};
 // The display toggles.
-inline CompiledNameRef display_edges{"display_edges", 0};
-inline CompiledNameRef display_faces{"display_faces", 0};
-inline CompiledNameRef display_points{"display_points", 0};
-inline CompiledNameRef display_selection{"display_selection", 0};
-inline CompiledNameRef display_sketch{"display_sketch", 0};
-inline CompiledNameRef display_layers{"display_layers", 0};
-inline CompiledNameRef display_axis{"display_axis", 0};
 // The autosave mark and the window size the last begin step saw.
-inline CompiledNameRef last_autosave{"last_autosave", 0};
 inline CompiledNameRef window_h_prev{"window_h_prev", 0};
 inline CompiledNameRef window_w_prev{"window_w_prev", 0};
 // The tool and the brush.
-inline CompiledNameRef edit_mode{"edit_mode", 0};
 inline CompiledNameRef brush_color2{"brush_color2", 0};
 inline CompiledNameRef brush_opacity2{"brush_opacity2", 0};
 inline CompiledNameRef num_painted_v{"num_painted_v", 0};
@@ -59,7 +51,6 @@ inline CompiledNameRef gradient_startx{"gradient_startx", 0};
 inline CompiledNameRef gradient_starty{"gradient_starty", 0};
 inline CompiledNameRef gradient_startz{"gradient_startz", 0};
 inline CompiledNameRef pipette_pressed{"pipette_pressed", 0};
-inline CompiledNameRef pipette_create{"pipette_create", 0};
 inline CompiledNameRef num_fill_v{"num_fill_v", 0};
 // The grab's start state.
 inline CompiledNameRef move_start_vert_x{"move_start_vert_x", 0};
@@ -73,11 +64,9 @@ inline CompiledNameRef move_start_mouse_y2d{"move_start_mouse_y2d", 0};
 // Tool and command state.
 inline CompiledNameRef collapsed_edge_held_vertex{"collapsed_edge_held_vertex", 0};
 inline CompiledNameRef brushmoved{"brushmoved", 0};
-inline CompiledNameRef shiftcontrol{"shiftcontrol", 0};
 inline CompiledNameRef tool_used{"tool_used", 0};
 inline CompiledNameRef select_menu{"select_menu", 0};
 inline CompiledNameRef layer_vertices{"layer_vertices", 0};
-inline CompiledNameRef num_sketchlines{"num_sketchlines", 0};
 inline CompiledNameRef sector_list{"sector_list", 0};
 // The axis cross model.
 inline CompiledNameRef axismodel{"axismodel", 0};
@@ -88,9 +77,6 @@ inline CompiledNameRef startup_open_pending{"startup_open_pending", 0};
 
 // Built-in variables: the size of the room region views show, and an instance's y.
 namespace bv {
-inline CompiledNameRef view_wview{"view_wview", 0};
-inline CompiledNameRef view_hview{"view_hview", 0};
-inline CompiledNameRef y{"y", 0};
 }  // namespace bv
 
 // Built-ins the controller's events call by index.
@@ -98,8 +84,6 @@ namespace fn {
 inline CompiledNameRef window_set_min_width{"window_set_min_width", 0};
 inline CompiledNameRef window_set_min_height{"window_set_min_height", 0};
 inline CompiledNameRef window_set_caption{"window_set_caption", 0};
-inline CompiledNameRef window_get_width{"window_get_width", 0};
-inline CompiledNameRef window_get_height{"window_get_height", 0};
 inline CompiledNameRef draw_set_font{"draw_set_font", 0};
 inline CompiledNameRef ini_open{"ini_open", 0};
 inline CompiledNameRef ini_read_string{"ini_read_string", 0};
@@ -130,8 +114,6 @@ inline CompiledNameRef get_save_filename_ext{"get_save_filename_ext", 0};
 inline CompiledNameRef keyboard_check{"keyboard_check", 0};
 inline CompiledNameRef keyboard_check_pressed{"keyboard_check_pressed", 0};
 inline CompiledNameRef keyboard_check_released{"keyboard_check_released", 0};
-inline CompiledNameRef mouse_check_button{"mouse_check_button", 0};
-inline CompiledNameRef mouse_check_button_pressed{"mouse_check_button_pressed", 0};
 inline CompiledNameRef mouse_check_button_released{"mouse_check_button_released", 0};
 inline CompiledNameRef mouse_wheel_up{"mouse_wheel_up", 0};
 inline CompiledNameRef mouse_wheel_down{"mouse_wheel_down", 0};

@@ -35,17 +35,6 @@ protected:
         KilnRun_InstallSubsystems();
         InitKSCFunctions();
     }
-    void SetUp() override {
-        LinkedApp::SetUp();
-        if (!TestWindow()) GTEST_SKIP() << "no display for the graphics device";
-        ResetGraphicsGlobals();
-        ASSERT_TRUE(GR_D3D_Init(TestWindow(), 64, 48, 0));
-    }
-    void TearDown() override {
-        if (g_pGfxDevice) GR_Shutdown();
-        ResetGraphicsGlobals();
-        LinkedApp::TearDown();
-    }
     // Calls a built-in by name with numbers; its result as a number.
     double Call(const char* name, std::vector<double> args) {
         int id = -1;
