@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "welkinor/edit/EditNames.h"
+#include "welkinor/files/spyro/SpyroNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/ui/RingDrawing.h"
@@ -13,8 +15,9 @@ namespace {
 using RefList = CompiledNameRef* const* (*)();
 
 // Every script module's reference lists.
-const RefList kVariableLists[] = {SkyModel_VariableRefs, ModelLibrary_VariableRefs};
-const RefList kFunctionLists[] = {SkyModel_FunctionRefs, RingDrawing_FunctionRefs, ModelLibrary_FunctionRefs};
+const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Spyro_VariableRefs, ModelLibrary_VariableRefs};
+const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, Spyro_FunctionRefs, RingDrawing_FunctionRefs,
+                                  ModelLibrary_FunctionRefs};
 
 std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
     std::vector<CompiledNameRef*> joined;

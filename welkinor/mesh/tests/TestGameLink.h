@@ -4,6 +4,7 @@
 // position the game sets), and the link record that hands the mesh scripts and the references
 // of every script module to the runner.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,7 @@ std::vector<std::string>& TestGame_ShownMessages();
 // The references of every script module, joined into one list each (null-terminated).
 const std::vector<CompiledNameRef*>& TestGame_VariableRefs();
 const std::vector<CompiledNameRef*>& TestGame_FunctionRefs();
+// Reference lists joined into one (null-terminated), for test games of more script modules.
+std::vector<CompiledNameRef*> TestGame_Joined(std::initializer_list<CompiledNameRef* const*> lists);
 // The link provider: the mesh scripts' code table and the joined references.
 CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info);

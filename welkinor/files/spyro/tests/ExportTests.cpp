@@ -1,0 +1,1 @@
+#include "welkinor/files/spyro/tests/SpyroGame.h"
