@@ -53,7 +53,8 @@ void Keep(LegacySector* sector, const LegacyTriangle& t) {
     sector->triangles.push_back(t);
 }
 
-bool ReadSector(const SpyroSkyBytes& bytes, uint64_t h, LegacySector* sector) {
+bool ReadSector(const SpyroSkyBytes& bytes, uint64_t o, LegacySector* sector) {
+    const uint64_t h = o + 8;
     if (!bytes.Has(h, 12)) return false;
     sector->dy = bytes.I16(h);
     sector->dz = bytes.I16(h + 2);
@@ -72,20 +73,17 @@ bool ReadSector(const SpyroSkyBytes& bytes, uint64_t h, LegacySector* sector) {
     }
 
     for (int64_t i = 0; i < sector->vertexCount; ++i) {
-        const uint64_t at = vertices + 4 * static_cast<uint64_t>(i);
-        const SpyroFields xyz = SpyroWord_Position(bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2), bytes.U8(at + 3));
+        const SpyroFields xyz = SpyroWord_PositionAt(bytes, vertices + 4 * static_cast<uint64_t>(i));
         sector->x.push_back(static_cast<double>(xyz[0] + sector->dx) / 1024 * 100);
         sector->y.push_back(static_cast<double>(xyz[1] - sector->dy) / 1024 * 100);
         sector->z.push_back(static_cast<double>(xyz[2] - sector->dz) / 1024 * 100);
     }
     for (int64_t j = 0; j < sector->colourCount; ++j) {
-        const uint64_t at = colourRecords + 4 * static_cast<uint64_t>(j);
-        sector->colours.push_back(bytes.U8(at) + bytes.U8(at + 1) * 256.0 + bytes.U8(at + 2) * 65536.0);
+        sector->colours.push_back(bytes.Colour(colourRecords + 4 * static_cast<uint64_t>(j)));
     }
     uint64_t stream = words + 4 * wordCount;
     for (uint64_t n = 0; n < wordCount; ++n) {
-        const uint64_t at = words + 4 * n;
-        const SpyroPolygonWord word = SpyroWord_Polygon(bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2), bytes.U8(at + 3));
+        const SpyroPolygonWord word = SpyroWord_PolygonAt(bytes, words + 4 * n);
         sector->stripCounts.push_back(word.strip);
         if (!bytes.Has(stream, 2 + 2 * static_cast<uint64_t>(word.strip))) return false;
         LegacyTriangle t{{word.vertex, bytes.U8(stream), bytes.U8(stream + 1)}, word.colour};
@@ -117,28 +115,15 @@ std::string Text(CInstance* self, CInstance* other, double value) {
     return s ? s : "";
 }
 
-void Show(CInstance* self, CInstance* other, const std::string& text) {
-    CompiledLocal message, call;
-    DynValue_SetString(&message, text.c_str());
-    CallValues(self, other, &call, fn::show_message, static_cast<DynValue*>(&message));
-}
-
 }  // namespace
 
 DynValue* ksc_Script_load_spyro_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_load_spyro_sky", 1);
     CompiledLocal call;
     trace.line = 1;
-    SpyroSkyBytes bytes;
     SpyroSkyHeader header;
     std::vector<LegacySector> sectors;
-    bool sound = SpyroSkyFile_Load(SpyroTextArgument(argc, args, 0), &bytes) && SpyroSkyFile_ReadHeader(bytes, &header);
-    if (sound) {
-        sectors.resize(header.sectorOffsets.size());
-        for (size_t j = 0; j < sectors.size() && sound; ++j) {
-            sound = ReadSector(bytes, static_cast<uint64_t>(header.sectorOffsets[j]) + 8, &sectors[j]);
-        }
-    }
+    const bool sound = SpyroSkyFile_ReadSectors(SpyroTextArgument(argc, args, 0), &header, &sectors, ReadSector);
     if (!sound) {
         SpyroRefuseFile(self, other);
         return ReturnReal(result, -1);
@@ -148,15 +133,15 @@ DynValue* ksc_Script_load_spyro_sky(CInstance* self, CInstance* other, DynValue*
     const double colour = header.Colour();
     SpyroSetBackground(self, colour);
     trace.line = 9;
-    Show(self, other,
-         "size: " + Text(self, other, bytes.U32(0)) + "#background colour: " + Text(self, other, colour) +
+    SpyroShowMessage(self, other,
+         "size: " + Text(self, other, header.word) + "#background colour: " + Text(self, other, colour) +
              "#number of sectors: " + Text(self, other, static_cast<double>(sectors.size())));
     trace.line = 13;
     const double model = CallReal(self, other, &call, spyrofn::d3d_model_create);
     double triangles = 0, largest = 0, smallest = 1e18;
     for (const LegacySector& s : sectors) {
         trace.line = 16;
-        Show(self, other,
+        SpyroShowMessage(self, other,
              "global_y_coord: " + Text(self, other, s.dy) + "#global_z_coord: " + Text(self, other, s.dz) +
                  "#vertex_count: " + Text(self, other, s.vertexCount) + "#colour_count: " +
                  Text(self, other, s.colourCount) + "#global_x_coord: " + Text(self, other, s.dx) +
@@ -191,9 +176,9 @@ DynValue* ksc_Script_load_spyro_sky(CInstance* self, CInstance* other, DynValue*
         Call(self, other, &call, spyrofn::d3d_model_primitive_end, model);
     }
     trace.line = 70;
-    Show(self, other, "maxdist: " + Text(self, other, largest) + "#mindist: " + Text(self, other, smallest));
+    SpyroShowMessage(self, other, "maxdist: " + Text(self, other, largest) + "#mindist: " + Text(self, other, smallest));
     trace.line = 71;
-    Show(self, other, Text(self, other, triangles));
+    SpyroShowMessage(self, other, Text(self, other, triangles));
     return ReturnReal(result, model);
 }
 

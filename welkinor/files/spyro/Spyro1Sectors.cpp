@@ -24,31 +24,22 @@ struct SectorValues {
     std::array<double, 11> values;
 };
 
-bool ReadSector(const SpyroSkyBytes& bytes, uint64_t o, SectorValues* sector) {
-    if (!bytes.Has(o, 20)) return false;
-    const int64_t a = bytes.I16(o + 8);
-    const int64_t b = bytes.I16(o + 10);
-    const uint64_t v = bytes.U16(o + 12);
-    const int64_t c = bytes.I16(o + 14);
-    const uint64_t p = bytes.U16(o + 16);
-    const uint64_t k = bytes.U16(o + 18);
-    const uint64_t vertices = o + 24;
-    if (!bytes.Has(vertices, 4 * v) || !bytes.Has(vertices + 4 * v, 4 * k) || !bytes.Has(vertices + 4 * v + 4 * k, 8 * p)) {
-        return false;
-    }
+bool ReadSector(const SpyroSkyBytes& bytes, uint64_t o, SectorValues* values) {
+    Spyro1SectorLayout sector;
+    if (!SpyroSkyFile_ReadSpyro1Sector(bytes, o, &sector)) return false;
     double low[3] = {99999999999, 99999999999, 99999999999};
     double high[3] = {-99999999999, -99999999999, -99999999999};
-    for (uint64_t i = 0; i < v; ++i) {
-        const uint64_t at = vertices + 4 * i;
-        const SpyroFields xyz = SpyroWord_Position(bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2), bytes.U8(at + 3));
-        const double position[3] = {static_cast<double>(xyz[0] + c) / 10.24, static_cast<double>(xyz[1] - a) / 10.24,
-                                    static_cast<double>(xyz[2] - b) / 10.24};
+    for (uint64_t i = 0; i < sector.vertexCount; ++i) {
+        const SpyroFields xyz = SpyroWord_PositionAt(bytes, sector.vertices + 4 * i);
+        const double position[3] = {static_cast<double>(xyz[0] + sector.c) / 10.24,
+                                    static_cast<double>(xyz[1] - sector.a) / 10.24,
+                                    static_cast<double>(xyz[2] - sector.b) / 10.24};
         for (int axis = 0; axis < 3; ++axis) {
             if (Lt(position[axis], low[axis])) low[axis] = position[axis];
             if (Gt(position[axis], high[axis])) high[axis] = position[axis];
         }
     }
-    sector->values = {static_cast<double>(c), static_cast<double>(-a), static_cast<double>(-b),
+    values->values = {static_cast<double>(sector.c), static_cast<double>(-sector.a), static_cast<double>(-sector.b),
                       static_cast<double>(bytes.U32(o)), static_cast<double>(bytes.U32(o + 4)),
                       low[0], low[1], low[2], high[0], high[1], high[2]};
     return true;
@@ -61,16 +52,9 @@ DynValue* ksc_Script_load_spyro1_segmentation(CInstance* self, CInstance* other,
     StackTraceEntry trace("ksc_Script_load_spyro1_segmentation", 1);
     CompiledLocal call;
     trace.line = 1;
-    SpyroSkyBytes bytes;
     SpyroSkyHeader header;
     std::vector<SectorValues> sectors;
-    bool sound = SpyroSkyFile_Load(SpyroTextArgument(argc, args, 0), &bytes) && SpyroSkyFile_ReadHeader(bytes, &header);
-    if (sound) {
-        sectors.resize(header.sectorOffsets.size());
-        for (size_t j = 0; j < sectors.size() && sound; ++j) {
-            sound = ReadSector(bytes, header.sectorOffsets[j], &sectors[j]);
-        }
-    }
+    const bool sound = SpyroSkyFile_ReadSectors(SpyroTextArgument(argc, args, 0), &header, &sectors, ReadSector);
     if (!sound) {
         SpyroRefuseFile(self, other);
         return ReturnReal(result, -1);

@@ -29,64 +29,46 @@ using namespace app;
 
 namespace {
 
-struct Sector {
-    Sector(const SpyroSkyBytes& file, SpyroSkyStager& model) : bytes(file), stager(model) {}
+// One sector being staged: its vertex count and colours, by which each triangle is checked.
+class Sector {
+public:
+    Sector(const SpyroSkyBytes& bytes, SpyroSkyStager* stager) : m_Bytes(bytes), m_Stager(stager) {}
 
-    const SpyroSkyBytes& bytes;
-    SpyroSkyStager& stager;
-    uint64_t vertexCount = 0;
-    std::vector<double> colours;
-
-    // Emits the triangle (a, b, c) with the colour numbers (ka, kb, kc) of this sector.
-    bool Emit(int64_t a, int64_t b, int64_t c, int64_t ka, int64_t kb, int64_t kc) {
-        const int64_t vertices = static_cast<int64_t>(vertexCount);
-        const int64_t colourCount = static_cast<int64_t>(colours.size());
-        if (a >= vertices || b >= vertices || c >= vertices) return false;
-        if (ka >= colourCount || kb >= colourCount || kc >= colourCount) return false;
-        return stager.AddTriangle(stager.Mapped(static_cast<int32_t>(a)), stager.Mapped(static_cast<int32_t>(b)),
-                                  stager.Mapped(static_cast<int32_t>(c)), colours[ka], colours[kb], colours[kc]);
-    }
-
-    bool Read(uint64_t h) {
-        if (!bytes.Has(h, 12)) return false;
-        const int64_t dy = bytes.I16(h);
-        const int64_t dz = bytes.I16(h + 2);
-        vertexCount = bytes.U8(h + 4);
-        const uint64_t colourCount = bytes.U8(h + 5);
-        const int64_t dx = bytes.I16(h + 6);
-        const uint64_t polygonBytes = bytes.U16(h + 10);
+    bool Stage(uint64_t h) {
+        if (!m_Bytes.Has(h, 12)) return false;
+        const int64_t dy = m_Bytes.I16(h);
+        const int64_t dz = m_Bytes.I16(h + 2);
+        m_VertexCount = m_Bytes.U8(h + 4);
+        const uint64_t colourCount = m_Bytes.U8(h + 5);
+        const int64_t dx = m_Bytes.I16(h + 6);
+        const uint64_t polygonBytes = m_Bytes.U16(h + 10);
         const uint64_t vertices = h + 12;
-        const uint64_t colourRecords = vertices + 4 * vertexCount;
-        uint64_t word = colourRecords + 4 * colourCount;
-        uint64_t stream = word + polygonBytes;
-        const uint64_t words = polygonBytes / 4;
-        if (!bytes.Has(vertices, 4 * vertexCount) || !bytes.Has(colourRecords, 4 * colourCount) ||
-            !bytes.Has(word, 4 * words)) {
+        const uint64_t colours = vertices + 4 * static_cast<uint64_t>(m_VertexCount);
+        const uint64_t words = colours + 4 * colourCount;
+        const uint64_t wordCount = polygonBytes / 4;
+        if (!m_Bytes.Has(vertices, colours - vertices) || !m_Bytes.Has(colours, words - colours) ||
+            !m_Bytes.Has(words, 4 * wordCount)) {
             return false;
         }
 
-        for (uint64_t i = 0; i < vertexCount; ++i) {
-            const uint64_t at = vertices + 4 * i;
-            const SpyroFields xyz =
-                SpyroWord_Position(bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2), bytes.U8(at + 3));
-            stager.MapVertex(static_cast<int32_t>(i), xyz[0] + dx, xyz[1] - dy, xyz[2] - dz);
+        for (int64_t i = 0; i < m_VertexCount; ++i) {
+            const SpyroFields xyz = SpyroWord_PositionAt(m_Bytes, vertices + 4 * static_cast<uint64_t>(i));
+            m_Stager->MapVertex(static_cast<int32_t>(i), xyz[0] + dx, xyz[1] - dy, xyz[2] - dz);
         }
-        colours.resize(colourCount);
-        for (uint64_t j = 0; j < colourCount; ++j) {
-            const uint64_t at = colourRecords + 4 * j;
-            colours[j] = bytes.U8(at) + bytes.U8(at + 1) * 256.0 + bytes.U8(at + 2) * 65536.0;
-        }
-        for (uint64_t n = 0; n < words; ++n, word += 4) {
-            const SpyroPolygonWord polygon =
-                SpyroWord_Polygon(bytes.U8(word), bytes.U8(word + 1), bytes.U8(word + 2), bytes.U8(word + 3));
-            if (!bytes.Has(stream, 2 + 2 * static_cast<uint64_t>(polygon.strip))) return false;
-            int64_t va = polygon.vertex, vb = bytes.U8(stream), vc = bytes.U8(stream + 1);
+        m_Colours.resize(colourCount);
+        for (uint64_t j = 0; j < colourCount; ++j) m_Colours[j] = m_Bytes.Colour(colours + 4 * j);
+
+        uint64_t stream = words + polygonBytes;
+        for (uint64_t n = 0; n < wordCount; ++n) {
+            const SpyroPolygonWord polygon = SpyroWord_PolygonAt(m_Bytes, words + 4 * n);
+            if (!m_Bytes.Has(stream, 2 + 2 * static_cast<uint64_t>(polygon.strip))) return false;
+            int64_t va = polygon.vertex, vb = m_Bytes.U8(stream), vc = m_Bytes.U8(stream + 1);
             int64_t ka = polygon.colour[0], kb = polygon.colour[1], kc = polygon.colour[2];
             stream += 2;
             if (!Emit(va, vb, vc, ka, kb, kc)) return false;
             for (int64_t e = 0; e < polygon.strip; ++e, stream += 2) {
-                const uint8_t colourByte = bytes.U8(stream + 1);
-                vc = bytes.U8(stream);
+                const uint8_t colourByte = m_Bytes.U8(stream + 1);
+                vc = m_Bytes.U8(stream);
                 kc = colourByte & 127;
                 if (!Emit(va, vb, vc, ka, kb, kc)) return false;
                 if (colourByte & 128) {
@@ -97,34 +79,31 @@ struct Sector {
                 ka = kc;
             }
         }
-        stager.EndSector();
         return true;
     }
+
+private:
+    // The triangle (a, b, c) with the colour numbers (ka, kb, kc), all of this sector.
+    bool Emit(int64_t a, int64_t b, int64_t c, int64_t ka, int64_t kb, int64_t kc) {
+        const int64_t colourCount = static_cast<int64_t>(m_Colours.size());
+        if (a >= m_VertexCount || b >= m_VertexCount || c >= m_VertexCount) return false;
+        if (ka >= colourCount || kb >= colourCount || kc >= colourCount) return false;
+        return m_Stager->AddTriangle(m_Stager->Mapped(static_cast<int32_t>(a)), m_Stager->Mapped(static_cast<int32_t>(b)),
+                                     m_Stager->Mapped(static_cast<int32_t>(c)), m_Colours[ka], m_Colours[kb], m_Colours[kc]);
+    }
+
+    const SpyroSkyBytes& m_Bytes;
+    SpyroSkyStager* m_Stager;
+    int64_t m_VertexCount = 0;
+    std::vector<double> m_Colours;
 };
 
-bool Stage(const SpyroSkyBytes& bytes, SpyroSkyStager* stager) {
-    SpyroSkyHeader header;
-    if (!SpyroSkyFile_ReadHeader(bytes, &header)) return false;
-    stager->SetBackground(header.Colour());
-    for (uint32_t o : header.sectorOffsets) {
-        Sector sector(bytes, *stager);
-        if (!sector.Read(static_cast<uint64_t>(o) + 8)) return false;
-    }
-    return stager->Fits();
-}
+bool StageSector(const SpyroSkyBytes& bytes, uint64_t o, SpyroSkyStager* stager) { return Sector(bytes, stager).Stage(o + 8); }
 
 }  // namespace
 
 DynValue* ksc_Script_load_spyro2_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_load_spyro2_sky", 1);
     trace.line = 2;
-    SpyroSkyBytes bytes;
-    SpyroSkyStager stager(self, other, SpyroSkyStager::Unit::Spyro2);
-    if (!SpyroSkyFile_Load(SpyroTextArgument(argc, args, 0), &bytes) || !Stage(bytes, &stager)) {
-        SpyroRefuseFile(self, other);
-        return ReturnReal(result, 0);
-    }
-    trace.line = 1;
-    SpyroStagedSky_Put(self, other, stager.Sky(), false);
-    return ReturnReal(result, 1);
+    return SpyroStagedSky_Import(self, other, result, argc, args, SpyroSkyStager::Unit::Spyro2, false, StageSector);
 }

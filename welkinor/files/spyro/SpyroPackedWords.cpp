@@ -31,6 +31,18 @@ SpyroPolygonWord SpyroWord_Polygon(int64_t b0, int64_t b1, int64_t b2, int64_t b
     return word;
 }
 
+SpyroFields SpyroWord_PositionAt(const SpyroSkyBytes& bytes, uint64_t at) {
+    return SpyroWord_Position(bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2), bytes.U8(at + 3));
+}
+
+SpyroFields SpyroWord_IndicesAt(const SpyroSkyBytes& bytes, uint64_t at) {
+    return SpyroWord_Indices(bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2), bytes.U8(at + 3));
+}
+
+SpyroPolygonWord SpyroWord_PolygonAt(const SpyroSkyBytes& bytes, uint64_t at) {
+    return SpyroWord_Polygon(bytes.U8(at), bytes.U8(at + 1), bytes.U8(at + 2), bytes.U8(at + 3));
+}
+
 namespace {
 
 using Decoder = SpyroFields (*)(int64_t, int64_t, int64_t, int64_t);

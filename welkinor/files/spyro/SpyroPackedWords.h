@@ -21,3 +21,9 @@ using SpyroFields = std::array<int64_t, 3>;
 SpyroFields SpyroWord_Position(int64_t b0, int64_t b1, int64_t b2, int64_t b3);  // X, Y, Z
 SpyroFields SpyroWord_Indices(int64_t b0, int64_t b1, int64_t b2, int64_t b3);   // first, second, third
 SpyroPolygonWord SpyroWord_Polygon(int64_t b0, int64_t b1, int64_t b2, int64_t b3);
+
+// The same for the word at an offset of a file (inside it).
+class SpyroSkyBytes;
+SpyroFields SpyroWord_PositionAt(const SpyroSkyBytes& bytes, uint64_t offset);
+SpyroFields SpyroWord_IndicesAt(const SpyroSkyBytes& bytes, uint64_t offset);
+SpyroPolygonWord SpyroWord_PolygonAt(const SpyroSkyBytes& bytes, uint64_t offset);

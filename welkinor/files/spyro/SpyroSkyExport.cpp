@@ -149,9 +149,7 @@ std::string Literal(const std::string& text) {
 }
 
 void ReportExport(CInstance* self, CInstance* other, const std::string& name, const char* fault) {
-    CompiledLocal message, call;
-    DynValue_SetString(&message, ("Could not export the Spyro sky to " + Literal(name) + "#" + fault).c_str());
-    CallValues(self, other, &call, fn::show_message, static_cast<DynValue*>(&message));
+    SpyroShowMessage(self, other, "Could not export the Spyro sky to " + Literal(name) + "#" + fault);
 }
 
 }  // namespace

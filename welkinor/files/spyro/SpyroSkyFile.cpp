@@ -19,6 +19,7 @@ bool SpyroSkyFile_Load(const std::string& name, SpyroSkyBytes* bytes) {
 
 bool SpyroSkyFile_ReadHeader(const SpyroSkyBytes& bytes, SpyroSkyHeader* header) {
     if (!bytes.Has(0, 12)) return false;
+    header->word = bytes.U32(0);
     header->red = bytes.U8(4);
     header->green = bytes.U8(5);
     header->blue = bytes.U8(6);
@@ -27,6 +28,25 @@ bool SpyroSkyFile_ReadHeader(const SpyroSkyBytes& bytes, SpyroSkyHeader* header)
     header->sectorOffsets.resize(count);
     for (uint64_t s = 0; s < count; ++s) header->sectorOffsets[s] = bytes.U32(12 + 4 * s);
     return true;
+}
+
+bool SpyroSkyFile_Open(const std::string& name, SpyroSkyBytes* bytes, SpyroSkyHeader* header) {
+    return SpyroSkyFile_Load(name, bytes) && SpyroSkyFile_ReadHeader(*bytes, header);
+}
+
+bool SpyroSkyFile_ReadSpyro1Sector(const SpyroSkyBytes& bytes, uint64_t o, Spyro1SectorLayout* sector) {
+    if (!bytes.Has(o, 20)) return false;
+    sector->a = bytes.I16(o + 8);
+    sector->b = bytes.I16(o + 10);
+    sector->vertexCount = bytes.U16(o + 12);
+    sector->c = bytes.I16(o + 14);
+    sector->polygonCount = bytes.U16(o + 16);
+    sector->colourCount = bytes.U16(o + 18);
+    sector->vertices = o + 24;
+    sector->colours = sector->vertices + 4 * sector->vertexCount;
+    sector->polygons = sector->colours + 4 * sector->colourCount;
+    return bytes.Has(sector->vertices, 4 * sector->vertexCount) && bytes.Has(sector->colours, 4 * sector->colourCount) &&
+           bytes.Has(sector->polygons, 8 * sector->polygonCount);
 }
 
 namespace app {
@@ -49,10 +69,12 @@ void SpyroSetBackground(CInstance* self, double colour) {
     Compiled_SetVar(self, spyrobv::background_color, &value);
 }
 
-void SpyroRefuseFile(CInstance* self, CInstance* other) {
+void SpyroShowMessage(CInstance* self, CInstance* other, const std::string& text) {
     CompiledLocal message, call;
-    DynValue_SetString(&message, "Invalid sky file");
+    DynValue_SetString(&message, text.c_str());
     CallValues(self, other, &call, fn::show_message, static_cast<DynValue*>(&message));
 }
+
+void SpyroRefuseFile(CInstance* self, CInstance* other) { SpyroShowMessage(self, other, "Invalid sky file"); }
 
 }  // namespace app

@@ -35,6 +35,9 @@ public:
         return static_cast<uint32_t>(m_Bytes[offset]) | static_cast<uint32_t>(m_Bytes[offset + 1]) << 8 |
                static_cast<uint32_t>(m_Bytes[offset + 2]) << 16 | static_cast<uint32_t>(m_Bytes[offset + 3]) << 24;
     }
+    // The colour record at the offset (red, green, blue, one unused byte) as a script colour,
+    // red + green × 256 + blue × 65536.
+    double Colour(uint64_t offset) const { return U8(offset) + U8(offset + 1) * 256.0 + U8(offset + 2) * 65536.0; }
 
 private:
     std::vector<uint8_t> m_Bytes;
@@ -46,6 +49,7 @@ bool SpyroSkyFile_Load(const std::string& name, SpyroSkyBytes* bytes);
 
 // The file header as the importers read it.
 struct SpyroSkyHeader {
+    uint32_t word = 0;  // the header word, which no reader interprets
     uint8_t red = 0, green = 0, blue = 0;
     std::vector<uint32_t> sectorOffsets;
     // red + green × 256 + blue × 65536
@@ -53,6 +57,33 @@ struct SpyroSkyHeader {
 };
 // False when the header or the sector table runs past the end of the file.
 bool SpyroSkyFile_ReadHeader(const SpyroSkyBytes& bytes, SpyroSkyHeader* header);
+// SpyroSkyFile_Load, then SpyroSkyFile_ReadHeader.
+bool SpyroSkyFile_Open(const std::string& name, SpyroSkyBytes* bytes, SpyroSkyHeader* header);
+
+// Opens the file and reads each sector in table order with read(bytes, offset, &sector), offset
+// being the sector's table offset; false when the file cannot be opened or a sector is refused.
+template <typename Sector, typename Read>
+bool SpyroSkyFile_ReadSectors(const std::string& name, SpyroSkyHeader* header, std::vector<Sector>* sectors, Read read) {
+    SpyroSkyBytes bytes;
+    if (!SpyroSkyFile_Open(name, &bytes, header)) return false;
+    sectors->resize(header->sectorOffsets.size());
+    for (size_t s = 0; s < sectors->size(); ++s) {
+        if (!read(bytes, header->sectorOffsets[s], &(*sectors)[s])) return false;
+    }
+    return true;
+}
+
+// A Spyro 1 sector at its table offset o: the two sector words at o and o + 4; A, B (signed
+// 16-bit), the vertex count V (unsigned), C (signed), the polygon count P and the colour count K
+// (unsigned) from o + 8; the marker at o + 20; then V vertex words, K colour records and P
+// polygons of two index words (vertices, colours).
+struct Spyro1SectorLayout {
+    int64_t a = 0, b = 0, c = 0;
+    uint64_t vertexCount = 0, polygonCount = 0, colourCount = 0;
+    uint64_t vertices = 0, colours = 0, polygons = 0;  // where each block starts
+};
+// False when the sector's header or one of its blocks runs past the end of the file.
+bool SpyroSkyFile_ReadSpyro1Sector(const SpyroSkyBytes& bytes, uint64_t o, Spyro1SectorLayout* sector);
 
 namespace app {
 
@@ -64,6 +95,8 @@ int64_t SpyroWholeArgument(int argc, DynValue** args, int n);
 // The room's background colour (the built-in variable background_color), read and set.
 double SpyroBackground(CInstance* self);
 void SpyroSetBackground(CInstance* self, double colour);
+// show_message(text): "#" breaks the line.
+void SpyroShowMessage(CInstance* self, CInstance* other, const std::string& text);
 // show_message("Invalid sky file"): a file the readers refuse, reported once; the readers then
 // change nothing.
 void SpyroRefuseFile(CInstance* self, CInstance* other);

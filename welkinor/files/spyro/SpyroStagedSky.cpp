@@ -67,8 +67,10 @@ void SpyroSkyStager::EndSector() {
 }
 
 bool SpyroSkyStager::Fits() const {
-    return static_cast<int64_t>(m_Sky.triangles.size()) <= kSpyroTableRows &&
-           SpyroSky_RebuiltEdgeCount(m_Sky.triangles) <= kSpyroTableRows;
+    const int64_t triangles = static_cast<int64_t>(m_Sky.triangles.size());
+    if (triangles > kSpyroTableRows) return false;
+    // Every edge is a side: only a sky of more sides than rows needs its edges counted.
+    return 3 * triangles <= kSpyroTableRows || SpyroSky_RebuiltEdgeCount(m_Sky.triangles) <= kSpyroTableRows;
 }
 
 int64_t SpyroSky_RebuiltEdgeCount(const std::vector<std::array<int32_t, 3>>& triangles) {
@@ -149,4 +151,23 @@ void SpyroStagedSky_Put(CInstance* self, CInstance* other, const SpyroStagedSky&
     for (size_t i = 0; i < sky.redirect.size(); ++i) Set(self, spyro::vert_redir, static_cast<double>(i), sky.redirect[i]);
     Set(self, num_vertices, static_cast<double>(v));
     Set(self, num_triangles, static_cast<double>(t));
+}
+
+DynValue* SpyroStagedSky_Import(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args,
+                                SpyroSkyStager::Unit unit, bool progress, SpyroSectorStager stageSector) {
+    SpyroSkyBytes bytes;
+    SpyroSkyHeader header;
+    SpyroSkyStager stager(self, other, unit);
+    bool sound = SpyroSkyFile_Open(SpyroTextArgument(argc, args, 0), &bytes, &header);
+    if (sound) stager.SetBackground(header.Colour());
+    for (size_t s = 0; s < header.sectorOffsets.size() && sound; ++s) {
+        sound = stageSector(bytes, header.sectorOffsets[s], &stager);
+        stager.EndSector();
+    }
+    if (!sound || !stager.Fits()) {
+        SpyroRefuseFile(self, other);
+        return ReturnReal(result, 0);
+    }
+    SpyroStagedSky_Put(self, other, stager.Sky(), progress);
+    return ReturnReal(result, 1);
 }

@@ -13,6 +13,8 @@
 
 #include "core/CompiledCode.h"
 
+class SpyroSkyBytes;
+
 struct SpyroStagedSky {
     double background = 0;
     // Model vertices: position and the colour the last triangle corner naming it gave it.
@@ -69,6 +71,14 @@ private:
 // With progress, a white square from (0, 0) to (300, 300) is drawn first and, before each
 // sector s of N, a black bar from (0, 140) to (300 × s / N, 160); the draw colour stays black.
 void SpyroStagedSky_Put(CInstance* self, CInstance* other, const SpyroStagedSky& sky, bool progress);
+
+// The body of an import script: the file named by argument0 read whole, its header read, each
+// sector staged by `stageSector` (given the sector's table offset), and the sky checked to fit.
+// A file that fails any of it is refused with "Invalid sky file" and the answer is 0; a sound
+// one is put into the mesh and the answer is 1.
+using SpyroSectorStager = bool (*)(const SpyroSkyBytes& bytes, uint64_t offset, SpyroSkyStager* stager);
+DynValue* SpyroStagedSky_Import(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args,
+                                SpyroSkyStager::Unit unit, bool progress, SpyroSectorStager stageSector);
 
 // The number of edges triangles_update_neighbors_and_edges lists for these triangles: one for
 // every side that is not yet linked when its triangle's turn comes (each such side links to the

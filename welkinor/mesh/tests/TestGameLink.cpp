@@ -68,16 +68,23 @@ const std::vector<CompiledNameRef*>& TestGame_FunctionRefs() {
     return refs;
 }
 
-CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info) {
+CompiledLinkInfo* TestGame_FillLink(CompiledLinkInfo* info, const std::vector<CompiledNameRef*>& variableRefs,
+                                    const std::vector<CompiledNameRef*>& functionRefs, const CompiledCodeEntry* code,
+                                    int32_t codeCount) {
     info->dataFile = nullptr;
     info->dataSize = 0;
     info->globalVariableCount = 0;
-    info->instanceVariableCount = static_cast<int32_t>(TestGame_VariableRefs().size()) - 1;
-    info->codeEntryCount = static_cast<int32_t>(sizeof(kTestCode) / sizeof(kTestCode[0]));
-    info->variableRefs = TestGame_VariableRefs().data();
-    info->functionRefs = TestGame_FunctionRefs().data();
-    info->codeTable = kTestCode;
+    info->instanceVariableCount = static_cast<int32_t>(variableRefs.size()) - 1;
+    info->codeEntryCount = codeCount;
+    info->variableRefs = variableRefs.data();
+    info->functionRefs = functionRefs.data();
+    info->codeTable = code;
     return info;
+}
+
+CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info) {
+    return TestGame_FillLink(info, TestGame_VariableRefs(), TestGame_FunctionRefs(), kTestCode,
+                             static_cast<int32_t>(std::size(kTestCode)));
 }
 
 void TestGame_RegisterBuiltins() {

@@ -20,5 +20,9 @@ const std::vector<CompiledNameRef*>& TestGame_VariableRefs();
 const std::vector<CompiledNameRef*>& TestGame_FunctionRefs();
 // Reference lists joined into one (null-terminated), for test games of more script modules.
 std::vector<CompiledNameRef*> TestGame_Joined(std::initializer_list<CompiledNameRef* const*> lists);
+// Fills a test game's link record: no data file, no globals, a slot per variable reference.
+CompiledLinkInfo* TestGame_FillLink(CompiledLinkInfo* info, const std::vector<CompiledNameRef*>& variableRefs,
+                                    const std::vector<CompiledNameRef*>& functionRefs, const CompiledCodeEntry* code,
+                                    int32_t codeCount);
 // The link provider: the mesh scripts' code table and the joined references.
 CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info);

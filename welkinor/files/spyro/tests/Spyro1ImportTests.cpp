@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "welkinor/files/spyro/tests/SpyroGame.h"
-#include "welkinor/files/spyro/tests/SpyroReference.h"
 
 namespace {
 
@@ -128,22 +127,8 @@ TEST_F(Spyro1Import, GeneratedSkiesImportAsTheOrderedSearchDoes) {
         const SpyroFileBytes file = SpyroSky_Bytes(SpyroSky_EqualSectors1(sectors));
         const SpyroReferenceMesh expected = SpyroReference_Spyro1(file);
         ASSERT_EQ(RunText(ksc_Script_load_spyro1_sky, PutFile("equal.sky", file)), 1);
-        const SkyMeshState m = State();
-        EXPECT_EQ(Background(), expected.background);
-        ASSERT_EQ(m.V(), expected.positions.size());
-        for (size_t v = 0; v < m.V(); ++v) {
-            EXPECT_EQ(m.vx[v], expected.positions[v][0]);
-            EXPECT_EQ(m.vy[v], expected.positions[v][1]);
-            EXPECT_EQ(m.vz[v], expected.positions[v][2]);
-        }
-        EXPECT_EQ(m.color, expected.colours);
-        ASSERT_EQ(m.F(), expected.triangles.size());
-        for (size_t t = 0; t < m.F(); ++t) {
-            EXPECT_EQ(m.corners[t], (std::array<double, 3>{double(expected.triangles[t][0]), double(expected.triangles[t][1]),
-                                                           double(expected.triangles[t][2])}));
-        }
-        // Neighbouring sectors share their border of four vertices.
-        EXPECT_EQ(m.V(), 12u + 8u * static_cast<size_t>(sectors - 1));
+        ExpectMeshOf(expected);
+        EXPECT_EQ(State().V(), 12u + 8u * static_cast<size_t>(sectors - 1));
     }
 }
 

@@ -1,7 +1,6 @@
 // load_spyro2_sky on Spyro 2/3 skies made from the sector layout: positions, the strip rule,
 // the polygon words and their byte stream.
 #include "welkinor/files/spyro/tests/SpyroGame.h"
-#include "welkinor/files/spyro/tests/SpyroReference.h"
 
 namespace {
 
@@ -120,21 +119,8 @@ TEST_F(Spyro2Import, GeneratedSkiesImportAsTheOrderedSearchDoes) {
         const SpyroFileBytes file = SpyroSky_Bytes(SpyroSky_EqualSectors2(sectors));
         const SpyroReferenceMesh expected = SpyroReference_Spyro2(file);
         ASSERT_EQ(RunText(ksc_Script_load_spyro2_sky, PutFile("equal.sky", file)), 1);
-        const SkyMeshState m = State();
-        EXPECT_EQ(Background(), expected.background);
-        ASSERT_EQ(m.V(), expected.positions.size());
-        for (size_t v = 0; v < m.V(); ++v) {
-            EXPECT_EQ(m.vx[v], expected.positions[v][0]);
-            EXPECT_EQ(m.vy[v], expected.positions[v][1]);
-            EXPECT_EQ(m.vz[v], expected.positions[v][2]);
-        }
-        EXPECT_EQ(m.color, expected.colours);
-        ASSERT_EQ(m.F(), expected.triangles.size());
-        for (size_t t = 0; t < m.F(); ++t) {
-            EXPECT_EQ(m.corners[t], (std::array<double, 3>{double(expected.triangles[t][0]), double(expected.triangles[t][1]),
-                                                           double(expected.triangles[t][2])}));
-        }
-        EXPECT_EQ(m.V(), 12u + 8u * static_cast<size_t>(sectors - 1));
+        ExpectMeshOf(expected);
+        EXPECT_EQ(State().V(), 12u + 8u * static_cast<size_t>(sectors - 1));
         EXPECT_EQ(Drawn(), std::vector<std::string>{});
     }
 }

@@ -10,8 +10,7 @@
 #include "storage/DSFunctions.h"
 #include "storage/FileFunctions.h"
 #include "storage/MathFunctions.h"
-#include "welkinor/edit/EditNames.h"
-#include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/files/spyro/tests/SpyroTestLink.h"
 #include "welkinor/mesh/tests/TestGameLink.h"
 
 namespace {
@@ -32,27 +31,8 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Script("ksc_Script_load_spyro2_sky", ksc_Script_load_spyro2_sky),
 };
 
-const std::vector<CompiledNameRef*>& VariableRefs() {
-    static const std::vector<CompiledNameRef*> refs =
-        TestGame_Joined({SkyModel_VariableRefs(), Edit_VariableRefs(), Spyro_VariableRefs()});
-    return refs;
-}
-const std::vector<CompiledNameRef*>& FunctionRefs() {
-    static const std::vector<CompiledNameRef*> refs =
-        TestGame_Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs(), Spyro_FunctionRefs()});
-    return refs;
-}
-
 CompiledLinkInfo* Link(CompiledLinkInfo* info) {
-    info->dataFile = nullptr;
-    info->dataSize = 0;
-    info->globalVariableCount = 0;
-    info->instanceVariableCount = static_cast<int32_t>(VariableRefs().size()) - 1;
-    info->codeEntryCount = static_cast<int32_t>(std::size(kCode));
-    info->variableRefs = VariableRefs().data();
-    info->functionRefs = FunctionRefs().data();
-    info->codeTable = kCode;
-    return info;
+    return SpyroTestLink_Fill(info, kCode, static_cast<int32_t>(std::size(kCode)));
 }
 
 // A stand-in built-in: records its name and numeric arguments.
@@ -128,7 +108,7 @@ std::vector<std::string>& SpyroTest::AnchorCalls() {
 }
 
 CompiledLinkProvider SpyroTest::GameLink() const { return Link; }
-const std::vector<CompiledNameRef*>& SpyroTest::GameVariableRefs() const { return VariableRefs(); }
+const std::vector<CompiledNameRef*>& SpyroTest::GameVariableRefs() const { return SpyroTestLink_VariableRefs(); }
 
 void SpyroTest::SetUp() {
     m_Files.Open();
@@ -142,8 +122,8 @@ void SpyroTest::SetUp() {
     Dialogs_Set(std::move(dialogs));
     g_InputHooks.getCursorPos = [](int32_t* x, int32_t* y) { *x = *y = 0; };
     ReleaseAll();
-    // What the controller's create event leaves.
-    Set(ctl::default_layer, 0);
+    // What the controller's create event leaves (with an empty mesh).
+    ClearModel();
     Set(spyro::sector_list, -1);
     Set(spyro::mouse_over_tools, 0);
     SetText(spyro::directory, "");
@@ -176,6 +156,21 @@ double SpyroTest::RunText(CompiledScriptFunction script, const std::string& text
     script(m_Self, m_Self, &result, 1, argv);
     EXPECT_EQ(result.Kind(), VALUE_REAL);
     return result.Kind() == VALUE_REAL ? result.real : NAN;
+}
+
+void SpyroTest::ExpectMeshOf(const SpyroReferenceMesh& expected) {
+    const SkyMeshState m = State();
+    EXPECT_EQ(Background(), expected.background);
+    ASSERT_EQ(m.V(), expected.positions.size());
+    for (size_t v = 0; v < m.V(); ++v) {
+        EXPECT_EQ((std::array<double, 3>{m.vx[v], m.vy[v], m.vz[v]}), expected.positions[v]) << v;
+    }
+    EXPECT_EQ(m.color, expected.colours);
+    ASSERT_EQ(m.F(), expected.triangles.size());
+    for (size_t t = 0; t < m.F(); ++t) {
+        const std::array<int, 3>& c = expected.triangles[t];
+        EXPECT_EQ(m.corners[t], (std::array<double, 3>{double(c[0]), double(c[1]), double(c[2])})) << t;
+    }
 }
 
 double SpyroTest::Background() { return g_Background; }

@@ -15,6 +15,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 #include "welkinor/files/spyro/SpyroNames.h"
 #include "welkinor/files/spyro/SpyroScripts.h"
+#include "welkinor/files/spyro/tests/SpyroReference.h"
 #include "welkinor/files/spyro/tests/SpyroSkyBuilder.h"
 
 // The file world of the storage tests, used as a part of the game.
@@ -72,6 +73,9 @@ protected:
     std::string PutOutside(const std::string& name, const SpyroFileBytes& bytes);
     // A script of the controller called with one text argument; its numeric result.
     double RunText(CompiledScriptFunction script, const std::string& text);
+
+    // The mesh and background are those the transcribed import made.
+    void ExpectMeshOf(const SpyroReferenceMesh& expected);
 
     double Background();
     void SetBackground(double colour);
