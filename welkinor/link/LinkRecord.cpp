@@ -8,6 +8,7 @@
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/files/FileNames.h"
 #include "welkinor/files/export/ExportNames.h"
+#include "welkinor/files/spyro/SpyroNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/ui/RingDrawing.h"
@@ -20,10 +21,10 @@ using RefList = WelkinorRefList;
 // Every script module's reference lists.
 const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
                                   ModelLibrary_VariableRefs, Files_VariableRefs, Export_VariableRefs,
-                                  Controller_VariableRefs};
+                                  Controller_VariableRefs, Spyro_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs,
-                                  Export_FunctionRefs, Controller_FunctionRefs};
+                                  Export_FunctionRefs, Controller_FunctionRefs, Spyro_FunctionRefs};
 
 // The lists of the modules that joined by themselves, in the order they did.
 std::vector<RefList>& JoinedVariableLists() {

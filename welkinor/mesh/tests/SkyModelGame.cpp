@@ -9,7 +9,6 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/mesh/SkyModelNames.h"
-#include "welkinor/mesh/tests/TestGameLink.h"
 
 void SkyModelGame::SetUp() {
     m_Guard = std::make_unique<TestExitGuard>();
@@ -27,11 +26,11 @@ void SkyModelGame::SetUp() {
 
     // Load: take the link, bind the references by name, size the instances' slot arrays.
     m_SavedVariableCount = g_InstanceVariableCount;
-    Compiled_SetLinkProvider(TestGame_Link);
+    Compiled_SetLinkProvider(GameLink());
     Compiled_TakeLink();
     ASSERT_EQ(Code_BindReferences(), 0);
     int32_t slots = 0;
-    for (CompiledNameRef* const* r = TestGame_VariableRefs().data(); *r; ++r) {
+    for (CompiledNameRef* const* r = GameVariableRefs().data(); *r; ++r) {
         if (Variable_BuiltIn_Find((*r)->name) >= 0) continue;
         ASSERT_GE((*r)->id, VARIABLE_ID_BASE) << (*r)->name;
         slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);

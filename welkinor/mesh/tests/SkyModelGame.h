@@ -16,6 +16,7 @@
 #include "core/ObjectDef.h"
 #include "core/tests/support/TestExit.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
+#include "welkinor/mesh/tests/TestGameLink.h"
 
 class SkyModelGame : public ::testing::Test {
 public:
@@ -25,6 +26,11 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The link the game takes and binds, and its variable references: the mesh and editing
+    // scripts' (TestGame_Link). A game of further script modules gives its own.
+    virtual CompiledLinkProvider GameLink() const { return TestGame_Link; }
+    virtual const std::vector<CompiledNameRef*>& GameVariableRefs() const { return TestGame_VariableRefs(); }
 
     // Runs a script on the controller with numeric arguments.
     double RunReal(CompiledScriptFunction script, std::initializer_list<double> args = {});

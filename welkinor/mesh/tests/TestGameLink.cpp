@@ -30,15 +30,6 @@ const CompiledCodeEntry kTestCode[] = {
     Compiled_Script("ksc_Script_vertex_destroy", ksc_Script_vertex_destroy),
 };
 
-// The references of every script module, joined into one list each (null-terminated).
-std::vector<CompiledNameRef*> Joined(std::initializer_list<CompiledNameRef* const*> lists) {
-    std::vector<CompiledNameRef*> all;
-    for (CompiledNameRef* const* list : lists) {
-        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
-    }
-    all.push_back(nullptr);
-    return all;
-}
 // The mouse position that the built-in variables mouse_x and mouse_y read in the test game.
 double g_MouseX = 0, g_MouseY = 0;
 bool ReadMouseX(CInstance*, int32_t, DynValue* result) {
@@ -59,25 +50,41 @@ void RecordMessage(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
 
 }  // namespace
 
+std::vector<CompiledNameRef*> TestGame_Joined(std::initializer_list<CompiledNameRef* const*> lists) {
+    std::vector<CompiledNameRef*> all;
+    for (CompiledNameRef* const* list : lists) {
+        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
+    }
+    all.push_back(nullptr);
+    return all;
+}
+
 const std::vector<CompiledNameRef*>& TestGame_VariableRefs() {
-    static const std::vector<CompiledNameRef*> refs = Joined({SkyModel_VariableRefs(), Edit_VariableRefs()});
+    static const std::vector<CompiledNameRef*> refs = TestGame_Joined({SkyModel_VariableRefs(), Edit_VariableRefs()});
     return refs;
 }
 const std::vector<CompiledNameRef*>& TestGame_FunctionRefs() {
-    static const std::vector<CompiledNameRef*> refs = Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs()});
+    static const std::vector<CompiledNameRef*> refs = TestGame_Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs()});
     return refs;
 }
 
-CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info) {
+CompiledLinkInfo* TestGame_FillLink(CompiledLinkInfo* info, const std::vector<CompiledNameRef*>& variableRefs,
+                                    const std::vector<CompiledNameRef*>& functionRefs, const CompiledCodeEntry* code,
+                                    int32_t codeCount) {
     info->dataFile = nullptr;
     info->dataSize = 0;
     info->globalVariableCount = 0;
-    info->instanceVariableCount = static_cast<int32_t>(TestGame_VariableRefs().size()) - 1;
-    info->codeEntryCount = static_cast<int32_t>(sizeof(kTestCode) / sizeof(kTestCode[0]));
-    info->variableRefs = TestGame_VariableRefs().data();
-    info->functionRefs = TestGame_FunctionRefs().data();
-    info->codeTable = kTestCode;
+    info->instanceVariableCount = static_cast<int32_t>(variableRefs.size()) - 1;
+    info->codeEntryCount = codeCount;
+    info->variableRefs = variableRefs.data();
+    info->functionRefs = functionRefs.data();
+    info->codeTable = code;
     return info;
+}
+
+CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info) {
+    return TestGame_FillLink(info, TestGame_VariableRefs(), TestGame_FunctionRefs(), kTestCode,
+                             static_cast<int32_t>(std::size(kTestCode)));
 }
 
 void TestGame_RegisterBuiltins() {

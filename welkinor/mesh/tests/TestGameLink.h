@@ -4,6 +4,7 @@
 // position the game sets), and the link record that hands the mesh scripts and the references
 // of every script module to the runner.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,11 @@ std::vector<std::string>& TestGame_ShownMessages();
 // The references of every script module, joined into one list each (null-terminated).
 const std::vector<CompiledNameRef*>& TestGame_VariableRefs();
 const std::vector<CompiledNameRef*>& TestGame_FunctionRefs();
+// Reference lists joined into one (null-terminated), for test games of more script modules.
+std::vector<CompiledNameRef*> TestGame_Joined(std::initializer_list<CompiledNameRef* const*> lists);
+// Fills a test game's link record: no data file, no globals, a slot per variable reference.
+CompiledLinkInfo* TestGame_FillLink(CompiledLinkInfo* info, const std::vector<CompiledNameRef*>& variableRefs,
+                                    const std::vector<CompiledNameRef*>& functionRefs, const CompiledCodeEntry* code,
+                                    int32_t codeCount);
 // The link provider: the mesh scripts' code table and the joined references.
 CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info);
