@@ -6,12 +6,12 @@
 #include "game/WindowProc.h"
 #include "interaction/AsyncDialogs.h"
 #include "interaction/DialogForms.h"
+#include "interaction/ArgText.h"
 #include "interaction/InteractionHandlers.h"
 
 namespace {
 
 const DynValue* ArgValue(int argc, DynValue* args, int i) { return i < argc ? &args[i] : nullptr; }
-const char* ArgText(int argc, DynValue* args, int i) { return i < argc ? Arg_GetString(args, i) : nullptr; }
 
 // The message and the question show the value's message text under the window caption.
 int32_t MessageRequest(int32_t kind, int argc, DynValue* args) {
@@ -36,11 +36,11 @@ void F_ShowQuestionAsync(DynValue* result, CInstance*, CInstance*, int argc, Dyn
 void F_GetStringAsync(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     const std::string defaultText = Dialog_MessageText(ArgValue(argc, args, 1));
     const int32_t id =
-        DialogRequest_Make(DIALOG_TEXT_ENTRY, Window_GetCaption(), ArgText(argc, args, 0), defaultText.c_str());
+        DialogRequest_Make(DIALOG_TEXT_ENTRY, Window_GetCaption(), Arg_TextOrNull(argc, args, 0), defaultText.c_str());
     DynValue_SetReal(result, id);
 }
 
 void F_GetLoginAsync(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const int32_t id = DialogRequest_Make(DIALOG_LOGIN, ArgText(argc, args, 0), ArgText(argc, args, 1), nullptr);
+    const int32_t id = DialogRequest_Make(DIALOG_LOGIN, Arg_TextOrNull(argc, args, 0), Arg_TextOrNull(argc, args, 1), nullptr);
     DynValue_SetReal(result, id);
 }

@@ -8,11 +8,11 @@
 #include "game/Input.h"
 #include "graphics/TextDraw.h"
 #include "interaction/HighScoreTable.h"
+#include "interaction/ArgText.h"
 #include "interaction/InteractionHandlers.h"
 
 namespace {
 
-const char* ArgText(int argc, DynValue* args, int i) { return i < argc ? Arg_GetString(args, i) : nullptr; }
 int32_t ArgInt(int argc, DynValue* args, int i) { return i < argc ? Arg_GetInt32(args, i) : 0; }
 
 // The score variable truncated to a whole number (out-of-range values held at the ends).
@@ -34,7 +34,7 @@ void F_HighscoreShowExt(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
     if (argc > 3) s.colour2 = Arg_GetInt32(args, 3);
     if (argc > 4) s.colour3 = Arg_GetInt32(args, 4);
     if (argc > 5) {
-        const char* font = Arg_GetString(args, 5);
+        const char* font = Arg_TextOrNull(argc, args, 5);
         s.fontName = font != nullptr ? font : "";
     }
     if (argc > 6) s.fontSize = Arg_GetInt32(args, 6);
@@ -56,16 +56,16 @@ void F_HighscoreSetColors(DynValue*, CInstance*, CInstance*, int argc, DynValue*
 }
 
 void F_HighscoreSetFont(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    const char* name = ArgText(argc, args, 0);
+    const char* name = Arg_TextOrNull(argc, args, 0);
     if (name == nullptr) return;
     g_HighScoreStyle.fontName = name;
     g_HighScoreStyle.fontSize = ArgInt(argc, args, 1);
 }
 
 void F_HighscoreSetStrings(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    const char* caption = ArgText(argc, args, 0);
-    const char* nobody = ArgText(argc, args, 1);
-    const char* escape = ArgText(argc, args, 2);
+    const char* caption = Arg_TextOrNull(argc, args, 0);
+    const char* nobody = Arg_TextOrNull(argc, args, 1);
+    const char* escape = Arg_TextOrNull(argc, args, 2);
     g_HighScoreStyle.caption = caption != nullptr ? caption : "";
     g_HighScoreStyle.nobody = nobody != nullptr ? nobody : "";
     g_HighScoreStyle.escape = escape != nullptr ? escape : "";
@@ -74,7 +74,7 @@ void F_HighscoreSetStrings(DynValue*, CInstance*, CInstance*, int argc, DynValue
 void F_HighscoreClear(DynValue*, CInstance*, CInstance*, int, DynValue*) { HighScore_Clear(); }
 
 void F_HighscoreAdd(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    HighScore_Add(ArgText(argc, args, 0), ArgInt(argc, args, 1));
+    HighScore_Add(Arg_TextOrNull(argc, args, 0), ArgInt(argc, args, 1));
 }
 
 void F_HighscoreAddCurrent(DynValue*, CInstance*, CInstance*, int, DynValue*) {
