@@ -52,6 +52,7 @@ protected:
         for (auto [type, subtype] : events)
             listener.events.push_back(kwdata::ObjectEvent{type, subtype, {spine_test::CODE_EVENT}});
         kwdata::DataFileWriter w;
+        w.Header().optionBits = optionBits_;
         w.AddObject(listener);
         kwdata::Room r;
         r.name = "room";
@@ -85,6 +86,7 @@ protected:
 
     std::vector<std::string> events_;
     std::function<void(int32_t kind)> onAsync_;
+    uint64_t optionBits_ = 0;  // the header's
 };
 
 }  // namespace async_test
