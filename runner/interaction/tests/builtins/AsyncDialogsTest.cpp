@@ -4,6 +4,7 @@
 #include <map>
 
 #include "BuiltinFixture.h"
+#include "interaction/AsyncDialogs.h"
 #include "GameFixture.h"
 #include "net/tests/AsyncGameFixture.h"
 #include "platform/dialogs/ModelessAnswers.h"
@@ -149,6 +150,21 @@ TEST_F(AsyncDialogs, AnswersBecomeTheEventsMap) {
         DoAStep();
         EXPECT_EQ(TakeEvents(), (Lines{"63 id=" + std::to_string(static_cast<int>(result.Real())) + " " + c.map}));
     }
+}
+
+TEST_F(AsyncDialogs, ALoginCancelReadsNothingPastItsOneByteBlock) {
+    // The block of a cancelled login is its terminator alone; what memory follows is no password.
+    uint8_t bytes[] = {0, 'X', 'Y', 0};
+    auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, DialogResult_Login, nullptr, nullptr, false);
+    request->data = bytes;
+    request->dataSize = 1;
+    request->bytesUsed = 0;
+    request->result = 0;
+    int32_t map = -1;
+    EXPECT_EQ(DialogResult_Login(request, nullptr, &map), 63);
+    EXPECT_EQ(async_test::MapText(map), "id=" + std::to_string(request->id) + " password=\"\" status=0 username=\"\"");
+    request->data = nullptr;
+    AsyncRequest_Remove(request);
 }
 
 TEST_F(AsyncDialogs, FormsShowTheCaptionAndMessageTextsTheWayTheModalOnesDo) {
