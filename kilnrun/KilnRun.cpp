@@ -18,6 +18,8 @@
 #include "graphics/VertexBuffer.h"
 #include "graphics/VertexFormat.h"
 #include "interaction/Families.h"
+#include "interaction/HighScoreTable.h"
+#include "net/NetworkHooks.h"
 #include "platform/window/OSWindow.h"
 #include "sprites/DrawColourFunctions.h"
 #include "sprites/GameFunctions.h"
@@ -67,7 +69,9 @@ void StopDevice() {
 }
 
 void RegisterFamily(const char* label) {
-    if (std::strcmp(label, "Game..") == 0) {
+    if (std::strcmp(label, "HighScore..") == 0) {
+        HighScore_Init();
+    } else if (std::strcmp(label, "Game..") == 0) {
         InitGameFunctions();
     } else if (std::strcmp(label, "Graphic..") == 0) {
         InitGraphicsFunctions();
@@ -79,6 +83,8 @@ void RegisterFamily(const char* label) {
         InitInteractionFunctions();
     } else if (std::strcmp(label, "Misc..") == 0) {
         InitMiscFunctions();
+    } else if (std::strcmp(label, "Gamepad..") == 0) {
+        InitGamepadFunctions();
     } else if (std::strcmp(label, "Zuna..") == 0) {
         InitSystemQueryFunctions();
     } else if (std::strcmp(label, "Buffers..") == 0) {
@@ -97,6 +103,7 @@ void KilnRun_InstallSubsystems() {
     g_StartupHooks.stopGraphics = StopDevice;
     g_StartupHooks.registerFamily = RegisterFamily;
     Interaction_InstallHooks();
+    Network_InstallHooks();
     KilnRun_InstallResources();
 }
 

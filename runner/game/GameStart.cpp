@@ -348,6 +348,7 @@ void Room_Goto(int32_t index) {
 void Game_End() {
     Room_End(true);
     DeleteRunRooms();
+    Hooks_Network().EndGame();
     if (!Hooks_Network().RunExtensionFinal()) return;
     Hooks_Input().SetCursor(0);
     Hooks_Audio().StopAll();

@@ -102,6 +102,10 @@ struct VirtualKeyVertex {
 struct InputHooks {
     void (*updateGamepads)() = nullptr;     // per step, outside playback
     void (*shutdownGamepads)() = nullptr;   // at the end of the run
+    // A "gamepad discovered" asynchronous event for every connected pad (the game restarts).
+    void (*postGamepadsDiscovered)() = nullptr;
+    // The joystick events of the step.
+    void (*joystickEvents)() = nullptr;
     // The system pointer on the screen; without a hook the window layer is asked.
     void (*getCursorPos)(int32_t* x, int32_t* y) = nullptr;
     // The inverse GUI projection (4 x 4, row-major, row vectors); false: identity.

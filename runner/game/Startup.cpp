@@ -125,8 +125,6 @@ void StartRun() {
     g_Startup.started = Run_Start();
 }
 
-void RegisterBuiltins() { InitKSCFunctions(); }
-
 // The save and bundle areas follow the data file and the game's name.
 void SetFileAreas(const char* gamePath) {
     LoadSave_ResetAreas();
@@ -137,6 +135,14 @@ void SetFileAreas(const char* gamePath) {
     // The working directory is worked out again for every run's game.
     LoadSave_SetWorkingDirectory(nullptr);
     if (gamePath) Variable_BuiltIn_InitWorkingDirectory(gamePath);
+}
+
+// The file areas follow the header just read, before the families register: the high-score
+// table loads from the save area among them. The save area is worked out (and logged) first.
+void RegisterBuiltins() {
+    SetFileAreas(DataFile_GamePath());
+    GetSavePrePend();
+    InitKSCFunctions();
 }
 
 bool StartGraphics() {
@@ -271,6 +277,7 @@ bool InitSubsystems() {
     Hooks_InstallGameInput();
     TimeLine_InstallRunnerHooks();
     Layer_InstallHooks();
+    if (g_StartupHooks.clearHighScores) g_StartupHooks.clearHighScores();
     Hooks_Input().ProcessMessages();
     return true;
 }
@@ -312,7 +319,6 @@ void InitRunner() {
 
     g_pMainConsole->Output("Get Resolution\n");
     if (!Code_Load(g_GameData.view.base, g_GameData.view.size)) return;
-    SetFileAreas(DataFile_GamePath());
 
     g_pMainConsole->Output("Create Window\n");
     if (!g_RunHeadless) {
@@ -356,6 +362,7 @@ void EndRun() {
 }
 
 void ShutdownRunner() {
+    if (g_StartupHooks.saveHighScores) g_StartupHooks.saveHighScores();
     Code_Constant_FreeAll();
     Function_FreeAll();
     Room_Shutdown();

@@ -15,6 +15,11 @@ struct StartupHooks {
     void (*startFrame)() = nullptr;
     // Releases the graphics layer (shutdown).
     void (*stopGraphics)() = nullptr;
+    // Among the early initialisers: the high-score table is emptied (the "HighScore.." family
+    // then loads it).
+    void (*clearHighScores)() = nullptr;
+    // First in the shutdown: the high-score table is written back when it changed.
+    void (*saveHighScores)() = nullptr;
     // Registers the built-in family named by its label ("Graphic..", "Sprite.." ...), after the
     // names the spine registers itself under that label (the vertex buffers follow the buffers).
     void (*registerFamily)(const char* label) = nullptr;

@@ -128,6 +128,9 @@ public:
     virtual void Poll() {}
     // Finished HTTP threads and the asynchronous request list, turned into events.
     virtual void ProcessAsync() {}
+    // The game ended: the asynchronous requests that belong to it go without events (open
+    // dialogs close).
+    virtual void EndGame() {}
     // Extension initialisation and finalisation functions; false when one cannot be found.
     virtual bool RunExtensionInit() { return true; }
     virtual bool RunExtensionFinal() { return true; }

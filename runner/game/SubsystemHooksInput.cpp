@@ -26,6 +26,12 @@ public:
     bool WheelDown() override { return IO_MouseWheelDown(0) != 0; }
     int32_t MouseRoomX() override { return Device_MouseX(0); }
     int32_t MouseRoomY() override { return Device_MouseY(0); }
+    void PostGamepadsDiscovered() override {
+        if (g_InputHooks.postGamepadsDiscovered != nullptr) g_InputHooks.postGamepadsDiscovered();
+    }
+    void JoystickEvents() override {
+        if (g_InputHooks.joystickEvents != nullptr) g_InputHooks.joystickEvents();
+    }
     void PlatformStep() override {
         if (g_InputHooks.platformStep != nullptr) g_InputHooks.platformStep();
     }

@@ -142,6 +142,9 @@ int Window_Proc(const WindowMessage& m) {
             // included). The window itself stays until shutdown destroys it.
             Window_PostQuit();
             return 0;
+        case WindowMessageKind::DeviceChanged:
+            if (g_WindowHooks.deviceChanged != nullptr) g_WindowHooks.deviceChanged();
+            return 0;
         case WindowMessageKind::Minimized: g_WindowState.minimised = true; return 0;
         case WindowMessageKind::Restored: g_WindowState.minimised = false; return 0;
         case WindowMessageKind::Empty:

@@ -56,6 +56,7 @@ struct WindowHooks {
     bool (*showCursorOption)() = nullptr;        // the options chunk's show-cursor flag (default on)
     bool (*altEnterOption)() = nullptr;          // Alt+Enter toggles full screen (default on)
     void (*registerPauseEvent)() = nullptr;      // the window lost the focus to another application
+    void (*deviceChanged)() = nullptr;           // a joystick or game controller came or went
     void (*getBackBufferSize)(int32_t* width, int32_t* height) = nullptr;
     // Fills the application surface's size; answers true when the surface is enabled and keeps
     // its aspect ratio.

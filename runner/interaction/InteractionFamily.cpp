@@ -6,7 +6,7 @@
 #include "interaction/Families.h"
 #include "interaction/FamilyTable.h"
 #include "interaction/InteractionHandlers.h"
-#include "interaction/NotBuilt.h"
+#include "interaction/Joysticks.h"
 
 namespace {
 
@@ -33,30 +33,28 @@ const FamilyEntry kSplashNames[] = {
     {"show_text", F_ShowText, 4, 1},
 };
 
-// The asynchronous dialogs, the high-score table and the joysticks are not part of this build:
-// their names raise a run-time error naming themselves.
 const FamilyEntry kOtherNames[] = {
     {"show_message", F_ShowMessage, 1},
     {"show_question", F_ShowQuestion, 1},
-    {"show_message_async", F_NotBuilt, 1},
-    {"show_question_async", F_NotBuilt, 1},
+    {"show_message_async", F_ShowMessageAsync, 1},
+    {"show_question_async", F_ShowQuestionAsync, 1},
     {"show_error", F_ShowError, 2},
     {"show_info", F_ShowInfo, 0},
     {"load_info", F_LoadInfo, 1},
 
-    {"highscore_show", F_NotBuilt, 1},
-    {"highscore_set_background", F_NotBuilt, 1},
-    {"highscore_set_border", F_NotBuilt, 1},
-    {"highscore_set_font", F_NotBuilt, 3},
-    {"highscore_set_strings", F_NotBuilt, 3},
-    {"highscore_set_colors", F_NotBuilt, 3},
-    {"highscore_show_ext", F_NotBuilt, 7},
-    {"highscore_clear", F_NotBuilt, 0},
-    {"highscore_add", F_NotBuilt, 2},
-    {"highscore_add_current", F_NotBuilt, 0},
-    {"highscore_value", F_NotBuilt, 1},
-    {"highscore_name", F_NotBuilt, 1},
-    {"draw_highscore", F_NotBuilt, 4},
+    {"highscore_show", F_HighscoreShow, 1},
+    {"highscore_set_background", F_HighscoreSetBackground, 1},
+    {"highscore_set_border", F_HighscoreSetBorder, 1},
+    {"highscore_set_font", F_HighscoreSetFont, 3},
+    {"highscore_set_strings", F_HighscoreSetStrings, 3},
+    {"highscore_set_colors", F_HighscoreSetColors, 3},
+    {"highscore_show_ext", F_HighscoreShowExt, 7},
+    {"highscore_clear", F_HighscoreClear, 0},
+    {"highscore_add", F_HighscoreAdd, 2},
+    {"highscore_add_current", F_HighscoreAddCurrent, 0},
+    {"highscore_value", F_HighscoreValue, 1},
+    {"highscore_name", F_HighscoreName, 1},
+    {"draw_highscore", F_DrawHighscore, 4},
 
     {"show_message_ext", F_ShowMessageExt, 4},
     {"message_background", F_MessageBackground, 1},
@@ -74,10 +72,10 @@ const FamilyEntry kOtherNames[] = {
     {"show_menu", F_ShowMenu, 2},
     {"show_menu_pos", F_ShowMenuPos, 4},
     {"get_integer", F_GetInteger, 2},
-    {"get_integer_async", F_NotBuilt, 2},
+    {"get_integer_async", F_GetStringAsync, 2},
     {"get_string", F_GetString, 2},
-    {"get_string_async", F_NotBuilt, 2},
-    {"get_login_async", F_NotBuilt, 2},
+    {"get_string_async", F_GetStringAsync, 2},
+    {"get_login_async", F_GetLoginAsync, 2},
     {"get_color", F_GetColor, 1},
 
     {"get_open_filename", F_GetOpenFilename, 2},
@@ -105,20 +103,20 @@ const FamilyEntry kOtherNames[] = {
     {"mouse_wheel_up", F_MouseWheelUp, 0},
     {"mouse_wheel_down", F_MouseWheelDown, 0},
 
-    {"joystick_exists", F_NotBuilt, 1},
-    {"joystick_direction", F_NotBuilt, 1},
-    {"joystick_name", F_NotBuilt, 1},
-    {"joystick_axes", F_NotBuilt, 1},
-    {"joystick_buttons", F_NotBuilt, 1},
-    {"joystick_has_pov", F_NotBuilt, 1},
-    {"joystick_check_button", F_NotBuilt, 2},
-    {"joystick_xpos", F_NotBuilt, 1},
-    {"joystick_ypos", F_NotBuilt, 1},
-    {"joystick_zpos", F_NotBuilt, 1},
-    {"joystick_rpos", F_NotBuilt, 1},
-    {"joystick_upos", F_NotBuilt, 1},
-    {"joystick_vpos", F_NotBuilt, 1},
-    {"joystick_pov", F_NotBuilt, 1},
+    {"joystick_exists", F_JoystickExists, 1},
+    {"joystick_direction", F_JoystickDirection, 1},
+    {"joystick_name", F_JoystickName, 1},
+    {"joystick_axes", F_JoystickAxes, 1},
+    {"joystick_buttons", F_JoystickButtons, 1},
+    {"joystick_has_pov", F_JoystickHasPov, 1},
+    {"joystick_check_button", F_JoystickCheckButton, 2},
+    {"joystick_xpos", F_JoystickXpos, 1},
+    {"joystick_ypos", F_JoystickYpos, 1},
+    {"joystick_zpos", F_JoystickZpos, 1},
+    {"joystick_rpos", F_JoystickRpos, 1},
+    {"joystick_upos", F_JoystickUpos, 1},
+    {"joystick_vpos", F_JoystickVpos, 1},
+    {"joystick_pov", F_JoystickPov, 1},
 
     {"keyboard_clear", F_KeyboardClear, 1},
     {"mouse_clear", F_MouseClear, 1},
@@ -136,6 +134,7 @@ static_assert(sizeof(kSplashNames) / sizeof(kSplashNames[0]) + sizeof(kOtherName
 
 void InitInteractionFunctions() {
     Window_SetCaption(Game_DisplayName());
+    Joystick_Reset();
     Family_Register(kSplashNames);
     Family_Register(kOtherNames);
 }

@@ -53,6 +53,43 @@ KW_INTERACTION_HANDLER(F_GetSaveFilename);
 KW_INTERACTION_HANDLER(F_GetOpenFilenameExt);
 KW_INTERACTION_HANDLER(F_GetSaveFilenameExt);
 
+// Asynchronous dialogs (get_integer_async shares get_string_async's handler).
+KW_INTERACTION_HANDLER(F_ShowMessageAsync);
+KW_INTERACTION_HANDLER(F_ShowQuestionAsync);
+KW_INTERACTION_HANDLER(F_GetStringAsync);
+KW_INTERACTION_HANDLER(F_GetLoginAsync);
+
+// The high-score table.
+KW_INTERACTION_HANDLER(F_HighscoreShow);
+KW_INTERACTION_HANDLER(F_HighscoreSetBackground);
+KW_INTERACTION_HANDLER(F_HighscoreSetBorder);
+KW_INTERACTION_HANDLER(F_HighscoreSetFont);
+KW_INTERACTION_HANDLER(F_HighscoreSetStrings);
+KW_INTERACTION_HANDLER(F_HighscoreSetColors);
+KW_INTERACTION_HANDLER(F_HighscoreShowExt);
+KW_INTERACTION_HANDLER(F_HighscoreClear);
+KW_INTERACTION_HANDLER(F_HighscoreAdd);
+KW_INTERACTION_HANDLER(F_HighscoreAddCurrent);
+KW_INTERACTION_HANDLER(F_HighscoreValue);
+KW_INTERACTION_HANDLER(F_HighscoreName);
+KW_INTERACTION_HANDLER(F_DrawHighscore);
+
+// Joysticks.
+KW_INTERACTION_HANDLER(F_JoystickExists);
+KW_INTERACTION_HANDLER(F_JoystickDirection);
+KW_INTERACTION_HANDLER(F_JoystickName);
+KW_INTERACTION_HANDLER(F_JoystickAxes);
+KW_INTERACTION_HANDLER(F_JoystickButtons);
+KW_INTERACTION_HANDLER(F_JoystickHasPov);
+KW_INTERACTION_HANDLER(F_JoystickCheckButton);
+KW_INTERACTION_HANDLER(F_JoystickXpos);
+KW_INTERACTION_HANDLER(F_JoystickYpos);
+KW_INTERACTION_HANDLER(F_JoystickZpos);
+KW_INTERACTION_HANDLER(F_JoystickRpos);
+KW_INTERACTION_HANDLER(F_JoystickUpos);
+KW_INTERACTION_HANDLER(F_JoystickVpos);
+KW_INTERACTION_HANDLER(F_JoystickPov);
+
 // Keyboard and mouse.
 KW_INTERACTION_HANDLER(F_KeyboardCheck);
 KW_INTERACTION_HANDLER(F_KeyboardCheckPressed);

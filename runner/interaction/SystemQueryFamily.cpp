@@ -49,4 +49,5 @@ void InitSystemQueryFunctions() {
 void Interaction_InstallHooks() {
     g_WindowHooks.registerPauseEvent = Zuna_RegisterPauseEvent;
     g_InputHooks.platformStep = Zuna_FrameHook;
+    Interaction_InstallDeviceHooks();
 }

@@ -63,6 +63,9 @@ public:
     // True once the dialog has been answered: the answer is handed over and the handle is
     // forgotten. False while it is open, and for handles that are unknown.
     virtual bool TakeModelessAnswer(int32_t handle, ModelessAnswer* answer) = 0;
+    // Closes the dialog unanswered (when it is still open) and forgets the handle and any answer
+    // not taken yet. Unknown handles are ignored.
+    virtual void CloseModeless(int32_t handle) = 0;
     // Lets open modeless dialogs react; the main loop calls it once per frame.
     virtual void PumpModeless() {}
 };

@@ -2,7 +2,7 @@
 // own loop until answered; the game does not advance meanwhile.
 #include <gtk/gtk.h>
 
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -99,8 +99,8 @@ GtkWidget* AddEntry(GtkWidget* box, const char* label, const std::string& text, 
 class GtkDialogs final : public IDialogs {
 public:
     ~GtkDialogs() override {
-        std::set<GtkWidget*> open = m_OpenModeless;
-        for (GtkWidget* w : open) gtk_widget_destroy(w);
+        std::map<int32_t, GtkWidget*> open = m_OpenModeless;
+        for (const auto& [handle, w] : open) gtk_widget_destroy(w);
         FlushEvents();
     }
 
@@ -156,7 +156,7 @@ public:
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
         g_signal_connect_data(dialog, "response", G_CALLBACK(OnModelessResponse), context,
                               DeleteModelessContext, GConnectFlags(0));
-        m_OpenModeless.insert(dialog);
+        m_OpenModeless[handle] = dialog;
         gtk_widget_show_all(dialog);
         FlushEvents();
         return handle;
@@ -168,10 +168,20 @@ public:
 
     void PumpModeless() override { FlushEvents(); }
 
+    void CloseModeless(int32_t handle) override {
+        m_Modeless.Forget(handle);
+        auto it = m_OpenModeless.find(handle);
+        if (it == m_OpenModeless.end()) return;
+        GtkWidget* dialog = it->second;
+        m_OpenModeless.erase(it);
+        gtk_widget_destroy(dialog);
+        FlushEvents();
+    }
+
     // Called from a modeless dialog's response.
     void Answered(GtkWidget* dialog, int32_t handle, const ModelessAnswer& answer) {
         m_Modeless.Answer(handle, answer);
-        m_OpenModeless.erase(dialog);
+        m_OpenModeless.erase(handle);
         gtk_widget_destroy(dialog);
     }
 
@@ -356,7 +366,7 @@ private:
     }
 
     ModelessAnswers m_Modeless;
-    std::set<GtkWidget*> m_OpenModeless;
+    std::map<int32_t, GtkWidget*> m_OpenModeless;  // by handle
 };
 
 void OnModelessResponse(GtkDialog* dialog, gint response, gpointer data) {

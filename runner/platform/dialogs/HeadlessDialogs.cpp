@@ -33,6 +33,7 @@ public:
     bool TakeModelessAnswer(int32_t handle, ModelessAnswer* answer) override {
         return m_Answers.Take(handle, answer);
     }
+    void CloseModeless(int32_t handle) override { m_Answers.Forget(handle); }
 
 private:
     ModelessAnswers m_Answers;

@@ -33,6 +33,8 @@ public:
         return true;
     }
 
+    void Forget(int32_t handle) { m_Pending.erase(handle); }
+
 private:
     struct Entry {
         bool answered = false;

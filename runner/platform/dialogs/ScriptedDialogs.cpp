@@ -136,6 +136,8 @@ public:
         return m_Modeless.Take(handle, answer);
     }
 
+    void CloseModeless(int32_t handle) override { m_Modeless.Forget(handle); }
+
 private:
     // Presses the "copy" and "clear" buttons that lead the answer, in order, and leaves the
     // closing word in `answer`; answers the pressed words as the transcript shows them.

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "core/Console.h"
+#include "platform/window/OSControllers.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/X11Text.h"
 
@@ -192,6 +193,13 @@ int OSWindow_TranslateEvent(const SDL_Event& event, WindowMessage* out, int capa
                 case SDL_WINDOWEVENT_CLOSE: m->kind = WindowMessageKind::Close; break;
                 default: --count; break;
             }
+            break;
+        }
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED: {
+            // Every game controller is a joystick too: one message per device plugged or pulled.
+            WindowMessage* m = add();
+            m->kind = WindowMessageKind::DeviceChanged;
             break;
         }
         case SDL_QUIT: {
@@ -420,7 +428,7 @@ void OSWindow_GetGlobalMouse(int32_t* x, int32_t* y) {
 
 void OSWindow_PumpEvents() {
     WindowState& s = State();
-    if (!s.videoStarted) return;
+    if (!s.videoStarted && !OSControllers_Started()) return;
     SDL_Event event;
     WindowMessage messages[4];
     // Text taken from a window-system key press waits for SDL's key message of the same press,

@@ -36,6 +36,7 @@ enum class WindowMessageKind : uint8_t {
     Minimized,
     Restored,
     Close,        // the window manager's close, and a quit request, arrive as this one message
+    DeviceChanged,  // a joystick or game controller was plugged in or out
 };
 
 // Modifier mask carried by key messages: Shift 1, Alt 2, Ctrl 4.
@@ -112,7 +113,8 @@ void OSWindow_WarpMouse(int32_t x, int32_t y);
 // Pointer position on the screen.
 void OSWindow_GetGlobalMouse(int32_t* x, int32_t* y);
 
-// Moves every pending SDL event into the message queue.
+// Moves every pending SDL event into the message queue (also without a window once the game
+// controllers have started, for their device changes).
 void OSWindow_PumpEvents();
 // Takes the oldest queued message; false when the queue is empty.
 bool OSWindow_PollMessage(WindowMessage* message);

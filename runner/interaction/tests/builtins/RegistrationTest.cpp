@@ -2,6 +2,7 @@
 #include "BuiltinFixture.h"
 
 #include "game/GameHeader.h"
+#include "interaction/Gamepads.h"
 
 namespace interaction_test {
 namespace {
@@ -129,9 +130,35 @@ TEST_F(Registration, SystemQueriesTakeTheirPlacesWithTheSurfaceSwitchesFlagged) 
     }
 }
 
+TEST_F(Registration, GamepadFamilyHasEighteenNamesFlaggedAndStartsFourPads) {
+    Function_FreeAll();
+    InitGamepadFunctions();
+    const std::vector<Registered> table = Table();
+    const std::vector<std::pair<const char*, int>> expected = {
+        {"gamepad_is_supported", 0}, {"gamepad_get_device_count", 0}, {"gamepad_is_connected", 1},
+        {"gamepad_get_description", 1}, {"gamepad_get_button_threshold", 1}, {"gamepad_set_button_threshold", 2},
+        {"gamepad_get_axis_deadzone", 1}, {"gamepad_set_axis_deadzone", 2}, {"gamepad_button_count", 1},
+        {"gamepad_button_check", 2}, {"gamepad_button_check_pressed", 2}, {"gamepad_button_check_released", 2},
+        {"gamepad_button_value", 2}, {"gamepad_axis_count", 1}, {"gamepad_axis_value", 2},
+        {"gamepad_set_vibration", 3}, {"gamepad_set_color", 2}, {"gamepad_set_colour", 2},
+    };
+    ASSERT_EQ(table.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(table[i].name, expected[i].first);
+        EXPECT_EQ(table[i].argc, expected[i].second);
+        EXPECT_EQ(table[i].flag, 1);
+    }
+    EXPECT_EQ(Call("gamepad_get_device_count").Real(), 4);
+    EXPECT_NE(MainLog().find("GAMEPAD: 4 axis values (last) at 0x"), std::string::npos) << MainLog();
+    Call("gamepad_set_colour", {Value(0.0), Value(static_cast<double>(0x123456))});
+    EXPECT_NE(MainLog().find("setting pad color to 0x1563412\n"), std::string::npos) << MainLog();
+    Gamepad_Shutdown();
+    EXPECT_EQ(Call("gamepad_get_device_count").Real(), 0);
+}
+
 TEST_F(Registration, NamesOfLaterPartsRaiseAnErrorNamingThemselves) {
-    for (const char* name : {"highscore_add", "joystick_exists", "show_message_async", "date_current_datetime",
-                             "clipboard_get_text", "external_call"}) {
+    for (const char* name : {"date_current_datetime", "clipboard_get_text", "external_call"}) {
         guard_.ClearText();
         Reports().clear();
         const int code = CatchExit([&] { Call(name); });

@@ -12,6 +12,7 @@
 #include "core/Builtins.h"
 #include "core/CompiledCode.h"
 #include "core/ProcessExit.h"
+#include "game/BuiltinVariables.h"
 #include "game/GameStart.h"
 #include "game/MainLoop.h"
 #include "game/WindowProc.h"
@@ -146,7 +147,30 @@ bool RealMessageBox(int step) {
     return step >= shownAt + 2;
 }
 
+// Asynchronous dialogs answered by the scripted answerer: their events come in later steps.
+int g_DialogEvents = 0;
+bool AsyncDialogs(int step) {
+    if (step == 1) {
+        Log("integer id:", Call("get_integer_async", {Value("how many?"), Value(3.0)}));
+        Log("message id:", Call("show_message_async", {Value("one#two")}));
+        Log("login id:", Call("get_login_async", {Value("me"), Value("")}));
+    }
+    return g_DialogEvents == 3;
+}
+
+// The high-score table kept between runs: the first run adds, the second reads it back.
+bool HighScores(int) {
+    Log("first:", Call("highscore_name", {Value(1.0)}));
+    Log("first score:", Call("highscore_value", {Value(1.0)}));
+    Call("highscore_add", {Value("ann"), Value(30.0)});
+    Call("highscore_add", {Value("bob"), Value(20.0)});
+    Log("pads:", Call("gamepad_get_device_count"));
+    return true;
+}
+
 const std::map<std::string, std::function<bool(int)>> kScenarios = {
+    {"async", AsyncDialogs},
+    {"highscores", HighScores},
     {"gtk", RealMessageBox},
     {"dialogs", Dialogs},
     {"display", Display},
@@ -166,11 +190,25 @@ void DriverStep(CInstance* self, CInstance*) {
     }
 }
 
-const CompiledCodeEntry kCode[] = {Compiled_Event(SCENARIO_STEP, DriverStep)};
+void DriverDialogEvent(CInstance* self, CInstance*) {
+    StackTraceEntry trace(SCENARIO_DIALOG_EVENT, 1);
+    g_Self = self;
+    ++g_DialogEvents;
+    const Value map(static_cast<double>(g_AsyncLoadMap));
+    std::string line = "dialog event";
+    for (const char* key : {"id", "status", "result", "value", "username", "password"}) {
+        const Value v = Call("ds_map_find_value", {map, Value(key)});
+        if (!v.IsUndefined()) line += std::string(" ") + key + "=" + v.TextForm();
+    }
+    Log(line, Value(""));
+}
+
+const CompiledCodeEntry kCode[] = {Compiled_Event(SCENARIO_STEP, DriverStep),
+                                   Compiled_Event(SCENARIO_DIALOG_EVENT, DriverDialogEvent)};
 CompiledNameRef* g_NoRefs[] = {nullptr};
 
 CompiledLinkInfo* Link(CompiledLinkInfo* info) {
-    info->codeEntryCount = 1;
+    info->codeEntryCount = 2;
     info->codeTable = kCode;
     info->variableRefs = g_NoRefs;
     info->functionRefs = g_NoRefs;

@@ -62,10 +62,12 @@ protected:
     pid_t Start(const std::string& scenario, const char* answers) {
         kwdata::DataFileWriter w;
         w.AddCode(SCENARIO_STEP);
+        w.AddCode(SCENARIO_DIALOG_EVENT);
         w.Header().displayName = "Sky Test";
         kwdata::GameObject driver;
         driver.name = "obj_driver";
         driver.events.push_back(kwdata::ObjectEvent{3, 0, {0}});
+        driver.events.push_back(kwdata::ObjectEvent{7, 63, {1}});
         const int32_t object = w.AddObject(driver);
         kwdata::Room room;
         room.name = "start";
@@ -180,6 +182,28 @@ TEST_F(ScenarioProcess, DialogsShowTheirTextsClearTheInputAndPickAFileToWrite) {
     for (int c; (c = std::fgetc(grep)) != EOF;) holding += static_cast<char>(c);
     pclose(grep);
     EXPECT_EQ(holding, "");
+}
+
+TEST_F(ScenarioProcess, AsynchronousDialogsAnswerThroughTheirEventOneAfterTheOther) {
+    const Played r = Play("async", "12abc\nok\na#b\tsecret\n");
+    EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
+    ExpectLines(r.output, {"integer id: 0", "message id: 1", "login id: 2",
+                           "dialog event id=0 status=1 result=12abc value=12 ",
+                           "dialog event id=1 status=1 ",
+                           "dialog event id=2 status=4 username=a#b password=secret "});
+    ExpectLines(r.transcript, {"input-modeless\tSky Test\thow many?\t3\t12abc", "message-modeless\tSky Test\tone\\rtwo\t\tok",
+                               "login-modeless\tLogin\t\tme\ta#b"});
+}
+
+TEST_F(ScenarioProcess, TheHighScoreTableIsKeptInTheSaveAreaBetweenRuns) {
+    const Played first = Play("highscores", "");
+    EXPECT_EQ(first.exitCode, 0) << first.debugOutput;
+    ExpectLines(first.output, {"first: <nobody>", "first score: 0", "pads: 4"});
+    const std::string file = ReadFile(dir_ + "/data/Sky Test/hiscore.dat");
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(file.substr(0, 4), "HISC");
+    const Played second = Play("highscores", "");
+    ExpectLines(second.output, {"first: ann", "first score: 30"});
 }
 
 TEST_F(ScenarioProcess, GuiSizeFollowsTheScreenUntilSetAndTheSurfaceGetsItsSizeBack) {

@@ -196,6 +196,26 @@ TEST(TranslateEvent, WindowEvents) {
     EXPECT_EQ(out[0].kind, WindowMessageKind::Close);
 }
 
+TEST(TranslateEvent, JoystickPlugsAreDeviceChangesAndControllerEventsAddNone) {
+    const struct {
+        uint32_t type;
+        int count;
+    } cases[] = {
+        {SDL_JOYDEVICEADDED, 1}, {SDL_JOYDEVICEREMOVED, 1},
+        // A controller is a joystick too: its own plug events would change the device twice.
+        {SDL_CONTROLLERDEVICEADDED, 0}, {SDL_CONTROLLERDEVICEREMOVED, 0}, {SDL_JOYAXISMOTION, 0},
+    };
+    for (const auto& c : cases) {
+        SDL_Event e{};
+        e.type = c.type;
+        WindowMessage out[2];
+        ASSERT_EQ(OSWindow_TranslateEvent(e, out, 2), c.count) << c.type;
+        if (c.count) {
+            EXPECT_EQ(out[0].kind, WindowMessageKind::DeviceChanged);
+        }
+    }
+}
+
 TEST(MessageQueue, PostedMessagesComeBackInOrderAndMovesCoalesce) {
     WindowMessage m;
     while (OSWindow_PollMessage(&m)) {}

@@ -1,0 +1,19 @@
+#include "net/NetworkHooks.h"
+
+#include "game/SubsystemHooks.h"
+#include "net/AsyncRequest.h"
+#include "net/AsyncStep.h"
+
+namespace {
+
+class NetworkHooks final : public INetworkHooks {
+public:
+    void ProcessAsync() override { AsyncStep_Run(); }
+    void EndGame() override { AsyncRequest_DropGameRequests(); }
+};
+
+NetworkHooks g_NetworkHooks;
+
+}  // namespace
+
+void Network_InstallHooks() { Hooks_SetNetwork(&g_NetworkHooks); }
