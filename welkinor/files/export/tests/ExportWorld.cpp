@@ -50,6 +50,7 @@ public:
     ErrorFormChoice ShowErrorForm(const std::string&, bool) override { return ErrorFormChoice::Ignore; }
     int32_t OpenModeless(const ModelessRequest&) override { return 0; }
     bool TakeModelessAnswer(int32_t, ModelessAnswer*) override { return false; }
+    void CloseModeless(int32_t) override {}
 };
 
 template <double TestDate::*Field>

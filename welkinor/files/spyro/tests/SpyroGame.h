@@ -47,6 +47,7 @@ public:
     ErrorFormChoice ShowErrorForm(const std::string&, bool) override { return ErrorFormChoice::Abort; }
     int32_t OpenModeless(const ModelessRequest&) override { return 0; }
     bool TakeModelessAnswer(int32_t, ModelessAnswer*) override { return false; }
+    void CloseModeless(int32_t) override {}
 
     std::string answer;  // the open dialog's choice; empty: cancelled
     std::vector<FileDialogRequest> opened;
