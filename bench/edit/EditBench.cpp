@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/Code.h"
@@ -43,26 +45,16 @@ struct Game {
 const Game& TheGame() {
     static const Game game = [] {
         TestGame_RegisterBuiltins();
-        static CHash<CObjectDef> objects;
-        objects.Init(OBJECT_MAP_BUCKETS);
-        for (int32_t o : {app::obj::oController, app::obj::oPalette, app::obj::oRainbow, app::obj::oValue}) {
-            objects.Insert(o, new CObjectDef(o));
+        static TestGameBinding binding;
+        std::string fault;
+        if (!binding.Bind(TestGame_Link, TestGame_VariableRefs().data(), &fault)) {
+            std::fprintf(stderr, "%s\n", fault.c_str());
         }
-        g_pObjectMap = &objects;
-        Compiled_SetLinkProvider(TestGame_Link);
-        Compiled_TakeLink();
-        Code_BindReferences();
-        int32_t slots = 0;
-        for (CompiledNameRef* const* r = TestGame_VariableRefs().data(); *r; ++r) {
-            slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
-        }
-        g_InstanceVariableCount = slots;
-        g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
         Game g;
-        g.controller = new CInstance(0, 0, 100000, app::obj::oController, true);
-        g.palette = new CInstance(0, 0, 100001, app::obj::oPalette, true);
-        new CInstance(0, 0, 100002, app::obj::oRainbow, true);
-        new CInstance(0, 0, 100003, app::obj::oValue, true);
+        g.controller = binding.AddInstance(app::obj::oController, 100000);
+        g.palette = binding.AddInstance(app::obj::oPalette, 100001);
+        binding.AddInstance(app::obj::oRainbow, 100002);
+        binding.AddInstance(app::obj::oValue, 100003);
         app::Set(g.palette, widget::num_colors, 40);
         app::Set(g.palette, widget::current_color_l, 0);
         app::Set(g.palette, widget::current_color_r, 1);

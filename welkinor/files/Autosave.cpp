@@ -23,7 +23,7 @@ DynValue* ksc_Script_scr_autosave(CInstance* self, CInstance* other, DynValue* r
     if (!Eq(std::fmod(Get(self, num_undo_layers), 10), 0)) return result;
     trace.line = 4;
     CompiledLocal name, call;
-    DynValue_SetString(&name, (BuiltinText(self, bv::working_directory) + "autosave.welk").c_str());
+    DynValue_SetString(&name, AutosaveFileName(self).c_str());
     DynValue* argv[] = {&name};
     ksc_Script_save_sky(self, other, &call, 1, argv);
     trace.line = 5;

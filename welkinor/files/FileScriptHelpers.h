@@ -5,6 +5,7 @@
 #include <string>
 
 #include "welkinor/AppScript.h"
+#include "welkinor/files/FileNames.h"
 
 namespace app {
 
@@ -32,6 +33,12 @@ inline std::string BuiltinText(CInstance* self, const CompiledNameRef& variable)
 inline void BuiltinSet(CInstance* self, const CompiledNameRef& variable, double x) {
     const DynValue value = DynValue_Real(x);
     Compiled_SetVar(self, variable, &value);
+}
+
+// working_directory + "autosave.welk": the file the autosave writes and Load last autosave reads
+// (the save-area mapping puts it in the save area).
+inline std::string AutosaveFileName(CInstance* self) {
+    return BuiltinText(self, bv::working_directory) + "autosave.welk";
 }
 
 // object.variable[index]: the element in the object's first live instance. Without such an

@@ -57,6 +57,12 @@ void DrawCentredIcon(CInstance* self, CInstance* other, double x, double y) {
          y + 16);
 }
 
+void DrawPlainButton(CInstance* self, CInstance* other, const ButtonState& b) {
+    CompiledLocal call;
+    DrawButtonBackground(self, other, spr::sButBg1, b.hover, b.x, b.y, kButtonBgSize, b.down);
+    Call(self, other, &call, fn::draw_self);
+}
+
 void ButtonCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,
                   double v) {
     CompiledLocal call;

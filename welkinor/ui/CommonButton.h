@@ -45,6 +45,10 @@ void DrawButtonBackground(CInstance* self, CInstance* other, double background, 
 // The icon of a 32-pixel button whose sprite has its origin at the middle:
 // draw_sprite(sprite_index, image_index, x + 16, y + 16).
 void DrawCentredIcon(CInstance* self, CInstance* other, double x, double y);
+// The last steps of a plain 32-pixel button's draw event: its background with sButBg1
+// (DrawButtonBackground), then its icon with draw_self(), the sprite's origin placing it on the
+// button.
+void DrawPlainButton(CInstance* self, CInstance* other, const ButtonState& b);
 
 // A widget's create event: description = text; image_speed = 0; tool_pos_lock(h, v).
 void ButtonCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,

@@ -1,6 +1,7 @@
 // The toolbar's scripts and object events: the layout scripts, and the create and draw events of
-// the display toggles, the brush size buttons, the tool buttons and the layer buttons. Each has
-// the runner's calling convention and is bound through the application's code table.
+// the display toggles, the brush size buttons, the tool buttons, the layer buttons, the
+// project-file buttons and the undo and redo buttons. Each has the runner's calling convention
+// and is bound through the application's code table.
 #pragma once
 #include "core/CompiledCode.h"
 
@@ -78,3 +79,20 @@ void ksc_Object_oButLayerUp_Create_0(CInstance* self, CInstance* other);
 void ksc_Object_oButLayerUp_Draw_0(CInstance* self, CInstance* other);
 void ksc_Object_oButLayerDown_Create_0(CInstance* self, CInstance* other);
 void ksc_Object_oButLayerDown_Draw_0(CInstance* self, CInstance* other);
+
+// The project-file buttons: a fresh sky, a project file loaded, the sky saved to a project file,
+// the last autosave loaded.
+void ksc_Object_oButNew_Create_0(CInstance* self, CInstance* other);
+void ksc_Object_oButNew_Draw_0(CInstance* self, CInstance* other);
+void ksc_Object_oButLoad_Create_0(CInstance* self, CInstance* other);
+void ksc_Object_oButLoad_Draw_0(CInstance* self, CInstance* other);
+void ksc_Object_oButSave_Create_0(CInstance* self, CInstance* other);
+void ksc_Object_oButSave_Draw_0(CInstance* self, CInstance* other);
+void ksc_Object_oButLoadAutosave_Create_0(CInstance* self, CInstance* other);
+void ksc_Object_oButLoadAutosave_Draw_0(CInstance* self, CInstance* other);
+
+// The undo and redo buttons: one snapshot back or forth while there is one.
+void ksc_Object_oButUndo_Create_0(CInstance* self, CInstance* other);
+void ksc_Object_oButUndo_Draw_0(CInstance* self, CInstance* other);
+void ksc_Object_oButRedo_Create_0(CInstance* self, CInstance* other);
+void ksc_Object_oButRedo_Draw_0(CInstance* self, CInstance* other);

@@ -10,13 +10,14 @@
 #include "graphics/Model3D.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/files/FileScriptHelpers.h"
-#include "welkinor/files/export/ButtonFrame.h"
 #include "welkinor/files/export/CodeEntryCall.h"
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
 #include "welkinor/files/export/ExportText.h"
 #include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/ui/CommonButton.h"
 
 using namespace app;
 
@@ -81,24 +82,24 @@ void ExportFromController(CInstance* self, CInstance* other) {
     SetText(&filter, kExportFilter);
     SetText(&caption, "Export sky as a 3d model");
     SetText(&empty, "");
-    CallValues(self, other, &extension, xp::fn::filename_ext, Var(self, xp::ctl::modelname));
-    CallValues(self, other, &proposed, xp::fn::string_replace, Var(self, xp::ctl::modelname),
+    CallValues(self, other, &extension, filefn::filename_ext, Var(self, project::modelname));
+    CallValues(self, other, &proposed, filefn::string_replace, Var(self, project::modelname),
                static_cast<DynValue*>(&extension), static_cast<DynValue*>(&empty));
     CallValues(self, other, &path, xp::fn::get_save_filename_ext, static_cast<DynValue*>(&filter),
-               static_cast<DynValue*>(&proposed), Var(self, xp::ctl::directory), static_cast<DynValue*>(&caption));
+               static_cast<DynValue*>(&proposed), Var(self, project::directory), static_cast<DynValue*>(&caption));
 
     trace.line = 9;
-    if (!IsTrue(CallValues(self, other, &call, xp::fn::is_string, static_cast<DynValue*>(&path)))) return;
-    if (Eq(Compiled_Real(CallValues(self, other, &call, xp::fn::string_length, static_cast<DynValue*>(&path))), 0)) {
+    if (!IsTrue(CallValues(self, other, &call, filefn::is_string, static_cast<DynValue*>(&path)))) return;
+    if (Eq(Compiled_Real(CallValues(self, other, &call, filefn::string_length, static_cast<DynValue*>(&path))), 0)) {
         return;
     }
 
     trace.line = 11;
-    CallValues(self, other, &call, xp::fn::filename_path, static_cast<DynValue*>(&path));
-    Compiled_WriteSlot(self, Compiled_RefSlot(xp::ctl::directory), &call);
+    CallValues(self, other, &call, filefn::filename_path, static_cast<DynValue*>(&path));
+    Compiled_WriteSlot(self, Compiled_RefSlot(project::directory), &call);
 
     trace.line = 13;
-    CallValues(self, other, &extension, xp::fn::filename_ext, static_cast<DynValue*>(&path));
+    CallValues(self, other, &extension, filefn::filename_ext, static_cast<DynValue*>(&path));
     const std::string e = TextOf(&extension);
     const std::string name = TextOf(&path);
     if (e == ".d3d") {
@@ -134,14 +135,14 @@ void ExportSpyroFromController(CInstance* self, CInstance* other) {
     SetText(&proposed, "skybox.sky");
     SetText(&caption, "Export sky as Spyro skybox");
     CallValues(self, other, &path, xp::fn::get_save_filename_ext, static_cast<DynValue*>(&filter),
-               static_cast<DynValue*>(&proposed), Var(self, xp::ctl::directory), static_cast<DynValue*>(&caption));
+               static_cast<DynValue*>(&proposed), Var(self, project::directory), static_cast<DynValue*>(&caption));
     trace.line = 9;
     CompiledLocal empty;
     SetText(&empty, "");
     if (Compiled_Equal(&path, &empty)) return;
     trace.line = 11;
-    CallValues(self, other, &call, xp::fn::filename_path, static_cast<DynValue*>(&path));
-    Compiled_WriteSlot(self, Compiled_RefSlot(xp::ctl::directory), &call);
+    CallValues(self, other, &call, filefn::filename_path, static_cast<DynValue*>(&path));
+    Compiled_WriteSlot(self, Compiled_RefSlot(project::directory), &call);
     trace.line = 12;
     DynValue* argv[] = {&path};
     CodeEntry_Call("ksc_Script_export_sky_spyro", self, other, &call, 1, argv);
@@ -157,28 +158,35 @@ void SpyroExportButton_Click(CInstance* self, CInstance* other) {
     With(self, other, obj::oController, ExportSpyroFromController);
 }
 
+namespace {
+
+// The draw event of both: the common button, the click's action, the background and the icon.
+void ExportButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, void (*click)(CInstance*, CInstance*)) {
+    const ButtonState b = PlainButtonState(self, other, trace, 32);
+    trace.line = 4;
+    if (b.clicked) click(self, other);
+    trace.line = 5;
+    DrawPlainButton(self, other, b);
+}
+
+}  // namespace
+
 void ksc_Object_oButExport_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButExport_Create_0", 1);
-    ButtonFrame_Create(self, other, trace, "Export sky");
+    ButtonCreate(self, other, trace, "Export sky", 0, 0);
 }
 
 void ksc_Object_oButExport_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButExport_Draw_0", 1);
-    const ButtonFrame frame = ButtonFrame_Test(self, other, trace);
-    trace.line = 4;
-    if (frame.clicked) ExportButton_Click(self, other);
-    ButtonFrame_Draw(self, other, trace, frame);
+    ExportButtonDraw(self, other, trace, ExportButton_Click);
 }
 
 void ksc_Object_oButExport2_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButExport2_Create_0", 1);
-    ButtonFrame_Create(self, other, trace, "Export sky");
+    ButtonCreate(self, other, trace, "Export sky", 0, 0);
 }
 
 void ksc_Object_oButExport2_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButExport2_Draw_0", 1);
-    const ButtonFrame frame = ButtonFrame_Test(self, other, trace);
-    trace.line = 4;
-    if (frame.clicked) SpyroExportButton_Click(self, other);
-    ButtonFrame_Draw(self, other, trace, frame);
+    ExportButtonDraw(self, other, trace, SpyroExportButton_Click);
 }

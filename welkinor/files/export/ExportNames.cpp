@@ -3,13 +3,11 @@
 namespace {
 using namespace xp;
 CompiledNameRef* const kVariableRefs[] = {
-    &ctl::modelname, &ctl::directory, &ctl::pitch, &ctl::mouse_over_tools, &widget::description,
-    &bv::current_year, &bv::current_month, &bv::current_day, &bv::current_hour, &bv::current_minute,
-    &bv::current_second, &bv::mouse_x, &bv::mouse_y, &bv::x, &bv::y, &bv::image_speed, nullptr,
+    &ctl::pitch, &bv::current_year, &bv::current_month, &bv::current_day, &bv::current_hour,
+    &bv::current_minute, &bv::current_second, nullptr,
 };
 CompiledNameRef* const kFunctionRefs[] = {
-    &fn::filename_name, &fn::filename_path, &fn::filename_ext, &fn::string_replace, &fn::string_length,
-    &fn::is_string, &fn::get_save_filename_ext,
+    &fn::get_save_filename_ext,
     &fn::surface_create, &fn::surface_free, &fn::surface_set_target, &fn::surface_reset_target, &fn::draw_clear,
     &fn::draw_surface,
     &fn::d3d_set_culling, &fn::d3d_set_hidden, &fn::d3d_set_zwriteenable, &fn::d3d_set_projection_ortho,
@@ -17,9 +15,7 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::d3d_transform_set_rotation_z, &fn::d3d_transform_add_rotation_x, &fn::d3d_transform_add_rotation_y,
     &fn::d3d_transform_add_translation,
     &fn::d3d_model_create, &fn::d3d_model_destroy, &fn::d3d_model_primitive_begin, &fn::d3d_model_primitive_end,
-    &fn::d3d_model_vertex_texture_colour, &fn::d3d_model_draw,
-    &fn::point_in_rectangle, &fn::mouse_check_button, &fn::mouse_check_button_pressed, &fn::draw_sprite_ext,
-    &fn::draw_self, nullptr,
+    &fn::d3d_model_vertex_texture_colour, &fn::d3d_model_draw, nullptr,
 };
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "welkinor/AppScript.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/files/FileScriptHelpers.h"
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
@@ -23,7 +24,7 @@ namespace {
 // filename_name(name) as the model's name.
 std::string ModelName(CInstance* self, CInstance* other, DynValue* fileName) {
     CompiledLocal call;
-    CallValues(self, other, &call, xp::fn::filename_name, fileName);
+    CallValues(self, other, &call, filefn::filename_name, fileName);
     std::string name = call.Kind() == VALUE_STRING && DynValue_GetText(&call) ? DynValue_GetText(&call) : "";
     for (char& c : name) {
         if (c == '"' || c == '\r' || c == '\n') c = '_';

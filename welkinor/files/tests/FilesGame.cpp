@@ -1,19 +1,15 @@
 #include "welkinor/files/tests/FilesGame.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/Builtins.h"
 #include "core/Code.h"
 #include "core/GlobalTables.h"
-#include "core/Instance.h"
-#include "core/ObjectBase.h"
 #include "core/Variables.h"
-#include "sprites/DrawColourFunctions.h"
-#include "sprites/GameFunctions.h"
+#include "interaction/Families.h"
+#include "sprites/GraphicsFunctions.h"
+#include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
-#include "storage/DSFunctions.h"
-#include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
@@ -21,8 +17,6 @@
 #include "welkinor/files/FileNames.h"
 #include "welkinor/files/FileScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
-
-std::vector<std::string>& FilesGame_Messages();
 
 namespace {
 
@@ -32,62 +26,22 @@ const CompiledCodeEntry kTestCode[] = {
     Compiled_Script("ksc_Script_scr_autosave", ksc_Script_scr_autosave),
 };
 
-std::vector<CompiledNameRef*> Joined(std::initializer_list<CompiledNameRef* const*> lists) {
-    std::vector<CompiledNameRef*> all;
-    for (CompiledNameRef* const* list : lists) {
-        for (CompiledNameRef* const* r = list; *r; ++r) all.push_back(*r);
-    }
-    all.push_back(nullptr);
-    return all;
-}
 const std::vector<CompiledNameRef*>& VariableRefs() {
     static const std::vector<CompiledNameRef*> refs =
-        Joined({SkyModel_VariableRefs(), Edit_VariableRefs(), Files_VariableRefs()});
+        TestGame_Joined({SkyModel_VariableRefs(), Edit_VariableRefs(), Files_VariableRefs()});
     return refs;
 }
 const std::vector<CompiledNameRef*>& FunctionRefs() {
     static const std::vector<CompiledNameRef*> refs =
-        Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs(), Files_FunctionRefs()});
+        TestGame_Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs(), Files_FunctionRefs()});
     return refs;
 }
 
 CompiledLinkInfo* TestLink(CompiledLinkInfo* info) {
-    info->dataFile = nullptr;
-    info->dataSize = 0;
-    info->globalVariableCount = 0;
-    info->instanceVariableCount = static_cast<int32_t>(VariableRefs().size()) - 1;
-    info->codeEntryCount = static_cast<int32_t>(std::size(kTestCode));
-    info->variableRefs = VariableRefs().data();
-    info->functionRefs = FunctionRefs().data();
-    info->codeTable = kTestCode;
-    return info;
+    return TestGame_FillLink(info, kTestCode, std::size(kTestCode), VariableRefs(), FunctionRefs());
 }
 
 // --- the built-ins of the test game ---------------------------------------------------------
-
-void RecordMessage(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const char* text = argc > 0 && args[0].Kind() == VALUE_STRING ? DynValue_GetText(&args[0]) : nullptr;
-    FilesGame_Messages().push_back(text ? text : "<not a text>");
-    DynValue_SetUndefined(result);
-}
-
-// Hue, saturation and value of a colour, each 0 to 255.
-std::array<double, 3> HueSaturationValue(double colour) {
-    const int32_t c = static_cast<int32_t>(colour);
-    const double r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
-    const double high = std::max({r, g, b}), low = std::min({r, g, b}), range = high - low;
-    double hue = 0;
-    if (range > 0) {
-        if (high == r) hue = std::fmod((g - b) / range + 6, 6);
-        else if (high == g) hue = (b - r) / range + 2;
-        else hue = (r - g) / range + 4;
-    }
-    return {std::round(hue * 255 / 6), high > 0 ? std::round(range * 255 / high) : 0, high};
-}
-template <int Part>
-void ColourPart(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    DynValue_SetReal(result, HueSaturationValue(argc > 0 ? DynValue_ToReal(&args[0]) : 0)[Part]);
-}
 
 double g_Background = 0;
 bool ReadBackground(CInstance*, int32_t, DynValue* result) {
@@ -104,16 +58,14 @@ bool ReadWorkingDirectory(CInstance*, int32_t, DynValue* result) {
     return true;
 }
 
+// The mesh tests' built-ins (show_message recording its texts), and the families of the file
+// names, the dialogs and the window caption that the file buttons' names bind to.
 void RegisterBuiltins() {
+    TestGame_RegisterBuiltins();
     int found = -1;
-    if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
-    if (!Code_Function_Find("ds_grid_create", &found)) InitDSFunctions();
-    InitColourFunctions();
-    InitGameFunctions();
-    if (!Code_Function_Find("show_message", &found)) Function_Add("show_message", RecordMessage, 1, 0);
-    if (!Code_Function_Find("color_get_hue", &found)) Function_Add("color_get_hue", ColourPart<0>, 1, 0);
-    if (!Code_Function_Find("color_get_saturation", &found)) Function_Add("color_get_saturation", ColourPart<1>, 1, 0);
-    if (!Code_Function_Find("color_get_value", &found)) Function_Add("color_get_value", ColourPart<2>, 1, 0);
+    if (!Code_Function_Find("filename_path", &found)) InitFileFunctions();
+    if (!Code_Function_Find("show_question", &found)) InitInteractionFunctions();
+    if (!Code_Function_Find("window_set_caption", &found)) InitGraphicsFunctions();
     if (Variable_BuiltIn_Find("background_color") < 0) {
         Variable_BuiltIn_Add("background_color", ReadBackground, WriteBackground);
     }
@@ -123,11 +75,6 @@ void RegisterBuiltins() {
 }
 
 }  // namespace
-
-std::vector<std::string>& FilesGame_Messages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
 
 void FilesGame::SetUp() {
     FileAreaTest::SetUp();
@@ -139,29 +86,12 @@ void FilesGame::SetUp() {
     g_Background = 0;
     g_MathEpsilon = 1e-10;
 
-    m_SavedObjects = g_pObjectMap;
-    m_Objects.Init(OBJECT_MAP_BUCKETS);
-    g_pObjectMap = &m_Objects;
-
-    // Load: take the link, bind the references by name, size the instances' slot arrays.
-    m_SavedVariableCount = g_InstanceVariableCount;
-    Compiled_SetLinkProvider(TestLink);
-    Compiled_TakeLink();
-    ASSERT_EQ(Code_BindReferences(), 0);
-    int32_t slots = 0;
-    for (CompiledNameRef* const* r = VariableRefs().data(); *r; ++r) {
-        if (Variable_BuiltIn_Find((*r)->name) >= 0) continue;
-        ASSERT_GE((*r)->id, VARIABLE_ID_BASE) << (*r)->name;
-        slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
-    }
-    g_InstanceVariableCount = slots;
-    m_SavedGlobal = g_pGlobalObject;
-    g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
-
-    m_Self = AddInstance(app::obj::oController, 100000);
-    m_Palette = AddInstance(app::obj::oPalette, 100001);
-    m_Rainbow = AddInstance(app::obj::oRainbow, 100002);
-    m_Value = AddInstance(app::obj::oValue, 100003);
+    std::string fault;
+    ASSERT_TRUE(m_Binding.Bind(TestLink, VariableRefs().data(), &fault)) << fault;
+    m_Self = m_Binding.AddInstance(app::obj::oController, 100000);
+    m_Palette = m_Binding.AddInstance(app::obj::oPalette, 100001);
+    m_Rainbow = m_Binding.AddInstance(app::obj::oRainbow, 100002);
+    m_Value = m_Binding.AddInstance(app::obj::oValue, 100003);
     for (const CompiledNameRef* v : {&ctl::num_undo_layers, &ctl::num_redo_layers, &ctl::ask_if_save,
                                      &ctl::undo_worthy, &ctl::last_autosave, &ctl::num_relevant_vertices}) {
         Set(*v, 0);
@@ -171,26 +101,11 @@ void FilesGame::SetUp() {
 
 void FilesGame::TearDown() {
     UndoStore_Free();
-    m_Instances.clear();
-    if (g_pGlobalObject && g_pGlobalObject != m_SavedGlobal) ZUObjectBase_Release(g_pGlobalObject);
-    g_pGlobalObject = m_SavedGlobal;
-    g_InstanceVariableCount = m_SavedVariableCount;
-    Compiled_SetLinkProvider(nullptr);
-    m_Objects.Clear(HASH_DELETE_VALUE);
-    m_Objects.Free();
-    g_pObjectMap = m_SavedObjects;
+    m_Binding.Unbind();
     g_MathEpsilon = 1e-10;
 
     EXPECT_EQ(Errors(), std::vector<std::string>{});
     FileAreaTest::TearDown();
-}
-
-CInstance* FilesGame::AddInstance(int32_t objectIndex, int32_t id) {
-    auto* object = new CObjectDef(objectIndex);
-    object->SetName(app::obj::kNames[objectIndex]);
-    m_Objects.Insert(objectIndex, object);
-    m_Instances.push_back(std::make_unique<CInstance>(0, 0, id, objectIndex, true));
-    return m_Instances.back().get();
 }
 
 double FilesGame::RunWithName(CompiledScriptFunction script, const std::string& name) {
@@ -275,4 +190,4 @@ SkyView FilesGame::View() {
     return v;
 }
 
-std::vector<std::string>& FilesGame::Messages() { return FilesGame_Messages(); }
+std::vector<std::string>& FilesGame::Messages() { return TestGame_ShownMessages(); }

@@ -1,10 +1,9 @@
 // The test game the project-file tests run in, inside the file tests' throw-away world (the
 // save area, the current folder "work", the folder the game was loaded from "bundle", which is
 // also the working folder, and a folder outside both, "other"). The scripts' link holds the
-// mesh, editing and file references; the controller, the palette and the two picker widgets
-// each have one instance. The built-ins the file scripts call are the runner's where it has
-// them; show_message records its texts, the hue, saturation and value of a colour come from a
-// plain reference computation when the runner has none, and background_color and
+// mesh, editing and file references, bound as the mesh tests bind theirs; the controller, the
+// palette and the two picker widgets each have one instance. The built-ins the file scripts
+// call are the runner's; show_message records its texts, and background_color and
 // working_directory read and write the game's own values. No test may leave a run-time error.
 #pragma once
 #include <array>
@@ -12,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CHash.h"
 #include "core/CompiledCode.h"
-#include "core/ObjectDef.h"
 #include "storage/tests/files/FileAreaFixture.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
+#include "welkinor/mesh/tests/TestGameLink.h"
 
 // Everything a project file can change: the mesh (without the per-frame screen tables), the
 // background colour, the palette, the picker, the sketch lines and the current layer.
@@ -68,12 +66,7 @@ protected:
     CInstance* m_Value = nullptr;
 
 private:
-    CInstance* AddInstance(int32_t objectIndex, int32_t id);
     double RunWithName(CompiledScriptFunction script, const std::string& name);
 
-    CHash<CObjectDef> m_Objects;
-    std::vector<std::unique_ptr<CInstance>> m_Instances;
-    CHash<CObjectDef>* m_SavedObjects = nullptr;
-    int32_t m_SavedVariableCount = 0;
-    ZUObjectBase* m_SavedGlobal = nullptr;
+    TestGameBinding m_Binding;
 };

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "core/Code.h"
 #include "core/GlobalTables.h"
-#include "core/Instance.h"
-#include "core/ObjectBase.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/mesh/SkyModelNames.h"
@@ -16,48 +13,17 @@ void SkyModelGame::SetUp() {
     ShownMessages().clear();
     SetMouse(0, 0);
     g_MathEpsilon = 1e-10;
-
-    m_SavedObjects = g_pObjectMap;
-    m_Objects.Init(OBJECT_MAP_BUCKETS);
-    auto* controller = new CObjectDef(app::obj::oController);
-    controller->SetName("oController");
-    m_Objects.Insert(app::obj::oController, controller);
-    g_pObjectMap = &m_Objects;
-
-    // Load: take the link, bind the references by name, size the instances' slot arrays.
-    m_SavedVariableCount = g_InstanceVariableCount;
-    Compiled_SetLinkProvider(GameLink());
-    Compiled_TakeLink();
-    ASSERT_EQ(Code_BindReferences(), 0);
-    int32_t slots = 0;
-    for (CompiledNameRef* const* r = GameVariableRefs().data(); *r; ++r) {
-        if (Variable_BuiltIn_Find((*r)->name) >= 0) continue;
-        ASSERT_GE((*r)->id, VARIABLE_ID_BASE) << (*r)->name;
-        slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
-    }
-    g_InstanceVariableCount = slots;
-    // The global object, whose slots hold the scripts' global variables (bound by name like
-    // the instance's).
-    m_SavedGlobal = g_pGlobalObject;
-    g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
-    // The controller, listed with its object so that with-blocks on oController reach it.
-    m_Self = new CInstance(0, 0, 100000, app::obj::oController, true);
+    std::string fault;
+    ASSERT_TRUE(m_Binding.Bind(GameLink(), GameVariableRefs().data(), &fault)) << fault;
+    m_Self = m_Binding.AddInstance(app::obj::oController, 100000);
     // What the controller's create event sets up before it builds the starting mesh.
     Set(ctl::num_selected_vertices, 0);
     Set(ctl::brush_group, 0);
 }
 
 void SkyModelGame::TearDown() {
-    m_Others.clear();
-    delete m_Self;
+    m_Binding.Unbind();
     m_Self = nullptr;
-    if (g_pGlobalObject && g_pGlobalObject != m_SavedGlobal) ZUObjectBase_Release(g_pGlobalObject);
-    g_pGlobalObject = m_SavedGlobal;
-    g_InstanceVariableCount = m_SavedVariableCount;
-    Compiled_SetLinkProvider(nullptr);
-    m_Objects.Clear(HASH_DELETE_VALUE);
-    m_Objects.Free();
-    g_pObjectMap = m_SavedObjects;
     g_MathEpsilon = 1e-10;
     m_Guard.reset();
 }
@@ -96,13 +62,7 @@ std::vector<double> SkyModelGame::RunArray(CompiledScriptFunction script, std::i
 }
 
 CInstance* SkyModelGame::AddInstance(int32_t objectIndex) {
-    if (!m_Objects.Find(objectIndex)) {
-        auto* object = new CObjectDef(objectIndex);
-        object->SetName(app::obj::kNames[objectIndex]);
-        m_Objects.Insert(objectIndex, object);
-    }
-    m_Others.push_back(std::make_unique<CInstance>(0, 0, 100001 + static_cast<int32_t>(m_Others.size()), objectIndex, true));
-    return m_Others.back().get();
+    return m_Binding.AddInstance(objectIndex, 100000 + static_cast<int32_t>(m_Binding.InstanceCount()));
 }
 
 std::vector<std::string>& SkyModelGame::ShownMessages() { return TestGame_ShownMessages(); }

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CHash.h"
 #include "core/CompiledCode.h"
-#include "core/ObjectDef.h"
 #include "core/tests/support/TestExit.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
 #include "welkinor/mesh/tests/TestGameLink.h"
@@ -67,9 +65,5 @@ protected:
     std::unique_ptr<TestExitGuard> m_Guard;
 
 private:
-    CHash<CObjectDef> m_Objects;
-    std::vector<std::unique_ptr<CInstance>> m_Others;
-    CHash<CObjectDef>* m_SavedObjects = nullptr;
-    int32_t m_SavedVariableCount = 0;
-    ZUObjectBase* m_SavedGlobal = nullptr;
+    TestGameBinding m_Binding;
 };

@@ -1,11 +1,17 @@
 #include "welkinor/mesh/tests/TestGameLink.h"
 
+#include <algorithm>
+
 #include "core/Code.h"
+#include "core/GlobalTables.h"
+#include "core/Instance.h"
+#include "core/ObjectBase.h"
 #include "core/Variables.h"
 #include "sprites/DrawColourFunctions.h"
 #include "sprites/GameFunctions.h"
 #include "storage/DSFunctions.h"
 #include "storage/MathFunctions.h"
+#include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
@@ -60,31 +66,89 @@ std::vector<CompiledNameRef*> TestGame_Joined(std::initializer_list<CompiledName
 }
 
 const std::vector<CompiledNameRef*>& TestGame_VariableRefs() {
-    static const std::vector<CompiledNameRef*> refs = TestGame_Joined({SkyModel_VariableRefs(), Edit_VariableRefs()});
+    static const std::vector<CompiledNameRef*> refs =
+        TestGame_Joined({SkyModel_VariableRefs(), Edit_VariableRefs()});
     return refs;
 }
 const std::vector<CompiledNameRef*>& TestGame_FunctionRefs() {
-    static const std::vector<CompiledNameRef*> refs = TestGame_Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs()});
+    static const std::vector<CompiledNameRef*> refs =
+        TestGame_Joined({SkyModel_FunctionRefs(), Edit_FunctionRefs()});
     return refs;
 }
 
-CompiledLinkInfo* TestGame_FillLink(CompiledLinkInfo* info, const std::vector<CompiledNameRef*>& variableRefs,
-                                    const std::vector<CompiledNameRef*>& functionRefs, const CompiledCodeEntry* code,
-                                    int32_t codeCount) {
+CompiledLinkInfo* TestGame_FillLink(CompiledLinkInfo* info, const CompiledCodeEntry* code, size_t codeCount,
+                                    const std::vector<CompiledNameRef*>& variables,
+                                    const std::vector<CompiledNameRef*>& functions) {
     info->dataFile = nullptr;
     info->dataSize = 0;
     info->globalVariableCount = 0;
-    info->instanceVariableCount = static_cast<int32_t>(variableRefs.size()) - 1;
-    info->codeEntryCount = codeCount;
-    info->variableRefs = variableRefs.data();
-    info->functionRefs = functionRefs.data();
+    info->instanceVariableCount = static_cast<int32_t>(variables.size()) - 1;
+    info->codeEntryCount = static_cast<int32_t>(codeCount);
+    info->variableRefs = variables.data();
+    info->functionRefs = functions.data();
     info->codeTable = code;
     return info;
 }
 
 CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info) {
-    return TestGame_FillLink(info, TestGame_VariableRefs(), TestGame_FunctionRefs(), kTestCode,
-                             static_cast<int32_t>(std::size(kTestCode)));
+    return TestGame_FillLink(info, kTestCode, std::size(kTestCode), TestGame_VariableRefs(), TestGame_FunctionRefs());
+}
+
+bool TestGameBinding::Bind(CompiledLinkProvider provider, CompiledNameRef* const* variables, std::string* fault) {
+    m_SavedObjects = g_pObjectMap;
+    m_Objects.Init(OBJECT_MAP_BUCKETS);
+    g_pObjectMap = &m_Objects;
+    m_SavedVariableCount = g_InstanceVariableCount;
+    m_SavedGlobal = g_pGlobalObject;
+    m_Bound = true;
+
+    // Load: take the link, bind the references by name, size the instances' slot arrays.
+    Compiled_SetLinkProvider(provider);
+    Compiled_TakeLink();
+    if (Code_BindReferences() != 0) {
+        *fault = "unresolved built-ins:";
+        for (int32_t i = 0; i < Code_UnresolvedFunctionCount(); ++i) {
+            *fault += std::string(" ") + Code_UnresolvedFunctionName(i);
+        }
+        return false;
+    }
+    int32_t slots = 0;
+    for (CompiledNameRef* const* r = variables; *r; ++r) {
+        if (Variable_BuiltIn_Find((*r)->name) >= 0) continue;
+        if ((*r)->id < VARIABLE_ID_BASE) {
+            *fault = std::string("variable ") + (*r)->name + " bound outside the instance slots";
+            return false;
+        }
+        slots = std::max(slots, (*r)->id - VARIABLE_ID_BASE + 1);
+    }
+    g_InstanceVariableCount = slots;
+    // The global object, whose slots hold the scripts' global variables (bound by name like the
+    // instance's).
+    g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
+    return true;
+}
+
+CInstance* TestGameBinding::AddInstance(int32_t objectIndex, int32_t id, float x, float y) {
+    if (!m_Objects.Find(objectIndex)) {
+        auto* object = new CObjectDef(objectIndex);
+        object->SetName(app::obj::kNames[objectIndex]);
+        m_Objects.Insert(objectIndex, object);
+    }
+    m_Instances.push_back(std::make_unique<CInstance>(x, y, id, objectIndex, true));
+    return m_Instances.back().get();
+}
+
+void TestGameBinding::Unbind() {
+    if (!m_Bound) return;
+    m_Bound = false;
+    m_Instances.clear();
+    if (g_pGlobalObject && g_pGlobalObject != m_SavedGlobal) ZUObjectBase_Release(g_pGlobalObject);
+    g_pGlobalObject = m_SavedGlobal;
+    g_InstanceVariableCount = m_SavedVariableCount;
+    Compiled_SetLinkProvider(nullptr);
+    m_Objects.Clear(HASH_DELETE_VALUE);
+    m_Objects.Free();
+    g_pObjectMap = m_SavedObjects;
 }
 
 void TestGame_RegisterBuiltins() {

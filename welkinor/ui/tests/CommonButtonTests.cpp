@@ -24,6 +24,9 @@ TEST_F(CommonButton, TheRectangleWithItsBordersDecidesTheLook) {
         {"toggle oButDisplayFaces", 100006, 424, 716, 32, sButBg1, 32},
         {"tool oButFill", 100010, 976, 320, 32, sButBg1, 32},
         {"layer oButLayerDown", 100046, 16, 676, 32, sButBg1, 32},
+        {"file oButLoadAutosave", 100054, 280, 8, 32, sButBg1, 32},
+        {"undo oButUndo", 100019, 536, 716, 32, sButBg1, 32},
+        {"export oButExport", 100021, 152, 8, 32, sButBg1, 32},
         {"brush oButBrushSmall", 100026, 992, 112, 22, sButBrushBg, 20},
     };
     for (const auto& b : buttons) {

@@ -1,7 +1,7 @@
-// room0 packed from the editor's manifest with the controller and the widgets under test (the
-// display toggles, brush size, tool and layer buttons), started in a test process with the
-// toolbar's real code. The controller is a stand-in whose create event gives the variables the
-// toolbar reads their start values and builds model_init's dome.
+// room0 packed from the editor's manifest with the controller and the widgets under test
+// (ToolbarRoom.h), started in a test process with the toolbar's real code. The controller is a
+// stand-in whose create event gives the variables the toolbar reads their start values and
+// builds model_init's dome.
 //
 // A frame here is what the toolbar sees of one: the pointer and the left button put into the
 // step's input tables, then every draw event in depth order. The drawing built-ins record their

@@ -6,11 +6,16 @@
 // "name value" line each. Its begin step re-lays out the toolbar when the window size changed,
 // as the controller's does.
 //
-// KW_TOOLBAR_SCENARIO names the scenario: "looks" (hover and held backgrounds, icon frames) or
-// "resize" (the toolbar after the window grows). A built-in the scenario needs that is not
+// KW_TOOLBAR_SCENARIO names the scenario: "looks" (hover and held backgrounds, icon frames),
+// "resize" (the toolbar after the window grows) or "project" (Save, an edit, Load, Load last
+// autosave and Undo clicked, the file dialogs and the question answered by the dialog script;
+// KW_TOOLBAR_SKY names the file the scenario expects Save to write). A built-in the scenario needs that is not
 // registered is written as "missing <name>" and the game ends at once.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,12 +24,15 @@
 #include "core/ProcessExit.h"
 #include "game/GameStart.h"
 #include "game/Input.h"
+#include "game/WindowProc.h"
 #include "graphics/ReadBack.h"
 #include "graphics/Surface.h"
 #include "kilnrun/KilnRun.h"
 #include "platform/window/OSWindow.h"
 #include "tools/datafile/welkinor/WelkinorArt.h"
 #include "welkinor/AppScript.h"
+#include "welkinor/edit/EditScripts.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScripts.h"
 #include "welkinor/ui/tests/ToolbarRoom.h"
@@ -184,6 +192,65 @@ bool Resize(CInstance* c, int step) {
     return true;
 }
 
+// 1 when the controller's text variable holds exactly `text`, else 0.
+double TextIs(CInstance* c, const CompiledNameRef& variable, const char* text) {
+    const DynValue* v = app::Var(c, variable);
+    return v->Kind() == VALUE_STRING && std::strcmp(DynValue_GetText(v), text) == 0 ? 1 : 0;
+}
+
+// The project-file buttons and the undo button clicked at their room places: Save (96, 8) at
+// start, an edit, Load (56, 8) of the saved file, Load last autosave (280, 8) with none written,
+// then Undo (536, 716). Each press is acted on in the next step's draw events.
+bool Project(CInstance* c, int step) {
+    const char* sky = std::getenv("KW_TOOLBAR_SKY");
+    switch (step) {
+        case 1:
+            SetController(c, ctl::mouse_over_tools, 1);
+            Write("undo_frame_start", FrameShown("sButUndo", 2, 536, 716));
+            Write("redo_frame_start", FrameShown("sButRedo", 2, 576, 716));
+            Press(112, 24);
+            return false;
+        case 2: {
+            Release(112, 24);
+            struct stat st;
+            Write("saved", sky && stat(sky, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0);
+            Write("caption_saved", std::strcmp(Window_GetCaption(), "dusk.welk") == 0 ? 1 : 0);
+            Write("modelname_saved", TextIs(c, project::modelname, "dusk.welk"));
+            Write("ask_if_save_saved", app::Get(c, ctl::ask_if_save));
+            // An edit as the controller ends one: a vertex painted, then the snapshot.
+            app::Set(c, ctl::vertex_color, 0, 255);
+            CompiledLocal result;
+            ksc_Script_undo_add_layer(c, c, &result, 0, nullptr);
+            app::Set(c, ctl::num_redo_layers, 0);
+            return false;
+        }
+        case 3:
+            Write("undo_frame_edit", FrameShown("sButUndo", 2, 536, 716));
+            Press(72, 24);
+            return false;
+        case 4:
+            Release(72, 24);
+            Write("painted_loaded", app::Get(c, ctl::vertex_color, 0));
+            Write("undo_layers_loaded", app::Get(c, ctl::num_undo_layers));
+            Press(296, 24);
+            return false;
+        case 5:
+            Release(296, 24);
+            Write("undo_layers_autosave", app::Get(c, ctl::num_undo_layers));
+            Press(552, 732);
+            return false;
+        case 6:
+            Release(552, 732);
+            Write("painted_undone", app::Get(c, ctl::vertex_color, 0));
+            return false;
+        case 7:
+            Write("undo_frame_end", FrameShown("sButUndo", 2, 536, 716));
+            Write("redo_frame_end", FrameShown("sButRedo", 2, 576, 716));
+            return true;
+        default: return true;
+    }
+}
+
 std::string Scenario() {
     const char* scenario = std::getenv("KW_TOOLBAR_SCENARIO");
     return scenario ? scenario : "";
@@ -228,6 +295,7 @@ void GuiDraw(CInstance* self, CInstance*) {
     bool done = true;
     if (name == "looks") done = Looks(self, g_Step);
     if (name == "resize") done = Resize(self, g_Step);
+    if (name == "project") done = Project(self, g_Step);
     if (g_Results) std::fflush(g_Results);
     if (done || g_Step >= kStepLimit) {
         if (!done) {

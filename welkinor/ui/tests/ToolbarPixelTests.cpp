@@ -50,18 +50,23 @@ protected:
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
 
-    // Plays the scenario on a private display and reads what the game wrote.
-    Played Play(const char* scenario) {
+    // Plays the scenario on a private display and reads what the game wrote. The dialogs the
+    // scenario opens take the answers given, in order.
+    Played Play(const char* scenario, const std::vector<std::string>& dialogAnswers = {}) {
         Played played;
         PrivateDisplay display("1600x1200x24");
         if (!display.Ok()) return played;
         const std::string results = dir_ + "/results.txt", answers = dir_ + "/answers.txt";
         // A run-time error's report is answered with "abort", which ends the game.
-        std::ofstream(answers) << "abort\n";
+        std::ofstream script(answers);
+        for (const std::string& a : dialogAnswers) script << a << "\n";
+        script << "abort\n";
+        script.close();
         const std::pair<std::string, std::string> environment[] = {{"KW_TOOLBAR_SCENARIO", scenario},
                                                                     {"KW_TOOLBAR_RESULTS", results},
+                                                                    {"KW_TOOLBAR_SKY", dir_ + "/skies/dusk.welk"},
                                                                     {"KW_DIALOG_SCRIPT", answers},
-                                                                    {"KW_DIALOG_TRANSCRIPT", dir_ + "/shown.txt"},
+                                                                    {"KW_DIALOG_TRANSCRIPT", Transcript()},
                                                                     {"XDG_DATA_HOME", dir_ + "/data"},
                                                                     {"XDG_CONFIG_HOME", dir_ + "/config"}};
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
@@ -86,6 +91,8 @@ protected:
         }
         return played;
     }
+
+    std::string Transcript() const { return dir_ + "/shown.txt"; }
 
     std::string dir_;
 };
@@ -139,6 +146,37 @@ TEST_F(ToolbarPixels, AGrownWindowShowsTheToolbarAlongItsEdges) {
         ASSERT_EQ(p.values.count(name), 1u) << name;
         EXPECT_EQ(p.values.at(name), value) << name;
     }
+}
+
+// Save, an edit, Load, Load last autosave and Undo clicked in the running game, the dialogs
+// answered by the dialog script: the typed name gets the filter's extension and becomes the
+// project's name and the window's caption; Load opens the saved sky as a new snapshot; with no
+// autosave the question is all that happens; one undo brings back the edit the load replaced.
+TEST_F(ToolbarPixels, ProjectButtonsSaveLoadAndUndoInTheRunningGame) {
+    const std::string skies = dir_ + "/skies";
+    ASSERT_EQ(std::system(("mkdir -p '" + skies + "'").c_str()), 0);
+    const Played p = Play("project", {skies + "/dusk", skies + "/dusk.welk", "yes"});
+    if (p.exitCode == -1) GTEST_SKIP() << "no Xvfb";
+    if (!p.missing.empty()) GTEST_SKIP() << "waits for the graphics family (" << Joined(p.missing) << ")";
+    EXPECT_EQ(p.exitCode, 0) << p.log;
+    EXPECT_EQ(p.values.count("stuck_at"), 0u);
+    const std::pair<const char*, double> seen[] = {
+        {"undo_frame_start", 0},  {"redo_frame_start", 0},      {"saved", 1},
+        {"caption_saved", 1},     {"modelname_saved", 1},       {"ask_if_save_saved", 0},
+        {"undo_frame_edit", 1},   {"painted_loaded", kWhite},   {"undo_layers_loaded", 3},
+        {"undo_layers_autosave", 3}, {"painted_undone", 255},   {"undo_frame_end", 1},
+        {"redo_frame_end", 1},
+    };
+    for (const auto& [name, value] : seen) {
+        ASSERT_EQ(p.values.count(name), 1u) << name;
+        EXPECT_EQ(p.values.at(name), value) << name;
+    }
+    // Save names no folder and no caption; Load starts in the saved file's folder (which the
+    // transcript does not show) under its own caption; the question goes under the caption.
+    EXPECT_EQ(ReadFile(Transcript()),
+              "save\t\tuntitled\tsky editor file(.welk)|*.welk\t" + skies + "/dusk.welk\n"
+              "open\tLoad sky from file\tsky.welk\tsky editor file|*.welk\t" + skies + "/dusk.welk\n"
+              "question\tdusk.welk\tAre you sure you want to load the last autosave?\t\tyes\n");
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/edit/EditScripts.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScript.h"
+#include "welkinor/ui/WidgetScripts.h"
 
 namespace {
 
@@ -23,7 +25,14 @@ const std::set<std::string> kObjectsUnderTest = {
     "oButGradient",     "oButDelete",        "oButCollapseEdge",     "oButCreate",       "oButFill",
     "oButAutofill",     "oButBeautify",      "oButGrab",             "oButGrabRotate",   "oButGrabScale",
     "oButFlip",         "oButGroup",         "oButLayers",           "oButLayerUp",      "oButLayerDown",
+    "oButNew",          "oButLoad",          "oButSave",             "oButLoadAutosave", "oButUndo",
+    "oButRedo",         "oButExport",
 };
+
+// The colour widgets the project files read and write, placed with stand-in create events that
+// give them their start values and anchor them to the right edge (their other events do
+// nothing).
+const std::set<std::string> kStandIns = {"oPalette", "oRainbow", "oValue"};
 
 // The object an event entry's name belongs to ("ksc_Object_<object>_<event>_<number>").
 std::string ObjectOf(const char* entryName) {
@@ -60,9 +69,37 @@ void StandInControllerCreate(CInstance* self, CInstance* other) {
     Set(self, ctl::num_undo_layers, 0);
     Set(self, ctl::num_redo_layers, 0);
     Set(self, ctl::undo_worthy, 0);
+    Set(self, ctl::last_autosave, 0);
+    Set(self, ctl::num_sketchlines, 0);
+    SetText(self, project::modelname, "untitled.welk");
+    SetText(self, project::directory, "");
     CallScript(ksc_Script_model_init, self, other, &call);
     CallScript(ksc_Script_undo_add_layer, self, other, &call);
     Set(self, ctl::ask_if_save, 0);
+}
+
+void AnchorRight(CInstance* self, CInstance* other) {
+    CompiledLocal call;
+    app::CallScript(ksc_Script_tool_pos_lock, self, other, &call, 1, 0);
+}
+// The palette's start: white and black for the two brushes, the other colours black.
+void StandInPaletteCreate(CInstance* self, CInstance* other) {
+    using namespace app;
+    AnchorRight(self, other);
+    for (double k = 0; k < 40; k += 1) Set(self, palette::color, k, k == 0 ? 16777215 : 0);
+    Set(self, palette::current_color_l, 0);
+    Set(self, palette::current_color_r, 1);
+    Set(self, palette::last, 0);
+}
+// The picker shows white.
+void StandInRainbowCreate(CInstance* self, CInstance* other) {
+    AnchorRight(self, other);
+    app::Set(self, picker::hue, 0);
+}
+void StandInValueCreate(CInstance* self, CInstance* other) {
+    AnchorRight(self, other);
+    app::Set(self, picker::value, 255);
+    app::Set(self, picker::saturation, 0);
 }
 
 const std::vector<CompiledCodeEntry>& TestCode() {
@@ -75,6 +112,12 @@ const std::vector<CompiledCodeEntry>& TestCode() {
                 t.push_back(real);
             } else if (std::strcmp(real.name, "ksc_Object_oController_Create_0") == 0) {
                 t.push_back(Compiled_Event(real.name, StandInControllerCreate));
+            } else if (std::strcmp(real.name, "ksc_Object_oPalette_Create_0") == 0) {
+                t.push_back(Compiled_Event(real.name, StandInPaletteCreate));
+            } else if (std::strcmp(real.name, "ksc_Object_oRainbow_Create_0") == 0) {
+                t.push_back(Compiled_Event(real.name, StandInRainbowCreate));
+            } else if (std::strcmp(real.name, "ksc_Object_oValue_Create_0") == 0) {
+                t.push_back(Compiled_Event(real.name, StandInValueCreate));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Step_1") == 0) {
                 t.push_back(Compiled_Event(real.name, [](CInstance* self, CInstance* other) { g_ControllerBeginStep(self, other); }));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Draw_64") == 0) {
@@ -116,7 +159,7 @@ const std::vector<uint8_t>& ToolbarRoom_Bytes() {
         std::vector<kwdata::RoomInstance>& placed = writer.RoomAt(0).instances;
         std::erase_if(placed, [&](const kwdata::RoomInstance& i) {
             const std::string& object = manifest.objects.at(static_cast<size_t>(i.object)).name;
-            return object != "oController" && !kObjectsUnderTest.count(object);
+            return object != "oController" && !kObjectsUnderTest.count(object) && !kStandIns.count(object);
         });
         if (!writer.Build(built, &error)) ToolbarRoom_Error() = error;
         return built;

@@ -46,6 +46,13 @@ const Placed kPlaced[] = {
     {100024, "oButGroup", "Vertex groups", 1, 1},
     {100045, "oButLayerUp", "Move selection to higher layer", 0, 1},
     {100046, "oButLayerDown", "Move selection to lower layer", 0, 1},
+    {100052, "oButNew", "New sky", 0, 0},
+    {100018, "oButLoad", "Load sky", 0, 0},
+    {100017, "oButSave", "Save sky", 0, 0},
+    {100054, "oButLoadAutosave", "Load last autosave", 0, 0},
+    {100019, "oButUndo", "Undo  Ctrl Z", 1, 1},
+    {100020, "oButRedo", "Redo  Ctrl Y", 1, 1},
+    {100021, "oButExport", "Export sky", 0, 0},
 };
 
 class WidgetLayout : public ToolbarGame {
@@ -120,11 +127,17 @@ TEST_F(WidgetLayout, AtTwelveEightyByTenTwentyFourTheFourCornersMoveApart) {
     EXPECT_EQ(Position(100011), std::make_pair(1232.0, 852.0));  // oButGrab, right and bottom
     EXPECT_EQ(Position(100004), std::make_pair(344.0, 972.0));   // oButDisplayEdges, left and bottom
     EXPECT_EQ(Position(100045), std::make_pair(16.0, 892.0));    // oButLayerUp, left and bottom
+    EXPECT_EQ(Position(100019), std::make_pair(792.0, 972.0));   // oButUndo, right and bottom
+    EXPECT_EQ(Position(100020), std::make_pair(832.0, 972.0));   // oButRedo
+    EXPECT_EQ(Position(100017), std::make_pair(96.0, 8.0));      // oButSave, left and top
+    EXPECT_EQ(Position(100021), std::make_pair(152.0, 8.0));     // oButExport
     UpdateGui(0, 0);
     EXPECT_EQ(Position(100007), std::make_pair(976.0, 200.0));
     EXPECT_EQ(Position(100011), std::make_pair(976.0, 596.0));
     EXPECT_EQ(Position(100004), std::make_pair(344.0, 716.0));
     EXPECT_EQ(Position(100045), std::make_pair(16.0, 636.0));
+    EXPECT_EQ(Position(100019), std::make_pair(536.0, 716.0));
+    EXPECT_EQ(Position(100020), std::make_pair(576.0, 716.0));
 }
 
 }  // namespace

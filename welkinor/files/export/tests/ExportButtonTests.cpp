@@ -5,7 +5,9 @@
 
 #include "platform/dialogs/DialogFilters.h"
 #include "welkinor/AppScript.h"
+#include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/files/export/CodeEntryCall.h"
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
@@ -13,6 +15,7 @@
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/link/UnbuiltCode.h"
 #include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/ui/WidgetNames.h"
 
 namespace {
 
@@ -27,8 +30,8 @@ protected:
     void SetUp() override {
         ExportGame::SetUp();
         if (HasFatalFailure()) return;
-        SetText(xp::ctl::modelname, "untitled.welk");
-        SetText(xp::ctl::directory, m_Work + "/");
+        SetText(project::modelname, "untitled.welk");
+        SetText(project::directory, m_Work + "/");
         Set(ctl::ask_if_save, 1);
         Set(ctl::num_undo_layers, 3);
     }
@@ -57,7 +60,7 @@ TEST_F(ExportButtonTest, TheDialogProposesTheProjectNameWithoutItsExtension) {
     for (const auto& [modelname, proposal] : cases) {
         SCOPED_TRACE(modelname);
         Requests().clear();
-        SetText(xp::ctl::modelname, modelname);
+        SetText(project::modelname, modelname);
         Click("");
         ASSERT_EQ(Requests().size(), 1u);
         EXPECT_EQ(Requests()[0].filter, kFilter);
@@ -65,8 +68,8 @@ TEST_F(ExportButtonTest, TheDialogProposesTheProjectNameWithoutItsExtension) {
         EXPECT_EQ(Requests()[0].folder, m_Work + "/");
         EXPECT_EQ(Requests()[0].title, "Export sky as a 3d model");
         // Cancel changes nothing.
-        EXPECT_EQ(Text(xp::ctl::directory), m_Work + "/");
-        EXPECT_EQ(Text(xp::ctl::modelname), modelname);
+        EXPECT_EQ(Text(project::directory), m_Work + "/");
+        EXPECT_EQ(Text(project::modelname), modelname);
     }
     EXPECT_EQ(Get(ctl::ask_if_save), 1);
     EXPECT_TRUE(Messages().empty());
@@ -109,10 +112,10 @@ TEST_F(ExportButtonTest, TheExtensionChoosesTheExport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ExportWorld::Dialogs().messages.clear();
-        SetText(xp::ctl::directory, m_Work + "/");
+        SetText(project::directory, m_Work + "/");
         const std::string path = m_Other + "/" + c.file;
         Click(path);
-        EXPECT_EQ(Text(xp::ctl::directory), m_Other + "/");
+        EXPECT_EQ(Text(project::directory), m_Other + "/");
         if (c.begins) {
             ASSERT_TRUE(OnDisk(path));
             EXPECT_EQ(ReadDisk(path).substr(0, std::string(c.begins).size()), c.begins);
@@ -122,7 +125,7 @@ TEST_F(ExportButtonTest, TheExtensionChoosesTheExport) {
             EXPECT_EQ(Messages(), std::vector<std::string>{"Nothing was exported to " + path + kNothingExported});
         }
     }
-    EXPECT_EQ(Text(xp::ctl::modelname), "untitled.welk");
+    EXPECT_EQ(Text(project::modelname), "untitled.welk");
     EXPECT_EQ(Get(ctl::ask_if_save), 1);
     EXPECT_EQ(Get(ctl::num_undo_layers), 3);
     // Nothing went to the save area or the current folder.
@@ -215,7 +218,7 @@ TEST_F(ExportButtonTest, TheSpyroButtonAsksForASkyFile) {
     EXPECT_EQ(Requests()[0].defaultName, "skybox.sky");
     EXPECT_EQ(Requests()[0].folder, m_Work + "/");
     EXPECT_EQ(Requests()[0].title, "Export sky as Spyro skybox");
-    EXPECT_EQ(Text(xp::ctl::directory), m_Work + "/");
+    EXPECT_EQ(Text(project::directory), m_Work + "/");
 
     if (app::CodeEntry_Script("ksc_Script_export_sky_spyro") == UnbuiltScriptFunction<57>) {
         GTEST_SKIP() << "export_sky_spyro is not built yet (code-table entry ksc_Script_export_sky_spyro)";
@@ -224,7 +227,7 @@ TEST_F(ExportButtonTest, TheSpyroButtonAsksForASkyFile) {
     const std::string path = m_Other + "/skybox.sky";
     ExportWorld::Dialogs().saveAnswers = {path};
     SpyroExportButton_Click(m_World.spyroButton(), m_World.spyroButton());
-    EXPECT_EQ(Text(xp::ctl::directory), m_Other + "/");
+    EXPECT_EQ(Text(project::directory), m_Other + "/");
     EXPECT_TRUE(OnDisk(path));
 }
 
@@ -277,10 +280,10 @@ private:
 // open; the held look turns the background half a turn over the same square, tinted grey; a
 // click is a press while hovering, and only a click opens the dialog.
 TEST_F(ExportButtonTest, TheDrawEventHoversHoldsAndClicks) {
-    Rebind background(xp::fn::draw_sprite_ext, "test_draw_sprite_ext", RecordBackground, 9);
-    Rebind self(xp::fn::draw_self, "test_draw_self", RecordSelf, 0);
-    Rebind held(xp::fn::mouse_check_button, "test_mouse_check_button", LeftHeld, 1);
-    Rebind pressed(xp::fn::mouse_check_button_pressed, "test_mouse_check_button_pressed", LeftPressed, 1);
+    Rebind background(fn::draw_sprite_ext, "test_draw_sprite_ext", RecordBackground, 9);
+    Rebind self(fn::draw_self, "test_draw_self", RecordSelf, 0);
+    Rebind held(fn::mouse_check_button, "test_mouse_check_button", LeftHeld, 1);
+    Rebind pressed(fn::mouse_check_button_pressed, "test_mouse_check_button_pressed", LeftPressed, 1);
     struct Case {
         const char* what;
         double mouseX, mouseY, gate, held, pressed;
@@ -304,14 +307,14 @@ TEST_F(ExportButtonTest, TheDrawEventHoversHoldsAndClicks) {
         Drawn().held = c.held;
         Drawn().pressed = c.pressed;
         ExportWorld::Pointer() = {c.mouseX, c.mouseY};
-        Set(xp::ctl::mouse_over_tools, c.gate);
+        Set(ctl::mouse_over_tools, c.gate);
         Requests().clear();
         ExportWorld::Dialogs().saveAnswers.clear();
         ksc_Object_oButExport_Draw_0(m_World.exportButton(), m_World.exportButton());
         EXPECT_EQ(Requests().size(), c.dialog ? 1u : 0u);
         const double D = c.down;
         EXPECT_EQ(Drawn().backgrounds, (std::vector<std::vector<double>>{
-                                           {52, c.hover, 152 + 32 * D, 8 + 32 * D, 1 - 2 * D, 1 - 2 * D, 0,
+                                           {app::spr::sButBg1, c.hover, 152 + 32 * D, 8 + 32 * D, 1 - 2 * D, 1 - 2 * D, 0,
                                             16777215 - 4210752 * D, 1}}));
         EXPECT_EQ(Drawn().selves, 1);
     }
@@ -319,7 +322,7 @@ TEST_F(ExportButtonTest, TheDrawEventHoversHoldsAndClicks) {
     Drawn() = DrawLog{};
     Drawn().pressed = Drawn().held = 1;
     ExportWorld::Pointer() = {210, 20};
-    Set(xp::ctl::mouse_over_tools, 1);
+    Set(ctl::mouse_over_tools, 1);
     Requests().clear();
     ksc_Object_oButExport2_Draw_0(m_World.spyroButton(), m_World.spyroButton());
     ASSERT_EQ(Requests().size(), 1u);

@@ -2,30 +2,19 @@
 // file tests' throw-away world, or the graphics tests' started device). The runner's built-ins
 // the exports and buttons call are registered (maths and texts, colours, file names, the
 // dialogs and messages, the 3-D family); the instance's x and y and the pointer's mouse_x and
-// mouse_y are stand-ins where the runner's are not registered; a dialog layer of the test's own answers the save
-// dialogs from a queue and records every dialog; the built-in variables background_color and
+// mouse_y are stand-ins where the runner's are not registered; the recording dialogs answer the
+// save dialogs from a queue and record every dialog; the built-in variables background_color and
 // current_year … current_second read values the test sets. The scripts' references are bound
 // by name as the loader binds them, and the controller and the export buttons have one
 // instance each (the export button where the room places it, at 152, 8).
 #pragma once
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/CHash.h"
 #include "core/CompiledCode.h"
-#include "core/ObjectDef.h"
-#include "platform/dialogs/Dialogs.h"
-
-// What the dialogs were asked and answer.
-struct DialogLog {
-    std::vector<FileDialogRequest> saveRequests;
-    // The save dialogs' answers in order; "" or a spent queue cancels.
-    std::deque<std::string> saveAnswers;
-    // The texts of the message boxes (a "#" line break arrives as "\r").
-    std::vector<std::string> messages;
-};
+#include "platform/tests/dialogs/RecordingDialogs.h"
+#include "welkinor/mesh/tests/TestGameLink.h"
 
 // The pointer the built-in variables mouse_x and mouse_y read.
 struct TestPointer {
@@ -53,13 +42,7 @@ public:
     CInstance* spyroButton() const { return m_SpyroButton; }
 
 private:
-    CInstance* AddInstance(int32_t objectIndex, int32_t id, float x, float y);
-
-    CHash<CObjectDef> m_Objects;
-    std::vector<std::unique_ptr<CInstance>> m_Instances;
-    CHash<CObjectDef>* m_SavedObjects = nullptr;
-    int32_t m_SavedVariableCount = 0;
-    ZUObjectBase* m_SavedGlobal = nullptr;
+    TestGameBinding m_Binding;
     CInstance* m_Controller = nullptr;
     CInstance* m_Button = nullptr;
     CInstance* m_SpyroButton = nullptr;

@@ -15,6 +15,7 @@
 #include "graphics/Surface.h"
 #include "graphics/View.h"
 #include "welkinor/AppScript.h"
+#include "welkinor/files/FileNames.h"
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
 #include "welkinor/files/export/tests/ExportSky.h"
@@ -108,8 +109,8 @@ protected:
         m_Self = m_World.controller();
         ExportSky_Clear(m_Self);
         ExportWorld::Background() = kSkyBlue;
-        DynValue_SetString(app::Var(m_Self, xp::ctl::modelname), "untitled.welk");
-        DynValue_SetString(app::Var(m_Self, xp::ctl::directory), "");
+        DynValue_SetString(app::Var(m_Self, project::modelname), "untitled.welk");
+        DynValue_SetString(app::Var(m_Self, project::directory), "");
         // What the controller leaves for the buttons' draw events: 3-D mode, back-face culling
         // on and the world transform at the identity.
         Call("d3d_start");

@@ -18,5 +18,5 @@ const std::vector<CompiledNameRef*>& SpyroTestLink_FunctionRefs() {
 }
 
 CompiledLinkInfo* SpyroTestLink_Fill(CompiledLinkInfo* info, const CompiledCodeEntry* code, int32_t codeCount) {
-    return TestGame_FillLink(info, SpyroTestLink_VariableRefs(), SpyroTestLink_FunctionRefs(), code, codeCount);
+    return TestGame_FillLink(info, code, static_cast<size_t>(codeCount), SpyroTestLink_VariableRefs(), SpyroTestLink_FunctionRefs());
 }
