@@ -9,6 +9,7 @@
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
+#include "welkinor/ui/CommandNames.h"
 #include "welkinor/ui/RingDrawing.h"
 #include "welkinor/ui/WidgetNames.h"
 
@@ -19,10 +20,10 @@ using RefList = CompiledNameRef* const* (*)();
 // Every script module's reference lists.
 const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
                                    ModelLibrary_VariableRefs, Files_VariableRefs,
-                                   Export_VariableRefs};
+                                   Export_VariableRefs, Command_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
                                    Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs,
-                                   Export_FunctionRefs};
+                                   Export_FunctionRefs, Command_FunctionRefs};
 
 std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
     std::vector<CompiledNameRef*> joined;

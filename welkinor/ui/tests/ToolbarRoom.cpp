@@ -10,8 +10,10 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
+#include "welkinor/ui/CommandNames.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScript.h"
+#include "welkinor/ui/WidgetScripts.h"
 
 namespace {
 
@@ -23,7 +25,14 @@ const std::set<std::string> kObjectsUnderTest = {
     "oButGradient",     "oButDelete",        "oButCollapseEdge",     "oButCreate",       "oButFill",
     "oButAutofill",     "oButBeautify",      "oButGrab",             "oButGrabRotate",   "oButGrabScale",
     "oButFlip",         "oButGroup",         "oButLayers",           "oButLayerUp",      "oButLayerDown",
+    "oButSelect",       "oButCamera",        "oCurSolve",            "oButCopy",         "oButPaste",
+    "oButBgColour",     "oButPaletteFromSky", "oMenu",               "oCameraMenu",
 };
+
+// Objects placed in the room whose create event only anchors them to the right and top edges
+// and whose other events do nothing: the colour widgets that palette_from_sky writes into (a
+// test gives them the variables it reads).
+const std::set<std::string> kPlacedStandIns = {"oPalette", "oRainbow", "oValue"};
 
 // The object an event entry's name belongs to ("ksc_Object_<object>_<event>_<number>").
 std::string ObjectOf(const char* entryName) {
@@ -36,6 +45,11 @@ std::string ObjectOf(const char* entryName) {
 }
 
 void NoEvent(CInstance*, CInstance*) {}
+
+void AnchorRightTop(CInstance* self, CInstance* other) {
+    CompiledLocal call;
+    app::CallScript(ksc_Script_tool_pos_lock, self, other, &call, 1, 0);
+}
 
 // The stand-in controller's other events (none until a program gives them).
 CompiledEventFunction g_ControllerBeginStep = NoEvent;
@@ -55,6 +69,12 @@ void StandInControllerCreate(CInstance* self, CInstance* other) {
                                         &ctl::display_axis})
         Set(self, *flag, 1);
     Set(self, ctl::brush_radius, 15);
+    Set(self, ctl::brush_color1, 16777215);
+    Set(self, ctl::num_copy_vertices, 0);
+    Set(self, command::select_menu, -1);
+    Set(self, command::cam_pitch, 0);
+    Set(self, command::cam_yaw, 0);
+    Set(self, ctl::cam_dist, 50);
     Set(self, ctl::num_selected_vertices, 0);
     Set(self, ctl::brush_group, 0);
     Set(self, ctl::num_undo_layers, 0);
@@ -73,6 +93,8 @@ const std::vector<CompiledCodeEntry>& TestCode() {
             const std::string object = ObjectOf(real.name);
             if (!real.event || kObjectsUnderTest.count(object)) {
                 t.push_back(real);
+            } else if (kPlacedStandIns.count(object) && std::string(real.name).ends_with("_Create_0")) {
+                t.push_back(Compiled_Event(real.name, AnchorRightTop));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Create_0") == 0) {
                 t.push_back(Compiled_Event(real.name, StandInControllerCreate));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Step_1") == 0) {
@@ -116,7 +138,7 @@ const std::vector<uint8_t>& ToolbarRoom_Bytes() {
         std::vector<kwdata::RoomInstance>& placed = writer.RoomAt(0).instances;
         std::erase_if(placed, [&](const kwdata::RoomInstance& i) {
             const std::string& object = manifest.objects.at(static_cast<size_t>(i.object)).name;
-            return object != "oController" && !kObjectsUnderTest.count(object);
+            return object != "oController" && !kObjectsUnderTest.count(object) && !kPlacedStandIns.count(object);
         });
         if (!writer.Build(built, &error)) ToolbarRoom_Error() = error;
         return built;

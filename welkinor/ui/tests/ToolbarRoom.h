@@ -1,5 +1,6 @@
 // The toolbar's test game: room0 packed from the editor's manifest with the controller and the
-// widgets under test only (the display toggles, brush size, tool and layer buttons), and a link
+// widgets under test only (the display toggles, brush size, tool, layer and command buttons, and
+// the palette and colour picker with events that do nothing), and a link
 // whose code table holds the toolbar's real code, nothing for the other objects' events, and a
 // stand-in controller. The stand-in's create event gives the variables the toolbar reads their
 // start values, builds model_init's dome and takes the first undo snapshot; a test program may

@@ -46,6 +46,13 @@ const Placed kPlaced[] = {
     {100024, "oButGroup", "Vertex groups", 1, 1},
     {100045, "oButLayerUp", "Move selection to higher layer", 0, 1},
     {100046, "oButLayerDown", "Move selection to lower layer", 0, 1},
+    {100056, "oButSelect", "Select ...", 1, 1},
+    {100060, "oButCamera", "Set camera position ...", 0, 1},
+    {100057, "oCurSolve", "Attempt to solve errors", 0, 0},
+    {100058, "oButCopy", "Copy selection  Ctrl C", 0, 0},
+    {100059, "oButPaste", "Paste geometry from clipboard  Ctrl V", 0, 0},
+    {100061, "oButBgColour", "Set Background colour", 1, 0},
+    {100062, "oButPaletteFromSky", "Generate palette form sky", 1, 0},
 };
 
 class WidgetLayout : public ToolbarGame {
