@@ -6,8 +6,9 @@
 // "name value" line each. Its begin step re-lays out the toolbar when the window size changed,
 // as the controller's does.
 //
-// KW_TOOLBAR_SCENARIO names the scenario: "looks" (hover and held backgrounds, icon frames) or
-// "resize" (the toolbar after the window grows). A built-in the scenario needs that is not
+// KW_TOOLBAR_SCENARIO names the scenario: "looks" (hover and held backgrounds, icon frames),
+// "resize" (the toolbar after the window grows) or "commands" (the menus drawn and chosen from,
+// the solve button held). A built-in the scenario needs that is not
 // registered is written as "missing <name>" and the game ends at once.
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,8 @@
 #include "platform/window/OSWindow.h"
 #include "tools/datafile/welkinor/WelkinorArt.h"
 #include "welkinor/AppScript.h"
+#include "welkinor/ResourceIndexes.h"
+#include "welkinor/ui/CommandNames.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScripts.h"
 #include "welkinor/ui/tests/ToolbarRoom.h"
@@ -45,7 +48,8 @@ bool Registered(const char* name) {
     return Code_Function_Find(name, &id);
 }
 
-// Calls a built-in by name with numeric arguments; answers its result as a number.
+// Calls a built-in by name with numeric arguments; answers its result as a number (0 when it
+// gives none).
 double CallBuiltin(CInstance* self, const char* name, std::vector<double> numbers = {}) {
     int id = -1;
     if (!Code_Function_Find(name, &id)) return 0;
@@ -55,7 +59,7 @@ double CallBuiltin(CInstance* self, const char* name, std::vector<double> number
     for (DynValue& v : values) argv.push_back(&v);
     CompiledLocal result;
     Function_CallByIndex(self, self, &result, static_cast<int>(argv.size()), id, argv.data());
-    return DynValue_ToReal(&result);
+    return result.Kind() == VALUE_UNDEFINED ? 0 : DynValue_ToReal(&result);
 }
 
 // The application surface's pixel as red + green × 256 + blue × 65536.
@@ -184,6 +188,73 @@ bool Resize(CInstance* c, int step) {
     return true;
 }
 
+// Whether any pixel of the rectangle (borders inside) has the colour.
+double AnyPixel(int32_t left, int32_t top, int32_t right, int32_t bottom, double colour) {
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x)
+            if (Pixel(x, y) == colour) return 1;
+    return 0;
+}
+
+// A menu row's look: the bar's frame (read just inside its left end, where no text lies), and
+// whether its text area shows white or black pixels.
+void WriteRow(const std::string& name, int32_t left, int32_t top) {
+    const double bar = Pixel(left + 1, top + 10);
+    Write(name + "_bar", bar == 236 + 236 * 256 + 236 * 65536 ? 0 : bar == 64 + 64 * 256 + 72 * 65536 ? 1 : -1);
+    Write(name + "_white_text", AnyPixel(left + 2, top + 1, left + 178, top + 18, 16777215));
+    Write(name + "_black_text", AnyPixel(left + 2, top + 1, left + 178, top + 18, 0));
+}
+
+// The command buttons and the menus with the real step: oButSelect (760, 732) opens its menu
+// at (670, 596), a drag to row 2 and a release there choose it; oButCamera (184, 732) opens its
+// menu at (94, 556) and row 1 looks straight down; oCurSolve (336, 24) held for thirty frames
+// repairs once (the dialogs are the scripted answerer's).
+int g_SolveFrom = 0;
+bool Commands(CInstance* c, int step) {
+    switch (step) {
+        case 1:
+            SetController(c, ctl::mouse_over_tools, 1);
+            CallBuiltin(c, "draw_set_font", {0});
+            MoveTo(760, 732);
+            return false;
+        case 2:
+            Press(760, 732);
+            return false;
+        case 3:
+            Write("menus_after_press", CallBuiltin(c, "instance_number", {app::obj::oMenu}));
+            MoveTo(700, 645);
+            return false;
+        case 4:
+            WriteRow("select_row0", 670, 596);
+            WriteRow("select_row2", 670, 636);
+            Release(700, 645);
+            return false;
+        case 5:
+            Write("select_menu", app::Get(c, command::select_menu));
+            Write("menus_after_release", CallBuiltin(c, "instance_number", {app::obj::oMenu}));
+            Press(184, 732);
+            return false;
+        case 6:
+            MoveTo(150, 586);
+            return false;
+        case 7:
+            WriteRow("camera_row1", 94, 576);
+            Release(150, 586);
+            return false;
+        case 8:
+            Write("cam_pitch", app::Get(c, command::cam_pitch));
+            Write("cam_lz", app::Get(c, command::cam_lz));
+            Write("undos_before_solve", app::Get(c, ctl::num_undo_layers));
+            Press(336, 24);
+            g_SolveFrom = step;
+            return false;
+        default:
+            if (step < g_SolveFrom + 30) return false;
+            Write("undos_after_solve", app::Get(c, ctl::num_undo_layers));
+            return true;
+    }
+}
+
 std::string Scenario() {
     const char* scenario = std::getenv("KW_TOOLBAR_SCENARIO");
     return scenario ? scenario : "";
@@ -191,6 +262,9 @@ std::string Scenario() {
 
 // The built-ins the scenario needs, checked before the first frame is drawn.
 bool MissingForScenario() {
+    if (Scenario() == "commands")
+        return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "draw_text", "draw_set_font",
+                        "draw_set_colour", "draw_set_halign", "instance_number"});
     if (Scenario() == "resize")
         return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "window_get_width", "window_get_height",
                         "surface_resize"});
@@ -228,6 +302,7 @@ void GuiDraw(CInstance* self, CInstance*) {
     bool done = true;
     if (name == "looks") done = Looks(self, g_Step);
     if (name == "resize") done = Resize(self, g_Step);
+    if (name == "commands") done = Commands(self, g_Step);
     if (g_Results) std::fflush(g_Results);
     if (done || g_Step >= kStepLimit) {
         if (!done) {
