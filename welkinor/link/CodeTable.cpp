@@ -13,6 +13,7 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/models/ModelScripts.h"
 #include "welkinor/topology/TopologyScripts.h"
+#include "welkinor/ui/CommandScripts.h"
 #include "welkinor/ui/RingDrawing.h"
 #include "welkinor/ui/WidgetScripts.h"
 
@@ -282,24 +283,24 @@ constexpr CompiledCodeEntry kCodeTable[] = {
     UnbuiltEvent<258>("ksc_Object_oBlueMSlider_Draw_0"),
     UnbuiltEvent<259>("ksc_Object_oHSVApply_Create_0"),
     UnbuiltEvent<260>("ksc_Object_oHSVApply_Draw_0"),
-    UnbuiltEvent<261>("ksc_Object_oButSelect_Create_0"),
-    UnbuiltEvent<262>("ksc_Object_oButSelect_Draw_0"),
-    UnbuiltEvent<263>("ksc_Object_oButCamera_Create_0"),
-    UnbuiltEvent<264>("ksc_Object_oButCamera_Draw_0"),
-    UnbuiltEvent<265>("ksc_Object_oCurSolve_Create_0"),
-    UnbuiltEvent<266>("ksc_Object_oCurSolve_Draw_0"),
-    UnbuiltEvent<267>("ksc_Object_oButCopy_Create_0"),
-    UnbuiltEvent<268>("ksc_Object_oButCopy_Draw_0"),
-    UnbuiltEvent<269>("ksc_Object_oButPaste_Create_0"),
-    UnbuiltEvent<270>("ksc_Object_oButPaste_Draw_0"),
-    UnbuiltEvent<271>("ksc_Object_oButBgColour_Create_0"),
-    UnbuiltEvent<272>("ksc_Object_oButBgColour_Draw_0"),
-    UnbuiltEvent<273>("ksc_Object_oButPaletteFromSky_Create_0"),
-    UnbuiltEvent<274>("ksc_Object_oButPaletteFromSky_Draw_0"),
-    UnbuiltEvent<275>("ksc_Object_oMenu_Create_0"),
-    UnbuiltEvent<276>("ksc_Object_oMenu_Draw_0"),
-    UnbuiltEvent<277>("ksc_Object_oCameraMenu_Create_0"),
-    UnbuiltEvent<278>("ksc_Object_oCameraMenu_Draw_0"),
+    Compiled_Event("ksc_Object_oButSelect_Create_0", ksc_Object_oButSelect_Create_0),
+    Compiled_Event("ksc_Object_oButSelect_Draw_0", ksc_Object_oButSelect_Draw_0),
+    Compiled_Event("ksc_Object_oButCamera_Create_0", ksc_Object_oButCamera_Create_0),
+    Compiled_Event("ksc_Object_oButCamera_Draw_0", ksc_Object_oButCamera_Draw_0),
+    Compiled_Event("ksc_Object_oCurSolve_Create_0", ksc_Object_oCurSolve_Create_0),
+    Compiled_Event("ksc_Object_oCurSolve_Draw_0", ksc_Object_oCurSolve_Draw_0),
+    Compiled_Event("ksc_Object_oButCopy_Create_0", ksc_Object_oButCopy_Create_0),
+    Compiled_Event("ksc_Object_oButCopy_Draw_0", ksc_Object_oButCopy_Draw_0),
+    Compiled_Event("ksc_Object_oButPaste_Create_0", ksc_Object_oButPaste_Create_0),
+    Compiled_Event("ksc_Object_oButPaste_Draw_0", ksc_Object_oButPaste_Draw_0),
+    Compiled_Event("ksc_Object_oButBgColour_Create_0", ksc_Object_oButBgColour_Create_0),
+    Compiled_Event("ksc_Object_oButBgColour_Draw_0", ksc_Object_oButBgColour_Draw_0),
+    Compiled_Event("ksc_Object_oButPaletteFromSky_Create_0", ksc_Object_oButPaletteFromSky_Create_0),
+    Compiled_Event("ksc_Object_oButPaletteFromSky_Draw_0", ksc_Object_oButPaletteFromSky_Draw_0),
+    Compiled_Event("ksc_Object_oMenu_Create_0", ksc_Object_oMenu_Create_0),
+    Compiled_Event("ksc_Object_oMenu_Draw_0", ksc_Object_oMenu_Draw_0),
+    Compiled_Event("ksc_Object_oCameraMenu_Create_0", ksc_Object_oCameraMenu_Create_0),
+    Compiled_Event("ksc_Object_oCameraMenu_Draw_0", ksc_Object_oCameraMenu_Draw_0),
 };
 
 constexpr int32_t kCodeCount = static_cast<int32_t>(sizeof(kCodeTable) / sizeof(kCodeTable[0]));

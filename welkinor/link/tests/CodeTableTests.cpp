@@ -105,10 +105,13 @@ TEST_F(UnbuiltEntries, EachReportsItsOwnName) {
         EXPECT_EQ(code, 1) << entry.name;
         EXPECT_EQ(TakeErrors(), std::vector<std::string>{std::string(entry.name) + " is not built yet"});
     }
-    // Among the built: the ring and model scripts, the layout scripts and the toolbar's buttons.
+    // Among the built: the ring and model scripts, the layout scripts, the toolbar's buttons and
+    // the menus.
     for (const char* built : {"ksc_Script_draw_circle_width_colour", "ksc_Script_tr3d_init",
                               "ksc_Script_tr3d_model_ellipsoid", "ksc_Script_update_gui",
-                              "ksc_Object_oButPaint_Draw_0", "ksc_Object_oButLayerDown_Draw_0"}) {
+                              "ksc_Object_oButPaint_Draw_0", "ksc_Object_oButLayerDown_Draw_0",
+                              "ksc_Object_oButSelect_Draw_0", "ksc_Object_oMenu_Draw_0",
+                              "ksc_Object_oCameraMenu_Create_0"}) {
         for (int32_t i = 0; i < WelkinorLink_CodeCount(); ++i) {
             const CompiledCodeEntry& entry = WelkinorLink_CodeTable()[i];
             if (std::string(entry.name) != built) continue;

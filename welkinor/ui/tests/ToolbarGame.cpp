@@ -9,7 +9,9 @@
 #include "core/Variables.h"
 #include "game/BuiltinVariables.h"
 #include "game/Input.h"
+#include "game/Room.h"
 #include "game/Startup.h"
+#include "game/Step.h"
 #include "kilnrun/KilnRun.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/edit/UndoStore.h"
@@ -28,8 +30,15 @@ double g_WindowWidth = 1024, g_WindowHeight = 768;
 std::vector<double> g_SurfaceResize;
 
 void Record(const char* function, CInstance* self, int argc, DynValue* args) {
-    DrawCall call{function, self ? self->m_ID : -1, {}};
-    for (int i = 0; i < argc; ++i) call.arguments.push_back(Arg_GetReal(args, i));
+    DrawCall call{function, self ? self->m_ID : -1, {}, {}};
+    for (int i = 0; i < argc; ++i) {
+        if (args[i].Kind() == VALUE_STRING) {
+            call.text = args[i].str && args[i].str->text ? args[i].str->text : "";
+            call.arguments.push_back(0);
+        } else {
+            call.arguments.push_back(Arg_GetReal(args, i));
+        }
+    }
     g_Drawn.push_back(call);
 }
 void DrawSprite(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
@@ -39,6 +48,13 @@ void DrawSpriteExt(DynValue*, CInstance* self, CInstance*, int argc, DynValue* a
     Record("draw_sprite_ext", self, argc, args);
 }
 void DrawSelf(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) { Record("draw_self", self, argc, args); }
+void DrawText(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) { Record("draw_text", self, argc, args); }
+void DrawSetColour(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
+    Record("draw_set_colour", self, argc, args);
+}
+void DrawSetHalign(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
+    Record("draw_set_halign", self, argc, args);
+}
 void WindowWidth(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, g_WindowWidth); }
 void WindowHeight(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, g_WindowHeight); }
 void SurfaceResize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -78,6 +94,9 @@ void ToolbarGame::SetUp() {
     StandIn("draw_sprite", DrawSprite, 4);
     StandIn("draw_sprite_ext", DrawSpriteExt, 9);
     StandIn("draw_self", DrawSelf, 0);
+    StandIn("draw_text", DrawText, 3);
+    StandIn("draw_set_colour", DrawSetColour, 1);
+    StandIn("draw_set_halign", DrawSetHalign, 1);
     StandIn("window_get_width", WindowWidth, 0);
     StandIn("window_get_height", WindowHeight, 0);
     StandIn("surface_resize", SurfaceResize, 3);
@@ -86,6 +105,10 @@ void ToolbarGame::SetUp() {
     g_Drawn.clear();
     UndoStore_Free();
     std::memset(&g_InputFrame, 0, sizeof(g_InputFrame));
+    IO_Clear();
+    // The process's first input frame starts the window side afresh, dropping what it holds;
+    // taken here, it cannot swallow a test's first press.
+    IO_StartFrame();
     ASSERT_TRUE(Load(ToolbarRoom_Bytes())) << Log();
     ASSERT_TRUE(Room_LoadFromGameData()) << Log();
     // Every built-in the toolbar calls is there (the ring scripts' primitives may not be yet).
@@ -98,6 +121,7 @@ void ToolbarGame::SetUp() {
 void ToolbarGame::TearDown() {
     UndoStore_Free();
     std::memset(&g_InputFrame, 0, sizeof(g_InputFrame));
+    IO_Clear();
     GameTest::TearDown();
 }
 
@@ -114,6 +138,22 @@ void ToolbarGame::Frame(const Pointer& pointer) {
     for (CInstance* i = room->m_Active.last; i; i = i->m_pPrevious) order.push_back(i);
     const int code = CatchExit([&] {
         for (CInstance* i : order) PerformInstanceEvent(i, i, EVENT_DRAW, 0);
+    });
+    EXPECT_EQ(code, -12345) << Log();
+}
+
+void ToolbarGame::Step() {
+    g_Drawn.clear();
+    IO_StartFrame();
+    CGameRoom* room = Run_CurrentRoom();
+    ASSERT_NE(room, nullptr);
+    Room_DeleteDestroyedInstances(room);
+    std::vector<CInstance*> order;
+    for (CInstance* i = room->m_Active.last; i; i = i->m_pPrevious)
+        if (!i->m_MarkedDestroyed) order.push_back(i);
+    const int code = CatchExit([&] {
+        for (CInstance* i : order) PerformInstanceEvent(i, i, EVENT_DRAW, 0);
+        UpdateActiveLists();
     });
     EXPECT_EQ(code, -12345) << Log();
 }
@@ -196,6 +236,16 @@ void ToolbarGame::SetElement(CInstance* instance, const char* name, int32_t inde
     const CompiledNameRef* ref = FindRef(name);
     ASSERT_NE(ref, nullptr) << name;
     app::Set(instance, *ref, index, value);
+}
+
+std::string ToolbarGame::TextElement(CInstance* instance, const char* name, int32_t index) const {
+    const CompiledNameRef* ref = FindRef(name);
+    EXPECT_NE(ref, nullptr) << name;
+    if (!ref) return "";
+    CompiledLocal value;
+    Compiled_ReadElement(&value, app::Var(instance, *ref), index);
+    if (value.Kind() != VALUE_STRING || !value.str || !value.str->text) return "<not a string>";
+    return std::string(value.str->text, static_cast<size_t>(value.str->length));
 }
 
 double ToolbarGame::Builtin(CInstance* instance, const char* name, int32_t index) const {

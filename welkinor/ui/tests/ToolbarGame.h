@@ -4,9 +4,10 @@
 // builds model_init's dome.
 //
 // A frame here is what the toolbar sees of one: the pointer and the left button put into the
-// step's input tables, then every draw event in depth order. The drawing built-ins record their
-// calls instead of drawing (no device); window_get_width and _height answer a size the test
-// sets, and surface_resize records the size asked.
+// step's input tables, then every draw event in depth order. The drawing built-ins (sprites,
+// text, colour and alignment) record their calls instead of drawing (no device);
+// window_get_width and _height answer a size the test sets, and surface_resize records the
+// size asked.
 #pragma once
 #include <ostream>
 #include <string>
@@ -16,11 +17,13 @@
 
 namespace toolbar_test {
 
-// One call of draw_sprite, draw_sprite_ext or draw_self.
+// One call of draw_sprite, draw_sprite_ext, draw_self, draw_text, draw_set_colour or
+// draw_set_halign.
 struct DrawCall {
     std::string function;
     int32_t instance = 0;           // the calling instance's id
-    std::vector<double> arguments;  // draw_self: none
+    std::vector<double> arguments;  // draw_self: none; a text argument: 0
+    std::string text;               // draw_text: the text drawn
 };
 
 class ToolbarGame : public spine_test::GameTest {
@@ -40,6 +43,12 @@ protected:
 
     // Runs one frame's draw events with the pointer; the draw calls it made replace the last.
     void Frame(const Pointer& pointer);
+    // One step as the runner takes it: the input that the window procedure gave since the last
+    // step (IO_OnMouseMove, IO_OnMouseDown, IO_OnMouseUp) becomes the frame's, the instances
+    // destroyed in the last step are removed, the live instances' draw events run in depth order
+    // (an instance created meanwhile draws from the next step on), and the active list takes
+    // the new instances. The draw calls it made replace the last.
+    void Step();
     const std::vector<DrawCall>& Drawn() const;
     // The frame's calls of one instance.
     std::vector<DrawCall> DrawnBy(int32_t id) const;
@@ -79,6 +88,8 @@ protected:
     // An element of a one-dimensional array variable.
     double Element(CInstance* instance, const char* name, int32_t index) const;
     void SetElement(CInstance* instance, const char* name, int32_t index, double value);
+    // An element of a one-dimensional array variable, as a text.
+    std::string TextElement(CInstance* instance, const char* name, int32_t index) const;
     // A built-in variable (view_wview and the like at index 0).
     double Builtin(CInstance* instance, const char* name, int32_t index = INT32_MIN) const;
 

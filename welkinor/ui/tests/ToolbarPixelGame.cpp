@@ -7,9 +7,10 @@
 // as the controller's does.
 //
 // KW_TOOLBAR_SCENARIO names the scenario: "looks" (hover and held backgrounds, icon frames),
-// "resize" (the toolbar after the window grows) or "project" (Save, an edit, Load, Load last
+// "resize" (the toolbar after the window grows), "project" (Save, an edit, Load, Load last
 // autosave and Undo clicked, the file dialogs and the question answered by the dialog script;
-// KW_TOOLBAR_SKY names the file the scenario expects Save to write). A built-in the scenario needs that is not
+// KW_TOOLBAR_SKY names the file the scenario expects Save to write) or "commands" (the menus
+// drawn and chosen from, the solve button held). A built-in the scenario needs that is not
 // registered is written as "missing <name>" and the game ends at once.
 #include <sys/stat.h>
 
@@ -33,6 +34,8 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/files/FileNames.h"
+#include "welkinor/ResourceIndexes.h"
+#include "welkinor/ui/CommandNames.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScripts.h"
 #include "welkinor/ui/tests/ToolbarRoom.h"
@@ -53,7 +56,8 @@ bool Registered(const char* name) {
     return Code_Function_Find(name, &id);
 }
 
-// Calls a built-in by name with numeric arguments; answers its result as a number.
+// Calls a built-in by name with numeric arguments; answers its result as a number (0 when it
+// gives none).
 double CallBuiltin(CInstance* self, const char* name, std::vector<double> numbers = {}) {
     int id = -1;
     if (!Code_Function_Find(name, &id)) return 0;
@@ -63,7 +67,7 @@ double CallBuiltin(CInstance* self, const char* name, std::vector<double> number
     for (DynValue& v : values) argv.push_back(&v);
     CompiledLocal result;
     Function_CallByIndex(self, self, &result, static_cast<int>(argv.size()), id, argv.data());
-    return DynValue_ToReal(&result);
+    return result.Kind() == VALUE_UNDEFINED ? 0 : DynValue_ToReal(&result);
 }
 
 // The application surface's pixel as red + green × 256 + blue × 65536.
@@ -251,6 +255,73 @@ bool Project(CInstance* c, int step) {
     }
 }
 
+// Whether any pixel of the rectangle (borders inside) has the colour.
+double AnyPixel(int32_t left, int32_t top, int32_t right, int32_t bottom, double colour) {
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x)
+            if (Pixel(x, y) == colour) return 1;
+    return 0;
+}
+
+// A menu row's look: the bar's frame (read just inside its left end, where no text lies), and
+// whether its text area shows white or black pixels.
+void WriteRow(const std::string& name, int32_t left, int32_t top) {
+    const double bar = Pixel(left + 1, top + 10);
+    Write(name + "_bar", bar == 236 + 236 * 256 + 236 * 65536 ? 0 : bar == 64 + 64 * 256 + 72 * 65536 ? 1 : -1);
+    Write(name + "_white_text", AnyPixel(left + 2, top + 1, left + 178, top + 18, 16777215));
+    Write(name + "_black_text", AnyPixel(left + 2, top + 1, left + 178, top + 18, 0));
+}
+
+// The command buttons and the menus with the real step: oButSelect (760, 732) opens its menu
+// at (670, 596), a drag to row 2 and a release there choose it; oButCamera (184, 732) opens its
+// menu at (94, 556) and row 1 looks straight down; oCurSolve (336, 24) held for thirty frames
+// repairs once (the dialogs are the scripted answerer's).
+int g_SolveFrom = 0;
+bool Commands(CInstance* c, int step) {
+    switch (step) {
+        case 1:
+            SetController(c, ctl::mouse_over_tools, 1);
+            CallBuiltin(c, "draw_set_font", {0});
+            MoveTo(760, 732);
+            return false;
+        case 2:
+            Press(760, 732);
+            return false;
+        case 3:
+            Write("menus_after_press", CallBuiltin(c, "instance_number", {app::obj::oMenu}));
+            MoveTo(700, 645);
+            return false;
+        case 4:
+            WriteRow("select_row0", 670, 596);
+            WriteRow("select_row2", 670, 636);
+            Release(700, 645);
+            return false;
+        case 5:
+            Write("select_menu", app::Get(c, command::select_menu));
+            Write("menus_after_release", CallBuiltin(c, "instance_number", {app::obj::oMenu}));
+            Press(184, 732);
+            return false;
+        case 6:
+            MoveTo(150, 586);
+            return false;
+        case 7:
+            WriteRow("camera_row1", 94, 576);
+            Release(150, 586);
+            return false;
+        case 8:
+            Write("cam_pitch", app::Get(c, command::cam_pitch));
+            Write("cam_lz", app::Get(c, command::cam_lz));
+            Write("undos_before_solve", app::Get(c, ctl::num_undo_layers));
+            Press(336, 24);
+            g_SolveFrom = step;
+            return false;
+        default:
+            if (step < g_SolveFrom + 30) return false;
+            Write("undos_after_solve", app::Get(c, ctl::num_undo_layers));
+            return true;
+    }
+}
+
 std::string Scenario() {
     const char* scenario = std::getenv("KW_TOOLBAR_SCENARIO");
     return scenario ? scenario : "";
@@ -258,6 +329,9 @@ std::string Scenario() {
 
 // The built-ins the scenario needs, checked before the first frame is drawn.
 bool MissingForScenario() {
+    if (Scenario() == "commands")
+        return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "draw_text", "draw_set_font",
+                        "draw_set_colour", "draw_set_halign", "instance_number"});
     if (Scenario() == "resize")
         return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "window_get_width", "window_get_height",
                         "surface_resize"});
@@ -296,6 +370,7 @@ void GuiDraw(CInstance* self, CInstance*) {
     if (name == "looks") done = Looks(self, g_Step);
     if (name == "resize") done = Resize(self, g_Step);
     if (name == "project") done = Project(self, g_Step);
+    if (name == "commands") done = Commands(self, g_Step);
     if (g_Results) std::fflush(g_Results);
     if (done || g_Step >= kStepLimit) {
         if (!done) {

@@ -24,7 +24,8 @@ struct Played {
     std::map<std::string, double> values;
     std::vector<std::string> missing;
     int exitCode = -1;
-    std::string log;  // the game's -output file
+    std::string log;    // the game's -output file
+    std::string shown;  // the dialogs' transcript
 };
 
 std::string ReadFile(const std::string& name) {
@@ -76,6 +77,7 @@ protected:
         for (const auto& entry : environment) unsetenv(entry.first.c_str());
         played.exitCode = ran && result.exited ? result.exitCode : -1;
         played.log = ReadFile(dir_ + "/o.log");
+        played.shown = ReadFile(dir_ + "/shown.txt");
         std::ifstream in(results);
         std::string name;
         while (in >> name) {
@@ -177,6 +179,40 @@ TEST_F(ToolbarPixels, ProjectButtonsSaveLoadAndUndoInTheRunningGame) {
               "save\t\tuntitled\tsky editor file(.welk)|*.welk\t" + skies + "/dusk.welk\n"
               "open\tLoad sky from file\tsky.welk\tsky editor file|*.welk\t" + skies + "/dusk.welk\n"
               "question\tdusk.welk\tAre you sure you want to load the last autosave?\t\tyes\n");
+}
+
+TEST_F(ToolbarPixels, TheMenusShowTheirRowsAndTheCommandButtonsActWithTheRealStep) {
+    const Played p = Play("commands");
+    if (p.exitCode == -1) GTEST_SKIP() << "no Xvfb";
+    if (!p.missing.empty()) GTEST_SKIP() << "waits for the graphics family (" << Joined(p.missing) << ")";
+    EXPECT_EQ(p.exitCode, 0) << p.log;
+    EXPECT_EQ(p.values.count("stuck_at"), 0u);
+    const std::pair<const char*, double> seen[] = {
+        {"menus_after_press", 1},
+        // The row under the pointer: the dark bar with white text; the others light with black.
+        {"select_row0_bar", 0},
+        {"select_row0_black_text", 1},
+        {"select_row0_white_text", 0},
+        {"select_row2_bar", 1},
+        {"select_row2_white_text", 1},
+        {"select_row2_black_text", 0},
+        {"select_menu", 2},
+        {"menus_after_release", 0},
+        {"camera_row1_bar", 1},
+        {"camera_row1_white_text", 1},
+        {"cam_pitch", 90},
+        {"cam_lz", -1},
+    };
+    for (const auto& [name, value] : seen) {
+        ASSERT_EQ(p.values.count(name), 1u) << name;
+        EXPECT_EQ(p.values.at(name), value) << name;
+    }
+    // Held for thirty frames: one repair, one message.
+    ASSERT_EQ(p.values.count("undos_after_solve"), 1u);
+    EXPECT_EQ(p.values.at("undos_after_solve"), p.values.at("undos_before_solve") + 1);
+    EXPECT_EQ(p.shown.rfind("message\t", 0), 0u) << p.shown;
+    EXPECT_NE(p.shown.find("\tNo errors detected!\t"), std::string::npos) << p.shown;
+    EXPECT_EQ(p.shown.find('\n'), p.shown.size() - 1) << p.shown;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "welkinor/files/FileNames.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
+#include "welkinor/ui/CommandNames.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
@@ -26,12 +27,14 @@ const std::set<std::string> kObjectsUnderTest = {
     "oButAutofill",     "oButBeautify",      "oButGrab",             "oButGrabRotate",   "oButGrabScale",
     "oButFlip",         "oButGroup",         "oButLayers",           "oButLayerUp",      "oButLayerDown",
     "oButNew",          "oButLoad",          "oButSave",             "oButLoadAutosave", "oButUndo",
-    "oButRedo",         "oButExport",
+    "oButRedo",         "oButExport",        "oButSelect",           "oButCamera",       "oCurSolve",
+    "oButCopy",         "oButPaste",         "oButBgColour",         "oButPaletteFromSky", "oMenu",
+    "oCameraMenu",
 };
 
-// The colour widgets the project files read and write, placed with stand-in create events that
-// give them their start values and anchor them to the right edge (their other events do
-// nothing).
+// The colour widgets the project files read and write and palette_from_sky writes into, placed
+// with stand-in create events that give them their start values and anchor them to the right
+// edge (their other events do nothing).
 const std::set<std::string> kStandIns = {"oPalette", "oRainbow", "oValue"};
 
 // The object an event entry's name belongs to ("ksc_Object_<object>_<event>_<number>").
@@ -64,6 +67,12 @@ void StandInControllerCreate(CInstance* self, CInstance* other) {
                                         &ctl::display_axis})
         Set(self, *flag, 1);
     Set(self, ctl::brush_radius, 15);
+    Set(self, ctl::brush_color1, 16777215);
+    Set(self, ctl::num_copy_vertices, 0);
+    Set(self, command::select_menu, -1);
+    Set(self, command::cam_pitch, 0);
+    Set(self, command::cam_yaw, 0);
+    Set(self, ctl::cam_dist, 50);
     Set(self, ctl::num_selected_vertices, 0);
     Set(self, ctl::brush_group, 0);
     Set(self, ctl::num_undo_layers, 0);

@@ -53,6 +53,13 @@ const Placed kPlaced[] = {
     {100019, "oButUndo", "Undo  Ctrl Z", 1, 1},
     {100020, "oButRedo", "Redo  Ctrl Y", 1, 1},
     {100021, "oButExport", "Export sky", 0, 0},
+    {100056, "oButSelect", "Select ...", 1, 1},
+    {100060, "oButCamera", "Set camera position ...", 0, 1},
+    {100057, "oCurSolve", "Attempt to solve errors", 0, 0},
+    {100058, "oButCopy", "Copy selection  Ctrl C", 0, 0},
+    {100059, "oButPaste", "Paste geometry from clipboard  Ctrl V", 0, 0},
+    {100061, "oButBgColour", "Set Background colour", 1, 0},
+    {100062, "oButPaletteFromSky", "Generate palette form sky", 1, 0},
 };
 
 class WidgetLayout : public ToolbarGame {
