@@ -8,6 +8,7 @@
 #include "welkinor/files/FileNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
+#include "welkinor/ui/ColourWidgetNames.h"
 #include "welkinor/ui/RingDrawing.h"
 #include "welkinor/ui/WidgetNames.h"
 
@@ -16,10 +17,11 @@ namespace {
 using RefList = CompiledNameRef* const* (*)();
 
 // Every script module's reference lists.
-const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
-                                   ModelLibrary_VariableRefs, Files_VariableRefs};
-const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
-                                   Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs};
+const RefList kVariableLists[] = {SkyModel_VariableRefs,     Edit_VariableRefs,  Widget_VariableRefs,
+                                   ColourWidget_VariableRefs, ModelLibrary_VariableRefs, Files_VariableRefs};
+const RefList kFunctionLists[] = {SkyModel_FunctionRefs,     Edit_FunctionRefs,         RingDrawing_FunctionRefs,
+                                   Widget_FunctionRefs,       ColourWidget_FunctionRefs, ModelLibrary_FunctionRefs,
+                                   Files_FunctionRefs};
 
 std::vector<CompiledNameRef*> Join(const RefList* lists, size_t count) {
     std::vector<CompiledNameRef*> joined;

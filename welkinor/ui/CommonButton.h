@@ -46,8 +46,12 @@ void DrawButtonBackground(CInstance* self, CInstance* other, double background, 
 // draw_sprite(sprite_index, image_index, x + 16, y + 16).
 void DrawCentredIcon(CInstance* self, CInstance* other, double x, double y);
 
-// A widget's create event: description = text; image_speed = 0; tool_pos_lock(h, v).
+// A widget's create event: description = text; tool_pos_lock(h, v); image_speed = 0 (which
+// the anchor does not read).
 void ButtonCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,
                   double v);
+// The same for a widget whose frame runs on: description = text; tool_pos_lock(h, v).
+void AnchoredCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,
+                    double v);
 
 }  // namespace app

@@ -10,6 +10,9 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
+#include "welkinor/ResourceIndexes.h"
+#include "welkinor/ui/ColourWidgetNames.h"
+#include "welkinor/ui/WidgetScripts.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScript.h"
 
@@ -23,6 +26,11 @@ const std::set<std::string> kObjectsUnderTest = {
     "oButGradient",     "oButDelete",        "oButCollapseEdge",     "oButCreate",       "oButFill",
     "oButAutofill",     "oButBeautify",      "oButGrab",             "oButGrabRotate",   "oButGrabScale",
     "oButFlip",         "oButGroup",         "oButLayers",           "oButLayerUp",      "oButLayerDown",
+    // The colour widgets.
+    "oRainbow",         "oValue",            "oColor",               "oPalette",         "oOpacity1",
+    "oOpacity2",        "oTolerance",        "oButHSV",              "oHueSlider",       "oSaturationSlider",
+    "oValueSlider",     "oLightSlider",      "oContrastSlider",      "oRedSlider",       "oGreenSlider",
+    "oBlueSlider",      "oRedMSlider",       "oGreenMSlider",        "oBlueMSlider",     "oHSVApply",
 };
 
 // The object an event entry's name belongs to ("ksc_Object_<object>_<event>_<number>").
@@ -55,6 +63,10 @@ void StandInControllerCreate(CInstance* self, CInstance* other) {
                                         &ctl::display_axis})
         Set(self, *flag, 1);
     Set(self, ctl::brush_radius, 15);
+    Set(self, ctl::brush_color1, 16777215);
+    Set(self, ctl::brush_color2, 255);
+    Set(self, ctl::brush_opacity1, 1);
+    Set(self, ctl::brush_opacity2, 0.25);
     Set(self, ctl::num_selected_vertices, 0);
     Set(self, ctl::brush_group, 0);
     Set(self, ctl::num_undo_layers, 0);
@@ -63,6 +75,20 @@ void StandInControllerCreate(CInstance* self, CInstance* other) {
     CallScript(ksc_Script_model_init, self, other, &call);
     CallScript(ksc_Script_undo_add_layer, self, other, &call);
     Set(self, ctl::ask_if_save, 0);
+}
+
+// The controller's step as far as the colour widgets need it: every colour widget re-anchored
+// and, unless a painting tool is current, moved 500 pixels up out of the view.
+void StandInControllerStep(CInstance* self, CInstance* other) {
+    using namespace app;
+    bool painting = false;
+    for (const char* tool : {"paint", "pipette", "gradient", "create"})
+        painting = painting || OfIsText(obj::oController, ctl::edit_mode, tool);
+    With(self, other, obj::oPaintPar, [&](CInstance* widget, CInstance* controller) {
+        CompiledLocal call;
+        CallScript(ksc_Script_tool_update_location, widget, controller, &call);
+        if (!painting) SetBuiltin(widget, bv::y, Builtin(widget, bv::y) - 500);
+    });
 }
 
 const std::vector<CompiledCodeEntry>& TestCode() {
@@ -75,6 +101,8 @@ const std::vector<CompiledCodeEntry>& TestCode() {
                 t.push_back(real);
             } else if (std::strcmp(real.name, "ksc_Object_oController_Create_0") == 0) {
                 t.push_back(Compiled_Event(real.name, StandInControllerCreate));
+            } else if (std::strcmp(real.name, "ksc_Object_oController_Step_0") == 0) {
+                t.push_back(Compiled_Event(real.name, StandInControllerStep));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Step_1") == 0) {
                 t.push_back(Compiled_Event(real.name, [](CInstance* self, CInstance* other) { g_ControllerBeginStep(self, other); }));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Draw_64") == 0) {

@@ -1,9 +1,10 @@
 // The toolbar's test game: room0 packed from the editor's manifest with the controller and the
-// widgets under test only (the display toggles, brush size, tool and layer buttons), and a link
-// whose code table holds the toolbar's real code, nothing for the other objects' events, and a
-// stand-in controller. The stand-in's create event gives the variables the toolbar reads their
-// start values, builds model_init's dome and takes the first undo snapshot; a test program may
-// give it a begin-step and a GUI-draw event of its own.
+// widgets under test only (the display toggles, brush size, tool and layer buttons and the colour
+// widgets), and a link whose code table holds the toolbar's real code, nothing for the other
+// objects' events, and a stand-in controller. The stand-in's create event gives the variables
+// the toolbar reads their start values, builds model_init's dome and takes the first undo
+// snapshot; its step hides the colour widgets 500 pixels up unless a painting tool is current;
+// a test program may give it a begin-step and a GUI-draw event of its own.
 #pragma once
 #include <cstdint>
 #include <string>
