@@ -12,6 +12,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/ui/CommandNames.h"
+#include "welkinor/ui/ColourWidgetNames.h"
 #include "welkinor/ui/RingDrawing.h"
 #include "welkinor/ui/WidgetNames.h"
 
@@ -21,12 +22,13 @@ using RefList = WelkinorRefList;
 
 // Every script module's reference lists.
 const RefList kVariableLists[] = {SkyModel_VariableRefs, Edit_VariableRefs, Widget_VariableRefs,
-                                  ModelLibrary_VariableRefs, Files_VariableRefs, Export_VariableRefs,
-                                  Controller_VariableRefs, Spyro_VariableRefs, Command_VariableRefs};
+                                  ColourWidget_VariableRefs, ModelLibrary_VariableRefs, Files_VariableRefs,
+                                  Export_VariableRefs, Controller_VariableRefs, Spyro_VariableRefs,
+                                  Command_VariableRefs};
 const RefList kFunctionLists[] = {SkyModel_FunctionRefs, Edit_FunctionRefs, RingDrawing_FunctionRefs,
-                                  Widget_FunctionRefs, ModelLibrary_FunctionRefs, Files_FunctionRefs,
-                                  Export_FunctionRefs, Controller_FunctionRefs, Spyro_FunctionRefs,
-                                  Command_FunctionRefs};
+                                  Widget_FunctionRefs, ColourWidget_FunctionRefs, ModelLibrary_FunctionRefs,
+                                  Files_FunctionRefs, Export_FunctionRefs, Controller_FunctionRefs,
+                                  Spyro_FunctionRefs, Command_FunctionRefs};
 
 // The lists of the modules that joined by themselves, in the order they did.
 std::vector<RefList>& JoinedVariableLists() {

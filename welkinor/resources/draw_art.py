@@ -935,11 +935,8 @@ def rainbow_strip():
 
 
 def value_field():
-    field = blank(79, 79)
-    for y in range(2, 77):
-        g = round(255 * (1 - (y - 2) / 74))
-        for x in range(2, 77):
-            put(field, x, y, (g, g, g, 255))
+    """Frame 0 is the ramp inside the same opaque border as frame 1: with no clear pixel the
+    frame is packed whole, so texture coordinates 2/79 to 77/79 reach exactly the ramp."""
     border = blank(79, 79)
     for i in range(79):
         for (x, y) in ((i, 0), (i, 78), (0, i), (78, i)):
@@ -947,6 +944,11 @@ def value_field():
         for (x, y) in ((i, 1), (i, 77), (1, i), (77, i)):
             if 1 <= i <= 77:
                 put(border, x, y, PANEL)
+    field = border.copy()
+    for y in range(2, 77):
+        g = round(255 * (1 - (y - 2) / 74))
+        for x in range(2, 77):
+            put(field, x, y, (g, g, g, 255))
     return [field, border]
 
 

@@ -65,12 +65,17 @@ void DrawPlainButton(CInstance* self, CInstance* other, const ButtonState& b) {
 
 void ButtonCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,
                   double v) {
+    AnchoredCreate(self, other, trace, description, h, v);
+    trace.line = 3;
+    SetBuiltin(self, bv::image_speed, 0);
+}
+
+void AnchoredCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,
+                    double v) {
     CompiledLocal call;
     trace.line = 1;
     SetText(self, widget::description, description);
     trace.line = 2;
-    SetBuiltin(self, bv::image_speed, 0);
-    trace.line = 3;
     CallScript(ksc_Script_tool_pos_lock, self, other, &call, h, v);
 }
 

@@ -50,8 +50,12 @@ void DrawCentredIcon(CInstance* self, CInstance* other, double x, double y);
 // button.
 void DrawPlainButton(CInstance* self, CInstance* other, const ButtonState& b);
 
-// A widget's create event: description = text; image_speed = 0; tool_pos_lock(h, v).
+// A widget's create event: description = text; tool_pos_lock(h, v); image_speed = 0 (which
+// the anchor does not read).
 void ButtonCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,
                   double v);
+// The same for a widget whose frame runs on: description = text; tool_pos_lock(h, v).
+void AnchoredCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description, double h,
+                    double v);
 
 }  // namespace app

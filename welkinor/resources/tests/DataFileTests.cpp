@@ -104,6 +104,19 @@ TEST_F(WelkinorDataFile, SpritesKeepTheirSizesOriginsAndBoxes) {
     EXPECT_EQ(frames, 128);
 }
 
+// The saturation-value field draws sValue's frame 0 as a texture with coordinates 2/79 to 77/79:
+// they reach its shaded square only while the frame is packed whole, uncropped.
+TEST_F(WelkinorDataFile, TheFieldsShadedSquareIsPackedWhole) {
+    const CSprite* s = Sprite_Get(39);
+    ASSERT_NE(s, nullptr);
+    ASSERT_STREQ(Sprite_GetName(39), "sValue");
+    const SpriteRect r = s->GetFrameRect(0);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 79);
+    EXPECT_EQ(r.bottom, 79);
+}
+
 TEST_F(WelkinorDataFile, RoomZeroWithItsViewAndPlacedInstances) {
     const kwpack::Manifest m = Manifest();
     ASSERT_EQ(Room_Count(), 1);

@@ -32,14 +32,31 @@ std::vector<double> g_SurfaceResize;
 void Record(const char* function, CInstance* self, int argc, DynValue* args) {
     DrawCall call{function, self ? self->m_ID : -1, {}, {}};
     for (int i = 0; i < argc; ++i) {
-        if (args[i].Kind() == VALUE_STRING) {
-            call.text = args[i].str && args[i].str->text ? args[i].str->text : "";
+        const DynValue& a = args[i];
+        if (a.Kind() == VALUE_STRING) {
+            call.text = a.str && a.str->text ? std::string(a.str->text, static_cast<size_t>(a.str->length)) : "";
             call.arguments.push_back(0);
         } else {
             call.arguments.push_back(Arg_GetReal(args, i));
         }
     }
     g_Drawn.push_back(call);
+}
+// A stand-in that records its call under its own name.
+template <const char* Name>
+void Recorder(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
+    Record(Name, self, argc, args);
+}
+constexpr char kPrimitiveBegin[] = "draw_primitive_begin";
+constexpr char kPrimitiveBeginTexture[] = "draw_primitive_begin_texture";
+constexpr char kVertexColour[] = "draw_vertex_colour";
+constexpr char kVertexTextureColour[] = "draw_vertex_texture_color";
+constexpr char kPrimitiveEnd[] = "draw_primitive_end";
+constexpr char kSetColour[] = "draw_set_colour";
+constexpr char kSetHAlign[] = "draw_set_halign";
+constexpr char kTextTransformed[] = "draw_text_transformed";
+void SpriteGetTexture(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    DynValue_SetReal(result, argc == 2 ? Arg_GetReal(args, 0) * 1000 + Arg_GetReal(args, 1) : -1);
 }
 void DrawSprite(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
     Record("draw_sprite", self, argc, args);
@@ -100,6 +117,15 @@ void ToolbarGame::SetUp() {
     StandIn("window_get_width", WindowWidth, 0);
     StandIn("window_get_height", WindowHeight, 0);
     StandIn("surface_resize", SurfaceResize, 3);
+    StandIn("draw_primitive_begin", Recorder<kPrimitiveBegin>, 1);
+    StandIn("draw_primitive_begin_texture", Recorder<kPrimitiveBeginTexture>, 2);
+    StandIn("draw_vertex_colour", Recorder<kVertexColour>, 4);
+    StandIn("draw_vertex_texture_color", Recorder<kVertexTextureColour>, 6);
+    StandIn("draw_primitive_end", Recorder<kPrimitiveEnd>, 0);
+    StandIn("draw_set_colour", Recorder<kSetColour>, 1);
+    StandIn("draw_set_halign", Recorder<kSetHAlign>, 1);
+    StandIn("draw_text_transformed", Recorder<kTextTransformed>, 6);
+    StandIn("sprite_get_texture", SpriteGetTexture, 2);
     SetWindowSize(1024, 768);
     g_SurfaceResize.clear();
     g_Drawn.clear();
@@ -125,12 +151,20 @@ void ToolbarGame::TearDown() {
     GameTest::TearDown();
 }
 
-void ToolbarGame::Frame(const Pointer& pointer) {
-    g_Drawn.clear();
+void ToolbarGame::SetInput(const Pointer& pointer) {
     g_InputFrame.deviceX[0] = g_InputFrame.mouseX = pointer.x;
     g_InputFrame.deviceY[0] = g_InputFrame.mouseY = pointer.y;
     g_InputFrame.mouseDown[0] = pointer.held ? 1 : 0;
     g_InputFrame.mousePressed[0] = pointer.pressed ? 1 : 0;
+    g_InputFrame.mouseDown[1] = pointer.rightHeld ? 1 : 0;
+    g_InputFrame.mousePressed[1] = pointer.rightPressed ? 1 : 0;
+    g_StepMouseX = pointer.x;
+    g_StepMouseY = pointer.y;
+}
+
+void ToolbarGame::Frame(const Pointer& pointer) {
+    g_Drawn.clear();
+    SetInput(pointer);
     CGameRoom* room = Run_CurrentRoom();
     ASSERT_NE(room, nullptr);
     // The draw events by decreasing depth, as the room drawing runs them.
@@ -156,6 +190,17 @@ void ToolbarGame::Step() {
         UpdateActiveLists();
     });
     EXPECT_EQ(code, -12345) << Log();
+void ToolbarGame::Step(const Pointer& pointer) {
+    SetInput(pointer);
+    const int code = CatchExit([&] {
+        if (pointer.pressed) HandleMouse_InstanceEvent(4);
+        if (pointer.rightPressed) HandleMouse_InstanceEvent(5);
+        UpdateActiveLists();
+        HandleStep(STEP_NORMAL);
+        UpdateActiveLists();
+    });
+    EXPECT_EQ(code, -12345) << Log();
+    Frame(pointer);
 }
 
 const std::vector<DrawCall>& ToolbarGame::Drawn() const { return g_Drawn; }
@@ -254,6 +299,19 @@ double ToolbarGame::Builtin(CInstance* instance, const char* name, int32_t index
     EXPECT_GE(id, 0) << name;
     if (id >= 0) Variable_GetValue_Direct(instance, id, index, &value);
     return DynValue_ToReal(&value);
+}
+
+double ToolbarGame::CallBuiltin(const char* name, std::vector<double> numbers) const {
+    int id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    if (id < 0) return 0;
+    std::vector<DynValue> values;
+    for (double n : numbers) values.push_back(DynValue_Real(n));
+    std::vector<DynValue*> argv;
+    for (DynValue& v : values) argv.push_back(&v);
+    CompiledLocal result;
+    Function_CallByIndex(Controller(), Controller(), &result, static_cast<int>(argv.size()), id, argv.data());
+    return DynValue_ToReal(&result);
 }
 
 std::vector<std::string> ToolbarGame::TakeErrors() {

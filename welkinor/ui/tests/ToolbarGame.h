@@ -3,11 +3,12 @@
 // stand-in whose create event gives the variables the toolbar reads their start values and
 // builds model_init's dome.
 //
-// A frame here is what the toolbar sees of one: the pointer and the left button put into the
-// step's input tables, then every draw event in depth order. The drawing built-ins (sprites,
-// text, colour and alignment) record their calls instead of drawing (no device);
-// window_get_width and _height answer a size the test sets, and surface_resize records the
-// size asked.
+// A frame here is what the toolbar sees of one: the pointer and the buttons put into the step's
+// input tables, then every draw event in depth order (Step with a pointer runs the press and
+// step events first). The drawing built-ins (sprites, primitives, text, colour and alignment)
+// record their calls instead of drawing (no device); sprite_get_texture answers sprite × 1000 +
+// frame; window_get_width and _height answer a size the test sets, and surface_resize records
+// the size asked.
 #pragma once
 #include <ostream>
 #include <string>
@@ -17,13 +18,13 @@
 
 namespace toolbar_test {
 
-// One call of draw_sprite, draw_sprite_ext, draw_self, draw_text, draw_set_colour or
-// draw_set_halign.
+// One call of a drawing built-in: draw_sprite, draw_sprite_ext, draw_self, the primitives,
+// draw_text, draw_text_transformed, draw_set_colour, draw_set_halign.
 struct DrawCall {
     std::string function;
     int32_t instance = 0;           // the calling instance's id
     std::vector<double> arguments;  // draw_self: none; a text argument: 0
-    std::string text;               // draw_text: the text drawn
+    std::string text;               // draw_text and draw_text_transformed: the text drawn
 };
 
 class ToolbarGame : public spine_test::GameTest {
@@ -31,15 +32,19 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The pointer (room and window coordinates agree) and the left button in one frame.
+    // The pointer (room and window coordinates agree) and the left and right buttons in one
+    // frame.
     struct Pointer {
         int32_t x = 0, y = 0;
         bool held = false;     // mouse_check_button(mb_left)
         bool pressed = false;  // mouse_check_button_pressed(mb_left)
+        bool rightHeld = false, rightPressed = false;
     };
     static Pointer At(int32_t x, int32_t y) { return {x, y, false, false}; }
     static Pointer Press(int32_t x, int32_t y) { return {x, y, true, true}; }
     static Pointer Hold(int32_t x, int32_t y) { return {x, y, true, false}; }
+    static Pointer RightPress(int32_t x, int32_t y) { return {x, y, false, false, true, true}; }
+    static Pointer RightHold(int32_t x, int32_t y) { return {x, y, false, false, true, false}; }
 
     // Runs one frame's draw events with the pointer; the draw calls it made replace the last.
     void Frame(const Pointer& pointer);
@@ -49,6 +54,11 @@ protected:
     // (an instance created meanwhile draws from the next step on), and the active list takes
     // the new instances. The draw calls it made replace the last.
     void Step();
+    // A whole frame as the runner orders it: the left- and right-pressed events of the
+    // instances whose collision box holds the pointer, the step events, then the draw events.
+    void Step(const Pointer& pointer);
+    // Puts the pointer and the buttons into the step's input tables.
+    static void SetInput(const Pointer& pointer);
     const std::vector<DrawCall>& Drawn() const;
     // The frame's calls of one instance.
     std::vector<DrawCall> DrawnBy(int32_t id) const;
@@ -92,6 +102,9 @@ protected:
     std::string TextElement(CInstance* instance, const char* name, int32_t index) const;
     // A built-in variable (view_wview and the like at index 0).
     double Builtin(CInstance* instance, const char* name, int32_t index = INT32_MIN) const;
+
+    // A built-in called by name with numbers, as the controller calls it; its result as a number.
+    double CallBuiltin(const char* name, std::vector<double> numbers) const;
 
     // The run-time errors raised since SetUp (or the last call).
     std::vector<std::string> TakeErrors();

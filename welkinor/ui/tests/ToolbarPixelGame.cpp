@@ -9,8 +9,9 @@
 // KW_TOOLBAR_SCENARIO names the scenario: "looks" (hover and held backgrounds, icon frames),
 // "resize" (the toolbar after the window grows), "project" (Save, an edit, Load, Load last
 // autosave and Undo clicked, the file dialogs and the question answered by the dialog script;
-// KW_TOOLBAR_SKY names the file the scenario expects Save to write) or "commands" (the menus
-// drawn and chosen from, the solve button held). A built-in the scenario needs that is not
+// KW_TOOLBAR_SKY names the file the scenario expects Save to write), "commands" (the menus
+// drawn and chosen from, the solve button held) or "colours" (the palette's cells and the
+// colour picker). A built-in the scenario needs that is not
 // registered is written as "missing <name>" and the game ends at once.
 #include <sys/stat.h>
 
@@ -322,6 +323,38 @@ bool Commands(CInstance* c, int step) {
     }
 }
 
+// The colour widgets: the palette's cells after the first frame, then a drag on the hue strip
+// (oRainbow at 624, 16) to x + 50 and in the field (oValue at 632, 48) to its top-right corner,
+// which makes the picker pure green; the swatch (oColor at 712, 56, 64 x 64) shows it.
+double CellCentre(int32_t cell) { return Pixel(848 + 16 * (cell % 8) + 8, 48 + 16 * (cell / 8) + 8); }
+bool Colours(CInstance* c, int step) {
+    switch (step) {
+        case 1:
+            SetController(c, ctl::mouse_over_tools, 1);
+            MoveTo(500, 400);
+            return false;
+        case 2:
+            for (int32_t cell : {0, 1, 3, 9, 39}) Write("cell_" + std::to_string(cell), CellCentre(cell));
+            Press(634, 24);
+            return false;
+        case 3: MoveTo(674, 300); return false;
+        case 4: Release(674, 300); return false;
+        case 5: Press(642, 58); return false;
+        case 6: MoveTo(707, 48); return false;
+        case 7: Release(707, 48); return false;
+        case 8:
+            Write("swatch_centre", Pixel(712 + 32, 56 + 32));
+            Write("cell_0_green", CellCentre(0));
+            // The field: white at its top-left corner, the hue darkened a little ten rows down
+            // its right edge (clear of the cross-hair at the corner), black along its foot.
+            Write("field_top_left", Pixel(632 + 1, 48 + 1));
+            Write("field_right", Pixel(632 + 73, 48 + 10));
+            Write("field_foot", Pixel(632 + 37, 48 + 73));
+            return true;
+        default: return true;
+    }
+}
+
 std::string Scenario() {
     const char* scenario = std::getenv("KW_TOOLBAR_SCENARIO");
     return scenario ? scenario : "";
@@ -332,6 +365,9 @@ bool MissingForScenario() {
     if (Scenario() == "commands")
         return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "draw_text", "draw_set_font",
                         "draw_set_colour", "draw_set_halign", "instance_number"});
+    if (Scenario() == "colours")
+        return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "draw_primitive_begin_texture",
+                        "draw_vertex_texture_color", "sprite_get_texture", "draw_vertex_colour"});
     if (Scenario() == "resize")
         return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "window_get_width", "window_get_height",
                         "surface_resize"});
@@ -371,6 +407,7 @@ void GuiDraw(CInstance* self, CInstance*) {
     if (name == "resize") done = Resize(self, g_Step);
     if (name == "project") done = Project(self, g_Step);
     if (name == "commands") done = Commands(self, g_Step);
+    if (name == "colours") done = Colours(self, g_Step);
     if (g_Results) std::fflush(g_Results);
     if (done || g_Step >= kStepLimit) {
         if (!done) {

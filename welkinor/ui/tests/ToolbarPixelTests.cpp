@@ -215,4 +215,36 @@ TEST_F(ToolbarPixels, TheMenusShowTheirRowsAndTheCommandButtonsActWithTheRealSte
     EXPECT_EQ(p.shown.find('\n'), p.shown.size() - 1) << p.shown;
 }
 
+// The palette's start colours, and the picker turned pure green by drags on its strip and field.
+TEST_F(ToolbarPixels, ThePaletteAndThePickerShowTheirColours) {
+    const Played p = Play("colours");
+    if (p.exitCode == -1) GTEST_SKIP() << "no Xvfb";
+    if (!p.missing.empty()) GTEST_SKIP() << "waits for the graphics family (" << Joined(p.missing) << ")";
+    EXPECT_EQ(p.exitCode, 0) << p.log;
+    EXPECT_EQ(p.values.count("stuck_at"), 0u);
+    constexpr double kGreen = 65280;
+    const std::pair<const char*, double> seen[] = {
+        {"cell_0", 0},         {"cell_1", kWhite},       {"cell_3", 5724081},  // (177, 87, 87)
+        {"cell_9", 5744049},   {"cell_39", 9590705},     {"swatch_centre", kGreen},
+        {"cell_0_green", kGreen},
+    };
+    for (const auto& [name, value] : seen) {
+        ASSERT_EQ(p.values.count(name), 1u) << name;
+        EXPECT_EQ(p.values.at(name), value) << name;
+    }
+    // The field, filtered: near white; the hue at the ramp's grey ten rows down (255 × (1 − 10.5 /
+    // 74)); near black.
+    const struct {
+        const char* name;
+        int red, green, blue;
+    } field[] = {{"field_top_left", 255, 255, 255}, {"field_right", 0, 219, 0}, {"field_foot", 0, 0, 0}};
+    for (const auto& f : field) {
+        ASSERT_EQ(p.values.count(f.name), 1u) << f.name;
+        const auto pixel = static_cast<int64_t>(p.values.at(f.name));
+        EXPECT_NEAR(pixel & 255, f.red, 12) << f.name;
+        EXPECT_NEAR((pixel >> 8) & 255, f.green, 12) << f.name;
+        EXPECT_NEAR((pixel >> 16) & 255, f.blue, 12) << f.name;
+    }
+}
+
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include "tools/datafile/welkinor/WelkinorPack.h"
 #include "welkinor/AppScript.h"
+#include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/files/FileNames.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/ui/CommandNames.h"
+#include "welkinor/ui/ColourWidgetNames.h"
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
@@ -30,12 +32,12 @@ const std::set<std::string> kObjectsUnderTest = {
     "oButRedo",         "oButExport",        "oButSelect",           "oButCamera",       "oCurSolve",
     "oButCopy",         "oButPaste",         "oButBgColour",         "oButPaletteFromSky", "oMenu",
     "oCameraMenu",
+    // The colour widgets.
+    "oRainbow",         "oValue",            "oColor",               "oPalette",         "oOpacity1",
+    "oOpacity2",        "oTolerance",        "oButHSV",              "oHueSlider",       "oSaturationSlider",
+    "oValueSlider",     "oLightSlider",      "oContrastSlider",      "oRedSlider",       "oGreenSlider",
+    "oBlueSlider",      "oRedMSlider",       "oGreenMSlider",        "oBlueMSlider",     "oHSVApply",
 };
-
-// The colour widgets the project files read and write and palette_from_sky writes into, placed
-// with stand-in create events that give them their start values and anchor them to the right
-// edge (their other events do nothing).
-const std::set<std::string> kStandIns = {"oPalette", "oRainbow", "oValue"};
 
 // The object an event entry's name belongs to ("ksc_Object_<object>_<event>_<number>").
 std::string ObjectOf(const char* entryName) {
@@ -73,6 +75,9 @@ void StandInControllerCreate(CInstance* self, CInstance* other) {
     Set(self, command::cam_pitch, 0);
     Set(self, command::cam_yaw, 0);
     Set(self, ctl::cam_dist, 50);
+    Set(self, ctl::brush_color2, 255);
+    Set(self, ctl::brush_opacity1, 1);
+    Set(self, ctl::brush_opacity2, 0.25);
     Set(self, ctl::num_selected_vertices, 0);
     Set(self, ctl::brush_group, 0);
     Set(self, ctl::num_undo_layers, 0);
@@ -87,28 +92,18 @@ void StandInControllerCreate(CInstance* self, CInstance* other) {
     Set(self, ctl::ask_if_save, 0);
 }
 
-void AnchorRight(CInstance* self, CInstance* other) {
-    CompiledLocal call;
-    app::CallScript(ksc_Script_tool_pos_lock, self, other, &call, 1, 0);
-}
-// The palette's start: white and black for the two brushes, the other colours black.
-void StandInPaletteCreate(CInstance* self, CInstance* other) {
+// The controller's step as far as the colour widgets need it: every colour widget re-anchored
+// and, unless a painting tool is current, moved 500 pixels up out of the view.
+void StandInControllerStep(CInstance* self, CInstance* other) {
     using namespace app;
-    AnchorRight(self, other);
-    for (double k = 0; k < 40; k += 1) Set(self, palette::color, k, k == 0 ? 16777215 : 0);
-    Set(self, palette::current_color_l, 0);
-    Set(self, palette::current_color_r, 1);
-    Set(self, palette::last, 0);
-}
-// The picker shows white.
-void StandInRainbowCreate(CInstance* self, CInstance* other) {
-    AnchorRight(self, other);
-    app::Set(self, picker::hue, 0);
-}
-void StandInValueCreate(CInstance* self, CInstance* other) {
-    AnchorRight(self, other);
-    app::Set(self, picker::value, 255);
-    app::Set(self, picker::saturation, 0);
+    bool painting = false;
+    for (const char* tool : {"paint", "pipette", "gradient", "create"})
+        painting = painting || OfIsText(obj::oController, ctl::edit_mode, tool);
+    With(self, other, obj::oPaintPar, [&](CInstance* widget, CInstance* controller) {
+        CompiledLocal call;
+        CallScript(ksc_Script_tool_update_location, widget, controller, &call);
+        if (!painting) SetBuiltin(widget, bv::y, Builtin(widget, bv::y) - 500);
+    });
 }
 
 const std::vector<CompiledCodeEntry>& TestCode() {
@@ -121,12 +116,8 @@ const std::vector<CompiledCodeEntry>& TestCode() {
                 t.push_back(real);
             } else if (std::strcmp(real.name, "ksc_Object_oController_Create_0") == 0) {
                 t.push_back(Compiled_Event(real.name, StandInControllerCreate));
-            } else if (std::strcmp(real.name, "ksc_Object_oPalette_Create_0") == 0) {
-                t.push_back(Compiled_Event(real.name, StandInPaletteCreate));
-            } else if (std::strcmp(real.name, "ksc_Object_oRainbow_Create_0") == 0) {
-                t.push_back(Compiled_Event(real.name, StandInRainbowCreate));
-            } else if (std::strcmp(real.name, "ksc_Object_oValue_Create_0") == 0) {
-                t.push_back(Compiled_Event(real.name, StandInValueCreate));
+            } else if (std::strcmp(real.name, "ksc_Object_oController_Step_0") == 0) {
+                t.push_back(Compiled_Event(real.name, StandInControllerStep));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Step_1") == 0) {
                 t.push_back(Compiled_Event(real.name, [](CInstance* self, CInstance* other) { g_ControllerBeginStep(self, other); }));
             } else if (std::strcmp(real.name, "ksc_Object_oController_Draw_64") == 0) {
@@ -168,7 +159,7 @@ const std::vector<uint8_t>& ToolbarRoom_Bytes() {
         std::vector<kwdata::RoomInstance>& placed = writer.RoomAt(0).instances;
         std::erase_if(placed, [&](const kwdata::RoomInstance& i) {
             const std::string& object = manifest.objects.at(static_cast<size_t>(i.object)).name;
-            return object != "oController" && !kObjectsUnderTest.count(object) && !kStandIns.count(object);
+            return object != "oController" && !kObjectsUnderTest.count(object);
         });
         if (!writer.Build(built, &error)) ToolbarRoom_Error() = error;
         return built;

@@ -1,12 +1,11 @@
-// The toolbar's test game: room0 packed from the editor's manifest with the controller, the
+// The toolbar's test game: room0 packed from the editor's manifest with the controller and the
 // widgets under test (the display toggles, brush size, tool, layer, command, project-file, undo
-// and redo and export buttons, and the menus) and the palette and colour picker, and a link whose
-// code table holds the toolbar's real code, nothing for the other objects' events, and stand-ins
-// for the controller, the palette and the picker. The stand-in controller's create event gives
-// the variables the toolbar reads their start values (the project "untitled.welk", no folder),
-// builds model_init's dome and takes the first undo snapshot; a test program may give it a
-// begin-step and a GUI-draw event of its own. The palette and the picker only get their start
-// values.
+// and redo and export buttons, the menus and the colour widgets), and a link whose code table
+// holds the toolbar's real code, nothing for the other objects' events, and a stand-in
+// controller. The stand-in's create event gives the variables the toolbar reads their start
+// values (the project "untitled.welk", no folder), builds model_init's dome and takes the first
+// undo snapshot; its step hides the colour widgets 500 pixels up unless a painting tool is
+// current; a test program may give it a begin-step and a GUI-draw event of its own.
 #pragma once
 #include <cstdint>
 #include <string>
