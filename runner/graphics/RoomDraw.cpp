@@ -39,33 +39,38 @@ bool SameMatrix(const GfxMatrix& a, const GfxMatrix& b) { return std::memcmp(&a,
 
 // Copies the application surface onto the back buffer when drawing it there would give exactly
 // its pixels: 1:1 at whole coordinates inside the back buffer, through the screen's own port and
-// view with no world transform, no shader, every colour channel written and no other target
-// bound (the states that the drawing sets itself are set by the caller). A copy moves the pixels
-// without running a program over each of them. False (nothing done) when a draw is needed.
+// view with no world transform, no shader, solid fill, every colour channel written and no
+// other target bound (the states the drawing sets itself are set by the caller; the device's
+// own states are read, as the drawing would meet them). A copy moves the pixels without running
+// a program over each of them. False (nothing done) when a draw is needed.
 bool CopyApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height) {
     GfxDevice* device = g_pGfxDevice;
     GRTexture* record = Surface_GetRecord(surface);
     if (device == nullptr || record == nullptr) return false;
-    const int32_t bw = g_Display.backBufferWidth, bh = g_Display.backBufferHeight;
+    const uint32_t bw = static_cast<uint32_t>(std::max(g_Display.backBufferWidth, 0));
+    const uint32_t bh = static_cast<uint32_t>(std::max(g_Display.backBufferHeight, 0));
     if (width != Surface_GetWidth(surface) || height != Surface_GetHeight(surface) || width <= 0 || height <= 0 ||
-        x < 0 || y < 0 || x + width > bw || y + height > bh) {
+        x < 0 || y < 0 || static_cast<uint32_t>(x + width) > bw || static_cast<uint32_t>(y + height) > bh) {
         return false;
     }
-    if (g_Display.portX != 0 || g_Display.portY != 0 || g_Display.portWidth != bw || g_Display.portHeight != bh) {
-        return false;
+    if (device->GetRenderTarget(0) != device->BackBuffer()) return false;
+    for (uint32_t slot = 1; slot < GFX_MAX_RENDER_TARGETS; ++slot) {
+        if (device->GetRenderTarget(slot) != nullptr) return false;
     }
-    if (!SameMatrix(g_View.store[MK_WORLD], Matrix_Identity()) || !SameMatrix(g_View.store[MK_VIEW], g_ScreenView) ||
-        !SameMatrix(g_View.store[MK_PROJECTION], g_ScreenProjection)) {
+    const GfxViewport port = device->GetViewport();
+    if (port.X != 0 || port.Y != 0 || port.Width != bw || port.Height != bh) return false;
+    GfxMatrix world, view, projection;
+    if (!device->GetTransform(GFX_TS_WORLD, &world) || !device->GetTransform(GFX_TS_VIEW, &view) ||
+        !device->GetTransform(GFX_TS_PROJECTION, &projection) || !SameMatrix(world, Matrix_Identity()) ||
+        !SameMatrix(view, g_ScreenView) || !SameMatrix(projection, g_ScreenProjection)) {
         return false;
     }
     if (g_ShaderSelection.wanted != nullptr || g_ShaderSelection.applied != nullptr || device->GetProgram() != nullptr) {
         return false;
     }
-    if ((RenderStateCache::GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
-    if (device->GetRenderTarget(0) != device->BackBuffer()) return false;
-    for (uint32_t slot = 1; slot < GFX_MAX_RENDER_TARGETS; ++slot) {
-        if (device->GetRenderTarget(slot) != nullptr) return false;
-    }
+    if ((device->GetRenderState(GFX_RS_COLORWRITEENABLE) & 15u) != 15u) return false;
+    const uint32_t fill = device->GetRenderState(GFX_RS_FILLMODE);
+    if (fill == GFX_FILL_POINT || fill == GFX_FILL_WIREFRAME) return false;
     if (g_CreateTexturesOnDemand) GR_D3D_EnsureTexture(record);
     if ((record->m_Flags & GRTEX_RENDER_TARGET_WRITTEN) != 0) GR_D3D_ResolveTarget(record);
     if (record->m_pTexture == nullptr) return false;
