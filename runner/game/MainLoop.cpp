@@ -1,6 +1,7 @@
 #include "game/MainLoop.h"
 
 #include "core/Console.h"
+#include "core/Profiler.h"
 #include "core/RuntimeError.h"
 #include "game/GameStart.h"
 #include "game/Room.h"
@@ -60,13 +61,21 @@ int32_t RoomSpeed() {
 
 int32_t Run_Frame() {
     FrameTiming& t = g_FrameTiming;
+    Profiler_BeginFrame();
     t.frameStart = Timing_Time();
     if (t.frameStart < t.lastFrameStart) t.lastFrameStart = t.frameStart;
     const int32_t speed = RoomSpeed();
-    t.elapsed = static_cast<int64_t>(t.frameStart - t.lastFrameStart);
+    // The profiler's own time in the last frame is not the game's.
+    t.elapsed = static_cast<int64_t>(t.frameStart - t.lastFrameStart) - Profiler_LastFrameOverhead();
     t.wait = Run_FrameWait(speed, t.elapsed);
-    if (t.frameWaitingEnabled) Hooks_Graphics().WaitFrame(t.wait);
-    if (!g_RunState.running) return 60;
+    if (t.frameWaitingEnabled) {
+        ProfileScope waiting(PROFILE_ROOM_SPEED_SYNC);
+        Hooks_Graphics().WaitFrame(t.wait);
+    }
+    if (!g_RunState.running) {
+        Profiler_EndFrame();
+        return 60;
+    }
     t.lastFrameStart = t.frameStart + static_cast<uint64_t>(t.wait);
 
     if (t.lastFrameStart < t.secondStart) t.secondStart = t.lastFrameStart;
@@ -88,7 +97,9 @@ int32_t Run_Frame() {
             t.resizeCountdown = 0;
         }
         Hooks_Graphics().StartFrame();
+        Profiler_BeginStep();
         DoAStep();
+        Profiler_EndStep();
         Hooks_Input().DrawVirtualKeys();
         Hooks_Graphics().EndFrame(RoomChangeCode < 0 && g_RunState.drawingEnabled);
         if (Hooks_Runner().GameChangePending()) RoomChangeCode = -400;
@@ -110,6 +121,7 @@ int32_t Run_Frame() {
         }
     }
 
+    Profiler_EndFrame();
     Hooks_Network().DebuggerTick();
     return RoomSpeed();
 }

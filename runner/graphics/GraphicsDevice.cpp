@@ -583,6 +583,9 @@ bool End_Frame(bool present) {
         Display_EndScene();
     }
     if (present) {
+        // The present is timed under the frame end's marker too, so the profile's frame end
+        // holds the swap (where a software renderer finishes drawing the frame).
+        GraphicsProfileScope profile(kProfileEndScene);
         const int64_t before = NowMicroseconds();
         Display_Present();
         g_Display.presentMicroseconds = NowMicroseconds() - before;

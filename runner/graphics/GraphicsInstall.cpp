@@ -1,7 +1,9 @@
 // Binds the graphics core's parts to each other for a running game: the texture array, the
 // matrices and views, surfaces and the render-target stack, buffer transfers of surfaces,
 // the texture drawers and views surfaces draw with, the GUI layer, the shaders' matrices,
-// and the vertex formats and buffers the batch and the device shutdown use.
+// the vertex formats and buffers the batch and the device shutdown use, and the profiler's
+// markers of the frame, the room drawing and the batch.
+#include "core/Profiler.h"
 #include "graphics/DebugOverlay.h"
 #include "graphics/DrawTPE.h"
 #include "graphics/GraphicsServices.h"
@@ -22,6 +24,8 @@ void Graphics_InstallServices() {
     Shader_InstallServices();
     VertexFormat_InstallServices();
     VertexBuffer_InstallServices();
+    Graphics_Services().profilerBegin = Profiler_PushStep;
+    Graphics_Services().profilerEnd = Profiler_PopStep;
 
     SurfaceServices& s = Surface_Services();
     s.textureCreateBlank = Texture_CreateBlank;

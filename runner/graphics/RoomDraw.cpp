@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/Primitives2D.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shader.h"
 #include "graphics/Surface.h"
 #include "graphics/VertexBatch.h"
 #include "graphics/View.h"
@@ -21,10 +24,59 @@ namespace {
 constexpr int32_t kProfileDrawRoom = 12;
 constexpr int32_t kProfileDrawTheRoom = 13;
 
+// The view and projection of the whole back buffer, as last set by SetScreenPortAndView.
+GfxMatrix g_ScreenView, g_ScreenProjection;
+
 void SetScreenPortAndView() {
     const int32_t bw = g_Display.backBufferWidth, bh = g_Display.backBufferHeight;
     GR_SetPort(0, 0, bw, bh);
     GR_SetView(0.0f, 0.0f, static_cast<float>(bw), static_cast<float>(bh), 0.0f);
+    g_ScreenView = g_View.store[MK_VIEW];
+    g_ScreenProjection = g_View.store[MK_PROJECTION];
+}
+
+bool SameMatrix(const GfxMatrix& a, const GfxMatrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Copies the application surface onto the back buffer when drawing it there would give exactly
+// its pixels: 1:1 at whole coordinates inside the back buffer, through the screen's own port and
+// view with no world transform, no shader, solid fill, every colour channel written and no
+// other target bound (the states the drawing sets itself are set by the caller; the device's
+// own states are read, as the drawing would meet them). A copy moves the pixels without running
+// a program over each of them. False (nothing done) when a draw is needed.
+bool CopyApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height) {
+    GfxDevice* device = g_pGfxDevice;
+    GRTexture* record = Surface_GetRecord(surface);
+    if (device == nullptr || record == nullptr) return false;
+    const uint32_t bw = static_cast<uint32_t>(std::max(g_Display.backBufferWidth, 0));
+    const uint32_t bh = static_cast<uint32_t>(std::max(g_Display.backBufferHeight, 0));
+    if (width != Surface_GetWidth(surface) || height != Surface_GetHeight(surface) || width <= 0 || height <= 0 ||
+        x < 0 || y < 0 || static_cast<uint32_t>(x + width) > bw || static_cast<uint32_t>(y + height) > bh) {
+        return false;
+    }
+    if (device->GetRenderTarget(0) != device->BackBuffer()) return false;
+    for (uint32_t slot = 1; slot < GFX_MAX_RENDER_TARGETS; ++slot) {
+        if (device->GetRenderTarget(slot) != nullptr) return false;
+    }
+    const GfxViewport port = device->GetViewport();
+    if (port.X != 0 || port.Y != 0 || port.Width != bw || port.Height != bh) return false;
+    GfxMatrix world, view, projection;
+    if (!device->GetTransform(GFX_TS_WORLD, &world) || !device->GetTransform(GFX_TS_VIEW, &view) ||
+        !device->GetTransform(GFX_TS_PROJECTION, &projection) || !SameMatrix(world, Matrix_Identity()) ||
+        !SameMatrix(view, g_ScreenView) || !SameMatrix(projection, g_ScreenProjection)) {
+        return false;
+    }
+    if (g_ShaderSelection.wanted != nullptr || g_ShaderSelection.applied != nullptr || device->GetProgram() != nullptr) {
+        return false;
+    }
+    if ((device->GetRenderState(GFX_RS_COLORWRITEENABLE) & 15u) != 15u) return false;
+    const uint32_t fill = device->GetRenderState(GFX_RS_FILLMODE);
+    if (fill == GFX_FILL_POINT || fill == GFX_FILL_WIREFRAME) return false;
+    if (g_CreateTexturesOnDemand) GR_D3D_EnsureTexture(record);
+    if ((record->m_Flags & GRTEX_RENDER_TARGET_WRITTEN) != 0) GR_D3D_ResolveTarget(record);
+    if (record->m_pTexture == nullptr) return false;
+    const GfxRect source{0, 0, width, height};
+    const GfxRect destination{x, y, x + width, y + height};
+    return device->StretchRect(record->m_pTexture, &source, device->BackBuffer(), &destination, false);
 }
 
 RoomDrawRect WindowRect() {
@@ -224,6 +276,10 @@ void GR_DrawApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t wi
     D3D_SetRenderStateKind(RS_STENCILENABLE, 0);
     const RoomDrawRect r =
         GR_ApplicationSurfaceRect(Surface_GetWidth(surface), Surface_GetHeight(surface), width, height, keepAspect);
+    if (CopyApplicationSurface(surface, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top)) {
+        RenderStateCache::ForceAll();
+        return;
+    }
     Surface_DrawStretched(surface, static_cast<float>(x + r.left), static_cast<float>(y + r.top),
                           static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top), 0xFFFFFFu, 1.0);
     GraphicsFlush();

@@ -10,6 +10,7 @@
 
 #include "core/Console.h"
 #include "platform/gfx/GLFixedFunction.h"
+#include "platform/gfx/GLFixedFunctionPrograms.h"
 #include "platform/gfx/GLProgram.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxVertexLayout.h"
@@ -26,12 +27,6 @@ void GfxLogCode(const char* what, uint32_t code) {
 
 float Unorm8(uint32_t colour, int shift) {
     return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
-}
-
-float FloatFromBits(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
 }
 
 uint32_t BitsFromFloat(float f) {
@@ -158,89 +153,6 @@ public:
     std::vector<uint8_t> m_LockBuffer;
 };
 
-// Uniform locations of one linked fixed-function variant.
-struct FixedFunctionProgram {
-    GLuint program = 0;
-    bool dirty = true;
-    GLint flatShading;
-    GLint worldViewProj, worldView, viewportSize, pixelBias;
-    GLint lighting, normalizeNormals, ambientLight, matDiffuse, matAmbient, matEmissive;
-    GLint diffuseSource, ambientSource, emissiveSource;
-    GLint lightType, lightDiffuse, lightAmbient, lightPosition, lightDirection, lightAttenuation,
-        lightSpot;
-    GLint fogSource, rangeFog, fogMode, fogStart, fogEnd, fogDensity, fogColour;
-    GLint texture0, hasTexture0, colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2,
-        textureFactor;
-    GLint alphaTest, alphaFunc, alphaRef;
-};
-
-GLuint CompileShader(GLenum kind, const char* const* sources, int count, std::string* errors) {
-    GLuint shader = glCreateShader(kind);
-    if (shader == 0) {
-        if (errors) *errors = "could not create a shader object";
-        return 0;
-    }
-    glShaderSource(shader, count, sources, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
-        if (errors) *errors = text.c_str();
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-// fragmentFailed (when given) tells whether the fragment stage or the link failed.
-GLuint LinkProgram(const char* const* vertexSources, int vertexCount,
-                   const char* const* fragmentSources, int fragmentCount, std::string* errors,
-                   bool* fragmentFailed = nullptr) {
-    if (fragmentFailed) *fragmentFailed = false;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSources, vertexCount, errors);
-    if (vs == 0) return 0;
-    if (fragmentFailed) *fragmentFailed = true;
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSources, fragmentCount, errors);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    if (program == 0) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        if (errors) *errors = "could not create a program object";
-        return 0;
-    }
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, GFX_ATTRIB_POSITION, "in_Position");
-    glBindAttribLocation(program, GFX_ATTRIB_NORMAL, "in_Normal");
-    glBindAttribLocation(program, GFX_ATTRIB_COLOUR, "in_Colour");
-    glBindAttribLocation(program, GFX_ATTRIB_TEXCOORD, "in_TextureCoord");
-    glLinkProgram(program);
-    glDetachShader(program, vs);
-    glDetachShader(program, fs);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, text.data());
-        if (errors) *errors = text.c_str();
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 class GLDevice final : public GfxDevice {
 public:
     GLDevice() = default;
@@ -329,15 +241,19 @@ private:
     GLTexture* Known(GfxTexture* texture) const;
     bool AllocateStorage(GLTexture* texture);
     void ReleaseStorage(GLTexture* texture);
-    bool BuildFixedFunction(FixedFunctionProgram* ff);
+    bool SelectFixedFunction();
+    void FixedFunctionStatesOf(GLFixedFunctionStates* states) const;
     void SetDefaultStates();
     void ApplyRenderState(uint32_t state);
     void ApplySampler(uint32_t stage);
     void ApplyBlend();
     void ApplyStencil();
     void BindDrawTargets();
-    void UploadFixedFunction(FixedFunctionProgram* ff, uint32_t primitiveType);
-    void MarkFixedFunctionDirty() { m_FixedFunction.dirty = true; }
+    // A state that changes which fixed-function program draws; uniforms out of date.
+    void FixedFunctionKeyChanged() { m_FixedFunctionKeyDirty = true; }
+    void FixedFunctionStale(uint32_t groups) {
+        if (m_FixedFunction) m_FixedFunction->MarkStale(groups);
+    }
     GLProgram* AddProgram(GLuint program);
     bool FinishDraw();
     bool WriteRegisters(int index, int first, int count, const float* floats, const int32_t* ints);
@@ -382,7 +298,9 @@ private:
     size_t m_VertexBufferSize = 0;
     size_t m_VertexBufferUsed = 0;
 
-    FixedFunctionProgram m_FixedFunction;
+    std::unique_ptr<GLFixedFunctionPrograms> m_FixedFunction;
+    GLFixedFunctionProgram* m_FixedFunctionCurrent = nullptr;
+    bool m_FixedFunctionKeyDirty = true;
     GLProgram* m_Program = nullptr;
     GLuint m_BoundProgram = 0;
     uint64_t m_DrawCalls = 0;
@@ -428,7 +346,29 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     m_Caps.VertexShaderVersion = 0xFFFE0300;
     m_Caps.PixelShaderVersion = 0xFFFF0300;
 
-    if (!BuildFixedFunction(&m_FixedFunction)) return false;
+    GLFixedFunctionParameters parameters;
+    parameters.renderStates = m_RenderStates;
+    parameters.worldViewProj = &m_WorldViewProj;
+    parameters.worldView = &m_WorldView;
+    parameters.view = &m_View;
+    parameters.viewport = &m_Viewport;
+    parameters.lights = m_Lights;
+    parameters.material = &m_Material;
+    m_FixedFunction = std::make_unique<GLFixedFunctionPrograms>(parameters);
+    // The programs of 2-D drawing, textured and not, are made now: a failure shows at once and
+    // the first frame does not wait for them.
+    GLFixedFunctionKey sprite;
+    sprite.colourOp = sprite.alphaOp = GFX_TOP_MODULATE;
+    sprite.colourArg1 = sprite.alphaArg1 = GFX_TA_TEXTURE;
+    sprite.colourArg2 = sprite.alphaArg2 = GFX_TA_DIFFUSE;
+    for (bool textured : {true, false}) {
+        sprite.textured = textured;
+        std::string errors;
+        if (m_FixedFunction->Get(sprite, &errors) == nullptr) {
+            GfxLog("GfxDevice: the fixed-function program failed:\n%s\n", errors.c_str());
+            return false;
+        }
+    }
 
     glGenVertexArrays(1, &m_VertexArray);
     glGenBuffers(1, &m_VertexBuffer);
@@ -497,68 +437,12 @@ GLDevice::~GLDevice() {
         glDeleteProgram(p->m_Program);
         delete p;
     }
-    if (m_FixedFunction.program) glDeleteProgram(m_FixedFunction.program);
+    m_FixedFunction.reset();
     glDeleteSamplers(GFX_MAX_STAGES, m_Samplers);
     glDeleteFramebuffers(1, &m_DrawFramebuffer);
     glDeleteBuffers(1, &m_VertexBuffer);
     glDeleteVertexArrays(1, &m_VertexArray);
     SDL_GL_DeleteContext(m_Context);
-}
-
-bool GLDevice::BuildFixedFunction(FixedFunctionProgram* ff) {
-    const char* header = "#version 330 core\n";
-    const char* vs[] = {header, kGfxFixedFunctionVertexSource};
-    const char* fs[] = {header, kGfxFixedFunctionFragmentSource};
-    std::string errors;
-    ff->program = LinkProgram(vs, 2, fs, 2, &errors);
-    if (ff->program == 0) {
-        GfxLog("GfxDevice: the fixed-function program failed:\n%s\n", errors.c_str());
-        return false;
-    }
-    GLuint p = ff->program;
-    auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    ff->flatShading = at("u_FlatShading");
-    ff->worldViewProj = at("u_WorldViewProj");
-    ff->worldView = at("u_WorldView");
-    ff->viewportSize = at("u_ViewportSize");
-    ff->pixelBias = at("u_PixelBias");
-    ff->lighting = at("u_Lighting");
-    ff->normalizeNormals = at("u_NormalizeNormals");
-    ff->ambientLight = at("u_AmbientLight");
-    ff->matDiffuse = at("u_MatDiffuse");
-    ff->matAmbient = at("u_MatAmbient");
-    ff->matEmissive = at("u_MatEmissive");
-    ff->diffuseSource = at("u_DiffuseSource");
-    ff->ambientSource = at("u_AmbientSource");
-    ff->emissiveSource = at("u_EmissiveSource");
-    ff->lightType = at("u_LightType");
-    ff->lightDiffuse = at("u_LightDiffuse");
-    ff->lightAmbient = at("u_LightAmbient");
-    ff->lightPosition = at("u_LightPosition");
-    ff->lightDirection = at("u_LightDirection");
-    ff->lightAttenuation = at("u_LightAttenuation");
-    ff->lightSpot = at("u_LightSpot");
-    ff->fogSource = at("u_FogSource");
-    ff->rangeFog = at("u_RangeFog");
-    ff->fogMode = at("u_FogMode");
-    ff->fogStart = at("u_FogStart");
-    ff->fogEnd = at("u_FogEnd");
-    ff->fogDensity = at("u_FogDensity");
-    ff->fogColour = at("u_FogColour");
-    ff->texture0 = at("u_Texture0");
-    ff->hasTexture0 = at("u_HasTexture0");
-    ff->colourOp = at("u_ColourOp");
-    ff->colourArg1 = at("u_ColourArg1");
-    ff->colourArg2 = at("u_ColourArg2");
-    ff->alphaOp = at("u_AlphaOp");
-    ff->alphaArg1 = at("u_AlphaArg1");
-    ff->alphaArg2 = at("u_AlphaArg2");
-    ff->textureFactor = at("u_TextureFactor");
-    ff->alphaTest = at("u_AlphaTest");
-    ff->alphaFunc = at("u_AlphaFunc");
-    ff->alphaRef = at("u_AlphaRef");
-    ff->dirty = true;
-    return true;
 }
 
 // The states a new device starts with.
@@ -629,7 +513,8 @@ void GLDevice::SetDefaultStates() {
         m_Lights[i].Range = std::sqrt(std::numeric_limits<float>::max());
         m_LightOn[i] = false;
     }
-    MarkFixedFunctionDirty();
+    FixedFunctionKeyChanged();
+    FixedFunctionStale(GL_FF_ALL);
 }
 
 bool GLDevice::BeginScene() {
@@ -754,24 +639,24 @@ void GLDevice::ApplyRenderState(uint32_t state) {
         case GFX_RS_STENCILWRITEMASK: ApplyStencil(); break;
         case GFX_RS_SHADEMODE:
         case GFX_RS_ALPHATESTENABLE:
-        case GFX_RS_ALPHAREF:
         case GFX_RS_ALPHAFUNC:
         case GFX_RS_FOGENABLE:
-        case GFX_RS_FOGCOLOR:
         case GFX_RS_FOGTABLEMODE:
-        case GFX_RS_FOGSTART:
-        case GFX_RS_FOGEND:
-        case GFX_RS_FOGDENSITY:
         case GFX_RS_RANGEFOGENABLE:
         case GFX_RS_FOGVERTEXMODE:
-        case GFX_RS_TEXTUREFACTOR:
         case GFX_RS_LIGHTING:
-        case GFX_RS_AMBIENT:
         case GFX_RS_COLORVERTEX:
         case GFX_RS_NORMALIZENORMALS:
         case GFX_RS_DIFFUSEMATERIALSOURCE:
         case GFX_RS_AMBIENTMATERIALSOURCE:
-        case GFX_RS_EMISSIVEMATERIALSOURCE: MarkFixedFunctionDirty(); break;
+        case GFX_RS_EMISSIVEMATERIALSOURCE: FixedFunctionKeyChanged(); break;
+        case GFX_RS_FOGCOLOR:
+        case GFX_RS_FOGSTART:
+        case GFX_RS_FOGEND:
+        case GFX_RS_FOGDENSITY: FixedFunctionStale(GL_FF_FOG); break;
+        case GFX_RS_TEXTUREFACTOR:
+        case GFX_RS_ALPHAREF: FixedFunctionStale(GL_FF_STAGE); break;
+        case GFX_RS_AMBIENT: FixedFunctionStale(GL_FF_LIGHTS); break;
         default: break;  // kept, no effect here (dithering stays off)
     }
 }
@@ -833,7 +718,7 @@ void GLDevice::ApplySampler(uint32_t stage) {
 bool GLDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
     if (stage >= GFX_MAX_STAGES || state >= GFX_TSS_COUNT || state == 0) return false;
     m_StageStates[stage][state] = value;
-    if (stage == 0) MarkFixedFunctionDirty();
+    if (stage == 0) FixedFunctionKeyChanged();
     return true;
 }
 
@@ -849,7 +734,10 @@ bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
     }
     m_WorldView = GfxMatrix_Multiply(m_World, m_View);
     m_WorldViewProj = GfxMatrix_Multiply(m_WorldView, m_Projection);
-    MarkFixedFunctionDirty();
+    // Lights are kept in camera space; the projection decides where per-pixel fog reads.
+    if (which == GFX_TS_VIEW) FixedFunctionStale(GL_FF_LIGHTS);
+    if (which == GFX_TS_PROJECTION) FixedFunctionKeyChanged();
+    FixedFunctionStale(GL_FF_TRANSFORM);
     return true;
 }
 
@@ -876,7 +764,7 @@ bool GLDevice::SetViewport(const GfxViewport& vp) {
     glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
                static_cast<GLsizei>(vp.Height));
     glDepthRange(vp.MinZ, vp.MaxZ);
-    MarkFixedFunctionDirty();
+    FixedFunctionStale(GL_FF_TRANSFORM);
     return true;
 }
 
@@ -884,21 +772,22 @@ bool GLDevice::SetLight(uint32_t index, const GfxLight& light) {
     if (index >= GFX_MAX_LIGHTS) return false;
     if (light.Type < GFX_LIGHT_POINT || light.Type > GFX_LIGHT_DIRECTIONAL) return false;
     if (light.Type != GFX_LIGHT_DIRECTIONAL && !(light.Range >= 0.0f)) return false;
+    if (m_Lights[index].Type != light.Type && m_LightOn[index]) FixedFunctionKeyChanged();
     m_Lights[index] = light;
-    MarkFixedFunctionDirty();
+    FixedFunctionStale(GL_FF_LIGHTS);
     return true;
 }
 
 bool GLDevice::LightEnable(uint32_t index, bool on) {
     if (index >= GFX_MAX_LIGHTS) return false;
+    if (m_LightOn[index] != on) FixedFunctionKeyChanged();
     m_LightOn[index] = on;
-    MarkFixedFunctionDirty();
     return true;
 }
 
 bool GLDevice::SetMaterial(const GfxMaterial& material) {
     m_Material = material;
-    MarkFixedFunctionDirty();
+    FixedFunctionStale(GL_FF_LIGHTS);
     return true;
 }
 
@@ -1033,7 +922,7 @@ void GLDevice::DestroyTexture(GfxTexture* texture) {
     for (auto& bound : m_Textures) {
         if (bound == t) bound = nullptr;
     }
-    MarkFixedFunctionDirty();
+    FixedFunctionKeyChanged();
     for (int i = 0; i < GFX_MAX_RENDER_TARGETS; ++i) {
         if (m_Targets[i] == t) {
             m_Targets[i] = i == 0 ? m_BackBuffer : nullptr;
@@ -1123,11 +1012,13 @@ bool GLDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
         t = Known(texture);
         if (t == nullptr || t->m_BackBuffer) return false;
     }
+    if (m_Textures[stage] == t) return true;
+    // Whether stage 0 has a texture picks the fixed-function program, not which texture.
+    if (stage == 0 && (m_Textures[0] == nullptr) != (t == nullptr)) FixedFunctionKeyChanged();
     m_Textures[stage] = t;
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, t ? t->m_Texture : 0);
     glActiveTexture(GL_TEXTURE0);
-    if (stage == 0) MarkFixedFunctionDirty();
     return true;
 }
 
@@ -1204,110 +1095,31 @@ bool GLDevice::SetVertexDeclaration(const GfxVertexElement* elements, int count,
     return true;
 }
 
-void GLDevice::UploadFixedFunction(FixedFunctionProgram* ff, uint32_t primitiveType) {
-    float bias = GLProgram_PixelBias(primitiveType);
-    glUniform2f(ff->pixelBias, bias, bias);
-    if (!ff->dirty) return;
-    ff->dirty = false;
-    const uint32_t* rs = m_RenderStates;
-    glUniform1i(ff->flatShading, rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT ? 1 : 0);
-    glUniformMatrix4fv(ff->worldViewProj, 1, GL_FALSE, &m_WorldViewProj.m[0][0]);
-    glUniformMatrix4fv(ff->worldView, 1, GL_FALSE, &m_WorldView.m[0][0]);
-    glUniform2f(ff->viewportSize, static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
+void GLDevice::FixedFunctionStatesOf(GLFixedFunctionStates* states) const {
+    states->renderStates = m_RenderStates;
+    states->stage0 = m_StageStates[0];
+    for (int i = 0; i < GFX_MAX_LIGHTS; ++i) states->lightTypes[i] = m_LightOn[i] ? m_Lights[i].Type : 0;
+    states->textureBound = m_Textures[0] != nullptr;
+    // Per-pixel fog reads w when the projection keeps the eye distance there.
+    states->wProjection = m_Projection.m[2][3] != 0.0f && m_Projection.m[3][3] == 0.0f;
+}
 
-    bool lighting = rs[GFX_RS_LIGHTING] != 0;
-    glUniform1i(ff->lighting, lighting ? 1 : 0);
-    if (lighting) {
-        glUniform1i(ff->normalizeNormals, rs[GFX_RS_NORMALIZENORMALS] != 0 ? 1 : 0);
-        uint32_t a = rs[GFX_RS_AMBIENT];
-        glUniform4f(ff->ambientLight, Unorm8(a, 16), Unorm8(a, 8), Unorm8(a, 0), Unorm8(a, 24));
-        auto colour = [](GLint at, const GfxColorValue& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
-        colour(ff->matDiffuse, m_Material.Diffuse);
-        colour(ff->matAmbient, m_Material.Ambient);
-        colour(ff->matEmissive, m_Material.Emissive);
-        // Colours come from the vertex only while colour vertex is on and the source
-        // names the diffuse colour (vertices without one read as white).
-        bool colourVertex = rs[GFX_RS_COLORVERTEX] != 0;
-        auto source = [colourVertex](uint32_t s) { return colourVertex && s == GFX_MCS_COLOR1 ? 1 : 0; };
-        glUniform1i(ff->diffuseSource, source(rs[GFX_RS_DIFFUSEMATERIALSOURCE]));
-        glUniform1i(ff->ambientSource, source(rs[GFX_RS_AMBIENTMATERIALSOURCE]));
-        glUniform1i(ff->emissiveSource, source(rs[GFX_RS_EMISSIVEMATERIALSOURCE]));
-        GLint types[GFX_MAX_LIGHTS];
-        GLfloat diffuse[GFX_MAX_LIGHTS * 4], ambient[GFX_MAX_LIGHTS * 4], position[GFX_MAX_LIGHTS * 3],
-            direction[GFX_MAX_LIGHTS * 3], attenuation[GFX_MAX_LIGHTS * 4], spot[GFX_MAX_LIGHTS * 3];
-        const GfxMatrix& v = m_View;
-        for (int i = 0; i < GFX_MAX_LIGHTS; ++i) {
-            const GfxLight& l = m_Lights[i];
-            types[i] = m_LightOn[i] ? static_cast<GLint>(l.Type) : 0;
-            diffuse[i * 4 + 0] = l.Diffuse.r;
-            diffuse[i * 4 + 1] = l.Diffuse.g;
-            diffuse[i * 4 + 2] = l.Diffuse.b;
-            diffuse[i * 4 + 3] = l.Diffuse.a;
-            ambient[i * 4 + 0] = l.Ambient.r;
-            ambient[i * 4 + 1] = l.Ambient.g;
-            ambient[i * 4 + 2] = l.Ambient.b;
-            ambient[i * 4 + 3] = l.Ambient.a;
-            const GfxVector3& p = l.Position;
-            const GfxVector3& d = l.Direction;
-            for (int c = 0; c < 3; ++c) {
-                position[i * 3 + c] = p.x * v.m[0][c] + p.y * v.m[1][c] + p.z * v.m[2][c] + v.m[3][c];
-                direction[i * 3 + c] = d.x * v.m[0][c] + d.y * v.m[1][c] + d.z * v.m[2][c];
-            }
-            attenuation[i * 4 + 0] = l.Attenuation0;
-            attenuation[i * 4 + 1] = l.Attenuation1;
-            attenuation[i * 4 + 2] = l.Attenuation2;
-            attenuation[i * 4 + 3] = l.Range;
-            spot[i * 3 + 0] = std::cos(l.Theta * 0.5f);
-            spot[i * 3 + 1] = std::cos(l.Phi * 0.5f);
-            spot[i * 3 + 2] = l.Falloff;
-        }
-        glUniform1iv(ff->lightType, GFX_MAX_LIGHTS, types);
-        glUniform4fv(ff->lightDiffuse, GFX_MAX_LIGHTS, diffuse);
-        glUniform4fv(ff->lightAmbient, GFX_MAX_LIGHTS, ambient);
-        glUniform3fv(ff->lightPosition, GFX_MAX_LIGHTS, position);
-        glUniform3fv(ff->lightDirection, GFX_MAX_LIGHTS, direction);
-        glUniform4fv(ff->lightAttenuation, GFX_MAX_LIGHTS, attenuation);
-        glUniform3fv(ff->lightSpot, GFX_MAX_LIGHTS, spot);
+// Makes the program of the current states the fixed function's current one; false (logged)
+// when it cannot be built.
+bool GLDevice::SelectFixedFunction() {
+    if (!m_FixedFunctionKeyDirty && m_FixedFunctionCurrent != nullptr) return true;
+    GLFixedFunctionStates states;
+    FixedFunctionStatesOf(&states);
+    const GLFixedFunctionKey key = GLFixedFunction_MakeKey(states);
+    std::string errors;
+    m_FixedFunctionCurrent = m_FixedFunction->Get(key, &errors);
+    if (m_FixedFunctionCurrent == nullptr) {
+        GfxLog("GfxDevice: a fixed-function program failed:\n%s\n", errors.c_str());
+        Fail("fixed-function program failed", 0);
+        return false;
     }
-
-    // Fog: table (per pixel) fog wins over vertex fog. Per-pixel fog reads the depth,
-    // or the w of a projection that keeps the eye distance in w.
-    int fogSource = 0;
-    uint32_t fogMode = GFX_FOG_NONE;
-    if (rs[GFX_RS_FOGENABLE] != 0) {
-        if (rs[GFX_RS_FOGTABLEMODE] != GFX_FOG_NONE) {
-            fogMode = rs[GFX_RS_FOGTABLEMODE];
-            bool wFriendly = m_Projection.m[2][3] != 0.0f && m_Projection.m[3][3] == 0.0f;
-            fogSource = wFriendly ? 2 : 1;
-        } else if (rs[GFX_RS_FOGVERTEXMODE] != GFX_FOG_NONE) {
-            fogMode = rs[GFX_RS_FOGVERTEXMODE];
-            fogSource = 3;
-        }
-    }
-    glUniform1i(ff->fogSource, fogSource);
-    glUniform1i(ff->fogMode, static_cast<GLint>(fogMode));
-    glUniform1i(ff->rangeFog, rs[GFX_RS_RANGEFOGENABLE] != 0 ? 1 : 0);
-    glUniform1f(ff->fogStart, FloatFromBits(rs[GFX_RS_FOGSTART]));
-    glUniform1f(ff->fogEnd, FloatFromBits(rs[GFX_RS_FOGEND]));
-    glUniform1f(ff->fogDensity, FloatFromBits(rs[GFX_RS_FOGDENSITY]));
-    uint32_t fc = rs[GFX_RS_FOGCOLOR];
-    glUniform3f(ff->fogColour, Unorm8(fc, 16), Unorm8(fc, 8), Unorm8(fc, 0));
-
-    glUniform1i(ff->texture0, 0);
-    glUniform1i(ff->hasTexture0, m_Textures[0] != nullptr ? 1 : 0);
-    const uint32_t* ts = m_StageStates[0];
-    glUniform1i(ff->colourOp, static_cast<GLint>(ts[GFX_TSS_COLOROP]));
-    glUniform1i(ff->colourArg1, static_cast<GLint>(ts[GFX_TSS_COLORARG1]));
-    glUniform1i(ff->colourArg2, static_cast<GLint>(ts[GFX_TSS_COLORARG2]));
-    glUniform1i(ff->alphaOp, static_cast<GLint>(ts[GFX_TSS_ALPHAOP]));
-    glUniform1i(ff->alphaArg1, static_cast<GLint>(ts[GFX_TSS_ALPHAARG1]));
-    glUniform1i(ff->alphaArg2, static_cast<GLint>(ts[GFX_TSS_ALPHAARG2]));
-    uint32_t tf = rs[GFX_RS_TEXTUREFACTOR];
-    glUniform4f(ff->textureFactor, Unorm8(tf, 16), Unorm8(tf, 8), Unorm8(tf, 0), Unorm8(tf, 24));
-
-    glUniform1i(ff->alphaTest, rs[GFX_RS_ALPHATESTENABLE] != 0 ? 1 : 0);
-    glUniform1i(ff->alphaFunc, static_cast<GLint>(rs[GFX_RS_ALPHAFUNC]));
-    glUniform1i(ff->alphaRef, static_cast<GLint>(rs[GFX_RS_ALPHAREF] & 0xFF));
+    m_FixedFunctionKeyDirty = false;
+    return true;
 }
 
 bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
@@ -1323,20 +1135,19 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     if (bytes > (uint64_t{1} << 31)) return false;
 
     BindDrawTargets();
-    FixedFunctionProgram* ff = nullptr;
     GLuint program;
     if (m_Program != nullptr) {
         program = m_Program->m_Program;
     } else {
-        ff = &m_FixedFunction;
-        program = ff->program;
+        if (!SelectFixedFunction()) return false;
+        program = m_FixedFunctionCurrent->program;
     }
     if (program != m_BoundProgram) {
         glUseProgram(program);
         m_BoundProgram = program;
     }
-    if (ff != nullptr) {
-        UploadFixedFunction(ff, type);
+    if (m_Program == nullptr) {
+        m_FixedFunction->Upload(m_FixedFunctionCurrent, type);
     } else {
         GLProgram_SetConversion(*m_Program, static_cast<float>(m_Viewport.Width),
                                 static_cast<float>(m_Viewport.Height), type);
@@ -1453,7 +1264,7 @@ GfxProgram* GLDevice::CreateProgram(const char* vertexSource, const char* fragme
         return nullptr;
     }
     std::string text;
-    GLuint program = LinkProgram(&vertexSource, 1, &fragmentSource, 1, &text);
+    GLuint program = GLProgram_Link(&vertexSource, 1, &fragmentSource, 1, &text);
     if (program == 0) {
         GfxLog("GfxDevice: program failed:\n%s\n", text.c_str());
         if (errors) *errors = text;
@@ -1484,7 +1295,7 @@ GfxProgram* GLDevice::CreateGameProgram(const char* vertexSource, const char* fr
     const char* f = fs.c_str();
     std::string text;
     bool fragment = false;
-    GLuint program = LinkProgram(&v, 1, &f, 1, &text, &fragment);
+    GLuint program = GLProgram_Link(&v, 1, &f, 1, &text, &fragment);
     if (program == 0) {
         if (errors) *errors = text;
         if (fragmentStage) *fragmentStage = fragment;

@@ -58,6 +58,12 @@ inline float GLProgram_PixelBias(uint32_t primitiveType) {
     return primitiveType == GFX_PT_POINTLIST ? -1.0f / 128.0f : 0.0f;
 }
 
+// Compiles the two stages from their source pieces and links them, the attributes named for a
+// usage bound to the fixed-function locations. 0 on failure, with the compiler's or linker's
+// text in *errors; fragmentFailed (when given) tells whether the fragment stage or the link failed.
+GLuint GLProgram_Link(const char* const* vertexSources, int vertexCount, const char* const* fragmentSources,
+                      int fragmentCount, std::string* errors, bool* fragmentFailed = nullptr);
+
 // A game program's sources as the library compiles them (see GfxDevice::CreateGameProgram).
 std::string GLGameProgram_VertexSource(const char* source);
 std::string GLGameProgram_FragmentSource(const char* source);

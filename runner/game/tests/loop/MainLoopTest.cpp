@@ -2,6 +2,7 @@
 // speed 30 asking for about two seconds of waiting.
 #include <numeric>
 
+#include "core/Profiler.h"
 #include "game/Timing.h"
 #include "game/tests/loop/GameFixture.h"
 
@@ -157,6 +158,60 @@ TEST_F(MainLoop, FailedExtensionInitialisationRunsFramesWithoutARoom) {
     EXPECT_TRUE(Run_IsRunning());
     EXPECT_EQ(graphics_.waits.back(), Run_FrameWait(60, g_FrameTiming.elapsed));
     Hooks_SetNetwork(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The node reached from `parent` through a child with the key; -1 when there is none.
+int32_t ChildWithKey(int32_t parent, uint32_t key) {
+    for (int32_t n = g_Profiler.nodes[parent].firstChild; n >= 0; n = g_Profiler.nodes[n].nextSibling) {
+        if (g_Profiler.nodes[n].key == key) return n;
+    }
+    return -1;
+}
+
+uint32_t StepKey(int32_t step) { return static_cast<uint32_t>(PROFILE_STEP) << 28 | static_cast<uint32_t>(step); }
+
+TEST_F(MainLoop, EveryFrameIsProfiledWithItsWaitAndItsStep) {
+    DataFileWriter w;
+    w.AddObject(Object("o", {{kEventStep, 0}}));
+    Room r;
+    r.instances = {Inst(0, 100001)};
+    w.AddRoom(r);
+    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(Start());
+    Profiler_Start(nullptr, 0);
+    Profiler_SetRequested(true);
+    for (int f = 0; f < 3; ++f) Run_Frame();
+
+    EXPECT_EQ(g_Profiler.frameCount, 3);
+    EXPECT_FALSE(g_Profiler.inFrame);
+    const int32_t wait = ChildWithKey(0, StepKey(PROFILE_ROOM_SPEED_SYNC));
+    const int32_t step = ChildWithKey(0, StepKey(PROFILE_DO_A_STEP));
+    ASSERT_GE(wait, 0);
+    ASSERT_GE(step, 0);
+    EXPECT_EQ(g_Profiler.nodes[wait].callCount, 3u);
+    EXPECT_EQ(g_Profiler.nodes[step].callCount, 3u);
+    // The step is part of the frame.
+    EXPECT_LE(g_Profiler.stepTotal, g_Profiler.frameTotal);
+    Profiler_Free();
+}
+
+TEST_F(MainLoop, AFrameThatStopsTheGameBeforeItsStepStillEndsItsProfile) {
+    DataFileWriter w;
+    w.AddRoom(Room{});
+    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(Start());
+    Profiler_Start(nullptr, 0);
+    Profiler_SetRequested(true);
+    g_RunState.running = false;
+    EXPECT_EQ(Run_Frame(), 60);
+    EXPECT_EQ(g_Profiler.frameCount, 1);
+    EXPECT_FALSE(g_Profiler.inFrame);
+    EXPECT_EQ(ChildWithKey(0, StepKey(PROFILE_DO_A_STEP)), -1);
+    Profiler_Free();
 }
 
 }  // namespace
