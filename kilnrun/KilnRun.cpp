@@ -32,7 +32,7 @@ bool StartDevice() {
     g_OptionSoftware = g_CommandLine.software;
     g_OptionIntel = g_CommandLine.intel;
     g_OptionVanillaGfx = g_CommandLine.vanillaGFX;
-    SDL_Window* window = OSWindow_GetSDLWindow();
+    OSWindowHandle* window = OSWindow_GetHandle();
     if (!window) return false;
     Graphics_InstallServices();
     RoomDrawGame_InstallServices();

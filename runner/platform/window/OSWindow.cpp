@@ -264,6 +264,9 @@ void OSWindow_Destroy() {
 
 bool OSWindow_Exists() { return State().window != nullptr; }
 SDL_Window* OSWindow_GetSDLWindow() { return State().window; }
+OSWindowHandle* OSWindow_GetHandle() { return OSWindow_HandleOf(State().window); }
+OSWindowHandle* OSWindow_HandleOf(SDL_Window* window) { return reinterpret_cast<OSWindowHandle*>(window); }
+SDL_Window* OSWindow_SDLWindowOf(OSWindowHandle* handle) { return reinterpret_cast<SDL_Window*>(handle); }
 uint32_t OSWindow_GetID() { return State().window ? SDL_GetWindowID(State().window) : 0; }
 
 void OSWindow_Show() {
