@@ -1,17 +1,13 @@
 // The resource chunks of the data file that the game library cannot read itself: the
-// texture-page list and the texture pages (graphics), sprites and backgrounds (sprites),
-// with the sprite code's seams of the step and the room drawing.
+// texture-page list and the texture pages (graphics), sprites and backgrounds (sprites).
 #include "kilnrun/KilnRun.h"
 
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
-#include "game/SubsystemHooks.h"
 #include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
-#include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "sprites/Background.h"
-#include "sprites/Bitmap.h"
 #include "sprites/Sprite.h"
 
 namespace {
@@ -57,15 +53,6 @@ void FreeResources() {
     TPE_ClearTable();
 }
 
-class SpriteStepHooks final : public ISpriteHooks {
-public:
-    bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) override {
-        return Background_GetSize(index, width, height);
-    }
-};
-
-SpriteStepHooks g_SpriteStepHooks;
-
 }  // namespace
 
 void KilnRun_InstallResources() {
@@ -78,8 +65,4 @@ void KilnRun_InstallResources() {
     loaders.reset = FreeResources;
     loaders.free = FreeResources;
     Chunk_SetResourceLoaders(&loaders);
-    Hooks_SetSprites(&g_SpriteStepHooks);
-    Sprite_InstallInstanceHooks();
-    Sprite_InstallRoomDrawing();
-    Surface_Services().newBitmap = []() -> IBitmap* { return new TBitmap(); };
 }

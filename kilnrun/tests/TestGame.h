@@ -20,9 +20,17 @@ constexpr const char* TESTGAME_WARN_CREATE = "ksc_Object_obj_warn_Create_0";
 // Step: at its third step logs the application surface (what the last frame drew) as rows of
 // "pixels <row>: AARRGGBB ..." and "pixels end", then ends the game.
 constexpr const char* TESTGAME_PIXELS_STEP = "ksc_Object_obj_pixels_Step_0";
+// Step: logs the built-in variables the start-up's hooks answer ("variables sprite_width=..."),
+// then, once the loop has run a while, "fps <fps> fps_real <fps_real>" whenever fps changes;
+// ends the game after TESTGAME_VARIABLES_SECONDS seconds.
+constexpr const char* TESTGAME_VARIABLES_STEP = "ksc_Object_obj_variables_Step_0";
+// Create: reads os_version, whose platform query is not built (a run-time error naming it).
+constexpr const char* TESTGAME_UNBUILT_CREATE = "ksc_Object_obj_unbuilt_Create_0";
 constexpr int TESTGAME_STEP_LIMIT = 600;
+constexpr int TESTGAME_VARIABLES_SECONDS = 4;
 
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
-                                               TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP};
+                                               TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP,
+                                               TESTGAME_VARIABLES_STEP, TESTGAME_UNBUILT_CREATE};
