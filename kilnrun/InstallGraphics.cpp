@@ -57,7 +57,9 @@ bool StartDevice() {
 
 void StartFrame() { Start_Frame(); }
 
-void StopDevice() { GR_D3D_Release(); }
+// The graphics layer's release: the white texture, every surface (the application surface
+// too), the vertex pool, then the device.
+void StopDevice() { GR_Shutdown(); }
 
 void BackBufferSize(int32_t* width, int32_t* height) {
     *width = g_Display.backBufferWidth;

@@ -323,7 +323,7 @@ TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
     const std::string record = dir_ + "/r.bin";
     const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-record", record, "-output", log_, "-debugoutput", log_});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForLog("Entering main loop.")) << ReadFile(log_);
+    ASSERT_TRUE(WaitForLog("input ready")) << ReadFile(log_);
     const std::string drive =
         "xdotool search --sync --onlyvisible --name 'kilnrun test game' windowfocus --sync "
         "mousemove --window %1 100 80 sleep 0.3 mousedown 1 sleep 0.3 mouseup 1 sleep 0.3 key a sleep 0.3 key b sleep 0.3 key q";
@@ -542,10 +542,13 @@ int32_t CodeIndex(const char* name) {
     return index;
 }
 
-// A room at speed 30 with the background placed in slot 0 and one instance of an object whose
-// sprite is the 24 x 16 one and whose step event logs the variables.
+// A small room at speed 30 (its frames cost little even on a slow machine) with the background
+// placed in slot 0 and one instance of an object whose sprite is the 24 x 16 one and whose step
+// event logs the variables.
 kwdata::DataFileWriter SizesGame() {
     kwdata::DataFileWriter w = PagedGame("kilnrun variables", SizesPage(), 24, 32, 16);
+    w.Header().windowWidth = 64;
+    w.Header().windowHeight = 48;
     const kwdata::Sprite sprite = SpriteOfFirstEntry("spr_wide", 24, 16);
     kwdata::Background background;
     background.name = "bg_wide";
@@ -556,6 +559,7 @@ kwdata::DataFileWriter SizesGame() {
     object.events = {kwdata::ObjectEvent{3, 0, {CodeIndex(TESTGAME_VARIABLES_STEP)}}};
     kwdata::Room room;
     room.name = "variables";
+    room.width = 64, room.height = 48;
     room.speed = 30;
     kwdata::RoomBackground placed;
     placed.visible = true;

@@ -41,6 +41,8 @@ void ErrorCreate(CInstance*, CInstance*) {
 void InputStep(CInstance*, CInstance*) {
     StackTraceEntry trace(TESTGAME_INPUT_STEP, 1);
     ++g_Steps;
+    // The first frames (shaders being made) can be slow; input sent after this line meets steady steps.
+    if (g_Steps == 3) g_pOutputConsole->Output("input ready\n");
     std::string held;
     for (int key = 8; key < 256; ++key) {
         if (IO_KeyDown(key)) held += " " + std::to_string(key);

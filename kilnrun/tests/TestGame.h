@@ -6,8 +6,8 @@
 constexpr const char* TESTGAME_HELLO_CREATE = "ksc_Object_obj_hello_Create_0";
 // Create: a fatal run-time error.
 constexpr const char* TESTGAME_ERROR_CREATE = "ksc_Object_obj_error_Create_0";
-// Step: logs the keys and mouse buttons held or pressed in this step; ends the game when Q is
-// pressed or after TESTGAME_STEP_LIMIT steps.
+// Step: logs "input ready" at its third step, then the keys and mouse buttons held or pressed in
+// each step; ends the game when Q is pressed or after TESTGAME_STEP_LIMIT steps.
 constexpr const char* TESTGAME_INPUT_STEP = "ksc_Object_obj_input_Step_0";
 // Mouse event (global left pressed): logs the room position.
 constexpr const char* TESTGAME_INPUT_GLOBAL_LEFT = "ksc_Object_obj_input_Mouse_53";
