@@ -3,6 +3,12 @@
 # kw_defaults(target): warnings as errors and the include root for our code.
 function(kw_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  if(KW_SANITIZE)
+    # The sanitizers' checks confuse GCC's flow analysis: these warnings then report sizes and
+    # values the code never has (in the standard library's inlined code too).
+    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds
+                                             -Wno-maybe-uninitialized)
+  endif()
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
     return()

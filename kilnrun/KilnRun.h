@@ -1,12 +1,16 @@
-// The plain runner's start: the graphics layer and the built-in families of the areas outside
-// the spine are bound to start-up here, then the process runs its games.
+// The program's start-up, shared by kilnrun and the welkinor program: every hook and service
+// entry whose other side is part of this build is bound here, one function per area, before
+// the process runs its games. Each entry installed here is listed in kilnrun/Seams.cpp, which
+// the start-up check (test and debug builds) and the seam test read.
 #pragma once
 
-// Binds the graphics device, its frame hooks and the drawing built-ins to start-up.
+// Every area below, in this order.
 void KilnRun_InstallSubsystems();
-// Binds the resource chunks (texture pages, sprites, backgrounds, paths) to the loader, and the
-// sprite code to the step (collisions, mouse events, paths), the instance commands' collision
-// tests and the room drawing.
+// The graphics device (start, frame, stop), the graphics services, and what room drawing, the
+// window, the input, the error report and the variables read of the device.
+void KilnRun_InstallGraphics();
+// The resource chunks of the data file (texture pages, sprites, backgrounds, paths, fonts,
+// shaders) to the loader.
 void KilnRun_InstallResources();
 // Adds the fonts to the resource chunks' loaders (chaining the reset, free and after-walk steps
 // already there), binds sprite fonts to the sprite table and fonts to the named constants.
@@ -16,5 +20,19 @@ void KilnRun_InstallFonts(ResourceChunkLoaders* loaders);
 // there; the vertex buffers and formats are freed with them), and binds the shader-compilation
 // report, shaders to the named constants and vertex buffers to the buffer built-ins.
 void KilnRun_InstallShaders(ResourceChunkLoaders* loaders);
-// Runs the process (every run until no restart is pending); answers the exit code.
+// Sprites and backgrounds: the step's and the instances' questions about them (collisions,
+// mouse events, paths), drawing an
+// instance's sprite, the sizes variables read, resource names for constants, bitmaps.
+void KilnRun_InstallSprites();
+// The game's own state that variables, the window and constants read: frame rates, the clock,
+// the program path, options, the room's size and views, built-in variables of instances.
+void KilnRun_InstallGame();
+// Message boxes of the tables and the memory manager, and the message pump of awaited programs.
+void KilnRun_InstallDialogs();
+// The built-in families of the areas outside the spine, and the hooks those areas give the game
+// (platform queries, gamepads and joysticks, high scores, the network).
+void KilnRun_InstallFamilies();
+
+// Installs everything, checks the seams (test and debug builds), then runs the process (every
+// run until no restart is pending); answers the exit code.
 int KilnRun_Main(int argc, const char* const* argv);

@@ -1,24 +1,17 @@
 // The resource chunks of the data file that the game library cannot read itself: the
 // texture-page list and the texture pages (graphics), sprites, backgrounds and paths
-// (sprites), with the sprite code's seams of the step, the collision tests and the room
-// drawing.
+// (sprites), fonts and shaders.
 #include "kilnrun/KilnRun.h"
 
-#include "core/Instance.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
-#include "game/SubsystemHooks.h"
 #include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
-#include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "sprites/Background.h"
-#include "sprites/Bitmap.h"
-#include "sprites/InstanceCollision.h"
 #include "sprites/MotionGrid.h"
 #include "sprites/Path.h"
 #include "sprites/Sprite.h"
-#include "sprites/resources/ResourceFunctions.h"
 
 namespace {
 
@@ -78,20 +71,6 @@ void FreeGameResources() {
     CGrid_DestroyAll();
 }
 
-class SpriteStepHooks final : public ISpriteHooks {
-public:
-    bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) override {
-        return Background_GetSize(index, width, height);
-    }
-    bool InstancesCollide(CInstance* a, CInstance* b, bool precise) override { return Collision_Instance(a, b, precise); }
-    bool InstanceContainsPoint(CInstance* instance, float x, float y, bool precise) override {
-        return instance->CollidesPoint(x, y, precise);
-    }
-    bool AdvancePath(CInstance* instance) override { return instance->AdvancePath(); }
-};
-
-SpriteStepHooks g_SpriteStepHooks;
-
 }  // namespace
 
 void KilnRun_InstallResources() {
@@ -107,10 +86,4 @@ void KilnRun_InstallResources() {
     KilnRun_InstallFonts(&loaders);
     KilnRun_InstallShaders(&loaders);
     Chunk_SetResourceLoaders(&loaders);
-    Hooks_SetSprites(&g_SpriteStepHooks);
-    Collision_InstallCommandHooks();
-    Sprite_InstallInstanceHooks();
-    Sprite_InstallRoomDrawing();
-    Surface_Services().newBitmap = []() -> IBitmap* { return new TBitmap(); };
-    Resource_InstallAssetLookups();
 }

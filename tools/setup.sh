@@ -28,3 +28,12 @@ kw_configure() {
 kw_jobs() {
     nproc 2>/dev/null || echo 2
 }
+
+# The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of
+# the GL driver and the X libraries are suppressed (tools/lsan-suppressions.txt). A fatal signal
+# ends the program as it does without the sanitizer (the crash-path tests check the signal).
+kw_sanitizer_environment() {
+    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$KW_ROOT/tools/lsan-suppressions.txt:print_suppressions=0"
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/GfxDevice.h"
+#include "platform/window/OSWindow.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ Setup& Shared() {
         GfxDevice_PrepareWindowAttributes();
         setup.window = SDL_CreateWindow("gfx bench", 0, 0, 512, 512, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (setup.window == nullptr) return setup;
-        setup.device = GfxDevice_Create(setup.window, 512, 512);
+        setup.device = GfxDevice_Create(OSWindow_HandleOf(setup.window), 512, 512);
         if (setup.device == nullptr) return setup;
         setup.texture = setup.device->CreateTexture(64, 64, GFX_FMT_A8R8G8B8, false);
         std::vector<uint32_t> pixels(64 * 64, 0xFF80C0FF);

@@ -26,7 +26,7 @@ bool Ready() {
     desc.height = 512;
     desc.opengl = true;
     desc.hidden = true;
-    if (!OSWindow_Create(desc) || !GR_D3D_Init(OSWindow_GetSDLWindow(), 512, 512, 0)) return false;
+    if (!OSWindow_Create(desc) || !GR_D3D_Init(OSWindow_GetHandle(), 512, 512, 0)) return false;
     std::vector<uint32_t> pixels(64 * 64, 0xFF80C0FFu);
     for (GRTexture*& t : g_Textures) t = GR_D3D_TextureFromPixels(pixels.data(), 64, 64, nullptr);
     GfxMatrix projection{};

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/DynValueOps.h"
+#include "core/MemoryManager.h"
 
 static void BM_CopyAndFreeString(benchmark::State& state) {
     DynValue source;
@@ -73,3 +74,21 @@ static void BM_ArrayAppendThroughLvalue(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_ArrayAppendThroughLvalue)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+// The tracked allocator's round trip (a small block made and freed), and its test of a block,
+// on one thread and on several at once.
+static void BM_TrackedAllocFree(benchmark::State& state) {
+    for (auto _ : state) {
+        void* p = MEM_ALLOC_NOCLEAR(48);
+        benchmark::DoNotOptimize(p);
+        MEM_FREE(p);
+    }
+}
+BENCHMARK(BM_TrackedAllocFree)->Threads(1)->Threads(4);
+
+static void BM_TrackedIsAllocated(benchmark::State& state) {
+    void* p = MEM_ALLOC(48);
+    for (auto _ : state) benchmark::DoNotOptimize(MemoryManager_IsAllocated(p));
+    MEM_FREE(p);
+}
+BENCHMARK(BM_TrackedIsAllocated);

@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kilnrun/tests/TestGame.h"
@@ -368,6 +370,29 @@ namespace {
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                    kCyan = 0xFF00FFFF, kGrey = 0xFF808080, kBlack = 0xFF000000;
 
+// A data file with the test game's code table and one texture page, rows 0 to height - 1: the
+// sprite's entry (0) from x 0, the background's entry (1) beside it.
+kwdata::DataFileWriter PagedGame(const char* displayName, std::vector<uint8_t> page, int16_t spriteWidth,
+                                 int16_t backgroundWidth, int16_t height) {
+    kwdata::DataFileWriter w;
+    for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
+    w.Header().displayName = displayName;
+    w.AddTexturePage(kwdata::TexturePage{0, std::move(page)});
+    w.AddPageEntry({0, 0, spriteWidth, height, 0, 0, spriteWidth, height, spriteWidth, height, 0});
+    w.AddPageEntry({spriteWidth, 0, backgroundWidth, height, 0, 0, backgroundWidth, height, backgroundWidth, height, 0});
+    return w;
+}
+
+// A one-frame sprite on page entry 0 whose box is the whole sprite.
+kwdata::Sprite SpriteOfFirstEntry(const char* name, int32_t width, int32_t height) {
+    kwdata::Sprite sprite;
+    sprite.name = name;
+    sprite.width = width, sprite.height = height;
+    sprite.bboxRight = width - 1, sprite.bboxBottom = height - 1;
+    sprite.frames = {0};
+    return sprite;
+}
+
 uint32_t SpriteTexel(int x, int y) { return y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite); }
 uint32_t BackgroundTexel(int, int y) { return y < 8 ? kCyan : kGrey; }
 
@@ -416,20 +441,11 @@ class KilnRunScene : public KilnRunProcess {
 protected:
     // withBuiltins: an object at depth -10 whose draw event draws through the built-ins.
     static kwdata::DataFileWriter Scene(bool withBuiltins = false) {
-        kwdata::DataFileWriter w;
-        for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
-        w.Header().displayName = "kilnrun scene";
+        kwdata::DataFileWriter w = PagedGame("kilnrun scene", ScenePage(), 16, 16, 16);
         w.Header().windowWidth = 64;
         w.Header().windowHeight = 48;
-        w.AddTexturePage(kwdata::TexturePage{0, ScenePage()});
-        w.AddPageEntry({0, 0, 16, 16, 0, 0, 16, 16, 16, 16, 0});
-        w.AddPageEntry({16, 0, 16, 16, 0, 0, 16, 16, 16, 16, 0});
-        kwdata::Sprite sprite;
-        sprite.name = "spr_quadrants";
-        sprite.width = 16, sprite.height = 16;
-        sprite.bboxRight = 15, sprite.bboxBottom = 15;
+        kwdata::Sprite sprite = SpriteOfFirstEntry("spr_quadrants", 16, 16);
         sprite.originX = 8, sprite.originY = 8;
-        sprite.frames = {0};
         const int32_t spriteIndex = w.AddSprite(sprite);
         kwdata::Background background;
         background.name = "bg_stripes";
@@ -655,4 +671,90 @@ TEST_F(KilnRunProcess, AProfileDumpNamesTheStepDrawingAndFrameEnd) {
     for (const char* step : {"[DoAStep]", "[DrawRoom]", "[End_Frame]", "[Start_Frame]"}) {
         EXPECT_NE(std::find(calls.begin(), calls.end(), step), calls.end()) << step << "\n" << report;
     }
+}
+
+namespace {
+
+// One texture page of 56 x 16: a 24 x 16 sprite on the left, a 32 x 16 background beside it.
+std::vector<uint8_t> SizesPage() {
+    std::vector<uint8_t> rgba(56 * 16 * 4, 0xFF);
+    std::vector<uint8_t> png;
+    std::string error;
+    EXPECT_TRUE(kwdata::EncodePngRGBA(56, 16, rgba, png, &error)) << error;
+    return png;
+}
+
+int32_t CodeIndex(const char* name) {
+    int32_t index = 0;
+    for (const char* entry : TESTGAME_CODE_ORDER) {
+        if (std::string(entry) == name) break;
+        ++index;
+    }
+    return index;
+}
+
+// A small room at speed 30 (its frames cost little even on a slow machine) with the background
+// placed in slot 0 and one instance of an object whose sprite is the 24 x 16 one and whose step
+// event logs the variables.
+kwdata::DataFileWriter SizesGame() {
+    kwdata::DataFileWriter w = PagedGame("kilnrun variables", SizesPage(), 24, 32, 16);
+    w.Header().windowWidth = 64;
+    w.Header().windowHeight = 48;
+    const kwdata::Sprite sprite = SpriteOfFirstEntry("spr_wide", 24, 16);
+    kwdata::Background background;
+    background.name = "bg_wide";
+    background.pageEntry = 1;
+    kwdata::GameObject object;
+    object.name = "obj_variables";
+    object.sprite = w.AddSprite(sprite);
+    object.events = {kwdata::ObjectEvent{3, 0, {CodeIndex(TESTGAME_VARIABLES_STEP)}}};
+    kwdata::Room room;
+    room.name = "variables";
+    room.width = 64, room.height = 48;
+    room.speed = 30;
+    kwdata::RoomBackground placed;
+    placed.visible = true;
+    placed.background = w.AddBackground(background);
+    room.backgrounds = {placed};
+    kwdata::RoomInstance instance;
+    instance.object = w.AddObject(object);
+    room.instances = {instance};
+    w.AddRoom(room);
+    return w;
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
+}  // namespace
+
+// The variables read through the real start-up's hooks: the sprite's and the background's
+// sizes from their tables, the program's folder, and the main loop's frame rates.
+TEST_F(KilnRunProcess, VariablesReadTheResourcesAndTheMainLoopThroughTheStartUp) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const RunResult r = Run(TESTGAME_PATH, {"-game", Write(SizesGame(), "sizes.win"), "-output", log_,
+                                            "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    EXPECT_NE(r.log.find("variables sprite_width=24 sprite_height=16 background_width=32 background_height=16 "
+                         "program_directory=" + FolderOf(TESTGAME_PATH) + "\n"),
+              std::string::npos)
+        << r.log;
+    // Whole seconds at speed 30 count 30 frames (a busy machine may make one second short).
+    bool thirty = false;
+    for (const std::string& line : LinesStarting(r.log, "fps ")) {
+        int fps = 0;
+        double real = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "fps %d fps_real %lf", &fps, &real), 2) << line;
+        EXPECT_GT(real, 0.0) << line;
+        thirty = thirty || fps == 30;
+    }
+    EXPECT_TRUE(thirty) << r.log;
+}
+
+// A hook whose subsystem is not built raises the run-time error naming it when a game reaches it.
+TEST_F(KilnRunProcess, ReadingAVariableOfAnUnbuiltSubsystemIsAnErrorNamingItsHook) {
+    const std::string game = Write(Game({{"obj_unbuilt", {Event(0, 0, TESTGAME_UNBUILT_CREATE)}}}), "t.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 1) << r.log;
+    EXPECT_NE(r.log.find("g_GameStateHooks.osVersion: not available in this build"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("os_version "), std::string::npos) << r.log;
 }

@@ -13,9 +13,11 @@
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
+#include "core/Variables.h"
 #include "game/GameStart.h"
 #include "game/Input.h"
 #include "game/SubsystemHooks.h"
+#include "game/Timing.h"
 #include "graphics/ReadBack.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
@@ -41,6 +43,8 @@ void ErrorCreate(CInstance*, CInstance*) {
 void InputStep(CInstance*, CInstance*) {
     StackTraceEntry trace(TESTGAME_INPUT_STEP, 1);
     ++g_Steps;
+    // The first frames (shaders being made) can be slow; input sent after this line meets steady steps.
+    if (g_Steps == 3) g_pOutputConsole->Output("input ready\n");
     std::string held;
     for (int key = 8; key < 256; ++key) {
         if (IO_KeyDown(key)) held += " " + std::to_string(key);
@@ -182,6 +186,54 @@ void ShadedDraw(CInstance*, CInstance*) {
     CallBuiltin("shader_reset");
 }
 
+// A built-in variable as a script reads it (arrayIndex ARRAY_INDEX_NONE: the whole value).
+DynValue ReadVariable(CInstance* self, const char* name, int32_t arrayIndex = ARRAY_INDEX_NONE) {
+    DynValue value;
+    DynValue_SetUndefinedRaw(&value);
+    const BuiltinVariableEntry* entry = Variable_BuiltIn_GetEntry(Variable_BuiltIn_Find(name));
+    if (entry != nullptr && entry->getter != nullptr) entry->getter(self, arrayIndex, &value);
+    return value;
+}
+
+double ReadNumber(CInstance* self, const char* name, int32_t arrayIndex = ARRAY_INDEX_NONE) {
+    DynValue value = ReadVariable(self, name, arrayIndex);
+    const double number = value.Kind() == VALUE_REAL ? value.real : -1.0;
+    DynValue_Free(&value);
+    return number;
+}
+
+void VariablesStep(CInstance* self, CInstance*) {
+    StackTraceEntry trace(TESTGAME_VARIABLES_STEP, 1);
+    static uint64_t started = 0;
+    static int32_t lastFps = -1;
+    const uint64_t now = Timing_Time();
+    if (started == 0) {
+        started = now;
+        DynValue directory = ReadVariable(self, "program_directory");
+        const char* text = DynValue_GetText(&directory);
+        g_pOutputConsole->Output("variables sprite_width=%g sprite_height=%g background_width=%g background_height=%g "
+                                 "program_directory=%s\n",
+                                 ReadNumber(self, "sprite_width"), ReadNumber(self, "sprite_height"),
+                                 ReadNumber(self, "background_width", 0), ReadNumber(self, "background_height", 0),
+                                 text != nullptr ? text : "(none)");
+        DynValue_Free(&directory);
+        return;
+    }
+    // The first whole second of the loop has passed once the counter was taken twice.
+    if (now - started > 1100000) {
+        const int32_t fps = static_cast<int32_t>(ReadNumber(self, "fps"));
+        if (fps != lastFps) g_pOutputConsole->Output("fps %d fps_real %g\n", fps, ReadNumber(self, "fps_real"));
+        lastFps = fps;
+    }
+    if (now - started > static_cast<uint64_t>(TESTGAME_VARIABLES_SECONDS) * 1000000u) Game_EndRequest();
+}
+
+void UnbuiltCreate(CInstance* self, CInstance*) {
+    StackTraceEntry trace(TESTGAME_UNBUILT_CREATE, 1);
+    g_pOutputConsole->Output("os_version %g\n", ReadNumber(self, "os_version"));
+    Game_EndRequest();
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -194,6 +246,8 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_BUILTINS_DRAW, BuiltinsDraw),
     Compiled_Event(TESTGAME_SHADER_CREATE, ShaderCreate),
     Compiled_Event(TESTGAME_SHADED_DRAW, ShadedDraw),
+    Compiled_Event(TESTGAME_VARIABLES_STEP, VariablesStep),
+    Compiled_Event(TESTGAME_UNBUILT_CREATE, UnbuiltCreate),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

@@ -6,8 +6,8 @@
 constexpr const char* TESTGAME_HELLO_CREATE = "ksc_Object_obj_hello_Create_0";
 // Create: a fatal run-time error.
 constexpr const char* TESTGAME_ERROR_CREATE = "ksc_Object_obj_error_Create_0";
-// Step: logs the keys and mouse buttons held or pressed in this step; ends the game when Q is
-// pressed or after TESTGAME_STEP_LIMIT steps.
+// Step: logs "input ready" at its third step, then the keys and mouse buttons held or pressed in
+// each step; ends the game when Q is pressed or after TESTGAME_STEP_LIMIT steps.
 constexpr const char* TESTGAME_INPUT_STEP = "ksc_Object_obj_input_Step_0";
 // Mouse event (global left pressed): logs the room position.
 constexpr const char* TESTGAME_INPUT_GLOBAL_LEFT = "ksc_Object_obj_input_Mouse_53";
@@ -30,10 +30,18 @@ constexpr const char* TESTGAME_SHADER_CREATE = "ksc_Object_obj_shader_Create_0";
 // Draw: a red triangle (8,8) (56,8) (8,40) from a vertex buffer of position and colour, drawn
 // through shader 0.
 constexpr const char* TESTGAME_SHADED_DRAW = "ksc_Object_obj_shaded_Draw_0";
+// Step: logs the built-in variables the start-up's hooks answer ("variables sprite_width=..."),
+// then, once the loop has run a while, "fps <fps> fps_real <fps_real>" whenever fps changes;
+// ends the game after TESTGAME_VARIABLES_SECONDS seconds.
+constexpr const char* TESTGAME_VARIABLES_STEP = "ksc_Object_obj_variables_Step_0";
+// Create: reads os_version, whose platform query is not built (a run-time error naming it).
+constexpr const char* TESTGAME_UNBUILT_CREATE = "ksc_Object_obj_unbuilt_Create_0";
+constexpr int TESTGAME_VARIABLES_SECONDS = 4;
 
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
                                                TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP,
                                                TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
-                                               TESTGAME_SHADED_DRAW};
+                                               TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
+                                               TESTGAME_UNBUILT_CREATE};

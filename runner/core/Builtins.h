@@ -39,7 +39,8 @@ BuiltinFunctionEntry* Function_GetEntry(int index);
 void Function_SetCurrent(BuiltinFunctionEntry* entry);
 
 // Name resolution asks for scripts and extension functions before built-ins. The script table
-// and the extension layer install their lookups here; until then nothing is found there.
+// and the extension layer install their lookups here; until then nothing is found there
+// (without the extension layer no extension function exists).
 struct FunctionLookupHooks {
     int (*findScript)(const char* name) = nullptr;             // script index or -1
     int (*findExtensionFunction)(const char* name) = nullptr;  // extension function index or -1

@@ -5,10 +5,11 @@
 #include "core/Console.h"
 #include "core/DebuggerLink.h"
 #include "core/MemoryManager.h"
+#include "core/Unbuilt.h"
 
 CodeSourceHooks g_CodeSourceHooks;
 bool g_CodeExecutionEnabled = true;
-BytecodeRunner g_BytecodeRunner = nullptr;
+BytecodeRunner g_BytecodeRunner = Unbuilt<"g_BytecodeRunner">{};
 CodeProfilerHooks g_CodeProfilerHooks;
 
 namespace {

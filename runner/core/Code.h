@@ -86,7 +86,8 @@ int32_t Code_ListCount();
 
 // Set by -oldexec: code entries then run nothing.
 extern bool g_CodeExecutionEnabled;
-// The interpreter's entry (installed by the bytecode interpreter); null: bytecode runs nothing.
+// The interpreter's entry (installed by the bytecode interpreter); until it is built, running
+// an entry that holds bytecode raises the error naming it.
 using BytecodeRunner = bool (*)(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra);
 extern BytecodeRunner g_BytecodeRunner;
 // The profiler's bracket around a bytecode run; null while the profiler is off.

@@ -38,8 +38,11 @@ int Code_Constant_Count();
 const char* Code_Constant_GetName(int index);   // null outside the table
 DynValue* Code_Constant_GetValue(int index);    // null outside the table
 
-// The resource tables and the dialog layer install themselves here; a missing finder answers -1
-// and a missing message box writes the text to the main console.
+// The resource tables and the dialog layer install themselves here (the program's start-up). A
+// missing finder answers -1: the resources of a kind whose loader is not built (sounds, audio,
+// paths, fonts, shaders) are never loaded, so no name is one of them. A missing message box
+// writes the text to the main console; without the platform services there are no platform
+// constants to add.
 enum ConstantResourceKind {
     CONSTANT_RESOURCE_OBJECT,
     CONSTANT_RESOURCE_SPRITE,

@@ -1,5 +1,6 @@
 // What the execution core needs of the remote-debugger link. The link installs its
-// functions here when it starts; until then nothing is connected.
+// functions here when it starts; until then (and while the link is not built) nothing is
+// connected, which is what the null entries answer.
 #pragma once
 
 class IBuffer;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include "core/ObjectBase.h"
+#include "core/Unbuilt.h"
 
 class CObjectDef;
 class CCode;
@@ -195,24 +196,26 @@ struct SpriteShapeInfo {
 };
 constexpr int32_t SPRITE_KIND_SKELETON = 2;
 
-// Hooks of the sprite, physics, room and object-model code. Each does nothing (or answers
-// "none") until its owner installs it.
+// Hooks of the sprite, physics, room and object-model code. The program's start-up installs
+// the sprite and built-in variable entries; the room entries are the game's own (installed at
+// game start; null before: no room). The skeleton, physics and object-model entries raise the
+// error naming them until those subsystems are built.
 struct InstanceHooks {
     // Sprite_Exists + Sprite_Get: false when the sprite does not exist.
     bool (*getSprite)(int32_t index, SpriteShapeInfo* out) = nullptr;
     // A new skeleton state for a skeleton sprite; a copy of another; deleting one.
-    CSkeletonInstance* (*newSkeleton)(int32_t sprite) = nullptr;
-    CSkeletonInstance* (*copySkeleton)(const CSkeletonInstance* source) = nullptr;
-    void (*deleteSkeleton)(CSkeletonInstance* state) = nullptr;
+    CSkeletonInstance* (*newSkeleton)(int32_t sprite) = Unbuilt<"g_InstanceHooks.newSkeleton">{};
+    CSkeletonInstance* (*copySkeleton)(const CSkeletonInstance* source) = Unbuilt<"g_InstanceHooks.copySkeleton">{};
+    void (*deleteSkeleton)(CSkeletonInstance* state) = Unbuilt<"g_InstanceHooks.deleteSkeleton">{};
     // Sub-images of a skeleton sprite's current animation (length × room speed + 0.5).
-    int32_t (*skeletonImageNumber)(CInstance* instance) = nullptr;
+    int32_t (*skeletonImageNumber)(CInstance* instance) = Unbuilt<"g_InstanceHooks.skeletonImageNumber">{};
 
     // Deletes the physics object (the body wrapper and its fixture map).
-    void (*deletePhysicsObject)(CPhysicsObject* object) = nullptr;
+    void (*deletePhysicsObject)(CPhysicsObject* object) = Unbuilt<"g_InstanceHooks.deletePhysicsObject">{};
     // The room's physics world destroys the instance's body.
-    void (*destroyBody)(CInstance* instance) = nullptr;
+    void (*destroyBody)(CInstance* instance) = Unbuilt<"g_InstanceHooks.destroyBody">{};
     // Creates the body and fixtures of an instance whose object uses physics.
-    void (*createFixtures)(CInstance* instance, CGameRoom* room) = nullptr;
+    void (*createFixtures)(CInstance* instance, CGameRoom* room) = Unbuilt<"g_InstanceHooks.createFixtures">{};
 
     // The current room, and its list of active instances.
     CGameRoom* (*currentRoom)() = nullptr;
@@ -221,7 +224,7 @@ struct InstanceHooks {
     // Built-in variables (registration order) and the object model's accessor holders.
     int32_t (*builtinVariableCount)() = nullptr;
     const char* (*builtinVariableName)(int32_t index) = nullptr;
-    ZUObjectBase* (*makeBuiltinAccessor)(int32_t index) = nullptr;
+    ZUObjectBase* (*makeBuiltinAccessor)(int32_t index) = Unbuilt<"g_InstanceHooks.makeBuiltinAccessor">{};
 };
 extern InstanceHooks g_InstanceHooks;
 

@@ -8,32 +8,26 @@
 
 #include "core/Console.h"
 #include "core/ProcessExit.h"
+#include "core/TrackedBlocks.h"
 
 namespace {
 
 std::atomic<int64_t> g_TotalInUse{0};
 void (*g_OutOfMemoryNotifier)() = nullptr;
 
-constexpr uint32_t ALIGN_DISTANCE_LIMIT = 8192;
-
+// Worked out on the address: p may be any pointer, and nothing is read here.
 MemoryBlockHeader* HeaderOf(const void* p) {
-    return reinterpret_cast<MemoryBlockHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) - sizeof(MemoryBlockHeader));
+    return reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<uintptr_t>(p) - sizeof(MemoryBlockHeader));
 }
 
-bool IsGuarded(const void* p) {
+// Whether p is a block made here and not freed yet. The address is looked up in the set of
+// tracked blocks first: only then are the header's words read (they are inside the block).
+// Nothing here makes aligned sub-blocks, so none is recognised.
+bool IsTracked(const void* p) { return TrackedBlocks_Contains(HeaderOf(p)); }
+
+bool GuardsIntact(const void* p) {
     const MemoryBlockHeader* h = HeaderOf(p);
     return h->guard1 == MEMORY_GUARD1 && h->guard2 == MEMORY_GUARD2;
-}
-
-// For an aligned sub-block: the guarded block it was carved from, or null.
-const void* AlignedParent(const void* p) {
-    int32_t word;
-    std::memcpy(&word, static_cast<const uint8_t*>(p) - sizeof(int32_t), sizeof(word));
-    if (word >= 0) return nullptr;
-    uint32_t distance = static_cast<uint32_t>(word) & 0x7fffffffu;
-    if (distance >= ALIGN_DISTANCE_LIMIT) return nullptr;
-    const void* parent = static_cast<const uint8_t*>(p) - distance;
-    return IsGuarded(parent) ? parent : nullptr;
 }
 
 void OnNewHandlerFailure() { MemoryManager_OutOfMemory(0); }
@@ -52,6 +46,7 @@ MemoryManagerStartup g_MemoryManagerStartup __attribute__((init_priority(101)));
 }  // namespace
 
 void MemoryManager_SetOutOfMemoryNotifier(void (*notifier)()) { g_OutOfMemoryNotifier = notifier; }
+bool MemoryManager_HasOutOfMemoryNotifier() { return g_OutOfMemoryNotifier != nullptr; }
 
 void MemoryManager_OutOfMemory(uint64_t requested) {
     if (!g_RunHeadless && g_OutOfMemoryNotifier) g_OutOfMemoryNotifier();
@@ -72,6 +67,7 @@ void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {
     h->guard1 = MEMORY_GUARD1;
     h->guard2 = MEMORY_GUARD2;
     h->alignWord = 0;
+    TrackedBlocks_Add(h);
     g_TotalInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
     void* p = h + 1;
     if (clear) std::memset(p, 0, size);
@@ -80,28 +76,27 @@ void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {
 
 void MemoryManager_Free(void* p) {
     if (!p) return;
-    if (IsGuarded(p)) {
-        MemoryBlockHeader* h = HeaderOf(p);
+    MemoryBlockHeader* h = HeaderOf(p);
+    // A tracked block is returned whole even when its guards were overwritten.
+    if (TrackedBlocks_Remove(h)) {
         g_TotalInUse.fetch_sub(static_cast<int64_t>(h->size), std::memory_order_relaxed);
         h->guard1 = 0;
         h->guard2 = 0;
         std::free(h);
         return;
     }
-    if (AlignedParent(p)) return;
     // Not ours: a block that other code took straight from the C heap.
     std::free(p);
 }
 
 bool MemoryManager_IsAllocated(const void* p) {
     if (!p) return false;
-    return IsGuarded(p) || AlignedParent(p) != nullptr;
+    return IsTracked(p) && GuardsIntact(p);
 }
 
 void* MemoryManager_ReAlloc(void* p, size_t size, const char* file, int line) {
     if (!p) return size == 0 ? nullptr : MemoryManager_Alloc(size, file, line, true);
-    if (!IsGuarded(p)) {
-        if (AlignedParent(p)) return p;
+    if (!IsTracked(p)) {
         std::fprintf(stderr, "MemoryManager_ReAlloc: %p is not a tracked block (%s:%d)\n", p, file ? file : "?", line);
         std::fflush(stderr);
         std::abort();

@@ -1,5 +1,7 @@
 // The tracked allocator: every block carries a 16-byte header (size and two guard words),
-// the bytes in use are counted, blocks never shrink and growth clears the new tail.
+// the bytes in use are counted, blocks never shrink and growth clears the new tail. The manager
+// keeps the set of its live blocks: any pointer can be tested or freed without reading memory
+// in front of it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,7 @@ void MemoryManager_NoOp();
 [[noreturn]] void MemoryManager_OutOfMemory(uint64_t requested);
 // The dialog layer installs the message box shown before the process ends.
 void MemoryManager_SetOutOfMemoryNotifier(void (*notifier)());
+bool MemoryManager_HasOutOfMemoryNotifier();
 
 #define MEM_ALLOC(size) MemoryManager_Alloc((size), __FILE__, __LINE__, true)
 #define MEM_ALLOC_NOCLEAR(size) MemoryManager_Alloc((size), __FILE__, __LINE__, false)

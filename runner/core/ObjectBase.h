@@ -92,8 +92,9 @@ extern bool g_ObjectModelEnabled;
 // The object that holds the global variables; its names resolve through the global table.
 extern ZUObjectBase* g_pGlobalObject;
 
-// What the object base asks of the variable tables and the script object model. Each hook
-// does nothing until its owner installs it.
+// What the object base asks of the variable tables and the script object model. The variable
+// tables install their slot lookups themselves (none is found before). Without the object
+// model there is no prototype chain to ask: an object is extensible unless it says otherwise.
 struct ObjectBaseHooks {
     // Slot index of a name in the global / instance variable-name table, -1 when absent.
     int32_t (*findGlobalSlot)(const char* name) = nullptr;

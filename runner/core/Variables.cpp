@@ -142,6 +142,8 @@ void Variable_InstallInstanceHooks() {
     g_InstanceHooks.builtinVariableName = Variable_BuiltIn_GetName;
 }
 
+bool Variable_HasMessageBox() { return g_MessageBox != ConsoleMessageBox; }
+
 VariableMessageBox Variable_SetMessageBox(VariableMessageBox show) {
     VariableMessageBox previous = g_MessageBox;
     g_MessageBox = show ? show : ConsoleMessageBox;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"
+#include "core/Unbuilt.h"
 
 class CInstance;
 class CObjectDef;
@@ -62,6 +63,8 @@ void Variable_InstallInstanceHooks();
 // (until then the text goes to the main console).
 using VariableMessageBox = void (*)(const char* text);
 VariableMessageBox Variable_SetMessageBox(VariableMessageBox show);
+// True once a message box other than the console's is installed.
+bool Variable_HasMessageBox();
 
 // Instance-variable flag table: one byte per variable id from 100000 on.
 void Variable_InitFlagTable();
@@ -101,14 +104,15 @@ bool Global_GetVariable(int32_t id, int32_t arrayIndex, DynValue* result);
 void Global_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value);
 
 // The object model's scope chain (innermost first) and its accessor calls. The object model
-// installs these; without them the chain is empty.
+// installs these; without it the chain is empty (no object model, no scopes), so its accessor
+// calls are never reached (they raise the error naming them if they are).
 struct ScopeChainHooks {
     // Number of scopes and the scope at a depth (0 innermost).
     int32_t (*count)() = nullptr;
     ZUObjectBase* (*scope)(int32_t depth) = nullptr;
     // Calls an accessor holder's getter or setter on the scope object.
-    void (*callGetter)(ZUObjectBase* holder, ZUObjectBase* scope, DynValue* result) = nullptr;
-    void (*callSetter)(ZUObjectBase* holder, ZUObjectBase* scope, const DynValue* value) = nullptr;
+    void (*callGetter)(ZUObjectBase* holder, ZUObjectBase* scope, DynValue* result) = Unbuilt<"g_ScopeChainHooks.callGetter">{};
+    void (*callSetter)(ZUObjectBase* holder, ZUObjectBase* scope, const DynValue* value) = Unbuilt<"g_ScopeChainHooks.callSetter">{};
     // Makes the function value of a built-in (an object with "[[Call_Cpp]]"); null: none.
     ZUObjectBase* (*makeBuiltinFunction)(int32_t functionIndex) = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/DynValue.h"
+#include "core/Unbuilt.h"
 
 class CInstance;
 
@@ -41,16 +42,17 @@ inline int32_t BuiltIn_ClampIndex(int32_t arrayIndex, int32_t last) {
 // --- links to subsystems built elsewhere ---------------------------------------------------
 
 // The physics variables (phy_*) reach an instance's body through these. Each answers false
-// when the instance has no body or the room no physics world; without hooks every physics
-// variable answers false and changes nothing. `variable` is the variable's id.
+// when the instance has no body or the room no physics world (an instance without a body never
+// gets here); until physics is built they raise the error naming them. `variable` is the
+// variable's id.
 struct PhysicsVariableHooks {
-    bool (*get)(CInstance* instance, int32_t variable, int32_t arrayIndex, DynValue* result) = nullptr;
-    bool (*set)(CInstance* instance, int32_t variable, double value) = nullptr;
+    bool (*get)(CInstance* instance, int32_t variable, int32_t arrayIndex, DynValue* result) = Unbuilt<"g_PhysicsVariableHooks.get">{};
+    bool (*set)(CInstance* instance, int32_t variable, double value) = Unbuilt<"g_PhysicsVariableHooks.set">{};
 };
 extern PhysicsVariableHooks g_PhysicsVariableHooks;
 
-// State of the device and the step that variables read. Null hooks give the values the
-// runner has before those subsystems exist.
+// State of the device and the step that variables read (installed by the program's start-up).
+// Null hooks give the values the runner has before the device exists.
 struct DeviceVariableHooks {
     // Mask of multisample levels the display offers (display_aa); 0 without a device.
     int32_t (*displayAA)() = nullptr;

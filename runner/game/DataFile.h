@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/DataFileView.h"
+#include "core/Unbuilt.h"
 
 // The load state. The data is the runner's private copy: loaders patch it in place, and a
 // restart starts again from the original bytes.
@@ -25,11 +26,14 @@ struct GameDataState {
 };
 extern GameDataState g_GameData;
 
-// What other parts of the run time offer the loader. Each hook does nothing until installed.
+// What other parts of the run time offer the loader. Start-up installs the first four, the
+// loader itself the game-file dialog and the error display; the object model's entries raise
+// the error naming them until it is built.
 struct GameDataHooks {
     void (*registerBuiltins)() = nullptr;          // InitKSCFunctions
     void (*showMessage)(const char* text) = nullptr;  // message box (else the main console)
-    void (*buildResourceObject)() = nullptr;       // object model: one property per resource
+    // Object model: one property per resource.
+    void (*buildResourceObject)() = Unbuilt<"g_GameDataHooks.buildResourceObject">{};
     void (*runStart)() = nullptr;                  // the main loop's start of the game
     // The "choose game file" dialog: a new memory-manager UTF-8 path or null for Cancel.
     char* (*chooseGameFile)() = nullptr;
@@ -37,7 +41,7 @@ struct GameDataHooks {
     // run-time error report.
     void (*showError)(const char* text, bool fatal) = nullptr;
     // Builds the script-object model (header flag 0x8000).
-    void (*initObjectModel)() = nullptr;
+    void (*initObjectModel)() = Unbuilt<"g_GameDataHooks.initObjectModel">{};
 };
 extern GameDataHooks g_GameDataHooks;
 

@@ -108,6 +108,8 @@ void Chunk_SetResourceLoaders(const ResourceChunkLoaders* loaders) {
     g_ResourceLoaders = loaders != nullptr ? *loaders : ResourceChunkLoaders{};
 }
 
+const ResourceChunkLoaders& Chunk_ResourceLoaders() { return g_ResourceLoaders; }
+
 bool Chunk_AfterWalk(const DataFileView& view) {
     if (g_ResourceLoaders.afterWalk == nullptr) return true;
     if (!g_ResourceLoaders.afterWalk(view) && !DataFile_HasError())

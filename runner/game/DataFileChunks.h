@@ -42,8 +42,9 @@ struct ResourceChunkLoaders {
     void (*reset)() = nullptr;
     void (*free)() = nullptr;
 };
-// Installs the loaders (null: none).
+// Installs the loaders (null: none), and the ones installed.
 void Chunk_SetResourceLoaders(const ResourceChunkLoaders* loaders);
+const ResourceChunkLoaders& Chunk_ResourceLoaders();
 // The cross-chunk checks of the installed loaders; true when none are installed.
 bool Chunk_AfterWalk(const DataFileView& view);
 

@@ -30,7 +30,11 @@ struct ErrorInterpreterFrame {
     const char* sourceLine = nullptr;  // the text of that source line
 };
 
-// Links to the parts the report reads but does not own. Every hook may be null.
+// Links to the parts the report reads but does not own. Every hook may be null: the step
+// installs the event context and the abort option itself; without the interpreter no bytecode
+// runs, so there is no frame; a pending window size waits for the main loop's next frame (this
+// device loses nothing while a form is shown), so no reset is due first; without the debugger
+// link nothing is connected to hold the game.
 struct ErrorReportHooks {
     // Fills the event context; without it the report reads a create event of no object.
     void (*getEventContext)(ErrorEventContext* context) = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/DynValue.h"
 #include "game/Room.h"
+#include "core/Unbuilt.h"
 
 class CInstance;
 
@@ -77,7 +78,9 @@ struct RoomFields {
 
 // What the room variables and commands need of the rooms, the resources and the platform.
 // A room entry left null uses the room code (the running room, the room table and order);
-// tests install their own.
+// tests install their own. The program's start-up installs the resource sizes, the frame
+// rates, the clock, the date and the program path; the system query of os_version raises the
+// error naming it until the platform services are built.
 struct GameStateHooks {
     // Fills the field pointers of the running room; false when no room runs.
     bool (*currentRoom)(RoomFields* out) = nullptr;
@@ -101,7 +104,7 @@ struct GameStateHooks {
     // The broken-down current time as the date built-ins keep it (local or universal).
     bool (*currentTime)(struct tm* out) = nullptr;
     // Window version as major * 65536 + minor; -1 when unknown.
-    int32_t (*osVersion)() = nullptr;
+    int32_t (*osVersion)() = Unbuilt<"g_GameStateHooks.osVersion">{};
     // The executable's path kept by start-up.
     const char* (*programPath)() = nullptr;
 };

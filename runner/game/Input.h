@@ -5,6 +5,7 @@
 // record file (-record writes each step's frame tables, -playback reads them back).
 #pragma once
 #include <cstdint>
+#include "core/Unbuilt.h"
 
 class CInstance;
 class IniFile;
@@ -99,6 +100,9 @@ struct VirtualKeyVertex {
     uint32_t colour;
     float u, v;
 };
+// The GUI readers are installed by the program's start-up. Without a gamepad subsystem there
+// are no pads to update or shut down (null: nothing to do). Drawing the virtual keys needs the
+// overlay's drawing state, which is not built: it raises the error naming it.
 struct InputHooks {
     void (*updateGamepads)() = nullptr;     // per step, outside playback
     void (*shutdownGamepads)() = nullptr;   // at the end of the run
@@ -116,7 +120,7 @@ struct InputHooks {
     void (*getBackBufferSize)(int32_t* width, int32_t* height) = nullptr;
     void (*getSurfaceOrigin)(int32_t* left, int32_t* top) = nullptr;
     // Draws untextured triangles (24-byte vertices) with the render state saved around it.
-    void (*drawTriangles)(const VirtualKeyVertex* vertices, int count) = nullptr;
+    void (*drawTriangles)(const VirtualKeyVertex* vertices, int count) = Unbuilt<"g_InputHooks.drawTriangles">{};
     // The platform services' step, run right after the input frame is taken (the pause event).
     void (*platformStep)() = nullptr;
 };

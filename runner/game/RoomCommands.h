@@ -2,6 +2,7 @@
 // the game), saving the screen, and extracting a zip archive.
 #pragma once
 #include <cstdint>
+#include "core/Unbuilt.h"
 
 void Command_RoomGoto(int32_t room);
 void Command_RoomGotoPrevious();
@@ -10,10 +11,10 @@ void Command_RoomRestart();
 void Command_GameEnd();
 void Command_GameRestart();
 
-// Reads the screen back and writes it as a PNG file (the graphics code installs it); false
+// Reads the screen back and writes it as a PNG file (the graphics family installs it); false
 // when it could not.
 struct ScreenSaveHooks {
-    bool (*saveScreen)(const char* fileName) = nullptr;
+    bool (*saveScreen)(const char* fileName) = Unbuilt<"g_ScreenSaveHooks.saveScreen">{};
 };
 extern ScreenSaveHooks g_ScreenSaveHooks;
 void Command_ScreenSave(const char* fileName);

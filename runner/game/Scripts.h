@@ -5,6 +5,7 @@
 
 #include "core/DynValue.h"
 #include "game/DataFileView.h"
+#include "core/Unbuilt.h"
 
 class CCode;
 class CInstance;
@@ -56,7 +57,7 @@ extern char g_PendingCodeError[1024];
 // The object model's hooks for publishing scripts as function values of the global object.
 struct ScriptObjectHooks {
     // `@@script_ref@@` for a script id: a new function object, or null.
-    ZUObjectBase* (*makeScriptFunction)(int32_t scriptId) = nullptr;
+    ZUObjectBase* (*makeScriptFunction)(int32_t scriptId) = Unbuilt<"g_ScriptObjectHooks.makeScriptFunction">{};
     // script_execute with an object value: when the value is callable, calls it with that self
     // and the arguments, writes its answer to the result and answers true; false when it is
     // not callable. Until the object model installs it, script_execute with an object value

@@ -1,8 +1,22 @@
 #include "game/SubsystemHooks.h"
 
+#include "core/Unbuilt.h"
 #include "game/Timing.h"
 
 void IGraphicsHooks::WaitFrame(int64_t microseconds) { Timing_Sleep(microseconds); }
+
+bool ISpriteHooks::InstancesCollide(CInstance*, CInstance*, bool) {
+    Unbuilt_Raise("Hooks_Sprites().InstancesCollide");
+    return false;
+}
+bool ISpriteHooks::InstanceContainsPoint(CInstance*, float, float, bool) {
+    Unbuilt_Raise("Hooks_Sprites().InstanceContainsPoint");
+    return false;
+}
+bool ISpriteHooks::AdvancePath(CInstance*) {
+    Unbuilt_Raise("Hooks_Sprites().AdvancePath");
+    return false;
+}
 
 namespace {
 

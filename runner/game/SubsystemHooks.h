@@ -1,8 +1,13 @@
 // The seams between the runner spine and the subsystems it drives every frame: graphics,
 // sprites and collision, input and the window, audio, physics, particles, networking and the
 // extensions, layers, and the other spine parts that land later (time lines, saved games).
-// Each subsystem implements its interface and installs it; until then the spine talks to an
-// implementation that does nothing (and answers "nothing there").
+// Each subsystem implements its interface and installs it (the program's start-up, or the spine
+// for its own parts); until then the spine talks to an implementation that does nothing where
+// "nothing there" is the true answer (no sound playing, no particles, no sockets, no
+// extensions loaded, no physics world: a room's world is made only once physics is built, and
+// every use of physics by an instance or a variable raises the error naming its hook), and
+// raises the error naming the entry where a game asked for something only the missing
+// subsystem can answer (collisions, paths).
 #pragma once
 #include <cstdint>
 
@@ -40,19 +45,10 @@ public:
         return false;
     }
     // Bounding boxes, then precise masks; never an instance with itself or a destroyed one.
-    virtual bool InstancesCollide(CInstance* a, CInstance* b, bool precise) {
-        (void)a, (void)b, (void)precise;
-        return false;
-    }
-    virtual bool InstanceContainsPoint(CInstance* instance, float x, float y, bool precise) {
-        (void)instance, (void)x, (void)y, (void)precise;
-        return false;
-    }
+    virtual bool InstancesCollide(CInstance* a, CInstance* b, bool precise);
+    virtual bool InstanceContainsPoint(CInstance* instance, float x, float y, bool precise);
     // Moves the instance along its path; true when the path ended this step.
-    virtual bool AdvancePath(CInstance* instance) {
-        (void)instance;
-        return false;
-    }
+    virtual bool AdvancePath(CInstance* instance);
 };
 
 class IInputHooks {
@@ -99,7 +95,7 @@ public:
 class IPhysicsHooks {
 public:
     virtual ~IPhysicsHooks() = default;
-    // A room's world (pixels to metres, room speed, gravity); null while physics is not built.
+    // A room's world (pixels to metres, room speed, gravity); none while physics is not built.
     virtual CPhysicsWorld* CreateWorld(float pixelsToMetres, int32_t speed, float gravityX, float gravityY) {
         (void)pixelsToMetres, (void)speed, (void)gravityX, (void)gravityY;
         return nullptr;

@@ -51,7 +51,9 @@ extern WindowStateRecord g_WindowState;
 // The game window has the keyboard focus (one flag per process, initially on).
 extern bool g_WindowHasFocus;
 
-// What the window reads but does not own. Every hook may be null.
+// What the window reads but does not own. Every hook may be null; the program's start-up
+// installs them, except the pause event of the platform services, which are not built (no
+// event queue: losing the focus registers nothing).
 struct WindowHooks {
     bool (*showCursorOption)() = nullptr;        // the options chunk's show-cursor flag (default on)
     bool (*altEnterOption)() = nullptr;          // Alt+Enter toggles full screen (default on)

@@ -1,7 +1,5 @@
 #include "graphics/GraphicsDevice.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -18,6 +17,7 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/window/OSDisplay.h"
 #include "platform/window/OSWindow.h"
 
 DisplayState g_Display;
@@ -43,20 +43,13 @@ int64_t NowMicroseconds() {
 
 void ClientSize(int32_t* width, int32_t* height) {
     *width = *height = 0;
-    if (g_Display.window != nullptr) SDL_GetWindowSize(g_Display.window, width, height);
+    if (g_Display.window != nullptr) OSWindow_GetSize(width, height);
 }
 
-bool DesktopMode(SDL_DisplayMode* mode) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-    const int index = g_Display.window != nullptr ? std::max(SDL_GetWindowDisplayIndex(g_Display.window), 0) : 0;
-    return SDL_GetDesktopDisplayMode(index, mode) == 0;
-}
+// The display of the device's window (the first without one).
+int32_t WindowDisplay() { return g_Display.window != nullptr ? OSDisplay_OfWindow() : 0; }
 
-// Bits per pixel as the display reports them; a 24-bit desktop is a 32-bit one.
-int32_t ModeBits(const SDL_DisplayMode& mode) {
-    const int32_t bits = static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
-    return bits == 24 ? 32 : bits;
-}
+bool DesktopMode(OSDisplayMode* mode) { return OSDisplay_DesktopMode(WindowDisplay(), mode); }
 
 void FreeAdapters() {
     for (int32_t i = 0; i < g_Display.adapterCount; ++i) {
@@ -156,13 +149,7 @@ void ManualClear(uint32_t deviceColour, float depth, uint32_t flags) {
     d.SetProgram(saved.program);
 }
 
-void PumpOnce() {
-    if (OSWindow_Exists()) {
-        OSWindow_PumpEvents();
-    } else {
-        SDL_PumpEvents();
-    }
-}
+void PumpOnce() { OSWindow_PumpEvents(); }
 
 void SetView(float x, float y, float w, float h) {
     if (Graphics_Services().setView != nullptr) Graphics_Services().setView(x, y, w, h, 0.0f);
@@ -193,7 +180,7 @@ void Display_ApplyStartupMode(bool setMode, int32_t depthCode, int32_t sizeCode,
     Display_SetMode(width, height, frequency, depth);
 }
 
-bool GR_D3D_Init(SDL_Window* window, int32_t width, int32_t height, uint32_t optionFlags) {
+bool GR_D3D_Init(OSWindowHandle* window, int32_t width, int32_t height, uint32_t optionFlags) {
     g_Display.window = window;
     int32_t clientWidth = 0, clientHeight = 0;
     ClientSize(&clientWidth, &clientHeight);
@@ -242,44 +229,44 @@ bool GR_D3D_Init(SDL_Window* window, int32_t width, int32_t height, uint32_t opt
 
 void Display_EnumerateModes() {
     FreeAdapters();
-    const int displays = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetNumVideoDisplays() : 0;
+    const int32_t displays = OSDisplay_Count();
     if (displays <= 0) return;
     g_Display.adapters = new AdapterRecord[static_cast<size_t>(displays)];
     int32_t kept = 0;
-    for (int i = 0; i < displays; ++i) {
+    for (int32_t i = 0; i < displays; ++i) {
         AdapterRecord& a = g_Display.adapters[kept];
         a = AdapterRecord{};
         a.index = i;
         a.masterOrdinal = i;
-        const char* name = SDL_GetDisplayName(i);
-        std::snprintf(a.deviceName, sizeof(a.deviceName), "%s", name != nullptr ? name : "");
+        std::snprintf(a.deviceName, sizeof(a.deviceName), "%s", OSDisplay_Name(i).c_str());
         std::snprintf(a.description, sizeof(a.description), "%s", g_Display.adapterDescription.c_str());
-        SDL_DisplayMode desktop{};
-        SDL_Rect bounds{};
-        if (SDL_GetDesktopDisplayMode(i, &desktop) == 0 && SDL_GetDisplayBounds(i, &bounds) == 0) {
-            a.desktopX = bounds.x;
-            a.desktopY = bounds.y;
-            a.desktopWidth = desktop.w;
-            a.desktopHeight = desktop.h;
-            a.desktopBits = ModeBits(desktop);
-            a.desktopRefresh = desktop.refresh_rate;
+        OSDisplayMode desktop;
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        if (OSDisplay_DesktopMode(i, &desktop) && OSDisplay_Bounds(i, &x, &y, &w, &h)) {
+            a.desktopX = x;
+            a.desktopY = y;
+            a.desktopWidth = desktop.width;
+            a.desktopHeight = desktop.height;
+            a.desktopBits = desktop.bitsPerPixel;
+            a.desktopRefresh = desktop.refreshRate;
         }
-        const int modes = std::max(SDL_GetNumDisplayModes(i), 0);
+        const int32_t modes = OSDisplay_ModeCount(i);
+        auto usable = [](const OSDisplayMode& mode) { return mode.bitsPerPixel == 16 || mode.bitsPerPixel == 32; };
         uint32_t count = 0;
-        for (int m = 0; m < modes; ++m) {
-            SDL_DisplayMode mode{};
-            if (SDL_GetDisplayMode(i, m, &mode) == 0 && (ModeBits(mode) == 16 || ModeBits(mode) == 32)) ++count;
+        for (int32_t m = 0; m < modes; ++m) {
+            OSDisplayMode mode;
+            if (OSDisplay_Mode(i, m, &mode) && usable(mode)) ++count;
         }
         if (count > 0) {
             a.modes = static_cast<DisplayModeRecord*>(MEM_ALLOC(sizeof(DisplayModeRecord) * count));
             uint32_t n = 0;
-            for (int m = 0; m < modes && n < count; ++m) {
-                SDL_DisplayMode mode{};
-                if (SDL_GetDisplayMode(i, m, &mode) != 0 || (ModeBits(mode) != 16 && ModeBits(mode) != 32)) continue;
-                a.modes[n++] = DisplayModeRecord{static_cast<uint16_t>(std::clamp(mode.w, 0, 65535)),
-                                                 static_cast<uint16_t>(std::clamp(mode.h, 0, 65535)),
-                                                 static_cast<uint8_t>(ModeBits(mode)),
-                                                 static_cast<uint8_t>(std::clamp(mode.refresh_rate, 0, 255)),
+            for (int32_t m = 0; m < modes && n < count; ++m) {
+                OSDisplayMode mode;
+                if (!OSDisplay_Mode(i, m, &mode) || !usable(mode)) continue;
+                a.modes[n++] = DisplayModeRecord{static_cast<uint16_t>(std::clamp(mode.width, 0, 65535)),
+                                                 static_cast<uint16_t>(std::clamp(mode.height, 0, 65535)),
+                                                 static_cast<uint8_t>(mode.bitsPerPixel),
+                                                 static_cast<uint8_t>(std::clamp(mode.refreshRate, 0, 255)),
                                                  static_cast<uint16_t>(m), i};
             }
             a.modeCount = n;
@@ -326,7 +313,7 @@ void Display_DetectIntelAdapter() {
     }
 }
 
-bool Display_InitDevice(SDL_Window* window, int32_t width, int32_t height, uint32_t optionFlags) {
+bool Display_InitDevice(OSWindowHandle* window, int32_t width, int32_t height, uint32_t optionFlags) {
     if (s_Device != nullptr) GR_D3D_Release();  // started again: the old device goes first
     g_Display.window = window;
     g_Display.optionFlags = optionFlags;
@@ -360,7 +347,7 @@ bool Display_InitDevice(SDL_Window* window, int32_t width, int32_t height, uint3
     g_Display.multisampleLevel = 0;
     SetPresentationSettings(width, height);
     g_SharedFullscreen = g_Display.fullscreen;
-    if (g_Display.fullscreen && window != nullptr) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (g_Display.fullscreen && window != nullptr) OSWindow_SetFullscreen(true);
 
     LOG("Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, %s\n",
         software ? "Software vertex processing" : "Hardware vertex processing");
@@ -419,7 +406,7 @@ bool Display_ResetDevice() {
     }
     if (Graphics_Services().renderTargetPopAll != nullptr) Graphics_Services().renderTargetPopAll();
     if (g_pGfxDevice == nullptr) return false;
-    SDL_DisplayMode desktop{};
+    OSDisplayMode desktop;
     if (!DesktopMode(&desktop)) return false;
     if (s.multisampleLevel != 0) {
         // The device has no multisampled back buffer.
@@ -434,14 +421,14 @@ bool Display_ResetDevice() {
     if (s.fullscreen) {
         g_SharedFullscreen = true;
         s.present.windowed = false;
-        if (s.window != nullptr) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        width = desktop.w;
-        height = desktop.h;
+        if (s.window != nullptr) OSWindow_SetFullscreen(true);
+        width = desktop.width;
+        height = desktop.height;
         s.backBufferWidth = width;
         s.backBufferHeight = height;
     } else {
         s.present.windowed = true;
-        if (s.window != nullptr) SDL_SetWindowFullscreen(s.window, 0);
+        if (s.window != nullptr) OSWindow_SetFullscreen(false);
         g_SharedFullscreen = false;
         if (!pending) {
             width = s.windowedWidth;
@@ -491,10 +478,8 @@ bool Display_ResetDevice() {
         s.windowedWidth = s.clientWidth = s.backBufferWidth = w;
         s.windowedHeight = s.clientHeight = s.backBufferHeight = h;
         if (s.window != nullptr) {
-            SDL_SetWindowSize(s.window, w, h);
-            if (!s.windowPlaced) {
-                SDL_SetWindowPosition(s.window, (desktop.w - w) / 2, (desktop.h - h) / 2);
-            }
+            OSWindow_SetSize(w, h);
+            if (!s.windowPlaced) OSWindow_SetPosition((desktop.width - w) / 2, (desktop.height - h) / 2);
         }
         GR_SetScreenSize(w, h);
     } else if (pending) {
@@ -603,7 +588,7 @@ bool Display_ShowWindow() {
     if (g_Display.windowShown || g_Display.window == nullptr) return false;
     const int passes = (g_Display.optionFlags & kOptionShowWindowOnce) != 0 ? 1 : 10;
     for (int i = 0; i < passes; ++i) {
-        SDL_ShowWindow(g_Display.window);
+        OSWindow_Show();
         PumpOnce();
     }
     g_Display.windowShown = true;
@@ -622,7 +607,7 @@ void Display_LeaveFullscreen() {
 
 void Display_ApplyWindowSize() {
     if (g_Display.fullscreen || g_Display.pendingWidth == -1 || g_Display.window == nullptr) return;
-    SDL_SetWindowSize(g_Display.window, g_Display.pendingWidth, g_Display.pendingHeight);
+    OSWindow_SetSize(g_Display.pendingWidth, g_Display.pendingHeight);
     GR_SetScreenSize(g_Display.pendingWidth, g_Display.pendingHeight);
 }
 
@@ -682,38 +667,44 @@ void Display_MessageBox(const char* utf8Text) {
 }
 
 int32_t Display_GetWidth() {
-    SDL_DisplayMode mode{};
-    return DesktopMode(&mode) ? mode.w : 640;
+    OSDisplayMode mode;
+    return DesktopMode(&mode) ? mode.width : 640;
 }
 
 int32_t Display_GetHeight() {
-    SDL_DisplayMode mode{};
-    return DesktopMode(&mode) ? mode.h : 480;
+    OSDisplayMode mode;
+    return DesktopMode(&mode) ? mode.height : 480;
 }
 
 int32_t Display_GetFrequency() {
-    SDL_DisplayMode mode{};
-    return DesktopMode(&mode) ? mode.refresh_rate : -1;
+    OSDisplayMode mode;
+    return DesktopMode(&mode) ? mode.refreshRate : -1;
 }
 
 int32_t Display_GetColourDepth() {
-    SDL_DisplayMode mode{};
-    return DesktopMode(&mode) ? ModeBits(mode) : -1;
+    OSDisplayMode mode;
+    return DesktopMode(&mode) ? mode.bitsPerPixel : -1;
 }
 
+namespace {
+
+// Whether a mode has each of the values asked for (0 or less: any).
+bool ModeMatches(const OSDisplayMode& m, int32_t width, int32_t height, int32_t frequency, int32_t depth) {
+    return (width <= 0 || m.width == width) && (height <= 0 || m.height == height) &&
+           (frequency <= 0 || m.refreshRate == frequency) && (depth <= 0 || m.bitsPerPixel == depth);
+}
+
+}  // namespace
+
 bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    SDL_DisplayMode desktop{};
+    OSDisplayMode desktop;
     if (!DesktopMode(&desktop)) return false;
-    const int index = g_Display.window != nullptr ? std::max(SDL_GetWindowDisplayIndex(g_Display.window), 0) : 0;
-    const int modes = SDL_GetNumDisplayModes(index);
-    auto matches = [&](const SDL_DisplayMode& m) {
-        return (width <= 0 || m.w == width) && (height <= 0 || m.h == height) &&
-               (frequency <= 0 || m.refresh_rate == frequency) && (depth <= 0 || ModeBits(m) == depth);
-    };
-    if (matches(desktop)) return true;
-    for (int i = 0; i < modes; ++i) {
-        SDL_DisplayMode mode{};
-        if (SDL_GetDisplayMode(index, i, &mode) == 0 && matches(mode)) return true;
+    if (ModeMatches(desktop, width, height, frequency, depth)) return true;
+    const int32_t display = WindowDisplay();
+    const int32_t modes = OSDisplay_ModeCount(display);
+    for (int32_t i = 0; i < modes; ++i) {
+        OSDisplayMode mode;
+        if (OSDisplay_Mode(display, i, &mode) && ModeMatches(mode, width, height, frequency, depth)) return true;
     }
     return false;
 }
@@ -721,10 +712,8 @@ bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t 
 bool Display_SetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
     // The desktop's mode is the window system's to choose here: a request succeeds when the
     // desktop already is in the mode asked for, and changes nothing otherwise.
-    SDL_DisplayMode desktop{};
-    if (!DesktopMode(&desktop)) return false;
-    return (width <= 0 || desktop.w == width) && (height <= 0 || desktop.h == height) &&
-           (frequency <= 0 || desktop.refresh_rate == frequency) && (depth <= 0 || ModeBits(desktop) == depth);
+    OSDisplayMode desktop;
+    return DesktopMode(&desktop) && ModeMatches(desktop, width, height, frequency, depth);
 }
 
 bool Display_SetSize(int32_t width, int32_t height) { return Display_SetMode(width, height, -1, -1); }
@@ -732,20 +721,20 @@ bool Display_SetFrequency(int32_t hz) { return Display_SetMode(-1, -1, hz, -1); 
 bool Display_SetColourDepth(int32_t bits) { return Display_SetMode(-1, -1, -1, bits); }
 
 int32_t Display_MouseGetX() {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    int32_t x = 0, y = 0;
+    OSWindow_GetGlobalMouse(&x, &y);
     return x;
 }
 
 int32_t Display_MouseGetY() {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    int32_t x = 0, y = 0;
+    OSWindow_GetGlobalMouse(&x, &y);
     return y;
 }
 
 void Display_MouseSet(int32_t x, int32_t y) {
     if (!g_SharedWindowFocus) return;
-    SDL_WarpMouseGlobal(x, y);
+    OSDisplay_WarpMouse(x, y);
 }
 
 void Display_SetAntialias(int32_t level) {
@@ -779,6 +768,6 @@ void Timing_WaitFrame(int64_t microseconds) {
     if (Graphics_Services().sleep != nullptr) {
         Graphics_Services().sleep(microseconds);
     } else if (microseconds > 0) {
-        SDL_Delay(static_cast<uint32_t>(std::min<int64_t>(microseconds, 3000000) / 1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(microseconds, 3000000) / 1000));
     }
 }

@@ -8,7 +8,7 @@
 
 #include "platform/gfx/GfxDevice.h"
 
-struct SDL_Window;
+struct OSWindowHandle;
 struct GRTexture;
 
 // Option flags of the game header read by the device.
@@ -36,7 +36,7 @@ struct PresentParameters {
     uint32_t multiSampleType = 0;
     uint32_t multiSampleQuality = 0;
     uint32_t swapEffect = kSwapEffectCopy;
-    SDL_Window* deviceWindow = nullptr;
+    OSWindowHandle* deviceWindow = nullptr;
     bool windowed = true;
     bool enableAutoDepthStencil = true;
     uint32_t autoDepthStencilFormat = GFX_FMT_D24S8;
@@ -98,7 +98,7 @@ struct DisplayState {
     bool windowShown = false;
     int64_t presentMicroseconds = 0;
     int32_t portX = 0, portY = 0, portWidth = 0, portHeight = 0;
-    SDL_Window* window = nullptr;
+    OSWindowHandle* window = nullptr;
     AdapterRecord* adapters = nullptr;
     int32_t adapterCount = 0;
     std::string adapterDescription;     // the renderer string of the device
@@ -120,8 +120,8 @@ extern bool g_SharedFullscreen;
 void Display_SetGameName(const char* name);
 
 // ---- Start-up, reset, shutdown ------------------------------------------------------
-bool GR_D3D_Init(SDL_Window* window, int32_t width, int32_t height, uint32_t optionFlags);
-bool Display_InitDevice(SDL_Window* window, int32_t width, int32_t height, uint32_t optionFlags);
+bool GR_D3D_Init(OSWindowHandle* window, int32_t width, int32_t height, uint32_t optionFlags);
+bool Display_InitDevice(OSWindowHandle* window, int32_t width, int32_t height, uint32_t optionFlags);
 void Display_EnumerateModes();
 void Display_DetectIntelAdapter();
 // Index of the primary adapter's mode chosen for a size, -1 without modes.

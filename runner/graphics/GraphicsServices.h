@@ -1,10 +1,12 @@
 // What the device, frame, texture and batch code asks of its neighbours: the texture
 // array, surfaces and their target stack, matrices and views, shaders, vertex formats,
-// the debug overlay, the profiler and the message box. Each neighbour installs its
-// functions when it starts; an entry left empty does nothing (and answers "none"), so
-// the core works on its own.
+// the debug overlay, the profiler and the message box. The program's start-up installs every
+// entry whose neighbour is built. Script vertex formats raise the error naming the entry until
+// they are built; without the debug overlay nothing is drawn or measured over the frame and
+// the frame-rate statistics read 0; without script vertex buffers there is none to free.
 #pragma once
 #include <cstdint>
+#include "core/Unbuilt.h"
 
 struct GRTexture;
 
@@ -30,8 +32,8 @@ struct GraphicsServices {
 
     // Vertex formats: the size in bytes of a vertex of a format id (0 when unknown) and
     // making the format current on the device (false when it cannot be).
-    uint32_t (*vertexFormatStride)(uint32_t formatId) = nullptr;
-    bool (*vertexFormatApply)(uint32_t formatId) = nullptr;
+    uint32_t (*vertexFormatStride)(uint32_t formatId) = Unbuilt<"Graphics_Services().vertexFormatStride">{};
+    bool (*vertexFormatApply)(uint32_t formatId) = Unbuilt<"Graphics_Services().vertexFormatApply">{};
 
     // Script vertex buffers: releases them all (shutdown).
     void (*vertexBuffersFreeAll)() = nullptr;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "core/Unbuilt.h"
 
 class CBitmap32;
 class CInstance;
@@ -53,8 +54,9 @@ struct SpriteImageOptions {
     bool keepAlpha = false;
 };
 
-// What the vector and skeletal-animation code do for the sprite record. Until that code
-// installs itself, special sprites keep their kind and hold no frames.
+// What the vector and skeletal-animation code do for the sprite record. Until that code is
+// built, special sprites keep their kind and hold no frames (their data stays in the file, and
+// there is nothing to free); measuring or drawing one raises the error naming the entry.
 struct SpriteSpecialHooks {
     // Kind 1: reads the vector data that starts at `offset` of the file (with the origin
     // already set) and sets the frame count, size, box and culling radius; false when the
@@ -64,7 +66,7 @@ struct SpriteSpecialHooks {
     // Kind 1: the bounds of a frame of the timeline (whole timeline for frame -1); false when
     // there is no timeline.
     bool (*vectorBounds)(const CSprite* sprite, int32_t frame, float* left, float* top, float* right, float* bottom) =
-        nullptr;
+        Unbuilt<"g_SpriteSpecialHooks.vectorBounds">{};
     // Kind 2: the skeleton made from the stored skeleton data and atlas text (both checked to
     // lie inside the file) and the three values; null when it cannot be made.
     void* (*loadSkeleton)(CSprite* sprite, const uint8_t* skeleton, uint32_t skeletonLength, const uint8_t* atlas,
@@ -72,10 +74,10 @@ struct SpriteSpecialHooks {
     void (*deleteSkeleton)(void* skeleton) = nullptr;
     // Drawing one frame of a vector sprite about the origin given, angle in degrees.
     void (*drawVector)(const CSprite* sprite, int32_t frame, float xorigin, float yorigin, float x, float y,
-                       float xscale, float yscale, float angle, uint32_t colour, float alpha) = nullptr;
+                       float xscale, float yscale, float angle, uint32_t colour, float alpha) = Unbuilt<"g_SpriteSpecialHooks.drawVector">{};
     // Drawing one frame of a skeleton sprite (the instance being drawn gives its state).
     void (*drawSkeleton)(const CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
-                         float angle, uint32_t colour, float alpha) = nullptr;
+                         float angle, uint32_t colour, float alpha) = Unbuilt<"g_SpriteSpecialHooks.drawSkeleton">{};
     // Files added at run time: a ".zus" vector file read from the mapped path with the origin
     // (the kind becomes 1; false when it cannot be read), and ".json" skeleton data with the
     // ".atlas" beside it (the skeleton made, the sprite left alone; or null). Until the vector

@@ -47,6 +47,7 @@ bool Support_CreateProcess(const char* program, const char* arguments, const cha
 bool Support_ShellExecute(const char* file, const char* parameters, const char* folder);
 // The window layer installs its message pump here; called while a started program is awaited.
 void Support_SetMessagePump(void (*pump)());
+bool Support_HasMessagePump();
 
 // Called by the data-file loader; they do nothing.
 void LoadGame_IffFoundHook();

@@ -69,6 +69,7 @@ bool Spawn(const std::vector<std::string>& words, const char* folder, pid_t* pid
 }  // namespace
 
 void Support_SetMessagePump(void (*pump)()) { g_MessagePump = pump; }
+bool Support_HasMessagePump() { return g_MessagePump != nullptr; }
 
 bool Support_CreateProcess(const char* program, const char* arguments, const char* folder, bool wait) {
     ReapFinished();

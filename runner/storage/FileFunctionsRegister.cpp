@@ -6,7 +6,7 @@
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
-#include "core/RuntimeError.h"
+#include "core/Unbuilt.h"
 #include "storage/FileFunctions.h"
 #include "storage/FileFunctionsArgs.h"
 #include "storage/FileHandle.h"
@@ -86,7 +86,7 @@ int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLi
 namespace {
 
 // The HTTP built-ins are not part of this build yet: each says so by name.
-void NotAvailable(const char* name) { Runtime_Error("%s: not available in this build", name); }
+void NotAvailable(const char* name) { Unbuilt_Raise(name); }
 void F_HttpPostString(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_post_string"); }
 void F_HttpGet(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_get"); }
 void F_HttpGetFile(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_get_file"); }

@@ -57,6 +57,9 @@ inline void ResetRunTime() {
     g_RunnerSettings = RunnerSettings{};
     g_GameOptions = GameOptionValues{};
     g_GameDataHooks = GameDataHooks{};
+    // The script-object model is not built: files with its header flag make none here.
+    g_GameDataHooks.initObjectModel = [] {};
+    g_GameDataHooks.buildResourceObject = [] {};
     g_FunctionLookupHooks = FunctionLookupHooks{};
 }
 

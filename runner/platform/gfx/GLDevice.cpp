@@ -14,6 +14,7 @@
 #include "platform/gfx/GLProgram.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxVertexLayout.h"
+#include "platform/window/OSWindow.h"
 
 namespace {
 
@@ -1454,9 +1455,9 @@ void GfxDevice_PrepareWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
 
-std::unique_ptr<GfxDevice> GfxDevice_Create(SDL_Window* window, uint32_t backBufferWidth,
+std::unique_ptr<GfxDevice> GfxDevice_Create(OSWindowHandle* window, uint32_t backBufferWidth,
                                             uint32_t backBufferHeight) {
     auto device = std::make_unique<GLDevice>();
-    if (!device->Init(window, backBufferWidth, backBufferHeight)) return nullptr;
+    if (!device->Init(OSWindow_SDLWindowOf(window), backBufferWidth, backBufferHeight)) return nullptr;
     return device;
 }

@@ -18,7 +18,7 @@
 
 #include "platform/gfx/GfxTypes.h"
 
-struct SDL_Window;
+struct OSWindowHandle;
 
 // A texture, a render target with its own depth-stencil buffer, or the back buffer.
 class GfxTexture {
@@ -187,7 +187,7 @@ public:
 // Sets the window attributes the device needs; call before the window is created.
 void GfxDevice_PrepareWindowAttributes();
 
-// Creates the device on a window made with SDL_WINDOW_OPENGL, with a back buffer of
-// the given size. Null (and a log line) on failure.
-std::unique_ptr<GfxDevice> GfxDevice_Create(SDL_Window* window, uint32_t backBufferWidth,
+// Creates the device on a window made for OpenGL (OSWindowDesc::opengl), with a back buffer
+// of the given size. Null (and a log line) on failure.
+std::unique_ptr<GfxDevice> GfxDevice_Create(OSWindowHandle* window, uint32_t backBufferWidth,
                                             uint32_t backBufferHeight);

@@ -20,6 +20,7 @@ struct WindowState {
     SDL_Window* window = nullptr;
     bool videoStarted = false;
     bool fullscreen = false;
+    bool glLibraryHeld = false;
     bool queueFullLogged = false;
     // Set once SDL itself reports text beyond ASCII (an input method that works in our
     // locale); the keysym fallback then stands down.
@@ -243,6 +244,9 @@ bool OSWindow_Create(const OSWindowDesc& desc) {
     int height = desc.height > 0 ? desc.height : 1;
     int x = desc.x < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.x;
     int y = desc.y < 0 ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.y;
+    // The GL library stays loaded for the process: SDL unloads it with the last GL window, and the
+    // next run of a game (a restart, a change of game) makes its window again.
+    if (desc.opengl && !s.glLibraryHeld) s.glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
     s.window = SDL_CreateWindow(desc.caption.c_str(), x, y, width, height, flags);
     if (s.window == nullptr) {
         g_pMainConsole->Output("Failed to create mainwindow: %s\n", SDL_GetError());
@@ -272,6 +276,9 @@ void OSWindow_Destroy() {
 
 bool OSWindow_Exists() { return State().window != nullptr; }
 SDL_Window* OSWindow_GetSDLWindow() { return State().window; }
+OSWindowHandle* OSWindow_GetHandle() { return OSWindow_HandleOf(State().window); }
+OSWindowHandle* OSWindow_HandleOf(SDL_Window* window) { return reinterpret_cast<OSWindowHandle*>(window); }
+SDL_Window* OSWindow_SDLWindowOf(OSWindowHandle* handle) { return reinterpret_cast<SDL_Window*>(handle); }
 uint32_t OSWindow_GetID() { return State().window ? SDL_GetWindowID(State().window) : 0; }
 
 void OSWindow_Show() {

@@ -6,6 +6,8 @@
 #include <string>
 
 struct SDL_Window;
+// The game window as the graphics device sees it: an opaque handle.
+struct OSWindowHandle;
 
 struct OSWindowDesc {
     int32_t width = 640;
@@ -72,8 +74,12 @@ bool OSWindow_InitVideo();
 bool OSWindow_Create(const OSWindowDesc& desc);
 void OSWindow_Destroy();
 bool OSWindow_Exists();
-// The SDL window (null when none), for the graphics device to make its context on.
+// The game window's handle (null when none), for the graphics device to make its context on.
+OSWindowHandle* OSWindow_GetHandle();
+// Inside the platform layer: the SDL window (null when none), and the handle of an SDL window.
 SDL_Window* OSWindow_GetSDLWindow();
+OSWindowHandle* OSWindow_HandleOf(SDL_Window* window);
+SDL_Window* OSWindow_SDLWindowOf(OSWindowHandle* handle);
 uint32_t OSWindow_GetID();
 
 void OSWindow_Show();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
@@ -58,6 +61,45 @@ TEST(Memory, RecognisesOnlyGuardedBlocks) {
     p[-3] = MEMORY_GUARD1;
     EXPECT_TRUE(MemoryManager_IsAllocated(p));
     MEM_FREE(p);
+}
+
+// A foreign block too small to have anything in front of it that is ours (AddressSanitizer
+// reports any read outside it), and a tracked block whose guards were overwritten: not
+// recognised, yet freed whole and uncounted.
+TEST(Memory, ForeignAndDamagedBlocksAreToldApartWithoutReadingOutsideThem) {
+    void* small = std::calloc(1, 4);
+    EXPECT_FALSE(MemoryManager_IsAllocated(small));
+    MEM_FREE(small);
+    const int64_t before = MemoryManager_Total();
+    auto* p = static_cast<uint32_t*>(MEM_ALLOC(24));
+    p[-3] = 0;
+    p[-2] = 0;
+    EXPECT_FALSE(MemoryManager_IsAllocated(p));
+    MEM_FREE(p);
+    EXPECT_EQ(MemoryManager_Total(), before);
+}
+
+// Worker threads allocate and free at the same time; every block stays recognised while it
+// lives and the total comes back.
+TEST(Memory, ThreadsAllocateAndFreeTogether) {
+    const int64_t before = MemoryManager_Total();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong, t] {
+            std::vector<void*> blocks;
+            for (int round = 0; round < 20; ++round) {
+                for (int i = 0; i < 500; ++i) blocks.push_back(MEM_ALLOC(8 + (i + t) % 64));
+                for (void* b : blocks)
+                    if (!MemoryManager_IsAllocated(b)) ++wrong;
+                for (void* b : blocks) MEM_FREE(b);
+                blocks.clear();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(MemoryManager_Total(), before);
 }
 
 TEST(Memory, DumpTotalLine) {

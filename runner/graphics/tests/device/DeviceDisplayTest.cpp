@@ -2,8 +2,6 @@
 // leaving full screen and the display-mode queries.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include "GraphicsFixture.h"
 #include "graphics/GRTexture.h"
 #include "graphics/RenderStateCache.h"
@@ -58,7 +56,7 @@ TEST_F(DisplayTest, ResetResizesTheBackBufferToThePendingSize) {
     EXPECT_EQ(w, 80);
     EXPECT_EQ(h, 60);
     EXPECT_EQ(g_pGfxDevice->GetViewport().Width, 80u);
-    SDL_GetWindowSize(TestWindow(), &w, &h);
+    OSWindow_GetSize(&w, &h);
     EXPECT_EQ(w, 80);
     EXPECT_EQ(h, 60);
     // The states are on the device again.
@@ -112,7 +110,7 @@ TEST_F(DisplayTest, PendingWindowSizeIsAppliedToTheWindowAndScreen) {
     g_Display.pendingHeight = 30;
     GR_ApplyPendingWindowSize();
     int32_t w = 0, h = 0;
-    SDL_GetWindowSize(TestWindow(), &w, &h);
+    OSWindow_GetSize(&w, &h);
     EXPECT_EQ(w, 40);
     EXPECT_EQ(h, 30);
     GR_GetScreenSize(&w, &h);

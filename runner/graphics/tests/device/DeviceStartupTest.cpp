@@ -2,8 +2,6 @@
 // leaves behind (screen size, port, the white texture, the state cache pushed to the device).
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 

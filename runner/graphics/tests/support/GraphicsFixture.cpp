@@ -1,7 +1,5 @@
 #include "GraphicsFixture.h"
 
-#include <SDL.h>
-
 #include "graphics/GRTexture.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
@@ -16,7 +14,7 @@ std::string CapturedLog::Text() const { return m_Console.Text() != nullptr ? m_C
 
 void CapturedLog::Clear() { m_Console.Clear(); }
 
-SDL_Window* TestWindow() {
+OSWindowHandle* TestWindow() {
     static bool tried = false;
     if (!tried) {
         tried = true;
@@ -32,7 +30,7 @@ SDL_Window* TestWindow() {
             OSWindow_Create(desc);
         }
     }
-    return OSWindow_GetSDLWindow();
+    return OSWindow_GetHandle();
 }
 
 void ResetGraphicsGlobals() {
@@ -50,8 +48,8 @@ void ResetGraphicsGlobals() {
 
 void GraphicsTest::SetUp() {
     ASSERT_NE(TestWindow(), nullptr) << "no display for the graphics tests";
-    SDL_SetWindowFullscreen(TestWindow(), 0);
-    SDL_SetWindowSize(TestWindow(), kWidth, kHeight);
+    OSWindow_SetFullscreen(false);
+    OSWindow_SetSize(kWidth, kHeight);
     m_Log = new CapturedLog();
     ResetGraphicsGlobals();
     Graphics_SetVertexBufferMethod(0);

@@ -12,6 +12,7 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/VertexBatch.h"
+#include "platform/window/OSWindow.h"
 
 // Replaces the main console with one that keeps the text, for the life of the object.
 class CapturedLog {
@@ -29,7 +30,7 @@ private:
 };
 
 // The shared window (made once, hidden); null when no display can be had.
-SDL_Window* TestWindow();
+OSWindowHandle* TestWindow();
 
 // Puts every graphics global back to its start value.
 void ResetGraphicsGlobals();

@@ -46,7 +46,7 @@ TEST(GfxDevicePresent, ShowsTheTopRowAtTheTopOfTheWindow) {
     SDL_Window* window = SDL_CreateWindow("gfx present", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        std::unique_ptr<GfxDevice> device = GfxDevice_Create(window, w, h);
+        std::unique_ptr<GfxDevice> device = GfxDevice_Create(OSWindow_HandleOf(window), w, h);
         ASSERT_NE(device, nullptr);
         for (int i = 0; i < 10; ++i) {
             SDL_PumpEvents();

@@ -42,7 +42,7 @@ GfxMatrix Projection2D(float w, float h) {
 void GfxDeviceTest::SetUp() {
     SDL_Window* window = SharedWindow();
     ASSERT_NE(window, nullptr) << "no display for the device tests: " << SDL_GetError();
-    m_Device = GfxDevice_Create(window, kWidth, kHeight);
+    m_Device = GfxDevice_Create(OSWindow_HandleOf(window), kWidth, kHeight);
     ASSERT_NE(m_Device, nullptr);
 }
 

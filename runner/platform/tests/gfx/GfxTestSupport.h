@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/GfxDevice.h"
+#include "platform/window/OSWindow.h"
 
 struct Vertex16 {
     float x, y, z;

@@ -1,0 +1,53 @@
+// The built-in families whose code lives outside the spine, registered when start-up reaches
+// their label, and the hooks those areas give the game.
+#include <cstring>
+
+#include "game/Startup.h"
+#include "graphics/D3DFunctions.h"
+#include "graphics/Shader.h"
+#include "graphics/VertexBuffer.h"
+#include "graphics/VertexFormat.h"
+#include "interaction/Families.h"
+#include "interaction/HighScoreTable.h"
+#include "kilnrun/KilnRun.h"
+#include "net/NetworkHooks.h"
+#include "sprites/GameFunctions.h"
+#include "sprites/GraphicsFunctions.h"
+#include "sprites/resources/ResourceFunctions.h"
+
+namespace {
+
+void RegisterFamily(const char* label) {
+    if (std::strcmp(label, "HighScore..") == 0) {
+        HighScore_Init();
+    } else if (std::strcmp(label, "Game..") == 0) {
+        InitGameFunctions();
+    } else if (std::strcmp(label, "Graphic..") == 0) {
+        InitGraphicsFunctions();
+    } else if (std::strcmp(label, "Resource..") == 0) {
+        InitResourceFunctions();
+    } else if (std::strcmp(label, "3D..") == 0) {
+        Init3DFunctions();
+    } else if (std::strcmp(label, "Interaction..") == 0) {
+        InitInteractionFunctions();
+    } else if (std::strcmp(label, "Misc..") == 0) {
+        InitMiscFunctions();
+    } else if (std::strcmp(label, "Gamepad..") == 0) {
+        InitGamepadFunctions();
+    } else if (std::strcmp(label, "Zuna..") == 0) {
+        InitSystemQueryFunctions();
+    } else if (std::strcmp(label, "Buffers..") == 0) {
+        InitVertexBufferFunctions();
+    } else if (std::strcmp(label, "Shaders..") == 0) {
+        InitShaderFunctions();
+        InitVertexFormatFunctions();
+    }
+}
+
+}  // namespace
+
+void KilnRun_InstallFamilies() {
+    g_StartupHooks.registerFamily = RegisterFamily;
+    Interaction_InstallHooks();
+    Network_InstallHooks();
+}

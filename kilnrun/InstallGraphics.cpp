@@ -1,0 +1,145 @@
+// The graphics area: the device starts with the window and stops at shutdown, the main loop's
+// frame goes to it, and the parts of the graphics core are bound to each other and to what
+// reads them (room drawing, the window's ports and mouse, the virtual keys, the variables).
+#include "core/Profiler.h"
+#include "game/BuiltinVariables.h"
+#include "game/CommandLine.h"
+#include "game/GameHeader.h"
+#include "game/Input.h"
+#include "game/MainLoop.h"
+#include "game/Startup.h"
+#include "game/SubsystemHooks.h"
+#include "game/Timing.h"
+#include "game/WindowProc.h"
+#include "graphics/Font.h"
+#include "graphics/GraphicsDevice.h"
+#include "graphics/GraphicsServices.h"
+#include "graphics/RenderStateCache.h"
+#include "graphics/RoomDraw.h"
+#include "graphics/RoomDrawGame.h"
+#include "graphics/Surface.h"
+#include "graphics/TextDraw.h"
+#include "graphics/VertexFormat.h"
+#include "kilnrun/KilnRun.h"
+#include "platform/window/OSWindow.h"
+
+namespace {
+
+// The main loop's frame on the device; nothing while there is no device (a headless run).
+class DeviceFrameHooks final : public IGraphicsHooks {
+public:
+    void StartFrame() override { Start_Frame(); }
+    void EndFrame(bool present) override { End_Frame(present); }
+    void ApplyPendingWindowSize() override {
+        if (g_pGfxDevice != nullptr) GR_ApplyPendingWindowSize();
+    }
+    void ResetDevice() override {
+        if (g_pGfxDevice != nullptr) GR_ResetDevice();
+    }
+    void DrawRoom(CGameRoom* room) override {
+        if (g_pGfxDevice != nullptr) RoomDrawGame_DrawRoom(room);
+    }
+    void SizeWindowFromViews(CGameRoom* room) override {
+        if (g_pGfxDevice != nullptr) RoomDrawGame_SizeWindowFromViews(room);
+    }
+    void SetDefaultInterpolation() override { GR_SetInterpolation(g_Display.interpolationDefault); }
+    // The text state, the render-state cache and the vertex formats.
+    void ResetAfterGame() override {
+        GR_Text_Reset();
+        RenderStateCache::Reset();
+        VertexFormat_Shutdown();
+    }
+};
+
+DeviceFrameHooks g_DeviceFrameHooks;
+
+bool StartDevice() {
+    g_OptionSoftware = g_CommandLine.software;
+    g_OptionIntel = g_CommandLine.intel;
+    g_OptionVanillaGfx = g_CommandLine.vanillaGFX;
+    OSWindowHandle* window = OSWindow_GetHandle();
+    if (window == nullptr) return false;
+    if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
+        return false;
+    Font_InitTextures();
+    return true;
+}
+
+void StartFrame() { Start_Frame(); }
+
+// The graphics layer's release: the white texture, every surface (the application surface
+// too), the vertex pool, then the device.
+void StopDevice() { GR_Shutdown(); }
+
+void BackBufferSize(int32_t* width, int32_t* height) {
+    *width = g_Display.backBufferWidth;
+    *height = g_Display.backBufferHeight;
+}
+
+void InstallServices() {
+    Graphics_InstallServices();
+    RoomDrawGame_InstallServices();
+    GraphicsServices& s = Graphics_Services();
+    s.profilerBegin = Profiler_PushStep;
+    s.profilerEnd = Profiler_PopStep;
+    s.showMessageBox = Display_MessageBox;
+    s.resetDueNextFrame = [] { return g_FrameTiming.resizeCountdown == 1; };
+    s.sleep = Timing_Sleep;
+}
+
+// What the window's ports and mouse mapping read of the drawing.
+void InstallWindowReaders() {
+    g_WindowHooks.getBackBufferSize = BackBufferSize;
+    g_WindowHooks.getApplicationSurface = [](int32_t* width, int32_t* height) {
+        *width = g_ApplicationSurfaceWidth;
+        *height = g_ApplicationSurfaceHeight;
+        return g_RoomDraw.surfaceEnabledThisFrame && g_Display.keepAspect;
+    };
+    g_WindowHooks.getViewScale = [](float* x, float* y) {
+        *x = g_RoomDraw.portScaleX;
+        *y = g_RoomDraw.portScaleY;
+    };
+}
+
+// What the virtual keys read of the GUI layer.
+void InstallInputReaders() {
+    g_InputHooks.getGuiInverse = [](float matrix[16]) {
+        const GfxMatrix& inverse = g_RoomDraw.inverseGUI;
+        bool set = false;
+        for (int i = 0; i < 16; ++i) {
+            matrix[i] = inverse.m[i / 4][i % 4];
+            set = set || matrix[i] != 0.0f;
+        }
+        return set;  // all zero until the GUI projection was first made
+    };
+    g_InputHooks.getGuiSize = [](int32_t* width, int32_t* height) {
+        *width = g_RoomDraw.guiWidth;
+        *height = g_RoomDraw.guiHeight;
+    };
+    g_InputHooks.getBackBufferSize = BackBufferSize;
+    g_InputHooks.getSurfaceOrigin = [](int32_t* left, int32_t* top) {
+        const WindowRect rect = Window_GetApplicationSurfaceRect();
+        *left = rect.left;
+        *top = rect.top;
+    };
+}
+
+void InstallVariableReaders() {
+    g_DeviceVariableHooks.displayAA = [] { return static_cast<int32_t>(g_Display.multisampleMask); };
+    g_DeviceVariableHooks.screenWidth = [] { return g_pGfxDevice != nullptr ? g_Display.screenWidth : 640; };
+    g_DeviceVariableHooks.screenHeight = [] { return g_pGfxDevice != nullptr ? g_Display.screenHeight : 480; };
+    g_DeviceVariableHooks.applicationSurface = [] { return g_ApplicationSurface; };
+}
+
+}  // namespace
+
+void KilnRun_InstallGraphics() {
+    g_StartupHooks.startGraphics = StartDevice;
+    g_StartupHooks.startFrame = StartFrame;
+    g_StartupHooks.stopGraphics = StopDevice;
+    Hooks_SetGraphics(&g_DeviceFrameHooks);
+    InstallServices();
+    InstallWindowReaders();
+    InstallInputReaders();
+    InstallVariableReaders();
+}

@@ -1,0 +1,152 @@
+#include "kilnrun/Seams.h"
+
+#include <cstdio>
+#include <type_traits>
+#include <typeinfo>
+
+#include "core/Constants.h"
+#include "core/Instance.h"
+#include "core/MemoryManager.h"
+#include "core/ProcessExit.h"
+#include "core/Variables.h"
+#include "game/BuiltinVariables.h"
+#include "game/DataFileChunks.h"
+#include "game/GlobalVariables.h"
+#include "game/Input.h"
+#include "game/Startup.h"
+#include "game/SubsystemHooks.h"
+#include "game/WindowProc.h"
+#include "graphics/GraphicsServices.h"
+#include "graphics/RoomDraw.h"
+#include "graphics/Surface.h"
+#include "storage/Buffer.h"
+#include "storage/FileFunctions.h"
+
+namespace {
+
+// An entry of a hook table is installed when it differs from the entry of a table made afresh
+// (null, or the default that raises the error naming the entry).
+template <typename Table>
+using TableOf = std::remove_cvref_t<Table>;
+#define KW_SEAM(table, entry) \
+    SeamEntry { #table "." #entry, [] { return (table).entry != TableOf<decltype(table)>{}.entry; } }
+// An interface seam is installed when a program put its own implementation in place of the
+// do-nothing one.
+#define KW_SEAM_INTERFACE(getter, Interface) \
+    SeamEntry { #getter, [] { return typeid(getter) != typeid(Interface); } }
+
+const SeamEntry kSeams[] = {
+    // Graphics (InstallGraphics.cpp).
+    KW_SEAM(g_StartupHooks, startGraphics),
+    KW_SEAM(g_StartupHooks, startFrame),
+    KW_SEAM(g_StartupHooks, stopGraphics),
+    KW_SEAM_INTERFACE(Hooks_Graphics(), IGraphicsHooks),
+    KW_SEAM(Graphics_Services(), textureFreeArray),
+    KW_SEAM(Graphics_Services(), textureCreate),
+    KW_SEAM(Graphics_Services(), textureFree),
+    KW_SEAM(Graphics_Services(), surfaceFreeAll),
+    KW_SEAM(Graphics_Services(), renderTargetPopAll),
+    KW_SEAM(Graphics_Services(), renderTargetUnwind),
+    KW_SEAM(Graphics_Services(), renderTargetForget),
+    KW_SEAM(Graphics_Services(), setWorldIdentity),
+    KW_SEAM(Graphics_Services(), setView),
+    KW_SEAM(Graphics_Services(), profilerBegin),
+    KW_SEAM(Graphics_Services(), profilerEnd),
+    KW_SEAM(Graphics_Services(), showMessageBox),
+    KW_SEAM(Graphics_Services(), resetDueNextFrame),
+    KW_SEAM(Graphics_Services(), sleep),
+    KW_SEAM(Surface_Services(), textureCreateBlank),
+    KW_SEAM(Surface_Services(), textureGetRecord),
+    KW_SEAM(Surface_Services(), textureFree),
+    KW_SEAM(Surface_Services(), textureDraw),
+    KW_SEAM(Surface_Services(), textureDrawExt),
+    KW_SEAM(Surface_Services(), textureDrawPart),
+    KW_SEAM(Surface_Services(), textureDrawGeneral),
+    KW_SEAM(Surface_Services(), textureDrawTiled),
+    KW_SEAM(Surface_Services(), getView),
+    KW_SEAM(Surface_Services(), getScriptOrtho),
+    KW_SEAM(Surface_Services(), setScriptOrtho),
+    KW_SEAM(Surface_Services(), markVisibleRegionDirty),
+    KW_SEAM(Surface_Services(), inGUI),
+    KW_SEAM(Surface_Services(), setGUI),
+    KW_SEAM(Buffer_SurfaceHooks(), size),
+    KW_SEAM(Buffer_SurfaceHooks(), read),
+    KW_SEAM(Buffer_SurfaceHooks(), write),
+    KW_SEAM(g_RoomDraw, applicationSurfaceRect),
+    KW_SEAM(g_RoomDraw, mouseWindowPosition),
+    KW_SEAM(g_WindowHooks, getBackBufferSize),
+    KW_SEAM(g_WindowHooks, getApplicationSurface),
+    KW_SEAM(g_WindowHooks, getViewScale),
+    KW_SEAM(g_InputHooks, getGuiInverse),
+    KW_SEAM(g_InputHooks, getGuiSize),
+    KW_SEAM(g_InputHooks, getBackBufferSize),
+    KW_SEAM(g_InputHooks, getSurfaceOrigin),
+    KW_SEAM(g_DeviceVariableHooks, displayAA),
+    KW_SEAM(g_DeviceVariableHooks, screenWidth),
+    KW_SEAM(g_DeviceVariableHooks, screenHeight),
+    KW_SEAM(g_DeviceVariableHooks, applicationSurface),
+    // Resource chunks (ResourceChunks.cpp).
+    KW_SEAM(Chunk_ResourceLoaders(), texturePageList),
+    KW_SEAM(Chunk_ResourceLoaders(), textures),
+    KW_SEAM(Chunk_ResourceLoaders(), sprites),
+    KW_SEAM(Chunk_ResourceLoaders(), backgrounds),
+    KW_SEAM(Chunk_ResourceLoaders(), afterWalk),
+    KW_SEAM(Chunk_ResourceLoaders(), reset),
+    KW_SEAM(Chunk_ResourceLoaders(), free),
+    // Sprites and backgrounds (InstallSprites.cpp).
+    KW_SEAM_INTERFACE(Hooks_Sprites(), ISpriteHooks),
+    KW_SEAM(g_InstanceHooks, getSprite),
+    SeamEntry{"g_RoomDrawInstanceSprite", [] { return g_RoomDrawInstanceSprite != nullptr; }},
+    KW_SEAM(g_GameStateHooks, spriteSize),
+    KW_SEAM(g_GameStateHooks, backgroundSize),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SPRITE]),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_BACKGROUND]),
+    KW_SEAM(Surface_Services(), newBitmap),
+    // The game's own state (InstallGame.cpp).
+    KW_SEAM(g_GameStateHooks, fps),
+    KW_SEAM(g_GameStateHooks, fpsReal),
+    KW_SEAM(g_GameStateHooks, timeMicroseconds),
+    KW_SEAM(g_GameStateHooks, currentTime),
+    KW_SEAM(g_GameStateHooks, programPath),
+    KW_SEAM(g_WindowHooks, showCursorOption),
+    KW_SEAM(g_WindowHooks, altEnterOption),
+    KW_SEAM(g_WindowHooks, getRoomSize),
+    KW_SEAM(g_WindowHooks, isViewVisible),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_OBJECT]),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_TIMELINE]),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SCRIPT]),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_ROOM]),
+    KW_SEAM(g_InstanceHooks, builtinVariableCount),
+    KW_SEAM(g_InstanceHooks, builtinVariableName),
+    // Message boxes and the message pump (InstallDialogs.cpp).
+    KW_SEAM(g_ConstantHooks, showMessage),
+    SeamEntry{"Variable_SetMessageBox", Variable_HasMessageBox},
+    SeamEntry{"MemoryManager_SetOutOfMemoryNotifier", MemoryManager_HasOutOfMemoryNotifier},
+    SeamEntry{"Support_SetMessagePump", Support_HasMessagePump},
+    // Built-in families (InstallFamilies.cpp).
+    KW_SEAM(g_StartupHooks, registerFamily),
+};
+
+#undef KW_SEAM
+#undef KW_SEAM_INTERFACE
+
+}  // namespace
+
+std::span<const SeamEntry> KilnRun_Seams() { return kSeams; }
+
+std::vector<std::string> KilnRun_MissingSeams() {
+    std::vector<std::string> missing;
+    for (const SeamEntry& seam : kSeams)
+        if (!seam.installed()) missing.emplace_back(seam.name);
+    return missing;
+}
+
+void KilnRun_CheckSeams() {
+#ifdef KW_CHECK_SEAMS
+    const std::vector<std::string> missing = KilnRun_MissingSeams();
+    if (missing.empty()) return;
+    std::fprintf(stderr, "Start-up left %zu seam entries unset:\n", missing.size());
+    for (const std::string& name : missing) std::fprintf(stderr, "  %s\n", name.c_str());
+    Process_Exit(1);
+#endif
+}

@@ -1,0 +1,134 @@
+// The seam list against the installer: after the program's start-up has installed everything,
+// every entry of the list is set, and the list is exactly the one below. Removing an entry from
+// the installer fails the first test; a new seam must be added here and to kilnrun/Seams.cpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/GlobalVariables.h"
+#include "game/SubsystemHooks.h"
+#include "kilnrun/KilnRun.h"
+#include "kilnrun/Seams.h"
+
+namespace {
+
+const char* const kExpectedSeams[] = {
+    "g_StartupHooks.startGraphics",
+    "g_StartupHooks.startFrame",
+    "g_StartupHooks.stopGraphics",
+    "Hooks_Graphics()",
+    "Graphics_Services().textureFreeArray",
+    "Graphics_Services().textureCreate",
+    "Graphics_Services().textureFree",
+    "Graphics_Services().surfaceFreeAll",
+    "Graphics_Services().renderTargetPopAll",
+    "Graphics_Services().renderTargetUnwind",
+    "Graphics_Services().renderTargetForget",
+    "Graphics_Services().setWorldIdentity",
+    "Graphics_Services().setView",
+    "Graphics_Services().profilerBegin",
+    "Graphics_Services().profilerEnd",
+    "Graphics_Services().showMessageBox",
+    "Graphics_Services().resetDueNextFrame",
+    "Graphics_Services().sleep",
+    "Surface_Services().textureCreateBlank",
+    "Surface_Services().textureGetRecord",
+    "Surface_Services().textureFree",
+    "Surface_Services().textureDraw",
+    "Surface_Services().textureDrawExt",
+    "Surface_Services().textureDrawPart",
+    "Surface_Services().textureDrawGeneral",
+    "Surface_Services().textureDrawTiled",
+    "Surface_Services().getView",
+    "Surface_Services().getScriptOrtho",
+    "Surface_Services().setScriptOrtho",
+    "Surface_Services().markVisibleRegionDirty",
+    "Surface_Services().inGUI",
+    "Surface_Services().setGUI",
+    "Buffer_SurfaceHooks().size",
+    "Buffer_SurfaceHooks().read",
+    "Buffer_SurfaceHooks().write",
+    "g_RoomDraw.applicationSurfaceRect",
+    "g_RoomDraw.mouseWindowPosition",
+    "g_WindowHooks.getBackBufferSize",
+    "g_WindowHooks.getApplicationSurface",
+    "g_WindowHooks.getViewScale",
+    "g_InputHooks.getGuiInverse",
+    "g_InputHooks.getGuiSize",
+    "g_InputHooks.getBackBufferSize",
+    "g_InputHooks.getSurfaceOrigin",
+    "g_DeviceVariableHooks.displayAA",
+    "g_DeviceVariableHooks.screenWidth",
+    "g_DeviceVariableHooks.screenHeight",
+    "g_DeviceVariableHooks.applicationSurface",
+    "Chunk_ResourceLoaders().texturePageList",
+    "Chunk_ResourceLoaders().textures",
+    "Chunk_ResourceLoaders().sprites",
+    "Chunk_ResourceLoaders().backgrounds",
+    "Chunk_ResourceLoaders().afterWalk",
+    "Chunk_ResourceLoaders().reset",
+    "Chunk_ResourceLoaders().free",
+    "Hooks_Sprites()",
+    "g_InstanceHooks.getSprite",
+    "g_RoomDrawInstanceSprite",
+    "g_GameStateHooks.spriteSize",
+    "g_GameStateHooks.backgroundSize",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SPRITE]",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_BACKGROUND]",
+    "Surface_Services().newBitmap",
+    "g_GameStateHooks.fps",
+    "g_GameStateHooks.fpsReal",
+    "g_GameStateHooks.timeMicroseconds",
+    "g_GameStateHooks.currentTime",
+    "g_GameStateHooks.programPath",
+    "g_WindowHooks.showCursorOption",
+    "g_WindowHooks.altEnterOption",
+    "g_WindowHooks.getRoomSize",
+    "g_WindowHooks.isViewVisible",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_OBJECT]",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_TIMELINE]",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SCRIPT]",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_ROOM]",
+    "g_InstanceHooks.builtinVariableCount",
+    "g_InstanceHooks.builtinVariableName",
+    "g_ConstantHooks.showMessage",
+    "Variable_SetMessageBox",
+    "MemoryManager_SetOutOfMemoryNotifier",
+    "Support_SetMessagePump",
+    "g_StartupHooks.registerFamily",
+};
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += "  " + name + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(Seams, StartUpInstallsExactlyTheListedEntries) {
+    KilnRun_InstallSubsystems();
+    std::vector<std::string> listed;
+    for (const SeamEntry& seam : KilnRun_Seams()) listed.emplace_back(seam.name);
+    EXPECT_EQ(listed, std::vector<std::string>(std::begin(kExpectedSeams), std::end(kExpectedSeams)));
+    const std::vector<std::string> missing = KilnRun_MissingSeams();
+    EXPECT_TRUE(missing.empty()) << "not installed by the start-up:\n" << Joined(missing);
+}
+
+// The check tells entries put back to their defaults, and an interface seam put back to its
+// do-nothing implementation, from installed ones.
+TEST(Seams, EntriesBackAtTheirDefaultsAreNamed) {
+    KilnRun_InstallSubsystems();
+    g_GameStateHooks = GameStateHooks{};
+    Hooks_SetSprites(nullptr);
+    const std::vector<std::string> missing = KilnRun_MissingSeams();
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "g_GameStateHooks.spriteSize"), missing.end());
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "g_GameStateHooks.fps"), missing.end());
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "Hooks_Sprites()"), missing.end());
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "Hooks_Graphics()"), missing.end());
+    KilnRun_InstallSubsystems();
+    EXPECT_TRUE(KilnRun_MissingSeams().empty()) << Joined(KilnRun_MissingSeams());
+}
