@@ -25,6 +25,7 @@
 #include "welkinor/controller/gui/GuiFrame.h"
 #include "welkinor/controller/gui/GuiNames.h"
 #include "welkinor/link/CodeEntries.h"
+#include "welkinor/ui/CommandNames.h"
 
 namespace {
 
@@ -134,6 +135,17 @@ protected:
             if (d.function == function) picked.push_back(d);
         return picked;
     }
+    // The calls of step 4 (after the band, the status line and the text defaults, before culling
+    // goes off) and those of steps 7 and 8 (between culling off and on).
+    std::vector<Drawn> PointerCalls() const {
+        const size_t off = CullingOff();
+        return off < 10 ? std::vector<Drawn>{} : std::vector<Drawn>(m_Gui.begin() + 10, m_Gui.begin() + Long(off));
+    }
+    std::vector<Drawn> GuideAndTooltipCalls() const {
+        const size_t off = CullingOff();
+        if (off + 1 >= m_Gui.size() || m_Gui.back() != Drawn{"d3d_set_culling", {1}, ""}) return {{"<no culling around steps 7 and 8>", {}, ""}};
+        return std::vector<Drawn>(m_Gui.begin() + Long(off) + 1, m_Gui.end() - 1);
+    }
     // The calls a step makes when run on its own between frames.
     std::vector<Drawn> RunStep(void (*step)(GuiFrame&)) {
         g_Calls.clear();
@@ -168,6 +180,12 @@ protected:
     std::function<void()> m_Probe;
 
 private:
+    static long Long(size_t n) { return static_cast<long>(n); }
+    size_t CullingOff() const {
+        size_t at = 0;
+        while (at < m_Gui.size() && m_Gui[at] != Drawn{"d3d_set_culling", {0}, ""}) ++at;
+        return at;
+    }
     std::vector<Drawn> m_Gui;
     bool m_Watched = false;
 };
@@ -318,10 +336,7 @@ TEST_F(GuiLayerTest, ToolIconFollowsTheToolAndTheModifiers) {
                                               {{"draw_sprite", {app::spr::sCur, 0, 300, 500}, ""}}});
         if (c.sprite >= 0)
             expected.push_back({"draw_sprite_ext", {c.sprite, c.subimage, 300 + r + 20, 500 - r - 20, 2, 2, 0, kWhite, 1}, ""});
-        const std::vector<Drawn>& gui = Gui();
-        ASSERT_GE(gui.size(), 10 + expected.size());
-        EXPECT_EQ(std::vector<Drawn>(gui.begin() + 10, gui.begin() + 10 + static_cast<long>(expected.size())), expected);
-        EXPECT_EQ(gui[10 + expected.size()], (Drawn{"d3d_set_culling", {0}, ""}));
+        EXPECT_EQ(PointerCalls(), expected);
     }
 }
 
@@ -340,37 +355,44 @@ TEST_F(GuiLayerTest, GroupToolShowsItsGroupOnTheLeft) {
 }
 
 // Over the toolbar: the arrow, and the ring only inside a brush-size button's 20 x 20 square,
-// its right and bottom edges included.
+// its right and bottom edges included, once however many buttons hold the pointer.
 TEST_F(GuiLayerTest, OverTheToolbarTheRingPreviewsOnlyOnTheBrushButtons) {
     StartEditor();
-    CompiledLocal bx, by;
-    ASSERT_TRUE(Compiled_GetTargetVar(app::obj::oButBrushBig, bv::x, &bx));
-    ASSERT_TRUE(Compiled_GetTargetVar(app::obj::oButBrushBig, bv::y, &by));
-    const int32_t x = static_cast<int32_t>(Compiled_Real(&bx)), y = static_cast<int32_t>(Compiled_Real(&by));
     struct Case {
-        int32_t x, y;
+        int32_t dx, dy;
         bool ring;
     };
-    const Case cases[] = {{x + 10, y + 10, true}, {x + 20, y + 20, true}, {x, y, true},
-                          {x + 10, y + 21, false}, {x + 21, y + 10, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x - x) + ", " + std::to_string(c.y - y));
-        if (WidgetAt(c.x, c.y) < 0) {
-            // Between the toolbar's widgets the pointer counts as over the dome.
-            ASSERT_FALSE(c.ring);
-            continue;
+    const Case cases[] = {{10, 10, true}, {20, 20, true}, {0, 0, true}, {20, 21, false}, {21, 10, false}};
+    for (const int32_t object : {app::obj::oButBrushBig, app::obj::oButBrushSmall}) {
+        CompiledLocal bx, by;
+        ASSERT_TRUE(Compiled_GetTargetVar(object, bv::x, &bx));
+        ASSERT_TRUE(Compiled_GetTargetVar(object, bv::y, &by));
+        const auto x = static_cast<int32_t>(Compiled_Real(&bx)), y = static_cast<int32_t>(Compiled_Real(&by));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(object) + " at " + std::to_string(c.dx) + ", " + std::to_string(c.dy));
+            if (WidgetAt(x + c.dx, y + c.dy) < 0) {
+                // Beside every widget the pointer counts as over the dome.
+                ASSERT_FALSE(c.ring);
+                continue;
+            }
+            MoveTo(x + c.dx, y + c.dy);
+            Frame();
+            ASSERT_EQ(Var(ctl::mouse_over_tools), 1);
+            std::vector<Drawn> expected = {{"window_set_cursor", {0}, ""}};
+            if (c.ring) expected = Joined({expected, Ring(x + c.dx, y + c.dy, Radius())});
+            EXPECT_EQ(PointerCalls(), expected);
         }
-        MoveTo(c.x, c.y);
-        Frame();
-        ASSERT_EQ(Var(ctl::mouse_over_tools), 1);
-        std::vector<Drawn> expected = {{"window_set_cursor", {0}, ""}};
-        if (c.ring) expected = Joined({expected, Ring(c.x, c.y, Radius())});
-        const std::vector<Drawn>& gui = Gui();
-        ASSERT_GE(gui.size(), 10 + expected.size());
-        EXPECT_EQ(std::vector<Drawn>(gui.begin() + 10, gui.begin() + 10 + static_cast<long>(expected.size())), expected);
-        EXPECT_EQ(gui[10 + expected.size()], (Drawn{"d3d_set_culling", {0}, ""}));
-        EXPECT_TRUE(Gui("draw_sprite").empty());
     }
+    // A second small button over the big one: the pointer in both squares, the ring once.
+    CompiledLocal bx, by, call;
+    ASSERT_TRUE(Compiled_GetTargetVar(app::obj::oButBrushBig, bv::x, &bx));
+    ASSERT_TRUE(Compiled_GetTargetVar(app::obj::oButBrushBig, bv::y, &by));
+    app::Call(Controller(), Controller(), &call, cmdfn::instance_create, Compiled_Real(&bx), Compiled_Real(&by),
+              app::obj::oButBrushSmall);
+    const double x = Compiled_Real(&bx) + 5, y = Compiled_Real(&by) + 5;
+    MoveTo(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    Frame();
+    EXPECT_EQ(PointerCalls(), Joined({{{"window_set_cursor", {0}, ""}}, Ring(x, y, Radius())}));
 }
 
 // The pivot at the view's centre and the guides while the grab tools drag.
@@ -416,14 +438,6 @@ TEST_F(GuiLayerTest, PivotGuidesOfRotateAndScale) {
         if (c.shift) KeyUp(vk_shift);
         ASSERT_FALSE(m_Exited) << Log();
         ASSERT_EQ(Var(ctl::mouse_over_tools), c.overTools ? 1 : 0);
-        const std::vector<Drawn>& gui = Gui();
-        size_t at = 0;
-        while (at < gui.size() && gui[at] != Drawn{"d3d_set_culling", {0}, ""}) ++at;
-        ASSERT_LT(at, gui.size());
-        std::vector<Drawn> seen(gui.begin() + static_cast<long>(at) + 1, gui.end());
-        ASSERT_FALSE(seen.empty());
-        ASSERT_EQ(seen.back(), (Drawn{"d3d_set_culling", {1}, ""}));
-        seen.pop_back();
         const double sx = Var(ctl::move_start_mouse_x2d), sy = Var(ctl::move_start_mouse_y2d);
         const std::string guides = c.guides;
         std::vector<Drawn> expected;
@@ -444,7 +458,7 @@ TEST_F(GuiLayerTest, PivotGuidesOfRotateAndScale) {
                                 {"draw_set_colour", {kBlack}, ""},
                                 {"draw_line", {cx, cy, tx, ty}, ""}}});
         }
-        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(GuideAndTooltipCalls(), expected);
         Frame();
     }
 }
@@ -465,14 +479,6 @@ protected:
         Frame();
         Frame(frames);
     }
-    // The tooltip drawn in the last GUI event: its two boxes and its text.
-    std::vector<Drawn> TooltipCalls() const {
-        const std::vector<Drawn>& gui = Gui();
-        size_t at = 0;
-        while (at < gui.size() && gui[at] != Drawn{"d3d_set_culling", {0}, ""}) ++at;
-        if (at + 1 >= gui.size()) return {};
-        return std::vector<Drawn>(gui.begin() + static_cast<long>(at) + 1, gui.end() - 1);
-    }
     // The tooltip as drawn with its text's top-left corner at (left, top).
     static std::vector<Drawn> Tooltip(double left, double top, double w, double h, const std::string& text) {
         return {{"draw_set_colour", {kWhite}, ""},
@@ -492,7 +498,7 @@ TEST_F(TooltipTest, ShowsFromTheEighthStillFrameBelowOrAboveThePointer) {
         const double widget = WidgetAt(x, y);
         RestAt(x, y, 7);
         EXPECT_EQ(Var(ctl::mouse_still), 7);
-        EXPECT_TRUE(TooltipCalls().empty());
+        EXPECT_TRUE(GuideAndTooltipCalls().empty());
         Frame();
         EXPECT_EQ(Var(ctl::mouse_still), 8);
         const std::string text = Description(widget);
@@ -502,10 +508,10 @@ TEST_F(TooltipTest, ShowsFromTheEighthStillFrameBelowOrAboveThePointer) {
         EXPECT_GT(h, 0);
         const double top = y == 400 ? 420 : 361;
         const double left = std::min<double>(x, W() - w - 3);
-        EXPECT_EQ(TooltipCalls(), Tooltip(left, top, w, h, text));
+        EXPECT_EQ(GuideAndTooltipCalls(), Tooltip(left, top, w, h, text));
         // A move of one pixel hides it until the pointer has rested again.
         RestAt(x - 1, y, 6);
-        EXPECT_TRUE(TooltipCalls().empty());
+        EXPECT_TRUE(GuideAndTooltipCalls().empty());
     }
 }
 
