@@ -23,14 +23,9 @@ constexpr double cr_none = -1;
 void BrushRing(GuiFrame& g, int32_t line) {
     CInstance* self = g.self;
     const double mx = BuiltinReal(self, bv::mouse_x), my = BuiltinReal(self, bv::mouse_y);
-    g.trace.line = line;
-    gui::SetColour(g, gui::c_white);
-    g.trace.line = line + 1;
-    Call(self, g.other, &g.call, guifn::draw_circle, mx, my, Get(self, brush_radius) - 1, 1);
-    g.trace.line = line + 2;
-    gui::SetColour(g, gui::c_black);
-    g.trace.line = line + 3;
-    Call(self, g.other, &g.call, guifn::draw_circle, mx, my, Get(self, brush_radius), 1);
+    gui::WhiteThenBlack(g, line, [&](bool white) {
+        Call(self, g.other, &g.call, guifn::draw_circle, mx, my, Get(self, brush_radius) - (white ? 1 : 0), 1);
+    });
 }
 
 // The icon of a tool: its sprite, whether its sub-image is shiftcontrol (else 0), and the line

@@ -16,7 +16,8 @@ void AppendString(GuiFrame& g, std::string& text, DynValue* value) {
     CompiledLocal converted;
     CallValues(g.self, g.other, &converted, fn::string, value);
     const char* chars = DynValue_GetText(&converted);
-    if (chars && converted.str && converted.str->length > 0) text.append(chars, static_cast<size_t>(converted.str->length));
+    if (chars && converted.str && converted.str->length > 0)
+        text.append(chars, static_cast<size_t>(converted.str->length));
 }
 void AppendString(GuiFrame& g, std::string& text, double x) {
     CompiledLocal value;

@@ -143,7 +143,8 @@ protected:
     }
     std::vector<Drawn> GuideAndTooltipCalls() const {
         const size_t off = CullingOff();
-        if (off + 1 >= m_Gui.size() || m_Gui.back() != Drawn{"d3d_set_culling", {1}, ""}) return {{"<no culling around steps 7 and 8>", {}, ""}};
+        if (off + 1 >= m_Gui.size() || m_Gui.back() != Drawn{"d3d_set_culling", {1}, ""})
+            return {{"<no culling around steps 7 and 8>", {}, ""}};
         return std::vector<Drawn>(m_Gui.begin() + Long(off) + 1, m_Gui.end() - 1);
     }
     // The calls a step makes when run on its own between frames.
@@ -335,7 +336,8 @@ TEST_F(GuiLayerTest, ToolIconFollowsTheToolAndTheModifiers) {
                                               Ring(300, 500, r),
                                               {{"draw_sprite", {app::spr::sCur, 0, 300, 500}, ""}}});
         if (c.sprite >= 0)
-            expected.push_back({"draw_sprite_ext", {c.sprite, c.subimage, 300 + r + 20, 500 - r - 20, 2, 2, 0, kWhite, 1}, ""});
+            expected.push_back(
+                {"draw_sprite_ext", {c.sprite, c.subimage, 300 + r + 20, 500 - r - 20, 2, 2, 0, kWhite, 1}, ""});
         EXPECT_EQ(PointerCalls(), expected);
     }
 }
