@@ -39,13 +39,10 @@ inline CompiledNameRef mouse_xprevious{"mouse_xprevious", 0};
 inline CompiledNameRef mouse_yprevious{"mouse_yprevious", 0};
 inline CompiledNameRef mouse_still{"mouse_still", 0};
 inline CompiledNameRef timesinceclick{"timesinceclick", 0};
-// The display toggles.
-// The autosave mark and the window size the last begin step saw.
+// The window size the last begin step saw.
 inline CompiledNameRef window_h_prev{"window_h_prev", 0};
 inline CompiledNameRef window_w_prev{"window_w_prev", 0};
-// The tool and the brush.
-inline CompiledNameRef brush_color2{"brush_color2", 0};
-inline CompiledNameRef brush_opacity2{"brush_opacity2", 0};
+// The tool's working state.
 inline CompiledNameRef num_painted_v{"num_painted_v", 0};
 inline CompiledNameRef gradient_startx{"gradient_startx", 0};
 inline CompiledNameRef gradient_starty{"gradient_starty", 0};
@@ -74,10 +71,6 @@ inline CompiledNameRef axismodel{"axismodel", 0};
 // taken the first snapshot.
 inline CompiledNameRef startup_open_pending{"startup_open_pending", 0};
 }  // namespace ctl
-
-// Built-in variables: the size of the room region views show, and an instance's y.
-namespace bv {
-}  // namespace bv
 
 // Built-ins the controller's events call by index.
 namespace fn {
@@ -118,7 +111,6 @@ inline CompiledNameRef mouse_check_button_released{"mouse_check_button_released"
 inline CompiledNameRef mouse_wheel_up{"mouse_wheel_up", 0};
 inline CompiledNameRef mouse_wheel_down{"mouse_wheel_down", 0};
 inline CompiledNameRef ord{"ord", 0};
-inline CompiledNameRef collision_point{"collision_point", 0};
 }  // namespace fn
 
 // The references above, each list ended by a null pointer, for the application's link record.
