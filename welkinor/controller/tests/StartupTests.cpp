@@ -10,6 +10,7 @@
 #include "core/GlobalTables.h"
 #include "game/WindowProc.h"
 #include "graphics/Model3D.h"
+#include "storage/LoadSave.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
@@ -310,7 +311,11 @@ TEST_F(StartupTest, SpyroSkyIsImportedIntoTheDefaultLayerWithLinksAndEdges) {
 }
 
 // With the real scripts: a project saved with its palette opens with that palette, after the
-// palette's own create event has run.
+// palette's own create event has run. The project lies outside the program's folders, as a
+// user's project does: it is saved where a save dialog would have put it, and the next run
+// reads it from there because the command line names it. The marked cell is neither brush's:
+// the palette rewrites a brush's cell every frame from the picker's whole-number hue,
+// saturation and value.
 TEST_F(StartupTest, ProjectFromTheCommandLineKeepsItsPalette) {
     for (int32_t e : {entry::load_sky, entry::save_sky, 200 /* ksc_Object_oPalette_Create_0 */}) {
         if (Unbuilt(e)) GTEST_SKIP() << "waits for code entry " << e << " (load_sky, save_sky, oPalette's create event)";
@@ -318,10 +323,12 @@ TEST_F(StartupTest, ProjectFromTheCommandLineKeepsItsPalette) {
     ASSERT_TRUE(Start()) << Log();
     Frame();
     const DynValue marker = DynValue_Real(1234567);
-    Compiled_SetTargetVar(app::obj::oPalette, widget::color, &marker, 0);
+    constexpr int32_t kCell = 7;
+    Compiled_SetTargetVar(app::obj::oPalette, widget::color, &marker, kCell);
     {
         CompiledLocal call;
         app::TextLocal name(Path("dawn.welk").c_str());
+        LoadSave_MarkPickedForSave(Path("dawn.welk").c_str());
         app::CallEntryValues(entry::save_sky, Controller(), Controller(), &call, &name);
     }
     const std::string saved = ReadWholeFile(Path("dawn.welk"));
@@ -333,7 +340,7 @@ TEST_F(StartupTest, ProjectFromTheCommandLineKeepsItsPalette) {
     Frame();
     EXPECT_EQ(Text(ctl::modelname), "dawn.welk");
     CompiledLocal colour;
-    Compiled_GetTargetVar(app::obj::oPalette, widget::color, &colour, 0);
+    Compiled_GetTargetVar(app::obj::oPalette, widget::color, &colour, kCell);
     EXPECT_EQ(app::NumberOf(&colour), marker.real);
 }
 
