@@ -64,6 +64,15 @@ protected:
             s.push_back(Element(c_, "selected_vertex", i));
         return s;
     }
+    // The left brush set as the user sets it, through the colour picker: in every frame the
+    // palette writes the picker's colour into the left button's cell and the left brush takes
+    // that cell. The hue chooses a full colour (0 red, 85 green).
+    void PickLeftBrush(double hue, double colour) {
+        SetVar(Instance(kRainbow), "hue", hue);
+        SetVar(Instance(kValue), "saturation", 255);
+        SetVar(Instance(kValue), "value", 255);
+        SetVar(c_, "brush_color1", colour);
+    }
     std::vector<double> Palette() {
         std::vector<double> colours;
         for (int32_t i = 0; i < 40; ++i) colours.push_back(Element(Instance(kPalette), "color", i));
@@ -260,7 +269,7 @@ TEST_F(CommandButtons, BackgroundColourTakesTheLeftBrushOnAPressAndMarksTheProje
     expect("a left click that changes nothing", 0, 0);
     // Held, the button takes the colour only in a frame in which a mouse button goes down.
     PressAt(kBgColour.x, kBgColour.y);
-    SetVar(c_, "brush_color1", 255);
+    PickLeftBrush(0, 255);
     for (int frame = 0; frame < 3; ++frame) Step();
     expect("the left button held", 0, 0);
     PressAt(kBgColour.x, kBgColour.y, 2);
@@ -268,7 +277,7 @@ TEST_F(CommandButtons, BackgroundColourTakesTheLeftBrushOnAPressAndMarksTheProje
     ReleaseAt(kBgColour.x, kBgColour.y, 2);
     ReleaseAt(kBgColour.x, kBgColour.y);
     SetVar(c_, "ask_if_save", 0);
-    SetVar(c_, "brush_color1", 65280);
+    PickLeftBrush(85, 65280);
     ClickAt(kBgColour.x, kBgColour.y, 2);
     expect("a right click alone with another brush", 255, 0);
     EXPECT_EQ(Var(c_, "num_undo_layers"), undos);

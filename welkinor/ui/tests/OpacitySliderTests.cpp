@@ -152,11 +152,13 @@ TEST_F(OpacitySliders, HiddenSlidersAndApplyStayOutsideTheView) {
         EXPECT_EQ(Var(Instance(kTolerance), "active"), 0);
         EXPECT_EQ(Var(Instance(kTolerance), "tolerance"), 0.2);
     }
-    // In their own modes they are back where they belong.
+    // In their own modes they are back where they belong. (In the grown window the redo
+    // button's mask reaches the tolerance's first pixels; the point lies clear of it.)
     UpdateGui(1280, 1024);
     SetText(Controller(), "edit_mode", "pipetteselect");
     Step(At(500, 400));
-    EXPECT_EQ(CallBuiltin("collision_point", {kToleranceX, kToleranceY + 256.0, app::obj::oToolParent, 0, 1}), kTolerance);
+    EXPECT_EQ(CallBuiltin("collision_point", {kToleranceX + 40.0, kToleranceY + 256.0, app::obj::oToolParent, 0, 1}),
+              kTolerance);
     SetText(Controller(), "edit_mode", "hsv");
     Step(At(500, 400));
     EXPECT_EQ(CallBuiltin("collision_point", {984 + 256.0, 48, app::obj::oToolParent, 0, 1}), kHSVApply);

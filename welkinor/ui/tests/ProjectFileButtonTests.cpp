@@ -48,6 +48,8 @@ protected:
         Dialogs_Set(std::make_unique<RecordingDialogs>(&m_Dialogs));
         Window_SetCaption("untitled.welk");
         c_ = Controller();
+        // The first frame: the palette's left-button cell takes the colour picker's colour.
+        Frame(At(512, 400));
         m_Start = Sky();
     }
     void TearDown() override {
