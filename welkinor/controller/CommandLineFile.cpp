@@ -2,14 +2,15 @@
 // parameter 1 of the command line, and the first undo snapshot.
 //
 // The parameter is taken when it is longer than one character and does not name the program
-// itself (".exe"); it may lie in any folder: the user named it, so like a file picked in an
-// open dialog it is read where it is, not looked for in the program's folders. A ".welk" file
-// is loaded with load_sky, and only when load_sky answers that it loaded the file do its name
-// become the project's name and the window caption (a file it refuses leaves the starting
-// dome, "untitled.welk", and load_sky's own message). A ".sky" file is tested with
-// spyro_sky_get_type and imported with the loader of its kind, then linked; one of no known
-// kind is refused with "Invalid sky file", and the start-up takes no snapshot then. Extensions
-// are compared exactly, case included.
+// itself (".exe"); it may lie in any folder. A ".welk" file is loaded with load_sky, and only
+// when load_sky answers that it loaded the file do its name become the project's name and the
+// window caption (a file it refuses leaves the starting dome, "untitled.welk", and load_sky's
+// own message). A ".sky" file is tested with spyro_sky_get_type and imported with the loader
+// of its kind, then linked; one of no known kind is refused with "Invalid sky file", and the
+// start-up takes no snapshot then. Extensions are compared exactly, case included.
+//
+// The user named the file: like a file picked in an open dialog, it is read where it lies,
+// whatever the folder (the file areas would refuse a name outside the save and program folders).
 #include "storage/LoadSave.h"
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/StartupSteps.h"
@@ -21,10 +22,9 @@ using namespace ctl;
 
 namespace {
 
-// The file the user named is let through the file-name mapping as a picked file is.
-void AllowReading(const DynValue* p) {
-    const char* name = DynValue_GetText(p);
-    if (name != nullptr) LoadSave_MarkPickedForOpen(name);
+void ReadWhereItLies(const DynValue* name) {
+    if (name->Kind() != VALUE_STRING) return;
+    if (const char* text = DynValue_GetText(name)) LoadSave_MarkPickedForOpen(text);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
     trace.line = 8;
     ext = *CallValues(self, other, &call, fn::filename_ext, &p);
     if (TextIs(&ext, ".welk")) {
-        AllowReading(&p);
+        ReadWhereItLies(&p);
         trace.line = 9;
         if (IsTrue(Compiled_Real(CallEntryValues(entry::load_sky, self, other, &call, &p)))) {
             trace.line = 10;
@@ -54,7 +54,7 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
     }
     trace.line = 14;
     if (!TextIs(&ext, ".sky")) return true;
-    AllowReading(&p);
+    ReadWhereItLies(&p);
     trace.line = 15;
     const double type = Compiled_Real(CallEntryValues(entry::spyro_sky_get_type, self, other, &call, &p));
     trace.line = 16;

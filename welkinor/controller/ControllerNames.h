@@ -6,6 +6,7 @@
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/files/FileNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/ui/ColourWidgetNames.h"
 #include "welkinor/ui/WidgetNames.h"
 
 // Variables of the controller instance (oController).
@@ -39,10 +40,11 @@ inline CompiledNameRef mouse_xprevious{"mouse_xprevious", 0};
 inline CompiledNameRef mouse_yprevious{"mouse_yprevious", 0};
 inline CompiledNameRef mouse_still{"mouse_still", 0};
 inline CompiledNameRef timesinceclick{"timesinceclick", 0};
-// The window size the last begin step saw.
+// The display toggles.
+// The autosave mark and the window size the last begin step saw.
 inline CompiledNameRef window_h_prev{"window_h_prev", 0};
 inline CompiledNameRef window_w_prev{"window_w_prev", 0};
-// The tool's working state.
+// The tool and the brush.
 inline CompiledNameRef num_painted_v{"num_painted_v", 0};
 inline CompiledNameRef gradient_startx{"gradient_startx", 0};
 inline CompiledNameRef gradient_starty{"gradient_starty", 0};
@@ -71,6 +73,10 @@ inline CompiledNameRef axismodel{"axismodel", 0};
 // taken the first snapshot.
 inline CompiledNameRef startup_open_pending{"startup_open_pending", 0};
 }  // namespace ctl
+
+// Built-in variables: the size of the room region views show, and an instance's y.
+namespace bv {
+}  // namespace bv
 
 // Built-ins the controller's events call by index.
 namespace fn {

@@ -3,8 +3,7 @@
 namespace {
 CompiledNameRef* const kVariableRefs[] = {
     &ctl::num_undo_layers, &ctl::num_redo_layers, &ctl::ask_if_save, &ctl::undo_worthy,
-    &ctl::brush_color1, &ctl::brush_opacity1, &ctl::brush_color2, &ctl::brush_opacity2,
-    &ctl::cam_dist, &ctl::brush_radius, &ctl::vertcolor, &ctl::c,
+    &ctl::brush_color1, &ctl::brush_opacity1, &ctl::cam_dist, &ctl::brush_radius, &ctl::vertcolor, &ctl::c,
     &ctl::num_copy_vertices, &ctl::copy_vertex_x, &ctl::copy_vertex_y, &ctl::copy_vertex_z,
     &ctl::copy_vertex_color, &ctl::copy_vertex_group, &ctl::num_copy_edges, &ctl::copy_edge_v,
     &ctl::num_copy_triangles, &ctl::copy_triangle_v, &ctl::copy_triangle_n,

@@ -14,12 +14,9 @@ inline CompiledNameRef num_undo_layers{"num_undo_layers", 0};
 inline CompiledNameRef num_redo_layers{"num_redo_layers", 0};
 inline CompiledNameRef ask_if_save{"ask_if_save", 0};
 inline CompiledNameRef undo_worthy{"undo_worthy", 0};
-// The paint colours of the left and right buttons and their opacities (0..1), and the camera
-// distance.
+// The left-button paint colour and its opacity (0..1), and the camera distance.
 inline CompiledNameRef brush_color1{"brush_color1", 0};
 inline CompiledNameRef brush_opacity1{"brush_opacity1", 0};
-inline CompiledNameRef brush_color2{"brush_color2", 0};
-inline CompiledNameRef brush_opacity2{"brush_opacity2", 0};
 inline CompiledNameRef cam_dist{"cam_dist", 0};
 // The brush's radius in pixels around the pointer.
 inline CompiledNameRef brush_radius{"brush_radius", 0};

@@ -4,13 +4,13 @@ namespace {
 CompiledNameRef* const kVariableRefs[] = {
     &widget::active,          &widget::mx,          &widget::tolerance,          &widget::is_active,
     &widget::copied_undo_layers, &widget::copied_redo_layers, &widget::copied_vertices,
-    &bv::xstart,                 &bv::id,
+    &ctl::brush_color2,       &ctl::brush_opacity2, &bv::xstart,                 &bv::id,
     nullptr,
 };
 CompiledNameRef* const kFunctionRefs[] = {
     &fn::draw_primitive_begin_texture, &fn::draw_vertex_texture_color, &fn::sprite_get_texture,
     &fn::draw_text_transformed,        &fn::draw_set_colour,           &fn::draw_set_halign,
-    &fn::round,                     &fn::floor,
+    &fn::collision_point,              &fn::round,                     &fn::floor,
     nullptr,
 };
 }  // namespace

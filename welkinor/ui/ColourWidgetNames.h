@@ -24,6 +24,13 @@ inline CompiledNameRef copied_redo_layers{"copied_redo_layers", 0};
 inline CompiledNameRef copied_vertices{"copied_vertices", 0};
 }  // namespace widget
 
+// Variables of the controller instance (oController).
+namespace ctl {
+// The right-button brush's colour and the opacities of both brushes (0..1).
+inline CompiledNameRef brush_color2{"brush_color2", 0};
+inline CompiledNameRef brush_opacity2{"brush_opacity2", 0};
+}  // namespace ctl
+
 // Built-in variables.
 namespace bv {
 inline CompiledNameRef xstart{"xstart", 0};
@@ -38,6 +45,7 @@ inline CompiledNameRef sprite_get_texture{"sprite_get_texture", 0};
 inline CompiledNameRef draw_text_transformed{"draw_text_transformed", 0};
 inline CompiledNameRef draw_set_colour{"draw_set_colour", 0};
 inline CompiledNameRef draw_set_halign{"draw_set_halign", 0};
+inline CompiledNameRef collision_point{"collision_point", 0};
 inline CompiledNameRef round{"round", 0};
 inline CompiledNameRef floor{"floor", 0};
 }  // namespace fn

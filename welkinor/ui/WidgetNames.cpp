@@ -11,7 +11,7 @@ CompiledNameRef* const kVariableRefs[] = {
     &bv::view_wport,        &bv::view_hport,         &bv::application_surface, nullptr,
 };
 CompiledNameRef* const kFunctionRefs[] = {
-    &fn::point_in_rectangle, &fn::collision_point,     &fn::mouse_check_button,    &fn::mouse_check_button_pressed,
+    &fn::point_in_rectangle,     &fn::mouse_check_button,    &fn::mouse_check_button_pressed,
     &fn::draw_sprite,            &fn::draw_sprite_ext,       &fn::draw_self,
     &fn::window_get_width,       &fn::window_get_height,     &fn::display_set_gui_size,
     &fn::display_get_gui_width,  &fn::display_get_gui_height, &fn::surface_resize,

@@ -56,7 +56,6 @@ inline CompiledNameRef application_surface{"application_surface", 0};
 // Built-ins the widgets call by index (besides those of SkyModelNames.h).
 namespace fn {
 inline CompiledNameRef point_in_rectangle{"point_in_rectangle", 0};
-inline CompiledNameRef collision_point{"collision_point", 0};
 inline CompiledNameRef mouse_check_button{"mouse_check_button", 0};
 inline CompiledNameRef mouse_check_button_pressed{"mouse_check_button_pressed", 0};
 inline CompiledNameRef draw_sprite{"draw_sprite", 0};

@@ -15,8 +15,9 @@ namespace toolbar_test {
 class CommandGame : public OpenToolbar {
 protected:
     // Messages get the headless answer unless a test installs other dialogs. The palette holds
-    // 40 colours, the left brush in cell 0 and the right one in cell 1, the left one picked
-    // last (so cell 0 follows the colour picker from the first frame on).
+    // 40 known colours, the left brush in cell 0 and the right one in cell 1, the left one picked
+    // last: its draw keeps storing the picker's colour into cell 0 and copying cell 0 into the
+    // controller's brush_color1.
     void SetUp() override {
         OpenToolbar::SetUp();
         if (HasFatalFailure()) return;
@@ -34,7 +35,7 @@ protected:
         OpenToolbar::TearDown();
     }
 
-    static constexpr int32_t kRainbow = 100001, kValue = 100002, kPalette = 100012;
+    static constexpr int32_t kPalette = 100012;
 
     // The pointer moved to (x, y), then one step.
     void MoveTo(int32_t x, int32_t y) {

@@ -48,9 +48,10 @@ protected:
         Dialogs_Set(std::make_unique<RecordingDialogs>(&m_Dialogs));
         Window_SetCaption("untitled.welk");
         c_ = Controller();
-        // The first frame: the palette's left-button cell takes the colour picker's colour.
-        Frame(At(512, 400));
         m_Start = Sky();
+        // The editor has drawn before the user can click: the palette's first draw has made the
+        // left brush's cell the picker's black.
+        Frame(At(0, 0));
     }
     void TearDown() override {
         Dialogs_Set(Dialogs_CreateHeadless());
