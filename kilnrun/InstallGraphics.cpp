@@ -25,16 +25,54 @@
 
 namespace {
 
+// What the window asked of the display reaches the device when the main loop applies it: the
+// size the user or a script gave the window (-1 keeps the current one), whether the window was
+// placed (a reset then leaves it where it is instead of centring it), and the mode, with the
+// back-buffer size to restore on leaving full screen.
+void TakeWindowRequests() {
+    const WindowStateRecord& w = g_WindowState;
+    DisplayState& d = g_Display;
+    if (w.fullscreen && !d.fullscreen) {
+        d.restoreWidth = w.savedWidth;
+        d.restoreHeight = w.savedHeight;
+    }
+    d.fullscreen = w.fullscreen;
+    d.pendingWidth = w.pendingWidth;
+    d.pendingHeight = w.pendingHeight;
+    d.windowPlaced = w.sized;
+}
+
+// A reset has used the pending size and the placed flag.
+void WindowRequestsDone() {
+    WindowStateRecord& w = g_WindowState;
+    w.pendingWidth = w.pendingHeight = -1;
+    w.sized = false;
+}
+
+// The window maps the pointer through the screen size the display last set.
+void ShareScreenSize() {
+    if (g_pGfxDevice == nullptr) return;
+    g_WindowState.screenWidth = g_Display.screenWidth;
+    g_WindowState.screenHeight = g_Display.screenHeight;
+}
+
 // The main loop's frame on the device; nothing while there is no device (a headless run).
 class DeviceFrameHooks final : public IGraphicsHooks {
 public:
-    void StartFrame() override { Start_Frame(); }
+    void StartFrame() override {
+        Start_Frame();
+        ShareScreenSize();
+    }
     void EndFrame(bool present) override { End_Frame(present); }
     void ApplyPendingWindowSize() override {
-        if (g_pGfxDevice != nullptr) GR_ApplyPendingWindowSize();
+        if (g_pGfxDevice == nullptr) return;
+        TakeWindowRequests();
+        GR_ApplyPendingWindowSize();
     }
     void ResetDevice() override {
-        if (g_pGfxDevice != nullptr) GR_ResetDevice();
+        if (g_pGfxDevice == nullptr) return;
+        TakeWindowRequests();
+        if (GR_ResetDevice()) WindowRequestsDone();
     }
     void DrawRoom(CGameRoom* room) override {
         if (g_pGfxDevice != nullptr) RoomDrawGame_DrawRoom(room);

@@ -760,3 +760,42 @@ TEST_F(KilnRunProcess, ReadingAVariableOfAnUnbuiltSubsystemIsAnErrorNamingItsHoo
     EXPECT_NE(r.log.find("g_GameStateHooks.osVersion: not available in this build"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("os_version "), std::string::npos) << r.log;
 }
+
+// A script's window size reaches the device over the next frames: the back buffer and the
+// window both take it. Full screen gives the back buffer the display's size, and leaving it
+// gives the set size back.
+TEST_F(KilnRunProcess, WindowSizeAndFullScreenReachTheBackBuffer) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const std::string game = Write(Game({{"obj_resize", {Event(3, 0, TESTGAME_RESIZE_STEP)}}}), "resize.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    EXPECT_EQ(r.log.find("resize stuck"), std::string::npos) << r.log;
+    const std::vector<std::string> stages = LinesStarting(r.log, "resize ");
+    ASSERT_EQ(stages.size(), 4u) << r.log;
+    const char* names[] = {"start", "sized", "full screen", "windowed"};
+    int previousStep = 0;
+    for (size_t i = 0; i < stages.size(); ++i) {
+        SCOPED_TRACE(stages[i]);
+        const size_t at = stages[i].find(" at step ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(stages[i].substr(7, at - 7), names[i]);
+        int step = 0, windowWidth = 0, windowHeight = 0, bufferWidth = 0, bufferHeight = 0, displayWidth = 0,
+            displayHeight = 0;
+        ASSERT_EQ(std::sscanf(stages[i].c_str() + at, " at step %d: window %dx%d back buffer %dx%d display %dx%d", &step,
+                              &windowWidth, &windowHeight, &bufferWidth, &bufferHeight, &displayWidth, &displayHeight),
+                  7);
+        EXPECT_GT(step, previousStep);
+        previousStep = step;
+        if (i == 0) {
+            EXPECT_NE(bufferWidth, TESTGAME_RESIZE_WIDTH);
+        } else if (i == 2) {
+            EXPECT_EQ(bufferWidth, displayWidth);
+            EXPECT_EQ(bufferHeight, displayHeight);
+        } else {
+            EXPECT_EQ(windowWidth, TESTGAME_RESIZE_WIDTH);
+            EXPECT_EQ(windowHeight, TESTGAME_RESIZE_HEIGHT);
+            EXPECT_EQ(bufferWidth, TESTGAME_RESIZE_WIDTH);
+            EXPECT_EQ(bufferHeight, TESTGAME_RESIZE_HEIGHT);
+        }
+    }
+}

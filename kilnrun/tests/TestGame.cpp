@@ -18,6 +18,7 @@
 #include "game/Input.h"
 #include "game/SubsystemHooks.h"
 #include "game/Timing.h"
+#include "graphics/GraphicsDevice.h"
 #include "graphics/ReadBack.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
@@ -234,6 +235,50 @@ void UnbuiltCreate(CInstance* self, CInstance*) {
     Game_EndRequest();
 }
 
+// The sizes the resize game waits for and logs.
+struct Sizes {
+    int32_t windowWidth, windowHeight, bufferWidth, bufferHeight, displayWidth, displayHeight;
+};
+Sizes SizesNow() {
+    return {static_cast<int32_t>(CallBuiltin("window_get_width")), static_cast<int32_t>(CallBuiltin("window_get_height")),
+            g_Display.backBufferWidth,  g_Display.backBufferHeight,
+            static_cast<int32_t>(CallBuiltin("display_get_width")), static_cast<int32_t>(CallBuiltin("display_get_height"))};
+}
+void LogSizes(const char* stage, int step, const Sizes& s) {
+    g_pOutputConsole->Output("resize %s at step %d: window %dx%d back buffer %dx%d display %dx%d\n", stage, step,
+                             s.windowWidth, s.windowHeight, s.bufferWidth, s.bufferHeight, s.displayWidth,
+                             s.displayHeight);
+}
+
+void ResizeStep(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_RESIZE_STEP, 1);
+    static int step = 0;
+    static int stage = 0;  // 0 start, 1 waiting for the set size, 2 for full screen, 3 for the set size again
+    ++step;
+    const Sizes s = SizesNow();
+    const bool set = s.bufferWidth == TESTGAME_RESIZE_WIDTH && s.bufferHeight == TESTGAME_RESIZE_HEIGHT;
+    if (stage == 0) {
+        LogSizes("start", step, s);
+        CallBuiltin("window_set_size", {TESTGAME_RESIZE_WIDTH, TESTGAME_RESIZE_HEIGHT});
+        stage = 1;
+    } else if (stage == 1 && set) {
+        LogSizes("sized", step, s);
+        CallBuiltin("window_set_fullscreen", {1});
+        stage = 2;
+    } else if (stage == 2 && s.bufferWidth == s.displayWidth && s.bufferHeight == s.displayHeight) {
+        LogSizes("full screen", step, s);
+        CallBuiltin("window_set_fullscreen", {0});
+        stage = 3;
+    } else if (stage == 3 && set) {
+        LogSizes("windowed", step, s);
+        Game_EndRequest();
+    } else if (step >= TESTGAME_STEP_LIMIT) {
+        g_pOutputConsole->Output("resize stuck in stage %d\n", stage);
+        LogSizes("stuck", step, s);
+        Game_EndRequest();
+    }
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -248,6 +293,7 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_SHADED_DRAW, ShadedDraw),
     Compiled_Event(TESTGAME_VARIABLES_STEP, VariablesStep),
     Compiled_Event(TESTGAME_UNBUILT_CREATE, UnbuiltCreate),
+    Compiled_Event(TESTGAME_RESIZE_STEP, ResizeStep),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

@@ -37,6 +37,15 @@ constexpr const char* TESTGAME_VARIABLES_STEP = "ksc_Object_obj_variables_Step_0
 // Create: reads os_version, whose platform query is not built (a run-time error naming it).
 constexpr const char* TESTGAME_UNBUILT_CREATE = "ksc_Object_obj_unbuilt_Create_0";
 constexpr int TESTGAME_VARIABLES_SECONDS = 4;
+// Step: window_set_size(TESTGAME_RESIZE_WIDTH, TESTGAME_RESIZE_HEIGHT) at its first step; once
+// the back buffer has that size, window_set_fullscreen(1); once it has the display's size,
+// window_set_fullscreen(0); once it has the set size again, the game ends. Each stage logs
+// "resize <stage> at step <n>: window <w>x<h> back buffer <w>x<h> display <w>x<h>" (stages
+// "start", "sized", "full screen", "windowed"); after TESTGAME_STEP_LIMIT steps it logs the
+// stage it waited in as "resize stuck" and ends the game.
+constexpr const char* TESTGAME_RESIZE_STEP = "ksc_Object_obj_resize_Step_0";
+constexpr int TESTGAME_RESIZE_WIDTH = 200;
+constexpr int TESTGAME_RESIZE_HEIGHT = 150;
 
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
@@ -44,4 +53,4 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP,
                                                TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
                                                TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
-                                               TESTGAME_UNBUILT_CREATE};
+                                               TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP};

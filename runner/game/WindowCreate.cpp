@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/Console.h"
+#include "game/MainLoop.h"
 #include "game/WindowProc.h"
 #include "platform/window/OSWindow.h"
 
@@ -13,6 +14,7 @@ constexpr int32_t FRAME_ALLOWANCE = 31;
 void Window_ResetState() {
     g_WindowState = WindowStateRecord();
     g_WindowHasFocus = true;
+    g_FrameTiming.resizeCountdown = 0;  // a request of the last window is not this one's
 }
 
 bool Window_Create(int32_t width, int32_t height, const WindowCreateOptions& options) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/Input.h"
+#include "game/MainLoop.h"
 #include "game/WindowProc.h"
 #include "platform/window/OSWindow.h"
 
@@ -50,7 +51,7 @@ void Window_SetFullscreen(bool on) {
         g_WindowHooks.getBackBufferSize(&s.savedWidth, &s.savedHeight);
     }
     s.fullscreen = on;
-    s.resizeCountdown = 1;
+    g_FrameTiming.resizeCountdown = 1;
 }
 
 bool Window_GetFullscreen() { return g_WindowState.fullscreen; }
@@ -90,7 +91,8 @@ void Window_SetSize(int32_t width, int32_t height) {
     s.pendingWidth = width;
     s.pendingHeight = height;
     bool same = width == Window_GetWidth() && height == Window_GetHeight();
-    if (!same && !s.fullscreen && s.resizeCountdown <= 10 && s.resizeCountdown != 1) s.resizeCountdown = 10;
+    int32_t& countdown = g_FrameTiming.resizeCountdown;
+    if (!same && !s.fullscreen && countdown <= 10 && countdown != 1) countdown = 10;
 }
 
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {

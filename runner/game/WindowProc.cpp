@@ -3,6 +3,7 @@
 
 #include "core/RuntimeError.h"
 #include "game/Input.h"
+#include "game/MainLoop.h"
 #include "platform/window/OSWindow.h"
 #include "platform/window/VirtualKeys.h"
 
@@ -96,7 +97,10 @@ void ButtonUp(const WindowMessage& m) {
 
 void Resized(const WindowMessage& m) {
     WindowStateRecord& s = g_WindowState;
-    if (s.inSizeMove || s.fullscreen) return;
+    // The window layer reports a change after the display made it; while the window is still
+    // full screen (the game may already have asked to leave it), the size is the mode's, not
+    // the user's.
+    if (s.inSizeMove || s.fullscreen || OSWindow_GetFullscreen()) return;
     // The window layer reports every change of the client size; a report of the size it last
     // reported is no change.
     if (m.x == s.reportedWidth && m.y == s.reportedHeight) return;
@@ -114,7 +118,7 @@ void Resized(const WindowMessage& m) {
         s.pendingWidth = m.x;
         s.pendingHeight = m.y;
     }
-    s.resizeCountdown = 10;
+    g_FrameTiming.resizeCountdown = 10;
 }
 }  // namespace
 

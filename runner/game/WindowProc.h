@@ -31,8 +31,11 @@ struct WindowStateRecord {
     bool inSizeMove = false;
     bool skipNextSize = true;
     bool sized = false;                          // the user or a script changed the size
+    // The size the display should adopt (-1 keeps the current one). The frames until it does
+    // are the main loop's resize countdown (g_FrameTiming); the device takes the pending size,
+    // the sized flag and the mode from here when the loop applies them, and a reset clears the
+    // pending size and the sized flag.
     int32_t pendingWidth = -1, pendingHeight = -1;
-    int32_t resizeCountdown = 0;
     int32_t heldButtons = 0;
     int32_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;
     uint32_t colour = 0xFF000000u;

@@ -79,11 +79,11 @@ struct DisplayState {
     int32_t screenWidth = 0, screenHeight = 0;
     int32_t backBufferWidth = 0, backBufferHeight = 0;
     int32_t clientWidth = 0, clientHeight = 0;
-    int32_t pendingWidth = -1, pendingHeight = -1;   // set by the window procedure
+    int32_t pendingWidth = -1, pendingHeight = -1;   // the window's request, taken by the main loop
     int32_t windowedWidth = 0, windowedHeight = 0;
     int32_t restoreWidth = -1, restoreHeight = -1;
     bool fullscreen = false;
-    bool windowPlaced = false;          // set by the window procedure
+    bool windowPlaced = false;          // the window was sized by the user or a script
     bool vsyncWanted = false;
     int32_t multisampleLevel = 0;
     bool alternateSync = false;

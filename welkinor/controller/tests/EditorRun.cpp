@@ -22,6 +22,7 @@
 #include "game/WindowProc.h"
 #include "kilnrun/KilnRun.h"
 #include "platform/dialogs/Dialogs.h"
+#include "storage/LoadSave.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/controller/ControllerEvents.h"
 #include "welkinor/geometry/GeometryScripts.h"
@@ -166,6 +167,8 @@ void EditorRun::TearDown() {
     DomeProjection_SetViewReaders(nullptr, nullptr);
     Compiled_SetLinkProvider(nullptr);
     Dialogs_Set(nullptr);
+    // A name one test picked or named on the command line opens no file for the next.
+    LoadSave_ClearWhitelists();
     State() = TestState{};
     m_Guard.reset();
     for (const auto& [name, value] : m_SavedEnvironment) {

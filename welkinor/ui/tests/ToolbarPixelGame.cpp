@@ -27,6 +27,7 @@
 #include "game/GameStart.h"
 #include "game/Input.h"
 #include "game/WindowProc.h"
+#include "graphics/GraphicsDevice.h"
 #include "graphics/ReadBack.h"
 #include "graphics/Surface.h"
 #include "kilnrun/KilnRun.h"
@@ -174,7 +175,8 @@ bool Looks(CInstance* c, int step) {
 }
 
 // The window grows to 1280 x 1024 as if the user dragged it; the begin step lays the toolbar
-// out again and the application surface takes the new size.
+// out again and the application surface takes the new size at once, the display's back buffer
+// (through which the pointer reaches the room) some frames later.
 int g_Resized = 0;
 bool Resize(CInstance* c, int step) {
     if (step == 1) {
@@ -185,6 +187,7 @@ bool Resize(CInstance* c, int step) {
     if (g_Resized == 0) {
         if (Surface_GetWidth(g_ApplicationSurface) != 1280 || Surface_GetHeight(g_ApplicationSurface) != 1024)
             return false;
+        if (g_Display.backBufferWidth != 1280 || g_Display.backBufferHeight != 1024) return false;
         g_Resized = step;
         Write("window_width", CallBuiltin(c, "window_get_width"));
         Write("window_height", CallBuiltin(c, "window_get_height"));

@@ -2,6 +2,7 @@
 #include "InputSupport.h"
 
 #include "core/RuntimeError.h"
+#include "game/MainLoop.h"
 #include "platform/window/OSWindow.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(WindowProcTest, AltEnterTogglesFullScreenWhenAllowedAndTypesNothing) {
     Window_Proc(Key(WindowMessageKind::KeyDown, 13, 0, true, kModAlt));
     Window_Proc(Text("\r"));
     EXPECT_TRUE(Window_GetFullscreen());
-    EXPECT_EQ(g_WindowState.resizeCountdown, 1);
+    EXPECT_EQ(g_FrameTiming.resizeCountdown, 1);
     IO_StartFrame();
     EXPECT_EQ(IO_GetLastChar(), 0);
     EXPECT_EQ(IO_KeyPressed(13), 1);
@@ -170,13 +171,13 @@ TEST_F(WindowProcTest, ResizeSetsThePendingSizeForTheDisplay) {
     EXPECT_TRUE(g_WindowState.sized);
     EXPECT_EQ(g_WindowState.pendingWidth, 800);
     EXPECT_EQ(g_WindowState.pendingHeight, 600);
-    EXPECT_EQ(g_WindowState.resizeCountdown, 10);
+    EXPECT_EQ(g_FrameTiming.resizeCountdown, 10);
     Window_Proc(Of(WindowMessageKind::Resized, 0, 0));
     EXPECT_EQ(g_WindowState.pendingWidth, -1);
     g_WindowState.fullscreen = true;
-    g_WindowState.resizeCountdown = 0;
+    g_FrameTiming.resizeCountdown = 0;
     Window_Proc(Of(WindowMessageKind::Resized, 1024, 768));  // ignored in full screen
-    EXPECT_EQ(g_WindowState.resizeCountdown, 0);
+    EXPECT_EQ(g_FrameTiming.resizeCountdown, 0);
 }
 
 TEST_F(WindowProcTest, CloseEndsTheMainLoopThroughTheQuitMessage) {
@@ -194,10 +195,10 @@ TEST_F(WindowProcTest, SizeRequests) {
     EXPECT_EQ(g_WindowState.pendingWidth, -1);
     Window_SetSize(300, 200);
     EXPECT_EQ(g_WindowState.pendingWidth, 300);
-    EXPECT_EQ(g_WindowState.resizeCountdown, 10);
-    g_WindowState.resizeCountdown = 1;  // a device reset is due: left alone
+    EXPECT_EQ(g_FrameTiming.resizeCountdown, 10);
+    g_FrameTiming.resizeCountdown = 1;  // a device reset is due: left alone
     Window_SetSize(320, 200);
-    EXPECT_EQ(g_WindowState.resizeCountdown, 1);
+    EXPECT_EQ(g_FrameTiming.resizeCountdown, 1);
     Window_SetRectangle(0, 0, 100, 100);
     EXPECT_TRUE(g_WindowState.sized);
 }

@@ -14,7 +14,6 @@
 #include "core/ProcessExit.h"
 #include "game/BuiltinVariables.h"
 #include "game/GameStart.h"
-#include "game/MainLoop.h"
 #include "game/WindowProc.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Surface.h"
@@ -95,11 +94,9 @@ bool Display(int step) {
             // A frame has been drawn: the surface has its first size.
             Log("surface:", Value(Surface_GetWidth(g_ApplicationSurface) * 10000.0 + Surface_GetHeight(g_ApplicationSurface)));
             Call("application_surface_enable", {Value(0.0)});
-            // The display is resized as the window's size change makes it: the new size is
-            // applied over the next frames, then the device is reset to it.
-            g_Display.pendingWidth = 320;
-            g_Display.pendingHeight = 200;
-            g_FrameTiming.resizeCountdown = 10;
+            // The window is given a new size: the display applies it over the next frames,
+            // then the device is reset to it.
+            Call("window_set_size", {Value(320.0), Value(200.0)});
             // The focus goes to another program.
             WindowMessage lost;
             lost.kind = WindowMessageKind::FocusLost;

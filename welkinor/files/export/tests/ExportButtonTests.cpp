@@ -12,6 +12,7 @@
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
 #include "welkinor/files/export/tests/ExportGame.h"
+#include "welkinor/files/spyro/SpyroNames.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/link/UnbuiltCode.h"
 #include "welkinor/mesh/SkyModelNames.h"
@@ -209,7 +210,16 @@ TEST_F(ExportButtonTest, AFailedWriteIsReportedByTheFileName) {
     }
 }
 
-// oButExport2 asks for a Spyro sky file and hands the answer to export_sky_spyro.
+// A new ds_list holding these values.
+double NewList(CInstance* self, const std::vector<double>& values) {
+    CompiledLocal call;
+    const double list = app::CallReal(self, self, &call, spyrofn::ds_list_create);
+    for (double v : values) app::Call(self, self, &call, spyrofn::ds_list_add, list, v);
+    return list;
+}
+
+// oButExport2 asks for a Spyro sky file and hands the answer to export_sky_spyro, which writes
+// the sectors a Spyro 1 import left in the controller's sector_list.
 TEST_F(ExportButtonTest, TheSpyroButtonAsksForASkyFile) {
     ExportWorld::Dialogs().saveAnswers = {""};
     SpyroExportButton_Click(m_World.spyroButton(), m_World.spyroButton());
@@ -224,11 +234,16 @@ TEST_F(ExportButtonTest, TheSpyroButtonAsksForASkyFile) {
         GTEST_SKIP() << "export_sky_spyro is not built yet (code-table entry ksc_Script_export_sky_spyro)";
     }
     ExportSky_Starting(m_Self);
+    std::vector<double> sectors;
+    for (int i = 0; i < 41; ++i) sectors.push_back(NewList(m_Self, {double(i), double(-i), double(2 * i), 1000.0 + i, 7}));
+    Set(spyro::sector_list, NewList(m_Self, sectors));
     const std::string path = m_Other + "/skybox.sky";
     ExportWorld::Dialogs().saveAnswers = {path};
     SpyroExportButton_Click(m_World.spyroButton(), m_World.spyroButton());
     EXPECT_EQ(Text(project::directory), m_Other + "/");
     EXPECT_TRUE(OnDisk(path));
+    EXPECT_EQ(ReadDisk(path).size(), 3072u);
+    EXPECT_TRUE(Messages().empty());
 }
 
 // --- the draw event -------------------------------------------------------------------------
