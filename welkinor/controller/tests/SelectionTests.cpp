@@ -240,4 +240,15 @@ TEST_F(SelectionTest, MarkersShowTheImageOnePixelATexel) {
     }
 }
 
+TEST_F(SelectionTest, ErrorInTheMarkersReportsItsLine) {
+    StartEditor();
+    Mesh(2);
+    Select({400});  // past the end of the vertex arrays
+    Frame();
+    ASSERT_TRUE(m_Exited);
+    const std::string log = Log();
+    EXPECT_NE(log.find("second index out of bounds request 0,400"), std::string::npos) << log;
+    EXPECT_NE(log.find("called from - ksc_Object_oController_Draw_0 (line 1222)"), std::string::npos) << log;
+}
+
 }  // namespace

@@ -413,4 +413,17 @@ TEST_F(VertexPassTest, RightButtonEditsTheGrabToolsSelection) {
     EXPECT_EQ(Selection(), (std::vector<double>{4, 8, 2}));
 }
 
+TEST_F(VertexPassTest, ErrorInThePassReportsItsLine) {
+    StartEditor();
+    Mesh(2);
+    Place(0, 500, 400);
+    SetText(ctl::edit_mode, "group");
+    SetVar(ctl::vertex_group, 0);
+    Frame();
+    ASSERT_TRUE(m_Exited);
+    const std::string log = Log();
+    EXPECT_NE(log.find("trying to index variable that is not an array"), std::string::npos) << log;
+    EXPECT_NE(log.find("called from - ksc_Object_oController_Draw_0 (line 702)"), std::string::npos) << log;
+}
+
 }  // namespace
