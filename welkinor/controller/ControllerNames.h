@@ -1,7 +1,6 @@
 // The names through which the controller's events reach the controller's variables, the
 // built-in variables and the built-ins, beyond those the mesh and editing scripts name already
-// (SkyModelNames.h, EditNames.h, FileNames.h, WidgetNames.h, ColourWidgetNames.h). Bound by
-// name at load like those.
+// (SkyModelNames.h, EditNames.h, FileNames.h, WidgetNames.h). Bound by name at load like those.
 #pragma once
 #include "core/CompiledCode.h"
 #include "welkinor/edit/EditNames.h"

@@ -190,6 +190,8 @@ void ToolbarGame::Step() {
         UpdateActiveLists();
     });
     EXPECT_EQ(code, -12345) << Log();
+}
+
 void ToolbarGame::Step(const Pointer& pointer) {
     SetInput(pointer);
     const int code = CatchExit([&] {
