@@ -63,6 +63,8 @@ void Rebuild(DrawFrame& f, int32_t line, FirstRule first, SecondRule second) {
         if (!Lt(k, Get(self, num_selected_vertices))) break;
         f.trace.line = line + 3;
         const double s = Get(self, selected_vertex, k);
+        // An entry naming no vertex of the mesh has no mark: the rebuild drops it.
+        if (ToIndex(s) < 0 || !Lt(s, Get(self, num_vertices))) continue;
         const std::optional<bool> mark = second(s);
         if (mark.has_value()) SetAt(&f.vert_selected, s, *mark ? 1 : 0);
     }

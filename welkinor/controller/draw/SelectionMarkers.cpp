@@ -5,6 +5,7 @@
 // groups instead, nor while the selection display is off (its whole part below 1). The
 // markers go in textured batches of at most 83 (each opened with three empty vertices into the
 // 3-D list); every selected vertex is also put through convert_3d, whose results go unused.
+// An entry naming no vertex of the mesh is passed over.
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
@@ -19,6 +20,11 @@ constexpr double pr_trianglelist = 4;
 constexpr double c_white = 16777215;
 constexpr double bg_selectedTex = 1;
 constexpr double bg_selectedTex2 = 2;
+
+// True when a selection entry names a vertex of the mesh. Entries that do not (a selection
+// changed behind the mesh's back) get no marker rather than a read past the vertex arrays,
+// which would end the program.
+bool NamesAVertex(CInstance* self, double v) { return ToIndex(v) >= 0 && Lt(v, Get(self, num_vertices)); }
 
 // Opens a marker batch with the image display_points chooses, from `line` on: the choice, the
 // batch, and three empty vertices into the 3-D list.
@@ -51,6 +57,7 @@ void Section31_SelectionMarkers(DrawFrame& f) {
         if (!Lt(i, Get(self, num_selected_vertices))) break;
         f.trace.line = 1221;
         const double v = Get(self, selected_vertex, i);
+        if (!NamesAVertex(self, v)) continue;
         f.trace.line = 1222;
         CallScript(ksc_Script_convert_3d, self, f.other, &f.call, Get(self, vertex_x, v), Get(self, vertex_y, v),
                    Get(self, vertex_z, v));

@@ -55,6 +55,7 @@ TEST_F(SelectionTest, KeysAndMenuChoicesRebuildTheSelection) {
         {"Shift+A", {6}, {vk_shift, 'A'}, {}, -1, layer, 1},
         {"A alone", {6}, {'A'}, {}, -1, {6}, 0},
         {"Ctrl+I", {1, 6}, {vk_control, 'I'}, {}, -1, {0, 2, 3, 4, 5}, 1},
+        {"Ctrl+I, entries past the mesh", {1, 9, -1}, {vk_control, 'I'}, {}, -1, {0, 2, 3, 4, 5}, 1},
         {"Shift+I", {1, 6}, {vk_shift, 'I'}, {}, -1, {1, 6}, 0},
         {"keypad +", {0}, {vk_add}, {}, -1, {0, 1, 2}, 1},
         {"Shift keypad +", {0}, {vk_shift, vk_add}, {}, -1, {0, 1, 2}, 1},
@@ -155,7 +156,8 @@ TEST_F(SelectionTest, MarkersSitOnTheRoundedPointsInBatchesOf83) {
     Screen(2, 50, 50, 0);
     Screen(3, 70, 70);
     Set(ctl::vertex_layer, 1, Var(ctl::current_layer) + 1);
-    Select({1, 2, 0});
+    // Entries naming no vertex (4 and 400, past the mesh; -1) get no marker.
+    Select({1, 4, 2, 400, -1, 0});
     const auto markers = [&](const char* tool, double selection, double points) {
         SetText(ctl::edit_mode, tool);
         SetVar(ctl::display_selection, selection);
@@ -243,12 +245,13 @@ TEST_F(SelectionTest, MarkersShowTheImageOnePixelATexel) {
 TEST_F(SelectionTest, ErrorInTheMarkersReportsItsLine) {
     StartEditor();
     Mesh(2);
-    Select({400});  // past the end of the vertex arrays
+    Select({1});
+    SetVar(ctl::selected_vertex, 1);
     Frame();
     ASSERT_TRUE(m_Exited);
     const std::string log = Log();
-    EXPECT_NE(log.find("second index out of bounds request 0,400"), std::string::npos) << log;
-    EXPECT_NE(log.find("called from - ksc_Object_oController_Draw_0 (line 1222)"), std::string::npos) << log;
+    EXPECT_NE(log.find("trying to index variable that is not an array"), std::string::npos) << log;
+    EXPECT_NE(log.find("called from - ksc_Object_oController_Draw_0 (line 1221)"), std::string::npos) << log;
 }
 
 }  // namespace
