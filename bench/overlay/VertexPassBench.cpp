@@ -1,8 +1,10 @@
 // The vertex pass of the editor's draw event with the brush idle: sections 23 to 25 (the
 // marker batch opened, the pass over every vertex, the last batch drawn) on meshes of 5,500
 // and 22,000 vertices spread over the window, each in the current layer and in front of the
-// camera and shown with its marker (vertex points on), none under the brush. The time of a
-// pass should grow with the number of vertices and no faster.
+// camera, none under the brush; with vertex points on (every vertex's marker drawn, the
+// editor's default) and off (the pass's tests alone). The time of a pass should grow with the
+// number of vertices and no faster. On a software renderer the markers' uploads share the
+// machine with the renderer's own threads; LP_NUM_THREADS=0 keeps its drawing in this thread.
 //
 // The editor runs in this process as the program starts it, with its window and graphics
 // device (a display is needed; Xvfb will do). Each iteration runs the three sections once;
@@ -52,8 +54,9 @@ void Frame() {
     Hooks_Input().ProcessMessages();
 }
 
-// n vertices in a grid over the window below the top 100 rows and left of x = 900.
-void Mesh(CInstance* self, int64_t n) {
+// n vertices in a grid over the window below the top 100 rows and left of x = 900, shown with
+// their markers when points is 1.
+void Mesh(CInstance* self, int64_t n, int64_t points = 1) {
     using namespace app;
     using namespace ctl;
     const int64_t columns = 180;
@@ -71,7 +74,7 @@ void Mesh(CInstance* self, int64_t n) {
     Set(self, num_vertices, static_cast<double>(n));
     Set(self, num_triangles, 0), Set(self, num_edges, 0), Set(self, num_selected_vertices, 0);
     SetText(self, edit_mode, "paint");
-    Set(self, display_points, 1);
+    Set(self, display_points, static_cast<double>(points));
     Set(self, mouse_xprevious, 1000), Set(self, mouse_yprevious, 20);
 }
 
@@ -107,7 +110,8 @@ void BM_VertexPassIdle(benchmark::State& state) {
         return;
     }
     const int64_t n = state.range(0);
-    Mesh(self, n);
+    const int64_t points = state.range(1);
+    Mesh(self, n, points);
     for (auto _ : state) {
         StackTraceEntry trace("ksc_Object_oController_Draw_0", 1);
         DrawFrame f(self, self, trace);
@@ -115,14 +119,20 @@ void BM_VertexPassIdle(benchmark::State& state) {
         Section24_VertexPass(f);
         Section25_OverlayEnd(f);
         state.PauseTiming();
-        Mesh(self, n);  // the frame's own pass and screen cache may have changed them
+        Mesh(self, n, points);  // the frame's own pass and screen cache may have changed them
         Frame();
-        Mesh(self, n);
+        Mesh(self, n, points);
         state.ResumeTiming();
     }
     state.counters["vertices_per_second"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_VertexPassIdle)->Arg(5500)->Arg(22000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VertexPassIdle)
+    ->ArgNames({"vertices", "points"})
+    ->Args({5500, 1})
+    ->Args({22000, 1})
+    ->Args({5500, 0})
+    ->Args({22000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
