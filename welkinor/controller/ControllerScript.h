@@ -115,4 +115,12 @@ struct Input {
     }
 };
 
+// A grab ("move", "rotate", "scale") while the left button is held. Its start state lists the
+// selected vertices by their places in the selection, so nothing changes the selection then:
+// a changed selection would give vertices another vertex's start position in the next frame.
+inline bool GrabInProgress(CInstance* self, const Input& in) {
+    return (EditModeIs(self, "move") || EditModeIs(self, "rotate") || EditModeIs(self, "scale")) &&
+           in.Button(mb_left);
+}
+
 }  // namespace app

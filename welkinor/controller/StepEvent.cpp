@@ -22,12 +22,6 @@ bool CtrlShortcutsOpen(CInstance* self, const Input& in) {
     return !in.Button(mb_any) && Compiled_EqualReal(Get(self, shiftcontrol), 2);
 }
 
-// A grab ("move", "rotate", "scale") while the left button is held.
-bool GrabInProgress(CInstance* self, const Input& in) {
-    return (EditModeIs(self, "move") || EditModeIs(self, "rotate") || EditModeIs(self, "scale")) &&
-           in.Button(mb_left);
-}
-
 // The digit keys with no modifier: in "group" the first pressed digit becomes the brush's
 // group; in any other tool every pressed digit selects its group's vertices of the current
 // layer (so the highest pressed one wins), each vertex found marking the edit for a snapshot.

@@ -1,5 +1,13 @@
-// A slot of the frame, filled when its tool is built: section 30 (line 1209): select_menu = -1,
-// the menu's choice consumed. Until then it runs nothing.
+// Section 30: the selection menu's choice is consumed, whether or not a command acted on it;
+// while a grab runs it waits for section 29 of a frame after the left button's release.
+#include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-void Section30_MenuReset(DrawFrame&) {}
+using namespace app;
+
+void Section30_MenuReset(DrawFrame& f) {
+    const Input in{f.self, f.other, &f.call};
+    f.trace.line = 1209;
+    if (GrabInProgress(f.self, in)) return;
+    Set(f.self, ctl::select_menu, -1);
+}

@@ -1,5 +1,11 @@
-// A slot of the frame, filled when its tool is built: section 25 (line 926): the vertex markers'
-// batch ended. Until then it runs nothing.
+// Section 25: after the vertex pass its last marker batch is drawn.
+#include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/controller/draw/VertexPassNames.h"
 
-void Section25_OverlayEnd(DrawFrame&) {}
+using namespace app;
+
+void Section25_OverlayEnd(DrawFrame& f) {
+    f.trace.line = 926;
+    Call(f.self, f.other, &f.call, pass::draw_primitive_end);
+}

@@ -150,10 +150,11 @@ TEST_F(StepTest, CtrlZAndCtrlYStepThroughTheSnapshots) {
     Edit(2);
     Tap({'Q'});
     ASSERT_EQ(Var(ctl::num_undo_layers), 3);
-    // Not while a mouse button is held.
-    ButtonDown(1);
+    // Not while a mouse button is held (the middle one, which turns the view and edits nothing;
+    // the left one would paint the vertices under the pointer).
+    ButtonDown(3);
     Tap({vk_control, 'Z'});
-    ButtonUp(1);
+    ButtonUp(3);
     Frame();
     EXPECT_EQ(Var(ctl::vertex_color, 0), 2);
     const struct {
