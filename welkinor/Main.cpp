@@ -5,6 +5,7 @@
 #include "core/ProcessExit.h"
 #include "game/Startup.h"
 #include "kilnrun/KilnRun.h"
+#include "kilnrun/Seams.h"
 #include "welkinor/controller/ControllerEvents.h"
 #include "welkinor/link/LinkRecord.h"
 
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     Compiled_SetLinkProvider(Link);
     KilnRun_InstallSubsystems();
     Controller_InstallViewReaders();
+    KilnRun_CheckSeams();
     Process_Exit(Startup_Main(argc, argv));
 }

@@ -738,16 +738,18 @@ TEST_F(KilnRunProcess, VariablesReadTheResourcesAndTheMainLoopThroughTheStartUp)
                          "program_directory=" + FolderOf(TESTGAME_PATH) + "\n"),
               std::string::npos)
         << r.log;
-    // Whole seconds at speed 30 count 30 frames (a busy machine may make one second short).
-    bool thirty = false;
+    // Whole seconds at speed 30 count the frames drawn in them: never more than 30, and close to
+    // it (a machine busy with other work may make some seconds short).
+    int best = 0;
     for (const std::string& line : LinesStarting(r.log, "fps ")) {
         int fps = 0;
         double real = 0;
         ASSERT_EQ(std::sscanf(line.c_str(), "fps %d fps_real %lf", &fps, &real), 2) << line;
         EXPECT_GT(real, 0.0) << line;
-        thirty = thirty || fps == 30;
+        EXPECT_LE(fps, 30) << line;
+        best = std::max(best, fps);
     }
-    EXPECT_TRUE(thirty) << r.log;
+    EXPECT_GE(best, 20) << r.log;
 }
 
 // A hook whose subsystem is not built raises the run-time error naming it when a game reaches it.

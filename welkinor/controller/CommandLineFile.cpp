@@ -8,6 +8,10 @@
 // own message). A ".sky" file is tested with spyro_sky_get_type and imported with the loader
 // of its kind, then linked; one of no known kind is refused with "Invalid sky file", and the
 // start-up takes no snapshot then. Extensions are compared exactly, case included.
+//
+// The user named the file: like a file picked in an open dialog, it is read where it lies,
+// whatever the folder (the file areas would refuse a name outside the save and program folders).
+#include "storage/LoadSave.h"
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/StartupSteps.h"
 #include "welkinor/edit/EditScripts.h"
@@ -15,6 +19,15 @@
 
 using namespace app;
 using namespace ctl;
+
+namespace {
+
+void ReadWhereItLies(const DynValue* name) {
+    if (name->Kind() != VALUE_STRING) return;
+    if (const char* text = DynValue_GetText(name)) LoadSave_MarkPickedForOpen(text);
+}
+
+}  // namespace
 
 bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTraceEntry& trace) {
     CompiledLocal call, p, ext;
@@ -29,6 +42,7 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
     trace.line = 8;
     ext = *CallValues(self, other, &call, fn::filename_ext, &p);
     if (TextIs(&ext, ".welk")) {
+        ReadWhereItLies(&p);
         trace.line = 9;
         if (IsTrue(Compiled_Real(CallEntryValues(entry::load_sky, self, other, &call, &p)))) {
             trace.line = 10;
@@ -40,6 +54,7 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
     }
     trace.line = 14;
     if (!TextIs(&ext, ".sky")) return true;
+    ReadWhereItLies(&p);
     trace.line = 15;
     const double type = Compiled_Real(CallEntryValues(entry::spyro_sky_get_type, self, other, &call, &p));
     trace.line = 16;

@@ -9,7 +9,7 @@ CompiledNameRef* const kVariableRefs[] = {
     &ctl::mouse_still, &ctl::timesinceclick, &ctl::mouse_over_tools, &ctl::display_edges, &ctl::display_faces,
     &ctl::display_points, &ctl::display_selection, &ctl::display_sketch, &ctl::display_layers,
     &ctl::display_axis, &ctl::last_autosave, &ctl::window_h_prev, &ctl::window_w_prev, &ctl::edit_mode,
-    &ctl::brush_color2, &ctl::brush_opacity2, &ctl::num_painted_v, &ctl::gradient_startx,
+    &ctl::num_painted_v, &ctl::gradient_startx,
     &ctl::gradient_starty, &ctl::gradient_startz, &ctl::pipette_pressed, &ctl::pipette_create,
     &ctl::num_fill_v, &ctl::move_start_vert_x, &ctl::move_start_vert_y, &ctl::move_start_vert_z,
     &ctl::move_start_mouse_x, &ctl::move_start_mouse_y, &ctl::move_start_mouse_z, &ctl::move_start_mouse_x2d,
@@ -28,7 +28,7 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::filename_name, &fn::filename_path, &fn::is_string, &fn::show_question, &fn::get_save_filename_ext,
     &fn::keyboard_check, &fn::keyboard_check_pressed, &fn::keyboard_check_released, &fn::mouse_check_button,
     &fn::mouse_check_button_pressed, &fn::mouse_check_button_released, &fn::mouse_wheel_up,
-    &fn::mouse_wheel_down, &fn::ord, &fn::collision_point, nullptr,
+    &fn::mouse_wheel_down, &fn::ord, nullptr,
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/files/FileNames.h"
 #include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/ui/ColourWidgetNames.h"
 #include "welkinor/ui/WidgetNames.h"
 
 // Variables of the controller instance (oController).
@@ -44,8 +45,6 @@ inline CompiledNameRef timesinceclick{"timesinceclick", 0};
 inline CompiledNameRef window_h_prev{"window_h_prev", 0};
 inline CompiledNameRef window_w_prev{"window_w_prev", 0};
 // The tool and the brush.
-inline CompiledNameRef brush_color2{"brush_color2", 0};
-inline CompiledNameRef brush_opacity2{"brush_opacity2", 0};
 inline CompiledNameRef num_painted_v{"num_painted_v", 0};
 inline CompiledNameRef gradient_startx{"gradient_startx", 0};
 inline CompiledNameRef gradient_starty{"gradient_starty", 0};
@@ -118,7 +117,6 @@ inline CompiledNameRef mouse_check_button_released{"mouse_check_button_released"
 inline CompiledNameRef mouse_wheel_up{"mouse_wheel_up", 0};
 inline CompiledNameRef mouse_wheel_down{"mouse_wheel_down", 0};
 inline CompiledNameRef ord{"ord", 0};
-inline CompiledNameRef collision_point{"collision_point", 0};
 }  // namespace fn
 
 // The references above, each list ended by a null pointer, for the application's link record.

@@ -1,5 +1,18 @@
-// A slot of the frame, filled when its tool is built: section 18 (lines 611-612): the axis model,
-// when display_axis is set. Until then it runs nothing.
+// Section 18, the axis cross: while display_axis is above 0.5, the create event's axis model
+// drawn at the dome's centre, with no texture. The depth test is off by now, so the cross shows
+// over the dome and the rings.
+#include "welkinor/controller/ControllerScript.h"
+#include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-void Section18_AxisModel(DrawFrame&) {}
+using namespace app;
+using namespace ctl;
+
+void Section18_AxisModel(DrawFrame& f) {
+    CInstance* self = f.self;
+    f.trace.line = 611;
+    if (Get(self, display_axis) > 0.5) {
+        f.trace.line = 612;
+        Call(self, f.other, &f.call, dome::d3d_model_draw, Get(self, axismodel), 0, 0, 0, -1);
+    }
+}

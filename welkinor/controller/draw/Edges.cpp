@@ -1,5 +1,68 @@
-// A slot of the frame, filled when its tool is built: section 15 (lines 520-555): the depth test
-// switched off, and the dome's edges as 3-D lines. Until then it runs nothing.
+// Section 15, the dome's edges: in every frame the depth test switched off (for the rest of
+// the frame) and the depth limit pick_depth = max(0, cam_dist - 100 - 60) that the vertex
+// tools compare vertex_d2d with; then, while display_edges is on, one line list of the edges
+// whose first vertex lies in current_layer, never scaled: with display_layers on each end in
+// its vertex's colour plus 8421504 (128 added to every channel as one number, carries
+// included) at alpha 0.5, with it off black at alpha 0.25. The list opens with a transparent
+// line of no length at the origin.
+#include "welkinor/controller/ControllerScript.h"
+#include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-void Section15_Edges(DrawFrame&) {}
+using namespace app;
+using namespace ctl;
+
+namespace {
+
+// The line list of the edges, its statements from `line` on (the second end of an edge at
+// `secondEndLine`): the begin, the opening line, and for each edge of the current layer its two
+// ends in the colour `colourOf` gives at `alpha`.
+template <typename ColourOf>
+void EdgeList(DrawFrame& f, int line, int secondEndLine, ColourOf colourOf, double alpha) {
+    CInstance* self = f.self;
+    f.trace.line = line;
+    Call(self, f.other, &f.call, dome::d3d_primitive_begin, dome::pr_linelist);
+    f.trace.line = line + 1;
+    Call(self, f.other, &f.call, dome::d3d_vertex_colour, 0, 0, 0, 0, 0);
+    f.trace.line = line + 2;
+    Call(self, f.other, &f.call, dome::d3d_vertex_colour, 0, 0, 0, 0, 0);
+    f.trace.line = line + 3;
+    for (double e = 0; Lt(e, Get(self, num_edges)); e += 1) {
+        f.trace.line = line + 6;
+        const double p = Get2(self, edge_v, e, 0);
+        f.trace.line = line + 7;
+        const double q = Get2(self, edge_v, e, 1);
+        f.trace.line = line + 8;
+        if (Eq(Get(self, vertex_layer, p), Get(self, current_layer))) {
+            f.trace.line = line + 9;
+            Call(self, f.other, &f.call, dome::d3d_vertex_colour, Get(self, vertex_x, p), Get(self, vertex_y, p),
+                 Get(self, vertex_z, p), colourOf(p), alpha);
+            f.trace.line = secondEndLine;
+            Call(self, f.other, &f.call, dome::d3d_vertex_colour, Get(self, vertex_x, q), Get(self, vertex_y, q),
+                 Get(self, vertex_z, q), colourOf(q), alpha);
+        }
+        f.trace.line = line + 3;
+    }
+}
+
+}  // namespace
+
+void Section15_Edges(DrawFrame& f) {
+    CInstance* self = f.self;
+    f.trace.line = 520;
+    Call(self, f.other, &f.call, dome::d3d_set_hidden, 0);
+    f.trace.line = 521;
+    Put(f.pick_depth, CallReal(self, f.other, &f.call, fn::max, 0, Get(self, cam_dist) - 100 - 60));
+    f.trace.line = 522;
+    if (!IsTrue(Get(self, display_edges))) return;
+    f.trace.line = 525;
+    if (IsTrue(Get(self, display_layers))) {
+        EdgeList(f, 526, 537, [self](double v) { return Get(self, vertex_color, v) + 8421504; }, 0.5);
+        f.trace.line = 540;
+        Call(self, f.other, &f.call, dome::d3d_primitive_end);
+        return;
+    }
+    EdgeList(f, 542, 552, [](double) { return 0.0; }, 0.25);
+    f.trace.line = 555;
+    Call(self, f.other, &f.call, dome::d3d_primitive_end);
+}

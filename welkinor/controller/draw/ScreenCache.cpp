@@ -1,6 +1,129 @@
-// A slot of the frame, filled when its tool is built: section 10 (lines 285-310): every vertex
-// projected into vertex_x2d, vertex_y2d, vertex_d2d, and the per-layer vertex counts and mean
-// colours. Until then it runs nothing.
+// Section 10, the screen cache and the layer statistics, run every frame whatever the tool:
+// every vertex, from the last down to the first (so the first store grows each cache array to
+// its full length at once), projected with convert_3d into vertex_x2d, vertex_y2d and
+// vertex_d2d; and per layer from min_layer to max_layer the number of its vertices and the
+// mean red, green and blue of their colours, kept with their fractions (0 for an empty layer).
+//
+// A vertex whose layer has no element among those the reset sets to 0 (a loaded file can give
+// a vertex any layer, even a negative one) is left out of the statistics: counting it would
+// need a negative index, or add to sums that nothing resets, so they would grow frame by frame.
+//
+// This file also joins the names of the dome's drawing sections to the link record.
+#include "welkinor/controller/ControllerScript.h"
+#include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/geometry/GeometryScripts.h"
+#include "welkinor/geometry/GlobalVariables.h"
+#include "welkinor/link/LinkRecord.h"
 
-void Section10_ScreenCache(DrawFrame&) {}
+using namespace app;
+using namespace ctl;
+
+namespace {
+
+CompiledNameRef* const kVariables[] = {&ctl::layer_red, &ctl::layer_green, &ctl::layer_blue, nullptr};
+CompiledNameRef* const kFunctions[] = {
+    &dome::colour_get_red,
+    &dome::colour_get_green,
+    &dome::colour_get_blue,
+    &dome::make_colour_rgb,
+    &dome::d3d_primitive_begin,
+    &dome::d3d_vertex_colour,
+    &dome::d3d_primitive_end,
+    &dome::d3d_set_hidden,
+    &dome::d3d_set_zwriteenable,
+    &dome::d3d_transform_add_translation,
+    &dome::d3d_transform_add_rotation_x,
+    &dome::d3d_transform_add_rotation_z,
+    &dome::d3d_model_draw,
+    nullptr,
+};
+CompiledNameRef* const* Variables() { return kVariables; }
+CompiledNameRef* const* Functions() { return kFunctions; }
+const WelkinorLinkModule kDomeDrawNames(Variables, Functions);
+
+// The elements of the per-layer arrays that the reset covered, lowest and highest (none while
+// `last` is below `first`).
+struct LayerElements {
+    int32_t first = 0;
+    int32_t last = -1;
+    void Add(int32_t element) {
+        if (last < first) {
+            first = last = element;
+            return;
+        }
+        if (element < first) first = element;
+        if (element > last) last = element;
+    }
+    bool Holds(int32_t element) const { return element >= first && element <= last; }
+};
+
+}  // namespace
+
+void Section10_ScreenCache(DrawFrame& f) {
+    CInstance* self = f.self;
+    CInstance* other = f.other;
+
+    // The reset: every layer's count and colour sums to 0.
+    LayerElements reset;
+    f.trace.line = 285;
+    for (double i = Get(self, min_layer); Compare(i, Get(self, max_layer)) <= 0; i += 1) {
+        f.trace.line = 286;
+        Set(self, layer_vertices, i, 0);
+        f.trace.line = 287;
+        Set(self, layer_red, i, 0);
+        f.trace.line = 288;
+        Set(self, layer_green, i, 0);
+        f.trace.line = 289;
+        Set(self, layer_blue, i, 0);
+        reset.Add(ToIndex(i));
+        f.trace.line = 285;
+    }
+
+    // Every vertex projected, and counted into its layer.
+    f.trace.line = 292;
+    for (double i = Get(self, num_vertices) - 1; Compiled_GreaterEqualReal(i, 0); i -= 1) {
+        f.trace.line = 293;
+        CallScript(ksc_Script_convert_3d, self, other, &f.call, Get(self, vertex_x, i), Get(self, vertex_y, i),
+                   Get(self, vertex_z, i));
+        f.trace.line = 294;
+        Set(self, vertex_x2d, i, GetGlobal(glb::x_2d));
+        f.trace.line = 295;
+        Set(self, vertex_y2d, i, GetGlobal(glb::y_2d));
+        f.trace.line = 296;
+        Set(self, vertex_d2d, i, GetGlobal(glb::d_2d));
+        f.trace.line = 298;
+        const double layer = Get(self, vertex_layer, i);
+        f.trace.line = 299;
+        const double colour = Get(self, vertex_color, i);
+        f.trace.line = 292;
+        if (!reset.Holds(ToIndex(layer))) continue;
+        f.trace.line = 300;
+        Set(self, layer_vertices, layer, Get(self, layer_vertices, layer) + 1);
+        f.trace.line = 301;
+        Set(self, layer_red, layer, Get(self, layer_red, layer) + CallReal(self, other, &f.call, dome::colour_get_red, colour));
+        f.trace.line = 302;
+        Set(self, layer_green, layer,
+            Get(self, layer_green, layer) + CallReal(self, other, &f.call, dome::colour_get_green, colour));
+        f.trace.line = 303;
+        Set(self, layer_blue, layer,
+            Get(self, layer_blue, layer) + CallReal(self, other, &f.call, dome::colour_get_blue, colour));
+        f.trace.line = 292;
+    }
+
+    // The sums made means; an empty layer keeps 0, 0, 0.
+    f.trace.line = 306;
+    for (double i = Get(self, min_layer); Compare(i, Get(self, max_layer)) <= 0; i += 1) {
+        f.trace.line = 307;
+        const double count = Get(self, layer_vertices, i);
+        if (Compiled_GreaterReal(count, 0)) {
+            f.trace.line = 308;
+            Set(self, layer_red, i, Get(self, layer_red, i) / count);
+            f.trace.line = 309;
+            Set(self, layer_green, i, Get(self, layer_green, i) / count);
+            f.trace.line = 310;
+            Set(self, layer_blue, i, Get(self, layer_blue, i) / count);
+        }
+        f.trace.line = 306;
+    }
+}

@@ -1,5 +1,11 @@
-// A slot of the GUI layer, filled when the GUI layer is built: step 6 (line 84): back-face culling
-// off for the pivot guides and the tooltip. Until then it runs nothing.
+// Step 6 of the GUI layer: back-face culling off, so that the pivot guides and the tooltip
+// show whichever way their primitives wind.
+#include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/gui/GuiFrame.h"
 
-void GuiStep6_CullingOff(GuiFrame&) {}
+using namespace app;
+
+void GuiStep6_CullingOff(GuiFrame& g) {
+    g.trace.line = 84;
+    Call(g.self, g.other, &g.call, fn::d3d_set_culling, 0);
+}

@@ -1,5 +1,11 @@
-// A slot of the GUI layer, filled when the GUI layer is built: step 9 (line 142): back-face
-// culling on again. Until then it runs nothing.
+// Step 9 of the GUI layer: back-face culling on again, as the dome's drawing expects it in
+// every frame, also one whose frame event ended early for the pipette.
+#include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/gui/GuiFrame.h"
 
-void GuiStep9_CullingOn(GuiFrame&) {}
+using namespace app;
+
+void GuiStep9_CullingOn(GuiFrame& g) {
+    g.trace.line = 142;
+    Call(g.self, g.other, &g.call, fn::d3d_set_culling, 1);
+}

@@ -37,6 +37,10 @@ struct TestState {
     std::vector<std::string> calls;
     std::map<int32_t, EditorRun::StandIn> standIns;
     std::function<void(int32_t)> afterControllerEvent;
+    // The pointer the test put in the window (MoveTo), from the start on where the window
+    // system left it. The test's display is shared: another program's window opening or closing
+    // over ours sends a real pointer move into it, which the test's pointer overrides.
+    int32_t pointerX = 0, pointerY = 0;
 };
 TestState& State() {
     static TestState state;
@@ -196,12 +200,15 @@ bool EditorRun::Start(const std::vector<std::string>& parameters, const std::str
     });
     g_WindowHasFocus = true;
     g_FrameTiming.frameWaitingEnabled = false;
+    State().pointerX = g_InputIncoming.pointerX;
+    State().pointerY = g_InputIncoming.pointerY;
     return !m_Exited && g_Startup.started && g_RunState.running && Controller() != nullptr;
 }
 
 void EditorRun::Frame(int count) {
     for (int i = 0; i < count && !m_Exited && g_RunState.running; ++i) {
         Hooks_Input().CopyPointerSlots();
+        IO_OnMouseMove(State().pointerX, State().pointerY);
         m_Exited = Exits([] { Run_Frame(); });
         if (!m_Exited) Hooks_Input().ProcessMessages();
     }
@@ -215,11 +222,13 @@ void EditorRun::Close() {
 
 void EditorRun::KeyDown(int32_t key) { IO_OnKeyDown(key, false); }
 void EditorRun::KeyUp(int32_t key) { IO_OnKeyUp(key); }
-void EditorRun::ButtonDown(int32_t button) {
-    IO_OnMouseDown(button, g_InputIncoming.pointerX, g_InputIncoming.pointerY);
+void EditorRun::ButtonDown(int32_t button) { IO_OnMouseDown(button, State().pointerX, State().pointerY); }
+void EditorRun::ButtonUp(int32_t button) { IO_OnMouseUp(button, State().pointerX, State().pointerY); }
+void EditorRun::MoveTo(int32_t x, int32_t y) {
+    State().pointerX = x;
+    State().pointerY = y;
+    IO_OnMouseMove(x, y);
 }
-void EditorRun::ButtonUp(int32_t button) { IO_OnMouseUp(button, g_InputIncoming.pointerX, g_InputIncoming.pointerY); }
-void EditorRun::MoveTo(int32_t x, int32_t y) { IO_OnMouseMove(x, y); }
 void EditorRun::WheelDown() { IO_OnWheelDown(); }
 void EditorRun::WheelUp() { IO_OnWheelUp(); }
 

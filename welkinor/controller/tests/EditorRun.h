@@ -42,7 +42,8 @@ protected:
     void Close();
 
     // Input for the next frame: keys by their virtual-key codes, mouse buttons 1 left, 2 right,
-    // 3 middle; the pointer in window pixels.
+    // 3 middle; the pointer in window pixels. The pointer stays where the test put it (at first
+    // where the start-up left it): real pointer moves that reach the window are overridden.
     static void KeyDown(int32_t key);
     static void KeyUp(int32_t key);
     static void ButtonDown(int32_t button);

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "core/GlobalTables.h"
 #include "game/WindowProc.h"
 #include "graphics/Model3D.h"
+#include "storage/LoadSave.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/ResourceIndexes.h"
@@ -310,31 +312,40 @@ TEST_F(StartupTest, SpyroSkyIsImportedIntoTheDefaultLayerWithLinksAndEdges) {
 }
 
 // With the real scripts: a project saved with its palette opens with that palette, after the
-// palette's own create event has run.
+// palette's own create event has run, from a folder outside the save and program folders. The
+// marked cells are neither brush's: the picker's load from the left brush's cell passes that
+// cell through whole-number hue, saturation and value.
 TEST_F(StartupTest, ProjectFromTheCommandLineKeepsItsPalette) {
     for (int32_t e : {entry::load_sky, entry::save_sky, 200 /* ksc_Object_oPalette_Create_0 */}) {
         if (Unbuilt(e)) GTEST_SKIP() << "waits for code entry " << e << " (load_sky, save_sky, oPalette's create event)";
     }
+    const std::pair<int32_t, double> marked[] = {{5, 1234567}, {39, 65280}};
     ASSERT_TRUE(Start()) << Log();
     Frame();
-    const DynValue marker = DynValue_Real(1234567);
-    Compiled_SetTargetVar(app::obj::oPalette, widget::color, &marker, 0);
+    for (const auto& [cell, colour] : marked) {
+        const DynValue marker = DynValue_Real(colour);
+        Compiled_SetTargetVar(app::obj::oPalette, widget::color, &marker, cell);
+    }
     {
+        // Saved where the user picked it in the save dialog.
+        LoadSave_MarkPickedForSave(Path("dawn.welk").c_str());
         CompiledLocal call;
         app::TextLocal name(Path("dawn.welk").c_str());
         app::CallEntryValues(entry::save_sky, Controller(), Controller(), &call, &name);
     }
     const std::string saved = ReadWholeFile(Path("dawn.welk"));
-    ASSERT_FALSE(saved.empty());
+    ASSERT_FALSE(saved.empty()) << Log() << Transcript();
     TearDown();
     SetUp();
     WriteWholeFile(Path("dawn.welk"), saved);
     ASSERT_TRUE(Start({Path("dawn.welk")})) << Log();
     Frame();
-    EXPECT_EQ(Text(ctl::modelname), "dawn.welk");
-    CompiledLocal colour;
-    Compiled_GetTargetVar(app::obj::oPalette, widget::color, &colour, 0);
-    EXPECT_EQ(app::NumberOf(&colour), marker.real);
+    EXPECT_EQ(Text(ctl::modelname), "dawn.welk") << Log() << Transcript();
+    for (const auto& [cell, colour] : marked) {
+        CompiledLocal held;
+        Compiled_GetTargetVar(app::obj::oPalette, widget::color, &held, cell);
+        EXPECT_EQ(app::NumberOf(&held), colour) << "cell " << cell;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/ui/WidgetScripts.h"
+#include "welkinor/ui/tests/ColourWidgetsGame.h"
 #include "welkinor/ui/tests/CommandGame.h"
 
 namespace toolbar_test {
@@ -63,6 +64,13 @@ protected:
         for (int32_t i = 0; i < static_cast<int32_t>(Var(c_, "num_selected_vertices")); ++i)
             s.push_back(Element(c_, "selected_vertex", i));
         return s;
+    }
+    // The left brush made this colour as the user makes it, in the picker: from the next draw
+    // on the palette stores it into the left brush's cell and the controller's brush_color1.
+    void PickLeftBrush(double colour) {
+        SetVar(Instance(kRainbow), "hue", CallBuiltin("color_get_hue", {colour}));
+        SetVar(Instance(kValue), "saturation", CallBuiltin("color_get_saturation", {colour}));
+        SetVar(Instance(kValue), "value", CallBuiltin("color_get_value", {colour}));
     }
     std::vector<double> Palette() {
         std::vector<double> colours;
@@ -243,8 +251,9 @@ TEST_F(CommandButtons, PasteAddsOneCopyPerPressAndSelectsIt) {
 TEST_F(CommandButtons, BackgroundColourTakesTheLeftBrushOnAPressAndMarksTheProjectChanged) {
     const double undos = Var(c_, "num_undo_layers");
     EXPECT_EQ(Builtin(c_, "background_color"), kRoomColour);
-    // The left brush as the palette's first draw leaves it: black.
-    SetVar(c_, "brush_color1", 0);
+    // The left brush as the palette's first draw leaves it: the picker's black.
+    Step();
+    EXPECT_EQ(Var(c_, "brush_color1"), 0);
     SetVar(c_, "ask_if_save", 0);
     const auto expect = [&](const char* after, double background, double askIfSave) {
         EXPECT_EQ(Builtin(c_, "background_color"), background) << after;
@@ -260,15 +269,18 @@ TEST_F(CommandButtons, BackgroundColourTakesTheLeftBrushOnAPressAndMarksTheProje
     expect("a left click that changes nothing", 0, 0);
     // Held, the button takes the colour only in a frame in which a mouse button goes down.
     PressAt(kBgColour.x, kBgColour.y);
-    SetVar(c_, "brush_color1", 255);
+    PickLeftBrush(255);
     for (int frame = 0; frame < 3; ++frame) Step();
+    ASSERT_EQ(Var(c_, "brush_color1"), 255);
     expect("the left button held", 0, 0);
     PressAt(kBgColour.x, kBgColour.y, 2);
     expect("the right button going down while the left is held", 255, 1);
     ReleaseAt(kBgColour.x, kBgColour.y, 2);
     ReleaseAt(kBgColour.x, kBgColour.y);
     SetVar(c_, "ask_if_save", 0);
-    SetVar(c_, "brush_color1", 65280);
+    PickLeftBrush(65280);
+    Step();
+    ASSERT_EQ(Var(c_, "brush_color1"), 65280);
     ClickAt(kBgColour.x, kBgColour.y, 2);
     expect("a right click alone with another brush", 255, 0);
     EXPECT_EQ(Var(c_, "num_undo_layers"), undos);

@@ -14,9 +14,10 @@ namespace toolbar_test {
 
 class CommandGame : public OpenToolbar {
 protected:
-    // Messages get the headless answer unless a test installs other dialogs. The palette (a
-    // stand-in) holds 40 colours, the left brush in cell 0 and the right one in cell 1, the
-    // left one picked last.
+    // Messages get the headless answer unless a test installs other dialogs. The palette holds
+    // 40 known colours, the left brush in cell 0 and the right one in cell 1, the left one picked
+    // last: its draw keeps storing the picker's colour into cell 0 and copying cell 0 into the
+    // controller's brush_color1.
     void SetUp() override {
         OpenToolbar::SetUp();
         if (HasFatalFailure()) return;

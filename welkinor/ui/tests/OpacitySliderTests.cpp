@@ -152,11 +152,16 @@ TEST_F(OpacitySliders, HiddenSlidersAndApplyStayOutsideTheView) {
         EXPECT_EQ(Var(Instance(kTolerance), "active"), 0);
         EXPECT_EQ(Var(Instance(kTolerance), "tolerance"), 0.2);
     }
-    // In their own modes they are back where they belong.
+    // In their own modes they are back where they belong. The tolerance slider keeps its x from
+    // the room while the bottom row moves right with the window's edge: at 1280 x 1024 its left
+    // end lies under the Redo button (832, 972), so it is found in the middle of its travel.
     UpdateGui(1280, 1024);
     SetText(Controller(), "edit_mode", "pipetteselect");
     Step(At(500, 400));
-    EXPECT_EQ(CallBuiltin("collision_point", {kToleranceX, kToleranceY + 256.0, app::obj::oToolParent, 0, 1}), kTolerance);
+    EXPECT_EQ(Builtin(Instance(kTolerance), "x"), kToleranceX);
+    EXPECT_EQ(Builtin(Instance(kTolerance), "y"), kToleranceY + 256);
+    EXPECT_EQ(CallBuiltin("collision_point", {kToleranceX + 31.0, kToleranceY + 256.0, app::obj::oToolParent, 0, 1}),
+              kTolerance);
     SetText(Controller(), "edit_mode", "hsv");
     Step(At(500, 400));
     EXPECT_EQ(CallBuiltin("collision_point", {984 + 256.0, 48, app::obj::oToolParent, 0, 1}), kHSVApply);

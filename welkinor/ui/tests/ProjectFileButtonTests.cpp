@@ -49,6 +49,9 @@ protected:
         Window_SetCaption("untitled.welk");
         c_ = Controller();
         m_Start = Sky();
+        // The editor has drawn before the user can click: the palette's first draw has made the
+        // left brush's cell the picker's black.
+        Frame(At(0, 0));
     }
     void TearDown() override {
         Dialogs_Set(Dialogs_CreateHeadless());

@@ -66,12 +66,6 @@ void DrawSpriteExt(DynValue*, CInstance* self, CInstance*, int argc, DynValue* a
 }
 void DrawSelf(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) { Record("draw_self", self, argc, args); }
 void DrawText(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) { Record("draw_text", self, argc, args); }
-void DrawSetColour(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Record("draw_set_colour", self, argc, args);
-}
-void DrawSetHalign(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Record("draw_set_halign", self, argc, args);
-}
 void WindowWidth(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, g_WindowWidth); }
 void WindowHeight(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, g_WindowHeight); }
 void SurfaceResize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -112,8 +106,6 @@ void ToolbarGame::SetUp() {
     StandIn("draw_sprite_ext", DrawSpriteExt, 9);
     StandIn("draw_self", DrawSelf, 0);
     StandIn("draw_text", DrawText, 3);
-    StandIn("draw_set_colour", DrawSetColour, 1);
-    StandIn("draw_set_halign", DrawSetHalign, 1);
     StandIn("window_get_width", WindowWidth, 0);
     StandIn("window_get_height", WindowHeight, 0);
     StandIn("surface_resize", SurfaceResize, 3);
@@ -190,6 +182,8 @@ void ToolbarGame::Step() {
         UpdateActiveLists();
     });
     EXPECT_EQ(code, -12345) << Log();
+}
+
 void ToolbarGame::Step(const Pointer& pointer) {
     SetInput(pointer);
     const int code = CatchExit([&] {
