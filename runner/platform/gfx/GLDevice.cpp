@@ -12,6 +12,7 @@
 #include "platform/gfx/GLFixedFunction.h"
 #include "platform/gfx/GLFixedFunctionPrograms.h"
 #include "platform/gfx/GLProgram.h"
+#include "platform/gfx/GLVertexStream.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxVertexLayout.h"
 #include "platform/window/OSWindow.h"
@@ -122,10 +123,12 @@ struct FormatInfo {
     bool red;     // one channel: green, blue and alpha read as 1
 };
 
-bool LookUpFormat(uint32_t format, FormatInfo* info) {
+// The 8-bit formats are stored as the library picks for blue-green-red-alpha bytes (see
+// GLDevice::Init); colourInternal is that choice.
+bool LookUpFormat(uint32_t format, GLenum colourInternal, FormatInfo* info) {
     switch (format) {
-        case GFX_FMT_A8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false}; return true;
-        case GFX_FMT_X8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, true, false}; return true;
+        case GFX_FMT_A8R8G8B8: *info = {colourInternal, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false}; return true;
+        case GFX_FMT_X8R8G8B8: *info = {colourInternal, GL_BGRA, GL_UNSIGNED_BYTE, 4, true, false}; return true;
         case GFX_FMT_A4R4G4B4:
             *info = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, false, false};
             return true;
@@ -152,6 +155,11 @@ public:
     bool m_Locked = false;
     GfxRect m_LockRect;
     std::vector<uint8_t> m_LockBuffer;
+    // A clear of the whole depth-stencil buffer that no draw has needed yet: GL_DEPTH_BUFFER_BIT
+    // and GL_STENCIL_BUFFER_BIT for the parts pending, with the values they are cleared to.
+    GLbitfield m_PendingClear = 0;
+    float m_PendingDepth = 1.0f;
+    GLint m_PendingStencil = 0;
 };
 
 class GLDevice final : public GfxDevice {
@@ -240,6 +248,7 @@ public:
 
 private:
     GLTexture* Known(GfxTexture* texture) const;
+    GLenum ColourStorage();
     bool AllocateStorage(GLTexture* texture);
     void ReleaseStorage(GLTexture* texture);
     bool SelectFixedFunction();
@@ -250,6 +259,14 @@ private:
     void ApplyBlend();
     void ApplyStencil();
     void BindDrawTargets();
+    bool ClearReachesAllOf(const GLTexture* t) const;
+    void CarryOutPendingClear(GLTexture* owner);
+    void SettleBackBuffer();
+    void BeforeWriting(GLTexture* t, bool wholeOverwritten);
+    void BeforeWritingTargets();
+    void ExchangeStorage(GLTexture* a, GLTexture* b);
+    void ClearStorage(GLTexture* t, uint32_t colour);
+    void CopyStorage(GLTexture* from, const GfxRect& fromRect, GLTexture* to, const GfxRect& toRect, bool linear);
     // A state that changes which fixed-function program draws; uniforms out of date.
     void FixedFunctionKeyChanged() { m_FixedFunctionKeyDirty = true; }
     void FixedFunctionStale(uint32_t groups) {
@@ -291,13 +308,17 @@ private:
     GLTexture* m_DepthOwner = nullptr;
     GLuint m_DrawFramebuffer = 0;
     bool m_TargetsDirty = true;
+    GLenum m_ColourInternal = GL_RGBA8;
+    // The back buffer's contents while they are not in its storage: a whole copy of a render
+    // target not made yet, or a clear of all of it not carried out yet (see SettleBackBuffer).
+    GLTexture* m_BackBufferCopyOf = nullptr;
+    bool m_BackBufferClearPending = false;
+    uint32_t m_BackBufferClearColour = 0;
 
     GfxVertexLayout m_Layout;
     bool m_HasLayout = false;
     GLuint m_VertexArray = 0;
-    GLuint m_VertexBuffer = 0;
-    size_t m_VertexBufferSize = 0;
-    size_t m_VertexBufferUsed = 0;
+    GLVertexStream m_VertexStream;
 
     std::unique_ptr<GLFixedFunctionPrograms> m_FixedFunction;
     GLFixedFunctionProgram* m_FixedFunctionCurrent = nullptr;
@@ -372,16 +393,16 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     }
 
     glGenVertexArrays(1, &m_VertexArray);
-    glGenBuffers(1, &m_VertexBuffer);
+    const bool streaming = m_VertexStream.Init();
     glGenFramebuffers(1, &m_DrawFramebuffer);
     glGenSamplers(GFX_MAX_STAGES, m_Samplers);
     uint32_t code = 0;
-    if (TakeGLError(&code) || m_VertexArray == 0 || m_VertexBuffer == 0 || m_DrawFramebuffer == 0) {
+    if (TakeGLError(&code) || m_VertexArray == 0 || !streaming || m_DrawFramebuffer == 0) {
         Fail("could not create the vertex and framebuffer objects", code);
         return false;
     }
     glBindVertexArray(m_VertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_VertexStream.Buffer());
     for (int i = 0; i < GFX_MAX_STAGES; ++i) glBindSampler(static_cast<GLuint>(i), m_Samplers[i]);
 
     // Fixed settings: no dithering, the first vertex gives a flat primitive its
@@ -393,13 +414,14 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
+    m_ColourInternal = ColourStorage();
     m_BackBuffer = new GLTexture();
     m_BackBuffer->m_Width = width;
     m_BackBuffer->m_Height = height;
     m_BackBuffer->m_Format = GFX_FMT_A8R8G8B8;
     m_BackBuffer->m_RenderTarget = true;
     m_BackBuffer->m_BackBuffer = true;
-    LookUpFormat(GFX_FMT_A8R8G8B8, &m_BackBuffer->m_Info);
+    LookUpFormat(GFX_FMT_A8R8G8B8, m_ColourInternal, &m_BackBuffer->m_Info);
     if (!AllocateStorage(m_BackBuffer)) {
         delete m_BackBuffer;
         m_BackBuffer = nullptr;
@@ -422,6 +444,30 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     return true;
 }
 
+// The internal format of the 8-bit colour formats. Given blue-green-red-alpha bytes and no
+// size, the library stores them in its own byte order, the window's: a copy between two such
+// surfaces, the present's included, is then a plain copy of rows rather than a conversion
+// run over every pixel. Should the library keep fewer than eight bits a channel that way, the
+// sized format is used.
+GLenum GLDevice::ColourStorage() {
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);  // a unit no stage uses
+    glBindTexture(GL_TEXTURE_2D, probe);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    bool eightBits = true;
+    for (GLenum channel : {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE}) {
+        GLint bits = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, channel, &bits);
+        eightBits = eightBits && bits == 8;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &probe);
+    TakeGLError(nullptr);
+    return eightBits ? GL_RGBA : GL_RGBA8;
+}
+
 GLDevice::~GLDevice() {
     if (m_Context == nullptr) return;
     SDL_GL_MakeCurrent(m_Window, m_Context);
@@ -441,7 +487,7 @@ GLDevice::~GLDevice() {
     m_FixedFunction.reset();
     glDeleteSamplers(GFX_MAX_STAGES, m_Samplers);
     glDeleteFramebuffers(1, &m_DrawFramebuffer);
-    glDeleteBuffers(1, &m_VertexBuffer);
+    m_VertexStream.Release();
     glDeleteVertexArrays(1, &m_VertexArray);
     SDL_GL_DeleteContext(m_Context);
 }
@@ -535,8 +581,11 @@ bool GLDevice::Present() {
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return false;
+    // A back buffer that stands for a copy of a target shows that target.
+    if (m_BackBufferClearPending) SettleBackBuffer();
+    const GLTexture* shown = m_BackBufferCopyOf != nullptr ? m_BackBufferCopyOf : m_BackBuffer;
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BackBuffer->m_Framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shown->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GLint w = static_cast<GLint>(m_BackBuffer->m_Width), h = static_cast<GLint>(m_BackBuffer->m_Height);
@@ -545,6 +594,7 @@ bool GLDevice::Present() {
     glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_Window);
+    m_VertexStream.EndFrame();
     m_TargetsDirty = true;
     BindDrawTargets();
     uint32_t code = 0;
@@ -563,7 +613,10 @@ bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height) {
     replacement.m_Texture = replacement.m_Depth = replacement.m_Framebuffer = 0;
     replacement.m_Width = width;
     replacement.m_Height = height;
+    replacement.m_PendingClear = 0;  // fresh storage starts cleared
     if (!AllocateStorage(&replacement)) return false;
+    m_BackBufferCopyOf = nullptr;
+    m_BackBufferClearPending = false;
     ReleaseStorage(m_BackBuffer);
     *m_BackBuffer = replacement;
     for (int i = 0; i < GFX_MAX_RENDER_TARGETS; ++i) m_Targets[i] = nullptr;
@@ -893,7 +946,7 @@ void GLDevice::ReleaseStorage(GLTexture* t) {
 
 GfxTexture* GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format, bool renderTarget) {
     FormatInfo info{};
-    if (!LookUpFormat(format, &info)) {
+    if (!LookUpFormat(format, m_ColourInternal, &info)) {
         Fail("texture format not supported", format);
         return nullptr;
     }
@@ -920,6 +973,8 @@ GfxTexture* GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t fo
 void GLDevice::DestroyTexture(GfxTexture* texture) {
     GLTexture* t = Known(texture);
     if (t == nullptr || t == m_BackBuffer) return;
+    // The back buffer keeps the pixels it stands for: it takes the storage that holds them.
+    BeforeWriting(t, true);
     for (auto& bound : m_Textures) {
         if (bound == t) bound = nullptr;
     }
@@ -990,6 +1045,7 @@ bool GLDevice::UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t
     if (!RectInside(t, x, y, width, height)) return false;
     uint32_t bpp = t->m_Info.bytesPerPixel;
     if (pitch < static_cast<uint64_t>(width) * bpp || pitch % bpp != 0) return false;
+    BeforeWriting(t, false);
     glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
     glBindTexture(GL_TEXTURE_2D, t->m_Texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bpp));
@@ -1078,6 +1134,100 @@ void GLDevice::BindDrawTargets() {
 }
 
 // ---------------------------------------------------------------------------------
+// The back buffer's deferred contents
+//
+// A frame drawn into a surface ends with the back buffer cleared and then covered whole by a
+// copy of that surface, and the present copies the back buffer again into the window. The
+// device keeps the back buffer's contents as a note while it can: a whole clear waits as a
+// colour, a whole copy of a render target of the same size and format waits as that target.
+// The present then shows the target itself. Whatever reads or draws into the back buffer first
+// settles the note into its storage; a target that is about to change while the back buffer
+// stands for it hands over its storage when all of it is about to be overwritten (the usual
+// clear at the start of the next frame), or settles the note first otherwise.
+
+// Puts the back buffer's contents into its storage.
+void GLDevice::SettleBackBuffer() {
+    if (m_BackBufferCopyOf != nullptr) {
+        GLTexture* from = m_BackBufferCopyOf;
+        m_BackBufferCopyOf = nullptr;
+        const GfxRect whole{0, 0, static_cast<int32_t>(from->m_Width), static_cast<int32_t>(from->m_Height)};
+        CopyStorage(from, whole, m_BackBuffer, whole, false);
+    }
+    if (m_BackBufferClearPending) {
+        m_BackBufferClearPending = false;
+        ClearStorage(m_BackBuffer, m_BackBufferClearColour);
+    }
+}
+
+// The texture's storage is about to be written (all of it, with wholeOverwritten).
+void GLDevice::BeforeWriting(GLTexture* t, bool wholeOverwritten) {
+    if (t == m_BackBuffer) {
+        if (wholeOverwritten) {
+            m_BackBufferCopyOf = nullptr;
+            m_BackBufferClearPending = false;
+        } else {
+            SettleBackBuffer();
+        }
+    } else if (t != nullptr && t == m_BackBufferCopyOf) {
+        if (wholeOverwritten) {
+            // The target's pixels become the back buffer's; what the target held is overwritten.
+            ExchangeStorage(m_BackBuffer, t);
+            m_BackBufferCopyOf = nullptr;
+        } else {
+            SettleBackBuffer();
+        }
+    }
+}
+
+// A draw is about to write into the bound targets.
+void GLDevice::BeforeWritingTargets() {
+    if (m_BackBufferCopyOf == nullptr && !m_BackBufferClearPending) return;
+    for (GLTexture* t : m_Targets) BeforeWriting(t, false);
+}
+
+// Swaps the colour storage of two textures of the same size and format.
+void GLDevice::ExchangeStorage(GLTexture* a, GLTexture* b) {
+    std::swap(a->m_Texture, b->m_Texture);
+    std::swap(a->m_Framebuffer, b->m_Framebuffer);
+    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
+        if (m_Textures[stage] != a && m_Textures[stage] != b) continue;
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, m_Textures[stage]->m_Texture);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    m_TargetsDirty = true;
+    BindDrawTargets();
+}
+
+// Clears all of a texture's colour storage.
+void GLDevice::ClearStorage(GLTexture* t, uint32_t colour) {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->m_Framebuffer);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(Unorm8(colour, 16), Unorm8(colour, 8), Unorm8(colour, 0), Unorm8(colour, 24));
+    glClear(GL_COLOR_BUFFER_BIT);
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    BindDrawTargets();
+}
+
+// Copies (and scales) a rectangle of one texture's colour storage onto another's. Copies ignore
+// the colour write mask, as on the device.
+void GLDevice::CopyStorage(GLTexture* from, const GfxRect& fromRect, GLTexture* to, const GfxRect& toRect,
+                           bool linear) {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from->m_Framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->m_Framebuffer);
+    GLenum attachment = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &attachment);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(fromRect.left, fromRect.top, fromRect.right, fromRect.bottom, toRect.left, toRect.top,
+                      toRect.right, toRect.bottom, GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    BindDrawTargets();
+}
+
+// ---------------------------------------------------------------------------------
 // Drawing
 
 bool GLDevice::SetFVF(uint32_t fvf) {
@@ -1135,6 +1285,10 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     uint64_t bytes = static_cast<uint64_t>(count) * stride;
     if (bytes > (uint64_t{1} << 31)) return false;
 
+    if (m_RenderStates[GFX_RS_ZENABLE] != 0 || m_RenderStates[GFX_RS_STENCILENABLE] != 0) {
+        CarryOutPendingClear(m_DepthOwner);
+    }
+    BeforeWritingTargets();
     BindDrawTargets();
     GLuint program;
     if (m_Program != nullptr) {
@@ -1155,26 +1309,12 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     }
 
     glBindVertexArray(m_VertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-    // The vertex store is a ring: draws append behind each other without waiting, and
-    // a full store is replaced by a fresh one (the old one lives on while in use).
-    size_t base = (m_VertexBufferUsed + 15) & ~size_t{15};
-    if (bytes > m_VertexBufferSize || base + bytes > m_VertexBufferSize) {
-        m_VertexBufferSize = std::max<size_t>(m_VertexBufferSize, std::max<size_t>(bytes, size_t{4} << 20));
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_VertexBufferSize), nullptr, GL_STREAM_DRAW);
-        base = 0;
-    }
-    void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(base), static_cast<GLsizeiptr>(bytes),
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (mapped == nullptr) {
-        uint32_t code = 0;
-        TakeGLError(&code);
-        Fail("could not map the vertex store", code);
+    size_t base = 0;
+    uint32_t streamError = 0;
+    if (!m_VertexStream.Write(vertices, static_cast<size_t>(bytes), &base, &streamError)) {
+        Fail("could not write the vertex store", streamError);
         return false;
     }
-    std::memcpy(mapped, vertices, bytes);
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-    m_VertexBufferUsed = base + bytes;
 
     // A program of the graphics code reads its attributes by name; the fixed function
     // reads the four usages at their fixed locations.
@@ -1218,30 +1358,92 @@ bool GLDevice::FinishDraw() {
     return true;
 }
 
+// A clear (which covers the viewport where all the bound attachments overlap) reaches every
+// pixel of the texture.
+bool GLDevice::ClearReachesAllOf(const GLTexture* t) const {
+    if (t == nullptr || m_Viewport.X != 0 || m_Viewport.Y != 0 || m_Viewport.Width < t->m_Width ||
+        m_Viewport.Height < t->m_Height) {
+        return false;
+    }
+    for (const GLTexture* bound : m_Targets) {
+        if (bound != nullptr && (bound->m_Width < t->m_Width || bound->m_Height < t->m_Height)) return false;
+    }
+    const GLTexture* depth = m_DepthOwner;
+    return depth == nullptr || (depth->m_Width >= t->m_Width && depth->m_Height >= t->m_Height);
+}
+
+// Carries out the owner's pending depth-stencil clear over the whole buffer.
+void GLDevice::CarryOutPendingClear(GLTexture* owner) {
+    if (owner == nullptr || owner->m_PendingClear == 0) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_Framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
+    glDepthMask(GL_TRUE);
+    glClearDepth(owner->m_PendingDepth);
+    glStencilMask(0xFFFFFFFF);
+    glClearStencil(owner->m_PendingStencil);
+    glClear(owner->m_PendingClear);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    owner->m_PendingClear = 0;
+    ApplyRenderState(GFX_RS_ZWRITEENABLE);
+    ApplyStencil();
+    BindDrawTargets();
+}
+
 bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
     if ((flags & ~(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 || flags == 0) return false;
     if ((flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 && m_DepthOwner == nullptr) return false;
     if (!(z >= 0.0f && z <= 1.0f)) return false;
+    GLbitfield depthBits = 0;
+    if (flags & GFX_CLEAR_ZBUFFER) depthBits |= GL_DEPTH_BUFFER_BIT;
+    if (flags & GFX_CLEAR_STENCIL) depthBits |= GL_STENCIL_BUFFER_BIT;
+    if (depthBits != 0 && ClearReachesAllOf(m_DepthOwner)) {
+        // Two-dimensional drawing never tests depth or stencil, yet clears them with the colour
+        // every frame: a whole-buffer clear waits for the first draw that tests them.
+        GLTexture* owner = m_DepthOwner;
+        owner->m_PendingClear |= depthBits;
+        if (depthBits & GL_DEPTH_BUFFER_BIT) owner->m_PendingDepth = z;
+        if (depthBits & GL_STENCIL_BUFFER_BIT) owner->m_PendingStencil = static_cast<GLint>(stencil & 0xFF);
+        depthBits = 0;
+    } else if (depthBits != 0) {
+        CarryOutPendingClear(m_DepthOwner);
+    }
+    bool colourWanted = (flags & GFX_CLEAR_TARGET) != 0;
+    if (colourWanted) {
+        bool onlyBackBuffer = m_Targets[0] == m_BackBuffer;
+        for (int i = 1; i < GFX_MAX_RENDER_TARGETS; ++i) onlyBackBuffer = onlyBackBuffer && m_Targets[i] == nullptr;
+        if (onlyBackBuffer && ClearReachesAllOf(m_BackBuffer)) {
+            // The back buffer is often cleared and then covered whole by a copy before anything
+            // else meets it: the clear waits until its pixels are needed.
+            m_BackBufferCopyOf = nullptr;
+            m_BackBufferClearPending = true;
+            m_BackBufferClearColour = colour;
+            colourWanted = false;
+        } else {
+            for (GLTexture* t : m_Targets) {
+                if (t != nullptr) BeforeWriting(t, ClearReachesAllOf(t));
+            }
+        }
+    }
+    if (!colourWanted && depthBits == 0) return true;
     BindDrawTargets();
     // Only the viewport rectangle is cleared; no write mask limits a clear.
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(m_Viewport.X), static_cast<GLint>(m_Viewport.Y),
               static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
-    GLbitfield bits = 0;
-    if (flags & GFX_CLEAR_TARGET) {
+    GLbitfield bits = depthBits;
+    if (colourWanted) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(Unorm8(colour, 16), Unorm8(colour, 8), Unorm8(colour, 0), Unorm8(colour, 24));
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & GFX_CLEAR_ZBUFFER) {
+    if (bits & GL_DEPTH_BUFFER_BIT) {
         glDepthMask(GL_TRUE);
         glClearDepth(z);
-        bits |= GL_DEPTH_BUFFER_BIT;
     }
-    if (flags & GFX_CLEAR_STENCIL) {
+    if (bits & GL_STENCIL_BUFFER_BIT) {
         glStencilMask(0xFFFFFFFF);
         glClearStencil(static_cast<GLint>(stencil & 0xFF));
-        bits |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
     glDisable(GL_SCISSOR_TEST);
@@ -1392,6 +1594,7 @@ bool GLDevice::ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t wid
     GLTexture* t = Known(source);
     if (t == nullptr || out == nullptr || !RectInside(t, x, y, width, height)) return false;
     if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0) return false;
+    if (t == m_BackBuffer) SettleBackBuffer();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
@@ -1421,19 +1624,19 @@ bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTex
         !RectInside(d, dr.left, dr.top, static_cast<int64_t>(dr.right) - dr.left, static_cast<int64_t>(dr.bottom) - dr.top)) {
         return false;
     }
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->m_Framebuffer);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->m_Framebuffer);
-    GLenum attachment = GL_COLOR_ATTACHMENT0;
-    glDrawBuffers(1, &attachment);
-    // Copies ignore the colour write mask, as on the device.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                      GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
-    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
-    m_TargetsDirty = true;
-    BindDrawTargets();
+    if (s == m_BackBuffer) SettleBackBuffer();
+    const bool wholeSource = sr.left == 0 && sr.top == 0 && sr.right == static_cast<int32_t>(s->m_Width) &&
+                             sr.bottom == static_cast<int32_t>(s->m_Height);
+    const bool wholeDest = dr.left == 0 && dr.top == 0 && dr.right == static_cast<int32_t>(d->m_Width) &&
+                           dr.bottom == static_cast<int32_t>(d->m_Height);
+    if (d == m_BackBuffer && wholeSource && wholeDest && s->m_RenderTarget && s->m_Width == d->m_Width &&
+        s->m_Height == d->m_Height && s->m_Format == d->m_Format) {
+        m_BackBufferCopyOf = s;
+        m_BackBufferClearPending = false;
+        return true;
+    }
+    BeforeWriting(d, wholeDest);
+    CopyStorage(s, sr, d, dr, linear);
     uint32_t code = 0;
     if (TakeGLError(&code)) {
         Fail("copy failed", code);

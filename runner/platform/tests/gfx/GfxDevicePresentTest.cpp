@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <functional>
+
 namespace {
 
 struct WindowPixels {
@@ -39,37 +41,74 @@ WindowPixels GrabWindow(SDL_Window* window, int w, int h) {
     return result;
 }
 
-TEST(GfxDevicePresent, ShowsTheTopRowAtTheTopOfTheWindow) {
+constexpr int kW = 32, kH = 24;
+
+// Runs a test body with a shown window, a device on it and the 2-D states set.
+void WithShownWindow(const char* title, const std::function<void(SDL_Window*, GfxDevice&)>& body) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     GfxDevice_PrepareWindowAttributes();
-    const int w = 32, h = 24;
-    SDL_Window* window = SDL_CreateWindow("gfx present", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow(title, 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        std::unique_ptr<GfxDevice> device = GfxDevice_Create(OSWindow_HandleOf(window), w, h);
+        std::unique_ptr<GfxDevice> device = GfxDevice_Create(OSWindow_HandleOf(window), kW, kH);
         ASSERT_NE(device, nullptr);
         for (int i = 0; i < 10; ++i) {
             SDL_PumpEvents();
             SDL_Delay(10);
         }
-        device->SetTransform(GFX_TS_VIEW, View2D(w, h));
-        device->SetTransform(GFX_TS_PROJECTION, Projection2D(w, h));
+        device->SetTransform(GFX_TS_VIEW, View2D(kW, kH));
+        device->SetTransform(GFX_TS_PROJECTION, Projection2D(kW, kH));
         device->SetRenderState(GFX_RS_LIGHTING, 0);
         device->SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
         device->SetRenderState(GFX_RS_ZENABLE, 0);
-        ASSERT_TRUE(device->Clear(GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0));
-        Vertex16 v[4] = {{0, 0, 0, 0xFFFF0000}, {32, 0, 0, 0xFFFF0000}, {0, 8, 0, 0xFFFF0000},
-                         {32, 8, 0, 0xFFFF0000}};
-        ASSERT_TRUE(device->SetFVF(GFX_FVF_BATCH16));
-        ASSERT_TRUE(device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex16)));
-        ASSERT_TRUE(device->Present());
-        WindowPixels shown = GrabWindow(window, w, h);
-        ASSERT_TRUE(shown.ok);
-        for (int y = 0; y < h; ++y) {
-            ASSERT_EQ(shown.rgb[static_cast<size_t>(y * w + 5)], y < 8 ? 0xFF0000u : 0x0000FFu) << y;
-        }
+        body(window, *device);
     }
     SDL_DestroyWindow(window);
+}
+
+// Clears the current target blue and draws its top 8 rows red.
+void DrawRedBand(GfxDevice& device) {
+    ASSERT_TRUE(device.Clear(GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0));
+    Vertex16 v[4] = {{0, 0, 0, 0xFFFF0000}, {32, 0, 0, 0xFFFF0000}, {0, 8, 0, 0xFFFF0000},
+                     {32, 8, 0, 0xFFFF0000}};
+    ASSERT_TRUE(device.SetFVF(GFX_FVF_BATCH16));
+    ASSERT_TRUE(device.DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex16)));
+}
+
+void ExpectRedBandOnTop(SDL_Window* window, const char* when) {
+    WindowPixels shown = GrabWindow(window, kW, kH);
+    ASSERT_TRUE(shown.ok) << when;
+    for (int y = 0; y < kH; ++y) {
+        ASSERT_EQ(shown.rgb[static_cast<size_t>(y * kW + 5)], y < 8 ? 0xFF0000u : 0x0000FFu) << when << " " << y;
+    }
+}
+
+TEST(GfxDevicePresent, ShowsTheTopRowAtTheTopOfTheWindow) {
+    WithShownWindow("gfx present", [](SDL_Window* window, GfxDevice& device) {
+        DrawRedBand(device);
+        ASSERT_TRUE(device.Present());
+        ExpectRedBandOnTop(window, "drawn on the back buffer");
+    });
+}
+
+// A surface copied whole onto the back buffer is what the present shows, and it stays shown
+// when the surface changes afterwards.
+TEST(GfxDevicePresent, ShowsASurfaceCopiedWholeOntoTheBackBuffer) {
+    WithShownWindow("gfx present copy", [](SDL_Window* window, GfxDevice& device) {
+        GfxTexture* surface = device.CreateTexture(kW, kH, GFX_FMT_A8R8G8B8, true);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(device.SetRenderTarget(0, surface));
+        DrawRedBand(device);
+        ASSERT_TRUE(device.SetRenderTarget(0, device.BackBuffer()));
+        ASSERT_TRUE(device.Clear(GFX_CLEAR_TARGET, 0xFF00FF00, 1.0f, 0));
+        ASSERT_TRUE(device.StretchRect(surface, nullptr, device.BackBuffer(), nullptr, false));
+        for (const char* when : {"after the copy", "after the surface was cleared"}) {
+            ASSERT_TRUE(device.Present());
+            ExpectRedBandOnTop(window, when);
+            ASSERT_TRUE(device.SetRenderTarget(0, surface));
+            ASSERT_TRUE(device.Clear(GFX_CLEAR_TARGET, 0xFF00FF00, 1.0f, 0));
+        }
+    });
 }
 
 }  // namespace

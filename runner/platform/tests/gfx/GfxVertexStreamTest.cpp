@@ -1,0 +1,81 @@
+// The vertex store: every write of a frame stays whole in the buffer until the frame is closed,
+// frames the renderer has finished are written over without fresh storage, and a frame larger
+// than the ring makes it grow.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <utility>
+#include <vector>
+
+#include "GfxTestSupport.h"
+#include "platform/gfx/GLVertexStream.h"
+
+namespace {
+
+struct StreamCase {
+    const char* what;
+    size_t writeSize;
+    int writesPerFrame;
+    int frames;
+    bool finishFrames;  // wait for the renderer before closing each frame
+    bool expectGrowth;  // the ring ends larger than the store's first size
+};
+
+// The bytes of a write, different for each write.
+std::vector<uint8_t> Pattern(size_t size, int serial) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(serial * 31 + i * 7);
+    return bytes;
+}
+
+TEST_F(GfxDeviceTest, TheVertexStoreKeepsEachFramesWritesAndReusesFinishedFrames) {
+    const size_t mb = size_t{1} << 20;
+    const StreamCase cases[] = {
+        {"finished frames of a quarter of the ring", mb, 1, 40, true, false},
+        {"finished frames of many small writes", 24 * 1000, 30, 40, true, false},
+        {"one frame larger than the ring", mb, 9, 1, false, true},
+        {"one write larger than the ring", 9 * mb, 1, 2, true, true},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLVertexStream stream;
+        ASSERT_TRUE(stream.Init());
+        size_t firstCapacity = 0;
+        int serial = 0;
+        for (int frame = 0; frame < c.frames; ++frame) {
+            // The writes since the storage was last replaced: (offset, serial).
+            std::vector<std::pair<size_t, int>> live;
+            for (int w = 0; w < c.writesPerFrame; ++w) {
+                const std::vector<uint8_t> bytes = Pattern(c.writeSize, serial);
+                const uint64_t replacements = stream.Replacements();
+                size_t offset = 0;
+                uint32_t error = 0;
+                ASSERT_TRUE(stream.Write(bytes.data(), bytes.size(), &offset, &error)) << error;
+                if (firstCapacity == 0) firstCapacity = stream.Capacity();
+                if (stream.Replacements() != replacements) live.clear();
+                EXPECT_EQ(offset % 16, 0u);
+                ASSERT_LE(offset + bytes.size(), stream.Capacity());
+                live.emplace_back(offset, serial++);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, stream.Buffer());
+            for (const auto& [offset, id] : live) {
+                std::vector<uint8_t> back(c.writeSize);
+                glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset),
+                                   static_cast<GLsizeiptr>(back.size()), back.data());
+                ASSERT_TRUE(back == Pattern(c.writeSize, id)) << "write " << id << " of frame " << frame;
+            }
+            if (c.finishFrames) glFinish();
+            stream.EndFrame();
+        }
+        if (c.expectGrowth) {
+            EXPECT_GT(stream.Capacity(), size_t{4} << 20);  // the store starts at 4 MB
+        } else {
+            // Only the first storage was ever made: finished frames are written over.
+            EXPECT_EQ(stream.Replacements(), 1u);
+            EXPECT_EQ(stream.Capacity(), firstCapacity);
+        }
+        stream.Release();
+    }
+}
+
+}  // namespace
