@@ -125,6 +125,16 @@ const SeamEntry kSeams[] = {
     SeamEntry{"Support_SetMessagePump", Support_HasMessagePump},
     // Built-in families (InstallFamilies.cpp).
     KW_SEAM(g_StartupHooks, registerFamily),
+    KW_SEAM(g_WindowHooks, registerPauseEvent),
+    KW_SEAM(g_InputHooks, platformStep),
+    KW_SEAM(g_InputHooks, updateGamepads),
+    KW_SEAM(g_InputHooks, shutdownGamepads),
+    KW_SEAM(g_InputHooks, postGamepadsDiscovered),
+    KW_SEAM(g_InputHooks, joystickEvents),
+    KW_SEAM(g_WindowHooks, deviceChanged),
+    KW_SEAM(g_StartupHooks, clearHighScores),
+    KW_SEAM(g_StartupHooks, saveHighScores),
+    KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
 };
 
 #undef KW_SEAM

@@ -99,6 +99,16 @@ const char* const kExpectedSeams[] = {
     "MemoryManager_SetOutOfMemoryNotifier",
     "Support_SetMessagePump",
     "g_StartupHooks.registerFamily",
+    "g_WindowHooks.registerPauseEvent",
+    "g_InputHooks.platformStep",
+    "g_InputHooks.updateGamepads",
+    "g_InputHooks.shutdownGamepads",
+    "g_InputHooks.postGamepadsDiscovered",
+    "g_InputHooks.joystickEvents",
+    "g_WindowHooks.deviceChanged",
+    "g_StartupHooks.clearHighScores",
+    "g_StartupHooks.saveHighScores",
+    "Hooks_Network()",
 };
 
 std::string Joined(const std::vector<std::string>& names) {
