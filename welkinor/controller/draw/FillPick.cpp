@@ -69,8 +69,6 @@ void MakeTriangle(DrawFrame& f) {
         CompiledLocal edge, triangles;
         CallScript(ksc_Script_vertices_get_line, self, other, &edge, Pick(self, 0), Pick(self, 2));
         DynValue* args[] = {&edge};
-        DynValue_Free(&triangles);
-        DynValue_SetUndefinedRaw(&triangles);
         ksc_Script_edge_get_triangles(self, other, &triangles, 1, args);
         const double sharing = Compiled_Real(CallValues(self, other, &f.call, fn::array_length_1d, &triangles));
         if (Compiled_EqualReal(sharing, 2)) {
