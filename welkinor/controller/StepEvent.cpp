@@ -133,12 +133,7 @@ void ksc_Object_oController_Step_0(CInstance* self, CInstance* other) {
     trace.line = 29;
     if ((in.ButtonReleased(mb_left) || in.ButtonReleased(mb_right) || in.KeyReleased(vk_anykey)) &&
         Compiled_EqualReal(GetOr0(self, undo_worthy), 1)) {
-        trace.line = 30;
-        Set(self, undo_worthy, 0);
-        trace.line = 31;
-        CallScript(ksc_Script_undo_add_layer, self, other, &call);
-        trace.line = 32;
-        Set(self, num_redo_layers, 0);
+        TakeStrokeSnapshot(self, other, &call, trace, 30);
     }
     // Undo and redo; Z wins when both are pressed. A create stroke whose snapshot is still due
     // gets it first: undo then steps back over that stroke, and redo (its list dropped by the

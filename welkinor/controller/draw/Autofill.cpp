@@ -11,6 +11,7 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/edit/EditScripts.h"
+#include "welkinor/controller/StrokeSnapshot.h"
 
 using namespace app;
 using namespace ctl;
@@ -40,9 +41,7 @@ void Section26_Autofill(DrawFrame& f) {
     f.trace.line = 936;
     if (in.ButtonReleased(mb_left) && ToIndex(Get(self, tool_used)) >= 1) {
         f.trace.line = 937;
-        Set(self, undo_worthy, 0);
-        CallScript(ksc_Script_undo_add_layer, self, other, &f.call);
-        Set(self, num_redo_layers, 0);
+        TakeStrokeSnapshot(self, other, &f.call, f.trace, 937, 0);
         Set(self, tool_used, 0);
     }
 }
