@@ -3,6 +3,7 @@
 // texts formatted into a fixed buffer (cut at 2,047 characters; nothing is allocated).
 #include "graphics/DebugOverlayText.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 namespace {
 
 char s_Formatted[kOverlayTextMax + 1];
+constexpr int32_t kCharactersPerPiece = kOverlayTextMax + 1;
 
 const uint8_t* Glyph(unsigned char c) {
     if (c < kDebugFontFirst || c > kDebugFontLast) return nullptr;
@@ -37,39 +39,42 @@ int32_t DebugFont_DrawText(float x, float y, float xScale, float yScale, uint32_
                            int32_t maxChars) {
     if (text == nullptr || maxChars <= 0) return 0;
     const int32_t length = static_cast<int32_t>(strnlen(text, static_cast<size_t>(maxChars)));
-    BatchVertex24* v = nullptr;
-    if (length > 0 && DebugOverlay_FontRecord() != nullptr) {
-        v = static_cast<BatchVertex24*>(
-            Graphics_AllocVerts(PR_TRIANGLELIST, DebugOverlay_FontRecord(), 24, 6 * length));
-    }
     const uint32_t device = (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+    GRTexture* font = DebugOverlay_FontRecord();
     float pen = static_cast<float>(static_cast<int32_t>(x));
     const float top = static_cast<float>(static_cast<int32_t>(y));
-    int32_t drawn = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\t') {
-            pen = static_cast<float>(static_cast<int32_t>((pen + 63.0f) / 64.0f) * 64);
-            continue;
+    // The vertices are reserved a piece of the text at a time (a formatted text is one piece)
+    // and the characters that drew nothing give theirs back.
+    for (int32_t first = 0; first < length; first += kCharactersPerPiece) {
+        const int32_t count = std::min(length - first, kCharactersPerPiece);
+        BatchVertex24* v = nullptr;
+        if (font != nullptr) v = static_cast<BatchVertex24*>(Graphics_AllocVerts(PR_TRIANGLELIST, font, 24, 6 * count));
+        int32_t drawn = 0;
+        for (int32_t i = first; i < first + count; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '\t') {
+                pen = static_cast<float>(static_cast<int32_t>((pen + 63.0f) / 64.0f) * 64);
+                continue;
+            }
+            const uint8_t* g = Glyph(c);
+            if (g == nullptr) continue;
+            const float advance = static_cast<float>(g[2]) * xScale;
+            if (c != ' ' && v != nullptr) {
+                const float x2 = pen + advance, y2 = top + static_cast<float>(g[3]) * yScale;
+                const float u1 = g[0] / 256.0f, v1 = g[1] / 128.0f;
+                const float u2 = (g[0] + g[2]) / 256.0f, v2 = (g[1] + g[3]) / 128.0f;
+                *v++ = BatchVertex24{pen, top, 0.7f, device, u1, v1};
+                *v++ = BatchVertex24{x2, top, 0.7f, device, u2, v1};
+                *v++ = BatchVertex24{x2, y2, 0.7f, device, u2, v2};
+                *v++ = BatchVertex24{x2, y2, 0.7f, device, u2, v2};
+                *v++ = BatchVertex24{pen, y2, 0.7f, device, u1, v2};
+                *v++ = BatchVertex24{pen, top, 0.7f, device, u1, v1};
+                ++drawn;
+            }
+            pen += advance;
         }
-        const uint8_t* g = Glyph(c);
-        if (g == nullptr) continue;
-        const float advance = static_cast<float>(g[2]) * xScale;
-        if (c != ' ' && v != nullptr) {
-            const float x2 = pen + advance, y2 = top + static_cast<float>(g[3]) * yScale;
-            const float u1 = g[0] / 256.0f, v1 = g[1] / 128.0f;
-            const float u2 = (g[0] + g[2]) / 256.0f, v2 = (g[1] + g[3]) / 128.0f;
-            *v++ = BatchVertex24{pen, top, 0.7f, device, u1, v1};
-            *v++ = BatchVertex24{x2, top, 0.7f, device, u2, v1};
-            *v++ = BatchVertex24{x2, y2, 0.7f, device, u2, v2};
-            *v++ = BatchVertex24{x2, y2, 0.7f, device, u2, v2};
-            *v++ = BatchVertex24{pen, y2, 0.7f, device, u1, v2};
-            *v++ = BatchVertex24{pen, top, 0.7f, device, u1, v1};
-            ++drawn;
-        }
-        pen += advance;
+        if (v != nullptr && drawn < count) Graphics_UnallocVerts(6 * (count - drawn));
     }
-    if (v != nullptr && drawn < length) Graphics_UnallocVerts(6 * (length - drawn));
     return static_cast<int32_t>(pen - x);
 }
 

@@ -191,6 +191,9 @@ TEST_F(OverlayTest, TabsControlCharactersAndWidthsOfTheBitmapFont) {
     // Formatted texts are cut at 2,047 characters.
     const std::string longText(3000, '!');
     EXPECT_EQ(DebugOverlay_Print(0, 0, kWhite, "%s", longText.c_str()), 2047 * GlyphWidth('!'));
+    // Drawn directly, a text longer than the batch holds at once is drawn in pieces.
+    const std::string longer(20000, '!');
+    EXPECT_EQ(DebugFont_DrawText(0, 0, 1, 1, kWhite, longer.c_str(), 20000), 20000 * GlyphWidth('!'));
     End_Frame(false);
 }
 
