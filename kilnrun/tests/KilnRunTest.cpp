@@ -791,6 +791,31 @@ TEST_F(KilnRunProcess, VariablesReadTheResourcesAndTheMainLoopThroughTheStartUp)
     EXPECT_GE(best, 20) << r.log;
 }
 
+// With -debug the overlay draws over every frame; fps_real is its measure, and at shutdown the
+// log holds the run's lowest, highest and average whole frame rates (past its first 101 frames).
+TEST_F(KilnRunProcess, TheDebugOverlayMeasuresTheFramesAndShutdownLogsItsStatistics) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const RunResult r = Run(TESTGAME_PATH, {"-game", Write(SizesGame(), "sizes.win"), "-debug", "-output", log_,
+                                            "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    const std::vector<std::string> fpsLines = LinesStarting(r.log, "fps ");
+    ASSERT_FALSE(fpsLines.empty()) << r.log;
+    for (const std::string& line : fpsLines) {
+        int fps = 0;
+        double real = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "fps %d fps_real %lf", &fps, &real), 2) << line;
+        EXPECT_GT(real, 0.0) << line;
+    }
+    const size_t heading = r.log.find("minFPS, maxFPS, avgFPS\n");
+    ASSERT_NE(heading, std::string::npos) << r.log;
+    int minFps = 0, maxFps = 0, avgFps = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + heading, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &minFps, &maxFps, &avgFps), 3)
+        << r.log;
+    EXPECT_GT(minFps, 0) << r.log;
+    EXPECT_LE(minFps, maxFps) << r.log;
+    EXPECT_LT(maxFps, 2147483647) << r.log;
+}
+
 // A hook whose subsystem is not built raises the run-time error naming it when a game reaches it.
 TEST_F(KilnRunProcess, ReadingAVariableOfAnUnbuiltSubsystemIsAnErrorNamingItsHook) {
     const std::string game = Write(Game({{"obj_unbuilt", {Event(0, 0, TESTGAME_UNBUILT_CREATE)}}}), "t.win");

@@ -16,6 +16,9 @@ class CInstance;
 class CPhysicsWorld;
 struct DataFileView;
 
+class IGraphicsHooks;
+IGraphicsHooks& Hooks_Graphics();
+
 class IGraphicsHooks {
 public:
     virtual ~IGraphicsHooks() = default;
@@ -34,6 +37,19 @@ public:
     virtual void ResetAfterGame() {}
     // Waits out the rest of the frame; the plain implementation sleeps with Timing_Sleep.
     virtual void WaitFrame(int64_t microseconds);
+    // Opens and closes a timing bar of the debug overlay (colour in script order; the name a
+    // constant text). Without graphics nothing is measured.
+    virtual void PushTimer(uint32_t colour, const char* name) { (void)colour, (void)name; }
+    virtual void PopTimer() {}
+};
+
+// A timing bar of the debug overlay open for the life of the object.
+class TimingBarScope {
+public:
+    TimingBarScope(uint32_t colour, const char* name) { Hooks_Graphics().PushTimer(colour, name); }
+    ~TimingBarScope() { Hooks_Graphics().PopTimer(); }
+    TimingBarScope(const TimingBarScope&) = delete;
+    TimingBarScope& operator=(const TimingBarScope&) = delete;
 };
 
 class ISpriteHooks {
