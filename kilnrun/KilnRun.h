@@ -32,6 +32,9 @@ void KilnRun_InstallDialogs();
 // The built-in families of the areas outside the spine, and the hooks those areas give the game
 // (platform queries, gamepads and joysticks, high scores, the network).
 void KilnRun_InstallFamilies();
+// The script object model: inherited property lookups of the object base, accessor calls of the
+// scope chain, and the data structures' values as roots of the script-object collection.
+void KilnRun_InstallScript();
 
 // Installs everything, checks the seams (test and debug builds), then runs the process (every
 // run until no restart is pending); answers the exit code.

@@ -109,6 +109,10 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.clearHighScores",
     "g_StartupHooks.saveHighScores",
     "Hooks_Network()",
+    "g_ObjectBaseHooks.getProperty",
+    "g_ScopeChainHooks.callGetter",
+    "g_ScopeChainHooks.callSetter",
+    "g_ObjectGCRoots.dataStructureValues",
 };
 
 std::string Joined(const std::vector<std::string>& names) {
