@@ -11,6 +11,7 @@ void KilnRun_InstallSubsystems() {
     KilnRun_InstallDialogs();
     KilnRun_InstallFamilies();
     KilnRun_InstallParticles();
+    KilnRun_InstallScript();
 }
 
 int KilnRun_Main(int argc, const char* const* argv) {

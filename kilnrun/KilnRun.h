@@ -32,6 +32,9 @@ void KilnRun_InstallDialogs();
 // The built-in families of the areas outside the spine, and the hooks those areas give the game
 // (platform queries, gamepads and joysticks, high scores, the network).
 void KilnRun_InstallFamilies();
+// The script object model: inherited property lookups of the object base, accessor calls of the
+// scope chain, and the data structures' values as roots of the script-object collection.
+void KilnRun_InstallScript();
 
 // The particle engine: its reset, shape textures, step, drawing by depth and shutdown.
 void KilnRun_InstallParticles();

@@ -6,6 +6,8 @@
 
 #include "core/Constants.h"
 #include "core/Instance.h"
+#include "core/ObjectBase.h"
+#include "core/ObjectGC.h"
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/Variables.h"
@@ -151,6 +153,11 @@ const SeamEntry kSeams[] = {
     KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
     // The particle engine (InstallParticles.cpp).
     KW_SEAM_INTERFACE(Hooks_Particles(), IParticleHooks),
+    // Script objects (InstallScript.cpp).
+    KW_SEAM(g_ObjectBaseHooks, getProperty),
+    KW_SEAM(g_ScopeChainHooks, callGetter),
+    KW_SEAM(g_ScopeChainHooks, callSetter),
+    KW_SEAM(g_ObjectGCRoots, dataStructureValues),
 };
 
 #undef KW_SEAM

@@ -123,6 +123,10 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.saveHighScores",
     "Hooks_Network()",
     "Hooks_Particles()",
+    "g_ObjectBaseHooks.getProperty",
+    "g_ScopeChainHooks.callGetter",
+    "g_ScopeChainHooks.callSetter",
+    "g_ObjectGCRoots.dataStructureValues",
 };
 
 std::string Joined(const std::vector<std::string>& names) {

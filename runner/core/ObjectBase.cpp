@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Instance.h"
@@ -153,35 +154,88 @@ void ZUObjectBase::SetValueProperty(const char* name, const DynValue* value, uin
     v->flags = attributes;
 }
 
-// Iterative, so that long chains of objects cannot exhaust the native stack. The work list is
-// kept between calls (the collector marks once per root, on the main thread).
-void ZUObjectBase::Mark(uint8_t* marks, int32_t length) {
-    static std::vector<ZUObjectBase*> pending;
-    pending.clear();
-    pending.push_back(this);
-    while (!pending.empty()) {
-        ZUObjectBase* o = pending.back();
-        pending.pop_back();
+namespace {
+
+// What a marking still has to visit: objects, and the array records whose elements may hold
+// objects. An array record is visited once per collection pass (records may be shared and
+// nested). The lists are kept between calls (the collector marks once per root, on the main
+// thread).
+struct MarkWork {
+    std::vector<ZUObjectBase*> objects;
+    std::vector<const SharedArray*> arrays;
+    std::unordered_set<const SharedArray*> arraysSeen;
+    int32_t pass = -1;
+};
+
+MarkWork& Work() {
+    static MarkWork work;
+    if (work.pass != g_ObjectGCPass) {
+        work.arraysSeen.clear();
+        work.pass = g_ObjectGCPass;
+    }
+    return work;
+}
+
+void PushValue(MarkWork& work, const DynValue& v) {
+    switch (v.Kind()) {
+    case VALUE_OBJECT:
+    case VALUE_ACCESSOR:
+        if (v.obj) work.objects.push_back(v.obj);
+        break;
+    case VALUE_ARRAY:
+        if (v.arr && work.arraysSeen.insert(v.arr).second) work.arrays.push_back(v.arr);
+        break;
+    default:
+        break;
+    }
+}
+
+// Iterative, so that long chains of objects cannot exhaust the native stack.
+void Drain(MarkWork& work, uint8_t* marks, int32_t length) {
+    while (!work.objects.empty() || !work.arrays.empty()) {
+        if (!work.arrays.empty()) {
+            const SharedArray* a = work.arrays.back();
+            work.arrays.pop_back();
+            for (int32_t r = 0; a->rows && r < a->rowCount; ++r) {
+                const ArrayRow& row = a->rows[r];
+                for (int32_t i = 0; row.items && i < row.length; ++i) PushValue(work, row.items[i]);
+            }
+            continue;
+        }
+        ZUObjectBase* o = work.objects.back();
+        work.objects.pop_back();
         if (o->m_MarkStamp >= g_ObjectGCPass) continue;
         o->m_MarkStamp = g_ObjectGCPass;
         if (marks && o->m_RegistryIndex >= 0 && o->m_RegistryIndex < length) marks[o->m_RegistryIndex] = 1;
         // Children are pushed in reverse so that they are visited in slot / enumeration order.
-        size_t firstChild = pending.size();
+        const size_t firstChild = work.objects.size();
         if (o->m_pSlots) {
-            for (int32_t i = 0; i < o->m_SlotCount; ++i) {
-                const DynValue& v = o->m_pSlots[i];
-                uint32_t k = v.Kind();
-                if ((k == VALUE_OBJECT || k == VALUE_ACCESSOR) && v.obj) pending.push_back(v.obj);
-            }
+            for (int32_t i = 0; i < o->m_SlotCount; ++i) PushValue(work, o->m_pSlots[i]);
         }
         if (o->m_pProperties && o->m_pProperties->Count() > 0) {
-            for (BucketIterator it = BucketIterator_Begin(o->m_pProperties); it.current; BucketIterator_Next(&it)) {
-                const DynValue& v = it.current->value;
-                if (v.Kind() == VALUE_OBJECT && v.obj) pending.push_back(v.obj);
-            }
+            for (BucketIterator it = BucketIterator_Begin(o->m_pProperties); it.current; BucketIterator_Next(&it))
+                PushValue(work, it.current->value);
         }
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstChild), pending.end());
+        std::reverse(work.objects.begin() + static_cast<std::ptrdiff_t>(firstChild), work.objects.end());
     }
+}
+
+}  // namespace
+
+void ZUObjectBase::Mark(uint8_t* marks, int32_t length) {
+    MarkWork& work = Work();
+    work.objects.clear();
+    work.arrays.clear();
+    work.objects.push_back(this);
+    Drain(work, marks, length);
+}
+
+void ZUObjectBase_MarkValue(const DynValue* value, uint8_t* marks, int32_t length) {
+    MarkWork& work = Work();
+    work.objects.clear();
+    work.arrays.clear();
+    PushValue(work, *value);
+    Drain(work, marks, length);
 }
 
 // --- pool -----------------------------------------------------------------------------------

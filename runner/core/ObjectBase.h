@@ -37,7 +37,8 @@ struct ZUObjectBase : CInstanceBase {
     void SetNullProperty(const char* name, uint32_t attributes);
     void SetValueProperty(const char* name, const DynValue* value, uint32_t attributes);
 
-    // Marks this object and everything it reaches for the current collection pass:
+    // Marks this object and everything it reaches for the current collection pass (through
+    // slots, properties and the elements of arrays they hold):
     // marks[registry index] = 1 for each object reached whose index is below length.
     void Mark(uint8_t* marks, int32_t length);
 
@@ -62,6 +63,8 @@ ZUObjectBase* ZUObjectBase_NewEmpty(int32_t n);
 void DynValue_InitNewObject(DynValue* value);
 // Unregisters the object; a plain object is emptied and pooled, any other kind deleted.
 void ZUObjectBase_Release(ZUObjectBase* object);
+// Marks what a value reaches (an object, or the objects in an array's elements) as Mark does.
+void ZUObjectBase_MarkValue(const DynValue* value, uint8_t* marks, int32_t length);
 // Deletes every pooled object.
 void ZUObjectBase_FreePool();
 int32_t ZUObjectBase_PoolSize();

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DynValue.h"
 #include "core/Instance.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
@@ -19,11 +20,24 @@ void ReachList(InstanceList* list, uint8_t* marks, int32_t length) {
     for (CInstance* instance = list->first; instance; instance = instance->m_pNext) instance->Mark(marks, length);
 }
 
+// The marks of the collection under way, for the data structures' values.
+uint8_t* g_ReachMarks = nullptr;
+int32_t g_ReachLength = 0;
+
+void ReachValue(const DynValue* value) { ZUObjectBase_MarkValue(value, g_ReachMarks, g_ReachLength); }
+
 // Marks everything the roots reach for the current pass.
 void ReachFromRoots(uint8_t* marks, int32_t length) {
     if (g_pGlobalObject) g_pGlobalObject->Mark(marks, length);
     if (g_ObjectGCRoots.activeList) ReachList(g_ObjectGCRoots.activeList(), marks, length);
     if (g_ObjectGCRoots.deactivatedList) ReachList(g_ObjectGCRoots.deactivatedList(), marks, length);
+    if (g_ObjectGCRoots.dataStructureValues) {
+        g_ReachMarks = marks;
+        g_ReachLength = length;
+        g_ObjectGCRoots.dataStructureValues(ReachValue);
+        g_ReachMarks = nullptr;
+        g_ReachLength = 0;
+    }
     // Instances the lists above do not hold (those of a persistent room kept for a later visit)
     // are alive all the same.
     for (int32_t i = 0; i < g_ObjectRegistry.capacity && i < length; ++i) {

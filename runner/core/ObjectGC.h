@@ -6,6 +6,7 @@
 
 struct ZUObjectBase;
 struct InstanceList;
+struct DynValue;
 
 // Where the collection starts besides the global object: the current room's active and
 // deactivated instances. The room code installs these; without them only the global object
@@ -13,6 +14,9 @@ struct InstanceList;
 struct ObjectGCRoots {
     InstanceList* (*activeList)() = nullptr;
     InstanceList* (*deactivatedList)() = nullptr;
+    // Calls reach with every value the data structures hold (maps, lists, grids and the rest),
+    // so that an object kept only there survives. Installed by the program's start-up.
+    void (*dataStructureValues)(void (*reach)(const DynValue* value)) = nullptr;
 };
 extern ObjectGCRoots g_ObjectGCRoots;
 

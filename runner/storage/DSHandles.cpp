@@ -110,6 +110,67 @@ T** TableArray(DSKind kind, int32_t* count) {
 
 }  // namespace
 
+namespace {
+
+void VisitValues(const DynValue* values, int64_t first, int64_t end, void (*visit)(const DynValue*)) {
+    for (int64_t i = first; values && i < end; ++i) visit(&values[i]);
+}
+
+void VisitStructure(DSKind kind, const void* object, void (*visit)(const DynValue*)) {
+    switch (kind) {
+    case DS_KIND_STACK: {
+        const auto* s = static_cast<const CDS_Stack*>(object);
+        VisitValues(s->Values(), 0, s->Size(), visit);
+        break;
+    }
+    case DS_KIND_QUEUE: {
+        const auto* q = static_cast<const CDS_Queue*>(object);
+        VisitValues(q->Values(), q->HeadIndex(), q->TailIndex(), visit);
+        break;
+    }
+    case DS_KIND_LIST: {
+        const auto* l = static_cast<const CDS_List*>(object);
+        VisitValues(l->Values(), 0, l->Size(), visit);
+        break;
+    }
+    case DS_KIND_PRIORITY: {
+        const auto* p = static_cast<const CDS_Priority*>(object);
+        VisitValues(p->Values(), 0, p->Size(), visit);
+        VisitValues(p->Priorities(), 0, p->Size(), visit);
+        break;
+    }
+    case DS_KIND_GRID: {
+        const auto* g = static_cast<const CDS_Grid2D*>(object);
+        VisitValues(g->Cells(), 0, g->CellCount(), visit);
+        break;
+    }
+    case DS_KIND_MAP: {
+        const DSMapHash* hash = static_cast<const CDS_HashMap*>(object)->Hash();
+        for (int32_t b = 0; hash && hash->buckets && b <= hash->mask; ++b) {
+            for (const DSMapNode* n = hash->buckets[b].first; n; n = n->next) {
+                if (!n->entry) continue;
+                visit(&n->entry->key);
+                visit(&n->entry->value);
+            }
+        }
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+void DS_ForEachValue(void (*visit)(const DynValue* value)) {
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    for (DSKind kind : {DS_KIND_MAP, DS_KIND_LIST, DS_KIND_STACK, DS_KIND_QUEUE, DS_KIND_GRID, DS_KIND_PRIORITY}) {
+        const HandleTable& t = TableOf(kind);
+        for (int32_t h = 0; h < t.count; ++h) {
+            const void* object = LiveSlot(t, h);
+            if (object) VisitStructure(kind, object, visit);
+        }
+    }
+}
+
 int32_t DS_NewSlot(DSKind kind) {
     if (!ValidKind(kind)) return -1;
     std::lock_guard<std::mutex> lock(g_TableLock);

@@ -69,6 +69,10 @@ int32_t DSMap_CreateWithBuckets(int32_t bucketCount);
 // A new empty list in the first free list slot.
 int32_t DSList_CreateEmpty();
 
+// Calls visit with every value, key and priority that a structure of any kind holds (the
+// tables stay locked meanwhile): the script-object collection reaches objects through it.
+void DS_ForEachValue(void (*visit)(const DynValue* value));
+
 // Table readers for the remote debugger: the slot array (empty slots are null) and its count.
 CDS_Stack** DS_GetStackTable(int32_t* count);
 CDS_Queue** DS_GetQueueTable(int32_t* count);

@@ -5,6 +5,9 @@
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/ObjectGC.h"
+#include "storage/DSHandles.h"
+#include "storage/DSHashMap.h"
+#include "storage/DSContainers.h"
 
 namespace {
 
@@ -93,6 +96,56 @@ TEST_F(ObjectGCTest, ReachesThroughSlotsAccessorsAndProperties) {
     ObjectGC_Collect(nullptr);
     for (const auto& [o, index] : all) EXPECT_TRUE(Registered(o, index));
     EXPECT_EQ(ObjectGC_LastReleasedCount(), 0);
+}
+
+TEST_F(ObjectGCTest, ObjectsInTheElementsOfAGlobalsArraySurvive) {
+    ZUObjectBase* element = New();
+    ZUObjectBase* nested = New();
+    const int32_t ie = element->m_RegistryIndex, in = nested->m_RegistryIndex;
+    DynValue inner = DynValue_Undefined();
+    const DynValue nestedValue{.obj = nested, .flags = 0, .kind = VALUE_OBJECT};
+    DynValue_WriteElement(&inner, &nestedValue, ArrayIndex(0, 1));
+    DynValue outer = DynValue_Undefined();
+    const DynValue elementValue{.obj = element, .flags = 0, .kind = VALUE_OBJECT};
+    DynValue_WriteElement(&outer, &elementValue, ArrayIndex(1, 2));
+    DynValue_WriteElement(&outer, &inner, ArrayIndex(0, 0));
+    DynValue_Free(&inner);
+    DynValue_Assign(&g_pGlobalObject->m_pSlots[0], &outer);
+    DynValue_Free(&outer);
+
+    ObjectGC_Collect(nullptr);
+    EXPECT_TRUE(Registered(element, ie));
+    EXPECT_TRUE(Registered(nested, in));
+
+    DynValue_Free(&g_pGlobalObject->m_pSlots[0]);
+    g_pGlobalObject->m_pSlots[0] = DynValue_Real(0);
+    ObjectGC_Collect(nullptr);
+    EXPECT_FALSE(Registered(element, ie));
+    EXPECT_FALSE(Registered(nested, in));
+}
+
+TEST_F(ObjectGCTest, ObjectsHeldOnlyByDataStructuresSurvive) {
+    g_ObjectGCRoots.dataStructureValues = DS_ForEachValue;
+    ZUObjectBase* mapValue = New();
+    ZUObjectBase* listValue = New();
+    const int32_t im = mapValue->m_RegistryIndex, il = listValue->m_RegistryIndex;
+    const int32_t map = DSMap_CreateWithBuckets(16);
+    const int32_t list = DSList_CreateEmpty();
+    const DynValue key = DynValue_Real(1);
+    const DynValue mapHeld{.obj = mapValue, .flags = 0, .kind = VALUE_OBJECT};
+    const DynValue listHeld{.obj = listValue, .flags = 0, .kind = VALUE_OBJECT};
+    DSMap_Get(map)->Set(&key, &mapHeld);
+    DSList_Get(list)->Add(&listHeld);
+
+    ObjectGC_Collect(nullptr);
+    EXPECT_TRUE(Registered(mapValue, im));
+    EXPECT_TRUE(Registered(listValue, il));
+
+    DS_DestroyHandle(DS_KIND_MAP, map);
+    ObjectGC_Collect(nullptr);
+    EXPECT_FALSE(Registered(mapValue, im));
+    EXPECT_TRUE(Registered(listValue, il));
+    DS_FreeAllTables();
 }
 
 TEST_F(ObjectGCTest, ACycleNothingElseHoldsIsReleasedInOnePass) {

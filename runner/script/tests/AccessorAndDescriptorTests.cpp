@@ -1,0 +1,152 @@
+#include <string>
+
+#include "core/tests/support/TestExit.h"
+#include "script/Accessors.h"
+#include "script/ObjectPrototypeRoutines.h"
+#include "script/PropertyAccess.h"
+#include "script/PropertyDescriptor.h"
+#include "script/tests/ScriptObjectFixture.h"
+
+namespace {
+
+ZUObjectBase* g_SetterSelf = nullptr;
+double g_SetterValue = 0;
+int32_t g_SetterArgc = -1;
+
+void RecordingSetter(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    g_SetterSelf = self;
+    g_SetterArgc = argc;
+    g_SetterValue = argc > 0 ? args[0].real : 0;
+    DynValue_SetReal(result, -1);
+}
+
+using AccessorTest = ScriptObjectTest;
+
+TEST_F(AccessorTest, ANativeSetterReceivesSelfAndTheOneValue) {
+    ZUObjectBase* o = Ordinary();
+    const DynValue accessor = Accessor(nullptr, NativeFunction(RecordingSetter), 3);
+    const DynValue value = DynValue_Real(8);
+    JS_AccessorSet(o, &value, &accessor);
+    EXPECT_EQ(g_SetterSelf, o);
+    EXPECT_EQ(g_SetterArgc, 1);
+    EXPECT_EQ(g_SetterValue, 8);
+
+    // The scope chain's form: the holder found in a scope, with the scope as self.
+    ZUObjectBase* scope = Ordinary();
+    JS_AccessorSetHolder(JS_HolderOf(&accessor), scope, &value);
+    EXPECT_EQ(g_SetterSelf, scope);
+
+    // No setter: nothing is called; not an accessor: nothing happens.
+    g_SetterSelf = nullptr;
+    const DynValue getterOnly = Accessor(nullptr, nullptr, 3);
+    JS_AccessorSet(o, &value, &getterOnly);
+    JS_AccessorSet(o, &value, &value);
+    EXPECT_EQ(g_SetterSelf, nullptr);
+}
+
+TEST_F(AccessorTest, AScriptAccessorNeedsTheRoutinesOfCallsAndTheInterpreter) {
+    ZUObjectBase* script = Ordinary(nullptr, "Function");
+    script->AddInternalMethod("[[Call_Script]]", script, 0);
+    script->AddInternalMethod("[[Code]]", script, 0);
+    const DynValue accessor = Accessor(script, script, 3);
+    ZUObjectBase* o = Ordinary();
+    TestExitGuard guard;
+    DynValue out = JS_Unset();
+    EXPECT_EQ(CatchExit([&] { JS_AccessorGet(o, &out, &accessor); }), 1);
+    EXPECT_NE(guard.MainText().find("JS_MakeArgumentsObject: not available in this build"), std::string::npos);
+}
+
+using DescriptorTest = ScriptObjectTest;
+
+TEST_F(DescriptorTest, ToPropertyDescriptorReadsValueAndAccessorFields) {
+    DynValue out = JS_Unset();
+    const DynValue notObject = DynValue_Real(1);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, &notObject), JS_STATUS_CANNOT);
+
+    ZUObjectBase* d = Ordinary();
+    d->SetRealProperty("value", 4, 7);
+    const DynValue descriptor = JS_ObjectValue(d);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, &descriptor), JS_STATUS_DONE);
+    EXPECT_EQ(out.real, 4);
+    EXPECT_EQ(out.flags, 0u);
+
+    // A value with an accessor field is no descriptor.
+    d->SetNullProperty("get", 7);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, &descriptor), JS_STATUS_CANNOT);
+
+    ZUObjectBase* a = Ordinary();
+    const DynValue undefined = DynValue_Undefined();
+    a->SetValueProperty("get", &undefined, 7);
+    const DynValue accessorDescriptor = JS_ObjectValue(a);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, &accessorDescriptor), JS_STATUS_DONE);
+    ASSERT_TRUE(JS_IsAccessorValue(&out));
+    EXPECT_EQ(JS_AccessorFunction(JS_HolderOf(&out), ACCESSOR_GETTER_SLOT), nullptr);
+    EXPECT_EQ(JS_HolderOf(&out)->m_SlotCount, 2);
+
+    // The boolean fields and a function test go through the conversions, not built yet.
+    a->SetRealProperty("enumerable", 1, 7);
+    TestExitGuard guard;
+    EXPECT_EQ(CatchExit([&] { JS_ToPropertyDescriptor(&out, &accessorDescriptor); }), 1);
+    EXPECT_NE(guard.MainText().find("JS_ToBoolean: not available in this build"), std::string::npos);
+}
+
+TEST_F(DescriptorTest, FromPropertyDescriptorNeedsNewObjects) {
+    DynValue out = JS_Unset();
+    const DynValue undefined = DynValue_Undefined();
+    JS_FromPropertyDescriptor(&out, &undefined);
+    EXPECT_EQ(out.Kind(), VALUE_UNDEFINED);
+
+    TestExitGuard guard;
+    const DynValue v = Real(1, 7);
+    EXPECT_EQ(CatchExit([&] { JS_FromPropertyDescriptor(&out, &v); }), 1);
+    EXPECT_NE(guard.MainText().find("JS_NewObject: not available in this build"), std::string::npos);
+}
+
+TEST_F(DescriptorTest, PendingDefinitionsKeepCopiesUntilCleared) {
+    DynValue text = DynValue_Undefined();
+    DynValue_InitString(&text, "described");
+    {
+        PendingDefinitionList list(PendingDefinitionList::FREE_ALL);
+        list.Add("first", &text);
+        list.Add("second", &text);
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(text.str->refCount, 3);
+        EXPECT_EQ(Text(list.Head()->name), "first");
+        EXPECT_EQ(Text(list.Head()->next->descriptor), "described");
+        list.Clear(PendingDefinitionList::FREE_VALUES);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.Head(), nullptr);
+        EXPECT_EQ(text.str->refCount, 1);
+        list.Add("third", &text);
+    }  // the destructor clears with the list's own mode
+    EXPECT_EQ(text.str->refCount, 1);
+    DynValue_Free(&text);
+}
+
+using ObjectPrototypeTest = ScriptObjectTest;
+
+TEST_F(ObjectPrototypeTest, ToStringValueOfAndIsPrototypeOf) {
+    ZUObjectBase* proto = Ordinary();
+    ZUObjectBase* array = Ordinary(Ordinary(proto), "Array");
+    DynValue result = DynValue_Undefined();
+    JS_ObjectToString(&result, array, array, 0, nullptr);
+    EXPECT_EQ(Text(result), "[object Array]");
+    JS_ObjectValueOf(&result, array, array, 0, nullptr);
+    EXPECT_EQ(JS_ObjectOf(&result), array);
+
+    DynValue argument = JS_ObjectValue(array);
+    JS_ObjectIsPrototypeOf(&result, proto, proto, 1, &argument);
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
+    EXPECT_EQ(result.real, 1);
+    JS_ObjectIsPrototypeOf(&result, array, array, 1, &argument);
+    EXPECT_EQ(result.real, 0);
+    DynValue number = DynValue_Real(3);
+    JS_ObjectIsPrototypeOf(&result, proto, proto, 1, &number);
+    EXPECT_EQ(result.real, 0);
+
+    TestExitGuard guard;
+    EXPECT_EQ(CatchExit([&] { JS_ObjectHasOwnProperty(&result, proto, proto, 1, &number); }), 1);
+    EXPECT_NE(guard.MainText().find("JS_ToString: not available in this build"), std::string::npos);
+}
+
+}  // namespace

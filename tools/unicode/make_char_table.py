@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Writes the character table of the script object model from UnicodeData.txt.
+
+Usage: make_char_table.py UnicodeData.txt output.cpp
+
+The table has two stages: the first, indexed by code point >> 8, gives the start of a
+256-entry block of the second, which gives record numbers. Identical blocks and identical
+records are shared. Record 0 is the record of every code point the file does not list.
+"""
+import sys
+from fractions import Fraction
+
+CATEGORIES = ["Cn", "Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No", "Pc", "Pd", "Ps",
+              "Pe", "Pi", "Pf", "Po", "Sm", "Sc", "Sk", "So", "Zs", "Zl", "Zp", "Cc", "Cf", "Cs", "Co"]
+BIDI_CLASSES = ["", "L", "R", "AL", "EN", "ES", "ET", "AN", "CS", "NSM", "BN", "B", "S", "WS", "ON", "LRE",
+                "LRO", "RLE", "RLO", "PDF", "LRI", "RLI", "FSI", "PDI"]
+DECOMPOSITION_TYPES = ["", "canonical", "font", "noBreak", "initial", "medial", "final", "isolated", "circle",
+                       "super", "sub", "vertical", "wide", "narrow", "small", "square", "fraction", "compat"]
+CODE_POINTS = 0x110000
+BLOCK = 256
+FLAG_MIRRORED = 1
+FLAG_NUMERIC = 2
+
+# (category and combining class, bidi and decomposition type, decomposition index, upper,
+#  lower, title, decimal digit, digit, numeric value, flags)
+DEFAULT_RECORD = (0, 0, -1, -1, -1, -1, -1, -1, 0.0, 0)
+
+
+def mapping(field):
+    return int(field, 16) if field else -1
+
+
+def parse(path):
+    """Per listed code point its record fields; decompositions in a shared list."""
+    records = {}
+    decompositions = []
+    decomposition_index = {}
+    range_start = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split(";")
+            if len(fields) < 15:
+                continue
+            cp = int(fields[0], 16)
+            decomposition = fields[5].split()
+            kind = "canonical"
+            if decomposition and decomposition[0].startswith("<"):
+                kind = decomposition[0][1:-1]
+                decomposition = decomposition[1:]
+            if decomposition:
+                key = tuple(int(x, 16) for x in decomposition)
+                if key not in decomposition_index:
+                    decomposition_index[key] = len(decompositions)
+                    decompositions.append(len(key))
+                    decompositions.extend(key)
+                decomposition_ref = decomposition_index[key]
+                kind_index = DECOMPOSITION_TYPES.index(kind)
+            else:
+                decomposition_ref = -1
+                kind_index = 0
+            flags = FLAG_MIRRORED if fields[9] == "Y" else 0
+            numeric = 0.0
+            if fields[8]:
+                numeric = float(Fraction(fields[8]))
+                flags |= FLAG_NUMERIC
+            record = (CATEGORIES.index(fields[2]) | (int(fields[3]) << 16),
+                      BIDI_CLASSES.index(fields[4]) | (kind_index << 16),
+                      decomposition_ref,
+                      mapping(fields[12]), mapping(fields[13]), mapping(fields[14]),
+                      int(fields[6]) if fields[6] else -1,
+                      int(fields[7]) if fields[7] else -1,
+                      numeric, flags)
+            name = fields[1]
+            if name.endswith(", First>"):
+                range_start = cp
+                continue
+            if name.endswith(", Last>"):
+                for c in range(range_start, cp + 1):
+                    records[c] = record
+                range_start = None
+                continue
+            records[cp] = record
+    return records, decompositions
+
+
+def build(records):
+    record_list = [DEFAULT_RECORD]
+    record_number = {DEFAULT_RECORD: 0}
+    per_point = []
+    for cp in range(CODE_POINTS):
+        r = records.get(cp, DEFAULT_RECORD)
+        if r not in record_number:
+            record_number[r] = len(record_list)
+            record_list.append(r)
+        per_point.append(record_number[r])
+    first = []
+    second = []
+    block_start = {}
+    for b in range(CODE_POINTS // BLOCK):
+        block = tuple(per_point[b * BLOCK:(b + 1) * BLOCK])
+        if block not in block_start:
+            block_start[block] = len(second)
+            second.extend(block)
+        first.append(block_start[block])
+    assert len(second) <= 0x10000 - BLOCK, "second stage too large for 16-bit block starts"
+    assert len(record_list) <= 0x10000, "too many records for 16-bit record numbers"
+    return first, second, record_list
+
+
+def rows(values, per_line=16):
+    out = []
+    for i in range(0, len(values), per_line):
+        out.append("    " + ", ".join(str(v) for v in values[i:i + per_line]) + ",")
+    return "\n".join(out)
+
+
+def main():
+    source, output = sys.argv[1], sys.argv[2]
+    records, decompositions = parse(source)
+    first, second, record_list = build(records)
+    text = ["// Generated by tools/unicode/make_char_table.py from UnicodeData.txt; do not edit.",
+            '#include "script/UnicodeTable.h"',
+            "",
+            f"const int32_t kUnicodeSecondStageSize = {len(second)};",
+            f"const int32_t kUnicodeRecordCount = {len(record_list)};",
+            f"const int32_t kUnicodeDecompositionSize = {len(decompositions)};",
+            "",
+            f"const uint16_t kUnicodeFirstStage[{len(first)}] = {{",
+            rows(first), "};", "",
+            f"const uint16_t kUnicodeSecondStage[{len(second)}] = {{",
+            rows(second), "};", "",
+            f"const int32_t kUnicodeDecompositions[{max(len(decompositions), 1)}] = {{",
+            rows(decompositions or [0]), "};", "",
+            f"const UnicodeCharRecord kUnicodeRecords[{len(record_list)}] = {{"]
+    for r in record_list:
+        text.append("    {%du, %du, %d, %d, %d, %d, %d, %d, %du, %r}," % (
+            r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[9], r[8]))
+    text.append("};")
+    with open(output, "w", encoding="utf-8") as f:
+        f.write("\n".join(text) + "\n")
+
+
+if __name__ == "__main__":
+    main()
