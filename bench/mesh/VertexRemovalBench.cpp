@@ -2,7 +2,7 @@
 // mesh of 44,000 triangles (22,002 vertices, 66,000 edges), with 1 and with 1,000 vertices
 // marked, spread over the mesh. The compaction passes once over every table, so both should
 // take about the same time, and the time per row (V + E + T before the removal) should not grow
-// with the number marked. A smaller mesh of 10,000 triangles shows the growth with the size.
+// with the number marked. Meshes of 10,000 and 20,000 triangles show the growth with the size.
 //
 // Each iteration starts from the same mesh: its tables are put back (untimed) as private copies,
 // so the timed part pays for no copy-on-write of a shared table.
@@ -87,6 +87,7 @@ void BM_VertexRemoval(benchmark::State& state) {
 BENCHMARK(BM_VertexRemoval)
     ->Args({10000, 1})
     ->Args({10000, 1000})
+    ->Args({20000, 1})
     ->Args({44000, 1})
     ->Args({44000, 1000})
     ->Unit(benchmark::kMillisecond);
