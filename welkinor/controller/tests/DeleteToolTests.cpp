@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/ReadBack.h"
+#include "graphics/Surface.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/controller/tests/DrawCalls.h"
 #include "welkinor/controller/tests/PassFixture.h"
@@ -369,6 +371,49 @@ TEST_F(DeleteToolTest, BrushShowsTheTrianglesItWouldRemove) {
         Section22_DeleteBrush(l.f);
         EXPECT_TRUE(recorder.Take().empty()) << tool;
     }
+}
+
+// On the screen the highlight is the dot pattern at one texel a pixel, fixed to the screen: the
+// pixels whose column and row are both multiples of 4, or both 2 more, hold white dots, the
+// pixel right of a dot the grey, wherever the camera looks.
+TEST_F(DeleteToolTest, HighlightShowsTheDotsFixedToTheScreen) {
+    StartDome();
+    for (const CompiledNameRef* toggle : {&ctl::display_points, &ctl::display_faces, &ctl::display_edges,
+                                          &ctl::display_sketch, &ctl::display_layers, &ctl::display_axis})
+        SetVar(*toggle, 0);
+    const auto [x, y] = VertexPoints(1).at(0);
+    MoveTo(x, y);
+    Frame(2);
+    // The dots near the vertex and the pixels right of them, brightest channel first.
+    const auto contrast = [&](const char* tool) {
+        SetText(ctl::edit_mode, tool);
+        int least = 255;
+        AfterControllerEvent([&](int32_t entry) {
+            if (entry != kDraw0) return;
+            const int32_t x0 = (x + 8) / 4 * 4, y0 = (y + 8) / 4 * 4;
+            for (int32_t py = y0 - 16; py <= y0; py += 4) {
+                for (int32_t px = x0 - 16; px <= x0; px += 4) {
+                    if (std::hypot(px - x, py - y) < 8) continue;  // the vertex marker
+                    const uint32_t grey = Surface_GetPixel(g_ApplicationSurface, px + 1, py);
+                    for (const uint32_t dot : {Surface_GetPixel(g_ApplicationSurface, px, py),
+                                               Surface_GetPixel(g_ApplicationSurface, px + 2, py + 2)}) {
+                        for (int shift : {0, 8, 16})
+                            least = std::min(least, static_cast<int>((dot >> shift) & 0xff) -
+                                                        static_cast<int>((grey >> shift) & 0xff));
+                    }
+                }
+            }
+        });
+        Frame();
+        AfterControllerEvent(nullptr);
+        return least;
+    };
+    EXPECT_LT(contrast("layers"), 20) << "the dome alone";
+    EXPECT_GE(contrast("delete"), 40);
+    SetVar(ctl::cam_yaw, Var(ctl::cam_yaw) + 1.5);
+    Frame(2);
+    EXPECT_GE(contrast("delete"), 40) << "after the camera turned";
+    EXPECT_EQ(State().F(), 728u);
 }
 
 // With the left button held the brush removes those triangles, and every side's edge that no
