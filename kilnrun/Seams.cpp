@@ -135,6 +135,8 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_StartupHooks, clearHighScores),
     KW_SEAM(g_StartupHooks, saveHighScores),
     KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
+    // The particle engine (InstallParticles.cpp).
+    KW_SEAM_INTERFACE(Hooks_Particles(), IParticleHooks),
 };
 
 #undef KW_SEAM

@@ -109,6 +109,7 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.clearHighScores",
     "g_StartupHooks.saveHighScores",
     "Hooks_Network()",
+    "Hooks_Particles()",
 };
 
 std::string Joined(const std::vector<std::string>& names) {

@@ -112,7 +112,21 @@ public:
 class IParticleHooks {
 public:
     virtual ~IParticleHooks() = default;
+    // Empties the particle types and systems (early in each run's start-up).
+    virtual void Reset() {}
+    // The particles' shape textures (start-up, once the graphics are started).
+    virtual void CreateTextures() {}
+    // Frees the particle engine (shutdown, before the graphics stop).
+    virtual void Shutdown() {}
     virtual void UpdateAll() {}
+    // The room draw's walk over the automatically drawn systems by depth: the deepest depth,
+    // the next one below a depth (-1e9 for none), and the drawing of the systems at a depth.
+    virtual float DeepestDepth() { return -1e9f; }
+    virtual float NextDepth(float depth) {
+        (void)depth;
+        return -1e9f;
+    }
+    virtual void DrawAtDepth(float depth) { (void)depth; }
     // Clears both effect systems' particles (every room start).
     virtual void ClearEffects() {}
 };

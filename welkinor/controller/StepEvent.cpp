@@ -1,7 +1,8 @@
 // The controller's step event, the editor's bookkeeping between frames: the modifier state,
 // the stroke lists of the paint and fill tools, the colour widgets shown only for the tools
-// that use colour, Ctrl+C and Ctrl+V, the undo snapshot that ends an edit, Ctrl+Z and Ctrl+Y,
-// the digit keys (group selection, or the group brush's group) and the autosave.
+// that use colour, Ctrl+C and Ctrl+V, the undo snapshot that ends an edit, Ctrl+Z and Ctrl+Y
+// (after the create tool's pending snapshot), the digit keys (group selection, or the group
+// brush's group) and the autosave.
 //
 // The digit keys leave the selection alone while the left button is held in "move", "rotate"
 // or "scale": a grab in progress keeps the start position of each selected vertex by its place
@@ -9,6 +10,7 @@
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/controller/ControllerEvents.h"
 #include "welkinor/controller/ControllerScript.h"
+#include "welkinor/controller/StrokeSnapshot.h"
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/link/CodeEntries.h"
 
@@ -131,16 +133,17 @@ void ksc_Object_oController_Step_0(CInstance* self, CInstance* other) {
     trace.line = 29;
     if ((in.ButtonReleased(mb_left) || in.ButtonReleased(mb_right) || in.KeyReleased(vk_anykey)) &&
         Compiled_EqualReal(GetOr0(self, undo_worthy), 1)) {
-        trace.line = 30;
-        Set(self, undo_worthy, 0);
-        trace.line = 31;
-        CallScript(ksc_Script_undo_add_layer, self, other, &call);
-        trace.line = 32;
-        Set(self, num_redo_layers, 0);
+        TakeStrokeSnapshot(self, other, &call, trace, 30);
     }
-    // Undo and redo; Z wins when both are pressed.
+    // Undo and redo; Z wins when both are pressed. A create stroke whose snapshot is still due
+    // gets it first: undo then steps back over that stroke, and redo (its list dropped by the
+    // new snapshot) cannot put an older mesh over the stroke's vertices.
     trace.line = 34;
     if (CtrlShortcutsOpen(self, in)) {
+        if ((in.KeyPressed('Z') || in.KeyPressed('Y')) && CreateSnapshotPending(self)) {
+            TakeStrokeSnapshot(self, other, &call, trace, 34, 0);
+            Set(self, tool_used, 0);
+        }
         trace.line = 35;
         if (in.KeyPressed('Z')) {
             trace.line = 36;

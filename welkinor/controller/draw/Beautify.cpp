@@ -1,5 +1,62 @@
-// A slot of the frame, filled when its tool is built: section 35 (lines 1418-1471): the beautify
-// brush, in "beautify" and in "create" while Shift is held. Until then it runs nothing.
+// Section 35, the beautify brush: in "beautify", or in "create" while Shift is held, off the
+// toolbar. Every candidate edge closer to the pointer than brush_radius + 1 pixels is visited in
+// index order; while the left button is held each is offered to edge_beautify, which flips it
+// when the other diagonal gives better-shaped triangles (later edges see the changed mesh), and
+// in "beautify" each is highlighted as it is then. tool_used records that the stroke flipped
+// something; a left press clears it.
+//
+// In "beautify" the release of a stroke that flipped something takes one undo snapshot and
+// clears tool_used, so that a later switch to "create" does not count the stroke as a pending
+// edit of its own. In "create" with Shift nothing is highlighted and the create tool's snapshot
+// covers the flips.
+#include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/controller/draw/EdgePick.h"
+#include "welkinor/controller/StrokeSnapshot.h"
+#include "welkinor/edit/EditScripts.h"
 
-void Section35_Beautify(DrawFrame&) {}
+using namespace app;
+using namespace ctl;
+
+void Section35_Beautify(DrawFrame& f) {
+    CInstance* self = f.self;
+    const Input in{self, f.other, &f.call};
+    f.trace.line = 1418;
+    if (!((EditModeIs(self, "beautify") || (EditModeIs(self, "create") && in.Key(vk_shift))) &&
+          !IsTrue(Get(self, mouse_over_tools)))) {
+        return;
+    }
+    f.trace.line = 1420;
+    Put(f.is_beautify, EditModeIs(self, "beautify") ? 1 : 0);
+    f.trace.line = 1422;
+    if (in.ButtonPressed(mb_left)) {
+        f.trace.line = 1423;
+        Set(self, tool_used, 0);
+    }
+    f.trace.line = 1425;
+    Put(f.best_distance, Get(self, brush_radius) + 1);
+    f.trace.line = 1426;
+    Put(f.best_edge, -1);
+    for (double e = 0; f.trace.line = 1427, Lt(e, Get(self, num_edges)); e += 1) {
+        double distance = 0;
+        if (!EdgePick_Distance(f, e, 1429, distance)) continue;
+        f.trace.line = 1443;
+        if (!Lt(distance, Get(self, brush_radius) + 1)) continue;
+        f.trace.line = 1445;
+        Put(f.best_distance, distance);
+        f.trace.line = 1446;
+        Put(f.best_edge, e);
+        f.trace.line = 1448;
+        if (in.Button(mb_left) && IsTrue(CallScript(ksc_Script_edge_beautify, self, f.other, &f.call, e))) {
+            f.trace.line = 1449;
+            Set(self, tool_used, 1);
+        }
+        f.trace.line = 1451;
+        if (IsTrue(Num(f.is_beautify))) EdgePick_Highlight(f, e, 1452);
+    }
+    f.trace.line = 1467;
+    if (in.ButtonReleased(mb_left) && ToIndex(GetOr0(self, tool_used)) > 0 && ToIndex(Num(f.is_beautify)) > 0) {
+        app::TakeStrokeSnapshot(f.self, f.other, &f.call, f.trace, 1469);
+        Set(self, tool_used, 0);
+    }
+}

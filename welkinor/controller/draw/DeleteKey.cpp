@@ -9,7 +9,7 @@
 // vertices are dropped: the fill tool's candidates and the vertex the collapse tool holds.
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
-#include "welkinor/controller/draw/ScreenCache.h"
+#include "welkinor/controller/draw/VertexScreenPoint.h"
 #include "welkinor/edit/EditScripts.h"
 
 using namespace app;
@@ -26,7 +26,7 @@ void Section21_DeleteKey(DrawFrame& f) {
     CallScript(ksc_Script_undo_add_layer, self, f.other, &f.call);
     Set(self, num_redo_layers, 0);
 
-    for (double i = Get(self, num_vertices) - 1; Compiled_GreaterEqualReal(i, 0); i -= 1) ScreenCache_Project(f, i);
+    for (double i = Get(self, num_vertices) - 1; Compiled_GreaterEqualReal(i, 0); i -= 1) CacheVertexScreenPoint(f, i, 293);
     f.trace.line = 632;
     Set(self, num_fill_v, 0);
     Set(self, collapsed_edge_held_vertex, -1);

@@ -11,6 +11,7 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/geometry/GeometryScripts.h"
+#include "welkinor/controller/StrokeSnapshot.h"
 
 using namespace app;
 using namespace ctl;
@@ -117,10 +118,5 @@ void Section6_GradientRelease(DrawFrame& f) {
     } else {
         for (double v = 0; f.trace.line = 124, Lt(v, Get(self, num_vertices)); v += 1) Blend(f, g, v, 126);
     }
-    f.trace.line = 141;
-    Set(self, undo_worthy, 0);
-    f.trace.line = 142;
-    CallScript(ksc_Script_undo_add_layer, self, other, &f.call);
-    f.trace.line = 143;
-    Set(self, num_redo_layers, 0);
+    TakeStrokeSnapshot(self, other, &f.call, f.trace, 141);
 }

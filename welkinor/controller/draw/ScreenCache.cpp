@@ -12,7 +12,7 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
-#include "welkinor/controller/draw/ScreenCache.h"
+#include "welkinor/controller/draw/VertexScreenPoint.h"
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/geometry/GlobalVariables.h"
 #include "welkinor/link/LinkRecord.h"
@@ -61,19 +61,6 @@ struct LayerElements {
 
 }  // namespace
 
-void ScreenCache_Project(DrawFrame& f, double i) {
-    CInstance* self = f.self;
-    f.trace.line = 293;
-    CallScript(ksc_Script_convert_3d, self, f.other, &f.call, Get(self, vertex_x, i), Get(self, vertex_y, i),
-               Get(self, vertex_z, i));
-    f.trace.line = 294;
-    Set(self, vertex_x2d, i, GetGlobal(glb::x_2d));
-    f.trace.line = 295;
-    Set(self, vertex_y2d, i, GetGlobal(glb::y_2d));
-    f.trace.line = 296;
-    Set(self, vertex_d2d, i, GetGlobal(glb::d_2d));
-}
-
 void Section10_ScreenCache(DrawFrame& f) {
     CInstance* self = f.self;
     CInstance* other = f.other;
@@ -97,7 +84,7 @@ void Section10_ScreenCache(DrawFrame& f) {
     // Every vertex projected, and counted into its layer.
     f.trace.line = 292;
     for (double i = Get(self, num_vertices) - 1; Compiled_GreaterEqualReal(i, 0); i -= 1) {
-        ScreenCache_Project(f, i);
+        CacheVertexScreenPoint(f, i, 293);
         f.trace.line = 298;
         const double layer = Get(self, vertex_layer, i);
         f.trace.line = 299;

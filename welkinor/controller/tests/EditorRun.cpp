@@ -217,6 +217,13 @@ void EditorRun::Frame(int count) {
     }
 }
 
+void EditorRun::Tap(std::initializer_list<int32_t> keys) {
+    for (int32_t k : keys) KeyDown(k);
+    Frame();
+    for (int32_t k : keys) KeyUp(k);
+    Frame();
+}
+
 void EditorRun::Close() {
     if (!m_Running || m_Exited || !g_RunState.running) return;
     g_RunState.running = false;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ protected:
     bool Start(const std::vector<std::string>& parameters = {}, const std::string& answers = "");
     // Runs `count` frames as the main loop does; the input set before applies to the first.
     void Frame(int count = 1);
+    // Presses the keys together in one frame and releases them together in the next.
+    void Tap(std::initializer_list<int32_t> keys);
     // Ends the run as the window's close does: the game-end events run, and the room's
     // instances are gone afterwards (probe the controller with AfterControllerEvent).
     void Close();

@@ -11,21 +11,14 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/GrabNames.h"
+#include "welkinor/controller/tests/Vec3.h"
 #include "welkinor/edit/UndoStore.h"
 #include "welkinor/geometry/GlobalVariables.h"
 
 namespace {
 
-using Vec = std::array<double, 3>;
 constexpr int32_t vk_shift = 16, vk_control = 17;
 constexpr double kDegrees = 3.14159265358979323846 / 180;
-
-Vec Minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec Times(const Vec& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double Length(const Vec& a) { return std::sqrt(Dot(a, a)); }
-Vec Unit(const Vec& a) { return Times(a, 1 / Length(a)); }
-bool Finite(const Vec& a) { return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]); }
 
 // The point on the great circle from 100 × look towards `start` at `factor` times the start's
 // angle from it: what the uniform scale makes of a start on the dome.
@@ -35,18 +28,6 @@ Vec Spread(const Vec& start, const Vec& look, double factor) {
     return {100 * (look[0] * std::cos(angle) + across[0] * std::sin(angle)),
             100 * (look[1] * std::cos(angle) + across[1] * std::sin(angle)),
             100 * (look[2] * std::cos(angle) + across[2] * std::sin(angle))};
-}
-
-// Each element within the tolerance.
-::testing::AssertionResult Near(const Vec& actual, const Vec& expected, double tolerance) {
-    for (int k = 0; k < 3; ++k) {
-        if (!(std::fabs(actual[k] - expected[k]) <= tolerance)) {
-            return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                 << ") is not within " << tolerance << " of (" << expected[0]
-                                                 << ", " << expected[1] << ", " << expected[2] << ")";
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 class GrabTest : public EditorRun {

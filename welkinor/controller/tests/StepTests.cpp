@@ -24,13 +24,6 @@ protected:
         Frame();
         TakeCalls();
     }
-    // Presses the keys together in one frame and releases them together in the next.
-    void Tap(std::initializer_list<int32_t> keys) {
-        for (int32_t k : keys) KeyDown(k);
-        Frame();
-        for (int32_t k : keys) KeyUp(k);
-        Frame();
-    }
     // An edit as a tool makes it: a vertex's colour changed and the snapshot asked for.
     void Edit(double colour) {
         app::Set(Controller(), ctl::vertex_color, 0, colour);
@@ -233,6 +226,8 @@ TEST_F(StepTest, DigitKeysWaitForTheEndOfAGrab) {
 
 TEST_F(StepTest, StrokeListsAreEmptiedBetweenStrokes) {
     StartEditor();
+    // No vertex for the brushes to reach: only the step event changes the counts.
+    SetVar(ctl::num_vertices, 0);
     const struct {
         const char* mode;
         int32_t button;

@@ -1,0 +1,25 @@
+// The parts the edge tools (flip, collapse edge and the beautify brush, sections 33 to 35) share:
+// which edges the pointer can pick, the nearest of them, and the highlight of an edge.
+//
+// An edge is a candidate when its first vertex lies in the current layer (the second's layer is
+// not looked at) and both its ends lie deeper than pick_depth in this frame's screen cache; its
+// distance is the pointer's screen distance from the edge drawn as a segment.
+#pragma once
+#include <cstdint>
+
+#include "welkinor/controller/draw/DrawFrame.h"
+
+// True when edge e is a candidate, with its distance from the pointer in `distance`. The
+// statements take the lines `line` (its first vertex), `line` + 1 (the layer test), `line` + 3
+// to `line` + 9 (the screen cache of its ends), `line` + 11 (the depth test) and `line` + 13
+// (the distance).
+bool EdgePick_Distance(DrawFrame& f, double e, int32_t line, double& distance);
+
+// best_edge = the candidate nearest the pointer closer than brush_radius + 1 pixels, the lowest
+// index among equally near ones, or -1; best_distance = its distance. The statements take the
+// lines `line` to `line` + 21.
+void EdgePick_Nearest(DrawFrame& f, int32_t line);
+
+// Edge e drawn from this frame's screen cache as a black line 3 pixels wide with a white rim of
+// one pixel, at the lines `line` and `line` + 1.
+void EdgePick_Highlight(DrawFrame& f, double e, int32_t line);
