@@ -955,9 +955,11 @@ def value_field():
 # --- backgrounds -----------------------------------------------------------------------------
 
 def backgrounds():
+    # White dots where column and row are both multiples of 4, and where both are 2 more than
+    # a multiple of 4: a staggered lattice, 512 of the 4,096 pixels.
     fill = Image.new("RGBA", (64, 64), (64, 64, 64, 138))
-    for row, y in enumerate(range(0, 64, 4)):
-        for x in range(2 * (row % 2), 64, 4):
+    for y in range(0, 64, 2):
+        for x in range(y % 4, 64, 4):
             put(fill, x, y, WHITE)
     selected = blank(16, 16)
     for y in range(12):

@@ -1,5 +1,131 @@
-// A slot of the frame, filled when its tool is built: section 22 (lines 635-679): the delete brush
-// on triangles and edges. Until then it runs nothing.
+// Section 22, the delete brush on triangles ("delete", the pointer off the toolbar): every
+// triangle whose first corner lies in the current layer, whose corners are all in front of the
+// camera, that runs clockwise on the screen and that the brush circle around the pointer
+// touches. With the left button up each is shown filled with bgFillTex at half alpha, the
+// texture fixed to the screen (one repeat per 64 pixels); with it held each is removed, and
+// with it every side's edge that no triangle uses any more. Vertices stay: the vertex pass
+// marks those under the brush for the removal after it.
+//
+// The 2-D list holds 1001 vertices, so at most 333 triangles show; further ones are not sent.
+#include "welkinor/controller/ControllerScript.h"
+#include "welkinor/controller/draw/DeleteNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/controller/draw/VertexPassNames.h"
+#include "welkinor/geometry/GeometryScripts.h"
+#include "welkinor/link/LinkRecord.h"
+#include "welkinor/mesh/MeshScripts.h"
 
-void Section22_DeleteBrush(DrawFrame&) {}
+using namespace app;
+using namespace ctl;
+
+namespace {
+
+CompiledNameRef* const kFunctions[] = {&pass::texture_set_repeat, nullptr};
+CompiledNameRef* const* Functions() { return kFunctions; }
+const WelkinorLinkModule kDeleteNames(nullptr, Functions);
+
+constexpr double kMostShown = 333;
+
+// A corner: its vertex and screen point.
+struct Corner {
+    double v, x, y;
+};
+
+// Vertex v with its screen point, read from `line` on.
+Corner PointOf(DrawFrame& f, double v, int32_t line) {
+    f.trace.line = line;
+    const double x = Get(f.self, vertex_x2d, v);
+    f.trace.line = line + 1;
+    return {v, x, Get(f.self, vertex_y2d, v)};
+}
+
+// The side's edge goes when no triangle uses it any more (its triangle list is three -1s).
+void DropFreeEdge(DrawFrame& f, const Corner& p, const Corner& q, int32_t line) {
+    CInstance* self = f.self;
+    f.trace.line = line;
+    const double e = Compiled_Real(CallScript(ksc_Script_vertices_get_line, self, f.other, &f.call, p.v, q.v));
+    f.trace.line = line + 1;
+    if (Compiled_EqualReal(e, -1)) return;
+    CompiledLocal tris;
+    CallScript(ksc_Script_edge_get_triangles, self, f.other, &tris, e);
+    if (Compiled_NotEqualReal(Compiled_Real(CallValues(self, f.other, &f.call, fn::array_length_1d, &tris)), 3)) return;
+    f.trace.line = line + 2;
+    CallScript(ksc_Script_edge_destroy, self, f.other, &f.call, e);
+}
+
+void Show(DrawFrame& f, const Corner& c) {
+    Call(f.self, f.other, &f.call, fn::draw_vertex_texture_color, c.x, c.y, c.x * 0.015625, c.y * 0.015625, 16777215,
+         0.5);
+}
+
+}  // namespace
+
+void Section22_DeleteBrush(DrawFrame& f) {
+    CInstance* self = f.self;
+    CInstance* other = f.other;
+    const Input in{self, other, &f.call};
+    f.trace.line = 635;
+    if (!EditModeIs(self, "delete") || IsTrue(Get(self, mouse_over_tools))) return;
+    f.trace.line = 637;
+    Call(self, other, &f.call, pass::texture_set_repeat, 1);
+    f.trace.line = 638;
+    const double texture = CallReal(self, other, &f.call, pass::background_get_texture, 0);
+    Call(self, other, &f.call, fn::draw_primitive_begin_texture, 4, texture);
+    for (int32_t line = 639; line <= 641; ++line) {
+        f.trace.line = line;
+        Call(self, other, &f.call, pass::d3d_vertex_texture_colour, 0, 0, 0, 0, 0, 0, 0);
+    }
+
+    const double mx = BuiltinReal(self, bv::mouse_x);
+    const double my = BuiltinReal(self, bv::mouse_y);
+    double shown = 0;
+    for (double t = 0;; t += 1) {
+        f.trace.line = 642;
+        if (!Lt(t, Get(self, num_triangles))) break;
+        f.trace.line = 643;
+        const double va = Get2(self, triangle_v, t, 0);
+        f.trace.line = 644;
+        if (!Eq(Get(self, vertex_layer, va), Get(self, current_layer))) continue;
+        const Corner a = PointOf(f, va, 645);
+        f.trace.line = 648;
+        const Corner b = PointOf(f, Get2(self, triangle_v, t, 1), 649);
+        f.trace.line = 652;
+        const Corner c = PointOf(f, Get2(self, triangle_v, t, 2), 653);
+        f.trace.line = 655;
+        if (!Compiled_GreaterReal(Get(self, vertex_d2d, a.v), 0) || !Compiled_GreaterReal(Get(self, vertex_d2d, b.v), 0) ||
+            !Compiled_GreaterReal(Get(self, vertex_d2d, c.v), 0)) {
+            continue;
+        }
+        f.trace.line = 656;
+        if (!Compiled_LessReal(
+                CallReal(self, other, &f.call, fn::dot_product, b.x - a.x, b.y - a.y, -(c.y - a.y), c.x - a.x), 0)) {
+            continue;
+        }
+        f.trace.line = 657;
+        if (!IsTrue(CallScript(ksc_Script_circle_triangle, self, other, &f.call, mx, my, Get(self, brush_radius), a.x,
+                               a.y, b.x, b.y, c.x, c.y))) {
+            continue;
+        }
+        f.trace.line = 658;
+        if (in.Button(mb_left)) {
+            f.trace.line = 659;
+            CallScript(ksc_Script_triangle_destroy, self, other, &f.call, t);
+            t -= 1;
+            DropFreeEdge(f, a, b, 661);
+            DropFreeEdge(f, b, c, 664);
+            DropFreeEdge(f, c, a, 667);
+            f.trace.line = 670;
+            Set(self, undo_worthy, 1);
+        } else if (shown < kMostShown) {
+            f.trace.line = 672;
+            Show(f, a);
+            f.trace.line = 673;
+            Show(f, b);
+            f.trace.line = 674;
+            Show(f, c);
+            shown += 1;
+        }
+    }
+    f.trace.line = 679;
+    Call(self, other, &f.call, pass::draw_primitive_end);
+}

@@ -69,7 +69,7 @@ struct DrawFrame {
     // marks, the autofill candidates, and the selection flags of the vertex removal.
     CompiledLocal pick_depth, batch_vertices, marker_size, marker_core_size;
     CompiledLocal brush_active, in_brush, brush_distance, nearest_distance;
-    CompiledLocal delete_pending, vertex_destroyed;
+    CompiledLocal destroy_pending, vertex_destroyed;
     CompiledLocal autofill_vertex, num_autofill_vertices;
     CompiledLocal vert_selected;
     // The removal's index maps and counts (section 27).

@@ -32,7 +32,7 @@ void Section23_OverlaySetup(DrawFrame& f) {
     f.trace.line = 688;
     Put(f.pick_depth, CallReal(self, f.other, &f.call, fn::max, 0, Get(self, cam_dist) - 100 - 60));
     f.trace.line = 689;
-    Put(f.delete_pending, 0);
+    Put(f.destroy_pending, 0);
     f.trace.line = 690;
     Put(f.nearest_distance, Get(self, brush_radius));
     f.trace.line = 691;

@@ -10,6 +10,7 @@
 //
 // A press with the pointer off the view's pixels selects nothing.
 #include "welkinor/controller/draw/SelectByColour.h"
+#include "welkinor/controller/draw/SelectionFlags.h"
 
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/controller/ControllerScript.h"
@@ -77,16 +78,7 @@ void Section14_SelectByColour(DrawFrame& f) {
             SetAt(&f.vert_selected, i, new_state);
         }
     }
-    f.trace.line = 509;
-    Set(self, num_selected_vertices, 0);
-    for (double i = 0; f.trace.line = 510, Lt(i, Get(self, num_vertices)); i += 1) {
-        f.trace.line = 511;
-        if (!IsTrue(At(&f.vert_selected, i))) continue;
-        f.trace.line = 512;
-        Set(self, selected_vertex, Get(self, num_selected_vertices), i);
-        f.trace.line = 513;
-        Set(self, num_selected_vertices, Get(self, num_selected_vertices) + 1);
-    }
+    SelectionFromFlags(f, 509);
     f.trace.line = 516;
     Set(self, undo_worthy, 1);
 }
