@@ -32,6 +32,8 @@ void KilnRun_InstallDialogs();
 // The built-in families of the areas outside the spine, and the hooks those areas give the game
 // (platform queries, gamepads and joysticks, high scores, the network).
 void KilnRun_InstallFamilies();
+// The sound systems (the audio seam, sounds by name).
+void KilnRun_InstallAudio();
 
 // Installs everything, checks the seams (test and debug builds), then runs the process (every
 // run until no restart is pending); answers the exit code.

@@ -135,6 +135,9 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_StartupHooks, clearHighScores),
     KW_SEAM(g_StartupHooks, saveHighScores),
     KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
+    // The sound systems (InstallAudio.cpp).
+    KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),
 };
 
 #undef KW_SEAM

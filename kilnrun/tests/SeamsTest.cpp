@@ -109,6 +109,8 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.clearHighScores",
     "g_StartupHooks.saveHighScores",
     "Hooks_Network()",
+    "Hooks_Audio()",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND]",
 };
 
 std::string Joined(const std::vector<std::string>& names) {
