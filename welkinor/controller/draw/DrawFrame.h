@@ -70,7 +70,7 @@ struct DrawFrame {
     CompiledLocal pick_depth, batch_vertices, marker_size, marker_core_size;
     CompiledLocal brush_active, in_brush, brush_distance, nearest_distance;
     CompiledLocal delete_pending, vertex_destroyed;
-    CompiledLocal autofill_vertex, num_autofill_vertex;
+    CompiledLocal autofill_vertex, num_autofill_vertices;
     CompiledLocal vert_selected;
     // The removal's index maps and counts (section 27).
     CompiledLocal vert_original_ind, vert_new_ind, triangle_destroyed, triangle_original_ind, triangle_new_ind;

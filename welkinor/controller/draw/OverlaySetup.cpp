@@ -36,7 +36,7 @@ void Section23_OverlaySetup(DrawFrame& f) {
     f.trace.line = 690;
     Put(f.nearest_distance, Get(self, brush_radius));
     f.trace.line = 691;
-    Put(f.num_autofill_vertex, 0);
+    Put(f.num_autofill_vertices, 0);
     f.trace.line = 692;
     Put(f.brush_active, 1);
     f.trace.line = 693;

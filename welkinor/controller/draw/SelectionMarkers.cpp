@@ -8,6 +8,7 @@
 // An entry naming no vertex of the mesh is passed over.
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/controller/draw/VertexIndex.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/geometry/GeometryScripts.h"
 
@@ -20,11 +21,6 @@ constexpr double pr_trianglelist = 4;
 constexpr double c_white = 16777215;
 constexpr double bg_selectedTex = 1;
 constexpr double bg_selectedTex2 = 2;
-
-// True when a selection entry names a vertex of the mesh. Entries that do not (a selection
-// changed behind the mesh's back) get no marker rather than a read past the vertex arrays,
-// which would end the program.
-bool NamesAVertex(CInstance* self, double v) { return ToIndex(v) >= 0 && Lt(v, Get(self, num_vertices)); }
 
 // Opens a marker batch with the image display_points chooses, from `line` on: the choice, the
 // batch, and three empty vertices into the 3-D list.

@@ -233,6 +233,8 @@ TEST_F(StepTest, DigitKeysWaitForTheEndOfAGrab) {
 
 TEST_F(StepTest, StrokeListsAreEmptiedBetweenStrokes) {
     StartEditor();
+    // No vertex for the brushes to reach: only the step event changes the counts.
+    SetVar(ctl::num_vertices, 0);
     const struct {
         const char* mode;
         int32_t button;
