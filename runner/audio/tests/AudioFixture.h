@@ -35,15 +35,18 @@ constexpr int32_t kLoopbackRate = 44100;
 inline std::vector<uint8_t> Wav(double seconds, int32_t rate = 22050) {
     const uint32_t samples = static_cast<uint32_t>(seconds * rate);
     const uint32_t dataBytes = samples * 2;
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
+    size_t at = 0;
     auto u32 = [&](uint32_t v) {
-        for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        for (int k = 0; k < 4; ++k) out[at++] = static_cast<uint8_t>(v >> (8 * k));
     };
     auto u16 = [&](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
+        out[at++] = static_cast<uint8_t>(v);
+        out[at++] = static_cast<uint8_t>(v >> 8);
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int k = 0; k < 4; ++k) out[at++] = static_cast<uint8_t>(t[k]);
+    };
     tag("RIFF");
     u32(36 + dataBytes);
     tag("WAVE");
