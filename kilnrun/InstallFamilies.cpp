@@ -2,6 +2,7 @@
 // their label, and the hooks those areas give the game.
 #include <cstring>
 
+#include "audio/SoundFamily.h"
 #include "game/Startup.h"
 #include "graphics/D3DFunctions.h"
 #include "graphics/Shader.h"
@@ -32,6 +33,8 @@ void RegisterFamily(const char* label) {
         InitInteractionFunctions();
     } else if (std::strcmp(label, "Misc..") == 0) {
         InitMiscFunctions();
+    } else if (std::strcmp(label, "Sound..") == 0) {
+        InitSoundFunctions();
     } else if (std::strcmp(label, "Gamepad..") == 0) {
         InitGamepadFunctions();
     } else if (std::strcmp(label, "Zuna..") == 0) {

@@ -12,6 +12,7 @@ void KilnRun_InstallSubsystems() {
     KilnRun_InstallFamilies();
     KilnRun_InstallParticles();
     KilnRun_InstallScript();
+    KilnRun_InstallAudio();
 }
 
 int KilnRun_Main(int argc, const char* const* argv) {

@@ -38,6 +38,8 @@ void KilnRun_InstallScript();
 
 // The particle engine: its reset, shape textures, step, drawing by depth and shutdown.
 void KilnRun_InstallParticles();
+// The sound systems (the audio seam, sounds by name).
+void KilnRun_InstallAudio();
 
 // Installs everything, checks the seams (test and debug builds), then runs the process (every
 // run until no restart is pending); answers the exit code.

@@ -158,6 +158,9 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_ScopeChainHooks, callGetter),
     KW_SEAM(g_ScopeChainHooks, callSetter),
     KW_SEAM(g_ObjectGCRoots, dataStructureValues),
+    // The sound systems (InstallAudio.cpp).
+    KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
+    KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),
 };
 
 #undef KW_SEAM

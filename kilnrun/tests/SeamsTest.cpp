@@ -127,6 +127,8 @@ const char* const kExpectedSeams[] = {
     "g_ScopeChainHooks.callGetter",
     "g_ScopeChainHooks.callSetter",
     "g_ObjectGCRoots.dataStructureValues",
+    "Hooks_Audio()",
+    "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND]",
 };
 
 std::string Joined(const std::vector<std::string>& names) {

@@ -8,6 +8,7 @@
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/Scripts.h"
+#include "game/SubsystemHooks.h"
 #include "game/TimeLine.h"
 
 namespace {
@@ -75,8 +76,14 @@ ChunkDispatch LoadROOM(const DataFileView& view, const DataChunk& chunk) { retur
 ChunkDispatch LoadTMLN(const DataFileView& view, const DataChunk& chunk) { return Result(TimeLine_Load(view, chunk)); }
 ChunkDispatch Nothing(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 
-ChunkDispatch SkipSOND(const DataFileView&, const DataChunk&) { return NotBuilt("SOND"); }
-ChunkDispatch SkipAUDO(const DataFileView&, const DataChunk&) { return NotBuilt("AUDO"); }
+// Sounds go to the sound system the new-audio option chooses.
+ChunkDispatch Audio(ChunkDispatch result, const char* tag) { return result == ChunkDispatch::Skipped ? NotBuilt(tag) : result; }
+ChunkDispatch LoadSOND(const DataFileView& view, const DataChunk& chunk) {
+    return Audio(Hooks_Audio().LoadSounds(view, chunk), "SOND");
+}
+ChunkDispatch LoadAUDO(const DataFileView& view, const DataChunk& chunk) {
+    return Audio(Hooks_Audio().LoadWaves(view, chunk), "AUDO");
+}
 ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
     return g_GameOptions.newAudio ? NotBuilt("AGRP") : ChunkDispatch::Skipped;
 }
@@ -89,10 +96,10 @@ struct ChunkEntry {
 
 const ChunkEntry g_ChunkTable[] = {
     {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", SkipEXTN},
-    {"SOND", SkipSOND}, {"AGRP", SkipAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", LoadPATH},
+    {"SOND", LoadSOND}, {"AGRP", SkipAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", LoadPATH},
     {"SCPT", LoadSCPT}, {"SHDR", LoadSHDR}, {"FONT", LoadFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
     {"ROOM", LoadROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
-    {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", LoadTXTR}, {"AUDO", SkipAUDO}, {"HELP", Nothing},
+    {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", LoadTXTR}, {"AUDO", LoadAUDO}, {"HELP", Nothing},
     {"STAT", Nothing},
 };
 
@@ -118,6 +125,7 @@ bool Chunk_AfterWalk(const DataFileView& view) {
 }
 
 void Chunk_ResetResources() {
+    Hooks_Audio().WalkStart();
     if (g_ResourceLoaders.reset) g_ResourceLoaders.reset();
     Room_Init();
     TimeLine_Init();
@@ -132,5 +140,5 @@ void Chunk_FreeResources() {
 }
 bool Chunk_PrepareExtensions() { return true; }
 bool Chunk_PrepareTimeLines() { return TimeLine_Prepare(); }
-bool Chunk_PrepareSounds() { return true; }
+bool Chunk_PrepareSounds() { return Hooks_Audio().PrepareSounds(); }
 void Chunk_PrepareDefaultAudioGroup() {}

@@ -359,6 +359,7 @@ void InitRunner() {
 // --- the end of a run -----------------------------------------------------------------------------
 
 void EndRun() {
+    Hooks_Audio().EndRun();
     IO_Shutdown();
     if (g_Startup.profilerStarted && Profiler_HasDumpPending()) Profiler_Dump();
 }
@@ -367,6 +368,7 @@ void ShutdownRunner() {
     if (g_StartupHooks.saveHighScores) g_StartupHooks.saveHighScores();
     Code_Constant_FreeAll();
     Function_FreeAll();
+    Hooks_Audio().Shutdown();
     Room_Shutdown();
     FreeCarriedInstances();
     FreeEventLists();

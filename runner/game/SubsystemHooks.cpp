@@ -1,6 +1,7 @@
 #include "game/SubsystemHooks.h"
 
 #include "core/Unbuilt.h"
+#include "game/DataFileChunks.h"
 #include "game/Timing.h"
 
 void IGraphicsHooks::WaitFrame(int64_t microseconds) { Timing_Sleep(microseconds); }
@@ -17,6 +18,9 @@ bool ISpriteHooks::AdvancePath(CInstance*) {
     Unbuilt_Raise("Hooks_Sprites().AdvancePath");
     return false;
 }
+
+ChunkDispatch IAudioHooks::LoadSounds(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
+ChunkDispatch IAudioHooks::LoadWaves(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 
 namespace {
 

@@ -14,7 +14,9 @@
 class CGameRoom;
 class CInstance;
 class CPhysicsWorld;
+struct DataChunk;
 struct DataFileView;
+enum class ChunkDispatch;
 
 class IGraphicsHooks;
 IGraphicsHooks& Hooks_Graphics();
@@ -106,6 +108,19 @@ public:
     virtual ~IAudioHooks() = default;
     virtual void SoundTick() {}
     virtual void StopAll() {}
+    // The chunk walk begins: the sound tables are emptied.
+    virtual void WalkStart() {}
+    // The SOND and AUDO chunks: Loaded, Failed (the load error is pending), or Skipped while
+    // their loader is not part of the build (the walk logs it).
+    virtual ChunkDispatch LoadSounds(const DataFileView& view, const DataChunk& chunk);
+    virtual ChunkDispatch LoadWaves(const DataFileView& view, const DataChunk& chunk);
+    // The game's preparation: the sound systems start and the preloaded sounds are prepared;
+    // false fails the start.
+    virtual bool PrepareSounds() { return true; }
+    // The end of a run: the sound systems stop.
+    virtual void EndRun() {}
+    // The runner shuts down: the sounds are freed.
+    virtual void Shutdown() {}
 };
 
 class IPhysicsHooks {

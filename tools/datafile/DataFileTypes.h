@@ -363,6 +363,20 @@ struct ShaderBlob {
   uint32_t size = 0;          // used only when data is empty
 };
 
+// SOND: a sound of the legacy sound system (the audio engine reads word 4 as
+// flags and word 28 as its audio group).
+struct Sound {
+  std::string name{};
+  int32_t kind = 0;  // 0 normal, 1 background music, 2 3-D, 3 multimedia
+  OptText extension = std::string(".wav");
+  OptText fileName{};
+  int32_t effects = 0;
+  float volume = 1.0f;
+  float pan = 0.0f;
+  uint32_t preload = 1;
+  int32_t audioIndex = -1;  // entry of the AUDO list
+};
+
 struct Shader {
   std::string name{};
   uint32_t type = 1;

@@ -21,7 +21,7 @@ constexpr uint32_t kOptionsMarker = 0x80000000u;
 constexpr size_t kPngAlignment = 128;
 constexpr size_t kFontCharTableEntries = 256;
 
-const char* const kEmptyChunks[] = {"EXTN", "SOND", "AGRP", "DAFL", "AUDO"};
+const char* const kEmptyChunks[] = {"EXTN", "AGRP", "DAFL"};
 
 // Position of the room-order count in the header body, by format version.
 uint32_t RoomOrderPosition(uint8_t version) {
@@ -166,6 +166,8 @@ class DataFileBuild {
   bool WriteBGND();
   bool WritePATH();
   bool WriteSCPT();
+  bool WriteSOND();
+  bool WriteAUDO();
   bool WriteSHDR();
   bool WriteFONT();
   bool WriteTMLN();
@@ -374,6 +376,8 @@ bool DataFileBuild::WriteBody(const std::string& tag) {
   if (tag == "BGND") return WriteBGND();
   if (tag == "PATH") return WritePATH();
   if (tag == "SCPT") return WriteSCPT();
+  if (tag == "SOND") return WriteSOND();
+  if (tag == "AUDO") return WriteAUDO();
   if (tag == "SHDR") return WriteSHDR();
   if (tag == "FONT") return WriteFONT();
   if (tag == "TMLN") return WriteTMLN();
@@ -533,6 +537,32 @@ bool DataFileBuild::WriteSCPT() {
   return WriteResourceList(w_.scripts_, "SCPT", [&](const Script& s, size_t) {
     Text(s.name);
     sink_.I32(s.codeIndex);
+    return true;
+  });
+}
+
+bool DataFileBuild::WriteSOND() {
+  if (w_.sounds_.empty()) return true;
+  return WriteResourceList(w_.sounds_, "SOND", [&](const Sound& s, size_t) {
+    Text(s.name);
+    sink_.I32(s.kind);
+    Text(s.extension);
+    Text(s.fileName);
+    sink_.I32(s.effects);
+    sink_.F32(s.volume);
+    sink_.F32(s.pan);
+    sink_.U32(s.preload);
+    sink_.I32(s.audioIndex);
+    return true;
+  });
+}
+
+bool DataFileBuild::WriteAUDO() {
+  if (w_.waves_.empty()) return true;
+  return WriteResourceList(w_.waves_, "AUDO", [&](const std::vector<uint8_t>& bytes, size_t) {
+    if (bytes.size() > std::numeric_limits<uint32_t>::max()) return Fail("an AUDO entry exceeds 4 GiB");
+    sink_.U32(static_cast<uint32_t>(bytes.size()));
+    sink_.Raw(bytes.data(), bytes.size());
     return true;
   });
 }

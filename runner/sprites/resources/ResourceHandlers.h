@@ -88,8 +88,16 @@ KW_RESOURCE_HANDLER(F_BackgroundSave);
 KW_RESOURCE_HANDLER(F_BackgroundPrefetch);
 KW_RESOURCE_HANDLER(F_BackgroundPrefetchMulti);
 
-// Sounds: not part of this build until the audio engine is.
-KW_RESOURCE_HANDLER(F_SoundNotAvailable);
+// Sounds.
+KW_RESOURCE_HANDLER(F_SoundExists);
+KW_RESOURCE_HANDLER(F_SoundGetName);
+KW_RESOURCE_HANDLER(F_SoundGetKind);
+KW_RESOURCE_HANDLER(F_SoundGetPreload);
+KW_RESOURCE_HANDLER(F_SoundDiscard);
+KW_RESOURCE_HANDLER(F_SoundRestore);
+KW_RESOURCE_HANDLER(F_SoundAdd);
+KW_RESOURCE_HANDLER(F_SoundReplace);
+KW_RESOURCE_HANDLER(F_SoundDelete);
 
 // Fonts.
 KW_RESOURCE_HANDLER(F_FontExists);

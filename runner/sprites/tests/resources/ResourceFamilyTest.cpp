@@ -71,13 +71,21 @@ TEST_F(ResourceFamily, NoHandlerReadsPastTheArgumentsPassed) {
     }
 }
 
-TEST_F(ResourceFamily, EverySoundRowRaisesTheErrorNamingIt) {
-    for (const char* name : {"sound_name", "sound_exists", "sound_get_name", "sound_get_kind", "sound_get_preload",
-                             "sound_discard", "sound_restore", "sound_add", "sound_replace", "sound_delete"}) {
+// The sound rows read the legacy sound list (tested with the sound systems in runner/audio);
+// with the new-audio option, existence and names belong to the audio engine, which is not part
+// of this build.
+TEST_F(ResourceFamily, SoundRowsOfTheAudioEngineRaiseTheErrorNamingItsOperation) {
+    g_GameOptions.newAudio = true;
+    for (const auto& [name, operation] : {std::pair{"sound_exists", "Audio_Exists"}, std::pair{"sound_get_name", "Audio_GetName"},
+                                          std::pair{"sound_name", "Audio_GetName"}}) {
         loader_test::Reports().clear();
-        EXPECT_EQ(CatchExit([&] { Call(name, nullptr, {0, 0, 0, 0}); }), 1) << name;
-        EXPECT_EQ(TakeMessages(), Lines{std::string(name) + ": not available in this build"});
+        EXPECT_EQ(CatchExit([&] { Call(name, nullptr, {0}); }), 1) << name;
+        EXPECT_EQ(TakeMessages(), Lines{std::string(operation) + ": not available in this build"});
     }
+    // Without a legacy sound the getters answer their defaults.
+    EXPECT_EQ(Call("sound_get_kind", nullptr, {0}), -1.0);
+    EXPECT_EQ(Call("sound_get_preload", nullptr, {0}), 0.0);
+    g_GameOptions.newAudio = false;
 }
 
 TEST_F(ResourceFamily, AssetsAreFoundByNameInTheirOrder) {

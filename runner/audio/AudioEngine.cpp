@@ -1,0 +1,103 @@
+#include "audio/AudioEngine.h"
+
+#include <AL/al.h>
+
+#include <vector>
+
+#include "core/Console.h"
+#include "game/GameHeader.h"
+
+namespace {
+
+constexpr int32_t kChannelsBeforeStart = 127;
+
+struct EngineState {
+    bool off = false;
+    SoundHardware* hardware = nullptr;
+    std::vector<ALuint> sources;
+    int32_t channelCount = kChannelsBeforeStart;
+    bool started = false;
+};
+EngineState g_Engine;
+
+void DeleteSources() {
+    for (ALuint source : g_Engine.sources) alSourcei(source, AL_BUFFER, 0);
+    if (!g_Engine.sources.empty()) alDeleteSources(static_cast<ALsizei>(g_Engine.sources.size()), g_Engine.sources.data());
+    g_Engine.sources.clear();
+}
+
+}  // namespace
+
+bool Audio_IsOff() { return g_Engine.off; }
+void Audio_SetOff(bool off) { g_Engine.off = off; }
+bool Audio_IsNewAudio() { return g_GameOptions.newAudio; }
+
+void Audio_CheckALError(const char* context) {
+    const ALenum error = alGetError();
+    if (error == AL_NO_ERROR) return;
+    if (context != nullptr) g_pMainConsole->Output("OpenAL error: %d (%s)\n", error, context);
+    else g_pMainConsole->Output("OpenAL error: %d\n", error);
+}
+
+void Audio_Init(SoundHardware* hardware) {
+    g_Engine.hardware = hardware;
+    if (g_Engine.off) {
+        g_GameOptions.newAudio = false;
+        return;
+    }
+    if (!g_GameOptions.newAudio) return;
+    g_Engine.started = true;
+    Audio_CreateSources(g_Engine.channelCount + 1);
+    alDistanceModel(AL_INVERSE_DISTANCE);
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    const ALfloat orientation[6] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    alListenerf(AL_GAIN, 1.0f);
+    Audio_CheckALError("Audio_Init");
+}
+
+void Audio_CreateSources(int32_t n) {
+    g_Engine.channelCount = n - 1;
+    g_Engine.sources.assign(static_cast<size_t>(n), 0);
+    alGetError();
+    alGenSources(n, g_Engine.sources.data());
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) {
+        g_pMainConsole->Output("Error creating audio sources %d\n", error);
+        // Names the library did not give are not ours to delete later.
+        g_Engine.sources.clear();
+    }
+    g_Engine.channelCount = n;
+    Audio_CheckALError("Audio_CreateSources");
+}
+
+void Audio_SetChannelCount(int32_t n) {
+    if (!g_GameOptions.newAudio || !g_Engine.started) return;
+    if (n < 2) n = 2;
+    if (n == static_cast<int32_t>(g_Engine.sources.size())) return;
+    g_pMainConsole->Output("Audio setting channel count to %d\n", n);
+    DeleteSources();
+    Audio_CreateSources(n);
+}
+
+void Audio_Tick() {
+    if (!g_GameOptions.newAudio || !g_Engine.started) return;
+    Audio_CheckALError("Audio_Tick Start");
+    Audio_CheckALError("Audio_Tick End");
+}
+
+void Audio_Quit() {
+    if (!g_GameOptions.newAudio || !g_Engine.started) return;
+    DeleteSources();
+    g_Engine.started = false;
+    g_Engine.channelCount = kChannelsBeforeStart;
+}
+
+int32_t Audio_SourceCount() { return static_cast<int32_t>(g_Engine.sources.size()); }
+int32_t Audio_ChannelCount() { return g_Engine.channelCount; }
+
+uint32_t Audio_Source(int32_t index) {
+    if (index < 0 || index >= Audio_SourceCount()) return 0;
+    return g_Engine.sources[static_cast<size_t>(index)];
+}

@@ -1,0 +1,7 @@
+#include "audio/SoundFamily.h"
+
+void InitSoundFunctions() {
+    InitLegacySoundFunctions();
+    InitCDFunctions();
+    InitAudioFunctions();
+}

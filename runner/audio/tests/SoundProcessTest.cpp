@@ -1,0 +1,117 @@
+// kilnrun's test game as a process on a game with a sound: with -noaudio nothing of OpenAL starts, on
+// OpenAL Soft's null output the sounds load without errors, and without any output device the
+// run logs one line and goes on as with audio off.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AudioFixture.h"
+#include "kilnrun/tests/TestGame.h"
+
+extern char** environ;
+
+namespace audio_test {
+namespace {
+
+class SoundProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/audio_process_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        kwdata::DataFileWriter w;
+        w.AddSound(SoundRecord("snd", w.AddWave(Wav(0.1))));
+        for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
+        kwdata::GameObject hello;
+        hello.name = "obj_hello";
+        hello.events.push_back(kwdata::ObjectEvent{0, 0, {0}});  // the greeting, which ends the game
+        kwdata::RoomInstance instance;
+        instance.object = w.AddObject(hello);
+        kwdata::Room room;
+        room.name = "room";
+        room.instances.push_back(instance);
+        w.AddRoom(room);
+        std::string error;
+        ASSERT_TRUE(w.WriteFile(dir_ + "/game.win", &error)) << error;
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
+
+    // Runs kilnrun headless on the game with the extra arguments and environment; the log.
+    std::string Run(const std::vector<std::string>& extraArgs, const std::string& drivers) {
+        const std::string log = dir_ + "/o.log";
+        std::vector<std::string> args = {TESTGAME_PATH, "-game", dir_ + "/game.win", "-headless", "-output", log,
+                                         "-debugoutput", log};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).compare(0, 15, "ALSOFT_DRIVERS=") != 0) env.push_back(*e);
+        env.push_back("ALSOFT_DRIVERS=" + drivers);
+        env.push_back("XDG_DATA_HOME=" + dir_);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ifstream in(log, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ::unlink(log.c_str());
+        return text.str();
+    }
+    static bool HasLineWith(const std::string& log, const std::string& text) {
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(SoundProcess, AudioOffStartsNoSoundLibrary) {
+    const std::string log = Run({"-noaudio"}, "null");
+    EXPECT_NE(log.find("Sound_Prepare() \n"), std::string::npos) << log;
+    for (const char* text : {"AL ", "AL:", "ALUT", "OpenAL", "Audio is off"}) EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
+}
+
+TEST_F(SoundProcess, TheNullOutputLoadsTheSoundsWithoutErrors) {
+    const std::string log = Run({}, "null");
+    for (const char* line : {"Sound_Init()\n", "Wave_Init()\n", "Sound_Prepare() \n"}) EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    for (const char* text : {"AL Error", "ALUT Error", "AL error", "ALUT error", "OpenAL error", "Audio is off"})
+        EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
+}
+
+TEST_F(SoundProcess, WithoutAnOutputDeviceOneLineSaysSoAndTheRunGoesOnWithAudioOff) {
+    const std::string log = Run({}, "nosuch");
+    size_t lines = 0;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Audio is off") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    for (const char* text : {"AL Error", "ALUT Error", "AL error", "ALUT error", "OpenAL error"})
+        EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
+    EXPECT_NE(log.find("Entering main loop"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace audio_test

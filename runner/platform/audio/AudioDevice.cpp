@@ -1,0 +1,94 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+namespace {
+
+struct DeviceState {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    int32_t loopbackRate = 0;  // of the next open
+    bool loopback = false;     // the open device is a loopback one
+    int32_t openRate = 0;
+    std::vector<int16_t> lastFrame;
+};
+DeviceState g_State;
+
+struct LoopbackCalls {
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+LoopbackCalls GetLoopbackCalls() {
+    LoopbackCalls calls;
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return calls;
+    calls.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    calls.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    return calls;
+}
+
+}  // namespace
+
+bool AudioDevice_Open(std::string* error) {
+    if (g_State.device != nullptr) return true;
+    const bool loopback = g_State.loopbackRate > 0;
+    ALCdevice* device = nullptr;
+    const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                         ALC_SHORT_SOFT, ALC_FREQUENCY, g_State.loopbackRate, 0};
+    if (loopback) {
+        const LoopbackCalls calls = GetLoopbackCalls();
+        if (calls.open == nullptr || calls.render == nullptr) {
+            if (error) *error = "the OpenAL library has no loopback device";
+            return false;
+        }
+        device = calls.open(nullptr);
+    } else {
+        device = alcOpenDevice(nullptr);
+    }
+    if (device == nullptr) {
+        if (error) *error = "no audio output device could be opened";
+        return false;
+    }
+    ALCcontext* context = alcCreateContext(device, loopback ? loopbackAttributes : nullptr);
+    if (context == nullptr || !alcMakeContextCurrent(context)) {
+        if (context != nullptr) alcDestroyContext(context);
+        alcCloseDevice(device);
+        if (error) *error = "no audio context could be made on the output device";
+        return false;
+    }
+    g_State.device = device;
+    g_State.context = context;
+    g_State.loopback = loopback;
+    g_State.openRate = g_State.loopbackRate;
+    g_State.lastFrame.clear();
+    return true;
+}
+
+void AudioDevice_Close() {
+    if (g_State.device == nullptr) return;
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(g_State.context);
+    alcCloseDevice(g_State.device);
+    g_State.device = nullptr;
+    g_State.context = nullptr;
+    g_State.loopback = false;
+    g_State.lastFrame.clear();
+}
+
+bool AudioDevice_IsOpen() { return g_State.device != nullptr; }
+
+void AudioDevice_UseLoopback(int32_t sampleRate) { g_State.loopbackRate = sampleRate > 0 ? sampleRate : 0; }
+
+bool AudioDevice_IsLoopback() { return g_State.device != nullptr && g_State.loopback; }
+
+void AudioDevice_RenderFrame(int32_t framesPerSecond) {
+    if (!AudioDevice_IsLoopback()) return;
+    const int32_t fps = framesPerSecond > 0 ? framesPerSecond : 30;
+    const int32_t samples = g_State.openRate / fps;
+    g_State.lastFrame.assign(static_cast<size_t>(samples) * 2, 0);
+    if (samples > 0) GetLoopbackCalls().render(g_State.device, g_State.lastFrame.data(), samples);
+}
+
+const std::vector<int16_t>& AudioDevice_LastFrame() { return g_State.lastFrame; }

@@ -1,0 +1,24 @@
+// The OpenAL output device both sound systems play through: the system's default device, or,
+// chosen by tests, a loopback device that mixes only when asked, one frame of samples per tick,
+// so that sounds play and end without sound hardware and at the game's pace.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Opens the device chosen and makes a context on it current; false with the reason in `error`
+// when no device or context can be had (nothing is left open then).
+bool AudioDevice_Open(std::string* error);
+// Destroys the context and closes the device (nothing when none is open).
+void AudioDevice_Close();
+bool AudioDevice_IsOpen();
+
+// The device the next open takes: a loopback device mixing 16-bit stereo at `sampleRate`, or
+// with 0 the default device.
+void AudioDevice_UseLoopback(int32_t sampleRate);
+bool AudioDevice_IsLoopback();
+// One frame of a game running at `framesPerSecond`: a loopback device mixes that frame's
+// samples (sample rate / frames per second); a real device mixes on its own and is left alone.
+void AudioDevice_RenderFrame(int32_t framesPerSecond);
+// The samples the last rendered frame mixed (interleaved left, right).
+const std::vector<int16_t>& AudioDevice_LastFrame();

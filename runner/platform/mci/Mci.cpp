@@ -1,0 +1,55 @@
+#include "platform/mci/Mci.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class AbsentMciDevice : public IMciDevice {
+public:
+    uint32_t Send(const std::string&, std::string* reply) override {
+        reply->clear();
+        return MCI_ERROR_NO_DEVICE;
+    }
+};
+
+std::unique_ptr<IMciDevice> g_Device;
+
+IMciDevice& Device() {
+    if (!g_Device) g_Device = std::make_unique<AbsentMciDevice>();
+    return *g_Device;
+}
+
+void CopyCut(const std::string& text, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+uint32_t Mci_SendString(const char* command, char* reply, size_t replySize) {
+    std::string answer;
+    const uint32_t code = Device().Send(command != nullptr ? command : "", &answer);
+    if (code != 0) answer.clear();
+    CopyCut(answer, reply, replySize);
+    return code;
+}
+
+void Mci_GetErrorString(uint32_t code, char* text, size_t size) {
+    if (code == 0) CopyCut("", text, size);
+    else if (code == MCI_ERROR_NO_DEVICE) CopyCut("there is no media device on this system", text, size);
+    else CopyCut("the media command failed (" + std::to_string(code) + ")", text, size);
+}
+
+void Mci_SetDevice(std::unique_ptr<IMciDevice> device) { g_Device = std::move(device); }
+
+uint32_t ScriptedMciDevice::Send(const std::string& command, std::string* reply) {
+    commands.push_back(command);
+    reply->clear();
+    if (std::find(failing.begin(), failing.end(), command) != failing.end()) return 2;
+    auto it = answers.find(command);
+    if (it != answers.end()) *reply = it->second;
+    return 0;
+}
