@@ -367,6 +367,7 @@ void ShutdownRunner() {
     Function_FreeAll();
     Room_Shutdown();
     FreeCarriedInstances();
+    if (g_StartupHooks.freePhysicsFixtures) g_StartupHooks.freePhysicsFixtures();
     FreeEventLists();
     Object_FreeAll();
     Script_FreeAll();
