@@ -66,7 +66,9 @@ uint32_t PhysicsFilter_Mask(const b2Fixture* fixture) {
 }
 
 void PhysicsFilter_Set(b2Fixture* fixture, uint32_t category, uint32_t mask) {
-    fixture->GetUserData().pointer = PhysicsFilter_Pack(category, mask);
+    const uintptr_t packed = PhysicsFilter_Pack(category, mask);
+    if (fixture->GetUserData().pointer == packed) return;
+    fixture->GetUserData().pointer = packed;
     fixture->Refilter();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Instance.h"
+#include "core/Profiler.h"
 #include "core/RuntimeError.h"
 #include "game/ErrorReport.h"
 #include "game/Objects.h"
@@ -77,6 +78,7 @@ void CPhysicsWorld::SetGravity(float gx, float gy) {
 }
 
 void CPhysicsWorld::Update(int32_t roomSpeed, bool someInstanceOnPath) {
+    ProfileScope profile(PROFILE_PHYSICS_WORLD_UPDATE);
     if (roomSpeed <= 0) return;
     if (someInstanceOnPath) FollowPaths();
     if (m_Paused) return;
@@ -190,8 +192,10 @@ int32_t CPhysicsWorld::GetCollisionCategory(int32_t object) {
     for (int32_t partner : partners) {
         for (int32_t j = 0; j < 32; ++j) {
             if (m_Categories[j].object != partner) continue;
+            const uint32_t maskC = m_Categories[c].mask, maskJ = m_Categories[j].mask;
             m_Categories[c].mask |= m_Categories[j].bit;
             m_Categories[j].mask |= m_Categories[c].bit;
+            m_FiltersChanged = m_FiltersChanged || maskC != m_Categories[c].mask || maskJ != m_Categories[j].mask;
         }
     }
     return c;
@@ -261,7 +265,10 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
     b2Fixture* first = made->CreateFixture(&def);
     instance->m_pPhysicsObject = new CPhysicsObject(this, made, c, offsetX, offsetY);
     const int32_t index = instance->m_pPhysicsObject->AddFixture(first);
-    ApplyCollisionFilters();
+    // The fixtures made earlier need new filters only when a mask grew; the new fixture got
+    // its category's words already.
+    if (m_FiltersChanged) ApplyCollisionFilters();
+    m_FiltersChanged = false;
     return index;
 }
 

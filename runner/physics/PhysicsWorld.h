@@ -86,6 +86,7 @@ private:
     int32_t m_Iterations;
     float m_Scale;
     bool m_Paused = false;
+    bool m_FiltersChanged = false;  // a category's mask grew since the filters were applied
     CollisionCategory m_Categories[32];
 };
 
