@@ -184,7 +184,12 @@ std::unique_ptr<b2Shape> CPhysicsFixture::BuildShape(CInstance* instance) {
             return nullptr;
         auto chain = std::make_unique<b2ChainShape>();
         if (m_Loop) chain->CreateLoop(m_Points.data(), PointCount());
-        else chain->CreateChain(m_Points.data(), PointCount(), m_Points.front(), m_Points.back());
+        else {
+            // No neighbours: the ghost vertices continue the end edges straight on.
+            const b2Vec2 before = 2.0f * m_Points[0] - m_Points[1];
+            const b2Vec2 after = 2.0f * m_Points.back() - m_Points[m_Points.size() - 2];
+            chain->CreateChain(m_Points.data(), PointCount(), before, after);
+        }
         return chain;
     }
     }
