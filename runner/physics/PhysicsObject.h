@@ -28,6 +28,24 @@ public:
     bool SetRotation(float degrees);
     bool SetLinearVelocity(float vx, float vy);
     bool SetAngularVelocity(float degrees);
+    bool SetMassData(float mass, float centreX, float centreY, float inertia);
+    // Forces and impulses act on dynamic bodies only (each wakes the body); points and vectors
+    // in metres, world or body coordinates.
+    void ApplyForce(b2Vec2 point, b2Vec2 force);
+    void ApplyImpulse(b2Vec2 point, b2Vec2 impulse);
+    void ApplyLocalForce(b2Vec2 localPoint, b2Vec2 localForce);
+    void ApplyLocalImpulse(b2Vec2 localPoint, b2Vec2 localImpulse);
+    void ApplyTorque(float torque);
+    void ApplyAngularImpulse(float impulse);
+
+    // Fixture properties by index; 0 (or nothing) for an index without a fixture.
+    float GetFriction(int32_t index) const;
+    float GetDensity(int32_t index) const;
+    float GetRestitution(int32_t index) const;
+    void SetFriction(int32_t index, float value);
+    void SetRestitution(int32_t index, float value);
+    // Sets the density and recomputes the body's mass.
+    void SetDensity(int32_t index, float value);
 
     CPhysicsWorld* m_pWorld;
     b2Body* m_pBody;
@@ -41,6 +59,11 @@ public:
 private:
     std::map<int32_t, b2Fixture*> m_Fixtures;
 };
+
+// Whether any fixture of the first instance's body, placed at (x, y, angle) in metres and
+// radians, overlaps any fixture of the other's body where it is; false without both bodies.
+class CInstance;
+bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
 
 // Wakes the body as the library's wake does (awake flag, sleep time zero).
 void PhysicsBody_Wake(b2Body* body);

@@ -157,3 +157,78 @@ TEST_F(Bodies, ChangingObjectReplacesTheBodyInItsWorld) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+class BodyForces : public PhysicsTest {};
+
+TEST_F(BodyForces, ForcesAndImpulsesMoveOnlyDynamicBodies) {
+    MakeWorld(0.1f, 60, 0, 0);
+    PhysicsObject(0, 0, Circle(10), 1.0f);
+    PhysicsObject(1, 0, Circle(10), 0.0f)->m_Kinematic = 1;
+    using Apply = void (*)(CPhysicsObject*);
+    const Apply pushes[] = {
+        [](CPhysicsObject* o) { o->ApplyImpulse(o->m_pBody->GetPosition(), {1, 0}); },
+        [](CPhysicsObject* o) { o->ApplyLocalImpulse({0, 0}, {1, 0}); },
+        [](CPhysicsObject* o) { o->ApplyAngularImpulse(1); },
+        [](CPhysicsObject* o) {
+            o->ApplyForce(o->m_pBody->GetPosition(), {60, 0});
+            o->m_pWorld->World()->Step(1.0f / 60, 10, 10);
+        },
+        [](CPhysicsObject* o) {
+            o->ApplyTorque(60);
+            o->m_pWorld->World()->Step(1.0f / 60, 10, 10);
+        },
+    };
+    for (const Apply& push : pushes) {
+        CInstance* dynamicBall = Body(0, 100, 100);
+        CInstance* kinematicBall = Body(1, 300, 100);
+        push(dynamicBall->m_pPhysicsObject);
+        push(kinematicBall->m_pPhysicsObject);
+        b2Body* d = dynamicBall->m_pPhysicsObject->m_pBody;
+        b2Body* k = kinematicBall->m_pPhysicsObject->m_pBody;
+        EXPECT_GT(d->GetLinearVelocity().Length() + std::fabs(d->GetAngularVelocity()), 0.0f);
+        EXPECT_EQ(k->GetLinearVelocity().Length() + std::fabs(k->GetAngularVelocity()), 0.0f);
+        world.Destroy(dynamicBall);
+        world.Destroy(kinematicBall);
+    }
+}
+
+TEST_F(BodyForces, FixturePropertiesAndMassByIndex) {
+    MakeWorld(0.1f, 60, 0, 0);
+    PhysicsObject(0, 0, Circle(10), 1.0f);
+    CInstance* in = Body(0, 100, 100);
+    CPhysicsObject* o = in->m_pPhysicsObject;
+    o->SetFriction(0, 0.7f);
+    o->SetRestitution(0, 0.4f);
+    o->SetDensity(0, 2);
+    EXPECT_FLOAT_EQ(o->GetFriction(0), 0.7f);
+    EXPECT_FLOAT_EQ(o->GetRestitution(0), 0.4f);
+    EXPECT_FLOAT_EQ(o->GetDensity(0), 2);
+    EXPECT_NEAR(o->m_pBody->GetMass(), 2 * b2_pi, 1e-4) << "the mass follows the density";
+    EXPECT_EQ(o->GetFriction(5), 0.0f);
+    o->SetFriction(5, 1);  // no fixture: nothing
+    EXPECT_TRUE(o->SetMassData(3, 0, 0, 2));
+    EXPECT_FLOAT_EQ(o->m_pBody->GetMass(), 3);
+    EXPECT_FALSE(o->SetMassData(3, 1, 0, 2)) << "an inertia about the centre below zero is refused";
+    EXPECT_FALSE(o->SetMassData(std::nanf(""), 0, 0, 2));
+    EXPECT_FLOAT_EQ(o->m_pBody->GetMass(), 3);
+    EXPECT_TRUE(o->RemoveFixture(0));
+    EXPECT_FALSE(o->RemoveFixture(0));
+}
+
+TEST_F(BodyForces, OverlapTestsPlaceTheFirstBody) {
+    MakeWorld(0.1f, 60, 0, 0);
+    PhysicsObject(0, 0, Circle(10), 1.0f);
+    CInstance* a = Body(0, 100, 100);
+    CInstance* b = Body(0, 300, 100);
+    CInstance* bodiless = world.Make(0, 0, 0);
+    EXPECT_FALSE(Physics_TestOverlap(a, b, 10, 10, 0));
+    EXPECT_TRUE(Physics_TestOverlap(a, b, 29, 10, 0));
+    EXPECT_FALSE(Physics_TestOverlap(a, bodiless, 29, 10, 0));
+    EXPECT_FALSE(Physics_TestOverlap(a, b, std::nanf(""), 10, 0));
+}
+
+}  // namespace
+}  // namespace physics_test
