@@ -11,6 +11,7 @@ void KilnRun_InstallSubsystems() {
     KilnRun_InstallDialogs();
     KilnRun_InstallPhysics();
     KilnRun_InstallFamilies();
+    KilnRun_InstallParticles();
 }
 
 int KilnRun_Main(int argc, const char* const* argv) {

@@ -47,10 +47,15 @@ constexpr const char* TESTGAME_RESIZE_STEP = "ksc_Object_obj_resize_Step_0";
 constexpr int TESTGAME_RESIZE_WIDTH = 200;
 constexpr int TESTGAME_RESIZE_HEIGHT = 150;
 
+// Create: logs "particle textures <n> of 64 x 64" (the shape textures start-up made), then
+// makes a system at depth 5 holding one green square particle of 16 x 16 at (28, 20).
+constexpr const char* TESTGAME_PARTICLES_CREATE = "ksc_Object_obj_particles_Create_0";
+
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
                                                TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP,
                                                TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
                                                TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
-                                               TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP};
+                                               TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
+                                               TESTGAME_PARTICLES_CREATE};
