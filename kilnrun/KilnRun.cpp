@@ -9,6 +9,7 @@ void KilnRun_InstallSubsystems() {
     KilnRun_InstallSprites();
     KilnRun_InstallGame();
     KilnRun_InstallDialogs();
+    KilnRun_InstallPhysics();
     KilnRun_InstallFamilies();
     KilnRun_InstallParticles();
     KilnRun_InstallScript();

@@ -29,6 +29,9 @@ void KilnRun_InstallSprites();
 void KilnRun_InstallGame();
 // Message boxes of the tables and the memory manager, and the message pump of awaited programs.
 void KilnRun_InstallDialogs();
+// The physics world: the step's seam (rooms' worlds), the instances' bodies, the physics
+// variables and the fixture map's release at shutdown.
+void KilnRun_InstallPhysics();
 // The built-in families of the areas outside the spine, and the hooks those areas give the game
 // (platform queries, gamepads and joysticks, high scores, the network).
 void KilnRun_InstallFamilies();

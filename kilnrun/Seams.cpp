@@ -134,6 +134,14 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_ROOM]),
     KW_SEAM(g_InstanceHooks, builtinVariableCount),
     KW_SEAM(g_InstanceHooks, builtinVariableName),
+    // The physics world (InstallPhysics.cpp).
+    KW_SEAM_INTERFACE(Hooks_Physics(), IPhysicsHooks),
+    KW_SEAM(g_InstanceHooks, createFixtures),
+    KW_SEAM(g_InstanceHooks, destroyBody),
+    KW_SEAM(g_InstanceHooks, deletePhysicsObject),
+    KW_SEAM(g_PhysicsVariableHooks, get),
+    KW_SEAM(g_PhysicsVariableHooks, set),
+    KW_SEAM(g_StartupHooks, freePhysicsFixtures),
     // Message boxes and the message pump (InstallDialogs.cpp).
     KW_SEAM(g_ConstantHooks, showMessage),
     SeamEntry{"Variable_SetMessageBox", Variable_HasMessageBox},

@@ -196,7 +196,10 @@ bool CGameRoom::LoadFromChunk(const DataFileView& view, uint32_t entry) {
         m_GravityX = static_cast<int32_t>(gx);
         m_GravityY = static_cast<int32_t>(gy);
         m_PixelsToMetres = view.F32(entry + 84);
-        if (m_Physics) m_pPhysicsWorld = Hooks_Physics().CreateWorld(m_PixelsToMetres, m_Speed, gx, gy);
+        // The world takes the gravity as the room keeps it, truncated to integers.
+        if (m_Physics)
+            m_pPhysicsWorld = Hooks_Physics().CreateWorld(m_PixelsToMetres, m_Speed, static_cast<float>(m_GravityX),
+                                                          static_cast<float>(m_GravityY));
     }
 
     uint32_t count = 0;

@@ -371,6 +371,7 @@ void ShutdownRunner() {
     Hooks_Audio().Shutdown();
     Room_Shutdown();
     FreeCarriedInstances();
+    if (g_StartupHooks.freePhysicsFixtures) g_StartupHooks.freePhysicsFixtures();
     FreeEventLists();
     Object_FreeAll();
     Script_FreeAll();

@@ -20,6 +20,8 @@ struct StartupHooks {
     void (*clearHighScores)() = nullptr;
     // First in the shutdown: the high-score table is written back when it changed.
     void (*saveHighScores)() = nullptr;
+    // Empties the physics fixture map (shutdown, after the rooms and their worlds).
+    void (*freePhysicsFixtures)() = nullptr;
     // Registers the built-in family named by its label ("Graphic..", "Sprite.." ...), after the
     // names the spine registers itself under that label (the vertex buffers follow the buffers).
     void (*registerFamily)(const char* label) = nullptr;

@@ -338,7 +338,7 @@ bool HandleInstanceMovement(bool someInstanceHasPath) {
     CGameRoom* room = Run_CurrentRoom();
     if (!room) return false;
     if (room->m_pPhysicsWorld) {
-        Hooks_Physics().UpdateWorld(room->m_pPhysicsWorld, room->m_Speed);
+        Hooks_Physics().UpdateWorld(room->m_pPhysicsWorld, room->m_Speed, someInstanceHasPath);
         return true;
     }
     const uint64_t stamp = EventPassCounter++;

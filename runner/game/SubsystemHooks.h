@@ -136,8 +136,11 @@ public:
         return nullptr;
     }
     virtual void DestroyWorld(CPhysicsWorld* world) { (void)world; }
-    // One frame of the world at the room speed.
-    virtual void UpdateWorld(CPhysicsWorld* world, int32_t speed) { (void)world, (void)speed; }
+    // One frame of the world at the room speed; someInstanceOnPath: an active instance had a
+    // path during the step's animation pass.
+    virtual void UpdateWorld(CPhysicsWorld* world, int32_t speed, bool someInstanceOnPath) {
+        (void)world, (void)speed, (void)someInstanceOnPath;
+    }
 };
 
 class IParticleHooks {

@@ -1,0 +1,69 @@
+// An instance's part in its room's physics world: the library body (whose user data is the
+// instance), the offset between body and instance, the previous position, the collision
+// category and the body's fixtures by index.
+#pragma once
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <map>
+
+class CPhysicsWorld;
+
+class CPhysicsObject {
+public:
+    CPhysicsObject(CPhysicsWorld* world, b2Body* body, int32_t category, float offsetX, float offsetY);
+    CPhysicsObject(const CPhysicsObject&) = delete;
+    CPhysicsObject& operator=(const CPhysicsObject&) = delete;
+
+    // Takes the next index; keeps the fixture under it when it belongs to the body.
+    int32_t AddFixture(b2Fixture* fixture);
+    // Forgets the fixture in the contacts and destroys it; false for an unknown index.
+    bool RemoveFixture(int32_t index);
+    b2Fixture* Fixture(int32_t index) const;
+    const std::map<int32_t, b2Fixture*>& Fixtures() const { return m_Fixtures; }
+
+    // Setters (metres, degrees); each checks its values first and wakes the body. False when a
+    // value was refused (reported as the library's failed checks are).
+    bool SetPosition(float x, float y);
+    bool SetRotation(float degrees);
+    bool SetLinearVelocity(float vx, float vy);
+    bool SetAngularVelocity(float degrees);
+    bool SetMassData(float mass, float centreX, float centreY, float inertia);
+    // Forces and impulses act on dynamic bodies only (each wakes the body); points and vectors
+    // in metres, world or body coordinates.
+    void ApplyForce(b2Vec2 point, b2Vec2 force);
+    void ApplyImpulse(b2Vec2 point, b2Vec2 impulse);
+    void ApplyLocalForce(b2Vec2 localPoint, b2Vec2 localForce);
+    void ApplyLocalImpulse(b2Vec2 localPoint, b2Vec2 localImpulse);
+    void ApplyTorque(float torque);
+    void ApplyAngularImpulse(float impulse);
+
+    // Fixture properties by index; 0 (or nothing) for an index without a fixture.
+    float GetFriction(int32_t index) const;
+    float GetDensity(int32_t index) const;
+    float GetRestitution(int32_t index) const;
+    void SetFriction(int32_t index, float value);
+    void SetRestitution(int32_t index, float value);
+    // Sets the density and recomputes the body's mass.
+    void SetDensity(int32_t index, float value);
+
+    CPhysicsWorld* m_pWorld;
+    b2Body* m_pBody;
+    float m_OffsetX;
+    float m_OffsetY;
+    float m_PreviousX;
+    float m_PreviousY;
+    int32_t m_Category;
+    int32_t m_NextFixture = 0;
+
+private:
+    std::map<int32_t, b2Fixture*> m_Fixtures;
+};
+
+// Whether any fixture of the first instance's body, placed at (x, y, angle) in metres and
+// radians, overlaps any fixture of the other's body where it is; false without both bodies.
+class CInstance;
+bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
+
+// Wakes the body as the library's wake does (awake flag, sleep time zero).
+void PhysicsBody_Wake(b2Body* body);

@@ -1,0 +1,96 @@
+// A room's physics world: the Box2D world, the conversion between the room's pixels and the
+// library's metres, a fixed simulation rate independent of the room speed, pausing, the 32
+// collision categories made from the objects' collision events, and the contact stack that
+// turns the library's contacts into collision events.
+#pragma once
+#include <box2d/box2d.h>
+
+#include <cstdint>
+
+#include "physics/PhysicsContacts.h"
+
+class CInstance;
+class CPhysicsFixture;
+class CPhysicsObject;
+
+// pi as the single-precision constant the angle conversions use.
+constexpr float PHYSICS_PI = 3.1415927410125732f;
+
+struct CollisionCategory {
+    int32_t object = -1;  // -1: free
+    uint32_t bit = 0;
+    uint32_t mask = 0;
+};
+
+class CPhysicsWorld {
+public:
+    // scale: metres per pixel; updateSpeed: simulation steps per second of simulated time.
+    CPhysicsWorld(float scale, int32_t updateSpeed);
+    // A new world with the source's update speed, iterations, scale and current gravity.
+    static CPhysicsWorld* CopyConstruct(const CPhysicsWorld* source);
+    ~CPhysicsWorld();
+    CPhysicsWorld(const CPhysicsWorld&) = delete;
+    CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+
+    // Gravity in metres per second squared, y downwards; anything but (0, 0) wakes every
+    // dynamic body. A value that is not finite changes nothing.
+    void SetGravity(float gx, float gy);
+    // One frame: path instances (also while paused), then the substeps, the instances' new
+    // positions and the collision events.
+    void Update(int32_t roomSpeed, bool someInstanceOnPath);
+
+    // Collision categories (one bit each) from the object pairs that have collision events.
+    int32_t AssignCollisionCategory(int32_t object);
+    int32_t FindCategoryOwner(int32_t object, int32_t partnerCount);
+    int32_t GetCollisionCategory(int32_t object);
+    void ApplyCollisionFilters();
+    const CollisionCategory& Category(int32_t index) const { return m_Categories[index]; }
+
+    // The body of the instance (made with its first fixture), or another fixture on it; the
+    // fixture's index on the body, -1 when nothing was made.
+    int32_t CreateBody(CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY);
+    // The body dies in this world: each fixture is forgotten by the contacts, then the body.
+    void DestroyBody(CPhysicsObject* object);
+
+    // Contacts: the library's listener pushes, the update dispatches.
+    void PushContact(b2Contact* contact) { m_Contacts.Push(contact); }
+    void ForgetFixture(b2Fixture* fixture);
+    void DispatchCollisions();
+    int32_t GetCollisionPointCount(CInstance* instance) const;
+    bool GetCollisionPoint(CInstance* instance, int32_t n, float* x, float* y) const;
+    bool GetCollisionNormal(CInstance* instance, int32_t n, float* x, float* y) const;
+
+    b2World* World() { return m_World; }
+    PhysicsContactStack& Contacts() { return m_Contacts; }
+    float Scale() const { return m_Scale; }
+    int32_t UpdateSpeed() const { return m_UpdateSpeed; }
+    int32_t Iterations() const { return m_Iterations; }
+    bool Paused() const { return m_Paused; }
+    void SetPaused(bool paused) { m_Paused = paused; }
+
+private:
+    CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iterations, b2Vec2 gravity);
+    void FollowPaths();
+    void StorePreviousPositions();
+    void UpdateInstances();
+    void ReleaseInstanceBodies();
+    const PhysicsContact* CurrentContactOf(CInstance* instance) const;
+
+    PhysicsContactStack m_Contacts;
+    PhysicsContact m_CurrentContact{};
+    bool m_HasCurrentContact = false;
+    b2World* m_World = nullptr;
+    CRunnerContactListener m_Listener;
+    CRunnerContactFilter m_Filter;
+    int32_t m_UpdateSpeed;
+    int32_t m_Iterations;
+    float m_Scale;
+    bool m_Paused = false;
+    bool m_FiltersChanged = false;  // a category's mask grew since the filters were applied
+    CollisionCategory m_Categories[32];
+};
+
+// The body's instance (its user data), null for a body without one.
+CInstance* Physics_BodyInstance(const b2Body* body);
+// The current room's world, null without one.
+CPhysicsWorld* Physics_CurrentWorld();
