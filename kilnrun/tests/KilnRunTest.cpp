@@ -811,8 +811,10 @@ TEST_F(KilnRunProcess, TheDebugOverlayMeasuresTheFramesAndShutdownLogsItsStatist
     int minFps = 0, maxFps = 0, avgFps = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + heading, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &minFps, &maxFps, &avgFps), 3)
         << r.log;
-    EXPECT_GT(minFps, 0) << r.log;
+    // A frame longer than a second (a loaded machine) is a whole rate of 0.
+    EXPECT_GE(minFps, 0) << r.log;
     EXPECT_LE(minFps, maxFps) << r.log;
+    EXPECT_GT(maxFps, 0) << r.log;
     EXPECT_LT(maxFps, 2147483647) << r.log;
 }
 

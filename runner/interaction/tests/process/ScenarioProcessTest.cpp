@@ -206,7 +206,11 @@ TEST_F(ScenarioProcess, TheHighScoreTableIsKeptInTheSaveAreaBetweenRuns) {
     ExpectLines(second.output, {"first: ann", "first score: 30"});
 }
 
+// On a display of its own: a window of another test taking the focus on a shared display is a
+// real focus loss, and would pause the game one frame too many.
 TEST_F(ScenarioProcess, GuiSizeFollowsTheScreenUntilSetAndTheSurfaceGetsItsSizeBack) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
     const Played r = Play("display", "");
     EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
     ExpectLines(r.output, {"gui width: 640", "gui width set: 1024", "surface: 6400480", "paused: 1", "paused next: 0",
