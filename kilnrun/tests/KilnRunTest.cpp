@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -752,13 +753,17 @@ TEST_F(KilnRunProcess, VariablesReadTheResourcesAndTheMainLoopThroughTheStartUp)
     EXPECT_GE(best, 20) << r.log;
 }
 
-// A hook whose subsystem is not built raises the run-time error naming it when a game reaches it.
-TEST_F(KilnRunProcess, ReadingAVariableOfAnUnbuiltSubsystemIsAnErrorNamingItsHook) {
+// os_version is the kernel's release as major * 65536 + minor, read through the hook the
+// start-up installs.
+TEST_F(KilnRunProcess, OsVersionIsTheKernelReleaseThroughItsHook) {
+    utsname name{};
+    ASSERT_EQ(uname(&name), 0);
+    int major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(name.release, "%d.%d", &major, &minor), 2);
     const std::string game = Write(Game({{"obj_unbuilt", {Event(0, 0, TESTGAME_UNBUILT_CREATE)}}}), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
-    EXPECT_EQ(r.exitCode, 1) << r.log;
-    EXPECT_NE(r.log.find("g_GameStateHooks.osVersion: not available in this build"), std::string::npos) << r.log;
-    EXPECT_EQ(r.log.find("os_version "), std::string::npos) << r.log;
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("os_version " + std::to_string(major * 65536 + minor) + "\n"), std::string::npos) << r.log;
 }
 
 // A script's window size reaches the device over the next frames: the back buffer and the

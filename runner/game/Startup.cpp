@@ -363,6 +363,7 @@ void EndRun() {
 
 void ShutdownRunner() {
     if (g_StartupHooks.saveHighScores) g_StartupHooks.saveHighScores();
+    if (g_StartupHooks.shutdownPlatformServices) g_StartupHooks.shutdownPlatformServices();
     Code_Constant_FreeAll();
     Function_FreeAll();
     Room_Shutdown();

@@ -20,6 +20,8 @@ struct StartupHooks {
     void (*clearHighScores)() = nullptr;
     // First in the shutdown: the high-score table is written back when it changed.
     void (*saveHighScores)() = nullptr;
+    // Next in the shutdown: the platform services write what they keep (the achievement cache).
+    void (*shutdownPlatformServices)() = nullptr;
     // Registers the built-in family named by its label ("Graphic..", "Sprite.." ...), after the
     // names the spine registers itself under that label (the vertex buffers follow the buffers).
     void (*registerFamily)(const char* label) = nullptr;
