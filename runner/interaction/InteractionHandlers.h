@@ -178,6 +178,15 @@ KW_INTERACTION_HANDLER(F_WinphoneTileCycleImages);
 KW_INTERACTION_HANDLER(F_PushLocalNotification);
 KW_INTERACTION_HANDLER(F_Win8Unsupported);
 
+// The clipboard, the window and the process.
+KW_INTERACTION_HANDLER(F_WindowHandle);
+KW_INTERACTION_HANDLER(F_WindowDevice);
+KW_INTERACTION_HANDLER(F_SetApplicationTitle);
+KW_INTERACTION_HANDLER(F_SetProgramPriority);
+KW_INTERACTION_HANDLER(F_ClipboardHasText);
+KW_INTERACTION_HANDLER(F_ClipboardGetText);
+KW_INTERACTION_HANDLER(F_ClipboardSetText);
+
 // Virtual keys and the device mouse.
 KW_INTERACTION_HANDLER(F_VirtualKeyAdd);
 KW_INTERACTION_HANDLER(F_VirtualKeyDelete);

@@ -167,7 +167,7 @@ TEST_F(Registration, GamepadFamilyHasEighteenNamesFlaggedAndStartsFourPads) {
 }
 
 TEST_F(Registration, NamesOfLaterPartsRaiseAnErrorNamingThemselves) {
-    for (const char* name : {"date_current_datetime", "clipboard_get_text", "external_call"}) {
+    for (const char* name : {"date_current_datetime", "date_get_year", "external_call"}) {
         guard_.ClearText();
         Reports().clear();
         const int code = CatchExit([&] { Call(name); });
