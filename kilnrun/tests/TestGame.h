@@ -34,7 +34,7 @@ constexpr const char* TESTGAME_SHADED_DRAW = "ksc_Object_obj_shaded_Draw_0";
 // then, once the loop has run a while, "fps <fps> fps_real <fps_real>" whenever fps changes;
 // ends the game after TESTGAME_VARIABLES_SECONDS seconds.
 constexpr const char* TESTGAME_VARIABLES_STEP = "ksc_Object_obj_variables_Step_0";
-// Create: reads os_version, whose platform query is not built (a run-time error naming it).
+// Create: logs "os_version <os_version>" and ends the game.
 constexpr const char* TESTGAME_UNBUILT_CREATE = "ksc_Object_obj_unbuilt_Create_0";
 constexpr int TESTGAME_VARIABLES_SECONDS = 4;
 // Step: window_set_size(TESTGAME_RESIZE_WIDTH, TESTGAME_RESIZE_HEIGHT) at its first step; once
@@ -46,6 +46,9 @@ constexpr int TESTGAME_VARIABLES_SECONDS = 4;
 constexpr const char* TESTGAME_RESIZE_STEP = "ksc_Object_obj_resize_Step_0";
 constexpr int TESTGAME_RESIZE_WIDTH = 200;
 constexpr int TESTGAME_RESIZE_HEIGHT = 150;
+// Create: logs "player restarted <zug_player_restarted()> save <the save prefix>"; in the
+// process's first run it then calls zug_player_run("b.win", "bsave"), else it ends the game.
+constexpr const char* TESTGAME_PLAYER_CREATE = "ksc_Object_obj_player_Create_0";
 
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
@@ -53,4 +56,5 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_CRASH_CREATE, TESTGAME_WARN_CREATE, TESTGAME_PIXELS_STEP,
                                                TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
                                                TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
-                                               TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP};
+                                               TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
+                                               TESTGAME_PLAYER_CREATE};

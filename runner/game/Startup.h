@@ -79,7 +79,10 @@ void ShutdownRunner();
 void PrepareRestart();
 // Queues a change of game (zug_player_run): the new game's path, the way back (may be empty)
 // and the save prefix of the new game.
+// A path holding '"' is refused (logged): it could not be quoted on the next command line.
 void Startup_RequestGameChange(const char* gamePath, const char* exitPath, const char* savePrefix);
+// A change of game waits for the end of the frame.
+bool Startup_GameChangePending();
 
 // With -headless: fatal signals and std::terminate print "Exception detected during the unit
 // tests!" and end the process with exit code 1.

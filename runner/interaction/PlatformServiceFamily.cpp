@@ -8,7 +8,6 @@
 #include "interaction/Families.h"
 #include "interaction/FamilyTable.h"
 #include "interaction/InteractionHandlers.h"
-#include "interaction/NotBuilt.h"
 #include "interaction/PauseSignal.h"
 #include "interaction/PlatformServices.h"
 
@@ -230,9 +229,9 @@ const FamilyEntry kPlatformNames[] = {
     {"application_surface_enable", F_ApplicationSurfaceEnable, 1, 1},
     {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0, 1},
     // Player host.
-    {"zug_player_run", F_NotBuilt, 4},
-    {"zug_player_restarted", F_NotBuilt, 0},
-    {"zug_player_launch_args", F_NotBuilt, 0},
+    {"zug_player_run", F_ZugPlayerRun, 4},
+    {"zug_player_restarted", F_ZugPlayerRestarted, 0},
+    {"zug_player_launch_args", F_ZugPlayerLaunchArgs, 0},
     // Extension placeholders.
     {"extension_stubfunc_real", F_PlatformZero, 0},
     {"extension_stubfunc_string", F_PlatformEmpty, 0},
