@@ -16,6 +16,7 @@
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
 #include "game/WindowProc.h"
+#include "net/AsyncStep.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/Surface.h"
@@ -130,6 +131,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_ConstantHooks, addPlatformConstants),
     KW_SEAM(g_GameStateHooks, osVersion),
     KW_SEAM(g_StartupHooks, shutdownPlatformServices),
+    KW_SEAM(g_AsyncStepHooks, drainServiceCallbacks),
     KW_SEAM(g_InputHooks, updateGamepads),
     KW_SEAM(g_InputHooks, shutdownGamepads),
     KW_SEAM(g_InputHooks, postGamepadsDiscovered),

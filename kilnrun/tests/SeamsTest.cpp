@@ -104,6 +104,7 @@ const char* const kExpectedSeams[] = {
     "g_ConstantHooks.addPlatformConstants",
     "g_GameStateHooks.osVersion",
     "g_StartupHooks.shutdownPlatformServices",
+    "g_AsyncStepHooks.drainServiceCallbacks",
     "g_InputHooks.updateGamepads",
     "g_InputHooks.shutdownGamepads",
     "g_InputHooks.postGamepadsDiscovered",

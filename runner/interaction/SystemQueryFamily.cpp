@@ -12,6 +12,8 @@
 #include "game/WindowProc.h"
 #include "interaction/Families.h"
 #include "interaction/PauseSignal.h"
+#include "interaction/ServiceCallbacks.h"
+#include "net/AsyncStep.h"
 
 namespace {
 
@@ -32,5 +34,6 @@ void Interaction_InstallHooks() {
     g_ConstantHooks.addPlatformConstants = InitZunaConstants;
     g_GameStateHooks.osVersion = OsVersion;
     g_StartupHooks.shutdownPlatformServices = AchievementCache_Shutdown;
+    g_AsyncStepHooks.drainServiceCallbacks = Zuna_DrainCallbackQueue;
     Interaction_InstallDeviceHooks();
 }

@@ -11,7 +11,9 @@
 
 #include "core/Constants.h"
 #include "interaction/AchievementCache.h"
+#include "interaction/ServiceCallbacks.h"
 #include "net/AsyncRequest.h"
+#include "storage/DSFunctions.h"
 #include "storage/LoadSave.h"
 
 namespace interaction_test {
@@ -218,6 +220,21 @@ TEST_F(PlatformServices, DeviceMouseReadsTheDeviceTables) {
     DynValue* argv[] = {&device};
     Function_CallByIndex(nullptr, nullptr, &result, 1, id, argv);
     EXPECT_TRUE(result.IsUndefined());
+}
+
+// Queued items that cannot start a call are dropped; a group takes its count of values.
+TEST_F(PlatformServices, CallbackQueueDrainsWholeGroups) {
+    Zuna_DrainCallbackQueue();  // no queue: nothing to do
+    InitDSFunctions();
+    const double queue = static_cast<int32_t>(Call("ds_queue_create").Real());
+    Call("ds_queue_enqueue", {queue, "not a call"});
+    Call("ds_queue_enqueue", {queue, -2.0});
+    for (double v : {3.0, 1.0, 42.0}) Call("ds_queue_enqueue", {queue, v});
+    ServiceCallbacks_SetQueue(static_cast<int32_t>(queue));
+    Zuna_DrainCallbackQueue();
+    ServiceCallbacks_SetQueue(-1);
+    EXPECT_EQ(Call("ds_queue_size", {queue}).Real(), 0.0);
+    EXPECT_TRUE(Reports().empty());
 }
 
 // A fake xdg-open on PATH that writes its arguments, one a line, to a file.
