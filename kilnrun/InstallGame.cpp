@@ -1,6 +1,6 @@
-// The game's own state as the variables, the window and the constants read it: the main loop's
-// frame rates, the clock and the date, the program's path, the options chunk, the running
-// room's size and views, the built-in variables of instances and the resource names.
+// The game's own state as the variables, the window and the constants read it: the frame rates
+// (fps_real is the debug overlay's measure), the clock and the date, the program's path, the
+// options chunk, the running room's size and views, the built-in variables of instances and the resource names.
 #include <ctime>
 
 #include "core/Constants.h"
@@ -16,6 +16,7 @@
 #include "game/TimeLine.h"
 #include "game/Timing.h"
 #include "game/WindowProc.h"
+#include "graphics/DebugOverlay.h"
 #include "kilnrun/KilnRun.h"
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 void InstallGameState() {
     GameStateHooks& g = g_GameStateHooks;
     g.fps = [] { return g_FrameTiming.fps; };
-    g.fpsReal = [] { return static_cast<double>(g_FrameTiming.fpsReal); };
+    g.fpsReal = [] { return static_cast<double>(DebugOverlay_FrameRate()); };
     g.timeMicroseconds = Timing_Time;
     g.currentTime = [](struct tm* out) {
         const std::time_t now = std::time(nullptr);

@@ -1,6 +1,9 @@
 // The graphics area: the device starts with the window and stops at shutdown, the main loop's
 // frame goes to it, and the parts of the graphics core are bound to each other and to what
-// reads them (room drawing, the window's ports and mouse, the virtual keys, the variables).
+// reads them (room drawing, the window's ports and mouse, the virtual keys, the variables), and
+// the debug overlay reads the game.
+#include <cstring>
+
 #include "core/Profiler.h"
 #include "game/BuiltinVariables.h"
 #include "game/CommandLine.h"
@@ -11,6 +14,9 @@
 #include "game/SubsystemHooks.h"
 #include "game/Timing.h"
 #include "game/WindowProc.h"
+#include "game/Objects.h"
+#include "game/Room.h"
+#include "graphics/DebugOverlay.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
@@ -19,6 +25,7 @@
 #include "graphics/RoomDrawGame.h"
 #include "graphics/Surface.h"
 #include "graphics/TextDraw.h"
+#include "graphics/VertexBatch.h"
 #include "graphics/VertexFormat.h"
 #include "kilnrun/KilnRun.h"
 #include "platform/window/OSWindow.h"
@@ -87,6 +94,12 @@ public:
         RenderStateCache::Reset();
         VertexFormat_Shutdown();
     }
+    void PushTimer(uint32_t colour, const char* name) override {
+        if (g_pGfxDevice != nullptr) DebugOverlay_PushTimer(colour, name);
+    }
+    void PopTimer() override {
+        if (g_pGfxDevice != nullptr) DebugOverlay_PopTimer();
+    }
 };
 
 DeviceFrameHooks g_DeviceFrameHooks;
@@ -105,9 +118,12 @@ bool StartDevice() {
 
 void StartFrame() { Start_Frame(); }
 
-// The graphics layer's release: the white texture, every surface (the application surface
-// too), the vertex pool, then the device.
-void StopDevice() { GR_Shutdown(); }
+// The run's frame-rate statistics go to the log, then the graphics layer's release: the white
+// texture, every surface (the application surface too), the vertex pool, then the device.
+void StopDevice() {
+    Display_DumpFPSStats();
+    GR_Shutdown();
+}
 
 void BackBufferSize(int32_t* width, int32_t* height) {
     *width = g_Display.backBufferWidth;
@@ -139,8 +155,60 @@ void InstallWindowReaders() {
     };
 }
 
+// The size the overlay maps the pointer to: view 0's port when the room shows views and view 0
+// is visible, else the room's size; none without a room.
+bool RoomPortSize(int32_t* width, int32_t* height) {
+    const CGameRoom* room = Run_CurrentRoom();
+    if (room == nullptr) return false;
+    const RoomView* view = room->m_pViews[0];
+    if (room->m_ViewsEnabled && view != nullptr && view->visible) {
+        *width = view->portWidth;
+        *height = view->portHeight;
+    } else {
+        *width = room->m_Width;
+        *height = room->m_Height;
+    }
+    return true;
+}
+
+// What the debug overlay reads of the game: the runner's clock, the settings' flag word, the
+// game area, the frame's left release, the room, the header and the object loader's marker.
+void InstallOverlayReaders() {
+    DebugOverlayHooks& h = DebugOverlay_Hooks();
+    h.clock = Timing_Time;
+    h.flags = [] { return &g_RunnerSettings.debugOverlayFlags; };
+    h.gameSize = [](int32_t* width, int32_t* height) {
+        *width = Window_GetGameWidth();
+        *height = Window_GetGameHeight();
+    };
+    h.leftReleased = [](int32_t* x, int32_t* y) {
+        *x = g_InputFrame.mouseX;
+        *y = g_InputFrame.mouseY;
+        return IO_MouseButtonReleased(1, 0) != 0;
+    };
+    h.roomPortSize = RoomPortSize;
+    h.gameName = [] { return g_GameHeader.gameName; };
+    h.gameVersion = [](int32_t* major, int32_t* minor) {
+        *major = g_GameOptions.versionMajor;
+        *minor = g_GameOptions.versionMinor;
+    };
+    h.objectMarker = [] { return g_ObjectSpriteMarker; };
+}
+
+// The virtual keys draw as untextured triangles in the overlay's screen-space state.
+void DrawVirtualKeyTriangles(const VirtualKeyVertex* vertices, int count) {
+    if (g_pGfxDevice == nullptr || count <= 0) return;
+    DebugOverlay_SaveRenderState();
+    if (void* v = Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, 24, count)) {
+        static_assert(sizeof(VirtualKeyVertex) == sizeof(BatchVertex24));
+        std::memcpy(v, vertices, sizeof(VirtualKeyVertex) * static_cast<size_t>(count));
+    }
+    DebugOverlay_RestoreRenderState();
+}
+
 // What the virtual keys read of the GUI layer.
 void InstallInputReaders() {
+    g_InputHooks.drawTriangles = DrawVirtualKeyTriangles;
     g_InputHooks.getGuiInverse = [](float matrix[16]) {
         const GfxMatrix& inverse = g_RoomDraw.inverseGUI;
         bool set = false;
@@ -180,4 +248,5 @@ void KilnRun_InstallGraphics() {
     InstallWindowReaders();
     InstallInputReaders();
     InstallVariableReaders();
+    InstallOverlayReaders();
 }

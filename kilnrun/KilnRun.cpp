@@ -10,6 +10,7 @@ void KilnRun_InstallSubsystems() {
     KilnRun_InstallGame();
     KilnRun_InstallDialogs();
     KilnRun_InstallFamilies();
+    KilnRun_InstallParticles();
 }
 
 int KilnRun_Main(int argc, const char* const* argv) {

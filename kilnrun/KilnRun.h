@@ -33,6 +33,9 @@ void KilnRun_InstallDialogs();
 // (platform queries, gamepads and joysticks, high scores, the network).
 void KilnRun_InstallFamilies();
 
+// The particle engine: its reset, shape textures, step, drawing by depth and shutdown.
+void KilnRun_InstallParticles();
+
 // Installs everything, checks the seams (test and debug builds), then runs the process (every
 // run until no restart is pending); answers the exit code.
 int KilnRun_Main(int argc, const char* const* argv);

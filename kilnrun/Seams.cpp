@@ -16,10 +16,11 @@
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
 #include "game/WindowProc.h"
-#include "net/AsyncStep.h"
+#include "graphics/DebugOverlay.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/Surface.h"
+#include "net/AsyncStep.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
 
@@ -82,6 +83,19 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_InputHooks, getGuiSize),
     KW_SEAM(g_InputHooks, getBackBufferSize),
     KW_SEAM(g_InputHooks, getSurfaceOrigin),
+    KW_SEAM(g_InputHooks, drawTriangles),
+    KW_SEAM(Graphics_Services(), debugOverlayInit),
+    KW_SEAM(Graphics_Services(), debugOverlayReset),
+    KW_SEAM(Graphics_Services(), debugOverlayEndFrame),
+    KW_SEAM(Graphics_Services(), frameRateStats),
+    KW_SEAM(DebugOverlay_Hooks(), clock),
+    KW_SEAM(DebugOverlay_Hooks(), flags),
+    KW_SEAM(DebugOverlay_Hooks(), gameSize),
+    KW_SEAM(DebugOverlay_Hooks(), leftReleased),
+    KW_SEAM(DebugOverlay_Hooks(), roomPortSize),
+    KW_SEAM(DebugOverlay_Hooks(), gameName),
+    KW_SEAM(DebugOverlay_Hooks(), gameVersion),
+    KW_SEAM(DebugOverlay_Hooks(), objectMarker),
     KW_SEAM(g_DeviceVariableHooks, displayAA),
     KW_SEAM(g_DeviceVariableHooks, screenWidth),
     KW_SEAM(g_DeviceVariableHooks, screenHeight),
@@ -140,6 +154,8 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_StartupHooks, clearHighScores),
     KW_SEAM(g_StartupHooks, saveHighScores),
     KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
+    // The particle engine (InstallParticles.cpp).
+    KW_SEAM_INTERFACE(Hooks_Particles(), IParticleHooks),
 };
 
 #undef KW_SEAM

@@ -466,7 +466,9 @@ std::vector<uint32_t> LoggedPixels(const std::string& log) {
 class KilnRunScene : public KilnRunProcess {
 protected:
     // withBuiltins: an object at depth -10 whose draw event draws through the built-ins.
-    static kwdata::DataFileWriter Scene(bool withBuiltins = false) {
+    // withParticles: the sprite once more at depth 10 at (36, 20), and an object whose create
+    // event makes a particle system at depth 5 with a green square from (20, 12) to (36, 28).
+    static kwdata::DataFileWriter Scene(bool withBuiltins = false, bool withParticles = false) {
         kwdata::DataFileWriter w = PagedGame("kilnrun scene", ScenePage(), 16, 16, 16);
         w.Header().windowWidth = 64;
         w.Header().windowHeight = 48;
@@ -525,6 +527,22 @@ protected:
             placed.object = w.AddObject(drawer);
             room.instances.push_back(placed);
         }
+        if (withParticles) {
+            kwdata::GameObject deep;
+            deep.name = "obj_deep";
+            deep.sprite = spriteIndex;
+            deep.depth = 10;
+            kwdata::RoomInstance placed;
+            placed.object = w.AddObject(deep);
+            placed.x = 36, placed.y = 20;
+            room.instances.push_back(placed);
+            kwdata::GameObject maker;
+            maker.name = "obj_particles";
+            maker.events = {Event(0, 0, TESTGAME_PARTICLES_CREATE)};
+            placed = kwdata::RoomInstance{};
+            placed.object = w.AddObject(maker);
+            room.instances.push_back(placed);
+        }
         w.AddRoom(room);
         return w;
     }
@@ -567,6 +585,27 @@ TEST_F(KilnRunScene, CompiledCodeDrawsThroughTheGraphicsBuiltIns) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(got[(16 - 8 + y) * 64 + 40 - 8 + x], SpriteTexel(x, y)) << x << "," << y;
+}
+
+TEST_F(KilnRunScene, AParticleSystemAtDepthFiveShowsBetweenInstancesAtTenAndZero) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const RunResult r =
+        Run(TESTGAME_PATH, {"-game", Write(Scene(false, true), "particles.win"), "-output", log_, "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    EXPECT_NE(r.log.find("particle textures 15 of 64 x 64\n"), std::string::npos) << r.log;
+    const std::vector<uint32_t> got = LoggedPixels(r.log);
+    ASSERT_EQ(got.size(), 64u * 48u) << r.log;
+    const struct {
+        int x, y;
+        uint32_t pixel;
+    } probes[] = {
+        {24, 20, SpriteTexel(12, 8)},  // the instance at depth 0 over the particle
+        {32, 20, kGreen},              // the particle over the instance at depth 10
+        {40, 20, SpriteTexel(12, 8)},  // the instance at depth 10 where no particle is
+        {22, 26, SpriteTexel(10, 14)},
+        {30, 26, kGreen},
+    };
+    for (const auto& p : probes) EXPECT_EQ(got[p.y * 64 + p.x], p.pixel) << p.x << "," << p.y;
 }
 
 TEST_F(KilnRunScene, HeadlessRunLoadsTheResourcesWithoutADevice) {
@@ -776,6 +815,31 @@ TEST_F(KilnRunProcess, VariablesReadTheResourcesAndTheMainLoopThroughTheStartUp)
         best = std::max(best, fps);
     }
     EXPECT_GE(best, 20) << r.log;
+}
+
+// With -debug the overlay draws over every frame; fps_real is its measure, and at shutdown the
+// log holds the run's lowest, highest and average whole frame rates (past its first 101 frames).
+TEST_F(KilnRunProcess, TheDebugOverlayMeasuresTheFramesAndShutdownLogsItsStatistics) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const RunResult r = Run(TESTGAME_PATH, {"-game", Write(SizesGame(), "sizes.win"), "-debug", "-output", log_,
+                                            "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    const std::vector<std::string> fpsLines = LinesStarting(r.log, "fps ");
+    ASSERT_FALSE(fpsLines.empty()) << r.log;
+    for (const std::string& line : fpsLines) {
+        int fps = 0;
+        double real = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "fps %d fps_real %lf", &fps, &real), 2) << line;
+        EXPECT_GT(real, 0.0) << line;
+    }
+    const size_t heading = r.log.find("minFPS, maxFPS, avgFPS\n");
+    ASSERT_NE(heading, std::string::npos) << r.log;
+    int minFps = 0, maxFps = 0, avgFps = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + heading, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &minFps, &maxFps, &avgFps), 3)
+        << r.log;
+    EXPECT_GT(minFps, 0) << r.log;
+    EXPECT_LE(minFps, maxFps) << r.log;
+    EXPECT_LT(maxFps, 2147483647) << r.log;
 }
 
 // os_version is the kernel's release as major * 65536 + minor, read through the hook the

@@ -60,6 +60,19 @@ const char* const kExpectedSeams[] = {
     "g_InputHooks.getGuiSize",
     "g_InputHooks.getBackBufferSize",
     "g_InputHooks.getSurfaceOrigin",
+    "g_InputHooks.drawTriangles",
+    "Graphics_Services().debugOverlayInit",
+    "Graphics_Services().debugOverlayReset",
+    "Graphics_Services().debugOverlayEndFrame",
+    "Graphics_Services().frameRateStats",
+    "DebugOverlay_Hooks().clock",
+    "DebugOverlay_Hooks().flags",
+    "DebugOverlay_Hooks().gameSize",
+    "DebugOverlay_Hooks().leftReleased",
+    "DebugOverlay_Hooks().roomPortSize",
+    "DebugOverlay_Hooks().gameName",
+    "DebugOverlay_Hooks().gameVersion",
+    "DebugOverlay_Hooks().objectMarker",
     "g_DeviceVariableHooks.displayAA",
     "g_DeviceVariableHooks.screenWidth",
     "g_DeviceVariableHooks.screenHeight",
@@ -113,6 +126,7 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.clearHighScores",
     "g_StartupHooks.saveHighScores",
     "Hooks_Network()",
+    "Hooks_Particles()",
 };
 
 std::string Joined(const std::vector<std::string>& names) {

@@ -18,11 +18,14 @@
 #include "game/Input.h"
 #include "game/SubsystemHooks.h"
 #include "game/Timing.h"
+#include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/ReadBack.h"
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "kilnrun/KilnRun.h"
+#include "physics/ParticleSystem.h"
+#include "physics/ParticleTextures.h"
 #include "storage/LoadSave.h"
 
 namespace {
@@ -280,6 +283,22 @@ void ResizeStep(CInstance*, CInstance*) {
     }
 }
 
+void ParticlesCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_PARTICLES_CREATE, 1);
+    int made = 0;
+    for (int32_t slot = 0; slot < kParticleTextureCount; ++slot) {
+        const GRTexture* texture = Particle_ShapeTexture(slot);
+        if (texture != nullptr && texture->Width() == 64 && texture->Height() == 64) ++made;
+    }
+    g_pOutputConsole->Output("particle textures %d of 64 x 64\n", made);
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetShape(type, PT_SHAPE_SQUARE);
+    ParticleType_SetSize(type, 0.25f, 0.25f, 0, 0);
+    ParticleType_SetLife(type, 100000, 100000);
+    ParticleType_SetColour1(type, 0x00FF00);
+    const int32_t system = ParticleSystem_Create();
+    ParticleSystem_SetDepth(system, 5);
+    ParticleSystem_CreateParticles(system, 28, 20, type, 1);
 void PlayerCreate(CInstance*, CInstance*) {
     StackTraceEntry trace(TESTGAME_PLAYER_CREATE, 1);
     const double restarted = CallBuiltin("zug_player_restarted");
@@ -316,6 +335,7 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_VARIABLES_STEP, VariablesStep),
     Compiled_Event(TESTGAME_UNBUILT_CREATE, UnbuiltCreate),
     Compiled_Event(TESTGAME_RESIZE_STEP, ResizeStep),
+    Compiled_Event(TESTGAME_PARTICLES_CREATE, ParticlesCreate),
     Compiled_Event(TESTGAME_PLAYER_CREATE, PlayerCreate),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));

@@ -50,6 +50,10 @@ constexpr int TESTGAME_RESIZE_HEIGHT = 150;
 // process's first run it then calls zug_player_run("b.win", "bsave"), else it ends the game.
 constexpr const char* TESTGAME_PLAYER_CREATE = "ksc_Object_obj_player_Create_0";
 
+// Create: logs "particle textures <n> of 64 x 64" (the shape textures start-up made), then
+// makes a system at depth 5 holding one green square particle of 16 x 16 at (28, 20).
+constexpr const char* TESTGAME_PARTICLES_CREATE = "ksc_Object_obj_particles_Create_0";
+
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
@@ -57,4 +61,4 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
                                                TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
                                                TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
-                                               TESTGAME_PLAYER_CREATE};
+                                               TESTGAME_PARTICLES_CREATE, TESTGAME_PLAYER_CREATE};

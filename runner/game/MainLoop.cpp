@@ -33,7 +33,6 @@ void EnterMainLoop() {
     g_FrameTiming.secondStart = now;
     g_PreviousStepTime = now;
     g_FrameTiming.fps = 0;
-    g_FrameTiming.fpsReal = 0.0f;
     g_FrameTiming.frameCounter = 0;
     Hooks_Input().ProcessMessages();
     g_pMainConsole->Output("**********************************.\n");
@@ -97,15 +96,12 @@ int32_t Run_Frame() {
             Hooks_Graphics().ResetDevice();
             t.resizeCountdown = 0;
         }
-        const uint64_t workStart = Timing_Time();
         Hooks_Graphics().StartFrame();
         Profiler_BeginStep();
         DoAStep();
         Profiler_EndStep();
         Hooks_Input().DrawVirtualKeys();
         Hooks_Graphics().EndFrame(RoomChangeCode < 0 && g_RunState.drawingEnabled);
-        const uint64_t work = Timing_Time() - workStart;
-        t.fpsReal = 1000000.0f / static_cast<float>(work > 0 ? work : 1);
         if (Hooks_Runner().GameChangePending()) RoomChangeCode = -400;
 
         const int32_t code = RoomChangeCode;

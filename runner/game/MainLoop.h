@@ -12,7 +12,6 @@ struct FrameTiming {
     uint64_t secondStart = 0;
     int32_t frameCounter = 0;
     int32_t fps = 0;          // frames counted in the last whole second
-    float fpsReal = 0.0f;     // 1,000,000 / the microseconds the last frame's work took
     bool frameWaitingEnabled = true;
     int32_t resizeCountdown = 0;
 };

@@ -277,6 +277,7 @@ bool InitSubsystems() {
     Hooks_InstallGameInput();
     TimeLine_InstallRunnerHooks();
     Layer_InstallHooks();
+    Hooks_Particles().Reset();
     if (g_StartupHooks.clearHighScores) g_StartupHooks.clearHighScores();
     Hooks_Input().ProcessMessages();
     return true;
@@ -342,6 +343,7 @@ void InitRunner() {
     g_pMainConsole->Output("Start Frame\n");
     if (!g_RunHeadless && g_StartupHooks.startFrame) g_StartupHooks.startFrame();
     g_pMainConsole->Output("Part Create Textures\n");
+    if (!g_RunHeadless) Hooks_Particles().CreateTextures();
     g_pMainConsole->Output("Debug Init Remote Interface\n");
     g_pMainConsole->Output("VM Init\n");
     g_pMainConsole->Output("Create Score Form\n");
@@ -375,6 +377,7 @@ void ShutdownRunner() {
     DataFile_Free();
     if (g_Startup.profilerStarted) Profiler_Free();
     g_Startup.profilerStarted = false;
+    Hooks_Particles().Shutdown();
     if (g_Startup.graphicsStarted && g_StartupHooks.stopGraphics) g_StartupHooks.stopGraphics();
     g_Startup.graphicsStarted = false;
     if (g_Startup.windowCreated) Window_Destroy();

@@ -75,6 +75,15 @@ bool StopAfterGroup() {
     return RoomChangeCode != -1;
 }
 
+// The step's bars of the debug overlay (script order: red in the low byte).
+constexpr uint32_t kBarInput = 0xFF00FF00u;
+constexpr uint32_t kBarUpdate = 0xFF0000FFu;
+constexpr uint32_t kBarDraw = 0xFF00FFFFu;
+constexpr uint32_t kBarScroll = 0xFF008080u;
+
+bool UpdateStep();
+void DrawStep();
+
 }  // namespace
 
 // --- the step ------------------------------------------------------------------------------------
@@ -87,11 +96,24 @@ void DoAStep() {
     Hooks_Runner().CollectScriptObjects();
     Hooks_Runner().ProcessQueuedLoad();
 
-    Hooks_Input().StartFrame();
-    Hooks_Input().PlatformStep();
+    {
+        const TimingBarScope bar(kBarInput, "IO&Zuna");
+        Hooks_Input().StartFrame();
+        Hooks_Input().PlatformStep();
+    }
 
     if (g_GameOptions.freezeWhenInactive && !Hooks_Input().GameWindowActive()) return;
 
+    if (!UpdateStep()) return;
+    DrawStep();
+}
+
+namespace {
+
+// Animation, the event groups and the particles; false when a room change is pending after
+// a group.
+bool UpdateStep() {
+    const TimingBarScope bar(kBarUpdate, "Update");
     CGameRoom* room = Run_CurrentRoom();
     bool anyTimeline = false;
     bool anyPath = false;
@@ -117,44 +139,54 @@ void DoAStep() {
     }
 
     HandleStep(STEP_BEGIN);
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     Hooks_Network().Poll();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     if (anyTimeline) Hooks_Runner().HandleTimeLines();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     HandleAlarm();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     HandleKeyboard();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     Hooks_Input().JoystickEvents();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     HandleMouse();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     HandleStep(STEP_NORMAL);
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     const bool physicsStepped = HandleInstanceMovement(anyPath);
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     HandleOther();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     HandleAsyncEvents();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     if (!physicsStepped) HandleCollision();
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
     HandleStep(STEP_END);
-    if (StopAfterGroup()) return;
+    if (StopAfterGroup()) return false;
 
     Hooks_Particles().UpdateAll();
+    return true;
+}
 
-    room = Run_CurrentRoom();
-    Room_DeleteDestroyedInstances(room);
-    if (g_RunState.drawingEnabled) {
-        Hooks_Graphics().DrawRoom(room);
-        UpdateActiveLists();
+// Deleting destroyed instances and drawing the room, then scrolling its backgrounds.
+void DrawStep() {
+    CGameRoom* room = Run_CurrentRoom();
+    {
+        const TimingBarScope bar(kBarDraw, "Draw");
+        Room_DeleteDestroyedInstances(room);
+        if (g_RunState.drawingEnabled) {
+            Hooks_Graphics().DrawRoom(room);
+            UpdateActiveLists();
+        }
     }
+    const TimingBarScope bar(kBarScroll, "Scroll");
     Room_ScrollBackgrounds(room);
     UpdateActiveLists();
     ++g_StepCounter;
 }
+
+}  // namespace
 
 void UpdateActiveLists() {
     if (g_ChangedObjectList.count > 0) {

@@ -16,6 +16,9 @@ class CInstance;
 class CPhysicsWorld;
 struct DataFileView;
 
+class IGraphicsHooks;
+IGraphicsHooks& Hooks_Graphics();
+
 class IGraphicsHooks {
 public:
     virtual ~IGraphicsHooks() = default;
@@ -34,6 +37,19 @@ public:
     virtual void ResetAfterGame() {}
     // Waits out the rest of the frame; the plain implementation sleeps with Timing_Sleep.
     virtual void WaitFrame(int64_t microseconds);
+    // Opens and closes a timing bar of the debug overlay (colour in script order; the name a
+    // constant text). Without graphics nothing is measured.
+    virtual void PushTimer(uint32_t colour, const char* name) { (void)colour, (void)name; }
+    virtual void PopTimer() {}
+};
+
+// A timing bar of the debug overlay open for the life of the object.
+class TimingBarScope {
+public:
+    TimingBarScope(uint32_t colour, const char* name) { Hooks_Graphics().PushTimer(colour, name); }
+    ~TimingBarScope() { Hooks_Graphics().PopTimer(); }
+    TimingBarScope(const TimingBarScope&) = delete;
+    TimingBarScope& operator=(const TimingBarScope&) = delete;
 };
 
 class ISpriteHooks {
@@ -112,7 +128,21 @@ public:
 class IParticleHooks {
 public:
     virtual ~IParticleHooks() = default;
+    // Empties the particle types and systems (early in each run's start-up).
+    virtual void Reset() {}
+    // The particles' shape textures (start-up, once the graphics are started).
+    virtual void CreateTextures() {}
+    // Frees the particle engine (shutdown, before the graphics stop).
+    virtual void Shutdown() {}
     virtual void UpdateAll() {}
+    // The room draw's walk over the automatically drawn systems by depth: the deepest depth,
+    // the next one below a depth (-1e9 for none), and the drawing of the systems at a depth.
+    virtual float DeepestDepth() { return -1e9f; }
+    virtual float NextDepth(float depth) {
+        (void)depth;
+        return -1e9f;
+    }
+    virtual void DrawAtDepth(float depth) { (void)depth; }
     // Clears both effect systems' particles (every room start).
     virtual void ClearEffects() {}
 };

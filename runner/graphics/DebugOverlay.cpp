@@ -1,19 +1,52 @@
 #include "graphics/DebugOverlay.h"
 
+#include <chrono>
 #include <vector>
 
 #include "graphics/DebugFont.h"
+#include "graphics/DebugOverlayText.h"
 #include "graphics/GRTexture.h"
+#include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
+#include "graphics/VertexBatch.h"
 
 namespace {
 
 GRTexture* s_FontRecord = nullptr;
 int64_t s_FrameNumber = 0;
+int32_t s_OwnFlags = 0;
+
+DebugOverlayHooks s_Hooks;
 
 }  // namespace
 
+uint64_t DebugOverlay_SteadyClock() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+int32_t* DebugOverlay_OwnFlags() { return &s_OwnFlags; }
+
+void DebugOverlay_BackBufferSize(int32_t* width, int32_t* height) {
+    *width = g_Display.backBufferWidth;
+    *height = g_Display.backBufferHeight;
+}
+
+bool DebugOverlay_NoPlace(int32_t*, int32_t*) { return false; }
+const char* DebugOverlay_NoGameName() { return nullptr; }
+
+void DebugOverlay_NoVersion(int32_t* major, int32_t* minor) { *major = *minor = 0; }
+
+bool DebugOverlay_Never() { return false; }
+
+DebugOverlayHooks& DebugOverlay_Hooks() { return s_Hooks; }
+
+void DebugOverlay_ResetHooks() { s_Hooks = DebugOverlayHooks{}; }
+
 void DebugOverlay_Init() {
+    g_DebugOverlay.depth = 0;
+    g_DebugOverlay.frameReset = false;
     if (s_FontRecord != nullptr) return;
     // White texels with the coverage as alpha, in the device's blue, green, red, alpha order.
     std::vector<uint32_t> pixels(static_cast<size_t>(kDebugFontWidth) * kDebugFontHeight);
@@ -21,7 +54,24 @@ void DebugOverlay_Init() {
     s_FontRecord = GR_D3D_TextureFromPixels(pixels.data(), kDebugFontWidth, kDebugFontHeight, nullptr);
 }
 
-void DebugOverlay_EndFrame() { ++s_FrameNumber; }
+void DebugOverlay_EndFrame() {
+    DebugOverlay_MeasureFrame();
+    DebugOverlay_HandleInput();
+    DebugOverlay_SaveRenderState();
+    const int32_t flags = *DebugOverlay_Hooks().flags();
+    if ((flags & kOverlayTimings) != 0) {
+        DebugOverlay_DrawTimings();
+        DebugOverlay_PrintOutlined(0.0f, 0.0f, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)",
+                                   static_cast<int32_t>(g_DebugOverlay.frameRate),
+                                   static_cast<int32_t>(g_TextureSwapCount), static_cast<int32_t>(g_BatchDrawCount));
+    }
+    if ((flags & kOverlayMenuShown) != 0) DebugOverlay_DrawMenu();
+    if ((flags & kOverlayAudio) != 0) DebugOverlay_Hooks().drawAudio();
+    if ((flags & kOverlayAudioSyncGroups) != 0) DebugOverlay_Hooks().drawAudioSyncGroups();
+    DebugOverlay_RestoreRenderState();
+    g_DebugOverlay.frameReset = false;
+    ++s_FrameNumber;
+}
 
 int64_t DebugOverlay_FrameNumber() { return s_FrameNumber; }
 
@@ -33,6 +83,9 @@ void DebugOverlay_ForgetFontRecord(bool freeRecord) {
 }
 
 void DebugOverlay_InstallServices() {
-    Graphics_Services().debugOverlayInit = DebugOverlay_Init;
-    Graphics_Services().debugOverlayEndFrame = DebugOverlay_EndFrame;
+    GraphicsServices& s = Graphics_Services();
+    s.debugOverlayInit = DebugOverlay_Init;
+    s.debugOverlayReset = DebugOverlay_Reset;
+    s.debugOverlayEndFrame = DebugOverlay_EndFrame;
+    s.frameRateStats = DebugOverlay_FrameRateStats;
 }

@@ -8,7 +8,8 @@
 // with RoomDrawGame_InstallServices() called once when the device starts.
 //
 // Instances without a draw event draw their sprite through g_RoomDrawInstanceSprite, which
-// does nothing until the sprite code installs it.
+// does nothing until the sprite code installs it. Particle systems take their places by depth
+// through the particle hooks.
 #pragma once
 #include <cmath>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/Input.h"
 #include "game/Objects.h"
 #include "game/Room.h"
+#include "game/SubsystemHooks.h"
 #include "game/WindowProc.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/RoomDraw.h"
@@ -117,6 +119,9 @@ inline void DrawContent(void* context, const RoomDrawRect& rect) {
         return fr->room->m_pTiles[fr->tiles[static_cast<size_t>(i)]].depth;
     };
     layers.drawTile = DrawTile;
+    layers.particleDeepest = [](void*) { return Hooks_Particles().DeepestDepth(); };
+    layers.particleNext = [](void*, float depth) { return Hooks_Particles().NextDepth(depth); };
+    layers.drawParticles = [](void*, float depth) { Hooks_Particles().DrawAtDepth(depth); };
     DrawRoom_Layers(layers);
     GR_SetDepth(-12000.0f);
     DrawBackgrounds(f->room, true, rect);

@@ -137,6 +137,7 @@ int32_t GR_Text_Height(const char* text, int32_t separation, int32_t width) {
 }
 
 void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width) {
+    const DebugOverlayScope bar(kBarText, "Text");
     const uint32_t colour = GR_GetColour();
     const double alpha = GR_GetAlpha();
     DrawPlain(x, y, text, separation, width,
@@ -152,6 +153,7 @@ void GR_Text_Draw_Colour(float x, float y, const char* text, int32_t separation,
 
 void GR_Text_Draw_Transformed(float x, float y, const char* text, int32_t separation, int32_t width, float xScale,
                               float yScale, float angle) {
+    const DebugOverlayScope bar(kBarText, "Text");
     const uint32_t colour = GR_GetColour();
     const double alpha = GR_GetAlpha();
     DrawTransformed(x, y, text, separation, width, xScale, yScale, angle,

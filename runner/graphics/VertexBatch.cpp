@@ -11,6 +11,7 @@
 #include "graphics/RenderStateCache.h"
 
 VertexBatchState g_Batch;
+int64_t g_BatchDrawCount = 0;
 VertexPoolState g_VertexPool;
 
 namespace {
@@ -342,6 +343,7 @@ void Graphics_DrawBatch(int32_t type, int32_t count, const void* memory, uint32_
     if (vertices == nullptr || !ApplyFormat(format)) return;
     g_pGfxDevice->DrawPrimitiveUP(DrawType(type), static_cast<uint32_t>(primitives), vertices, stride);
     ++g_VertexPool.drawCalls;
+    ++g_BatchDrawCount;
 }
 
 void GraphicsFlush() {

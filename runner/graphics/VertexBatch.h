@@ -96,6 +96,8 @@ struct VertexPoolState {
 };
 
 extern VertexBatchState g_Batch;
+// Draw calls of the batch in this frame (the debug overlay shows and resets it).
+extern int64_t g_BatchDrawCount;
 extern VertexPoolState g_VertexPool;
 
 void Graphics_SetVertexBufferMethod(int32_t method);

@@ -1,6 +1,7 @@
 // The step: alarms, instances made during a pass, animation end, outside-room and
 // intersect-boundary events, and a room change that ends the step early.
 #include <algorithm>
+#include <cstdio>
 
 #include "game/tests/loop/GameFixture.h"
 
@@ -170,6 +171,35 @@ TEST_F(Step, KeyboardEventsForTheKeyAndForAnyKey) {
     DoAStep();
     EXPECT_EQ(TakeLog(), (Lines{"E5.65:100001", "E9.65:100001", "E9.1:100001"}));
     Hooks_SetInput(nullptr);
+}
+
+// The debug overlay's bars open and close around the parts of the step, in step order, and a
+// room change that ends the step early still closes "Update".
+struct BarRecorder : IGraphicsHooks {
+    Lines marks;
+    void PushTimer(uint32_t colour, const char* name) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "+%s %08X", name, colour);
+        marks.push_back(text);
+    }
+    void PopTimer() override { marks.push_back("-"); }
+    void DrawRoom(CGameRoom*) override { marks.push_back("draw"); }
+};
+
+TEST_F(Step, TimingBarsOpenAroundInputUpdateDrawAndScroll) {
+    ASSERT_TRUE(StartWith({{kEventStep, 0}}));
+    BarRecorder bars;
+    Hooks_SetGraphics(&bars);
+    spine_test::OnEvent() = [&](CInstance*, int32_t, int32_t) { bars.marks.push_back("step"); };
+    DoAStep();
+    EXPECT_EQ(bars.marks, (Lines{"+IO&Zuna FF00FF00", "-", "+Update FF0000FF", "step", "-", "+Draw FF00FFFF", "draw",
+                                 "-", "+Scroll FF008080", "-"}));
+
+    bars.marks.clear();
+    spine_test::OnEvent() = [](CInstance*, int32_t, int32_t) { Room_GotoRequest(0); };
+    DoAStep();
+    EXPECT_EQ(bars.marks, (Lines{"+IO&Zuna FF00FF00", "-", "+Update FF0000FF", "-"}));
+    Hooks_SetGraphics(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "physics/ParticleHooks.h"
+
+#include "game/SubsystemHooks.h"
+#include "physics/ParticleDraw.h"
+#include "physics/ParticleSystem.h"
+#include "physics/ParticleTextures.h"
+
+namespace {
+
+class ParticleHooks final : public IParticleHooks {
+public:
+    void Reset() override { Particle_Reset(); }
+    void CreateTextures() override { Particle_CreateTextures(); }
+    void Shutdown() override { Particle_Shutdown(); }
+    void UpdateAll() override { ParticleSystem_UpdateAll(); }
+    float DeepestDepth() override { return ParticleSystem_GetDeepestDepth(); }
+    float NextDepth(float depth) override { return ParticleSystem_GetNextDepth(depth); }
+    void DrawAtDepth(float depth) override { ParticleSystem_DrawAtDepth(depth); }
+};
+
+ParticleHooks s_Hooks;
+
+}  // namespace
+
+void Particle_InstallHooks() { Hooks_SetParticles(&s_Hooks); }
