@@ -299,6 +299,8 @@ void ParticlesCreate(CInstance*, CInstance*) {
     const int32_t system = ParticleSystem_Create();
     ParticleSystem_SetDepth(system, 5);
     ParticleSystem_CreateParticles(system, 28, 20, type, 1);
+}
+
 void PlayerCreate(CInstance*, CInstance*) {
     StackTraceEntry trace(TESTGAME_PLAYER_CREATE, 1);
     const double restarted = CallBuiltin("zug_player_restarted");
