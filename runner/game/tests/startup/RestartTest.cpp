@@ -90,6 +90,7 @@ TEST_F(Restart, PathsThatCannotBeQuotedOrDoNotFitAreRefused) {
     };
     for (const auto& [game, exit] : cases) {
         Reset();
+        g_Startup.restart = false;
         g_Startup.commandLine = "kilnrun -game a.win";
         Startup_RequestGameChange(game.c_str(), exit.c_str(), "/save/new");
         PrepareRestart();
@@ -98,6 +99,7 @@ TEST_F(Restart, PathsThatCannotBeQuotedOrDoNotFitAreRefused) {
     }
     // The way back is refused the same way.
     Reset();
+    g_Startup.restart = false;
     g_CommandLine.exitPath = "/games/home\" -x \"";
     PrepareRestart();
     EXPECT_FALSE(g_Startup.restart);

@@ -45,6 +45,7 @@ protected:
         InitInteractionFunctions();
         InitMiscFunctions();
         InitZunaFunctions();
+        guard_.ClearText();  // the registration's own lines (the save prefix the cache looked in)
         Reports().clear();
         previousReporter_ = Runtime_SetErrorReporter(loader_test::CaptureReport);
         g_InputHooks = InputHooks();
