@@ -38,12 +38,14 @@ void RegisterFamily(const char* label) {
     } else if (std::strcmp(label, "Gamepad..") == 0) {
         InitGamepadFunctions();
     } else if (std::strcmp(label, "Zuna..") == 0) {
-        InitSystemQueryFunctions();
+        InitZunaFunctions();
+        InitWin8Functions();
     } else if (std::strcmp(label, "Buffers..") == 0) {
         InitVertexBufferFunctions();
     } else if (std::strcmp(label, "Shaders..") == 0) {
         InitShaderFunctions();
         InitVertexFormatFunctions();
+        InitPushFunctions();
     }
 }
 

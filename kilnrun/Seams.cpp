@@ -22,6 +22,7 @@
 #include "graphics/GraphicsServices.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/Surface.h"
+#include "net/AsyncStep.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
 
@@ -151,6 +152,10 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_StartupHooks, registerFamily),
     KW_SEAM(g_WindowHooks, registerPauseEvent),
     KW_SEAM(g_InputHooks, platformStep),
+    KW_SEAM(g_ConstantHooks, addPlatformConstants),
+    KW_SEAM(g_GameStateHooks, osVersion),
+    KW_SEAM(g_StartupHooks, shutdownPlatformServices),
+    KW_SEAM(g_AsyncStepHooks, drainServiceCallbacks),
     KW_SEAM(g_InputHooks, updateGamepads),
     KW_SEAM(g_InputHooks, shutdownGamepads),
     KW_SEAM(g_InputHooks, postGamepadsDiscovered),

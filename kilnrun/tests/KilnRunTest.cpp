@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,6 +238,31 @@ TEST_F(KilnRunProcess, ExitPathRestartsWithTheWayBackAfterTheGameEnds) {
     EXPECT_NE(r.log.find("hello from the create event", firstRun), std::string::npos);
     EXPECT_NE(r.log.find("hello from the create event", secondRun), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Entering main loop.", secondRun), std::string::npos) << r.log;
+}
+
+// A game that runs another through the player host: the other game runs restarted in the save
+// folder it was given, and the first game runs again when it ends.
+TEST_F(KilnRunProcess, PlayerHostRunsAnotherGameThenComesBack) {
+    const std::string a = Write(Game({{"obj_player", {Event(0, 0, TESTGAME_PLAYER_CREATE)}}}), "a.win");
+    kwdata::DataFileWriter other = Game({{"obj_player", {Event(0, 0, TESTGAME_PLAYER_CREATE)}}});
+    other.Header().displayName = "other game";
+    const std::string b = Write(other, "b.win");
+    const std::string data = dir_ + "/data";
+    const RunResult r = Run(TESTGAME_PATH, {"-game", a, "-headless", "-output", log_, "-debugoutput", log_},
+                            {"XDG_DATA_HOME=" + data});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const std::vector<std::string> runs = LinesStarting(r.log, "player ");
+    ASSERT_EQ(runs.size(), 3u) << r.log;
+    EXPECT_EQ(runs[0].rfind("player restarted 0 save " + data + "/", 0), 0u) << runs[0];
+    EXPECT_EQ(runs[1].rfind("player restarted 1 save " + data + "/", 0), 0u) << runs[1];
+    EXPECT_EQ(runs[1].substr(runs[1].size() - 7), "/bsave/") << runs[1];
+    // The first game again, in its own save area.
+    EXPECT_EQ(runs[2], "player restarted 1" + runs[0].substr(std::string("player restarted 0").size())) << r.log;
+    const size_t secondRun = r.log.find("RunnerLoadGame() - " + b);
+    const size_t thirdRun = r.log.find("RunnerLoadGame() - " + a, secondRun == std::string::npos ? 0 : secondRun);
+    EXPECT_NE(secondRun, std::string::npos) << r.log;
+    EXPECT_NE(thirdRun, std::string::npos) << r.log;
+    EXPECT_NE(r.stdoutText.find("-game \"" + b + "\" -exit \"" + a + "\""), std::string::npos) << r.stdoutText;
 }
 
 TEST_F(KilnRunProcess, PlainRunnerStartsADataFileWhoseCodeIsNotCompiledIn) {
@@ -818,13 +844,17 @@ TEST_F(KilnRunProcess, TheDebugOverlayMeasuresTheFramesAndShutdownLogsItsStatist
     EXPECT_LT(maxFps, 2147483647) << r.log;
 }
 
-// A hook whose subsystem is not built raises the run-time error naming it when a game reaches it.
-TEST_F(KilnRunProcess, ReadingAVariableOfAnUnbuiltSubsystemIsAnErrorNamingItsHook) {
+// os_version is the kernel's release as major * 65536 + minor, read through the hook the
+// start-up installs.
+TEST_F(KilnRunProcess, OsVersionIsTheKernelReleaseThroughItsHook) {
+    utsname name{};
+    ASSERT_EQ(uname(&name), 0);
+    int major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(name.release, "%d.%d", &major, &minor), 2);
     const std::string game = Write(Game({{"obj_unbuilt", {Event(0, 0, TESTGAME_UNBUILT_CREATE)}}}), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
-    EXPECT_EQ(r.exitCode, 1) << r.log;
-    EXPECT_NE(r.log.find("g_GameStateHooks.osVersion: not available in this build"), std::string::npos) << r.log;
-    EXPECT_EQ(r.log.find("os_version "), std::string::npos) << r.log;
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("os_version " + std::to_string(major * 65536 + minor) + "\n"), std::string::npos) << r.log;
 }
 
 // A script's window size reaches the device over the next frames: the back buffer and the

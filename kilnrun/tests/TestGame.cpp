@@ -26,6 +26,7 @@
 #include "kilnrun/KilnRun.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleTextures.h"
+#include "storage/LoadSave.h"
 
 namespace {
 
@@ -300,6 +301,27 @@ void ParticlesCreate(CInstance*, CInstance*) {
     ParticleSystem_CreateParticles(system, 28, 20, type, 1);
 }
 
+void PlayerCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_PLAYER_CREATE, 1);
+    const double restarted = CallBuiltin("zug_player_restarted");
+    g_pOutputConsole->Output("player restarted %g save %s\n", restarted, GetSavePrePend());
+    if (restarted != 0.0) {
+        Game_EndRequest();
+        return;
+    }
+    int id = -1;
+    if (!Code_Function_Find("zug_player_run", &id)) return;
+    DynValue args[4];
+    for (DynValue& a : args) DynValue_SetUndefinedRaw(&a);
+    DynValue_SetString(&args[0], "b.win");
+    DynValue_SetString(&args[1], "bsave");
+    DynValue* argv[] = {&args[0], &args[1], &args[2], &args[3]};
+    DynValue result = DynValue_Undefined();
+    Function_CallByIndex(nullptr, nullptr, &result, 4, id, argv);
+    for (DynValue& a : args) DynValue_Free(&a);
+    DynValue_Free(&result);
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -316,6 +338,7 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_UNBUILT_CREATE, UnbuiltCreate),
     Compiled_Event(TESTGAME_RESIZE_STEP, ResizeStep),
     Compiled_Event(TESTGAME_PARTICLES_CREATE, ParticlesCreate),
+    Compiled_Event(TESTGAME_PLAYER_CREATE, PlayerCreate),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

@@ -34,7 +34,7 @@ constexpr const char* TESTGAME_SHADED_DRAW = "ksc_Object_obj_shaded_Draw_0";
 // then, once the loop has run a while, "fps <fps> fps_real <fps_real>" whenever fps changes;
 // ends the game after TESTGAME_VARIABLES_SECONDS seconds.
 constexpr const char* TESTGAME_VARIABLES_STEP = "ksc_Object_obj_variables_Step_0";
-// Create: reads os_version, whose platform query is not built (a run-time error naming it).
+// Create: logs "os_version <os_version>" and ends the game.
 constexpr const char* TESTGAME_UNBUILT_CREATE = "ksc_Object_obj_unbuilt_Create_0";
 constexpr int TESTGAME_VARIABLES_SECONDS = 4;
 // Step: window_set_size(TESTGAME_RESIZE_WIDTH, TESTGAME_RESIZE_HEIGHT) at its first step; once
@@ -46,6 +46,9 @@ constexpr int TESTGAME_VARIABLES_SECONDS = 4;
 constexpr const char* TESTGAME_RESIZE_STEP = "ksc_Object_obj_resize_Step_0";
 constexpr int TESTGAME_RESIZE_WIDTH = 200;
 constexpr int TESTGAME_RESIZE_HEIGHT = 150;
+// Create: logs "player restarted <zug_player_restarted()> save <the save prefix>"; in the
+// process's first run it then calls zug_player_run("b.win", "bsave"), else it ends the game.
+constexpr const char* TESTGAME_PLAYER_CREATE = "ksc_Object_obj_player_Create_0";
 
 // Create: logs "particle textures <n> of 64 x 64" (the shape textures start-up made), then
 // makes a system at depth 5 holding one green square particle of 16 x 16 at (28, 20).
@@ -58,4 +61,4 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
                                                TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
                                                TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
-                                               TESTGAME_PARTICLES_CREATE};
+                                               TESTGAME_PARTICLES_CREATE, TESTGAME_PLAYER_CREATE};

@@ -366,6 +366,7 @@ void EndRun() {
 
 void ShutdownRunner() {
     if (g_StartupHooks.saveHighScores) g_StartupHooks.saveHighScores();
+    if (g_StartupHooks.shutdownPlatformServices) g_StartupHooks.shutdownPlatformServices();
     Code_Constant_FreeAll();
     Function_FreeAll();
     Hooks_Audio().Shutdown();
@@ -386,26 +387,50 @@ void ShutdownRunner() {
     g_Startup.windowCreated = false;
 }
 
+namespace {
+
+// A path that can stand between double quotes in the next command line: no '"' of its own
+// (which would end the quoting and let the rest pass as switches).
+bool QuotablePath(const std::string& path) { return path.find('"') == std::string::npos; }
+
+// The next run's command line, -game and (when given) -exit; false (with a log line) when it
+// does not fit the 4096-byte command line.
+bool SetNextCommandLine(const std::string& game, const std::string& exit) {
+    std::string line = "-game \"" + game + "\"";
+    if (!exit.empty()) line += " -exit \"" + exit + "\"";
+    if (line.size() >= 4096) {
+        g_pMainConsole->Output("The next game's command line is too long; the game is not changed\n");
+        return false;
+    }
+    g_Startup.commandLine = line;
+    return true;
+}
+
+}  // namespace
+
 void Startup_RequestGameChange(const char* gamePath, const char* exitPath, const char* savePrefix) {
     g_Startup.changeGamePath = gamePath ? gamePath : "";
     g_Startup.changeExitPath = exitPath ? exitPath : "";
     g_Startup.changeSavePrefix = savePrefix ? savePrefix : "";
     g_Startup.changePending = !g_Startup.changeGamePath.empty();
+    if (g_Startup.changePending && (!QuotablePath(g_Startup.changeGamePath) || !QuotablePath(g_Startup.changeExitPath))) {
+        g_pMainConsole->Output("A game or exit path holding '\"' cannot be run; the game is not changed\n");
+        g_Startup.changePending = false;
+    }
 }
 
+bool Startup_GameChangePending() { return g_Startup.changePending; }
+
 void PrepareRestart() {
-    char line[4096];
     if (g_Startup.changePending) {
-        if (!g_Startup.changeExitPath.empty()) {
-            std::snprintf(line, sizeof(line), "-game \"%s\" -exit \"%s\"", g_Startup.changeGamePath.c_str(),
-                          g_Startup.changeExitPath.c_str());
-            std::printf("%s\n", line);
-            g_Startup.exitPathMode = true;
-        } else {
-            std::snprintf(line, sizeof(line), "-game \"%s\"", g_Startup.changeGamePath.c_str());
+        const bool withExit = !g_Startup.changeExitPath.empty();
+        if (SetNextCommandLine(g_Startup.changeGamePath, g_Startup.changeExitPath)) {
+            if (withExit) std::printf("%s\n", g_Startup.commandLine.c_str());
+            g_Startup.exitPathMode = withExit;
+            g_Startup.restart = true;
+            // The next game keeps its files in the folder it was given.
+            LoadSave_SetSaveFolder(g_Startup.changeSavePrefix.c_str());
         }
-        g_Startup.commandLine = line;
-        g_Startup.restart = true;
         g_Startup.changePending = false;
         g_Startup.changeGamePath.clear();
         g_Startup.changeExitPath.clear();
@@ -415,11 +440,15 @@ void PrepareRestart() {
     }
     if (!g_CommandLine.exitPath.empty()) {
         g_ErrorAborted = false;
-        std::snprintf(line, sizeof(line), "-game \"%s\"", g_CommandLine.exitPath.c_str());
-        g_Startup.commandLine = line;
-        g_Startup.exitPathMode = false;
-        g_Startup.restart = true;
+        if (!QuotablePath(g_CommandLine.exitPath)) {
+            g_pMainConsole->Output("An exit path holding '\"' cannot be run; the game does not go back to it\n");
+        } else if (SetNextCommandLine(g_CommandLine.exitPath, "")) {
+            g_Startup.exitPathMode = false;
+            g_Startup.restart = true;
+        }
         g_CommandLine.exitPath.clear();
+        // The way back works its save folder out afresh from its own name.
+        LoadSave_SetSaveFolder(nullptr);
         LoadSave_ResetAreas();
     }
 }

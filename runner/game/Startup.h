@@ -22,6 +22,8 @@ struct StartupHooks {
     void (*saveHighScores)() = nullptr;
     // Empties the physics fixture map (shutdown, after the rooms and their worlds).
     void (*freePhysicsFixtures)() = nullptr;
+    // Next in the shutdown: the platform services write what they keep (the achievement cache).
+    void (*shutdownPlatformServices)() = nullptr;
     // Registers the built-in family named by its label ("Graphic..", "Sprite.." ...), after the
     // names the spine registers itself under that label (the vertex buffers follow the buffers).
     void (*registerFamily)(const char* label) = nullptr;
@@ -79,7 +81,10 @@ void ShutdownRunner();
 void PrepareRestart();
 // Queues a change of game (zug_player_run): the new game's path, the way back (may be empty)
 // and the save prefix of the new game.
+// A path holding '"' is refused (logged): it could not be quoted on the next command line.
 void Startup_RequestGameChange(const char* gamePath, const char* exitPath, const char* savePrefix);
+// A change of game waits for the end of the frame.
+bool Startup_GameChangePending();
 
 // With -headless: fatal signals and std::terminate print "Exception detected during the unit
 // tests!" and end the process with exit code 1.

@@ -11,6 +11,7 @@
 #include "core/ObjectGC.h"
 #include "core/Profiler.h"
 #include "game/DataFile.h"
+#include "game/Startup.h"
 #include "game/GameStart.h"
 #include "game/Room.h"
 #include "game/SavedGame.h"
@@ -66,6 +67,8 @@ bool Profiler_WriteReportFile(const char* path, const char* data, int64_t size) 
     if (!ok) unlink(temp);
     return ok;
 }
+
+bool RunnerPeripheryHooks::GameChangePending() { return Startup_GameChangePending(); }
 
 void RunnerPeripheryHooks::ProcessQueuedLoad() { Game_ProcessQueuedLoadSave(); }
 

@@ -14,6 +14,7 @@ public:
     void HandleTimeLines() override;
     void CollectScriptObjects() override;
     void ProcessQueuedLoad() override;
+    bool GameChangePending() override;
 };
 
 // Installs the hooks above as the runner seam, points the collector at the current room's

@@ -10,10 +10,17 @@ void InitGamepadFunctions();
 // window and debug output, alarms, variables by name, the clipboard and the dates: 99 names,
 // 78 without the externals.
 void InitMiscFunctions();
-// The operating-system, display, GUI and application-surface queries, in their places among
-// the platform services ("Zuna..").
-void InitSystemQueryFunctions();
-// The window's pause event and the platform step of each frame, and the device hooks below.
+// "Zuna..": the 339 platform-service names (the operating-system, display, GUI and
+// application-surface queries among them), the service unavailable and the pause signal reset.
+void InitZunaFunctions();
+// The 33 live-tile names, registered right after the platform services.
+void InitWin8Functions();
+// The 4 push-notification names ("InitPushFunctions..." logged), registered after the shaders.
+void InitPushFunctions();
+// The platform services' 92 constants, added at the end of the constant table.
+void InitZunaConstants();
+// The window's pause event, the platform step of each frame, the platform constants, the
+// operating-system version and the device hooks below.
 void Interaction_InstallHooks();
 // Gamepads and joysticks in the input frame, the step, a restart, a device change and the
 // input shutdown; the high-score table cleared at start-up and saved at shutdown.

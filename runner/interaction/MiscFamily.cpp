@@ -15,8 +15,8 @@ const FamilyEntry kEventNames[] = {
     {"event_perform_object", F_EventPerformObject, 3},
 };
 
-// The external-library calls, the window, clipboard and process built-ins and the dates are
-// not part of this build: their names raise a run-time error naming themselves.
+// The external-library calls and the dates are not part of this build: their names raise a
+// run-time error naming themselves.
 const FamilyEntry kExternalNames[] = {
     {"external_define", F_NotBuilt, -1}, {"external_call", F_NotBuilt, -1},  {"external_free", F_NotBuilt, 1},
     {"external_define0", F_NotBuilt, 3}, {"external_call0", F_NotBuilt, 1}, {"external_define1", F_NotBuilt, 4},
@@ -28,12 +28,12 @@ const FamilyEntry kExternalNames[] = {
 };
 
 const FamilyEntry kOtherNames[] = {
-    {"window_handle", F_NotBuilt, 0},
-    {"window_device", F_NotBuilt, 0},
+    {"window_handle", F_WindowHandle, 0},
+    {"window_device", F_WindowDevice, 0},
     {"show_debug_message", F_ShowDebugMessage, 1},
     {"show_debug_overlay", F_ShowDebugOverlay, 1},
-    {"set_program_priority", F_NotBuilt, 1},
-    {"set_application_title", F_NotBuilt, 1},
+    {"set_program_priority", F_SetProgramPriority, 1},
+    {"set_application_title", F_SetApplicationTitle, 1},
 
     {"alarm_set", F_AlarmSet, 2},
     {"alarm_get", F_AlarmGet, 1},
@@ -53,9 +53,9 @@ const FamilyEntry kOtherNames[] = {
     {"variable_local_array_set", F_VariableLocalArraySet, 3},
     {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
 
-    {"clipboard_has_text", F_NotBuilt, 0},
-    {"clipboard_set_text", F_NotBuilt, 1},
-    {"clipboard_get_text", F_NotBuilt, 0},
+    {"clipboard_has_text", F_ClipboardHasText, 0},
+    {"clipboard_set_text", F_ClipboardSetText, 1},
+    {"clipboard_get_text", F_ClipboardGetText, 0},
 
     {"date_current_datetime", F_NotBuilt, 0},
     {"date_current_date", F_NotBuilt, 0},

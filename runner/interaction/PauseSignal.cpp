@@ -1,6 +1,7 @@
 #include "interaction/PauseSignal.h"
 
 #include "core/Console.h"
+#include "interaction/AchievementCache.h"
 
 namespace {
 bool g_PauseRequested = false;
@@ -10,6 +11,7 @@ bool g_Paused = false;
 void Zuna_RegisterPauseEvent() { g_PauseRequested = true; }
 
 void Zuna_FrameHook() {
+    AchievementCache_Step();
     if (g_PauseRequested) {
         g_pMainConsole->Output("Pause event has been registered for this frame\n");
         g_Paused = true;

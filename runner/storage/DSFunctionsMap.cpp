@@ -145,11 +145,6 @@ DS_BUILTIN(F_DsMapRead) {
     if (text) m->ReadText(text);
 }
 
-// The secure map file is provided by its own module, which rebinds these names after the
-// family is registered; until then they say so.
-DS_BUILTIN(F_DsMapSecureSave) { DS_ReportError("ds_map_secure_save is not available"); }
-DS_BUILTIN(F_DsMapSecureLoad) { DS_ReportError("ds_map_secure_load is not available"); }
-
 // --- services ------------------------------------------------------------------------------
 
 int32_t DSMap_Create() { return DSMap_CreateWithBuckets(DS_MAP_DEFAULT_BUCKETS); }

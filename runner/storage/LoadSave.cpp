@@ -30,6 +30,8 @@ struct Areas {
     std::string bundleFolderGiven;
     bool workingSet = false;
     std::string workingText;
+    // A save folder given for the whole run (a game started by another), kept across resets.
+    std::string savePrefixGiven;
     // Cached forms, empty until computed.
     std::string savePrefix;
     std::string bundleFolder;
@@ -136,9 +138,17 @@ void LoadSave_ResetAreas() {
     TheAreas().bundleFolder.clear();
 }
 
+void LoadSave_SetSaveFolder(const char* folder) {
+    TheAreas().savePrefixGiven = folder != nullptr ? folder : "";
+    TheAreas().savePrefix.clear();
+}
+
 const char* GetSavePrePend() {
     Areas& a = TheAreas();
-    if (a.savePrefix.empty()) {
+    if (a.savePrefix.empty() && !a.savePrefixGiven.empty()) {
+        a.savePrefix = WithSeparator(Paths_Normalise(a.savePrefixGiven.c_str()));
+        g_pMainConsole->Output("SavePrePend = %s\n", a.savePrefix.c_str());
+    } else if (a.savePrefix.empty()) {
         std::string base = a.roaming ? EnvFolder("XDG_CONFIG_HOME", ".config") : EnvFolder("XDG_DATA_HOME", ".local/share");
         a.savePrefix = WithSeparator(Paths_Normalise((WithSeparator(base) + UsableGameName(a.gameName)).c_str()));
         g_pMainConsole->Output("SavePrePend = %s\n", a.savePrefix.c_str());

@@ -23,7 +23,10 @@ const char* LoadSave_GetWorkingDirectory();
 // environment or the game name changed).
 void LoadSave_ResetAreas();
 
-// The save prefix: $XDG_DATA_HOME/<game name>/ (XDG_DATA_HOME defaulting to ~/.local/share).
+// A folder that takes the place of the save prefix until it is set again (null or empty: the
+// prefix is worked out from the game name again).
+void LoadSave_SetSaveFolder(const char* folder);
+// The save prefix: the folder given above, else $XDG_DATA_HOME/<game name>/ (XDG_DATA_HOME defaulting to ~/.local/share).
 // Normalised, ends with "/". Logs "SavePrePend = %s\n" when computed.
 const char* GetSavePrePend();
 // The bundle folder, normalised, ending with "/".

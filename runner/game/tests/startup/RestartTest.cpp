@@ -1,10 +1,15 @@
 // The decision after a run: a game change, the way back named by -exit, or the end.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/ProcessExit.h"
 #include "game/CommandLine.h"
 #include "game/ErrorReport.h"
 #include "game/Startup.h"
+#include "storage/LoadSave.h"
 
 namespace {
 
@@ -74,6 +79,40 @@ TEST_F(Restart, EmptyGameChangeIsNoChange) {
     Startup_RequestGameChange("", "/games/home.win", nullptr);
     PrepareRestart();
     EXPECT_FALSE(g_Startup.restart);
+}
+
+// A path that would break out of its quotes, or a command line over 4096 bytes, changes nothing.
+TEST_F(Restart, PathsThatCannotBeQuotedOrDoNotFitAreRefused) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/games/a\" -debug \"b.win", "/games/home.win"},
+        {"/games/next.win", "/games/home\" -output \"x"},
+        {"/games/" + std::string(4100, 'n') + ".win", "/games/home.win"},
+    };
+    for (const auto& [game, exit] : cases) {
+        Reset();
+        g_Startup.restart = false;
+        g_Startup.commandLine = "kilnrun -game a.win";
+        Startup_RequestGameChange(game.c_str(), exit.c_str(), "/save/new");
+        PrepareRestart();
+        EXPECT_FALSE(g_Startup.restart) << game;
+        EXPECT_EQ(g_Startup.commandLine, "kilnrun -game a.win") << game;
+    }
+    // The way back is refused the same way.
+    Reset();
+    g_Startup.restart = false;
+    g_CommandLine.exitPath = "/games/home\" -x \"";
+    PrepareRestart();
+    EXPECT_FALSE(g_Startup.restart);
+}
+
+// The next game saves in the folder it was given; the way back works its own out again.
+TEST_F(Restart, TheNextGameSavesInItsGivenFolder) {
+    Startup_RequestGameChange("/games/next.win", "/games/home.win", "/save/new");
+    PrepareRestart();
+    EXPECT_STREQ(GetSavePrePend(), "/save/new/");
+    NextRun();
+    PrepareRestart();
+    EXPECT_STRNE(GetSavePrePend(), "/save/new/");
 }
 
 TEST_F(Restart, HeadlessExitCodeReportsErrorsAndAborts) {

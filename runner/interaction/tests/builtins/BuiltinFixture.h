@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "interaction/Families.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/window/OSWindow.h"
+#include "storage/LoadSave.h"
 
 namespace interaction_test {
 
@@ -42,7 +44,8 @@ protected:
         Function_FreeAll();
         InitInteractionFunctions();
         InitMiscFunctions();
-        InitSystemQueryFunctions();
+        InitZunaFunctions();
+        guard_.ClearText();  // the registration's own lines (the save prefix the cache looked in)
         Reports().clear();
         previousReporter_ = Runtime_SetErrorReporter(loader_test::CaptureReport);
         g_InputHooks = InputHooks();
@@ -104,6 +107,35 @@ protected:
     TestExitGuard guard_;
     RuntimeErrorReporter previousReporter_ = nullptr;
     std::string dir_;
+};
+
+// The same with a save area of its own: $XDG_DATA_HOME in the test's folder, the game named
+// by the test.
+class SaveAreaTest : public BuiltinTest {
+protected:
+    explicit SaveAreaTest(const char* gameName) : gameName_(gameName) {}
+    void SetUp() override {
+        BuiltinTest::SetUp();
+        const char* old = std::getenv("XDG_DATA_HOME");
+        hadDataHome_ = old != nullptr;
+        if (old != nullptr) oldDataHome_ = old;
+        setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+        LoadSave_SetGameName(gameName_);
+        LoadSave_ResetAreas();
+    }
+    void TearDown() override {
+        if (hadDataHome_)
+            setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        LoadSave_ResetAreas();
+        BuiltinTest::TearDown();
+    }
+    std::string SaveFolder() const { return dir_ + "/data/" + gameName_; }
+
+    const char* gameName_;
+    bool hadDataHome_ = false;
+    std::string oldDataHome_;
 };
 
 }  // namespace interaction_test

@@ -44,7 +44,7 @@ inline void RegisterFamilies() {
     InitInteractionFunctions();
     InitMiscFunctions();
     InitDSFunctions();
-    InitSystemQueryFunctions();
+    InitZunaFunctions();
 }
 
 class MiscGameTest : public spine_test::GameTest {

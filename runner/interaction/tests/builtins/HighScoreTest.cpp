@@ -11,29 +11,15 @@
 namespace interaction_test {
 namespace {
 
-class HighScores : public BuiltinTest {
+class HighScores : public SaveAreaTest {
 protected:
+    HighScores() : SaveAreaTest("Scores") {}
     void SetUp() override {
-        BuiltinTest::SetUp();
-        const char* old = std::getenv("XDG_DATA_HOME");
-        hadDataHome_ = old != nullptr;
-        if (old != nullptr) oldDataHome_ = old;
-        setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-        LoadSave_SetGameName("Scores");
-        LoadSave_ResetAreas();
+        SaveAreaTest::SetUp();
         g_HighScoreStyle = HighScoreStyle();
         HighScore_Clear();
         HighScore_Decode(nullptr, 0);  // not changed
     }
-    void TearDown() override {
-        if (hadDataHome_)
-            setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        LoadSave_ResetAreas();
-        BuiltinTest::TearDown();
-    }
-    std::string SaveFolder() const { return dir_ + "/data/Scores"; }
     std::string File() const { return SaveFolder() + "/hiscore.dat"; }
 
     // "name:score" for positions 1 to 10; "-" for an entry without a name.
@@ -50,9 +36,6 @@ protected:
         for (int i = 0; i < count; ++i) text += std::string(i ? " " : "") + "<nobody>:0";
         return text;
     }
-
-    bool hadDataHome_ = false;
-    std::string oldDataHome_;
 };
 
 TEST_F(HighScores, AScoreGoesBelowEveryScoreItDoesNotBeat) {

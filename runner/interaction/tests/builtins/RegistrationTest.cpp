@@ -1,6 +1,8 @@
 // The families' names, argument counts and flags in registration order.
 #include "BuiltinFixture.h"
 
+#include <algorithm>
+
 #include "game/GameHeader.h"
 #include "interaction/Gamepads.h"
 
@@ -112,8 +114,7 @@ TEST_F(Registration, MiscellaneousFamilyLeavesTheExternalsOutWhenDisabled) {
 
 TEST_F(Registration, SystemQueriesTakeTheirPlacesWithTheSurfaceSwitchesFlagged) {
     Function_FreeAll();
-    InitSystemQueryFunctions();
-    const std::vector<Registered> table = Table();
+    InitZunaFunctions();
     const std::vector<std::pair<const char*, int>> expected = {
         {"Zuna_GetTimer", 0}, {"Zuna_GetConfig", 0}, {"get_timer", 0}, {"os_get_config", 0}, {"os_get_info", 0},
         {"os_get_language", 0}, {"os_get_region", 0}, {"code_is_compiled", 0}, {"display_get_dpi_x", 0},
@@ -123,6 +124,14 @@ TEST_F(Registration, SystemQueriesTakeTheirPlacesWithTheSurfaceSwitchesFlagged) 
         {"application_surface_draw_enable", 1}, {"application_get_position", 0}, {"application_surface_enable", 1},
         {"application_surface_is_enabled", 1},
     };
+    // The queries among the other platform services, in their order (the GUI conversions of
+    // the device mouse and the first of each shared name aside).
+    std::vector<Registered> table;
+    for (const Registered& r : Table()) {
+        const bool listed = std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return r.name == e.first; });
+        const bool seen = std::any_of(table.begin(), table.end(), [&](const Registered& t) { return t.name == r.name; });
+        if (listed && !seen) table.push_back(r);
+    }
     ASSERT_EQ(table.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(table[i].name, expected[i].first);
@@ -158,7 +167,7 @@ TEST_F(Registration, GamepadFamilyHasEighteenNamesFlaggedAndStartsFourPads) {
 }
 
 TEST_F(Registration, NamesOfLaterPartsRaiseAnErrorNamingThemselves) {
-    for (const char* name : {"date_current_datetime", "clipboard_get_text", "external_call"}) {
+    for (const char* name : {"date_current_datetime", "date_get_year", "external_call"}) {
         guard_.ClearText();
         Reports().clear();
         const int code = CatchExit([&] { Call(name); });

@@ -57,7 +57,7 @@ void RegisterBuiltins() {
     if (!Code_Function_Find("filename_ext", &found)) InitFileFunctions();
     if (!Code_Function_Find("get_save_filename_ext", &found)) InitInteractionFunctions();
     if (!Code_Function_Find("event_perform", &found)) InitMiscFunctions();
-    if (!Code_Function_Find("display_set_gui_size", &found)) InitSystemQueryFunctions();
+    if (!Code_Function_Find("display_set_gui_size", &found)) InitZunaFunctions();
     if (!Code_Function_Find("ds_grid_create", &found)) InitDSFunctions();
     if (!Code_Function_Find("buffer_create", &found)) InitBufferFunctions();
     if (!Code_Function_Find("surface_create", &found)) InitGraphicsFunctions();

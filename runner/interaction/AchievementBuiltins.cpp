@@ -1,0 +1,33 @@
+// Posting achievements and scores: the arguments are checked; with no online service available
+// the post goes nowhere.
+#include "core/Builtins.h"
+#include "core/RuntimeError.h"
+#include "interaction/ArgChecks.h"
+#include "interaction/InteractionHandlers.h"
+
+namespace {
+
+// Two arguments, a name and a real.
+bool PostArgumentsValid(int argc, DynValue* args) {
+    if (!Args_CountIs(argc, 2)) return false;
+    if (args[0].Kind() != VALUE_STRING || args[1].Kind() != VALUE_REAL) {
+        ReportRuntimeError("Illegal argument type", false);
+        return false;
+    }
+    return true;
+}
+
+void Post(DynValue* result, int argc, DynValue* args) {
+    DynValue_SetReal(result, 0.0);
+    PostArgumentsValid(argc, args);
+}
+
+}  // namespace
+
+void F_AchievementPost(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { Post(result, argc, args); }
+void F_AchievementIncrement(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    Post(result, argc, args);
+}
+void F_AchievementPostScore(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    Post(result, argc, args);
+}

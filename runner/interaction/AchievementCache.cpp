@@ -1,0 +1,95 @@
+#include "interaction/AchievementCache.h"
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "storage/LoadSave.h"
+
+const char kAchievementCacheFile[] = "playerachievementcache.dat";
+
+namespace {
+
+struct CacheEntry {
+    int32_t kind;
+    std::string name;
+    uint32_t value;
+};
+
+// Oldest first. Everything here runs on the main thread.
+std::deque<CacheEntry> g_Entries;
+bool g_Dirty = false;
+
+constexpr int32_t kMaxBeforeAdd = 2048;
+
+void PutLE32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t GetLE32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool Append(int32_t kind, const char* name, uint32_t value) {
+    if (static_cast<int32_t>(g_Entries.size()) > kMaxBeforeAdd) return false;
+    g_Entries.push_back({kind, name != nullptr ? name : "", value});
+    g_Dirty = true;
+    return true;
+}
+
+}  // namespace
+
+void AchievementCache_Clear() {
+    g_Entries.clear();
+    g_Dirty = false;
+}
+
+int32_t AchievementCache_Count() { return static_cast<int32_t>(g_Entries.size()); }
+
+void AchievementCache_Add(int32_t kind, const char* name, uint32_t value) {
+    if (Append(kind, name, value)) AchievementCache_Save();
+}
+
+void AchievementCache_Save() {
+    std::vector<uint8_t> bytes;
+    for (const CacheEntry& e : g_Entries) {
+        PutLE32(bytes, static_cast<uint32_t>(e.kind));
+        bytes.insert(bytes.end(), e.name.begin(), e.name.end());
+        bytes.push_back(0);
+        PutLE32(bytes, e.value);
+    }
+    if (bytes.empty()) return;
+    // A failed write is logged with the file's name by the writer.
+    LoadSave_WriteFile(kAchievementCacheFile, bytes.data(), static_cast<int64_t>(bytes.size()));
+    g_Dirty = false;
+}
+
+// Each record goes into the list; the file is then written once for all of them.
+void AchievementCache_Load() {
+    if (!g_Entries.empty()) return;
+    int32_t size = 0;
+    uint8_t* file = LoadSave_ReadSaveFile(kAchievementCacheFile, &size);
+    if (file == nullptr) return;
+    int32_t at = 0;
+    while (at < size) {
+        if (size - at < 4) break;
+        const int32_t kind = static_cast<int32_t>(GetLE32(file + at));
+        const auto* nameStart = file + at + 4;
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(nameStart, 0, static_cast<size_t>(size - at - 4)));
+        if (zero == nullptr) break;
+        const int32_t valueAt = static_cast<int32_t>(zero - file) + 1;
+        if (size - valueAt < 4) break;
+        Append(kind, reinterpret_cast<const char*>(nameStart), GetLE32(file + valueAt));
+        at = valueAt + 4;
+    }
+    MemoryManager_Free(file);
+    if (g_Dirty) AchievementCache_Save();
+}
+
+// The posts wait for an online service to take them; none exists on this platform, so there is
+// nothing to offer them to.
+void AchievementCache_Step() {}
+
+void AchievementCache_Shutdown() { AchievementCache_Save(); }
