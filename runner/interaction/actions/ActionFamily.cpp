@@ -1,9 +1,9 @@
 // The action family's registration, in its fixed order. Actions whose service this program
-// does not have yet (particle emitters, effects, resource replacement, videos) raise the
-// run-time error naming themselves.
+// does not have yet (particle emitters and effects) raise the run-time error naming themselves.
 #include "interaction/actions/ActionFamily.h"
 
 #include "interaction/FamilyTable.h"
+#include "interaction/InteractionHandlers.h"
 #include "interaction/NotBuilt.h"
 #include "interaction/actions/ActionHandlers.h"
 
@@ -72,14 +72,14 @@ const FamilyEntry kActionNames[] = {
     {"action_timeline_stop", A_TimelineStop, 0},
     {"action_message", A_Message, 1},
     {"action_show_info", A_ShowInfo, 0},
-    {"action_show_video", F_NotBuilt, 3},
+    {"action_show_video", F_ShowImage, 3},
     {"action_end_game", A_EndGame, 0},
     {"action_restart_game", A_RestartGame, 0},
     {"action_save_game", A_SaveGame, 1},
     {"action_load_game", A_LoadGame, 1},
-    {"action_replace_sprite", F_NotBuilt, 3},
-    {"action_replace_sound", F_NotBuilt, 2},
-    {"action_replace_background", F_NotBuilt, 2},
+    {"action_replace_sprite", A_ReplaceSprite, 3},
+    {"action_replace_sound", A_ReplaceSound, 2},
+    {"action_replace_background", A_ReplaceBackground, 2},
     {"action_if_empty", A_IfEmpty, 3},
     {"action_if_collision", A_IfCollision, 3},
     {"action_if", A_If, 1},

@@ -241,5 +241,69 @@ TEST_F(Actions, ParticleTypeSlotsMakeTheSystemAndTheirTypeOnFirstUse) {
     EXPECT_EQ(ActionParticles_System(), -1);
 }
 
+TEST_F(Actions, QuestionsOnPlaceAlignmentAndChance) {
+    self_->SetPosition(64.0005f, 32);
+    EXPECT_EQ(Act("action_if_aligned", {Value(32.0), Value(32.0)}).Real(), 1);
+    self_->SetPosition(64.002f, 32);
+    EXPECT_EQ(Act("action_if_aligned", {Value(32.0), Value(32.0)}).Real(), 0);
+    EXPECT_EQ(Act("action_if_aligned", {Value(0.0), Value(32.0)}).Real(), 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Act("action_if_dice", {Value(1.0)}).Real(), 1);
+    int ones = 0;
+    for (int i = 0; i < 400; ++i) ones += Act("action_if_dice", {Value(1000.0)}).Real() == 1;
+    EXPECT_LT(ones, 40);  // a chance of 1001 in 1000000 each
+    // Nothing else in the room: empty and free everywhere, no collision.
+    EXPECT_EQ(Act("action_if_empty", {Value(0.0), Value(0.0), Value(1.0)}).Real(), 1);
+    EXPECT_EQ(Act("action_if_collision", {Value(0.0), Value(0.0), Value(0.0)}).Real(), 0);
+    EXPECT_EQ(Act("action_if_previous_room").Real(), 0);
+    EXPECT_EQ(Act("action_if_next_room").Real(), 0);
+}
+
+TEST_F(Actions, TimeLinesHealthAndTheCaption) {
+    Act("action_timeline_set", {Value(2.0), Value(7.5), Value(1.0), Value(1.0)});
+    EXPECT_EQ(self_->m_TimelineIndex, 2);
+    EXPECT_EQ(self_->m_TimelinePosition, 7.5f);
+    EXPECT_FALSE(self_->m_TimelineRunning);  // start 1 leaves it paused
+    EXPECT_TRUE(self_->m_TimelineLoop);
+    Act("action_timeline_start");
+    EXPECT_TRUE(self_->m_TimelineRunning);
+    Act("action_timeline_stop");
+    EXPECT_EQ(self_->m_TimelinePosition, 0);
+    EXPECT_FALSE(self_->m_TimelineRunning);
+
+    g_RunState.health = 100;
+    g_ArgumentRelative = true;
+    Act("action_set_health", {Value(-150.0)});
+    EXPECT_EQ(g_RunState.health, -50);
+    EXPECT_EQ(TakeEvents(), Lines{});  // the mover has no no-more-health event
+    EXPECT_EQ(Act("action_if_health", {Value(0.0), Value(1.0)}).Real(), 1);
+
+    Act("action_set_caption", {Value(1.0), Value("Points: "), Value(0.0), Value("L"), Value(1.0), Value("H")});
+    EXPECT_TRUE(g_RunState.showScore);
+    EXPECT_FALSE(g_RunState.showLives);
+    EXPECT_STREQ(g_RunState.captionScore, "Points: ");
+    EXPECT_STREQ(g_RunState.captionHealth, "H");
+    EXPECT_TRUE(g_RunState.captionSet);
+}
+
+TEST_F(Actions, ReportsOfMissingThingsLetTheEventGoOn) {
+    Act("action_replace_sprite", {Value(40.0), Value("x.png"), Value(1.0)});
+    Act("action_replace_background", {Value(40.0), Value("x.png")});
+    Act("action_draw_sprite", {Value(40.0), Value(0.0), Value(0.0), Value(0.0)});
+    Act("action_webpage", {Value(3.0)});
+    EXPECT_EQ(Messages(), (Lines{"Trying to replace non-existing resource.", "Trying to replace non-existing resource.",
+                                 "Trying to draw a non-existing sprite.", "Failed to open the webpage."}));
+    EXPECT_EQ(Act("action_cd_present").Real(), 0);  // no CD device here
+    EXPECT_EQ(Act("action_cd_playing").Real(), 0);
+}
+
+TEST_F(Actions, ActionsWithoutTheirServiceRaiseAnErrorNamingThemselves) {
+    for (const char* name : {"action_partemit_burst", "action_effect"}) {
+        Reports().clear();
+        EXPECT_EQ(CatchExit([&] { Act(name, {Value(0.0), Value(0.0), Value(0.0), Value(0.0), Value(0.0), Value(0.0)}); }), 1);
+        ASSERT_EQ(Reports().size(), 1u);
+        EXPECT_EQ(Reports()[0].message, std::string(name) + ": not available in this build");
+    }
+}
+
 }  // namespace
 }  // namespace interaction_test
