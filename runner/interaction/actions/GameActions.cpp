@@ -19,6 +19,14 @@ const char* TextArgument(DynValue* args, int i) {
     return text != nullptr ? text : "";
 }
 
+// The legacy sound of argument 0; null with audio off, or after reporting a missing sound.
+SoundResource* LegacySound(DynValue* args, const char* missing) {
+    if (Audio_IsOff()) return nullptr;
+    SoundResource* sound = Sound_Get(Arg_GetInt32(args, 0));
+    if (sound == nullptr) ReportRuntimeError(missing, false);
+    return sound;
+}
+
 }  // namespace
 
 KW_ACTION(A_Message) {
@@ -37,24 +45,13 @@ KW_ACTION(A_LoadGame) { Game_LoadFile(TextArgument(args, 0)); }
 // program yet, so with its option they raise the error naming themselves.
 KW_ACTION(A_Sound) {
     if (Audio_IsNewAudio()) return F_NotBuilt(result, self, other, argc, args);
-    if (Audio_IsOff()) return;
-    SoundResource* sound = Sound_Get(Arg_GetInt32(args, 0));
-    if (sound == nullptr) {
-        ReportRuntimeError("Trying to play non-existing sound.", false);
-        return;
-    }
-    const int32_t slot = sound->GetHardwareId();
-    Sound_Play(sound->FileNameOrNull(), slot, Arg_GetBool(args, 1));
+    if (SoundResource* sound = LegacySound(args, "Trying to play non-existing sound."))
+        Sound_Play(sound->FileNameOrNull(), sound->GetHardwareId(), Arg_GetBool(args, 1));
 }
 KW_ACTION(A_EndSound) {
     if (Audio_IsNewAudio()) return F_NotBuilt(result, self, other, argc, args);
-    if (Audio_IsOff()) return;
-    SoundResource* sound = Sound_Get(Arg_GetInt32(args, 0));
-    if (sound == nullptr) {
-        ReportRuntimeError("Trying to stop non-existing sound.", false);
-        return;
-    }
-    Sound_Stop(sound->FileNameOrNull(), sound->GetHardwareId());
+    if (SoundResource* sound = LegacySound(args, "Trying to stop non-existing sound."))
+        Sound_Stop(sound->FileNameOrNull(), sound->GetHardwareId());
 }
 KW_ACTION(A_IfSound) {
     if (Audio_IsNewAudio()) return F_NotBuilt(result, self, other, argc, args);
