@@ -1,4 +1,6 @@
 // The date built-ins: making, checking, stepping, reading, comparing and formatting dates.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <ctime>
 
@@ -59,10 +61,28 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void SetCalendarDate(DynValue* result, struct tm* record, bool local) {
     int64_t seconds = 0;
-    // Every record names a representable moment here (years before 1970 included); a record
-    // the system still refuses gives the date of the Unix epoch's day.
-    if (!ToSeconds(record, local, &seconds)) seconds = 0;
-    DynValue_SetReal(result, Date_FromSeconds(seconds));
+    // Years before 1970 convert as well; a record beyond what the system can convert (a year
+    // past the range of its time) gives -1, no date.
+    DynValue_SetReal(result, ToSeconds(record, local, &seconds) ? Date_FromSeconds(seconds) : -1.0);
+}
+
+bool FitsField(int64_t value, int* field) {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    *field = static_cast<int>(value);
+    return true;
+}
+
+// A calendar record of the given fields (month 1-12), the daylight-saving flag left to the system.
+struct tm Record(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
+    struct tm record = {};
+    record.tm_year = static_cast<int>(std::clamp<int64_t>(year - 1900, INT32_MIN, INT32_MAX));
+    record.tm_mon = static_cast<int>(std::clamp<int64_t>(month - 1, INT32_MIN, INT32_MAX));
+    record.tm_mday = static_cast<int>(day);
+    record.tm_hour = static_cast<int>(hour);
+    record.tm_min = static_cast<int>(minute);
+    record.tm_sec = static_cast<int>(second);
+    record.tm_isdst = -1;
+    return record;
 }
 
 int Sign(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
@@ -94,16 +114,20 @@ void Step(DynValue* result, DynValue* args, Unit unit) {
     int64_t seconds = 0;
     struct tm record;
     if (!Date_ToSeconds(Arg_GetReal(args, 0), &seconds) || !Date_BreakDown(seconds, false, &record)) return;
-    const int n = Arg_GetInt32(args, 1);
+    const int64_t n = Arg_GetInt32(args, 1);
+    int* field = nullptr;
+    int64_t step = n;
     switch (unit) {
-    case Unit::Year: record.tm_year += n; break;
-    case Unit::Month: record.tm_mon += n; break;
-    case Unit::Week: record.tm_mday += 7 * n; break;
-    case Unit::Day: record.tm_mday += n; break;
-    case Unit::Hour: record.tm_hour += n; break;
-    case Unit::Minute: record.tm_min += n; break;
-    case Unit::Second: record.tm_sec += n; break;
+    case Unit::Year: field = &record.tm_year; break;
+    case Unit::Month: field = &record.tm_mon; break;
+    case Unit::Week: field = &record.tm_mday, step = 7 * n; break;
+    case Unit::Day: field = &record.tm_mday; break;
+    case Unit::Hour: field = &record.tm_hour; break;
+    case Unit::Minute: field = &record.tm_min; break;
+    case Unit::Second: field = &record.tm_sec; break;
     }
+    // A field the calendar record cannot hold is a date the conversion refuses.
+    if (!FitsField(*field + step, field)) return;
     if (ToSeconds(&record, false, &seconds)) DynValue_SetReal(result, Date_FromSeconds(seconds));
 }
 
@@ -160,25 +184,15 @@ bool Date_CurrentTime(struct tm* out) { return Date_BreakDown(Now(), g_DateLocal
 
 KW_INTERACTION_HANDLER(F_DateCurrentDatetime) { DynValue_SetReal(result, Date_FromSeconds(Now())); }
 
+// A year before 1900 is taken as 1900.
 KW_INTERACTION_HANDLER(F_DateCreateDatetime) {
-    struct tm record = {};
-    record.tm_year = Arg_GetInt32(args, 0) - 1900;
-    if (record.tm_year < 0) record.tm_year = 0;
-    record.tm_mon = Arg_GetInt32(args, 1) - 1;
-    record.tm_mday = Arg_GetInt32(args, 2);
-    record.tm_hour = Arg_GetInt32(args, 3);
-    record.tm_min = Arg_GetInt32(args, 4);
-    record.tm_sec = Arg_GetInt32(args, 5);
-    record.tm_isdst = -1;
+    struct tm record = Record(std::max<int64_t>(Arg_GetInt32(args, 0), 1900), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
+                              Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5));
     SetCalendarDate(result, &record, g_DateLocalTime);
 }
 
 KW_INTERACTION_HANDLER(F_DateCreateDate) {
-    struct tm record = {};
-    record.tm_year = Arg_GetInt32(args, 0) - 1900;
-    record.tm_mon = Arg_GetInt32(args, 1) - 1;
-    record.tm_mday = Arg_GetInt32(args, 2);
-    record.tm_isdst = -1;
+    struct tm record = Record(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), 0, 0, 0);
     SetCalendarDate(result, &record, g_DateLocalTime);
 }
 

@@ -41,7 +41,7 @@ void CallN(DynValue* result, DynValue* args, int argumentCount) {
 }  // namespace
 
 KW_INTERACTION_HANDLER(F_ExternalDefine) {
-    if (argc < 5 || argc != Arg_GetInt32(args, 4) + 5) {
+    if (argc < 5 || argc != static_cast<int64_t>(Arg_GetInt32(args, 4)) + 5) {
         ReportRuntimeError("Wrong number of arguments to external_define()", false);
         return;
     }

@@ -1,6 +1,7 @@
 // What the action handlers share: their signature, and the relative flag applied to positions
 // and amounts (sums in double precision from the stored single-precision fields).
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "core/Builtins.h"
@@ -27,6 +28,14 @@ inline bool Action_Compare(double value, double against, int32_t operation) {
     if (operation == 1) return value < against;
     if (operation == 2) return value > against;
     return value == against;
+}
+
+// A stored number truncated to 32 bits; NaN gives 0 and numbers beyond the range its ends.
+inline int32_t Action_ToInt32(double d) {
+    if (!(d == d)) return 0;
+    if (d <= -2147483648.0) return INT32_MIN;
+    if (d >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(d);
 }
 
 inline void Action_SetFlag(DynValue* result, bool flag) { DynValue_SetReal(result, flag ? 1.0 : 0.0); }

@@ -31,7 +31,7 @@ KW_ACTION(A_DrawSprite) {
         return;
     }
     int32_t frame = Arg_GetInt32(args, 3);
-    if (frame < 0) frame = static_cast<int32_t>(self->m_ImageIndex);
+    if (frame < 0) frame = Action_ToInt32(self->m_ImageIndex);
     sprite->Draw(frame, Action_RelativeX(self, Arg_GetFloat(args, 1)), Action_RelativeY(self, Arg_GetFloat(args, 2)), 1.0f,
                  1.0f, 0.0f, kWhite, 1.0f);
 }

@@ -22,11 +22,12 @@ constexpr int kCentre = 4;
 
 // A coordinate drawn between the bounds; a span of 0 or less is the lower bound itself.
 int32_t Draw(int32_t lower, int32_t upper) {
-    return upper > lower ? lower + static_cast<int32_t>(Random_Int(static_cast<int64_t>(upper) - lower)) : lower;
+    if (upper <= lower) return lower;
+    return static_cast<int32_t>(lower + static_cast<int64_t>(Random_Int(static_cast<int64_t>(upper) - lower)));
 }
 
 int32_t Snapped(int32_t value, int32_t snap) {
-    return snap > 0 ? snap * static_cast<int32_t>(std::floor(static_cast<double>(value) / snap)) : value;
+    return snap > 0 ? Action_ToInt32(snap * std::floor(static_cast<double>(value) / snap)) : value;
 }
 
 }  // namespace
@@ -84,10 +85,10 @@ KW_ACTION(A_MoveRandom) {
     if (Sprite_Exists(self->m_SpriteIndex) || Sprite_Exists(self->m_MaskIndex)) {
         self->EnsureBoundingBox();
         // The whole box stays inside the room.
-        xmin = static_cast<int32_t>(std::lround(self->m_X - static_cast<float>(self->m_BBoxLeft)));
-        xmax = static_cast<int32_t>(std::lround(room->m_Width + self->m_X - static_cast<float>(self->m_BBoxRight)));
-        ymin = static_cast<int32_t>(std::lround(self->m_Y - static_cast<float>(self->m_BBoxTop)));
-        ymax = static_cast<int32_t>(std::lround(room->m_Height + self->m_Y - static_cast<float>(self->m_BBoxBottom)));
+        xmin = Action_ToInt32(std::nearbyint(static_cast<double>(self->m_X) - self->m_BBoxLeft));
+        xmax = Action_ToInt32(std::nearbyint(static_cast<double>(room->m_Width) + self->m_X - self->m_BBoxRight));
+        ymin = Action_ToInt32(std::nearbyint(static_cast<double>(self->m_Y) - self->m_BBoxTop));
+        ymax = Action_ToInt32(std::nearbyint(static_cast<double>(room->m_Height) + self->m_Y - self->m_BBoxBottom));
     }
     for (int attempt = 0; attempt < 99; ++attempt) {
         const int32_t x = Snapped(Draw(xmin, xmax), hsnap);
@@ -99,7 +100,7 @@ KW_ACTION(A_MoveRandom) {
     }
 }
 
-KW_ACTION(A_Snap) { Command_MoveSnap(self, static_cast<int32_t>(Arg_GetFloat(args, 0)), static_cast<int32_t>(Arg_GetFloat(args, 1))); }
+KW_ACTION(A_Snap) { Command_MoveSnap(self, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)); }
 
 KW_ACTION(A_Wrap) {
     const int32_t direction = Arg_GetInt32(args, 0);

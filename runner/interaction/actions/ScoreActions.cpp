@@ -25,7 +25,7 @@ uint32_t BackColour(int32_t argument) { return argument >= 2 && argument <= 16 ?
 void DrawValueWithCaption(CInstance* self, DynValue* args, double value) {
     std::string text = Action_TextForm(&args[2], true);
     char number[16];
-    std::snprintf(number, sizeof number, "%d", static_cast<int32_t>(value));
+    std::snprintf(number, sizeof number, "%d", Action_ToInt32(value));
     text += number;
     GR_Text_Draw(Action_RelativeX(self, Arg_GetFloat(args, 0)), Action_RelativeY(self, Arg_GetFloat(args, 1)), text.c_str(),
                  -1, -1);
@@ -42,7 +42,7 @@ void SetCaption(char** target, DynValue* value) {
 
 KW_ACTION(A_SetScore) {
     const int32_t n = Arg_GetInt32(args, 0);
-    g_RunState.score = g_ArgumentRelative ? static_cast<double>(static_cast<int32_t>(g_RunState.score) + n) : n;
+    g_RunState.score = g_ArgumentRelative ? static_cast<double>(Action_ToInt32(g_RunState.score)) + n : n;
 }
 KW_ACTION(A_IfScore) { Action_SetFlag(result, Action_Compare(g_RunState.score, Arg_GetReal(args, 0), Arg_GetInt32(args, 1))); }
 KW_ACTION(A_DrawScore) { DrawValueWithCaption(self, args, g_RunState.score); }
@@ -50,7 +50,7 @@ KW_ACTION(A_DrawScore) { DrawValueWithCaption(self, args, g_RunState.score); }
 KW_ACTION(A_SetLife) {
     const double before = g_RunState.lives;
     const int32_t n = Arg_GetInt32(args, 0);
-    g_RunState.lives = g_ArgumentRelative ? static_cast<double>(static_cast<int32_t>(before) + n) : n;
+    g_RunState.lives = g_ArgumentRelative ? static_cast<double>(Action_ToInt32(before)) + n : n;
     if (before >= 1 && g_RunState.lives <= 0) PerformEventAll(EVENT_OTHER, 6);
 }
 KW_ACTION(A_IfLife) { Action_SetFlag(result, Action_Compare(g_RunState.lives, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1))); }
@@ -60,9 +60,9 @@ KW_ACTION(A_DrawLifeImages) {
     const CSprite* sprite = Sprite_Exists(Arg_GetInt32(args, 2)) ? Sprite_Get(Arg_GetInt32(args, 2)) : nullptr;
     if (sprite == nullptr) return;
     const float x = Action_RelativeX(self, Arg_GetFloat(args, 0)), y = Action_RelativeY(self, Arg_GetFloat(args, 1));
-    const int32_t lives = static_cast<int32_t>(g_RunState.lives);
+    const int32_t lives = Action_ToInt32(g_RunState.lives);
     for (int32_t i = 0; i < lives; ++i)
-        sprite->Draw(0, x + static_cast<float>(i * sprite->m_Width), y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
+        sprite->Draw(0, x + static_cast<float>(i) * static_cast<float>(sprite->m_Width), y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
 }
 
 KW_ACTION(A_SetHealth) {

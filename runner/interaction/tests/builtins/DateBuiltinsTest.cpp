@@ -67,6 +67,9 @@ TEST_F(Dates, DatesBeforeNineteenSeventyAreMadeButReadAsNothing) {
         EXPECT_EQ(Call("date_date_string", {Value(date)}).Text(), "invalid time");
         EXPECT_EQ(Get("date_inc_day", date), -1);
     }
+    // A step the calendar record cannot hold gives no date.
+    EXPECT_EQ(Call("date_inc_year", {Value(Make(2000, 1, 1)), Value(2147483647)}).Real(), -1);
+    EXPECT_EQ(Call("date_inc_week", {Value(Make(2000, 1, 1)), Value(-2147483647)}).Real(), -1);
     const std::string text = Call("date_datetime_string", {Value(Make(2000, 2, 29, 12))}).Text();
     EXPECT_FALSE(text.empty());
     EXPECT_NE(text, "invalid time");
