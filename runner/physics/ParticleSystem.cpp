@@ -5,6 +5,7 @@
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "physics/ParticleEffect.h"
 #include "physics/ParticleSlotTable.h"
 
 namespace {
@@ -103,6 +104,8 @@ void ParticleSystem_FreeAll() {
         s_Systems.Remove(id);
     }
     s_Systems.FreeTable();
+    // The effects' systems went too; a system made next must not be taken for one of them.
+    Effect_ForgetSystems();
 }
 
 int64_t ParticleSystem_Room(const ParticleSystem* system, int32_t systemId, int64_t number, ParticleLimitLog& log) {

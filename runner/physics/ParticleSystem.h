@@ -52,7 +52,7 @@ void ParticleSystem_SetDepth(int32_t id, float depth);
 void ParticleSystem_SetPosition(int32_t id, float x, float y);
 void ParticleSystem_SetAutomaticUpdate(int32_t id, bool on);
 void ParticleSystem_SetAutomaticDraw(int32_t id, bool on);
-// Clears and frees every system, then the table.
+// Clears and frees every system, then the table (the effects' systems with the rest).
 void ParticleSystem_FreeAll();
 
 // ---- Particles ----------------------------------------------------------------------------------
