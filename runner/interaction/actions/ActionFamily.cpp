@@ -1,10 +1,8 @@
-// The action family's registration, in its fixed order. Actions whose service this program
-// does not have yet (particle emitters and effects) raise the run-time error naming themselves.
+// The action family's registration, in its fixed order.
 #include "interaction/actions/ActionFamily.h"
 
 #include "interaction/FamilyTable.h"
 #include "interaction/InteractionHandlers.h"
-#include "interaction/NotBuilt.h"
 #include "interaction/actions/ActionHandlers.h"
 
 namespace {
@@ -117,10 +115,10 @@ const FamilyEntry kActionNames[] = {
     {"action_parttype_speed", A_PartTypeSpeed, 6},
     {"action_parttype_gravity", A_PartTypeGravity, 3},
     {"action_parttype_secondary", A_PartTypeSecondary, 5},
-    {"action_partemit_create", F_NotBuilt, 6},
-    {"action_partemit_destroy", F_NotBuilt, 1},
-    {"action_partemit_burst", F_NotBuilt, 3},
-    {"action_partemit_stream", F_NotBuilt, 3},
+    {"action_partemit_create", A_PartEmitCreate, 6},
+    {"action_partemit_destroy", A_PartEmitDestroy, 1},
+    {"action_partemit_burst", A_PartEmitBurst, 3},
+    {"action_partemit_stream", A_PartEmitStream, 3},
     {"action_cd_play", A_CDPlay, 2},
     {"action_cd_stop", A_CDStop, 0},
     {"action_cd_pause", A_CDPause, 0},
@@ -145,7 +143,7 @@ const FamilyEntry kActionNames[] = {
     {"action_font", A_Font, 2},
     {"action_fullscreen", A_Fullscreen, 1},
     {"action_snapshot", A_Snapshot, 1},
-    {"action_effect", F_NotBuilt, 6},
+    {"action_effect", A_Effect, 6},
 };
 static_assert(sizeof(kActionNames) / sizeof(kActionNames[0]) == 136, "the action family has 136 names");
 

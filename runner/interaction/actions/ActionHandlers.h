@@ -97,7 +97,7 @@ KW_ACTION(A_SetCaption);
 KW_ACTION(A_HighscoreShow);
 KW_ACTION(A_HighscoreClear);
 
-// Particles.
+// Particles and effects.
 KW_ACTION(A_PartSystCreate);
 KW_ACTION(A_PartSystDestroy);
 KW_ACTION(A_PartSystClear);
@@ -108,6 +108,11 @@ KW_ACTION(A_PartTypeLife);
 KW_ACTION(A_PartTypeSpeed);
 KW_ACTION(A_PartTypeGravity);
 KW_ACTION(A_PartTypeSecondary);
+KW_ACTION(A_PartEmitCreate);
+KW_ACTION(A_PartEmitDestroy);
+KW_ACTION(A_PartEmitBurst);
+KW_ACTION(A_PartEmitStream);
+KW_ACTION(A_Effect);
 
 // CD audio, the cursor, web pages, the window, snapshots.
 KW_ACTION(A_CDPlay);
@@ -142,3 +147,5 @@ void ActionParticles_Reset();
 // The action particle system (-1 none) and the type a slot names (-1 none or outside 0-15).
 int32_t ActionParticles_System();
 int32_t ActionParticles_Type(int32_t slot);
+// The emitter number an emitter slot holds (-1 none or outside 0-15).
+int32_t ActionParticles_Emitter(int32_t slot);

@@ -1,6 +1,10 @@
 // The simplified particle interface of the actions: one particle system, made when first
-// needed, and 16 numbered particle-type slots. A slot number outside 0-15 does nothing.
+// needed, 16 numbered particle-type slots and 16 emitter slots, and the effects. A slot number
+// outside 0-15 does nothing.
 #include "interaction/actions/ActionHandlers.h"
+#include "core/RuntimeError.h"
+#include "physics/ParticleEffect.h"
+#include "physics/ParticleEmitter.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleType.h"
 
@@ -104,6 +108,52 @@ KW_ACTION(A_PartTypeSecondary) {
     ParticleType_SetDeath(type, Arg_GetInt32(args, 4), TypeIn(Arg_GetInt32(args, 3)));
 }
 
+KW_ACTION(A_PartEmitCreate) {
+    const int32_t slot = Arg_GetInt32(args, 0);
+    if (!ValidSlot(slot)) return;
+    EnsureSystem();
+    if (g_Particles.emitters[slot] == kNone) g_Particles.emitters[slot] = ParticleEmitter_Create(g_Particles.system);
+    ParticleEmitter_SetRegion(g_Particles.system, g_Particles.emitters[slot], Arg_GetFloat(args, 2), Arg_GetFloat(args, 3),
+                              Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetInt32(args, 1), 0);
+}
+// The slot keeps the emitter's number: a later create sets up that (gone) emitter until
+// action_partsyst_create clears the slots.
+KW_ACTION(A_PartEmitDestroy) {
+    const int32_t slot = Arg_GetInt32(args, 0);
+    if (!ValidSlot(slot)) return;
+    EnsureSystem();
+    if (g_Particles.emitters[slot] != kNone) ParticleEmitter_Destroy(g_Particles.system, g_Particles.emitters[slot]);
+}
+
+namespace {
+
+// The emitter of the slot, or -1 after reporting one that was never created.
+int32_t CreatedEmitter(int32_t slot) {
+    if (!ValidSlot(slot)) return kNone;
+    EnsureSystem();
+    if (g_Particles.emitters[slot] == kNone) ReportRuntimeError("The particle emitter must first be created.", false);
+    return g_Particles.emitters[slot];
+}
+
+}  // namespace
+
+KW_ACTION(A_PartEmitBurst) {
+    const int32_t emitter = CreatedEmitter(Arg_GetInt32(args, 0));
+    if (emitter != kNone)
+        ParticleSystem_EmitterBurst(g_Particles.system, emitter, TypeIn(Arg_GetInt32(args, 1)), Arg_GetInt32(args, 2));
+}
+KW_ACTION(A_PartEmitStream) {
+    const int32_t emitter = CreatedEmitter(Arg_GetInt32(args, 0));
+    if (emitter != kNone) ParticleEmitter_Stream(g_Particles.system, emitter, TypeIn(Arg_GetInt32(args, 1)), Arg_GetInt32(args, 2));
+}
+
+// Below the instances (as effect_create_below) or above them.
+KW_ACTION(A_Effect) {
+    Effect_Create(Arg_GetBool(args, 5), Arg_GetInt32(args, 0), Action_RelativeX(self, Arg_GetFloat(args, 1)),
+                  Action_RelativeY(self, Arg_GetFloat(args, 2)), Arg_GetInt32(args, 3), Arg_GetUInt32(args, 4));
+}
+
 // The slot's type and the action system, for tests.
 int32_t ActionParticles_System() { return g_Particles.system; }
 int32_t ActionParticles_Type(int32_t slot) { return TypeIn(slot); }
+int32_t ActionParticles_Emitter(int32_t slot) { return ValidSlot(slot) ? g_Particles.emitters[slot] : kNone; }

@@ -8,6 +8,9 @@
 #include "game/Room.h"
 #include "interaction/actions/ActionFamily.h"
 #include "interaction/actions/ActionHandlers.h"
+#include "game/GameHeader.h"
+#include "physics/ParticleEffect.h"
+#include "physics/ParticleEmitter.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleType.h"
 
@@ -296,13 +299,47 @@ TEST_F(Actions, ReportsOfMissingThingsLetTheEventGoOn) {
     EXPECT_EQ(Act("action_cd_playing").Real(), 0);
 }
 
-TEST_F(Actions, ActionsWithoutTheirServiceRaiseAnErrorNamingThemselves) {
-    for (const char* name : {"action_partemit_burst", "action_effect"}) {
+TEST_F(Actions, EmitterSlotsMustBeCreatedAndKeepTheirNumberWhenDestroyed) {
+    Act("action_partemit_burst", {Value(2.0), Value(0.0), Value(5.0)});
+    EXPECT_EQ(Messages(), Lines{"The particle emitter must first be created."});
+    Act("action_parttype_life", {Value(0.0), Value(50.0), Value(50.0)});
+    Act("action_partemit_create", {Value(2.0), Value(0.0), Value(10.0), Value(20.0), Value(10.0), Value(20.0)});
+    const int32_t emitter = ActionParticles_Emitter(2);
+    const int32_t system = ActionParticles_System();
+    ASSERT_TRUE(ParticleEmitter_Exists(system, emitter));
+    Act("action_partemit_burst", {Value(2.0), Value(0.0), Value(5.0)});
+    EXPECT_EQ(ParticleSystem_ParticleCount(system), 5);
+    Act("action_partemit_destroy", {Value(2.0)});
+    EXPECT_FALSE(ParticleEmitter_Exists(system, emitter));
+    EXPECT_EQ(ActionParticles_Emitter(2), emitter);  // the slot is not none
+    Act("action_partemit_burst", {Value(2.0), Value(0.0), Value(5.0)});
+    EXPECT_TRUE(Messages().empty());
+    Act("action_partemit_create", {Value(40.0), Value(0.0), Value(0.0), Value(1.0), Value(0.0), Value(1.0)});
+    EXPECT_EQ(ActionParticles_Emitter(40), -1);
+    Act("action_partsyst_create", {Value(0.0)});
+    EXPECT_EQ(ActionParticles_Emitter(2), -1);
+}
+
+TEST_F(Actions, EffectsTakeRelativeOffsetsAndAPlaceBelowOrAbove) {
+    g_ArgumentRelative = true;
+    Act("action_effect", {Value(0.0), Value(0.0), Value(0.0), Value(1.0), Value(255.0), Value(1.0)});
+    ASSERT_GE(Effect_BelowSystem(), 0);
+    EXPECT_GT(ParticleSystem_ParticleCount(Effect_BelowSystem()), 0);
+    EXPECT_EQ(ParticleSystem_ParticleCount(Effect_AboveSystem()), 0);
+    Effect_Clear();
+    Effect_ForgetTypes();
+    Effect_ForgetSystems();
+}
+
+TEST_F(Actions, SoundActionsUnderTheNewAudioOptionRaiseAnErrorNamingThemselves) {
+    g_GameOptions.newAudio = true;
+    for (const char* name : {"action_sound", "action_if_sound"}) {
         Reports().clear();
-        EXPECT_EQ(CatchExit([&] { Act(name, {Value(0.0), Value(0.0), Value(0.0), Value(0.0), Value(0.0), Value(0.0)}); }), 1);
+        EXPECT_EQ(CatchExit([&] { Act(name, {Value(0.0), Value(0.0)}); }), 1);
         ASSERT_EQ(Reports().size(), 1u);
         EXPECT_EQ(Reports()[0].message, std::string(name) + ": not available in this build");
     }
+    g_GameOptions.newAudio = false;
 }
 
 }  // namespace
