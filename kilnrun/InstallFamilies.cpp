@@ -10,6 +10,7 @@
 #include "graphics/VertexFormat.h"
 #include "interaction/Families.h"
 #include "interaction/HighScoreTable.h"
+#include "interaction/actions/ActionFamily.h"
 #include "kilnrun/KilnRun.h"
 #include "net/NetworkHooks.h"
 #include "physics/ParticleFunctions.h"
@@ -26,6 +27,8 @@ void RegisterFamily(const char* label) {
         InitGameFunctions();
     } else if (std::strcmp(label, "Graphic..") == 0) {
         InitGraphicsFunctions();
+    } else if (std::strcmp(label, "Action..") == 0) {
+        InitActionFunctions();
     } else if (std::strcmp(label, "Resource..") == 0) {
         InitResourceFunctions();
     } else if (std::strcmp(label, "3D..") == 0) {
