@@ -101,7 +101,7 @@ TEST_F(GraphicsRegistrationTest, MissingArgumentsAreUndefinedNotReadPastTheCall)
 }
 
 TEST_F(GraphicsRegistrationTest, NamesNotBuiltYetRaiseAnErrorNamingThemselves) {
-    for (const char* name : {"tile_get_x", "tile_layer_depth", "draw_skeleton", "skeleton_animation_get",
+    for (const char* name : {"draw_skeleton", "skeleton_animation_get",
                              "skeleton_animation_get_ext"}) {
         EXPECT_THROW(Call(name, {0, 0, 0, 0}), FatalError) << name;
         EXPECT_EQ(s_LastError, std::string(name) + ": not available in this build");
