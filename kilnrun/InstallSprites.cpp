@@ -12,6 +12,7 @@
 #include "sprites/InstanceCollision.h"
 #include "sprites/Sprite.h"
 #include "sprites/resources/ResourceFunctions.h"
+#include "sprites/skeleton/SkeletonSprite.h"
 #include "sprites/vector/VectorData.h"
 
 namespace {
@@ -44,4 +45,5 @@ void KilnRun_InstallSprites() {
     Surface_Services().newBitmap = []() -> IBitmap* { return new TBitmap(); };
     Resource_InstallAssetLookups();
     VectorSprite_InstallHooks();
+    SkeletonSprite_InstallHooks();
 }

@@ -23,6 +23,7 @@
 #include "graphics/RoomDraw.h"
 #include "graphics/Surface.h"
 #include "net/AsyncStep.h"
+#include "sprites/InstanceCollision.h"
 #include "sprites/Sprite.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
@@ -125,6 +126,15 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_SpriteSpecialHooks, vectorBounds),
     KW_SEAM(g_SpriteSpecialHooks, drawVector),
     KW_SEAM(g_SpriteSpecialHooks, loadVectorFile),
+    KW_SEAM(g_SpriteSpecialHooks, loadSkeleton),
+    KW_SEAM(g_SpriteSpecialHooks, deleteSkeleton),
+    KW_SEAM(g_SpriteSpecialHooks, drawSkeleton),
+    KW_SEAM(g_SpriteSpecialHooks, loadSkeletonFile),
+    KW_SEAM(g_InstanceHooks, newSkeleton),
+    KW_SEAM(g_InstanceHooks, copySkeleton),
+    KW_SEAM(g_InstanceHooks, deleteSkeleton),
+    KW_SEAM(g_InstanceHooks, skeletonImageNumber),
+    SeamEntry{"g_SkeletonCollisionHooks", Collision_SkeletonHooksInstalled},
     // The game's own state (InstallGame.cpp).
     KW_SEAM(g_GameStateHooks, fps),
     KW_SEAM(g_GameStateHooks, fpsReal),

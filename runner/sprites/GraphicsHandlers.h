@@ -253,3 +253,27 @@ KW_GRAPHICS_HANDLER(F_TileLayerShift);
 KW_GRAPHICS_HANDLER(F_TileLayerFind);
 KW_GRAPHICS_HANDLER(F_TileLayerDeleteAt);
 KW_GRAPHICS_HANDLER(F_TileLayerDepth);
+
+// Skeletons (skeleton/SkeletonFunctions.cpp).
+KW_GRAPHICS_HANDLER(F_SkeletonAnimationSet);
+KW_GRAPHICS_HANDLER(F_SkeletonAnimationSetExt);
+KW_GRAPHICS_HANDLER(F_SkeletonAnimationGet);
+KW_GRAPHICS_HANDLER(F_SkeletonAnimationGetDuration);
+KW_GRAPHICS_HANDLER(F_SkeletonAnimationClear);
+KW_GRAPHICS_HANDLER(F_SkeletonAnimationMix);
+KW_GRAPHICS_HANDLER(F_SkeletonSkinSet);
+KW_GRAPHICS_HANDLER(F_SkeletonSkinGet);
+KW_GRAPHICS_HANDLER(F_SkeletonAttachmentSet);
+KW_GRAPHICS_HANDLER(F_SkeletonAttachmentGet);
+KW_GRAPHICS_HANDLER(F_SkeletonAttachmentCreate);
+KW_GRAPHICS_HANDLER(F_SkeletonCollisionDrawSet);
+KW_GRAPHICS_HANDLER(F_SkeletonBoneDataGet);
+KW_GRAPHICS_HANDLER(F_SkeletonBoneDataSet);
+KW_GRAPHICS_HANDLER(F_SkeletonBoneStateGet);
+KW_GRAPHICS_HANDLER(F_SkeletonBoneStateSet);
+KW_GRAPHICS_HANDLER(F_DrawSkeleton);
+KW_GRAPHICS_HANDLER(F_DrawSkeletonTime);
+KW_GRAPHICS_HANDLER(F_DrawSkeletonCollision);
+KW_GRAPHICS_HANDLER(F_SkeletonAnimationList);
+KW_GRAPHICS_HANDLER(F_SkeletonSkinList);
+KW_GRAPHICS_HANDLER(F_SkeletonSlotData);
