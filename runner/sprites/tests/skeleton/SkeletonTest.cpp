@@ -2,6 +2,7 @@
 // sprite_add and drawn, the pose advancing by the frames the image index moves (across the
 // end of the animation), the bounding polygons' tests, the instance and sprite built-ins, and
 // damaged skeleton texts refused.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -16,7 +17,10 @@
 #include "storage/DSFunctions.h"
 #include "storage/DSHashMap.h"
 #include "storage/DSHandles.h"
+#include "SpriteFile.h"
+#include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
+#include "tools/datafile/SkeletonSprite.h"
 
 namespace {
 
@@ -100,6 +104,35 @@ TEST_F(SkeletonTest, AJsonSkeletonAddedBySpriteAddDraws) {
     Call("draw_skeleton", {index, "walk", "default", 0, 20, 30, 2, 2, 0, 0xFFFFFF, 1});
     EXPECT_EQ(Lit().size(), 256u);
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SkeletonTest, ASkeletonSpriteOfTheDataFileDrawsFromItsScrambledTexts) {
+    const std::vector<uint8_t> png = kwdata::SolidPng(16, 16, 0, 255, 0, 255);
+    kwdata::DataFileWriter w;
+    kwdata::Sprite s;
+    s.name = "spr_hero";
+    s.specialKind = kwdata::kSpriteKindSkeleton;
+    s.specialData = kwdata::SkeletonSpriteData(kJson, kAtlas, png, 16, 16);
+    w.AddSprite(s);
+    CapturedLog log;
+    LoadDataFile(w);
+    EXPECT_EQ(log.Text(), "");
+    ASSERT_NE(Skeleton_OfSprite(0), nullptr);
+    Call("draw_skeleton", {0, "", "", 0, 20, 30, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_EQ(Lit().size(), 64u);
+    EXPECT_EQ(Pixel(16, 26), kGreen);
+
+    // A record whose PNG runs past the end of the file is refused.
+    kwdata::DataFileWriter cut;
+    cut.AddSprite(s);
+    BuiltFile file = BuildFile(cut);
+    const DataFileView view{file.bytes.data(), file.bytes.size()};
+    Sprite_DeleteAll();
+    const uint32_t huge = static_cast<uint32_t>(file.bytes.size());
+    const DataChunk sprt = file.Chunk("SPRT");
+    const uint64_t record = file.Entry("SPRT", 0);
+    std::memcpy(file.bytes.data() + record + 80, &huge, 4);
+    EXPECT_FALSE(Sprite_Load(view, sprt));
 }
 
 TEST_F(SkeletonTest, DamagedSkeletonTextsAreLoggedAndAddNothing) {
