@@ -119,6 +119,29 @@ TEST_F(VectorDrawTest, AClipLayerEndsAtItsClipDepth) {
     EXPECT_TRUE(Near(Pixel(5, 15), kBlue));
 }
 
+TEST_F(VectorDrawTest, GradientFillsDrawTheirStopsAndAGradientWithoutStopsDrawsNothing) {
+    VectorFile file;
+    Square ramp{0, 0, 20, 4, 0, 0, 0};
+    ramp.gradient = true;
+    ramp.stops = {{0, 0xFF0000FFu}, {255, 0xFFFF0000u}};  // opaque red to opaque blue
+    Square empty{0, 10, 20, 14, 0, 0, 0};
+    empty.gradient = true;
+    file.squares = {ramp, empty};
+    file.frames = {{{0, 1}, {1, 2}}};
+    const int32_t index = Add(file);
+    ASSERT_GE(index, 0);
+    Call("draw_sprite", {index, 0, 0, 0});
+    // The texture is filtered, so the ends are a few steps short of the stops.
+    const uint32_t left = Pixel(0, 2), right = Pixel(19, 2), middle = Pixel(10, 2);
+    EXPECT_GT((left >> 16) & 0xFFu, 0xF0u);
+    EXPECT_LT(left & 0xFFu, 0x10u);
+    EXPECT_GT(right & 0xFFu, 0xF0u);
+    EXPECT_LT((right >> 16) & 0xFFu, 0x10u);
+    EXPECT_GT((middle >> 16) & 0xFFu, 90u);
+    EXPECT_GT(middle & 0xFFu, 90u);
+    for (int32_t x = 0; x < 20; ++x) EXPECT_EQ(Pixel(x, 12), kBlack) << x;
+}
+
 TEST_F(VectorDrawTest, ColourAndAlphaTintSolidFills) {
     VectorFile file;
     file.squares = {{0, 0, 4, 4, 255, 255, 255}};

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace vector_test {
@@ -25,10 +26,13 @@ struct Words {
     }
 };
 
-// A solid square in pixels.
+// A square in pixels, solid or (with `gradient`) filled by a linear gradient running from its
+// left edge to its right through the stops (ratio, colour word of bytes red, green, blue, alpha).
 struct Square {
     float left, top, right, bottom;
     uint8_t r, g, b, a = 255;
+    bool gradient = false;
+    std::vector<std::pair<uint32_t, uint32_t>> stops{};
 };
 
 struct Object {
@@ -63,8 +67,18 @@ struct VectorFile {
             for (int i = 0; i < 4; ++i) o.F(0);
             o.U(1);           // one subshape
             o.U(1), o.U(0), o.U(1);
-            o.U(1);
-            o.Colour(s.r, s.g, s.b, s.a);
+            if (s.gradient) {
+                // Gradient space runs -16384..16384 across the square.
+                const float a = 32768.0f / ((s.right - s.left) * 20);
+                o.U(2), o.U(0);
+                for (float f : {a, 0.0f, -16384.0f - a * s.left * 20, 0.0f, 0.0f, 0.0f}) o.F(f);
+                o.U(0), o.U(0), o.U(0);
+                o.U(static_cast<uint32_t>(s.stops.size()));
+                for (const auto& [ratio, colour] : s.stops) o.U(ratio), o.U(colour);
+            } else {
+                o.U(1);
+                o.Colour(s.r, s.g, s.b, s.a);
+            }
             o.U(0), o.I(fillStyle), o.I(-1), o.U(vertexCount), o.U(0), o.U(2), o.U(0), o.U(0);
             if (version >= 5) o.U(0), o.U(0);
             if (version >= 6) o.U(0), o.U(0);
