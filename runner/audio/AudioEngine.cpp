@@ -69,16 +69,22 @@ void Audio_Init(SoundHardware* hardware) {
 
 void Audio_CreateSources(int32_t n) {
     g_Engine.channelCount = n - 1;
-    g_Engine.sources.assign(static_cast<size_t>(n), 0);
+    g_Engine.sources.clear();
+    g_Engine.sources.reserve(static_cast<size_t>(n));
     alGetError();
-    alGenSources(n, g_Engine.sources.data());
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        g_pMainConsole->Output("Error creating audio sources %d\n", error);
-        // Names the library did not give are not ours to delete later.
-        g_Engine.sources.clear();
+    // One at a time: OpenAL makes all of a request or none, and a pool it cannot make whole
+    // (OpenAL Soft has 256 sources) keeps the sources it could make.
+    for (int32_t i = 0; i < n; ++i) {
+        ALuint source = 0;
+        alGenSources(1, &source);
+        const ALenum error = alGetError();
+        if (error != AL_NO_ERROR) {
+            g_pMainConsole->Output("Error creating audio sources %d\n", error);
+            break;
+        }
+        g_Engine.sources.push_back(source);
     }
-    g_OggAudioHooks.createChannels(n);
+    g_OggAudioHooks.createChannels(Audio_SourceCount());
     g_Engine.channelCount = n;
     Audio_CheckALError("Audio_CreateSources");
 }

@@ -18,7 +18,8 @@ bool Audio_IsRunning();
 // distance model, the listener at the origin looking along +z with +y up. The hardware object
 // is kept, nothing else.
 void Audio_Init(SoundHardware* hardware);
-// Makes the pool of n sources (channel count n).
+// Makes the pool of n sources (channel count n); when OpenAL cannot make them all, logs the
+// error and keeps those it made (voices play only on sources of the pool).
 void Audio_CreateSources(int32_t n);
 // Rebuilds the pool with n sources (at least 2); nothing when n is the current count. Every
 // voice stops at once and is deleted, so no play handle from before is found afterwards.

@@ -216,6 +216,23 @@ TEST_F(AudioVoices, TrackPositionsOfSoundsAndVoices) {
     EXPECT_EQ(Call("audio_sound_get_listener_mask", {400999}).Real(), 1.0);
 }
 
+TEST_F(AudioVoices, APoolOpenALCannotMakeWholeKeepsTheSourcesItMade) {
+    StartEngineWithOneSound(5.0);
+    Call("audio_channel_num", {4000});
+    const int32_t made = Audio_SourceCount();
+    EXPECT_GE(made, 128);
+    EXPECT_LT(made, 4000);
+    EXPECT_EQ(LogLines("Error creating audio sources").size(), 1u) << Log();
+    for (int32_t i = 0; i < made; ++i) ASSERT_TRUE(alIsSource(Audio_Source(i))) << i;
+    // Every source plays a voice; one more play finds none.
+    for (int32_t i = 0; i < made; ++i) ASSERT_GT(Call("audio_play_sound", {0, 1, 1}).Real(), 0.0) << i;
+    EXPECT_EQ(Audio_VoiceCount(), made);
+    EXPECT_EQ(Call("audio_play_sound", {0, 1, 1}).Real(), -1.0);
+    EXPECT_EQ(SourceState(made - 1), AL_PLAYING);
+    Tick();
+    EXPECT_TRUE(LogLines("OpenAL error").empty()) << Log();
+}
+
 TEST_F(AudioVoices, TheChannelCountLeavesNoVoiceFromBefore) {
     StartEngineWithOneSound(5.0);
     const double emitter = Call("audio_emitter_create").Real();
