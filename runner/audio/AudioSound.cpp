@@ -143,23 +143,24 @@ void AudioSound_Prepare(AudioSound* sound, int32_t group) {
     if (Audio_IsOff() || sound == nullptr || sound->soundData == nullptr) return;
     if (AudioGroup_Count() == 0) sound->group = 0;
     else if (sound->group != group) return;
-    uint32_t bytes;
-    std::memcpy(&bytes, sound->soundData, 4);
-    const uint8_t* data = sound->soundData + 4;
     if (sound->streamed) {
         sound->resolvedPath.clear();
         return;
     }
+    uint32_t bytes;
+    std::memcpy(&bytes, sound->soundData, 4);
+    const uint8_t* data = sound->soundData + 4;
+    // The libraries take the size as a signed 32-bit count.
+    if (bytes > 0x7FFFFFFF) return;
     if (sound->decompressOnLoad || sound->compressed) {
         sound->compressedData = data;
-        sound->compressedSize = static_cast<int32_t>(bytes & 0x7FFFFFFF);
+        sound->compressedSize = static_cast<int32_t>(bytes);
         if (sound->decompressOnLoad) {
             const uint32_t buffer = g_OggAudioHooks.decompressOgg(sound);
             sound->alBuffer = buffer != 0 ? static_cast<int32_t>(buffer) : -1;
         }
         return;
     }
-    if (bytes > 0x7FFFFFFF) return;
     alGetError();
     alutGetError();
     const ALuint buffer = alutCreateBufferFromFileImage(data, static_cast<ALsizei>(bytes));
