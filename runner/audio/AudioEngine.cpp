@@ -4,6 +4,11 @@
 
 #include <vector>
 
+#include "audio/AudioEmitter.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSound.h"
+#include "audio/AudioVoice.h"
+#include "audio/OggAudio.h"
 #include "core/Console.h"
 #include "game/GameHeader.h"
 
@@ -31,6 +36,7 @@ void DeleteSources() {
 bool Audio_IsOff() { return g_Engine.off; }
 void Audio_SetOff(bool off) { g_Engine.off = off; }
 bool Audio_IsNewAudio() { return g_GameOptions.newAudio; }
+bool Audio_IsRunning() { return g_Engine.started && !g_Engine.off && g_GameOptions.newAudio; }
 
 void Audio_CheckALError(const char* context) {
     const ALenum error = alGetError();
@@ -41,12 +47,16 @@ void Audio_CheckALError(const char* context) {
 
 void Audio_Init(SoundHardware* hardware) {
     g_Engine.hardware = hardware;
+    Audio_SetListenerMask(1);
     if (g_Engine.off) {
         g_GameOptions.newAudio = false;
         return;
     }
     if (!g_GameOptions.newAudio) return;
     g_Engine.started = true;
+    Audio_CreateListener();
+    *Audio_Listener() = AudioListener{};
+    Audio_ResetPlayHandles();
     Audio_CreateSources(g_Engine.channelCount + 1);
     alDistanceModel(AL_INVERSE_DISTANCE);
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
@@ -59,15 +69,22 @@ void Audio_Init(SoundHardware* hardware) {
 
 void Audio_CreateSources(int32_t n) {
     g_Engine.channelCount = n - 1;
-    g_Engine.sources.assign(static_cast<size_t>(n), 0);
+    g_Engine.sources.clear();
+    g_Engine.sources.reserve(static_cast<size_t>(n));
     alGetError();
-    alGenSources(n, g_Engine.sources.data());
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        g_pMainConsole->Output("Error creating audio sources %d\n", error);
-        // Names the library did not give are not ours to delete later.
-        g_Engine.sources.clear();
+    // One at a time: OpenAL makes all of a request or none, and a pool it cannot make whole
+    // (OpenAL Soft has 256 sources) keeps the sources it could make.
+    for (int32_t i = 0; i < n; ++i) {
+        ALuint source = 0;
+        alGenSources(1, &source);
+        const ALenum error = alGetError();
+        if (error != AL_NO_ERROR) {
+            g_pMainConsole->Output("Error creating audio sources %d\n", error);
+            break;
+        }
+        g_Engine.sources.push_back(source);
     }
+    g_OggAudioHooks.createChannels(Audio_SourceCount());
     g_Engine.channelCount = n;
     Audio_CheckALError("Audio_CreateSources");
 }
@@ -77,19 +94,34 @@ void Audio_SetChannelCount(int32_t n) {
     if (n < 2) n = 2;
     if (n == static_cast<int32_t>(g_Engine.sources.size())) return;
     g_pMainConsole->Output("Audio setting channel count to %d\n", n);
+    Audio_StopAll(true);
+    g_OggAudioHooks.shutdown();
+    Audio_DeleteVoices();
     DeleteSources();
     Audio_CreateSources(n);
 }
 
 void Audio_Tick() {
     if (!g_GameOptions.newAudio || !g_Engine.started) return;
+    Audio_Listener()->Apply();
     Audio_CheckALError("Audio_Tick Start");
+    g_OggAudioHooks.releaseFinishedVoices();
+    Audio_TickSoundFades();
+    Audio_TickVoices();
+    Audio_TickEmitters();
     Audio_CheckALError("Audio_Tick End");
 }
 
 void Audio_Quit() {
     if (!g_GameOptions.newAudio || !g_Engine.started) return;
+    Audio_StopAll(true);
+    g_OggAudioHooks.shutdown();
+    Audio_ClearEmitterVoices();
+    // Voices leave the pool before its sources go; the sounds' buffers go before the device.
+    Audio_DeleteVoices();
     DeleteSources();
+    Audio_FreeSounds();
+    Audio_FreeEmitters();
     g_Engine.started = false;
     g_Engine.channelCount = kChannelsBeforeStart;
 }

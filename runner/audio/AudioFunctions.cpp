@@ -1,79 +1,14 @@
 // The audio_ built-ins of the audio engine, registered by name in their order with their
-// argument counts. The engine's sounds, voices, emitters, groups, streams and recording are
-// not part of this build yet: each raises the run-time error naming itself.
+// argument counts: playback and sound properties, then the listener and emitters, then groups,
+// buffer sounds, play queues, streams, sync groups and recording, which are not part of this
+// build yet (each raises the run-time error naming itself).
 #include "audio/SoundFamily.h"
 #include "interaction/FamilyTable.h"
 #include "interaction/NotBuilt.h"
 
 namespace {
 
-const FamilyEntry kAudioFunctions[] = {
-    // Playback and sound properties.
-    {"audio_system", F_NotBuilt, 0, 1},
-    {"audio_play_sound", F_NotBuilt, 3, 1},
-    {"audio_play_sound_on", F_NotBuilt, 4, 1},
-    {"audio_play_sound_at", F_NotBuilt, 9, 1},
-    {"audio_stop_sound", F_NotBuilt, 1, 1},
-    {"audio_pause_sound", F_NotBuilt, 1, 1},
-    {"audio_resume_sound", F_NotBuilt, 1, 1},
-    {"audio_pause_all", F_NotBuilt, 0, 1},
-    {"audio_resume_all", F_NotBuilt, 0, 1},
-    {"audio_stop_all", F_NotBuilt, 0, 1},
-    {"audio_is_playing", F_NotBuilt, 1, 1},
-    {"audio_is_paused", F_NotBuilt, 1, 1},
-    {"audio_exists", F_NotBuilt, 1, 1},
-    {"audio_get_type", F_NotBuilt, 1, 1},
-    {"audio_get_name", F_NotBuilt, 1, 1},
-    {"audio_sound_gain", F_NotBuilt, 3, 1},
-    {"audio_sound_pitch", F_NotBuilt, 2, 1},
-    {"audio_sound_get_gain", F_NotBuilt, 1, 1},
-    {"audio_sound_get_pitch", F_NotBuilt, 1, 1},
-    {"audio_sound_length", F_NotBuilt, 1, 1},
-    {"audio_sound_set_track_position", F_NotBuilt, 2, 1},
-    {"audio_sound_get_track_position", F_NotBuilt, 1, 1},
-    {"audio_channel_num", F_NotBuilt, 1, 1},
-    {"audio_play_music", F_NotBuilt, 2, 0},
-    {"audio_stop_music", F_NotBuilt, 0, 1},
-    {"audio_pause_music", F_NotBuilt, 0, 1},
-    {"audio_resume_music", F_NotBuilt, 0, 1},
-    {"audio_music_is_playing", F_NotBuilt, 0, 1},
-    {"audio_music_gain", F_NotBuilt, 2, 1},
-    // The listener, listener masks and emitters.
-    {"audio_listener_position", F_NotBuilt, 3, 1},
-    {"audio_listener_velocity", F_NotBuilt, 3, 1},
-    {"audio_listener_orientation", F_NotBuilt, 6, 1},
-    {"audio_listener_set_position", F_NotBuilt, 4, 1},
-    {"audio_listener_set_velocity", F_NotBuilt, 4, 1},
-    {"audio_listener_set_orientation", F_NotBuilt, 7, 1},
-    {"audio_listener_get_data", F_NotBuilt, 1, 1},
-    {"audio_master_gain", F_NotBuilt, 1, 1},
-    {"audio_set_master_gain", F_NotBuilt, 2, 1},
-    {"audio_get_master_gain", F_NotBuilt, 1, 1},
-    {"audio_falloff_set_model", F_NotBuilt, 1, 1},
-    {"audio_get_listener_count", F_NotBuilt, 0, 1},
-    {"audio_get_listener_info", F_NotBuilt, 1, 1},
-    {"audio_get_listener_mask", F_NotBuilt, 0, 1},
-    {"audio_set_listener_mask", F_NotBuilt, 1, 1},
-    {"audio_sound_get_listener_mask", F_NotBuilt, 1, 1},
-    {"audio_sound_set_listener_mask", F_NotBuilt, 2, 1},
-    {"audio_emitter_get_listener_mask", F_NotBuilt, 1, 1},
-    {"audio_emitter_set_listener_mask", F_NotBuilt, 2, 1},
-    {"audio_emitter_create", F_NotBuilt, 0, 1},
-    {"audio_emitter_free", F_NotBuilt, 1, 1},
-    {"audio_emitter_exists", F_NotBuilt, 1, 1},
-    {"audio_emitter_position", F_NotBuilt, 4, 1},
-    {"audio_emitter_velocity", F_NotBuilt, 4, 1},
-    {"audio_emitter_gain", F_NotBuilt, 2, 1},
-    {"audio_emitter_pitch", F_NotBuilt, 2, 1},
-    {"audio_emitter_falloff", F_NotBuilt, 4, 1},
-    {"audio_emitter_get_gain", F_NotBuilt, 1, 1},
-    {"audio_emitter_get_pitch", F_NotBuilt, 1, 1},
-    {"audio_emitter_get_x", F_NotBuilt, 1, 1},
-    {"audio_emitter_get_y", F_NotBuilt, 1, 1},
-    {"audio_emitter_get_z", F_NotBuilt, 1, 1},
-    {"audio_emitter_get_vx", F_NotBuilt, 1, 1},
-    {"audio_emitter_get_vy", F_NotBuilt, 1, 1},
-    {"audio_emitter_get_vz", F_NotBuilt, 1, 1},
+const FamilyEntry kAudioGroupFunctions[] = {
     // Groups, buffer sounds, play queues, streams, sync groups, overlays and recording.
     {"audio_group_load", F_NotBuilt, 1, 0},
     {"audio_group_unload", F_NotBuilt, 1, 0},
@@ -108,4 +43,8 @@ const FamilyEntry kAudioFunctions[] = {
 
 }  // namespace
 
-void InitAudioFunctions() { Family_Register(kAudioFunctions); }
+void InitAudioFunctions() {
+    InitAudioPlaybackFunctions();
+    InitAudioListenerFunctions();
+    Family_Register(kAudioGroupFunctions);
+}

@@ -1,6 +1,8 @@
 #include "audio/AudioHooks.h"
 
 #include "audio/AudioEngine.h"
+#include "audio/AudioSound.h"
+#include "audio/AudioVoice.h"
 #include "audio/SoundList.h"
 #include "audio/SoundPlatform.h"
 #include "game/DataFileChunks.h"
@@ -13,17 +15,23 @@ ChunkDispatch Loaded(bool ok) { return ok ? ChunkDispatch::Loaded : ChunkDispatc
 class SoundSystemHooks : public IAudioHooks {
 public:
     void SoundTick() override { ::SoundTick(); }
-    void WalkStart() override { Sound_Clear(); }
-    // With the new-audio option the chunks belong to the audio engine, whose loaders are not
-    // part of this build.
+    // The game ends: every voice of the audio engine stops at once.
+    void StopAll() override { Audio_StopAll(true); }
+    void WalkStart() override {
+        Sound_Clear();
+        Audio_FreeSounds();
+    }
+    // With the new-audio option the chunks belong to the audio engine; the data file's own
+    // AUDO list is the default audio group's (group 0).
     ChunkDispatch LoadSounds(const DataFileView& view, const DataChunk& chunk) override {
-        if (Audio_IsNewAudio()) return ChunkDispatch::Skipped;
+        if (Audio_IsNewAudio()) return Loaded(Audio_Load(view, chunk));
         return Loaded(Sound_Init(view, chunk));
     }
     ChunkDispatch LoadWaves(const DataFileView& view, const DataChunk& chunk) override {
-        if (Audio_IsNewAudio()) return ChunkDispatch::Skipped;
+        if (Audio_IsNewAudio()) return Loaded(Audio_WAVs(view, chunk, 0));
         return Loaded(Wave_Init(view, chunk));
     }
+    void PrepareDefaultAudioGroup() override { Audio_PrepareSounds(); }
     bool PrepareSounds() override {
         SoundPlatform_Init();
         return Sound_PrepareAll();
@@ -37,3 +45,5 @@ SoundSystemHooks g_Hooks;
 }  // namespace
 
 void Audio_InstallHooks() { Hooks_SetAudio(&g_Hooks); }
+
+int32_t SoundSystems_Find(const char* name) { return Audio_IsNewAudio() ? Audio_Find(name) : Sound_Find(name); }

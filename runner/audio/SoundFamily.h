@@ -7,3 +7,5 @@ void InitSoundFunctions();
 void InitLegacySoundFunctions();
 void InitCDFunctions();
 void InitAudioFunctions();
+void InitAudioPlaybackFunctions();
+void InitAudioListenerFunctions();

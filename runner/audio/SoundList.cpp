@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioChunk.h"
 #include "audio/SoundResource.h"
 #include "core/Console.h"
 #include "game/DataFile.h"
@@ -65,8 +66,7 @@ bool Sound_Init(const DataFileView& view, const DataChunk& chunk) {
 bool Wave_Init(const DataFileView& view, const DataChunk& chunk) {
     g_pMainConsole->Output("Wave_Init()\n");
     uint32_t count;
-    if (!ChunkListCount(view, chunk, &count))
-        return DataFile_Fail("the AUDO chunk's list of %u entries runs past its chunk", count);
+    if (!AudioChunk_Count(view, chunk, &count)) return false;
     for (SoundEntry& entry : g_Sounds) {
         SoundResource* sound = entry.record.get();
         if (sound == nullptr) continue;
@@ -74,12 +74,11 @@ bool Wave_Init(const DataFileView& view, const DataChunk& chunk) {
         sound->waveBytes = 0;
         const int32_t index = sound->audioIndex;
         if (index < 0 || static_cast<uint32_t>(index) >= count) continue;
-        const uint32_t offset = view.U32(chunk.offset + 4 + 4 * static_cast<uint64_t>(index));
-        if (offset == 0) continue;
+        const uint8_t* data;
         uint32_t bytes;
-        if (!view.ReadU32(offset, &bytes) || !view.Has(static_cast<uint64_t>(offset) + 4, bytes))
-            return DataFile_Fail("the AUDO chunk's entry %d lies outside the file", index);
-        sound->waveData = view.base + offset;
+        if (!AudioChunk_Entry(view, chunk, static_cast<uint32_t>(index), &data, &bytes)) return false;
+        if (data == nullptr) continue;
+        sound->waveData = data;
         sound->waveBytes = static_cast<int64_t>(bytes) + 4;
     }
     return true;

@@ -141,4 +141,4 @@ void Chunk_FreeResources() {
 bool Chunk_PrepareExtensions() { return true; }
 bool Chunk_PrepareTimeLines() { return TimeLine_Prepare(); }
 bool Chunk_PrepareSounds() { return Hooks_Audio().PrepareSounds(); }
-void Chunk_PrepareDefaultAudioGroup() {}
+void Chunk_PrepareDefaultAudioGroup() { Hooks_Audio().PrepareDefaultAudioGroup(); }

@@ -117,6 +117,8 @@ public:
     // The game's preparation: the sound systems start and the preloaded sounds are prepared;
     // false fails the start.
     virtual bool PrepareSounds() { return true; }
+    // The end of the game's preparation: the sounds of the default audio group are prepared.
+    virtual void PrepareDefaultAudioGroup() {}
     // The end of a run: the sound systems stop.
     virtual void EndRun() {}
     // The runner shuts down: the sounds are freed.

@@ -31,10 +31,10 @@ using interaction_test::Value;
 
 constexpr int32_t kLoopbackRate = 44100;
 
-// A mono 16-bit PCM WAV image of a square wave lasting `seconds`.
-inline std::vector<uint8_t> Wav(double seconds, int32_t rate = 22050) {
+// A 16-bit PCM WAV image of a square wave lasting `seconds` (mono, or stereo with `channels` 2).
+inline std::vector<uint8_t> Wav(double seconds, int32_t rate = 22050, uint16_t channels = 1) {
     const uint32_t samples = static_cast<uint32_t>(seconds * rate);
-    const uint32_t dataBytes = samples * 2;
+    const uint32_t dataBytes = samples * 2 * channels;
     std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
     size_t at = 0;
     auto u32 = [&](uint32_t v) {
@@ -53,14 +53,15 @@ inline std::vector<uint8_t> Wav(double seconds, int32_t rate = 22050) {
     tag("fmt ");
     u32(16);
     u16(1);
-    u16(1);
+    u16(channels);
     u32(static_cast<uint32_t>(rate));
-    u32(static_cast<uint32_t>(rate) * 2);
-    u16(2);
+    u32(static_cast<uint32_t>(rate) * 2 * channels);
+    u16(static_cast<uint16_t>(2 * channels));
     u16(16);
     tag("data");
     u32(dataBytes);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 20) % 2 ? 12000 : -12000));
+    for (uint32_t i = 0; i < samples; ++i)
+        for (uint16_t c = 0; c < channels; ++c) u16(static_cast<uint16_t>((i / 20) % 2 ? 12000 : -12000));
     return out;
 }
 
@@ -110,13 +111,37 @@ protected:
         w.AddRoom(room);
         ASSERT_TRUE(LoadGame(w)) << Log();
         ASSERT_TRUE(Chunk_PrepareSounds());
+        Chunk_PrepareDefaultAudioGroup();
         ASSERT_TRUE(Start());
+    }
+    // The load ends the process with the load error naming the chunk.
+    void ExpectLoadFails(const std::vector<uint8_t>& bytes, const std::string& expected) {
+        const size_t before = Log().size();
+        EXPECT_EQ(LoadExit(bytes), 1) << expected;
+        EXPECT_NE(Log().find(expected, before), std::string::npos) << expected << "\n" << Log().substr(before);
+        ResetRunTime();
+    }
+    // A game with the new-audio option: the audio engine plays the writer's sounds.
+    void StartEngine(kwdata::DataFileWriter& w, int32_t speed = 30) { StartGame(w, speed, true); }
+    // The engine playing sound 0: a mono square wave of `seconds` at the output's rate.
+    void StartEngineWithOneSound(double seconds, int32_t speed = 30) {
+        kwdata::DataFileWriter w;
+        w.AddSound(SoundRecord("snd", w.AddWave(Wav(seconds, kLoopbackRate))));
+        StartEngine(w, speed);
     }
     // One sound of `seconds` as sound 0.
     void StartWithOneSound(double seconds, int32_t speed = 30) {
         kwdata::DataFileWriter w;
         w.AddSound(SoundRecord("snd", w.AddWave(Wav(seconds))));
         StartGame(w, speed);
+    }
+
+    // The root mean square of the samples the last tick mixed.
+    static double FrameRms() {
+        const std::vector<int16_t>& frame = AudioDevice_LastFrame();
+        double sum = 0;
+        for (int16_t s : frame) sum += static_cast<double>(s) * s;
+        return frame.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(frame.size()));
     }
 
     static void Tick(int n = 1) {

@@ -1,5 +1,6 @@
 // The "Sound.." family: its names in order with their argument counts, and the audio engine's
-// built-ins raising the error that names them.
+// built-ins of groups, buffer sounds, queues, streams, sync groups and recording raising the
+// error that names them.
 #include <gtest/gtest.h>
 
 #include "AudioFixture.h"
@@ -8,7 +9,7 @@
 namespace audio_test {
 namespace {
 
-TEST(SoundFamily, RegistersItsNamesInOrderAndTheEngineBuiltInsNameThemselves) {
+TEST(SoundFamily, RegistersItsNamesInOrderAndTheUnbuiltEngineBuiltInsNameThemselves) {
     Function_FreeAll();
     InitSoundFunctions();
     ASSERT_EQ(Function_Count(), 135);
@@ -22,6 +23,8 @@ TEST(SoundFamily, RegistersItsNamesInOrderAndTheEngineBuiltInsNameThemselves) {
                            Entry{11, "sound_effect_set", 2, 1}, Entry{22, "sound_3d_set_sound_cone", 7, 1},
                            Entry{23, "cd_init", 0, 1}, Entry{40, "cd_close_door", 0, 1}, Entry{41, "MCI_command", 1, 1},
                            Entry{42, "audio_system", 0, 1}, Entry{65, "audio_play_music", 2, 0},
+                           Entry{71, "audio_listener_position", 3, 1}, Entry{105, "audio_emitter_get_vz", 1, 1},
+                           Entry{106, "audio_group_load", 1, 0},
                            Entry{134, "audio_stop_recording", 1, 0}}) {
         const char* name = nullptr;
         BuiltinHandler handler = nullptr;
@@ -31,7 +34,7 @@ TEST(SoundFamily, RegistersItsNamesInOrderAndTheEngineBuiltInsNameThemselves) {
         EXPECT_EQ(argc, e.argc) << e.name;
         EXPECT_EQ(flag, e.flag) << e.name;
     }
-    for (int i = 42; i < 135; ++i) {
+    for (int i = 106; i < 135; ++i) {
         const char* name = nullptr;
         BuiltinHandler handler = nullptr;
         int argc = 0, flag = 0;

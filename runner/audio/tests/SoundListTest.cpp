@@ -14,16 +14,7 @@
 namespace audio_test {
 namespace {
 
-class SoundList : public AudioTest {
-protected:
-    // The load ends the process with the load error naming the chunk.
-    void ExpectLoadFails(const std::vector<uint8_t>& bytes, const std::string& expected) {
-        const size_t before = Log().size();
-        EXPECT_EQ(LoadExit(bytes), 1) << expected;
-        EXPECT_NE(Log().find(expected, before), std::string::npos) << expected << "\n" << Log().substr(before);
-        ResetRunTime();
-    }
-};
+using SoundList = AudioTest;
 
 TEST_F(SoundList, ChunkRecordsBecomeSoundsBoundToTheirWaves) {
     kwdata::DataFileWriter w;

@@ -1,6 +1,7 @@
 // kilnrun's test game as a process on a game with a sound: with -noaudio nothing of OpenAL starts, on
-// OpenAL Soft's null output the sounds load without errors, and without any output device the
-// run logs one line and goes on as with audio off.
+// OpenAL Soft's null output the sounds load without errors (for the legacy system and for the
+// audio engine), and without any output device the run logs one line and goes on as with audio
+// off.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -28,7 +29,12 @@ protected:
         char pattern[] = "/tmp/audio_process_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
+        WriteGame(false);
+    }
+    // The game: one sound, and an object whose greeting ends the game.
+    void WriteGame(bool newAudio) {
         kwdata::DataFileWriter w;
+        if (newAudio) w.Options().flags |= kwdata::kOptionNewAudio;
         w.AddSound(SoundRecord("snd", w.AddWave(Wav(0.1))));
         for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
         kwdata::GameObject hello;
@@ -98,6 +104,17 @@ TEST_F(SoundProcess, TheNullOutputLoadsTheSoundsWithoutErrors) {
     const std::string log = Run({}, "null");
     for (const char* line : {"Sound_Init()\n", "Wave_Init()\n", "Sound_Prepare() \n"}) EXPECT_NE(log.find(line), std::string::npos) << line << log;
     for (const char* text : {"AL Error", "ALUT Error", "AL error", "ALUT error", "OpenAL error", "Audio is off"})
+        EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
+}
+
+TEST_F(SoundProcess, TheAudioEngineLoadsAndPreparesItsSoundsOnTheNullOutput) {
+    WriteGame(true);
+    const std::string log = Run({}, "null");
+    const size_t load = log.find("Audio_Load()\n"), waves = log.find("Audio_WAVs()\n"), prepare = log.find("Sound_Prepare() \n");
+    EXPECT_NE(load, std::string::npos) << log;
+    EXPECT_NE(waves, std::string::npos) << log;
+    EXPECT_LT(waves, prepare) << log;
+    for (const char* text : {"Sound_Init", "skipped", "AL Error", "ALUT Error", "OpenAL error", "Audio is off"})
         EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
 }
 

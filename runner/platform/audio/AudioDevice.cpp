@@ -10,6 +10,8 @@ struct DeviceState {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     int32_t loopbackRate = 0;  // of the next open
+    int32_t loopbackChannels = 2;
+    int32_t openChannels = 2;
     bool loopback = false;     // the open device is a loopback one
     int32_t openRate = 0;
     std::vector<int16_t> lastFrame;
@@ -35,7 +37,8 @@ bool AudioDevice_Open(std::string* error) {
     if (g_State.device != nullptr) return true;
     const bool loopback = g_State.loopbackRate > 0;
     ALCdevice* device = nullptr;
-    const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+    const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         g_State.loopbackChannels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                          ALC_SHORT_SOFT, ALC_FREQUENCY, g_State.loopbackRate, 0};
     if (loopback) {
         const LoopbackCalls calls = GetLoopbackCalls();
@@ -62,6 +65,7 @@ bool AudioDevice_Open(std::string* error) {
     g_State.context = context;
     g_State.loopback = loopback;
     g_State.openRate = g_State.loopbackRate;
+    g_State.openChannels = g_State.loopbackChannels;
     g_State.lastFrame.clear();
     return true;
 }
@@ -79,7 +83,10 @@ void AudioDevice_Close() {
 
 bool AudioDevice_IsOpen() { return g_State.device != nullptr; }
 
-void AudioDevice_UseLoopback(int32_t sampleRate) { g_State.loopbackRate = sampleRate > 0 ? sampleRate : 0; }
+void AudioDevice_UseLoopback(int32_t sampleRate, int32_t channels) {
+    g_State.loopbackRate = sampleRate > 0 ? sampleRate : 0;
+    g_State.loopbackChannels = channels == 1 ? 1 : 2;
+}
 
 bool AudioDevice_IsLoopback() { return g_State.device != nullptr && g_State.loopback; }
 
@@ -87,7 +94,7 @@ void AudioDevice_RenderFrame(int32_t framesPerSecond) {
     if (!AudioDevice_IsLoopback()) return;
     const int32_t fps = framesPerSecond > 0 ? framesPerSecond : 30;
     const int32_t samples = g_State.openRate / fps;
-    g_State.lastFrame.assign(static_cast<size_t>(samples) * 2, 0);
+    g_State.lastFrame.assign(static_cast<size_t>(samples) * static_cast<size_t>(g_State.openChannels), 0);
     if (samples > 0) GetLoopbackCalls().render(g_State.device, g_State.lastFrame.data(), samples);
 }
 

@@ -13,12 +13,12 @@ bool AudioDevice_Open(std::string* error);
 void AudioDevice_Close();
 bool AudioDevice_IsOpen();
 
-// The device the next open takes: a loopback device mixing 16-bit stereo at `sampleRate`, or
-// with 0 the default device.
-void AudioDevice_UseLoopback(int32_t sampleRate);
+// The device the next open takes: a loopback device mixing 16-bit samples at `sampleRate` in
+// stereo (or, with `channels` 1, in mono), or with 0 the default device.
+void AudioDevice_UseLoopback(int32_t sampleRate, int32_t channels = 2);
 bool AudioDevice_IsLoopback();
 // One frame of a game running at `framesPerSecond`: a loopback device mixes that frame's
 // samples (sample rate / frames per second); a real device mixes on its own and is left alone.
 void AudioDevice_RenderFrame(int32_t framesPerSecond);
-// The samples the last rendered frame mixed (interleaved left, right).
+// The samples the last rendered frame mixed (stereo: interleaved left, right).
 const std::vector<int16_t>& AudioDevice_LastFrame();

@@ -1,29 +1,20 @@
 // The sound rows of the family. With the legacy sound system they read and change the legacy
 // sound list; with the new-audio option the list is empty: the getters of kind and preload
-// still read it, existence and names belong to the audio engine (not part of this build: the
-// error naming its operation), and the rest do nothing.
+// still read it, existence and names are the audio engine's, and the rest do nothing.
 #include "audio/AudioEngine.h"
+#include "audio/AudioSound.h"
 #include "audio/SoundList.h"
 #include "audio/SoundResource.h"
-#include "core/Unbuilt.h"
 #include "sprites/resources/ResourceHandlers.h"
 
 KW_RESOURCE_HANDLER(F_SoundExists) {
     const int32_t index = GameArgs<1>(argc, args).Int(0);
-    if (Audio_IsNewAudio()) {
-        Unbuilt_Raise("Audio_Exists");
-        return;
-    }
-    ResourceFlag(result, Sound_Exists(index));
+    ResourceFlag(result, Audio_IsNewAudio() ? Audio_Exists(index) : Sound_Exists(index));
 }
 
 KW_RESOURCE_HANDLER(F_SoundGetName) {
     const int32_t index = GameArgs<1>(argc, args).Int(0);
-    if (Audio_IsNewAudio()) {
-        Unbuilt_Raise("Audio_GetName");
-        return;
-    }
-    ResourceText(result, Sound_GetName(index));
+    ResourceText(result, Audio_IsNewAudio() ? Audio_GetName(index) : Sound_GetName(index));
 }
 
 KW_RESOURCE_HANDLER(F_SoundGetKind) {

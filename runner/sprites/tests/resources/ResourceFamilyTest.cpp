@@ -72,16 +72,15 @@ TEST_F(ResourceFamily, NoHandlerReadsPastTheArgumentsPassed) {
 }
 
 // The sound rows read the legacy sound list (tested with the sound systems in runner/audio);
-// with the new-audio option, existence and names belong to the audio engine, which is not part
-// of this build.
-TEST_F(ResourceFamily, SoundRowsOfTheAudioEngineRaiseTheErrorNamingItsOperation) {
+// with the new-audio option, existence and names come from the audio engine's assets, of which
+// this game has none.
+TEST_F(ResourceFamily, SoundRowsOfTheAudioEngineAnswerFromItsAssets) {
     g_GameOptions.newAudio = true;
-    for (const auto& [name, operation] : {std::pair{"sound_exists", "Audio_Exists"}, std::pair{"sound_get_name", "Audio_GetName"},
-                                          std::pair{"sound_name", "Audio_GetName"}}) {
-        loader_test::Reports().clear();
-        EXPECT_EQ(CatchExit([&] { Call(name, nullptr, {0}); }), 1) << name;
-        EXPECT_EQ(TakeMessages(), Lines{std::string(operation) + ": not available in this build"});
-    }
+    loader_test::Reports().clear();
+    EXPECT_EQ(Call("sound_exists", nullptr, {0}), 0.0);
+    for (const char* name : {"sound_get_name", "sound_name"})
+        EXPECT_EQ(CallText(name, Reals({0})), "<undefined>") << name;
+    EXPECT_TRUE(TakeMessages().empty());
     // Without a legacy sound the getters answer their defaults.
     EXPECT_EQ(Call("sound_get_kind", nullptr, {0}), -1.0);
     EXPECT_EQ(Call("sound_get_preload", nullptr, {0}), 0.0);

@@ -1,0 +1,111 @@
+// The audio engine's sounds: one record per sound asset of the data file (SOND names and flags,
+// AUDO bytes) and per sound made at run time, the four tables that hold them, and the one id
+// space that addresses them and the playing voices:
+//   0 upward          sound assets
+//   100000 + i        buffer sounds
+//   200000 + i        play queues
+//   300000 + i        streams
+//   400000 and above  play handles of voices (the first one given out is 400001)
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AudioVoice;
+struct DataChunk;
+struct DataFileView;
+
+using AudioSoundId = int32_t;
+
+constexpr AudioSoundId AUDIO_BUFFER_SOUND_BASE = 100000;
+constexpr AudioSoundId AUDIO_QUEUE_BASE = 200000;
+constexpr AudioSoundId AUDIO_STREAM_BASE = 300000;
+constexpr AudioSoundId AUDIO_PLAY_HANDLE_BASE = 400000;
+
+inline bool Audio_IsPlayHandle(AudioSoundId id) { return id >= AUDIO_PLAY_HANDLE_BASE; }
+inline bool Audio_IsQueueId(AudioSoundId id) { return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE; }
+
+struct AudioSound {
+    std::string fileName;
+    float gain = 1.0f;
+    float pitch = 1.0f;
+    // The AUDO entry: a 32-bit byte count, then the sound file's bytes (WAV or Ogg Vorbis),
+    // checked against its file when bound; null until bound.
+    const uint8_t* soundData = nullptr;
+    int32_t sourceBuffer = -1;  // buffer sounds: the script buffer the bytes came from
+    int32_t audioIndex = -1;
+    // The OpenAL buffer: 0 after loading, -1 in a record made at run time, set when prepared.
+    int32_t alBuffer = -1;
+    float fadeStep = 0.0f;
+    int32_t fadeFrames = 0;
+    bool streamed = false;
+    bool compressed = false;
+    bool decompressOnLoad = false;
+    const uint8_t* compressedData = nullptr;
+    int32_t compressedSize = 0;
+    std::string resolvedPath;
+    float length = 0.0f;  // seconds; -1 until first asked for an asset
+    int32_t sampleRate = 0;
+    int32_t channels = 1;
+    int64_t totalSamples = 0;
+    float startOffset = 0.0f;  // where new voices of the sound start, in seconds
+    int32_t group = 0;
+    int32_t queueFormat = 0;
+    int32_t queueChannels = 0;
+    AudioVoice* queueVoice = nullptr;
+    bool isQueue = false;
+
+    // Played by the Ogg engine (from its file or from memory) rather than from an OpenAL buffer.
+    bool IsOgg() const { return streamed || compressed; }
+    // Fills the record from a SOND entry's words.
+    void LoadFromChunk(const char* file, int32_t flags, float volume, int32_t groupWord, int32_t audioIndexWord);
+    // Deletes the OpenAL buffer (the record keeps -1) and forgets its texts and the queue voice.
+    void Free();
+};
+
+// A table of one kind of sound; an entry may be empty.
+class AudioSoundTable {
+public:
+    int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+    AudioSound* Get(int32_t index) const {
+        return index >= 0 && index < Count() ? entries_[static_cast<size_t>(index)].get() : nullptr;
+    }
+    // Resizing to 0 frees every sound; growing keeps the entries.
+    void Resize(int32_t count);
+    void Set(int32_t index, std::unique_ptr<AudioSound> sound);
+
+private:
+    std::vector<std::unique_ptr<AudioSound>> entries_;
+};
+
+AudioSoundTable& Audio_Assets();
+AudioSoundTable& Audio_BufferSounds();
+AudioSoundTable& Audio_PlayQueues();
+AudioSoundTable& Audio_Streams();
+
+// The SOND chunk; false (load error given) when a count, record or text lies outside the file.
+bool Audio_Load(const DataFileView& view, const DataChunk& chunk);
+// The AUDO list of a file (the data file, or an audio-group file): binds the sound data of every
+// asset of `group`; false (load error given) when the list, an entry it names or an asset's
+// audio index lies outside it. A negative audio index leaves the asset without data.
+bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group);
+// Prepares the assets of group 0 at start-up.
+void Audio_PrepareSounds();
+void AudioSound_Prepare(AudioSound* sound, int32_t group);
+// Frees the four tables and the asset names.
+void Audio_FreeSounds();
+
+AudioSound* Audio_GetSound(AudioSoundId id);
+bool Audio_Exists(AudioSoundId id);
+// The asset's name (a play handle names its voice's sound), "<undefined>" otherwise.
+const char* Audio_GetName(AudioSoundId id);
+// The last asset with exactly this name, -1 when none.
+int32_t Audio_Find(const char* name);
+int32_t Audio_GetAssetCount();
+// The asset's name, null for an empty entry or an index outside the table.
+const char* Audio_GetAssetName(int32_t index);
+// 1 streamed, 0 not streamed, -1 no such sound.
+int32_t Audio_GetType(AudioSoundId id);
+// Seconds (computed on first request); -1 when nothing is found.
+double Audio_GetLength(AudioSoundId id);

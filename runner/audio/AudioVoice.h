@@ -1,0 +1,79 @@
+// Voices: one playing instance of a sound on one source of the engine's pool (voice i always
+// plays on source i). A play takes a finished voice, makes a new one while the channel count
+// allows, or steals the least important one; a stop mutes the voice at once and stops its
+// source a frame later. Every operation does nothing (or answers its "no audio" value) while
+// the engine is not running.
+#pragma once
+#include <cstdint>
+
+#include "audio/AudioSound.h"
+
+class AudioEmitter;
+
+struct AudioVoice {
+    bool loop = false;
+    bool active = false;
+    int32_t stopping = 0;  // 1 or 2 during the silent stop
+    bool ogg = false;
+    bool stopped = false;  // an immediate stop was asked for (an Ogg voice ends with its channel)
+    int32_t sourceIndex = -1;
+    int32_t playHandle = 0;
+    AudioSoundId soundId = 0;
+    float priority = 1.0f;
+    float pitch = 1.0f;
+    float gain = 1.0f;
+    float fadeStep = 0.0f;
+    int32_t fadeFrames = 0;
+    int32_t listenerMask = 1;
+    AudioEmitter* emitter = nullptr;
+};
+
+constexpr float AUDIO_STOPPING_PRIORITY = -1000000000.0f;
+
+int32_t Audio_VoiceCount();
+AudioVoice* Audio_Voice(int32_t index);
+// Stops every voice at once, takes them off their emitters and deletes them (channel-count
+// change and shutdown).
+void Audio_DeleteVoices();
+// The play handle the next play gives out; back to 400001 when the engine starts.
+void Audio_ResetPlayHandles();
+// The OpenAL name of the voice's source (0 when it has none).
+uint32_t Audio_VoiceSource(const AudioVoice* voice);
+
+AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority);
+// Every failed play answers -1: no audio, no sound, its group not loaded, no voice to be had,
+// or a voice that did not start.
+int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop);
+int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float reference, float maximum, float factor,
+                          bool loop, float priority);
+int32_t Audio_PlaySound(int32_t emitter, AudioSoundId id, bool loop, float priority);
+AudioVoice* Audio_StartVoice(AudioSound* sound, AudioVoice* voice);
+void AudioVoice_Stop(AudioVoice* voice, bool immediate);
+void AudioVoice_Release(AudioVoice* voice);
+void Audio_StopSound(AudioSoundId id);
+void Audio_StopAll(bool immediate);
+void Audio_Pause(AudioSoundId id);
+void Audio_Resume(AudioSoundId id);
+void Audio_PauseAll();
+void Audio_ResumeAll();
+bool Audio_IsPlaying(AudioSoundId id);
+bool Audio_IsPaused(AudioSoundId id);
+bool Audio_IsVoicePlaying(const AudioVoice* voice);
+bool Audio_IsVoicePaused(const AudioVoice* voice);
+// The active voice with this play handle that is not in a silent stop.
+AudioVoice* Audio_FindVoiceById(int32_t handle);
+
+void Audio_SetGain(AudioSoundId id, float gain, int32_t milliseconds);
+float Audio_GetGain(AudioSoundId id);
+void AudioVoice_SetGain(AudioVoice* voice, float gain, int32_t milliseconds);
+void Audio_SetPitch(AudioSoundId id, float pitch);
+float Audio_GetPitch(AudioSoundId id);
+void Audio_SetTrackPos(AudioSoundId id, float seconds);
+double Audio_GetTrackPos(AudioSoundId id);
+int32_t Audio_GetVoiceListenerMask(int32_t handle);
+void Audio_SetVoiceListenerMask(int32_t handle, int32_t mask);
+
+// The frame's steps: sound fades over the four tables, then every active voice's silent stop,
+// fade and source gain.
+void Audio_TickSoundFades();
+void Audio_TickVoices();

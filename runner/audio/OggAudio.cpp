@@ -1,0 +1,3 @@
+#include "audio/OggAudio.h"
+
+OggAudioHooks g_OggAudioHooks;
