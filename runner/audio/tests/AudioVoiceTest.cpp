@@ -8,6 +8,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioVoice.h"
+#include "interaction/actions/ActionFamily.h"
 
 namespace audio_test {
 namespace {
@@ -53,6 +54,28 @@ TEST_F(AudioVoices, AStopMutesAtOnceAndStopsTheSourceATickLater) {
     EXPECT_EQ(Call("audio_play_sound", {0, 1, 0}).Real(), 400003.0);
     EXPECT_TRUE(Audio_Voice(0)->active);
     EXPECT_TRUE(LogLines("OpenAL error").empty()) << Log();
+}
+
+// With the new-audio option the sound actions play, ask about and stop the engine's sound.
+TEST_F(AudioVoices, TheSoundActionsPlayAskAndStopThroughTheEngine) {
+    g_GameDataHooks.registerBuiltins = [] {
+        InitSoundFunctions();
+        InitResourceFunctions();
+        InitActionFunctions();
+    };
+    StartEngineWithOneSound(2.0);
+    EXPECT_EQ(Call("action_if_sound", {0}).Real(), 0.0);
+    Call("action_sound", {0, 1});
+    EXPECT_EQ(SourceState(0), AL_PLAYING);
+    EXPECT_TRUE(Audio_Voice(0)->loop);
+    EXPECT_EQ(Audio_Voice(0)->priority, 1.0f);
+    EXPECT_EQ(Call("action_if_sound", {0}).Real(), 1.0);
+    Call("action_end_sound", {0});
+    EXPECT_EQ(Call("action_if_sound", {0}).Real(), 0.0);
+    Tick();
+    EXPECT_EQ(SourceState(0), AL_STOPPED);
+    Call("action_sound", {99, 0});
+    EXPECT_EQ(LogLines("Error: no sound exists for soundid 99").size(), 1u) << Log();
 }
 
 TEST_F(AudioVoices, AFullPoolGivesAVoiceOnlyToAHigherPriority) {

@@ -1,5 +1,6 @@
 // Actions on messages, the game as a whole, sounds and the sprite of self.
 #include "audio/AudioEngine.h"
+#include "audio/AudioVoice.h"
 #include "audio/SoundList.h"
 #include "audio/SoundPlatform.h"
 #include "audio/SoundResource.h"
@@ -9,7 +10,6 @@
 #include "game/RoomCommands.h"
 #include "game/SavedGame.h"
 #include "interaction/DialogForms.h"
-#include "interaction/NotBuilt.h"
 #include "interaction/actions/ActionHandlers.h"
 
 namespace {
@@ -41,20 +41,28 @@ KW_ACTION(A_RestartGame) { Command_GameRestart(); }
 KW_ACTION(A_SaveGame) { Game_SaveFile(TextArgument(args, 0)); }
 KW_ACTION(A_LoadGame) { Game_LoadFile(TextArgument(args, 0)); }
 
-// The sound actions serve the legacy sound system; the new audio engine is not part of this
-// program yet, so with its option they raise the error naming themselves.
+// The sound actions reach the audio engine with the new-audio option, else the legacy system.
 KW_ACTION(A_Sound) {
-    if (Audio_IsNewAudio()) return F_NotBuilt(result, self, other, argc, args);
+    if (Audio_IsNewAudio()) {
+        Audio_PlaySoundBasic(Arg_GetInt32(args, 0), 1.0f, Arg_GetBool(args, 1));
+        return;
+    }
     if (SoundResource* sound = LegacySound(args, "Trying to play non-existing sound."))
         Sound_Play(sound->FileNameOrNull(), sound->GetHardwareId(), Arg_GetBool(args, 1));
 }
 KW_ACTION(A_EndSound) {
-    if (Audio_IsNewAudio()) return F_NotBuilt(result, self, other, argc, args);
+    if (Audio_IsNewAudio()) {
+        Audio_StopSound(Arg_GetInt32(args, 0));
+        return;
+    }
     if (SoundResource* sound = LegacySound(args, "Trying to stop non-existing sound."))
         Sound_Stop(sound->FileNameOrNull(), sound->GetHardwareId());
 }
 KW_ACTION(A_IfSound) {
-    if (Audio_IsNewAudio()) return F_NotBuilt(result, self, other, argc, args);
+    if (Audio_IsNewAudio()) {
+        Action_SetFlag(result, Audio_IsPlaying(Arg_GetInt32(args, 0)));
+        return;
+    }
     SoundResource* sound = Audio_IsOff() ? nullptr : Sound_Get(Arg_GetInt32(args, 0));
     Action_SetFlag(result, sound != nullptr && Sound_IsPlaying(sound->FileNameOrNull(), sound->hardwareId));
 }

@@ -331,16 +331,5 @@ TEST_F(Actions, EffectsTakeRelativeOffsetsAndAPlaceBelowOrAbove) {
     Effect_ForgetSystems();
 }
 
-TEST_F(Actions, SoundActionsUnderTheNewAudioOptionRaiseAnErrorNamingThemselves) {
-    g_GameOptions.newAudio = true;
-    for (const char* name : {"action_sound", "action_if_sound"}) {
-        Reports().clear();
-        EXPECT_EQ(CatchExit([&] { Act(name, {Value(0.0), Value(0.0)}); }), 1);
-        ASSERT_EQ(Reports().size(), 1u);
-        EXPECT_EQ(Reports()[0].message, std::string(name) + ": not available in this build");
-    }
-    g_GameOptions.newAudio = false;
-}
-
 }  // namespace
 }  // namespace interaction_test
