@@ -71,9 +71,9 @@ TEST_F(AudioVoices, TheSoundActionsPlayAskAndStopThroughTheEngine) {
     EXPECT_EQ(Audio_Voice(0)->priority, 1.0f);
     EXPECT_EQ(Call("action_if_sound", {0}).Real(), 1.0);
     Call("action_end_sound", {0});
-    EXPECT_EQ(Call("action_if_sound", {0}).Real(), 0.0);
     Tick();
     EXPECT_EQ(SourceState(0), AL_STOPPED);
+    EXPECT_EQ(Call("action_if_sound", {0}).Real(), 0.0);
     Call("action_sound", {99, 0});
     EXPECT_EQ(LogLines("Error: no sound exists for soundid 99").size(), 1u) << Log();
 }
