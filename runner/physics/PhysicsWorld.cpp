@@ -12,6 +12,7 @@
 #include "game/SubsystemHooks.h"
 #include "physics/PhysicsCheck.h"
 #include "physics/PhysicsFixture.h"
+#include "physics/PhysicsJoint.h"
 #include "physics/PhysicsObject.h"
 
 namespace {
@@ -54,6 +55,8 @@ CPhysicsWorld* CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source) {
 
 CPhysicsWorld::~CPhysicsWorld() {
     m_World->SetContactListener(nullptr);
+    // The world's joints go with the library world; their records go now.
+    PhysicsJoint_ForgetWorld(this);
     ReleaseInstanceBodies();
     delete m_World;
 }
@@ -273,7 +276,8 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
 }
 
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
-    // Joints attached to the body go with it in the library.
+    // The joints attached to the body (and gears over them) go first, with their records.
+    PhysicsJoint_DeleteOfBody(object->m_pBody);
     for (b2Fixture* f = object->m_pBody->GetFixtureList(); f; f = f->GetNext()) ForgetFixture(f);
     m_World->DestroyBody(object->m_pBody);
     object->m_pBody = nullptr;

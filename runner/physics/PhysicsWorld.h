@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "physics/PhysicsContacts.h"
+#include "physics/PhysicsDebugRender.h"
 
 class CInstance;
 class CPhysicsFixture;
@@ -49,8 +50,39 @@ public:
     // The body of the instance (made with its first fixture), or another fixture on it; the
     // fixture's index on the body, -1 when nothing was made.
     int32_t CreateBody(CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY);
-    // The body dies in this world: each fixture is forgotten by the contacts, then the body.
+    // The body dies in this world: its joints and their records go first, each fixture is
+    // forgotten by the contacts, then the body goes.
     void DestroyBody(CPhysicsObject* object);
+
+    // Joints between the bodies of two physics objects of this world (body A the first's). Each
+    // wakes both bodies and answers the new joint's id, or -1 when a value was refused (reported
+    // as the library's failed checks are). Positions and lengths in pixels, angles in degrees;
+    // `collide`: the two bodies still collide with each other.
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float a1x, float a1y, float a2x, float a2y,
+                                bool collide);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float a1x, float a1y, float a2x, float a2y,
+                            float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float lower, float upper,
+                                bool limit, float maxMotorTorque, float motorSpeed, bool motor, bool collide);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float axisX, float axisY,
+                                 float lower, float upper, bool limit, float maxMotorForce, float motorSpeed, bool motor,
+                                 bool collide);
+    // Ground anchors in pixels; the local anchors are taken as they are.
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float g1x, float g1y, float g2x, float g2y,
+                              float l1x, float l1y, float l2x, float l2y, float ratio, bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float axisX, float axisY,
+                             bool motor, float maxMotorTorque, float motorSpeed, float frequency, float dampingRatio,
+                             bool collide);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float referenceAngle,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float maxForce,
+                                float maxTorque, bool collide);
+    // Couples two revolute or prismatic joints (ids); -1 for other types.
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int32_t joint1, int32_t joint2, float ratio);
+
+    // Draws the world through the library's debug drawing; flags are the phy_debug_render_*
+    // bits (only the low 8 count).
+    void DrawDebug(int32_t flags);
 
     // Contacts: the library's listener pushes, the update dispatches.
     void PushContact(b2Contact* contact) { m_Contacts.Push(contact); }
@@ -67,6 +99,10 @@ public:
     int32_t Iterations() const { return m_Iterations; }
     bool Paused() const { return m_Paused; }
     void SetPaused(bool paused) { m_Paused = paused; }
+    // The bodies keep their positions in metres: they appear elsewhere at a new scale.
+    void SetScale(float scale) { m_Scale = scale; }
+    void SetUpdateSpeed(int32_t speed) { m_UpdateSpeed = speed; }
+    void SetIterations(int32_t iterations) { m_Iterations = iterations; }
 
 private:
     CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iterations, b2Vec2 gravity);
@@ -82,6 +118,7 @@ private:
     b2World* m_World = nullptr;
     CRunnerContactListener m_Listener;
     CRunnerContactFilter m_Filter;
+    CPhysicsDebugRender m_DebugRender{this};
     int32_t m_UpdateSpeed;
     int32_t m_Iterations;
     float m_Scale;
