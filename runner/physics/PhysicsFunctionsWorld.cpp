@@ -38,7 +38,7 @@ double PhysicsArgs::Real(int i) const {
     case VALUE_REAL: return v.real;
     case VALUE_INT32: return v.i32;
     case VALUE_INT64: return static_cast<double>(v.i64);
-    case VALUE_BOOL: return v.i32 != 0 ? 1.0 : 0.0;
+    case VALUE_BOOL: return v.real != 0.0 ? 1.0 : 0.0;
     default: return 0.0;
     }
 }

@@ -135,6 +135,13 @@ TEST_F(WorldBuiltins, FixturesAreDescribedThenBound) {
     F_PhysicsFixtureSetDensity(nullptr, nullptr, nullptr, 2, args);
     EXPECT_EQ(PhysicsFixture_Find(static_cast<int32_t>(f))->m_Density, 0.0f);
     DynValue_Free(&args[1]);
+    // Numbers of the other kinds read as their values.
+    DynValue_SetBool(&args[1], true);
+    F_PhysicsFixtureSetDensity(nullptr, nullptr, nullptr, 2, args);
+    EXPECT_EQ(PhysicsFixture_Find(static_cast<int32_t>(f))->m_Density, 1.0f);
+    DynValue_SetInt64(&args[1], 3);
+    F_PhysicsFixtureSetDensity(nullptr, nullptr, nullptr, 2, args);
+    EXPECT_EQ(PhysicsFixture_Find(static_cast<int32_t>(f))->m_Density, 3.0f);
 
     // Points: a polygon takes 8 convex points in order, other shapes none.
     const double polygon = Call(F_PhysicsFixtureCreate, nullptr);
