@@ -6,9 +6,12 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "physics/PhysicsContacts.h"
 #include "physics/PhysicsDebugRender.h"
+#include "physics/PhysicsParticleSystem.h"
 
 class CInstance;
 class CPhysicsFixture;
@@ -80,6 +83,38 @@ public:
     // Couples two revolute or prismatic joints (ids); -1 for other types.
     int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int32_t joint1, int32_t joint2, float ratio);
 
+    // Particles (positions and lengths in pixels, angles in degrees; colours as script colours
+    // with an alpha of 0..1; the category is the script's number for the particle, 0 none).
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, uint32_t colour, float alpha,
+                           int32_t category);
+    void DeleteParticle(int32_t index);
+    void DeleteParticlesInCircle(float x, float y, float radius);
+    void DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    // At most 8 points (x, y pairs in pixels); fewer than 3 delete nothing.
+    void DeleteParticlesInPolygon(const float* points, int32_t count);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    // Every particle of the category (every particle for category 0).
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    // The pending group definition: its values stay from one group to the next; each shape
+    // setter replaces the shape.
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, uint32_t colour, float alpha, float strength, int32_t category);
+    void SetParticleGroupCircle(float radius);
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(float x, float y);
+    // The new group's slot; -1 for a polygon of fewer than 3 usable points.
+    int32_t EndParticleGroup();
+    // The first empty slot, the table growing 1, 3, 6, 10, 16, ... when full.
+    int32_t AllocParticleGroupSlot();
+    void JoinParticleGroups(int32_t a, int32_t b);
+    void DeleteParticleGroup(int32_t slot);
+    // The group in the slot; null for a bad or empty slot.
+    PhysicsParticleGroup* ParticleGroup(int32_t slot) const;
+    int32_t ParticleGroupCapacity() const { return static_cast<int32_t>(m_GroupSlots.size()); }
+    PhysicsParticleSystem& Particles() { return *m_Particles; }
+    const PhysicsParticleGroupDef& PendingGroup() const { return m_PendingGroup; }
+
     // Draws the world through the library's debug drawing; flags are the phy_debug_render_*
     // bits (only the low 8 count).
     void DrawDebug(int32_t flags);
@@ -119,6 +154,11 @@ private:
     CRunnerContactListener m_Listener;
     CRunnerContactFilter m_Filter;
     CPhysicsDebugRender m_DebugRender{this};
+    std::unique_ptr<PhysicsParticleSystem> m_Particles;
+    PhysicsParticleGroupDef m_PendingGroup;
+    std::unique_ptr<b2Shape> m_PendingShape;
+    std::vector<b2Vec2> m_PendingPoints;  // of a pending polygon
+    std::vector<PhysicsParticleGroup*> m_GroupSlots;
     int32_t m_UpdateSpeed;
     int32_t m_Iterations;
     float m_Scale;
