@@ -1,5 +1,5 @@
-// The physics built-ins: worlds, fixtures, the calling instance's body, joints and debug
-// drawing, and the particle names (which raise the error naming them until particles exist).
+// The physics built-ins: worlds, fixtures, the calling instance's body, joints, debug drawing
+// and particles.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -102,3 +102,48 @@ KW_PHYSICS_HANDLER(F_PhysicsJointEnableMotor);
 KW_PHYSICS_HANDLER(F_PhysicsJointGetValue);
 KW_PHYSICS_HANDLER(F_PhysicsJointSetValue);
 KW_PHYSICS_HANDLER(F_PhysicsJointDelete);
+// Particles.
+KW_PHYSICS_HANDLER(F_PhysicsParticleCount);
+KW_PHYSICS_HANDLER(F_PhysicsParticleCreate);
+KW_PHYSICS_HANDLER(F_PhysicsParticleDelete);
+KW_PHYSICS_HANDLER(F_PhysicsParticleDeleteRegionBox);
+KW_PHYSICS_HANDLER(F_PhysicsParticleDeleteRegionCircle);
+KW_PHYSICS_HANDLER(F_PhysicsParticleDeleteRegionPoly);
+KW_PHYSICS_HANDLER(F_PhysicsParticleDraw);
+KW_PHYSICS_HANDLER(F_PhysicsParticleDrawExt);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetDamping);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetData);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetDataParticle);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetDensity);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetGravityScale);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetGroupFlags);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetMaxCount);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGetRadius);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupAddPoint);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupBegin);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupBox);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupCircle);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupCount);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupDelete);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupEnd);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetAngVel);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetAngle);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetCentreX);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetCentreY);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetData);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetInertia);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetMass);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetVelX);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetVelY);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetX);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetY);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupJoin);
+KW_PHYSICS_HANDLER(F_PhysicsParticleGroupPolygon);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetCategoryFlags);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetDamping);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetDensity);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetFlags);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetGravityScale);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetGroupFlags);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetMaxCount);
+KW_PHYSICS_HANDLER(F_PhysicsParticleSetRadius);

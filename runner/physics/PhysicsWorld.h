@@ -16,6 +16,8 @@
 class CInstance;
 class CPhysicsFixture;
 class CPhysicsObject;
+class CSprite;
+class IBuffer;
 
 // pi as the single-precision constant the angle conversions use.
 constexpr float PHYSICS_PI = 3.1415927410125732f;
@@ -113,6 +115,15 @@ public:
     PhysicsParticleGroup* ParticleGroup(int32_t slot) const;
     int32_t ParticleGroupCapacity() const { return static_cast<int32_t>(m_GroupSlots.size()); }
     PhysicsParticleSystem& Particles() { return *m_Particles; }
+    // Writes the fields the data flags choose (1 flags, 2 position, 4 velocity, 8 colour, 16
+    // category) of particles first .. end - 1 at the buffer's position, which is kept.
+    void GetParticleData(IBuffer* buffer, uint32_t dataFlags, int32_t first, int32_t end);
+    // Particles whose flags are 0 or share a bit with the mask, of the category (0: any),
+    // drawn with the sprite's frame: in their own colours, or scaled, turned (radians) and in
+    // one colour.
+    void DrawParticles(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame, float xScale,
+                          float yScale, float angle, uint32_t colour, float alpha);
     const PhysicsParticleGroupDef& PendingGroup() const { return m_PendingGroup; }
 
     // Draws the world through the library's debug drawing; flags are the phy_debug_render_*
@@ -146,6 +157,9 @@ private:
     void UpdateInstances();
     void ReleaseInstanceBodies();
     const PhysicsContact* CurrentContactOf(CInstance* instance) const;
+    bool ParticleDrawn(int32_t index, uint32_t typeMask, int32_t category) const;
+    void DrawParticleQuads(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame, float xScale,
+                           float yScale, float angle, const uint32_t* oneColour);
 
     PhysicsContactStack m_Contacts;
     PhysicsContact m_CurrentContact{};

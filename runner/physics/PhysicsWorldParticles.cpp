@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/IBuffer.h"
 #include "physics/PhysicsCheck.h"
 #include "physics/PhysicsWorld.h"
 
@@ -177,4 +178,34 @@ void CPhysicsWorld::DeleteParticleGroup(int32_t slot) {
     if (!group) return;
     m_Particles->DestroyGroupParticles(group);
     m_GroupSlots[static_cast<size_t>(slot)] = nullptr;
+}
+
+void CPhysicsWorld::GetParticleData(IBuffer* buffer, uint32_t dataFlags, int32_t first, int32_t end) {
+    const int32_t count = m_Particles->Count();
+    if (!buffer || first < 0 || first >= count || end < first || end > count) return;
+    const int32_t kept = buffer->m_Position;
+    const float inverse = 1.0f / m_Scale;
+    auto write = [buffer](int32_t type, double value) {
+        DynValue v = DynValue_Real(value);
+        buffer->Write(type, &v);
+    };
+    for (int32_t i = first; i < end; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (dataFlags & 1) write(BUFFER_U32, m_Particles->m_Flags[k]);
+        if (dataFlags & 2) {
+            write(BUFFER_F32, m_Particles->m_Positions[k].x * inverse);
+            write(BUFFER_F32, m_Particles->m_Positions[k].y * inverse);
+        }
+        if (dataFlags & 4) {
+            write(BUFFER_F32, m_Particles->m_Velocities[k].x * inverse);
+            write(BUFFER_F32, m_Particles->m_Velocities[k].y * inverse);
+        }
+        if (dataFlags & 8) {
+            const PhysicsParticleColour& c = m_Particles->m_Colours[k];
+            write(BUFFER_U32, (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
+                                  (static_cast<uint32_t>(c.g) << 8) | c.b);
+        }
+        if (dataFlags & 16) write(BUFFER_S32, m_Particles->m_Categories[k]);
+    }
+    buffer->Seek(0, kept);
 }

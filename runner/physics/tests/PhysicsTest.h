@@ -151,7 +151,7 @@ protected:
     static std::vector<ObjectShapePoint> Box(float w, float h) { return {{0, 0}, {w, 0}, {w, h}, {0, h}}; }
 
     // A built-in handler called as compiled code calls it, with real arguments; its result.
-    static double Call(BuiltinHandler handler, CInstance* self, std::initializer_list<double> values = {}) {
+    static double Call(BuiltinHandler handler, CInstance* self, const std::vector<double>& values = {}) {
         std::vector<DynValue> args;
         for (double v : values) args.push_back(DynValue_Real(v));
         DynValue result = DynValue_Undefined();
