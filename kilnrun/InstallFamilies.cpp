@@ -12,6 +12,7 @@
 #include "interaction/HighScoreTable.h"
 #include "kilnrun/KilnRun.h"
 #include "net/NetworkHooks.h"
+#include "physics/ParticleFunctions.h"
 #include "physics/PhysicsFunctions.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
@@ -30,6 +31,8 @@ void RegisterFamily(const char* label) {
         InitResourceFunctions();
     } else if (std::strcmp(label, "3D..") == 0) {
         Init3DFunctions();
+    } else if (std::strcmp(label, "Particle..") == 0) {
+        InitParticleFunctions();
     } else if (std::strcmp(label, "Interaction..") == 0) {
         InitInteractionFunctions();
     } else if (std::strcmp(label, "Misc..") == 0) {
