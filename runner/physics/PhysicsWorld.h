@@ -125,6 +125,7 @@ public:
     void DrawParticlesExt(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame, float xScale,
                           float yScale, float angle, uint32_t colour, float alpha);
     const PhysicsParticleGroupDef& PendingGroup() const { return m_PendingGroup; }
+    const b2Shape* PendingShape() const { return m_PendingShape.get(); }
 
     // Draws the world through the library's debug drawing; flags are the phy_debug_render_*
     // bits (only the low 8 count).

@@ -37,9 +37,14 @@ TEST_F(ParticleWorld, GroupSlotsGrowAndAreReused) {
 TEST_F(ParticleWorld, ThePendingDefinitionConvertsToMetres) {
     CPhysicsWorld* w = MakeWorld(0.1f);
     w->SetParticleGroupBox(0, 5);
+    // A box of half extents 1 and 5 pixels (a half width of 0 stands for 1).
+    ASSERT_EQ(w->PendingShape()->GetType(), b2Shape::e_polygon);
+    const auto* box = static_cast<const b2PolygonShape*>(w->PendingShape());
+    EXPECT_FLOAT_EQ(box->m_vertices[2].x, 0.1f);
+    EXPECT_FLOAT_EQ(box->m_vertices[2].y, 0.5f);
     const int32_t slot = w->EndParticleGroup();
     ASSERT_GE(slot, 0);
-    // A box of half extents 1 and 5 pixels: too small for the grid but made all the same.
+    // Too small for the grid, the box is made all the same.
     w->BeginParticleGroup(1, 2, 50, 60, 90, 10, 20, 180, 0x204080, 0.5, 3, 7);
     const PhysicsParticleGroupDef& def = w->PendingGroup();
     EXPECT_FLOAT_EQ(def.position.x, 5.0f);
