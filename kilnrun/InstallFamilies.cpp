@@ -14,6 +14,7 @@
 #include "kilnrun/KilnRun.h"
 #include "net/NetworkHooks.h"
 #include "physics/ParticleFunctions.h"
+#include "physics/PhysicsFunctions.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
 #include "sprites/resources/ResourceFunctions.h"
@@ -41,6 +42,8 @@ void RegisterFamily(const char* label) {
         InitMiscFunctions();
     } else if (std::strcmp(label, "Sound..") == 0) {
         InitSoundFunctions();
+    } else if (std::strcmp(label, "Physics..") == 0) {
+        InitPhysicsFunctions();
     } else if (std::strcmp(label, "Gamepad..") == 0) {
         InitGamepadFunctions();
     } else if (std::strcmp(label, "Zuna..") == 0) {

@@ -32,9 +32,9 @@ bool AllFinite(const std::vector<b2Vec2>& points) {
 
 float Cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-// Whether the library makes a polygon of the points: after welding points closer than half the
-// linear slop, the convex hull must keep three points and enclose a real area.
-bool PolygonAccepted(const std::vector<b2Vec2>& points) {
+}  // namespace
+
+bool Physics_PolygonAccepted(const std::vector<b2Vec2>& points) {
     std::vector<b2Vec2> welded;
     const float weld = 0.5f * b2_linearSlop;
     for (b2Vec2 p : points) {
@@ -59,6 +59,8 @@ bool PolygonAccepted(const std::vector<b2Vec2>& points) {
     for (size_t i = 1; i + 1 < k - 1; ++i) area += 0.5f * Cross(hull[0], hull[i], hull[i + 1]);
     return area > 4.0f * b2_epsilon;
 }
+
+namespace {
 
 bool ChainAccepted(const std::vector<b2Vec2>& points, bool loop) {
     if (points.size() < (loop ? 3u : 2u)) return false;
@@ -171,7 +173,7 @@ std::unique_ptr<b2Shape> CPhysicsFixture::BuildShape(CInstance* instance) {
             ReportRuntimeError(text, true);
             return nullptr;
         }
-        if (!Physics_Check(AllFinite(m_Points) && PolygonAccepted(m_Points), "m >= 3")) return nullptr;
+        if (!Physics_Check(AllFinite(m_Points) && Physics_PolygonAccepted(m_Points), "m >= 3")) return nullptr;
         auto polygon = std::make_unique<b2PolygonShape>();
         polygon->Set(m_Points.data(), PointCount());
         return polygon;

@@ -47,6 +47,12 @@ public:
     // Sets the density and recomputes the body's mass.
     void SetDensity(int32_t index, float value);
 
+    // Debug drawing in the current draw colour, in pixels (r: pixels per metre): the fixtures'
+    // outlines, then marks for the joints attached to the body; nothing without a body.
+    void DrawDebug(float reciprocal);
+    void DrawFixtures(float r);
+    void DrawJoints(float r);
+
     CPhysicsWorld* m_pWorld;
     b2Body* m_pBody;
     float m_OffsetX;

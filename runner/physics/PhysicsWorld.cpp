@@ -12,6 +12,7 @@
 #include "game/SubsystemHooks.h"
 #include "physics/PhysicsCheck.h"
 #include "physics/PhysicsFixture.h"
+#include "physics/PhysicsJoint.h"
 #include "physics/PhysicsObject.h"
 
 namespace {
@@ -46,6 +47,12 @@ CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iteration
       m_Scale(scale) {
     m_World->SetContactListener(&m_Listener);
     m_World->SetContactFilter(&m_Filter);
+    m_Particles = std::make_unique<PhysicsParticleSystem>(m_World);
+    // A group destroyed by the particles (joined or emptied) leaves its slot.
+    m_Particles->onGroupDestroyed = [this](PhysicsParticleGroup* group) {
+        for (PhysicsParticleGroup*& slot : m_GroupSlots)
+            if (slot == group) slot = nullptr;
+    };
 }
 
 CPhysicsWorld* CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source) {
@@ -54,7 +61,11 @@ CPhysicsWorld* CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source) {
 
 CPhysicsWorld::~CPhysicsWorld() {
     m_World->SetContactListener(nullptr);
+    // The world's joints go with the library world; their records go now.
+    PhysicsJoint_ForgetWorld(this);
     ReleaseInstanceBodies();
+    m_Particles.reset();
+    m_GroupSlots.clear();
     delete m_World;
 }
 
@@ -87,7 +98,9 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool someInstanceOnPath) {
         float n = static_cast<float>(m_UpdateSpeed) / static_cast<float>(roomSpeed);
         const float dt = static_cast<float>(1.0 / m_UpdateSpeed);
         while (n > 0.0f) {
-            m_World->Step(n > 1.0f ? dt : n * dt, m_Iterations, m_Iterations);
+            const float step = n > 1.0f ? dt : n * dt;
+            m_World->Step(step, m_Iterations, m_Iterations);
+            m_Particles->Step(step, m_World->GetGravity());
             n -= 1.0f;
         }
     }
@@ -273,7 +286,8 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
 }
 
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
-    // Joints attached to the body go with it in the library.
+    // The joints attached to the body (and gears over them) go first, with their records.
+    PhysicsJoint_DeleteOfBody(object->m_pBody);
     for (b2Fixture* f = object->m_pBody->GetFixtureList(); f; f = f->GetNext()) ForgetFixture(f);
     m_World->DestroyBody(object->m_pBody);
     object->m_pBody = nullptr;

@@ -6,12 +6,18 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "physics/PhysicsContacts.h"
+#include "physics/PhysicsDebugRender.h"
+#include "physics/PhysicsParticleSystem.h"
 
 class CInstance;
 class CPhysicsFixture;
 class CPhysicsObject;
+class CSprite;
+class IBuffer;
 
 // pi as the single-precision constant the angle conversions use.
 constexpr float PHYSICS_PI = 3.1415927410125732f;
@@ -49,8 +55,81 @@ public:
     // The body of the instance (made with its first fixture), or another fixture on it; the
     // fixture's index on the body, -1 when nothing was made.
     int32_t CreateBody(CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY);
-    // The body dies in this world: each fixture is forgotten by the contacts, then the body.
+    // The body dies in this world: its joints and their records go first, each fixture is
+    // forgotten by the contacts, then the body goes.
     void DestroyBody(CPhysicsObject* object);
+
+    // Joints between the bodies of two physics objects of this world (body A the first's). Each
+    // wakes both bodies and answers the new joint's id, or -1 when a value was refused (reported
+    // as the library's failed checks are). Positions and lengths in pixels, angles in degrees;
+    // `collide`: the two bodies still collide with each other.
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float a1x, float a1y, float a2x, float a2y,
+                                bool collide);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float a1x, float a1y, float a2x, float a2y,
+                            float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float lower, float upper,
+                                bool limit, float maxMotorTorque, float motorSpeed, bool motor, bool collide);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float axisX, float axisY,
+                                 float lower, float upper, bool limit, float maxMotorForce, float motorSpeed, bool motor,
+                                 bool collide);
+    // Ground anchors in pixels; the local anchors are taken as they are.
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float g1x, float g1y, float g2x, float g2y,
+                              float l1x, float l1y, float l2x, float l2y, float ratio, bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float axisX, float axisY,
+                             bool motor, float maxMotorTorque, float motorSpeed, float frequency, float dampingRatio,
+                             bool collide);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float referenceAngle,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float maxForce,
+                                float maxTorque, bool collide);
+    // Couples two revolute or prismatic joints (ids); -1 for other types.
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int32_t joint1, int32_t joint2, float ratio);
+
+    // Particles (positions and lengths in pixels, angles in degrees; colours as script colours
+    // with an alpha of 0..1; the category is the script's number for the particle, 0 none).
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, uint32_t colour, float alpha,
+                           int32_t category);
+    void DeleteParticle(int32_t index);
+    void DeleteParticlesInCircle(float x, float y, float radius);
+    void DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    // At most 8 points (x, y pairs in pixels); fewer than 3 delete nothing.
+    void DeleteParticlesInPolygon(const float* points, int32_t count);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    // Every particle of the category (every particle for category 0).
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    // The pending group definition: its values stay from one group to the next; each shape
+    // setter replaces the shape.
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, uint32_t colour, float alpha, float strength, int32_t category);
+    void SetParticleGroupCircle(float radius);
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(float x, float y);
+    // The new group's slot; -1 for a polygon of fewer than 3 usable points.
+    int32_t EndParticleGroup();
+    // The first empty slot, the table growing 1, 3, 6, 10, 16, ... when full.
+    int32_t AllocParticleGroupSlot();
+    void JoinParticleGroups(int32_t a, int32_t b);
+    void DeleteParticleGroup(int32_t slot);
+    // The group in the slot; null for a bad or empty slot.
+    PhysicsParticleGroup* ParticleGroup(int32_t slot) const;
+    int32_t ParticleGroupCapacity() const { return static_cast<int32_t>(m_GroupSlots.size()); }
+    PhysicsParticleSystem& Particles() { return *m_Particles; }
+    // Writes the fields the data flags choose (1 flags, 2 position, 4 velocity, 8 colour, 16
+    // category) of particles first .. end - 1 at the buffer's position, which is kept.
+    void GetParticleData(IBuffer* buffer, uint32_t dataFlags, int32_t first, int32_t end);
+    // Particles whose flags are 0 or share a bit with the mask, of the category (0: any),
+    // drawn with the sprite's frame: in their own colours, or scaled, turned (radians) and in
+    // one colour.
+    void DrawParticles(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame, float xScale,
+                          float yScale, float angle, uint32_t colour, float alpha);
+    const PhysicsParticleGroupDef& PendingGroup() const { return m_PendingGroup; }
+    const b2Shape* PendingShape() const { return m_PendingShape.get(); }
+
+    // Draws the world through the library's debug drawing; flags are the phy_debug_render_*
+    // bits (only the low 8 count).
+    void DrawDebug(int32_t flags);
 
     // Contacts: the library's listener pushes, the update dispatches.
     void PushContact(b2Contact* contact) { m_Contacts.Push(contact); }
@@ -67,6 +146,10 @@ public:
     int32_t Iterations() const { return m_Iterations; }
     bool Paused() const { return m_Paused; }
     void SetPaused(bool paused) { m_Paused = paused; }
+    // The bodies keep their positions in metres: they appear elsewhere at a new scale.
+    void SetScale(float scale) { m_Scale = scale; }
+    void SetUpdateSpeed(int32_t speed) { m_UpdateSpeed = speed; }
+    void SetIterations(int32_t iterations) { m_Iterations = iterations; }
 
 private:
     CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iterations, b2Vec2 gravity);
@@ -75,6 +158,9 @@ private:
     void UpdateInstances();
     void ReleaseInstanceBodies();
     const PhysicsContact* CurrentContactOf(CInstance* instance) const;
+    bool ParticleDrawn(int32_t index, uint32_t typeMask, int32_t category) const;
+    void DrawParticleQuads(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame, float xScale,
+                           float yScale, float angle, const uint32_t* oneColour);
 
     PhysicsContactStack m_Contacts;
     PhysicsContact m_CurrentContact{};
@@ -82,6 +168,12 @@ private:
     b2World* m_World = nullptr;
     CRunnerContactListener m_Listener;
     CRunnerContactFilter m_Filter;
+    CPhysicsDebugRender m_DebugRender{this};
+    std::unique_ptr<PhysicsParticleSystem> m_Particles;
+    PhysicsParticleGroupDef m_PendingGroup;
+    std::unique_ptr<b2Shape> m_PendingShape;
+    std::vector<b2Vec2> m_PendingPoints;  // of a pending polygon
+    std::vector<PhysicsParticleGroup*> m_GroupSlots;
     int32_t m_UpdateSpeed;
     int32_t m_Iterations;
     float m_Scale;

@@ -12,6 +12,7 @@
 #include "game/SubsystemHooks.h"
 #include "game/tests/builtinvars/SpineFixture.h"
 #include "physics/PhysicsFixture.h"
+#include "physics/PhysicsFunctions.h"
 #include "physics/PhysicsHooks.h"
 #include "physics/PhysicsObject.h"
 #include "physics/PhysicsVariables.h"
@@ -148,6 +149,22 @@ protected:
     // A circle of the radius about its centre, and a box of the size, in pixels.
     static std::vector<ObjectShapePoint> Circle(float radius) { return {{0, 0}, {radius, 0}}; }
     static std::vector<ObjectShapePoint> Box(float w, float h) { return {{0, 0}, {w, 0}, {w, h}, {0, h}}; }
+
+    // A built-in handler called as compiled code calls it, with real arguments; its result.
+    static double Call(BuiltinHandler handler, CInstance* self, const std::vector<double>& values = {}) {
+        std::vector<DynValue> args;
+        for (double v : values) args.push_back(DynValue_Real(v));
+        DynValue result = DynValue_Undefined();
+        handler(&result, self, nullptr, static_cast<int>(args.size()), args.data());
+        return result.Kind() == VALUE_REAL ? result.real : -999.0;
+    }
+    // The messages reported since the last call, then forgotten.
+    static std::vector<std::string> TakeReports() {
+        std::vector<std::string> messages;
+        for (const auto& r : Reports()) messages.push_back(r.message);
+        Reports().clear();
+        return messages;
+    }
 
     std::string LastShown() {
         const char* text = DynValue_GetText(&g_LastError);
