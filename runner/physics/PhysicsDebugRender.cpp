@@ -9,7 +9,11 @@
 #include "physics/PhysicsWorld.h"
 
 uint32_t PhysicsDebug_Colour(const b2Color& colour) {
-    auto component = [](float c) { return static_cast<int32_t>(static_cast<int64_t>(c * 256.0f) & 0xFF); };
+    // Full intensity (1) is 255: × 256 alone would wrap it to 0 and draw the library's pure
+    // reds and greens black.
+    auto component = [](float c) {
+        return c >= 1.0f ? 255 : static_cast<int32_t>(static_cast<int64_t>(c * 256.0f) & 0xFF);
+    };
     // A component outside what an integer holds (not finite) gives 0.
     auto safe = [&](float c) { return std::isfinite(c) && std::fabs(c) < 1.0e9f ? component(c) : 0; };
     return Colour_FromRGB(safe(colour.r), safe(colour.g), safe(colour.b));

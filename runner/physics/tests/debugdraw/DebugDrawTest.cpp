@@ -95,8 +95,8 @@ TEST_F(DebugDraw, LibraryColoursBecomeDrawColours) {
         b2Color colour;
         uint32_t expected;
     };
-    for (const Case& c : {Case{{0.5f, 0.25f, 0.0f}, 0x004080u}, Case{{1.0f, 0.999f, 0.5f}, 0x80FF00u},
-                          Case{{2.0f, -0.5f, 0.0f}, 0x000000u | (0x80u << 8)}}) {
+    for (const Case& c : {Case{{0.5f, 0.25f, 0.0f}, 0x004080u}, Case{{1.0f, 0.999f, 0.5f}, 0x80FFFFu},
+                          Case{{2.0f, -0.5f, 0.0f}, 0x0080FFu}}) {
         EXPECT_EQ(PhysicsDebug_Colour(c.colour), c.expected) << c.colour.r << " " << c.colour.g << " " << c.colour.b;
     }
     EXPECT_EQ(PhysicsDebug_LibraryFlags(1 + 2 + 4 + 8 + 16 + 32 + 64 + 256),
