@@ -11,6 +11,7 @@
 #include "interaction/Families.h"
 #include "interaction/HighScoreTable.h"
 #include "kilnrun/KilnRun.h"
+#include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
@@ -42,6 +43,8 @@ void RegisterFamily(const char* label) {
         InitWin8Functions();
     } else if (std::strcmp(label, "Buffers..") == 0) {
         InitVertexBufferFunctions();
+    } else if (std::strcmp(label, "Networking..") == 0) {
+        InitNetworkingFunctions();
     } else if (std::strcmp(label, "Shaders..") == 0) {
         InitShaderFunctions();
         InitVertexFormatFunctions();
