@@ -64,7 +64,11 @@ int32_t zuSocket::Connect(const char* host, int32_t port) {
         errno != EWOULDBLOCK) {
         g_pMainConsole->Output("Error (0x%8x): Could not set socket option\n", LastError());
         Close();
-        return -1;
+        if (!g_NonBlockingConnect) return -1;
+        // Refused at once: the result still arrives as the connect event, in the next frame.
+        m_Connecting = true;
+        m_ConnectStart = g_NetworkClock();
+        return 0;
     }
     if (g_NonBlockingConnect) {
         m_Connecting = true;
