@@ -72,6 +72,11 @@ zuServer::zuServer(bool raw) : m_Receive(SOCKET_RECEIVE_BLOCK), m_Raw(raw), m_Se
 
 zuServer::~zuServer() {
     LiveServers().erase(this);
+    // A debugger server's clients belong to no slot: they go with it.
+    for (int32_t k = 0; k < SOCKET_SET_CAPACITY; ++k) {
+        zuSocket* client = m_Set.At(k);
+        if (client != nullptr && client != m_pMainSocket && client->m_Debugger) delete client;
+    }
     delete m_pMainSocket;
 }
 

@@ -30,7 +30,8 @@ private:
 class zuServer {
 public:
     explicit zuServer(bool raw);
-    // Deletes the main socket; clients still in the set are left to their slots.
+    // Deletes the main socket and a debugger server's clients; other clients still in the set
+    // are left to their slots.
     ~zuServer();
     zuServer(const zuServer&) = delete;
     zuServer& operator=(const zuServer&) = delete;

@@ -85,10 +85,10 @@ public:
     // --- packets -------------------------------------------------------------------------
     int32_t SendPacket(const void* data, int32_t length);
     int32_t SendTo(const char* host, int32_t port, const void* data, int32_t length, bool framed);
-    // Nothing when no bytes wait; Broken when the header announces more than the limit.
-    SocketRead ReadHeader();
+    // Reads what waits and hands on every complete packet: to the server's dispatch when one is
+    // given, else as a data event. A framed packet goes whole and alone; anything else that
+    // arrived goes as one raw piece.
     SocketRead ReadPackets(zuServer* server);
-    SocketRead DeliverRaw(zuServer* server);
     // Reads what waits, up to the limit, into the receive block at the offset.
     int32_t ReadAvailable(int32_t limit, int32_t offset = 0);
     // Gathers up to the limit bytes at the start of the receive block, serving the servers of
@@ -129,10 +129,15 @@ public:
     int32_t m_Port = 0;
     int32_t m_ReceiveTimeout = 120;
     int32_t m_SendTimeout = 120;
-    int32_t m_ExpectedSize = 0;  // 0 no packet begun, -1 raw data, above 0 a framed packet's bytes
+    int32_t m_ExpectedSize = 0;  // 0 no packet begun, above 0 the bytes of a framed packet begun
+    int32_t m_ReadOffset = 0;    // where the held bytes begin in the receive block
     int32_t m_BytesHeld = 0;
 
 private:
+    enum class Cut { Complete, Incomplete, Oversize };
+    // The size of the packet at the front of the held bytes.
+    Cut CutPacket(const zuServer* server, int32_t* size);
+    void CompactReceive();
     uint64_t m_Serial;
     void SetAddress(const in_addr& address);
 };

@@ -40,6 +40,7 @@ int32_t zuSocket::Connect(const char* host, int32_t port) {
     m_GreetAfterConnect = false;
     m_Connecting = false;
     m_Handshaking = false;
+    m_ExpectedSize = m_ReadOffset = m_BytesHeld = 0;
     in_addr address{};
     if (!ResolveAddress(host, &address)) return -1;
     SetAddress(address);

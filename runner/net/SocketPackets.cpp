@@ -72,41 +72,55 @@ int32_t zuSocket::SendTo(const char* host, int32_t port, const void* data, int32
     return result < 0 ? result : static_cast<int32_t>(total);
 }
 
-SocketRead zuSocket::ReadHeader() {
-    if (Available() <= 0) return SocketRead::Nothing;
-    if (m_Receive.size() < PACKET_HEADER_SIZE) m_Receive.resize(CLIENT_RECEIVE_BLOCK);
-    const int32_t got = Receive(m_Receive.data(), PACKET_HEADER_SIZE);
-    if (got <= 0) return SocketRead::Nothing;
-    if (got < static_cast<int32_t>(PACKET_HEADER_SIZE)) {
-        m_BytesHeld = got;
-        m_ExpectedSize = -1;
-        return SocketRead::Read;
+void zuSocket::CompactReceive() {
+    if (m_ReadOffset > 0 && m_BytesHeld > 0)
+        std::memmove(m_Receive.data(), m_Receive.data() + m_ReadOffset, static_cast<size_t>(m_BytesHeld));
+    m_ReadOffset = 0;
+}
+
+zuSocket::Cut zuSocket::CutPacket(const zuServer* server, int32_t* size) {
+    const uint8_t* p = m_Receive.data() + m_ReadOffset;
+    const int32_t held = m_BytesHeld;
+    // A greeted client's first bytes are its 16-byte reply, whatever follows them.
+    if (server != nullptr && server->m_Kind == SOCKET_KIND_TCP && m_LoginState == LOGIN_GREETED) {
+        if (held >= GREETING_REPLY_SIZE || (held >= 12 && !Wire_StartsWith(p, held, GREETING_REPLY, 3))) {
+            *size = std::min(held, GREETING_REPLY_SIZE);
+            return Cut::Complete;
+        }
+        return Cut::Incomplete;
     }
-    m_BytesHeld = PACKET_HEADER_SIZE;
-    const uint8_t* h = m_Receive.data();
-    const uint32_t magic = Wire_Get32(h);
-    const uint32_t second = Wire_Get32(h + 4);
-    const uint32_t size = Wire_Get32(h + 8);
+    if (held < static_cast<int32_t>(PACKET_HEADER_SIZE)) {
+        // The start of a header whose rest is still on its way waits for it; any other short
+        // piece is raw data.
+        static const uint8_t framed[8] = {0xDE, 0xC0, 0xAD, 0xDE, 12, 0, 0, 0};
+        static const uint8_t debugger[8] = {0xDE, 0xC0, 0x11, 0xBE, 44, 0, 0, 0};
+        const size_t start = static_cast<size_t>(std::min(held, 8));
+        if (std::memcmp(p, framed, start) == 0 || std::memcmp(p, debugger, start) == 0) return Cut::Incomplete;
+        *size = held;
+        return Cut::Complete;
+    }
+    const uint32_t magic = Wire_Get32(p);
+    const uint32_t second = Wire_Get32(p + 4);
     uint64_t expected = 0;
     if (magic == PACKET_MAGIC && second == PACKET_HEADER_SIZE) {
-        expected = static_cast<uint64_t>(size) + PACKET_HEADER_SIZE;
+        expected = static_cast<uint64_t>(Wire_Get32(p + 8)) + PACKET_HEADER_SIZE;
     } else if (magic == DEBUGGER_MAGIC && second == DEBUGGER_HEADER_WORD) {
-        expected = std::max<uint64_t>(size, PACKET_HEADER_SIZE);
+        expected = std::max<uint64_t>(Wire_Get32(p + 8), PACKET_HEADER_SIZE);
     } else {
-        m_ExpectedSize = -1;
-        return SocketRead::Read;
+        *size = held;
+        return Cut::Complete;
     }
     if (expected > PACKET_SIZE_LIMIT + PACKET_HEADER_SIZE) {
         g_pMainConsole->Output("Packet of %llu bytes from %s:%d is over the limit, closing the connection\n",
                                static_cast<unsigned long long>(expected), m_Address, m_Port);
-        m_ExpectedSize = 0;
-        m_BytesHeld = 0;
-        Close();
-        return SocketRead::Broken;
+        return Cut::Oversize;
     }
-    m_ExpectedSize = static_cast<int32_t>(expected);
-    if (m_Receive.size() < expected) m_Receive.resize(expected);
-    return SocketRead::Read;
+    if (static_cast<uint64_t>(held) < expected) {
+        m_ExpectedSize = static_cast<int32_t>(expected);
+        return Cut::Incomplete;
+    }
+    *size = static_cast<int32_t>(expected);
+    return Cut::Complete;
 }
 
 SocketRead zuSocket::ReadPackets(zuServer* server) {
@@ -114,52 +128,37 @@ SocketRead zuSocket::ReadPackets(zuServer* server) {
     const uint64_t serverSerial = server != nullptr ? server->Serial() : 0;
     bool any = false;
     for (;;) {
-        if (m_ExpectedSize == 0) {
-            const SocketRead header = ReadHeader();
-            if (header == SocketRead::Nothing) break;
-            if (header == SocketRead::Broken) return header;
-            any = true;
-        }
-        const bool framed = m_ExpectedSize > 0;
-        const int32_t block = static_cast<int32_t>(m_Receive.size());
-        const int32_t room = framed ? m_ExpectedSize - m_BytesHeld : block - m_BytesHeld;
-        if (Available() > 0 && room > 0) {
-            const int32_t got = Receive(m_Receive.data() + m_BytesHeld, room);
-            if (got <= 0) break;
-            m_BytesHeld += got;
-            any = true;
-        } else if (!(framed && m_BytesHeld >= m_ExpectedSize)) {
-            if (framed || room > 0 || static_cast<uint32_t>(block) >= PACKET_SIZE_LIMIT) break;
-        }
-        if (framed && m_BytesHeld >= m_ExpectedSize) {
-            const int32_t size = m_BytesHeld;
+        const int32_t waiting = Available();
+        if (waiting <= 0) break;
+        CompactReceive();
+        const size_t need = static_cast<size_t>(m_BytesHeld) + static_cast<size_t>(waiting);
+        if (m_Receive.size() < need) m_Receive.resize(std::max(need, m_Receive.size() * 2));
+        const int32_t got = Receive(m_Receive.data() + m_BytesHeld, waiting);
+        if (got <= 0) break;
+        m_BytesHeld += got;
+        any = true;
+        // Every packet the held bytes complete, in order. The state is brought up to date before
+        // each is handed on: its event may read this socket again.
+        while (m_BytesHeld > 0) {
+            int32_t size = 0;
+            const Cut cut = CutPacket(server, &size);
+            if (cut == Cut::Incomplete) break;
+            if (cut == Cut::Oversize) {
+                m_ExpectedSize = m_BytesHeld = m_ReadOffset = 0;
+                Close();
+                return SocketRead::Broken;
+            }
+            const uint8_t* packet = m_Receive.data() + m_ReadOffset;
+            m_ReadOffset += size;
+            m_BytesHeld -= size;
             m_ExpectedSize = 0;
-            m_BytesHeld = 0;
-            const bool kept = server != nullptr ? server->HandlePacket(this, m_Receive.data(), size)
-                                                : DeliverPacket(size, m_Receive.data());
+            const bool kept =
+                server != nullptr ? server->HandlePacket(this, packet, size) : DeliverPacket(size, packet);
             if (!kept || !Alive(this, serial) || (server != nullptr && !zuServer::Alive(server, serverSerial)))
                 return SocketRead::Gone;
-            continue;
         }
-        if (m_BytesHeld >= static_cast<int32_t>(m_Receive.size()) && m_Receive.size() < PACKET_SIZE_LIMIT)
-            m_Receive.resize(m_Receive.size() * 2);
-    }
-    if (m_ExpectedSize <= 0 && m_BytesHeld > 0) {
-        const SocketRead raw = DeliverRaw(server);
-        if (raw == SocketRead::Gone) return raw;
-        any = true;
     }
     return any ? SocketRead::Read : SocketRead::Nothing;
-}
-
-SocketRead zuSocket::DeliverRaw(zuServer* server) {
-    const uint64_t serial = m_Serial;
-    const int32_t size = m_BytesHeld;
-    m_ExpectedSize = 0;
-    m_BytesHeld = 0;
-    const bool kept =
-        server != nullptr ? server->HandlePacket(this, m_Receive.data(), size) : DeliverPacket(size, m_Receive.data());
-    return kept && Alive(this, serial) ? SocketRead::Read : SocketRead::Gone;
 }
 
 int32_t zuSocket::ReadAvailable(int32_t limit, int32_t offset) {

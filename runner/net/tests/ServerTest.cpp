@@ -81,6 +81,38 @@ print("closed")
     EXPECT_EQ(events[0].map, Network_EventMap());
 }
 
+TEST_F(Servers, APacketRightBehindTheReplyAndAHeaderSplitInTransitArriveWhole) {
+    const int32_t port = FreePort(SOCK_STREAM);
+    Call("network_create_server", {0.0, double(port), 4.0});
+    PythonPeer peer(std::string(kPeerPrelude) + R"PY(
+s = socket.create_connection(("127.0.0.1", int(ARGS[0])))
+s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+recv_exact(s, 18)
+s.sendall(struct.pack("<4I", REPLY0, REPLY1, 16, 0) + frame(b"first"))
+recv_exact(s, 12)
+wait()
+packet = frame(b"second")
+s.sendall(packet[:5])
+print("half")
+wait()
+s.sendall(packet[5:])
+wait()
+)PY",
+                    PeerArgs({std::to_string(port)}));
+    ASSERT_TRUE(StepUntilEvents(2));
+    std::vector<NetEvent> events = TakeNet();
+    EXPECT_EQ(events[0]["type"], "1");
+    EXPECT_EQ(events[1].bytes, "first");
+    peer.Say("half");
+    EXPECT_EQ(peer.ReadLine(Stepping()), "half");
+    for (int k = 0; k < 20; ++k) DoAStep();  // the first five bytes wait for the rest
+    EXPECT_TRUE(TakeNet().empty());
+    peer.Say("rest");
+    ASSERT_TRUE(StepUntilEvents(1));
+    EXPECT_EQ(TakeNet()[0].bytes, "second");
+    peer.Say("end");
+}
+
 TEST_F(Servers, AWrongReplyIsLoggedAndDroppedWithoutAnEvent) {
     const int32_t port = FreePort(SOCK_STREAM);
     const int32_t server = static_cast<int32_t>(Call("network_create_server", {0.0, double(port), 4.0}).Real());
