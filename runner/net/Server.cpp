@@ -184,8 +184,16 @@ bool zuServer::Accept() {
     if (!m_Raw) {
         client->m_LoginState = LOGIN_GREETED;
         if (client->Send(GREETING_TEXT, GREETING_SIZE) < GREETING_SIZE) {
-            m_Set.Remove(client);
+            // A client that cannot be greeted is dropped whole: its slot and its place in the
+            // count come free again.
             g_pMainConsole->Output("send error");
+            RemoveClient(client);
+            if (debugger) {
+                delete client;
+            } else {
+                Network_FreeSlotOfSocket(client);
+            }
+            return true;
         }
     }
     if (debugger) client->m_pReplyBuffer = new Buffer_Standard(m_ReplyBufferSize, BUFFER_GROW, 1);

@@ -15,6 +15,7 @@
 #include "AsyncGameFixture.h"
 #include "PythonPeer.h"
 #include "core/IBuffer.h"
+#include "game/CommandLine.h"
 #include "interaction/tests/builtins/TestValue.h"
 #include "net/Greeting.h"
 #include "net/NetworkFunctions.h"
@@ -103,6 +104,7 @@ protected:
         g_NonBlockingConnect = false;
         g_ConnectTimeoutMs = 50000;
         g_NetworkClock = savedClock_;
+        g_CommandLine.networkDebug = false;
         AsyncGameTest::TearDown();
     }
 

@@ -168,6 +168,22 @@ print("closed" if recv_exact(s, 1) == b"" else "open")
     EXPECT_EQ(Network_Slot(server)->server->m_ClientCount, 0);
 }
 
+TEST_F(SocketTable, NetworkDebugDumpsEveryPacketWrittenAndReceived) {
+    const auto [server, socket, client] = ConnectedPair();
+    (void)server;
+    (void)client;
+    g_CommandLine.networkDebug = true;
+    Call("network_send_packet", {double(socket), double(BufferOf("ping!")), 5.0});
+    ASSERT_TRUE(StepUntilEvents(1));
+    g_CommandLine.networkDebug = false;
+    const std::string log = Logged();
+    EXPECT_NE(log.find("WRI : 00000000 ::  70 69 6e 67 21\t p i n g .\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("RCV : 00000000 ::  de c0 ad de 0c 00 00 00 05 00 00 00 70 69 6e 67\t . . . . . . . . . . . . p i n g\n"
+                       "00000010 ::  21\t .\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(SocketTable, ASendThatCannotFinishWithinTheSendTimeOutFails) {
     const auto [server, socket, client] = ConnectedPair("network_create_server_raw");
     (void)server;
