@@ -67,9 +67,14 @@ void BM_FramedPacketsThroughTheBuiltins(benchmark::State& state) {
     }
     zuSocket* client = Network_Slot(socket + 1)->socket;  // the server's client takes the next slot
     const int32_t buffer = Buffer_CreateByType(kPayload, BUFFER_FIXED, 1);
+    // As compiled code calls it: by index, with its arguments ready.
+    int send = -1;
+    Code_Function_Find("network_send_packet", &send);
+    DynValue args[3] = {DynValue_Real(socket), DynValue_Real(buffer), DynValue_Real(kPayload)};
+    DynValue* argv[3] = {&args[0], &args[1], &args[2]};
+    DynValue result = DynValue_Real(0);
     for (auto _ : state) {
-        for (int k = 0; k < kBatch; ++k)
-            Call("network_send_packet", {DynValue_Real(socket), DynValue_Real(buffer), DynValue_Real(kPayload)});
+        for (int k = 0; k < kBatch; ++k) Function_CallByIndex(nullptr, nullptr, &result, 3, send, argv);
         do {
             Network_Process();
         } while (client->Available() > 0 || client->m_BytesHeld > 0);

@@ -22,7 +22,7 @@ int32_t ResetEventMap() {
         DS_SlotGeneration(DS_KIND_MAP, g_EventMap) == g_EventMapGeneration) {
         DSMap_Clear(g_EventMap);
     } else {
-        g_EventMap = DSMap_Create();
+        g_EventMap = DSMap_CreateWithBuckets(8);  // a handful of keys: clearing stays cheap
         g_EventMapGeneration = DS_SlotGeneration(DS_KIND_MAP, g_EventMap);
     }
     return g_EventMap;
