@@ -17,6 +17,7 @@
 #include "net/NetworkFunctions.h"
 #include "net/Socket.h"
 #include "net/SocketTable.h"
+#include "net/tests/FreePort.h"
 #include "storage/Buffer.h"
 
 namespace {
@@ -24,18 +25,6 @@ namespace {
 constexpr int kBatch = 64;
 constexpr int kPayload = 64;
 constexpr int kFrame = kPayload + 12;
-
-int32_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 double Call(const char* name, std::vector<DynValue> args) {
     int id = -1;
@@ -58,7 +47,7 @@ DynValue Text(const char* text) {
 
 void BM_FramedPacketsThroughTheBuiltins(benchmark::State& state) {
     InitNetworkingFunctions();
-    const int32_t port = FreePort();
+    const int32_t port = net_test::FreePort(SOCK_STREAM);
     Call("network_create_server", {DynValue_Real(0), DynValue_Real(port), DynValue_Real(4)});
     const int32_t socket = static_cast<int32_t>(Call("network_create_socket", {DynValue_Real(0)}));
     if (Call("network_connect", {DynValue_Real(socket), Text("127.0.0.1"), DynValue_Real(port)}) != 0) {
@@ -87,7 +76,7 @@ void BM_FramedPacketsThroughTheBuiltins(benchmark::State& state) {
 BENCHMARK(BM_FramedPacketsThroughTheBuiltins);
 
 void BM_PlainSendRecvOfTheSameFrames(benchmark::State& state) {
-    const int32_t port = FreePort();
+    const int32_t port = net_test::FreePort(SOCK_STREAM);
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;

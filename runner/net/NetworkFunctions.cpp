@@ -154,22 +154,23 @@ void F_NetworkConnectRaw(DynValue* result, CInstance*, CInstance*, int argc, Dyn
     if (socket != nullptr) Answer(result, socket->Connect(DynValue_GetText(&args[1]), Int(args, 2)));
 }
 
-void F_NetworkSendPacket(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+// The first `size` bytes of a buffer on the slot's socket (or its server's main socket), as
+// one framed packet or raw.
+void SendOnSlot(DynValue* result, int argc, DynValue* args, bool framed) {
     Answer(result, -1);
     if (!ArgsAre(argc, args, "nnn")) return;
     zuSocket* socket = Network_SlotSocket(Int(args, 0));
     Bytes bytes{};
     if (socket != nullptr && BufferBytes(Int(args, 1), Int(args, 2), &bytes))
-        Answer(result, socket->SendPacket(bytes.data, bytes.size));
+        Answer(result, framed ? socket->SendPacket(bytes.data, bytes.size) : socket->Send(bytes.data, bytes.size));
+}
+
+void F_NetworkSendPacket(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    SendOnSlot(result, argc, args, true);
 }
 
 void F_NetworkSendRaw(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    Answer(result, -1);
-    if (!ArgsAre(argc, args, "nnn")) return;
-    zuSocket* socket = Network_SlotSocket(Int(args, 0));
-    Bytes bytes{};
-    if (socket != nullptr && BufferBytes(Int(args, 1), Int(args, 2), &bytes))
-        Answer(result, socket->Send(bytes.data, bytes.size));
+    SendOnSlot(result, argc, args, false);
 }
 
 void F_NetworkSendBroadcast(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {

@@ -138,6 +138,8 @@ private:
     // The size of the packet at the front of the held bytes.
     Cut CutPacket(const zuServer* server, int32_t* size);
     void CompactReceive();
+    // Header and data in the send block; the packet's size.
+    int32_t Frame(const void* data, int32_t length);
     uint64_t m_Serial;
     void SetAddress(const in_addr& address);
 };

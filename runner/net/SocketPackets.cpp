@@ -41,19 +41,23 @@ void Network_HexDump(const uint8_t* data, int32_t length) {
     }
 }
 
-int32_t zuSocket::SendPacket(const void* data, int32_t length) {
-    if (length < 0) return -1;
-    if (g_CommandLine.networkDebug) {
-        g_pMainConsole->Output("WRI : ");
-        Network_HexDump(static_cast<const uint8_t*>(data), length);
-    }
+int32_t zuSocket::Frame(const void* data, int32_t length) {
     const size_t total = static_cast<size_t>(length) + PACKET_HEADER_SIZE;
     if (m_SendBlock.size() < total) m_SendBlock.resize(total);
     Wire_Put32(m_SendBlock.data(), PACKET_MAGIC);
     Wire_Put32(m_SendBlock.data() + 4, PACKET_HEADER_SIZE);
     Wire_Put32(m_SendBlock.data() + 8, static_cast<uint32_t>(length));
     if (length > 0) std::memcpy(m_SendBlock.data() + PACKET_HEADER_SIZE, data, static_cast<size_t>(length));
-    return Send(m_SendBlock.data(), static_cast<int32_t>(total));
+    return static_cast<int32_t>(total);
+}
+
+int32_t zuSocket::SendPacket(const void* data, int32_t length) {
+    if (length < 0) return -1;
+    if (g_CommandLine.networkDebug) {
+        g_pMainConsole->Output("WRI : ");
+        Network_HexDump(static_cast<const uint8_t*>(data), length);
+    }
+    return Send(m_SendBlock.data(), Frame(data, length));
 }
 
 int32_t zuSocket::SendTo(const char* host, int32_t port, const void* data, int32_t length, bool framed) {
@@ -62,14 +66,9 @@ int32_t zuSocket::SendTo(const char* host, int32_t port, const void* data, int32
         const int32_t result = SendToAddress(host, port, data, length);
         return result < 0 ? result : length;
     }
-    const size_t total = static_cast<size_t>(length) + PACKET_HEADER_SIZE;
-    if (m_SendBlock.size() < total) m_SendBlock.resize(total);
-    Wire_Put32(m_SendBlock.data(), PACKET_MAGIC);
-    Wire_Put32(m_SendBlock.data() + 4, PACKET_HEADER_SIZE);
-    Wire_Put32(m_SendBlock.data() + 8, static_cast<uint32_t>(length));
-    if (length > 0) std::memcpy(m_SendBlock.data() + PACKET_HEADER_SIZE, data, static_cast<size_t>(length));
-    const int32_t result = SendToAddress(host, port, m_SendBlock.data(), static_cast<int32_t>(total));
-    return result < 0 ? result : static_cast<int32_t>(total);
+    const int32_t total = Frame(data, length);
+    const int32_t result = SendToAddress(host, port, m_SendBlock.data(), total);
+    return result < 0 ? result : total;
 }
 
 void zuSocket::CompactReceive() {

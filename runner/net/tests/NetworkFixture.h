@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AsyncGameFixture.h"
+#include "FreePort.h"
 #include "PythonPeer.h"
 #include "core/IBuffer.h"
 #include "game/CommandLine.h"
@@ -40,19 +41,6 @@ struct NetEvent {
         return found != fields.end() ? found->second : "<none>";
     }
 };
-
-// A port nothing listens on now (the system picks it).
-inline int32_t FreePort(int type) {
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 inline std::string Hex(uint32_t v) {
     char text[16];
