@@ -77,6 +77,44 @@ TEST_F(Clients, ANonBlockingConnectReportsItsResultAsAnEvent) {
     EXPECT_FALSE(g_NonBlockingConnect);
 }
 
+TEST_F(Clients, ANonBlockingGreetingThatNeverComesFailsAfterTheConnectTimeOut) {
+    // A raw server accepts but never greets.
+    const int32_t rawServer = Server(FreePort(SOCK_STREAM), "network_create_server_raw");
+    const int32_t port = Network_Slot(rawServer)->server->m_pMainSocket->m_Port;
+    Call("network_set_config", {1.0, 1.0});
+    Call("network_set_config", {0.0, 200.0});
+    const int32_t socket = Socket();
+    EXPECT_EQ(Call("network_connect", {double(socket), "127.0.0.1", double(port)}).Real(), 0);
+    NetEvent result;
+    ASSERT_TRUE(StepUntil([&] {
+        for (const NetEvent& e : net_)
+            if (e["type"] == "4") result = e;
+        return result["type"] == "4";
+    }));
+    EXPECT_EQ(result["succeeded"], "0");
+    EXPECT_NE(Logged().find("handshake wait1 time_expired "), std::string::npos);
+    EXPECT_EQ(Network_Slot(socket)->socket->m_Socket, -1);
+}
+
+TEST_F(Clients, DatagramsReachAUdpServerFramedOrRaw) {
+    const int32_t port = FreePort(SOCK_DGRAM);
+    const int32_t server = static_cast<int32_t>(Call("network_create_server", {1.0, double(port), 4.0}).Real());
+    ASSERT_GE(server, 0);
+    const int32_t socket = static_cast<int32_t>(Call("network_create_socket", {1.0}).Real());
+    const int32_t buffer = BufferOf("0123456789");
+    EXPECT_EQ(Call("network_send_udp", {double(socket), "127.0.0.1", double(port), double(buffer), 10.0}).Real(), 22);
+    EXPECT_EQ(Call("network_send_udp_raw", {double(socket), "127.0.0.1", double(port), double(buffer), 4.0}).Real(), 4);
+    ASSERT_TRUE(StepUntilEvents(2));
+    const std::vector<NetEvent> events = TakeNet();
+    EXPECT_EQ(events[0].bytes, "0123456789");
+    EXPECT_EQ(events[1].bytes, "0123");
+    for (const NetEvent& e : events) {
+        EXPECT_EQ(e["id"], std::to_string(server));
+        EXPECT_EQ(e["ip"], "127.0.0.1");
+        EXPECT_NE(e["port"], std::to_string(port));  // the sender's
+    }
+}
+
 TEST_F(Clients, DataRightBehindTheAcknowledgementIsKeptByTheNonBlockingGreeting) {
     PythonPeer peer(std::string(kPeerPrelude) + R"PY(
 listener = socket.socket()
