@@ -106,12 +106,13 @@ protected:
         return handle;
     }
 
-    // Steps the game until the condition holds (at most 10 seconds of steps).
+    // Steps the game until the condition holds (at most a minute of steps: a guard, not a
+    // speed check).
     template <typename Condition>
     bool StepUntil(Condition condition) {
         const auto start = std::chrono::steady_clock::now();
         while (!condition()) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return false;
             DoAStep();
             ::usleep(1000);
         }

@@ -62,7 +62,8 @@ public:
     }
 
     // The next line the peer printed, calling `meanwhile` between waits (the game's step);
-    // "<timeout>" after 10 seconds, "<end>" when the peer ended without one.
+    // "<timeout>" after a minute (a loaded machine starts Python slowly), "<end>" when the peer
+    // ended without one.
     std::string ReadLine(const std::function<void()>& meanwhile) {
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
@@ -83,7 +84,7 @@ public:
                 if (got == 0) return "<end>";
             }
             if (meanwhile) meanwhile();
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return "<timeout>";
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return "<timeout>";
         }
     }
 
