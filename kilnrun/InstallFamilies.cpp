@@ -12,6 +12,7 @@
 #include "interaction/HighScoreTable.h"
 #include "interaction/actions/ActionFamily.h"
 #include "kilnrun/KilnRun.h"
+#include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
 #include "physics/ParticleFunctions.h"
 #include "physics/PhysicsFunctions.h"
@@ -51,6 +52,8 @@ void RegisterFamily(const char* label) {
         InitWin8Functions();
     } else if (std::strcmp(label, "Buffers..") == 0) {
         InitVertexBufferFunctions();
+    } else if (std::strcmp(label, "Networking..") == 0) {
+        InitNetworkingFunctions();
     } else if (std::strcmp(label, "Shaders..") == 0) {
         InitShaderFunctions();
         InitVertexFormatFunctions();

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Builtins.h"
 #include "game/GlobalVariables.h"
+#include "game/Startup.h"
 #include "game/SubsystemHooks.h"
 #include "kilnrun/KilnRun.h"
 #include "kilnrun/Seams.h"
@@ -186,4 +188,16 @@ TEST(Seams, EntriesBackAtTheirDefaultsAreNamed) {
     EXPECT_EQ(std::find(missing.begin(), missing.end(), "Hooks_Graphics()"), missing.end());
     KilnRun_InstallSubsystems();
     EXPECT_TRUE(KilnRun_MissingSeams().empty()) << Joined(KilnRun_MissingSeams());
+}
+
+// The start-up registers the network built-ins when the family walk reaches their label.
+TEST(Seams, TheNetworkingLabelRegistersTheNetworkBuiltIns) {
+    KilnRun_InstallSubsystems();
+    Function_FreeAll();
+    g_StartupHooks.registerFamily("Networking..");
+    int id = -1;
+    for (const char* name : {"network_create_socket", "network_send_udp_raw", "network_set_config"})
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    EXPECT_EQ(Function_Count(), 16);
+    Function_FreeAll();
 }

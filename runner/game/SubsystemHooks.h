@@ -182,6 +182,8 @@ public:
     virtual bool RunExtensionFinal() { return true; }
     // The remote debugger's turn at the end of a frame.
     virtual void DebuggerTick() {}
+    // Runner shutdown: every socket and server closed.
+    virtual void Shutdown() {}
 };
 
 class ILayerHooks {

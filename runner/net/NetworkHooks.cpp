@@ -3,12 +3,15 @@
 #include "game/SubsystemHooks.h"
 #include "net/AsyncRequest.h"
 #include "net/AsyncStep.h"
+#include "net/SocketTable.h"
 
 namespace {
 
 class NetworkHooks final : public INetworkHooks {
 public:
+    void Poll() override { Network_Process(); }
     void ProcessAsync() override { AsyncStep_Run(); }
+    void Shutdown() override { Network_Shutdown(); }
     void EndGame() override { AsyncRequest_DropGameRequests(); }
 };
 

@@ -1,0 +1,150 @@
+// One IPv4 socket and the state the packet protocol, the socket table, reliable UDP and the
+// remote debugger's link keep per connection. Every system socket is non-blocking; waits are
+// done with poll and sends never raise SIGPIPE. Main thread only (the debugger's keep-alive
+// thread may serve the debugger's own server while the main thread blocks in a dialog).
+#pragma once
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <vector>
+
+class IBuffer;
+class zuServer;
+
+constexpr int32_t SOCKET_KIND_TCP = 0;
+constexpr int32_t SOCKET_KIND_UDP = 1;
+constexpr int32_t SOCKET_KIND_BLUETOOTH = 2;
+
+// Login states of a server's client.
+constexpr int32_t LOGIN_GREETED = 1;
+constexpr int32_t LOGIN_CONNECTED = 2;
+constexpr int32_t LOGIN_CLOSED = 3;
+
+// The receive block of a socket made by a script, and of a client accepted by a server.
+constexpr int32_t SOCKET_RECEIVE_BLOCK = 65536;
+constexpr int32_t CLIENT_RECEIVE_BLOCK = 4096;
+// The grow buffer debugger clients and a UDP server's main socket reply through.
+constexpr int32_t SOCKET_REPLY_BUFFER = 131072;
+// The largest packet a header may announce; a bigger one closes its connection.
+constexpr uint32_t PACKET_SIZE_LIMIT = 64u * 1024u * 1024u;
+
+// Module state.
+extern bool g_SocketStarted;
+extern bool g_NonBlockingConnect;       // network_set_config setting 1
+extern int32_t g_ConnectTimeoutMs;      // network_set_config setting 0
+extern int32_t g_LastConnectResult;     // of the last connect or resolution
+
+// What reading a socket came to.
+enum class SocketRead {
+    Nothing,  // no bytes were waiting: a client the server found readable has gone
+    Read,     // something was read and handed on
+    Broken,   // the connection was closed: a header announced more than the limit
+    Gone,     // the socket or its server was destroyed while its data was handed on
+};
+
+class zuSocket {
+public:
+    explicit zuSocket(int32_t kind);
+    // Around a socket a server accepted; with the 4,096-byte receive block when asked.
+    zuSocket(int fd, int32_t kind, bool withBlock);
+    ~zuSocket();
+    zuSocket(const zuSocket&) = delete;
+    zuSocket& operator=(const zuSocket&) = delete;
+
+    // Serial numbers tell a live object from a later one made at the same address.
+    uint64_t Serial() const { return m_Serial; }
+    static bool Alive(const zuSocket* socket, uint64_t serial);
+
+    // --- the system side -----------------------------------------------------------------
+    static void Startup();
+    // Logs the text of the calling thread's last socket error (nothing for other codes).
+    static void ReportError();
+    // The last socket error of the calling thread under its Winsock-style number.
+    static int32_t LastError();
+    int32_t Create();
+    int32_t OpenSocket();
+    int32_t SetTimeouts(int32_t receiveMs, int32_t sendMs);
+    // Binds to the port on every local address, or on loopback only.
+    int32_t Bind(int32_t port, bool loopbackOnly = false);
+    int32_t Listen(int32_t backlog);
+    int Accept(sockaddr_in* peer);
+    int32_t Available() const;
+    int32_t Receive(void* block, int32_t size);
+    int32_t ReceiveFrom(void* block, int32_t size, char* addressText, int32_t* port);
+    // Sends every byte, waiting up to the send time-out for room; -1 when it cannot.
+    int32_t Send(const void* data, int32_t length);
+    int32_t Close();
+    // Null when nothing resolves.
+    static bool ResolveAddress(const char* host, in_addr* address);
+    // A new "%d.%d.%d.%d" text (memory manager) or null.
+    static char* ResolveToText(const char* host);
+    int32_t Connect(const char* host, int32_t port);
+    int32_t Broadcast(int32_t port, const void* data, int32_t length);
+    int32_t SendToAddress(const char* host, int32_t port, const void* data, int32_t length);
+
+    // --- packets -------------------------------------------------------------------------
+    int32_t SendPacket(const void* data, int32_t length);
+    int32_t SendTo(const char* host, int32_t port, const void* data, int32_t length, bool framed);
+    // Reads what waits and hands on every complete packet: to the server's dispatch when one is
+    // given, else as a data event. A framed packet goes whole and alone; anything else that
+    // arrived goes as one raw piece.
+    SocketRead ReadPackets(zuServer* server);
+    // Reads what waits, up to the limit, into the receive block at the offset.
+    int32_t ReadAvailable(int32_t limit, int32_t offset = 0);
+    // Gathers up to the limit bytes at the start of the receive block, serving the servers of
+    // the socket table while it waits; the bytes gathered.
+    int32_t ReadWithTimeout(int32_t milliseconds, int32_t limit);
+    // True when the peer has closed its side.
+    bool PeerClosed() const;
+    // Reads the datagrams waiting on a script's UDP socket; false when the socket went in an
+    // event.
+    bool ReadDatagrams();
+    // Raises the data event with a copy of the packet; false when the socket went meanwhile.
+    bool DeliverPacket(int32_t size, const uint8_t* data);
+    int32_t ConnectFramed(const char* host, int32_t port);
+    int32_t Handshake();
+    // Finishes a non-blocking connect and drives its greeting; false when the socket went in
+    // an event.
+    bool PollConnect();
+
+    // Fields.
+    int m_Socket = -1;
+    int m_BroadcastSocket = -1;
+    int32_t m_Kind;
+    int32_t m_LoginState = 0;
+    bool m_Debugger = false;
+    bool m_Connecting = false;
+    bool m_GreetAfterConnect = false;
+    bool m_Handshaking = false;
+    bool m_Reliable = false;
+    int32_t m_HandshakeStep = 0;
+    uint64_t m_HandshakeStart = 0;
+    uint64_t m_ConnectStart = 0;
+    IBuffer* m_pReplyBuffer = nullptr;
+    std::vector<uint8_t> m_Receive;   // the receive block (empty: none)
+    std::vector<uint8_t> m_SendBlock;
+    std::vector<uint8_t> m_Delivery;
+    int32_t m_Slot = -1;
+    char m_Address[16] = {};
+    int32_t m_Port = 0;
+    int32_t m_ReceiveTimeout = 120;
+    int32_t m_SendTimeout = 120;
+    int32_t m_ExpectedSize = 0;  // 0 no packet begun, above 0 the bytes of a framed packet begun
+    int32_t m_ReadOffset = 0;    // where the held bytes begin in the receive block
+    int32_t m_BytesHeld = 0;
+
+private:
+    enum class Cut { Complete, Incomplete, Oversize };
+    // The size of the packet at the front of the held bytes.
+    Cut CutPacket(const zuServer* server, int32_t* size);
+    void CompactReceive();
+    // Header and data in the send block; the packet's size.
+    int32_t Frame(const void* data, int32_t length);
+    uint64_t m_Serial;
+    void SetAddress(const in_addr& address);
+};
+
+// The microsecond clock of the socket layer (the game's clock; tests put their own here).
+extern uint64_t (*g_NetworkClock)();
+// A hex dump of the bytes to the main log, for -networkdebug.
+void Network_HexDump(const uint8_t* data, int32_t length);
