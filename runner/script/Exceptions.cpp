@@ -42,9 +42,9 @@ void ThrowError(JSErrorClass errorClass, const char* message) {
     DynValue_InitString(&text, message);
     DynValue error = JS_Unset();
     JS_MakeError(kJSErrorClassNames[errorClass], g_JSErrorPrototypes[errorClass], &error, nullptr, 1, &text);
-    JS_ThrowValue(&error);
-    DynValue_Free(&error);
+    // Nothing is held across the throw: an uncaught one may end the run inside it.
     DynValue_Free(&text);
+    JS_ThrowValue(&error);
 }
 
 template <JSErrorClass C>

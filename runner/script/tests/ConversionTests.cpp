@@ -170,14 +170,16 @@ TEST_F(ConversionTest, ToBoolean) {
     i64.kind = VALUE_INT64;
     DynValue null = JS_Unset();
     null.kind = VALUE_NULL;
-    const DynValue empty = String("");
-    const DynValue zeroText = String("0");
+    DynValue empty = String("");
+    DynValue zeroText = String("0");
     const DynValue object = JS_ObjectValue(Ordinary());
     struct Case {
         const DynValue* value;
         bool expected;
     } cases[] = {{&empty, false}, {&zeroText, true}, {&object, true}, {&i64, false}, {&null, false}};
     for (const auto& c : cases) EXPECT_EQ(JS_ToBoolean(c.value), c.expected);
+    DynValue_Free(&empty);
+    DynValue_Free(&zeroText);
     auto boolean = [](DynValue v) { return JS_ToBoolean(&v); };
     EXPECT_FALSE(boolean(DynValue_Real(NAN)));
     EXPECT_FALSE(boolean(DynValue_Real(-0.0)));
@@ -288,9 +290,10 @@ TEST_F(ConversionTest, ToObject) {
 
     TestExitGuard guard;
     const DynValue number = DynValue_Real(1);
-    const DynValue text = String("t");
+    DynValue text = String("t");
     EXPECT_EQ(F_JS_ToObject(&out, &number), JS_STATUS_CANNOT);
     EXPECT_EQ(F_JS_ToObject(&out, &text), JS_STATUS_CANNOT);
+    DynValue_Free(&text);
     EXPECT_NE(guard.MainText().find("should be converting this to a Boolean or Number but they don't exist yet"),
               std::string::npos);
     EXPECT_NE(guard.MainText().find("should be converting this to a String but they don't exist yet"),

@@ -10,6 +10,13 @@ namespace {
 
 using ExceptionTest = ScriptObjectTest;
 
+// A text value freed when it goes out of scope (also when a report ends the run through it).
+struct OwnedText {
+    DynValue value;
+    explicit OwnedText(const char* text) : value(ScriptObjectTest::String(text)) {}
+    ~OwnedText() { DynValue_Free(&value); }
+};
+
 TEST_F(ExceptionTest, ErrorObjectsOfEveryClass) {
     ZUObjectBase* typeErrorPrototype = Ordinary();
     g_JSErrorPrototypes[JS_TYPE_ERROR] = typeErrorPrototype;
@@ -19,9 +26,9 @@ TEST_F(ExceptionTest, ErrorObjectsOfEveryClass) {
     ZUObjectBase* e = JS_ObjectOf(&error);
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(JS_ClassOf(e), "Error");
-    EXPECT_EQ(Text(Stored(e, "name")), "TypeError");
-    EXPECT_EQ(Text(Stored(e, "message")), "x");
-    EXPECT_EQ(Stored(e, "message").flags, 0u);
+    EXPECT_EQ(StoredText(e, "name"), "TypeError");
+    EXPECT_EQ(StoredText(e, "message"), "x");
+    EXPECT_EQ(JS_OwnEntry(e, "message")->flags, 0u);
     EXPECT_EQ(JS_PrototypeOf(e), typeErrorPrototype);
     ZUObjectBase* slotObject = JS_ObjectOf(&e->m_pSlots[0]);
     ASSERT_NE(slotObject, nullptr);
@@ -33,8 +40,8 @@ TEST_F(ExceptionTest, ErrorObjectsOfEveryClass) {
         kJSErrorConstructors[c](&made, nullptr, nullptr, 0, nullptr);
         ZUObjectBase* m = JS_ObjectOf(&made);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(Text(Stored(m, "name")), kJSErrorClassNames[c]);
-        EXPECT_EQ(Text(Stored(m, "message")), "");
+        EXPECT_EQ(StoredText(m, "name"), kJSErrorClassNames[c]);
+        EXPECT_EQ(StoredText(m, "message"), "");
         EXPECT_EQ(JS_PrototypeOf(m), g_JSErrorPrototypes[c]);
     }
     g_JSErrorPrototypes[JS_TYPE_ERROR] = nullptr;
@@ -48,8 +55,8 @@ TEST_F(ExceptionTest, AThrowOutsideAnyFrameFindsNoHandler) {
         const char* report;
     } cases[] = {
         {"a text", [] {
-             DynValue boom = ScriptObjectTest::String("boom");
-             JS_Throw(nullptr, nullptr, nullptr, 1, &boom);
+             OwnedText boom("boom");
+             JS_Throw(nullptr, nullptr, nullptr, 1, &boom.value);
          },
          "Unable to find a handler for exception boom"},
         {"a number", [] {
@@ -62,8 +69,8 @@ TEST_F(ExceptionTest, AThrowOutsideAnyFrameFindsNoHandler) {
          "Unable to find a handler for exception ReferenceError: q"},
         {"a syntax error", [] { JS_ThrowSyntaxError("s"); }, "Unable to find a handler for exception SyntaxError: s"},
         {"$ERROR", [] {
-             DynValue text = ScriptObjectTest::String("failed here");
-             JS_TestFailed(nullptr, nullptr, nullptr, 1, &text);
+             OwnedText text("failed here");
+             JS_TestFailed(nullptr, nullptr, nullptr, 1, &text.value);
          },
          "failed here"},
     };
@@ -104,7 +111,7 @@ TEST_F(ExceptionTest, AStrictDeleteOfANonConfigurablePropertyThrows) {
         << guard.MainText();
     ZUObjectBase* error = JS_ObjectOf(&g_JSException.pending);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(Text(Stored(error, "message")), "Trying to delete a non-configurable variable in a strict mode script.");
+    EXPECT_EQ(StoredText(error, "message"), "Trying to delete a non-configurable variable in a strict mode script.");
     EXPECT_TRUE(g_JSException.throwFlag);
 }
 

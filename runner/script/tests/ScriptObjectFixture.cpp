@@ -84,6 +84,13 @@ std::string ScriptObjectTest::Text(const DynValue& v) {
     return t ? t : "";
 }
 
+std::string ScriptObjectTest::StoredText(ZUObjectBase* object, const char* name) {
+    DynValue v = Stored(object, name);
+    const std::string text = v.Kind() == VALUE_STRING ? Text(v) : "";
+    DynValue_Free(&v);
+    return text;
+}
+
 std::optional<std::vector<std::string>> RunNode(const std::string& program) {
     if (std::system("node --version >/dev/null 2>&1") != 0) return std::nullopt;
     char path[] = "/tmp/kw_node_check_XXXXXX";

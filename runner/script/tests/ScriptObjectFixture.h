@@ -32,6 +32,8 @@ public:
     // A copy of the stored list entry, or unset.
     static DynValue Stored(ZUObjectBase* object, const char* name);
     static std::string Text(const DynValue& v);
+    // The text of a stored string property ("" when it is none).
+    static std::string StoredText(ZUObjectBase* object, const char* name);
     // Every name a for-in over the object yields, in order.
     static std::vector<std::string> ForInNames(ZUObjectBase* object);
     static DynValue String(const char* text) {
