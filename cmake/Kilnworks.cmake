@@ -54,3 +54,18 @@ function(kw_benchmark name)
   kw_defaults(${name})
   target_link_libraries(${name} PRIVATE ${KB_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# kw_unicode_table(output generator): a source file written at build time by a script of
+# tools/unicode from Debian's unicode-data (./test installs the package).
+set(KW_UNICODE_DATA /usr/share/unicode/UnicodeData.txt)
+function(kw_unicode_table output generator)
+  if(NOT EXISTS ${KW_UNICODE_DATA})
+    message(FATAL_ERROR "${KW_UNICODE_DATA} is missing: install the unicode-data package (./test does)")
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${output}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/unicode/${generator} ${KW_UNICODE_DATA} ${output}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/unicode/${generator} ${CMAKE_SOURCE_DIR}/tools/unicode/make_char_table.py
+            ${KW_UNICODE_DATA}
+    COMMENT "Generating ${generator} output from UnicodeData.txt")
+endfunction()

@@ -1,17 +1,90 @@
 // The script object model's side of the object base, the scope chain and the collection:
 // inherited lookups (an object's extensibility is read along its prototype chain), accessor
-// calls of variables found in a scope, and the values of the data structures as roots.
+// calls of variables found in a scope, and the values of the data structures as roots. Also
+// the object model's conversions where the core converts objects, the function objects of
+// scripts and built-ins, the accessors of instances' built-in variables and the resource
+// object.
+#include <iterator>
+
+#include "audio/SoundList.h"
+#include "core/Builtins.h"
+#include "core/DynValue.h"
+#include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/ObjectGC.h"
 #include "core/Variables.h"
+#include "game/DataFile.h"
+#include "game/Objects.h"
+#include "game/Room.h"
+#include "game/Scripts.h"
+#include "game/TimeLine.h"
+#include "graphics/Font.h"
+#include "graphics/Shader.h"
 #include "kilnrun/KilnRun.h"
 #include "script/Accessors.h"
+#include "script/Conversions.h"
+#include "script/FunctionCalls.h"
+#include "script/ObjectCreation.h"
 #include "script/PropertyAccess.h"
+#include "sprites/Background.h"
+#include "sprites/Path.h"
+#include "sprites/Sprite.h"
 #include "storage/DSHandles.h"
+
+namespace {
+
+bool CallObject(CInstance* self, DynValue* result, DynValue* function, int32_t argc, DynValue* args) {
+    if (!JS_IsCallable(function)) return false;
+    JS_CallValue(self, result, function, argc, args);
+    return true;
+}
+
+ZUObjectBase* MakeBuiltinFunction(int32_t functionIndex) {
+    BuiltinFunctionEntry* entry = Function_GetEntry(functionIndex);
+    if (!entry) return nullptr;
+    return JS_MakeNativeFunction(reinterpret_cast<JSNativeRoutine>(entry->handler), entry->argc, false);
+}
+
+void* ScriptRecord(int32_t index) { return Script_Data(index); }
+CCode* ScriptCode(void* record) { return record ? static_cast<CScript*>(record)->GetCode() : nullptr; }
+
+const char* ShaderName(int32_t index) {
+    const ShaderRecord* record = Shader_Get(index);
+    return record ? record->name : nullptr;
+}
+
+// Resource kinds in the order the resource object takes their names. The audio engine's
+// assets are not listed: that engine is not part of this build.
+const JSResourceKind kResourceKinds[] = {
+    {Object_Count, Object_Exists, Object_GetName},
+    {Sprite_Count, [](int32_t i) { return Sprite_Exists(i); }, [](int32_t i) { return Sprite_GetName(i); }},
+    {Sound_Count, Sound_Exists, Sound_GetName},
+    {Background_Count, [](int32_t i) { return Background_Exists(i); }, [](int32_t i) { return Background_GetName(i); }},
+    {Path_Count, [](int32_t i) { return Path_Exists(i); }, [](int32_t i) { return Path_GetName(i); }},
+    {Font_Count, [](int32_t i) { return Font_Exists(i); }, [](int32_t i) { return Font_GetName(i); }},
+    {TimeLine_Count, TimeLine_Exists, TimeLine_GetName},
+    {Script_Number, Script_Exists, Script_GetName},
+    {Room_Count, Room_Exists, Room_GetName},
+    {Shader_Count, [](int32_t i) { return Shader_Exists(i); }, ShaderName},
+};
+
+}  // namespace
 
 void KilnRun_InstallScript() {
     g_ObjectBaseHooks.getProperty = JS_GetProperty;
     g_ScopeChainHooks.callGetter = JS_AccessorGetHolder;
     g_ScopeChainHooks.callSetter = JS_AccessorSetHolder;
     g_ObjectGCRoots.dataStructureValues = DS_ForEachValue;
+
+    Value_SetObjectToNumberHook(JS_ObjectToNumber);
+    DynValue_SetObjectTextHook(JS_AppendObjectText);
+    g_ScriptObjectHooks.makeScriptFunction = JS_MakeScriptFunction;
+    g_ScriptObjectHooks.callObject = CallObject;
+    g_JSScriptTableHooks.record = ScriptRecord;
+    g_JSScriptTableHooks.code = ScriptCode;
+    g_InstanceHooks.makeBuiltinAccessor = JS_MakeBuiltinVariableAccessor;
+    g_ScopeChainHooks.makeBuiltinFunction = MakeBuiltinFunction;
+    g_JSResourceKinds = kResourceKinds;
+    g_JSResourceKindCount = static_cast<int32_t>(std::size(kResourceKinds));
+    g_GameDataHooks.buildResourceObject = JS_CreateResourceObject;
 }

@@ -36,7 +36,10 @@ void KilnRun_InstallPhysics();
 // (platform queries, gamepads and joysticks, high scores, the network).
 void KilnRun_InstallFamilies();
 // The script object model: inherited property lookups of the object base, accessor calls of the
-// scope chain, and the data structures' values as roots of the script-object collection.
+// scope chain, the data structures' values as roots of the script-object collection, the
+// conversions of objects the core makes, the function objects of scripts and built-ins,
+// script_execute of function values, instances' built-in variable accessors and the resource
+// object.
 void KilnRun_InstallScript();
 
 // The particle engine: its reset, shape textures, step, drawing by depth and shutdown.

@@ -12,9 +12,11 @@
 #include "core/ProcessExit.h"
 #include "core/Variables.h"
 #include "game/BuiltinVariables.h"
+#include "game/DataFile.h"
 #include "game/DataFileChunks.h"
 #include "game/GlobalVariables.h"
 #include "game/Input.h"
+#include "game/Scripts.h"
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
 #include "game/WindowProc.h"
@@ -25,6 +27,7 @@
 #include "net/AsyncStep.h"
 #include "sprites/InstanceCollision.h"
 #include "sprites/Sprite.h"
+#include "script/FunctionCalls.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
 
@@ -187,6 +190,13 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_ScopeChainHooks, callGetter),
     KW_SEAM(g_ScopeChainHooks, callSetter),
     KW_SEAM(g_ObjectGCRoots, dataStructureValues),
+    KW_SEAM(g_ScriptObjectHooks, makeScriptFunction),
+    KW_SEAM(g_ScriptObjectHooks, callObject),
+    KW_SEAM(g_JSScriptTableHooks, record),
+    KW_SEAM(g_JSScriptTableHooks, code),
+    KW_SEAM(g_InstanceHooks, makeBuiltinAccessor),
+    KW_SEAM(g_ScopeChainHooks, makeBuiltinFunction),
+    KW_SEAM(g_GameDataHooks, buildResourceObject),
     // The sound systems (InstallAudio.cpp).
     KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),

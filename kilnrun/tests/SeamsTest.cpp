@@ -154,6 +154,13 @@ const char* const kExpectedSeams[] = {
     "g_ScopeChainHooks.callGetter",
     "g_ScopeChainHooks.callSetter",
     "g_ObjectGCRoots.dataStructureValues",
+    "g_ScriptObjectHooks.makeScriptFunction",
+    "g_ScriptObjectHooks.callObject",
+    "g_JSScriptTableHooks.record",
+    "g_JSScriptTableHooks.code",
+    "g_InstanceHooks.makeBuiltinAccessor",
+    "g_ScopeChainHooks.makeBuiltinFunction",
+    "g_GameDataHooks.buildResourceObject",
     "Hooks_Audio()",
     "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND]",
 };

@@ -9,6 +9,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
+#include "core/WhiteSpace.h"
 
 BuiltinFunctionEntry* g_pCurrentFunction = nullptr;
 FunctionLookupHooks g_FunctionLookupHooks;
@@ -58,34 +59,12 @@ bool IsFinite(double d) { return std::isfinite(d); }
 
 int KindOf(const DynValue* v) { return static_cast<int>(v->Kind()); }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// True when [s, e) is exactly a decimal literal: sign, digits with an optional fraction (at
-// least one digit in all), optional exponent with at least one digit.
-bool IsDecimalLiteral(const char* s, const char* e) {
-    if (s < e && (*s == '+' || *s == '-')) ++s;
-    int digits = 0;
-    while (s < e && IsDigit(*s)) { ++s; ++digits; }
-    if (s < e && *s == '.') {
-        ++s;
-        while (s < e && IsDigit(*s)) { ++s; ++digits; }
-    }
-    if (digits == 0) return false;
-    if (s < e && (*s == 'e' || *s == 'E')) {
-        ++s;
-        if (s < e && (*s == '+' || *s == '-')) ++s;
-        int exponentDigits = 0;
-        while (s < e && IsDigit(*s)) { ++s; ++exponentDigits; }
-        if (exponentDigits == 0) return false;
-    }
-    return s == e;
 }
 
 void ArgTypeError(const char* expecting, const DynValue* args, int p) {
@@ -234,32 +213,47 @@ DynValue* Function_CallByIndex(CInstance* self, CInstance* other, DynValue* resu
 
 // --- ToNumber --------------------------------------------------------------------------------
 
+namespace {
+
+// Skips white space (decoded as UTF-8 code points); answers the first other position.
+const char* SkipWhiteSpace(const char* p) {
+    for (;;) {
+        int32_t length;
+        const uint32_t c = WhiteSpace_DecodeUTF8(p, &length);
+        if (c == 0 || !JS_IsWhiteSpace(c)) return p;
+        p += length;
+    }
+}
+
+}  // namespace
+
 double Text_ToNumber(const char* text) {
     if (!text) return 0.0;
-    const char* s = text;
-    const char* e = text + std::strlen(text);
-    while (s < e && IsBlank(*s)) ++s;
-    while (e > s && IsBlank(e[-1])) --e;
-    if (s == e) return 0.0;
+    const char* s = SkipWhiteSpace(text);
+    if (!*s) return 0.0;
 
-    const size_t length = static_cast<size_t>(e - s);
-    if (length > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        double value = 0.0;
-        for (const char* c = s + 2; c < e; ++c) {
-            const int digit = HexDigit(*c);
-            if (digit < 0) return NaN();
-            value = value * 16.0 + digit;
-        }
-        return value;
+    double value;
+    const char* after;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        // Hexadecimal digits accumulate into a 32-bit signed integer, wrapping.
+        uint32_t bits = 0;
+        after = s + 2;
+        while (HexDigit(*after) >= 0) bits = bits * 16u + static_cast<uint32_t>(HexDigit(*after++));
+        if (after == s + 2) return NaN();
+        value = static_cast<int32_t>(bits);
+    } else if (std::strncmp(s, "Infinity", 8) == 0 || std::strncmp(s, "+Infinity", 9) == 0) {
+        value = HUGE_VAL;
+        after = s + (*s == '+' ? 9 : 8);
+    } else if (std::strncmp(s, "-Infinity", 9) == 0) {
+        value = -HUGE_VAL;
+        after = s + 9;
+    } else if (*s == '+' || *s == '-' || *s == '.' || IsDigit(*s)) {
+        value = Text_ParseDecimal(s, &after);
+        if (after == s) return NaN();
+    } else {
+        return NaN();
     }
-    const char* word = s;
-    if (*word == '+' || *word == '-') ++word;
-    if (static_cast<size_t>(e - word) == 8 && std::memcmp(word, "Infinity", 8) == 0) {
-        return *s == '-' ? -HUGE_VAL : HUGE_VAL;
-    }
-    if (!IsDecimalLiteral(s, e)) return NaN();
-    const std::string literal(s, length);
-    return Text_ParseDecimal(literal.c_str(), nullptr);
+    return *SkipWhiteSpace(after) ? NaN() : value;
 }
 
 ObjectToNumberHook Value_SetObjectToNumberHook(ObjectToNumberHook hook) {

@@ -51,11 +51,12 @@ extern FunctionLookupHooks g_FunctionLookupHooks;
 // "script_execute" is an ordinary built-in name rather than the id 499999.
 extern bool g_CodeIsCompiled;
 
-// ToNumber of the script-object model, as the getters use it for strings and objects. A text
-// is read as a decimal number, as "0x"/"0X" hexadecimal or as Infinity with an optional sign
-// (surrounding blanks ignored; an empty or absent text is 0); anything else is NaN. Reals, bools
-// and integers are their number; objects go to the hook the object model installs (NaN until
-// then); every other kind is NaN.
+// ToNumber of the script-object model, as the getters use it for strings and objects. A text,
+// after white space (JS_IsWhiteSpace, decoded as UTF-8), is "0x"/"0X" and hexadecimal digits
+// (wrapping to a signed 32-bit integer), "Infinity" with an optional sign, or a decimal number
+// (sign, digits, fraction, exponent); only white space may follow. An empty, blank or absent
+// text is 0; anything else is NaN. Reals, bools and integers are their number; objects go to the
+// hook the object model installs (NaN until then); every other kind is NaN.
 double Text_ToNumber(const char* text);
 double Value_ToNumber(const DynValue* value);
 using ObjectToNumberHook = double (*)(ZUObjectBase* object);

@@ -23,6 +23,7 @@ const char* const GLOBAL_NAMES[] = {
     "current_weekday", "current_year", "cursor_sprite", "debug_mode", "delta_time", "display_aa",
     "error_last", "error_occurred", "event_action", "event_number", "event_object", "event_type",
     "fps", "fps_real", "game_display_name", "game_id", "game_project_name", "game_save_id",
+    "kilnworks_version",
     "health", "iap_data", "instance_count", "instance_id", "keyboard_key", "keyboard_lastchar",
     "keyboard_lastkey", "keyboard_string", "lives", "mouse_button", "mouse_lastbutton", "mouse_x",
     "mouse_y", "os_browser", "os_device", "os_type", "os_version", "pointer_invalid",

@@ -216,6 +216,8 @@ void Drain(MarkWork& work, uint8_t* marks, int32_t length) {
             for (BucketIterator it = BucketIterator_Begin(o->m_pProperties); it.current; BucketIterator_Next(&it))
                 PushValue(work, it.current->value);
         }
+        // A call environment keeps the environment it was made in (its outer-scope link).
+        if (o->m_pLink) work.objects.push_back(static_cast<ZUObjectBase*>(o->m_pLink));
         std::reverse(work.objects.begin() + static_cast<std::ptrdiff_t>(firstChild), work.objects.end());
     }
 }

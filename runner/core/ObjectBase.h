@@ -44,7 +44,7 @@ struct ZUObjectBase : CInstanceBase {
 
     DynValue* m_pSlots;
     ZUObjectBase* m_pNextInPool;
-    void* m_pLink;
+    void* m_pLink;  // a call environment's outer-scope link (the collection follows it)
     int32_t m_SlotCount;
     int32_t m_SlotCapacity;
     CVariableList* m_pProperties;

@@ -1,13 +1,34 @@
-// The bytecode interpreter as the object model calls it.
+// The bytecode interpreter as the object model calls it: runs, and the frames that exceptions
+// and script functions look at.
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"
 
 class CCode;
 struct ZUObjectBase;
+struct VMFrame;
+struct TryHandlerRecord;
 
 // Runs the code object's bytecode for self and other with the locals object (null: a fresh
 // one) and the arguments; the code's result goes to result (may be null). Bit 0 of flags puts
 // self on the scope chain for the run; the arguments object goes to local slot 0.
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject);
+
+// The innermost running frame, null outside the interpreter; each frame links to the one it
+// was called from.
+extern VMFrame* g_pVMCurrentFrame;
+VMFrame* VM_CallerFrame(VMFrame* frame);
+// The number of script call levels the frame has entered (0 at its own level).
+int32_t VM_CallDepth(VMFrame* frame);
+// The innermost try record of the frame's current call level (a reference the exception
+// routines push to and pop from).
+TryHandlerRecord*& VM_TryRecords(VMFrame* frame);
+// Ends the frame's current call level; answers the value-stack position of the level below.
+int32_t VM_ReturnFromCall(VMFrame* frame);
+// The frame's value-stack position and resume position.
+int32_t VM_StackPosition(VMFrame* frame);
+void VM_SetResumePosition(VMFrame* frame, int32_t codePosition);
+// The locals object of the running frame, which the frame then keeps when it returns (a
+// function made in it captures it); null outside the interpreter.
+ZUObjectBase* VM_KeepCurrentLocals();

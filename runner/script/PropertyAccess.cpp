@@ -90,6 +90,9 @@ bool AllDigits(const char* name) {
 
 void JS_GetOwnProperty(ZUObjectBase* object, DynValue* out, const char* name) {
     auto routine = reinterpret_cast<JSGetOwnPropertyRoutine>(JS_FindInternalMethod(object, "[[GetOwnProperty]]"));
+    // Instances carry no internal methods; their properties (the accessors of their built-in
+    // variables among them) are found as on an ordinary object.
+    if (!routine && object && object->m_ObjectKind == OBJECT_KIND_INSTANCE) routine = JS_GetOwnPropertyOrdinary;
     if (!routine) {
         JS_SetUnset(out);
         return;
@@ -107,7 +110,8 @@ void JS_GetOwnPropertyOrdinary(ZUObjectBase* object, DynValue* out, const char* 
 
 void JS_GetOwnPropertyStored(ZUObjectBase* object, DynValue* out, const char* name) {
     void* routine = JS_FindInternalMethod(object, "[[GetOwnProperty]]");
-    if (routine == reinterpret_cast<void*>(&JS_GetOwnPropertyOrdinary)) {
+    if (routine == reinterpret_cast<void*>(&JS_GetOwnPropertyOrdinary) ||
+        (!routine && object && object->m_ObjectKind == OBJECT_KIND_INSTANCE)) {
         CopyStored(object, out, name);
         return;
     }

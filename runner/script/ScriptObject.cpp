@@ -2,11 +2,37 @@
 
 #include <cstring>
 
+#include "core/Instance.h"
 #include "core/Variables.h"
+#include "script/WellKnownObjects.h"
 
 void JS_CopyProperty(DynValue* out, const DynValue* property) {
     DynValue_Assign(out, property);
     if (out->Kind() == VALUE_PTR) out->flags &= ~VALUE_FLAG_OWNED;
+}
+
+int32_t JS_ObjectSlotCount() { return g_InstanceVariableCount > 2 ? g_InstanceVariableCount : 2; }
+
+void JS_SetStandardEntries(ZUObjectBase* object, ZUObjectBase* prototype, const char* cls) {
+    if (prototype) {
+        object->SetObjectProperty("[[Prototype]]", prototype, 0);
+    } else {
+        object->SetNullProperty("[[Prototype]]", 0);
+    }
+    object->SetStringProperty("[[Class]]", cls, 0);
+    object->SetBoolProperty("[[Extensible]]", true, 0);
+}
+
+void JS_SetPrototypeSlot(ZUObjectBase* owner) {
+    ZUObjectBase* slotObject = ZUObjectBase_Alloc(JS_ObjectSlotCount(), VALUE_UNSET);
+    slotObject->SetObjectProperty("constructor", owner, PROP_WRITABLE | PROP_CONFIGURABLE);
+    if (g_JSObjectPrototype) {
+        slotObject->SetObjectProperty("[[Prototype]]", g_JSObjectPrototype, 0);
+    } else {
+        slotObject->SetNullProperty("[[Prototype]]", 0);
+    }
+    DynValue_Free(&owner->m_pSlots[0]);
+    owner->m_pSlots[0] = JS_ObjectValue(slotObject, PROP_WRITABLE | PROP_CONFIGURABLE);
 }
 
 bool JS_IsPrimitive(const DynValue* v) {

@@ -69,6 +69,16 @@ inline ZUObjectBase* JS_ObjectOf(const DynValue* v) { return v->Kind() == VALUE_
 // A pointer value is copied without its owning bit: only the stored property owns its object.
 void JS_CopyProperty(DynValue* out, const DynValue* property);
 
+// The entries every object the model makes starts with: "[[Prototype]]" (null when there is
+// no prototype), "[[Class]]" and "[[Extensible]]" 1, all with attributes 0.
+void JS_SetStandardEntries(ZUObjectBase* object, ZUObjectBase* prototype, const char* cls);
+// Slot 0 of a function or error object: a new object whose "constructor" is the owner and
+// whose prototype is the Object prototype, held with attributes writable and configurable.
+void JS_SetPrototypeSlot(ZUObjectBase* owner);
+
+// The slot count of objects the model makes: the per-instance variable count, at least 2.
+int32_t JS_ObjectSlotCount();
+
 // --- predicates ------------------------------------------------------------------------------
 
 bool JS_IsPrimitive(const DynValue* v);     // kinds 0, 1, 5, 7, 10, 12, 13

@@ -44,7 +44,7 @@ TEST_F(AccessorTest, ANativeSetterReceivesSelfAndTheOneValue) {
     EXPECT_EQ(g_SetterSelf, nullptr);
 }
 
-TEST_F(AccessorTest, AScriptAccessorNeedsTheRoutinesOfCallsAndTheInterpreter) {
+TEST_F(AccessorTest, AScriptAccessorRunsItsCodeInTheInterpreter) {
     ZUObjectBase* script = Ordinary(nullptr, "Function");
     script->AddInternalMethod("[[Call_Script]]", script, 0);
     script->AddInternalMethod("[[Code]]", script, 0);
@@ -53,7 +53,7 @@ TEST_F(AccessorTest, AScriptAccessorNeedsTheRoutinesOfCallsAndTheInterpreter) {
     TestExitGuard guard;
     DynValue out = JS_Unset();
     EXPECT_EQ(CatchExit([&] { JS_AccessorGet(o, &out, &accessor); }), 1);
-    EXPECT_NE(guard.MainText().find("JS_MakeArgumentsObject: not available in this build"), std::string::npos);
+    EXPECT_NE(guard.MainText().find("VM_ExecScript: not available in this build"), std::string::npos);
 }
 
 using DescriptorTest = ScriptObjectTest;
@@ -83,23 +83,32 @@ TEST_F(DescriptorTest, ToPropertyDescriptorReadsValueAndAccessorFields) {
     EXPECT_EQ(JS_AccessorFunction(JS_HolderOf(&out), ACCESSOR_GETTER_SLOT), nullptr);
     EXPECT_EQ(JS_HolderOf(&out)->m_SlotCount, 2);
 
-    // The boolean fields and a function test go through the conversions, not built yet.
+    // The boolean fields convert by ToBoolean; a "get" that is not callable is refused.
     a->SetRealProperty("enumerable", 1, 7);
-    TestExitGuard guard;
-    EXPECT_EQ(CatchExit([&] { JS_ToPropertyDescriptor(&out, &accessorDescriptor); }), 1);
-    EXPECT_NE(guard.MainText().find("JS_ToBoolean: not available in this build"), std::string::npos);
+    a->SetStringProperty("configurable", "", 7);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, &accessorDescriptor), JS_STATUS_DONE);
+    EXPECT_EQ(out.flags, static_cast<uint32_t>(PROP_ENUMERABLE));
+    a->SetRealProperty("get", 5, 7);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&out, &accessorDescriptor), JS_STATUS_CANNOT);
+    DynValue_Free(&out);
 }
 
-TEST_F(DescriptorTest, FromPropertyDescriptorNeedsNewObjects) {
+TEST_F(DescriptorTest, FromPropertyDescriptorMakesADescriptorObject) {
     DynValue out = JS_Unset();
     const DynValue undefined = DynValue_Undefined();
     JS_FromPropertyDescriptor(&out, &undefined);
     EXPECT_EQ(out.Kind(), VALUE_UNDEFINED);
 
-    TestExitGuard guard;
-    const DynValue v = Real(1, 7);
-    EXPECT_EQ(CatchExit([&] { JS_FromPropertyDescriptor(&out, &v); }), 1);
-    EXPECT_NE(guard.MainText().find("JS_NewObject: not available in this build"), std::string::npos);
+    const DynValue v = Real(1, PROP_WRITABLE | PROP_ENUMERABLE);
+    JS_FromPropertyDescriptor(&out, &v);
+    ZUObjectBase* d = JS_ObjectOf(&out);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Stored(d, "value").real, 1);
+    EXPECT_EQ(Stored(d, "value").flags, 7u);
+    EXPECT_EQ(Stored(d, "writable").real, 1);
+    EXPECT_EQ(Stored(d, "enumerable").real, 1);
+    EXPECT_EQ(Stored(d, "configurable").real, 0);
+    EXPECT_EQ(Stored(d, "configurable").Kind(), VALUE_BOOL);
 }
 
 TEST_F(DescriptorTest, PendingDefinitionsKeepCopiesUntilCleared) {
@@ -144,9 +153,28 @@ TEST_F(ObjectPrototypeTest, ToStringValueOfAndIsPrototypeOf) {
     JS_ObjectIsPrototypeOf(&result, proto, proto, 1, &number);
     EXPECT_EQ(result.real, 0);
 
-    TestExitGuard guard;
-    EXPECT_EQ(CatchExit([&] { JS_ObjectHasOwnProperty(&result, proto, proto, 1, &number); }), 1);
-    EXPECT_NE(guard.MainText().find("JS_ToString: not available in this build"), std::string::npos);
+}
+
+TEST_F(ObjectPrototypeTest, OwnPropertyTestsOfAnUndefinedProperty) {
+    ZUObjectBase* o = Ordinary();
+    const DynValue undefined = DynValue_Undefined();
+    o->SetValueProperty("u", &undefined, 7);
+    o->SetRealProperty("7", 1, 6);
+    struct Case {
+        DynValue name;
+        bool own;
+        double enumerable;
+    } cases[] = {{String("u"), true, 0}, {String("absent"), false, 0}, {DynValue_Real(7), true, 0}};
+    for (auto& c : cases) {
+        DynValue result = JS_Unset();
+        JS_ObjectHasOwnProperty(&result, o, o, 1, &c.name);
+        EXPECT_EQ(result.Kind(), VALUE_BOOL);
+        EXPECT_EQ(result.real == 1, c.own);
+        JS_ObjectPropertyIsEnumerable(&result, o, o, 1, &c.name);
+        EXPECT_EQ(result.Kind(), VALUE_REAL);
+        EXPECT_EQ(result.real, c.enumerable);
+        DynValue_Free(&c.name);
+    }
 }
 
 }  // namespace

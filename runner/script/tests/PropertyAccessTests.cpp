@@ -217,10 +217,11 @@ TEST_F(PropertyAccessTest, DeleteOfArrayElementsAndProperties) {
     EXPECT_EQ(out.real, 0);
     EXPECT_NE(JS_OwnEntry(o, "kept"), nullptr);
 
-    // The strict form throws through the exceptions' routine, which is not built yet.
+    // The strict form throws a TypeError; outside the interpreter no handler takes it.
     TestExitGuard guard;
     EXPECT_EQ(CatchExit([&] { JS_Delete(o, &out, "kept", true); }), 1);
-    EXPECT_NE(guard.MainText().find("JS_ThrowTypeError: not available in this build"), std::string::npos);
+    EXPECT_NE(guard.MainText().find("TypeError: Trying to delete a non-configurable variable in a strict mode script."),
+              std::string::npos);
 }
 
 }  // namespace

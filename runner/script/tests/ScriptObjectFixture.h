@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     // An ordinary object with "[[Prototype]]" (null when none given), "[[Class]]" and
     // "[[Extensible]]" 1.
     static ZUObjectBase* Ordinary(ZUObjectBase* prototype = nullptr, const char* cls = "Object");
@@ -30,4 +32,22 @@ protected:
     // A copy of the stored list entry, or unset.
     static DynValue Stored(ZUObjectBase* object, const char* name);
     static std::string Text(const DynValue& v);
+    // The text of a stored string property ("" when it is none).
+    static std::string StoredText(ZUObjectBase* object, const char* name);
+    // Every name a for-in over the object yields, in order.
+    static std::vector<std::string> ForInNames(ZUObjectBase* object);
+    static DynValue String(const char* text) {
+        DynValue v = JS_Unset();
+        DynValue_InitString(&v, text);
+        return v;
+    }
 };
+
+// Runs a JavaScript program under Node when it is installed; its output lines, or nullopt
+// when there is no Node (the caller skips the cross-check).
+std::optional<std::vector<std::string>> RunNode(const std::string& program);
+// Runs the program under Node and expects its output lines; skips when there is no Node.
+void ExpectNodeAgrees(const std::string& program, const std::vector<std::string>& expected);
+// A JavaScript string literal of a UTF-8 text (every byte escaped as a code unit would not do:
+// the text is passed as UTF-8 and decoded by Node).
+std::string JsStringLiteral(const std::string& text);

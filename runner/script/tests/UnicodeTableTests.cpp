@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/WhiteSpace.h"
 #include "script/UnicodeTable.h"
 
 namespace {
@@ -85,6 +86,21 @@ TEST(UnicodeTable, EveryCodePointMatchesUnicodeData) {
     }
     EXPECT_EQ(sizeof(kUnicodeFirstStage) / sizeof(kUnicodeFirstStage[0]), 4352u);
     EXPECT_EQ(kUnicodeSecondStageSize % 256, 0);
+}
+
+// The core's white space (number reading) agrees with the character table at every code point.
+TEST(UnicodeTable, NumberWhiteSpaceFollowsTheCategories) {
+    int32_t mismatches = 0;
+    for (uint32_t cp = 0; cp < 0x110000 && mismatches < 10; ++cp) {
+        const UnicodeCategory c = Unicode_GetCharRecord(cp).Category();
+        const bool listed = cp == 0x20 || cp == 0x09 || cp == 0x0A || cp == 0x0D || cp == 0x0B || cp == 0x0C ||
+                            cp == 0xA0 || cp == 0x2028;
+        const bool byCategory = cp > 0xA0 && (c == UCAT_MC || (c >= UCAT_ZS && c <= UCAT_CO));
+        if (JS_IsWhiteSpace(cp) != (listed || byCategory)) {
+            ++mismatches;
+            ADD_FAILURE() << std::hex << "U+" << cp;
+        }
+    }
 }
 
 }  // namespace

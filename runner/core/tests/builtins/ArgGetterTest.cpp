@@ -186,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         GetterCase{GR, Make::String, 0, "abc", kNaN, nullptr},
         GetterCase{GR, Make::String, 0, "Infinity", kInf, nullptr},
         GetterCase{GR, Make::String, 0, "1e3", 1000, nullptr},
+        GetterCase{GR, Make::String, 0, "0xFFFFFFFF", -1, nullptr},
+        GetterCase{GR, Make::String, 0, "\u3000 7\u2028", 7, nullptr},
         GetterCase{GR, Make::NullObject, 0, nullptr, kNaN, nullptr},
         GetterCase{GR, Make::Int32, -3, nullptr, -3, nullptr},
         GetterCase{GR, Make::Int64, 1099511627776.0, nullptr, 1099511627776.0, nullptr},

@@ -98,6 +98,28 @@ TEST_F(ObjectGCTest, ReachesThroughSlotsAccessorsAndProperties) {
     EXPECT_EQ(ObjectGC_LastReleasedCount(), 0);
 }
 
+TEST_F(ObjectGCTest, AFunctionsEnvironmentKeepsTheEnvironmentsItLinksTo) {
+    // function -> "[[Scope]]" environment -> outer-scope link -> outer environment -> its local.
+    ZUObjectBase* function = New();
+    ZUObjectBase* environment = New();
+    ZUObjectBase* outer = New();
+    ZUObjectBase* local = New();
+    Hold(g_pGlobalObject, 0, function);
+    function->SetObjectProperty("[[Scope]]", environment, 0);
+    environment->m_pLink = outer;
+    Hold(outer, 0, local);
+    const std::vector<std::pair<ZUObjectBase*, int32_t>> all = {
+        {environment, environment->m_RegistryIndex}, {outer, outer->m_RegistryIndex}, {local, local->m_RegistryIndex}};
+
+    ObjectGC_Collect(nullptr);
+    for (const auto& [o, index] : all) EXPECT_TRUE(Registered(o, index));
+    EXPECT_EQ(ObjectGC_LastReleasedCount(), 0);
+
+    g_pGlobalObject->m_pSlots[0] = DynValue_Real(0);
+    ObjectGC_Collect(nullptr);
+    for (const auto& [o, index] : all) EXPECT_FALSE(Registered(o, index));
+}
+
 TEST_F(ObjectGCTest, ObjectsInTheElementsOfAGlobalsArraySurvive) {
     ZUObjectBase* element = New();
     ZUObjectBase* nested = New();

@@ -553,7 +553,7 @@ TEST_F(InstanceTest, GlobalNameTable) {
         const char* name;
         bool global;
     } cases[] = {{"room", true}, {"argument15", true}, {"argument16", false}, {"webgl_enabled", true},
-                 {"application_surface", true}, {"x", false}, {"null", false}, {"game_guid", false},
+                 {"application_surface", true}, {"kilnworks_version", true}, {"x", false}, {"null", false}, {"game_guid", false},
                  {"working_directory", false}, {"Room", false}, {"", false}};
     for (const auto& c : cases) EXPECT_EQ(GlobalNameTable_Contains(c.name), c.global) << c.name;
 }
