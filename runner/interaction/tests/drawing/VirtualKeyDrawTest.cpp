@@ -1,5 +1,6 @@
-// Virtual keys on a started device, drawn through the program's start-up binding: a key
-// covers its rectangle in white once shown (one row lower, as all the overlay's drawing), and nothing is drawn while it is hidden.
+// Virtual keys on a started device, drawn through the program's start-up binding: a key covers
+// its rectangle in white once shown (one row lower, as all the overlay's drawing), and nothing
+// is drawn while it is hidden.
 #include <gtest/gtest.h>
 
 #include <set>
