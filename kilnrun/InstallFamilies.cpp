@@ -12,6 +12,7 @@
 #include "interaction/HighScoreTable.h"
 #include "kilnrun/KilnRun.h"
 #include "net/NetworkHooks.h"
+#include "net/steam/SteamFamily.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
 #include "sprites/resources/ResourceFunctions.h"
@@ -45,6 +46,7 @@ void RegisterFamily(const char* label) {
     } else if (std::strcmp(label, "Shaders..") == 0) {
         InitShaderFunctions();
         InitVertexFormatFunctions();
+        InitSteamFunctions();
         InitPushFunctions();
     }
 }

@@ -367,6 +367,7 @@ void EndRun() {
 void ShutdownRunner() {
     if (g_StartupHooks.saveHighScores) g_StartupHooks.saveHighScores();
     if (g_StartupHooks.shutdownPlatformServices) g_StartupHooks.shutdownPlatformServices();
+    Hooks_Network().Shutdown();
     Code_Constant_FreeAll();
     Function_FreeAll();
     Hooks_Audio().Shutdown();
