@@ -10,9 +10,11 @@
 #include "graphics/VertexFormat.h"
 #include "interaction/Families.h"
 #include "interaction/HighScoreTable.h"
+#include "interaction/actions/ActionFamily.h"
 #include "kilnrun/KilnRun.h"
 #include "net/NetworkHooks.h"
 #include "net/steam/SteamFamily.h"
+#include "physics/ParticleFunctions.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
 #include "sprites/resources/ResourceFunctions.h"
@@ -26,10 +28,14 @@ void RegisterFamily(const char* label) {
         InitGameFunctions();
     } else if (std::strcmp(label, "Graphic..") == 0) {
         InitGraphicsFunctions();
+    } else if (std::strcmp(label, "Action..") == 0) {
+        InitActionFunctions();
     } else if (std::strcmp(label, "Resource..") == 0) {
         InitResourceFunctions();
     } else if (std::strcmp(label, "3D..") == 0) {
         Init3DFunctions();
+    } else if (std::strcmp(label, "Particle..") == 0) {
+        InitParticleFunctions();
     } else if (std::strcmp(label, "Interaction..") == 0) {
         InitInteractionFunctions();
     } else if (std::strcmp(label, "Misc..") == 0) {

@@ -1,8 +1,6 @@
 // The game's own state as the variables, the window and the constants read it: the frame rates
 // (fps_real is the debug overlay's measure), the clock and the date, the program's path, the
 // options chunk, the running room's size and views, the built-in variables of instances and the resource names.
-#include <ctime>
-
 #include "core/Constants.h"
 #include "core/Variables.h"
 #include "game/GameHeader.h"
@@ -17,6 +15,7 @@
 #include "game/Timing.h"
 #include "game/WindowProc.h"
 #include "graphics/DebugOverlay.h"
+#include "interaction/Dates.h"
 #include "kilnrun/KilnRun.h"
 
 namespace {
@@ -26,10 +25,7 @@ void InstallGameState() {
     g.fps = [] { return g_FrameTiming.fps; };
     g.fpsReal = [] { return static_cast<double>(DebugOverlay_FrameRate()); };
     g.timeMicroseconds = Timing_Time;
-    g.currentTime = [](struct tm* out) {
-        const std::time_t now = std::time(nullptr);
-        return localtime_r(&now, out) != nullptr;
-    };
+    g.currentTime = Date_CurrentTime;
     g.programPath = GetExecutablePath;
 }
 

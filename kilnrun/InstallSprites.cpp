@@ -12,6 +12,8 @@
 #include "sprites/InstanceCollision.h"
 #include "sprites/Sprite.h"
 #include "sprites/resources/ResourceFunctions.h"
+#include "sprites/skeleton/SkeletonSprite.h"
+#include "sprites/vector/VectorData.h"
 
 namespace {
 
@@ -42,4 +44,6 @@ void KilnRun_InstallSprites() {
     g_ConstantHooks.findResource[CONSTANT_RESOURCE_BACKGROUND] = Background_Find;
     Surface_Services().newBitmap = []() -> IBitmap* { return new TBitmap(); };
     Resource_InstallAssetLookups();
+    VectorSprite_InstallHooks();
+    SkeletonSprite_InstallHooks();
 }

@@ -23,6 +23,8 @@
 #include "graphics/RoomDraw.h"
 #include "graphics/Surface.h"
 #include "net/AsyncStep.h"
+#include "sprites/InstanceCollision.h"
+#include "sprites/Sprite.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
 
@@ -119,6 +121,20 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SPRITE]),
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_BACKGROUND]),
     KW_SEAM(Surface_Services(), newBitmap),
+    KW_SEAM(g_SpriteSpecialHooks, loadVector),
+    KW_SEAM(g_SpriteSpecialHooks, freeVector),
+    KW_SEAM(g_SpriteSpecialHooks, vectorBounds),
+    KW_SEAM(g_SpriteSpecialHooks, drawVector),
+    KW_SEAM(g_SpriteSpecialHooks, loadVectorFile),
+    KW_SEAM(g_SpriteSpecialHooks, loadSkeleton),
+    KW_SEAM(g_SpriteSpecialHooks, deleteSkeleton),
+    KW_SEAM(g_SpriteSpecialHooks, drawSkeleton),
+    KW_SEAM(g_SpriteSpecialHooks, loadSkeletonFile),
+    KW_SEAM(g_InstanceHooks, newSkeleton),
+    KW_SEAM(g_InstanceHooks, copySkeleton),
+    KW_SEAM(g_InstanceHooks, deleteSkeleton),
+    KW_SEAM(g_InstanceHooks, skeletonImageNumber),
+    SeamEntry{"g_SkeletonCollisionHooks", Collision_SkeletonHooksInstalled},
     // The game's own state (InstallGame.cpp).
     KW_SEAM(g_GameStateHooks, fps),
     KW_SEAM(g_GameStateHooks, fpsReal),

@@ -486,7 +486,10 @@ protected:
     // withBuiltins: an object at depth -10 whose draw event draws through the built-ins.
     // withParticles: the sprite once more at depth 10 at (36, 20), and an object whose create
     // event makes a particle system at depth 5 with a green square from (20, 12) to (36, 28).
-    static kwdata::DataFileWriter Scene(bool withBuiltins = false, bool withParticles = false) {
+    // withEmitter: an object whose create event makes, through the particle built-ins, an
+    // emitter streaming red squares of 16 x 16 at (48, 8).
+    static kwdata::DataFileWriter Scene(bool withBuiltins = false, bool withParticles = false,
+                                        bool withEmitter = false) {
         kwdata::DataFileWriter w = PagedGame("kilnrun scene", ScenePage(), 16, 16, 16);
         w.Header().windowWidth = 64;
         w.Header().windowHeight = 48;
@@ -561,6 +564,14 @@ protected:
             placed.object = w.AddObject(maker);
             room.instances.push_back(placed);
         }
+        if (withEmitter) {
+            kwdata::GameObject emitter;
+            emitter.name = "obj_emitter";
+            emitter.events = {Event(0, 0, TESTGAME_EMITTER_CREATE)};
+            kwdata::RoomInstance placed;
+            placed.object = w.AddObject(emitter);
+            room.instances.push_back(placed);
+        }
         w.AddRoom(room);
         return w;
     }
@@ -622,6 +633,25 @@ TEST_F(KilnRunScene, AParticleSystemAtDepthFiveShowsBetweenInstancesAtTenAndZero
         {40, 20, SpriteTexel(12, 8)},  // the instance at depth 10 where no particle is
         {22, 26, SpriteTexel(10, 14)},
         {30, 26, kGreen},
+    };
+    for (const auto& p : probes) EXPECT_EQ(got[p.y * 64 + p.x], p.pixel) << p.x << "," << p.y;
+}
+
+TEST_F(KilnRunScene, AnEmitterMadeByTheBuiltInsStreamsParticlesIntoTheFrame) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const RunResult r = Run(TESTGAME_PATH,
+                            {"-game", Write(Scene(false, false, true), "emitter.win"), "-output", log_, "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    EXPECT_EQ(r.log.find("not registered"), std::string::npos) << r.log;
+    const std::vector<uint32_t> got = LoggedPixels(r.log);
+    ASSERT_EQ(got.size(), 64u * 48u) << r.log;
+    const std::vector<uint32_t> scene = ExpectedScene();
+    const struct {
+        int x, y;
+        uint32_t pixel;
+    } probes[] = {
+        {48, 8, kRed}, {42, 2, kRed}, {53, 13, kRed},  // the square from (40, 0) to (56, 16)
+        {39, 8, scene[8 * 64 + 39]}, {56, 8, scene[8 * 64 + 56]}, {48, 16, scene[16 * 64 + 48]},
     };
     for (const auto& p : probes) EXPECT_EQ(got[p.y * 64 + p.x], p.pixel) << p.x << "," << p.y;
 }

@@ -322,6 +322,19 @@ void PlayerCreate(CInstance*, CInstance*) {
     DynValue_Free(&result);
 }
 
+void EmitterCreate(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_EMITTER_CREATE, 1);
+    const double type = CallBuiltin("part_type_create");
+    CallBuiltin("part_type_shape", {type, 2});  // pt_shape_square
+    CallBuiltin("part_type_size", {type, 0.25, 0.25, 0, 0});
+    CallBuiltin("part_type_life", {type, 100000, 100000});
+    CallBuiltin("part_type_color1", {type, 0x0000FF});
+    const double system = CallBuiltin("part_system_create");
+    const double emitter = CallBuiltin("part_emitter_create", {system});
+    CallBuiltin("part_emitter_region", {system, emitter, 48, 48, 8, 8, 0, 0});
+    CallBuiltin("part_emitter_stream", {system, emitter, type, 1});
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -339,6 +352,7 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_RESIZE_STEP, ResizeStep),
     Compiled_Event(TESTGAME_PARTICLES_CREATE, ParticlesCreate),
     Compiled_Event(TESTGAME_PLAYER_CREATE, PlayerCreate),
+    Compiled_Event(TESTGAME_EMITTER_CREATE, EmitterCreate),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

@@ -54,6 +54,10 @@ constexpr const char* TESTGAME_PLAYER_CREATE = "ksc_Object_obj_player_Create_0";
 // makes a system at depth 5 holding one green square particle of 16 x 16 at (28, 20).
 constexpr const char* TESTGAME_PARTICLES_CREATE = "ksc_Object_obj_particles_Create_0";
 
+// Create: through the particle built-ins, a type of red squares of 16 x 16 that live long, a
+// system, and an emitter whose region is the point (48, 8) streaming one particle a step.
+constexpr const char* TESTGAME_EMITTER_CREATE = "ksc_Object_obj_emitter_Create_0";
+
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
@@ -61,4 +65,5 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_BUILTINS_DRAW, TESTGAME_SHADER_CREATE,
                                                TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
                                                TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
-                                               TESTGAME_PARTICLES_CREATE, TESTGAME_PLAYER_CREATE};
+                                               TESTGAME_PARTICLES_CREATE, TESTGAME_PLAYER_CREATE,
+                                               TESTGAME_EMITTER_CREATE};

@@ -2,6 +2,7 @@
 
 #include "game/SubsystemHooks.h"
 #include "physics/ParticleDraw.h"
+#include "physics/ParticleEffect.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleTextures.h"
 
@@ -16,6 +17,7 @@ public:
     float DeepestDepth() override { return ParticleSystem_GetDeepestDepth(); }
     float NextDepth(float depth) override { return ParticleSystem_GetNextDepth(depth); }
     void DrawAtDepth(float depth) override { ParticleSystem_DrawAtDepth(depth); }
+    void ClearEffects() override { Effect_Clear(); }
 };
 
 ParticleHooks s_Hooks;

@@ -1,4 +1,5 @@
-// The step of a particle system: ageing and spawning, then motion, then appearance.
+// The step of a particle system: ageing and spawning, then motion, then appearance, then the
+// emitters' streams.
 #include <cmath>
 #include <cstdlib>
 
@@ -6,6 +7,7 @@
 #include "core/Profiler.h"
 #include "core/Random.h"
 #include "core/RuntimeError.h"
+#include "physics/ParticleEmitter.h"
 #include "physics/ParticleSystem.h"
 
 namespace {
@@ -130,6 +132,16 @@ void UpdateAppearance(ParticleSystem& s) {
     }
 }
 
+// A burst of every emitter in use that streams, from slot 0 upward.
+void Stream(const ParticleSystem& s, int32_t systemId) {
+    for (int32_t i = 0; i < s.emitterSlotCount; ++i) {
+        const ParticleEmitter* e = s.emitters[i];
+        if (e->inUse != 0 && e->streamNumber != 0) {
+            ParticleSystem_EmitterBurst(systemId, i, e->particleType, e->streamNumber);
+        }
+    }
+}
+
 }  // namespace
 
 void ParticleSystem_Update(int32_t id) {
@@ -138,6 +150,7 @@ void ParticleSystem_Update(int32_t id) {
     SpawnChildren(*s, id);
     Move(*s);
     UpdateAppearance(*s);
+    Stream(*s, id);
 }
 
 void ParticleSystem_UpdateAll() {

@@ -5,6 +5,7 @@
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "physics/ParticleEffect.h"
 #include "physics/ParticleSlotTable.h"
 
 namespace {
@@ -103,6 +104,23 @@ void ParticleSystem_FreeAll() {
         s_Systems.Remove(id);
     }
     s_Systems.FreeTable();
+    // The effects' systems went too; a system made next must not be taken for one of them.
+    Effect_ForgetSystems();
+}
+
+int64_t ParticleSystem_Room(const ParticleSystem* system, int32_t systemId, int64_t number, ParticleLimitLog& log) {
+    const int64_t room = kParticleSystemLimit - system->particleCount;
+    if (number <= room) return number;
+    if (!log.logged) {
+        g_pMainConsole->Output("part_particles_create :: particle system %d is full, it holds %lld particles at most\n",
+                               systemId, static_cast<long long>(kParticleSystemLimit));
+    }
+    log.logged = true;
+    return room;
+}
+
+void ParticleSystem_Reserve(ParticleSystem* system, int64_t needed) {
+    Reserve(*system, std::min(needed, kParticleSystemLimit));
 }
 
 int64_t ParticleSystem_Append(ParticleSystem* system, int32_t systemId, float x, float y, int32_t typeId,
@@ -110,16 +128,8 @@ int64_t ParticleSystem_Append(ParticleSystem* system, int32_t systemId, float x,
     ParticleSystem& s = *system;
     const int64_t first = s.particleCount;
     if (number < 1) return first;
-    const int64_t room = kParticleSystemLimit - s.particleCount;
-    if (number > room) {
-        if (!log.logged) {
-            g_pMainConsole->Output("part_particles_create :: particle system %d is full, it holds %lld particles at most\n",
-                                   systemId, static_cast<long long>(kParticleSystemLimit));
-        }
-        log.logged = true;
-        number = room;
-        if (number < 1) return first;
-    }
+    number = ParticleSystem_Room(system, systemId, number, log);
+    if (number < 1) return first;
     Reserve(s, s.particleCount + number);
     for (int64_t i = 0; i < number; ++i) Particle_Create(x, y, typeId, &s.particles[s.particleCount++]);
     return first;

@@ -52,7 +52,7 @@ void ParticleSystem_SetDepth(int32_t id, float depth);
 void ParticleSystem_SetPosition(int32_t id, float x, float y);
 void ParticleSystem_SetAutomaticUpdate(int32_t id, bool on);
 void ParticleSystem_SetAutomaticDraw(int32_t id, bool on);
-// Clears and frees every system, then the table.
+// Clears and frees every system, then the table (the effects' systems with the rest).
 void ParticleSystem_FreeAll();
 
 // ---- Particles ----------------------------------------------------------------------------------
@@ -77,6 +77,11 @@ void ParticleSystem_UpdateAll();
 struct ParticleLimitLog {
     bool logged = false;
 };
+// The part of number that the system can still hold; when it cannot hold them all, the limit
+// is logged (once per log).
+int64_t ParticleSystem_Room(const ParticleSystem* system, int32_t systemId, int64_t number, ParticleLimitLog& log);
+// Room in the particle array for `needed` particles (at most the limit).
+void ParticleSystem_Reserve(ParticleSystem* system, int64_t needed);
 // Appends up to number particles of an existing type to an existing system (the limit
 // applies); answers the index of the first new particle.
 int64_t ParticleSystem_Append(ParticleSystem* system, int32_t systemId, float x, float y, int32_t typeId,

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "physics/ParticleEffect.h"
 #include "physics/ParticleSlotTable.h"
 
 namespace {
@@ -57,6 +58,7 @@ void ParticleType_FreeAll() {
         if (s_Types.slots[id] != nullptr) s_Types.Remove(id);
     }
     s_Types.FreeTable();
+    Effect_ForgetTypes();
 }
 
 void ParticleType_SetShape(int32_t id, int32_t shape) {

@@ -64,7 +64,7 @@ void ParticleType_Clear(int32_t id);
 bool ParticleType_Exists(int32_t id);
 // The record of an existing type, else null.
 ParticleType* ParticleType_Get(int32_t id);
-// Frees every type and the table.
+// Frees every type and the table; the effects make their types again on their next use.
 void ParticleType_FreeAll();
 
 // ---- Setters: values are stored as given ------------------------------------------------------

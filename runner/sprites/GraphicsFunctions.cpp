@@ -1,7 +1,6 @@
 // The registration of the graphics family: 286 names served by 254 handlers, in their fixed
 // order. Every colour name and its colour twin share one handler, as do the four names of
 // make_colour_rgb, the two of make_colour_hsv and skeleton_animation_get with its _ext form.
-// The tile and skeleton names report that their back ends are not part of this runner yet.
 #include "sprites/GraphicsFunctions.h"
 
 #include <cstddef>
@@ -24,31 +23,9 @@ constexpr GraphicsEntry Entry(const char* name) {
     return {name, Padded<N, Handler>, N};
 }
 
-// A name as a template argument, so that each not-yet-built name has a handler of its own.
-template <size_t Length>
-struct FixedName {
-    char text[Length] = {};
-    constexpr FixedName(const char (&name)[Length]) {
-        for (size_t i = 0; i < Length; ++i) text[i] = name[i];
-    }
-};
-
-// A handler that raises the run-time error naming its built-in (the one being called, when two
-// names share it).
-template <FixedName Name>
-void F_NotBuilt(DynValue*, CInstance*, CInstance*, int, DynValue*) {
-    const BuiltinFunctionEntry* current = g_pCurrentFunction;
-    const bool named = current != nullptr && current->handler == &F_NotBuilt<Name>;
-    Graphics_NotAvailable(named ? current->name : Name.text);
-}
-
-template <FixedName Name>
-constexpr GraphicsEntry NotBuilt(int argc) {
-    return {Name.text, F_NotBuilt<Name>, argc};
-}
-
-// The shared handler of the skeleton animation name and its _ext form.
-constexpr BuiltinHandler kSkeletonAnimationGet = F_NotBuilt<"skeleton_animation_get">;
+// The shared handler of the skeleton animation name and its _ext form (it reads its arguments
+// itself: the track only when exactly one came).
+constexpr BuiltinHandler kSkeletonAnimationGet = F_SkeletonAnimationGet;
 
 const GraphicsEntry kGraphicsFamily[] = {
     Entry<0, F_DisplayGetWidth>("display_get_width"),
@@ -251,41 +228,41 @@ const GraphicsEntry kGraphicsFamily[] = {
     Entry<3, F_DrawBackgroundTiled>("draw_background_tiled"),
     Entry<7, F_DrawBackgroundTiledExt>("draw_background_tiled_ext"),
     Entry<1, F_ShaderEnableCornerId>("shader_enable_corner_id"),
-    NotBuilt<"tile_get_x">(1),
-    NotBuilt<"tile_get_y">(1),
-    NotBuilt<"tile_get_left">(1),
-    NotBuilt<"tile_get_top">(1),
-    NotBuilt<"tile_get_width">(1),
-    NotBuilt<"tile_get_height">(1),
-    NotBuilt<"tile_get_depth">(1),
-    NotBuilt<"tile_get_visible">(1),
-    NotBuilt<"tile_get_xscale">(1),
-    NotBuilt<"tile_get_yscale">(1),
-    NotBuilt<"tile_get_blend">(1),
-    NotBuilt<"tile_get_alpha">(1),
-    NotBuilt<"tile_get_background">(1),
-    NotBuilt<"tile_set_visible">(2),
-    NotBuilt<"tile_set_background">(2),
-    NotBuilt<"tile_set_region">(5),
-    NotBuilt<"tile_set_position">(3),
-    NotBuilt<"tile_set_depth">(2),
-    NotBuilt<"tile_set_scale">(3),
-    NotBuilt<"tile_set_blend">(2),
-    NotBuilt<"tile_set_alpha">(2),
-    NotBuilt<"tile_get_count">(0),
-    NotBuilt<"tile_get_id">(1),
-    NotBuilt<"tile_get_ids">(0),
-    NotBuilt<"tile_get_ids_at_depth">(1),
-    NotBuilt<"tile_add">(8),
-    NotBuilt<"tile_exists">(1),
-    NotBuilt<"tile_delete">(1),
-    NotBuilt<"tile_layer_hide">(1),
-    NotBuilt<"tile_layer_show">(1),
-    NotBuilt<"tile_layer_delete">(1),
-    NotBuilt<"tile_layer_shift">(3),
-    NotBuilt<"tile_layer_find">(3),
-    NotBuilt<"tile_layer_delete_at">(3),
-    NotBuilt<"tile_layer_depth">(2),
+    Entry<1, F_TileGetX>("tile_get_x"),
+    Entry<1, F_TileGetY>("tile_get_y"),
+    Entry<1, F_TileGetLeft>("tile_get_left"),
+    Entry<1, F_TileGetTop>("tile_get_top"),
+    Entry<1, F_TileGetWidth>("tile_get_width"),
+    Entry<1, F_TileGetHeight>("tile_get_height"),
+    Entry<1, F_TileGetDepth>("tile_get_depth"),
+    Entry<1, F_TileGetVisible>("tile_get_visible"),
+    Entry<1, F_TileGetXScale>("tile_get_xscale"),
+    Entry<1, F_TileGetYScale>("tile_get_yscale"),
+    Entry<1, F_TileGetBlend>("tile_get_blend"),
+    Entry<1, F_TileGetAlpha>("tile_get_alpha"),
+    Entry<1, F_TileGetBackground>("tile_get_background"),
+    Entry<2, F_TileSetVisible>("tile_set_visible"),
+    Entry<2, F_TileSetBackground>("tile_set_background"),
+    Entry<5, F_TileSetRegion>("tile_set_region"),
+    Entry<3, F_TileSetPosition>("tile_set_position"),
+    Entry<2, F_TileSetDepth>("tile_set_depth"),
+    Entry<3, F_TileSetScale>("tile_set_scale"),
+    Entry<2, F_TileSetBlend>("tile_set_blend"),
+    Entry<2, F_TileSetAlpha>("tile_set_alpha"),
+    Entry<0, F_TileGetCount>("tile_get_count"),
+    Entry<1, F_TileGetId>("tile_get_id"),
+    Entry<0, F_TileGetIds>("tile_get_ids"),
+    Entry<1, F_TileGetIdsAtDepth>("tile_get_ids_at_depth"),
+    Entry<8, F_TileAdd>("tile_add"),
+    Entry<1, F_TileExists>("tile_exists"),
+    Entry<1, F_TileDelete>("tile_delete"),
+    Entry<1, F_TileLayerHide>("tile_layer_hide"),
+    Entry<1, F_TileLayerShow>("tile_layer_show"),
+    Entry<1, F_TileLayerDelete>("tile_layer_delete"),
+    Entry<3, F_TileLayerShift>("tile_layer_shift"),
+    Entry<3, F_TileLayerFind>("tile_layer_find"),
+    Entry<3, F_TileLayerDeleteAt>("tile_layer_delete_at"),
+    Entry<2, F_TileLayerDepth>("tile_layer_depth"),
     Entry<2, F_SurfaceCreate>("surface_create"),
     Entry<3, F_SurfaceCreateExt>("surface_create_ext"),
     Entry<3, F_SurfaceResize>("surface_resize"),
@@ -312,29 +289,29 @@ const GraphicsEntry kGraphicsFamily[] = {
     Entry<3, F_SurfaceGetPixelExt>("surface_getpixel_ext"),
     Entry<4, F_SurfaceCopy>("surface_copy"),
     Entry<8, F_SurfaceCopyPart>("surface_copy_part"),
-    NotBuilt<"skeleton_animation_set">(1),
+    Entry<1, F_SkeletonAnimationSet>("skeleton_animation_set"),
     {"skeleton_animation_get", kSkeletonAnimationGet, 0},
-    NotBuilt<"skeleton_animation_mix">(3),
-    NotBuilt<"skeleton_animation_set_ext">(2),
+    Entry<3, F_SkeletonAnimationMix>("skeleton_animation_mix"),
+    Entry<2, F_SkeletonAnimationSetExt>("skeleton_animation_set_ext"),
     {"skeleton_animation_get_ext", kSkeletonAnimationGet, 1},
-    NotBuilt<"skeleton_animation_get_duration">(1),
-    NotBuilt<"skeleton_animation_clear">(1),
-    NotBuilt<"skeleton_skin_set">(1),
-    NotBuilt<"skeleton_skin_get">(0),
-    NotBuilt<"skeleton_attachment_set">(2),
-    NotBuilt<"skeleton_attachment_get">(1),
-    NotBuilt<"skeleton_attachment_create">(8),
-    NotBuilt<"skeleton_collision_draw_set">(1),
-    NotBuilt<"skeleton_bone_data_get">(2),
-    NotBuilt<"skeleton_bone_data_set">(2),
-    NotBuilt<"skeleton_bone_state_get">(2),
-    NotBuilt<"skeleton_bone_state_set">(2),
-    NotBuilt<"draw_skeleton">(11),
-    NotBuilt<"draw_skeleton_time">(11),
-    NotBuilt<"draw_skeleton_collision">(9),
-    NotBuilt<"skeleton_animation_list">(2),
-    NotBuilt<"skeleton_skin_list">(2),
-    NotBuilt<"skeleton_slot_data">(2),
+    Entry<1, F_SkeletonAnimationGetDuration>("skeleton_animation_get_duration"),
+    Entry<1, F_SkeletonAnimationClear>("skeleton_animation_clear"),
+    Entry<1, F_SkeletonSkinSet>("skeleton_skin_set"),
+    Entry<0, F_SkeletonSkinGet>("skeleton_skin_get"),
+    Entry<2, F_SkeletonAttachmentSet>("skeleton_attachment_set"),
+    Entry<1, F_SkeletonAttachmentGet>("skeleton_attachment_get"),
+    Entry<8, F_SkeletonAttachmentCreate>("skeleton_attachment_create"),
+    Entry<1, F_SkeletonCollisionDrawSet>("skeleton_collision_draw_set"),
+    Entry<2, F_SkeletonBoneDataGet>("skeleton_bone_data_get"),
+    Entry<2, F_SkeletonBoneDataSet>("skeleton_bone_data_set"),
+    Entry<2, F_SkeletonBoneStateGet>("skeleton_bone_state_get"),
+    Entry<2, F_SkeletonBoneStateSet>("skeleton_bone_state_set"),
+    Entry<11, F_DrawSkeleton>("draw_skeleton"),
+    Entry<11, F_DrawSkeletonTime>("draw_skeleton_time"),
+    Entry<9, F_DrawSkeletonCollision>("draw_skeleton_collision"),
+    Entry<2, F_SkeletonAnimationList>("skeleton_animation_list"),
+    Entry<2, F_SkeletonSkinList>("skeleton_skin_list"),
+    Entry<2, F_SkeletonSlotData>("skeleton_slot_data"),
     Entry<1, F_DrawEnableSwfAA>("draw_enable_swf_aa"),
     Entry<1, F_DrawSetSwfAALevel>("draw_set_swf_aa_level"),
     Entry<0, F_DrawGetSwfAALevel>("draw_get_swf_aa_level"),

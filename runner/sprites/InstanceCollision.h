@@ -45,6 +45,8 @@ struct SkeletonCollisionHooks {
 extern SkeletonCollisionHooks g_SkeletonCollisionHooks;
 // Puts the entries that report themselves back.
 void Collision_ResetSkeletonHooks();
+// True when the skeleton code has put its own entries in place.
+bool Collision_SkeletonHooksInstalled();
 
 // Makes these tests the instance commands' shape tests (g_CollisionHooks).
 void Collision_InstallCommandHooks();

@@ -42,3 +42,5 @@ constexpr SkeletonCollisionHooks kMissing{MissingBoundingBox, MissingPoint,    M
 SkeletonCollisionHooks g_SkeletonCollisionHooks = kMissing;
 
 void Collision_ResetSkeletonHooks() { g_SkeletonCollisionHooks = kMissing; }
+
+bool Collision_SkeletonHooksInstalled() { return g_SkeletonCollisionHooks.collidePoint != kMissing.collidePoint; }

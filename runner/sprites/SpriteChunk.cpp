@@ -53,7 +53,8 @@ bool CSprite::LoadFromChunk(const DataFileView& view, uint64_t offset) {
             const uint32_t atlasLength = view.U32(offset + 76);
             const uint32_t values[3] = {view.U32(offset + 80), view.U32(offset + 84), view.U32(offset + 88)};
             const uint64_t data = offset + kSkeletonHead;
-            if (!view.Has(data, static_cast<uint64_t>(skeletonLength) + atlasLength)) return Fail(this);
+            // The two texts, then the atlas page's PNG.
+            if (!view.Has(data, static_cast<uint64_t>(skeletonLength) + atlasLength + values[0])) return Fail(this);
             if (g_SpriteSpecialHooks.loadSkeleton)
                 m_pSkeleton = g_SpriteSpecialHooks.loadSkeleton(this, view.base + data, skeletonLength,
                                                                 view.base + data + skeletonLength, atlasLength, values);

@@ -1,5 +1,6 @@
 // The graphics device on OpenGL 3.3 core, through an SDL window.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -332,12 +333,26 @@ private:
 // ---------------------------------------------------------------------------------
 // Creation and the frame
 
+namespace {
+
+// A software renderer (Mesa's llvmpipe) frees its per-frame bins and vertex stores at every
+// present and allocates them again for the next frame. With the C library's default trim
+// threshold the freed top of the heap went back to the kernel each time and came back as fresh
+// zeroed pages, a page fault per 4 KB: about a third of a 10,000-sprite frame. The process keeps
+// up to this much freed heap instead.
+constexpr int kKeptFreeHeapBytes = 128 << 20;
+
+void KeepFreedHeap() { mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes); }
+
+}  // namespace
+
 bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     if (window == nullptr || width == 0 || height == 0) {
         GfxLog("GfxDevice: %s\n", "no window or an empty back buffer");
         return false;
     }
     m_Window = window;
+    KeepFreedHeap();
     GfxDevice_PrepareWindowAttributes();
     m_Context = SDL_GL_CreateContext(window);
     if (m_Context == nullptr) {

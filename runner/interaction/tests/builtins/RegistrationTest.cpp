@@ -166,17 +166,5 @@ TEST_F(Registration, GamepadFamilyHasEighteenNamesFlaggedAndStartsFourPads) {
     EXPECT_EQ(Call("gamepad_get_device_count").Real(), 0);
 }
 
-TEST_F(Registration, NamesOfLaterPartsRaiseAnErrorNamingThemselves) {
-    for (const char* name : {"date_current_datetime", "date_get_year", "external_call"}) {
-        guard_.ClearText();
-        Reports().clear();
-        const int code = CatchExit([&] { Call(name); });
-        EXPECT_EQ(code, 1) << name;
-        ASSERT_EQ(Reports().size(), 1u) << name;
-        EXPECT_EQ(Reports()[0].message, std::string(name) + ": not available in this build");
-        EXPECT_TRUE(Reports()[0].fatal);
-    }
-}
-
 }  // namespace
 }  // namespace interaction_test

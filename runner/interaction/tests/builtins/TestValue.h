@@ -13,6 +13,7 @@ namespace interaction_test {
 struct Value : DynValue {
     Value() { DynValue_SetUndefinedRaw(this); }
     Value(double d) { *static_cast<DynValue*>(this) = DynValue_Real(d); }
+    Value(int i) : Value(static_cast<double>(i)) {}
     Value(const char* text) {
         DynValue_SetUndefinedRaw(this);
         DynValue_SetString(this, text);
@@ -46,7 +47,7 @@ inline Value CallBuiltin(const char* name, std::initializer_list<Value> argument
     int id = -1;
     Value result;
     if (!Code_Function_Find(name, &id)) return result;
-    DynValue* argv[16];
+    DynValue* argv[32];
     int n = 0;
     for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
     Function_CallByIndex(self, other, &result, n, id, argv);

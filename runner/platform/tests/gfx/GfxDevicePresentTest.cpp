@@ -77,14 +77,15 @@ void DrawRedBand(GfxDevice& device) {
 
 void ExpectRedBandOnTop(SDL_Window* window, const char* when) {
     // The X server shows a swapped frame a moment after the swap returns: read the window until
-    // the band is there or a second has passed.
+    // the band is there or five seconds have passed (a loaded machine's
+    // X server can take that long).
     const auto banded = [](const WindowPixels& p) {
         for (int y = 0; y < kH; ++y)
             if (p.rgb[static_cast<size_t>(y * kW + 5)] != (y < 8 ? 0xFF0000u : 0x0000FFu)) return false;
         return true;
     };
     WindowPixels shown = GrabWindow(window, kW, kH);
-    for (int i = 0; i < 50 && shown.ok && !banded(shown); ++i) {
+    for (int i = 0; i < 250 && shown.ok && !banded(shown); ++i) {
         SDL_Delay(20);
         shown = GrabWindow(window, kW, kH);
     }

@@ -100,12 +100,13 @@ TEST_F(GraphicsRegistrationTest, MissingArgumentsAreUndefinedNotReadPastTheCall)
     EXPECT_EQ(Call("draw_get_alpha", {7, 8}).Real(), 1.0);
 }
 
-TEST_F(GraphicsRegistrationTest, NamesNotBuiltYetRaiseAnErrorNamingThemselves) {
-    for (const char* name : {"tile_get_x", "tile_layer_depth", "draw_skeleton", "skeleton_animation_get",
-                             "skeleton_animation_get_ext"}) {
-        EXPECT_THROW(Call(name, {0, 0, 0, 0}), FatalError) << name;
-        EXPECT_EQ(s_LastError, std::string(name) + ": not available in this build");
-    }
+TEST_F(GraphicsRegistrationTest, SkeletonNamesWithoutASkeletonAnswerTheirNoStateValues) {
+    // No calling instance has a skeleton state here.
+    EXPECT_EQ(Call("skeleton_animation_get").Text(), "");
+    EXPECT_EQ(Call("skeleton_animation_get_ext", {2}).Text(), "");
+    EXPECT_EQ(Call("skeleton_animation_set", {"walk"}).Real(), 0.0);
+    EXPECT_EQ(Call("skeleton_skin_set", {"red"}).Real(), -1.0);
+    EXPECT_EQ(Call("draw_skeleton", {0, "walk", "", 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1}).Real(), -1.0);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// Animations applied to a skeleton (keys interpolated linearly; attachment keys step) and the
+// animation state: tracks, looping and the mixing of one animation into the next.
+#include <algorithm>
+#include <cmath>
+
+#include "sprites/skeleton/SkeletonRuntime.h"
+
+namespace skel {
+
+namespace {
+
+// The key at or before the time, and how far the time lies towards the next one.
+bool KeyAt(const std::vector<float>& times, float time, size_t* key, float* toward) {
+    if (times.empty() || time < times.front()) return false;
+    size_t k = std::upper_bound(times.begin(), times.end(), time) - times.begin() - 1;
+    *key = k;
+    *toward = 0.0f;
+    if (k + 1 < times.size()) {
+        const float span = times[k + 1] - times[k];
+        *toward = span > 0.0f ? (time - times[k]) / span : 0.0f;
+    }
+    return true;
+}
+
+float Wrap180(float degrees) {
+    while (degrees > 180.0f) degrees -= 360.0f;
+    while (degrees < -180.0f) degrees += 360.0f;
+    return degrees;
+}
+
+// Value v (of `width` per key) at the time.
+float Value(const Timeline& t, size_t key, float toward, size_t width, size_t v, bool angle) {
+    const float a = t.values[key * width + v];
+    if (key + 1 >= t.times.size()) return a;
+    const float b = t.values[(key + 1) * width + v];
+    return a + (angle ? Wrap180(b - a) : b - a) * toward;
+}
+
+}  // namespace
+
+void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha) {
+    if (loop && animation.duration > 0.0f) time = std::fmod(time, animation.duration);
+    for (const Timeline& t : animation.timelines) {
+        size_t key = 0;
+        float toward = 0.0f;
+        if (!KeyAt(t.times, time, &key, &toward)) continue;
+        if (t.type == TimelineType::Attachment) {
+            Slot& slot = skeleton->slots[static_cast<size_t>(t.index)];
+            const std::string& name = t.names[key];
+            slot.attachment = name.empty() ? nullptr : skeleton->GetAttachment(t.index, name);
+            continue;
+        }
+        if (t.type == TimelineType::Colour) {
+            Slot& slot = skeleton->slots[static_cast<size_t>(t.index)];
+            float* channels[4] = {&slot.r, &slot.g, &slot.b, &slot.a};
+            for (size_t c = 0; c < 4; ++c) *channels[c] += (Value(t, key, toward, 4, c, false) - *channels[c]) * alpha;
+            continue;
+        }
+        Bone& bone = skeleton->bones[static_cast<size_t>(t.index)];
+        switch (t.type) {
+            case TimelineType::Rotate:
+                bone.rotation += Wrap180(bone.data->rotation + Value(t, key, toward, 1, 0, true) - bone.rotation) * alpha;
+                break;
+            case TimelineType::Translate:
+                bone.x += (bone.data->x + Value(t, key, toward, 2, 0, false) - bone.x) * alpha;
+                bone.y += (bone.data->y + Value(t, key, toward, 2, 1, false) - bone.y) * alpha;
+                break;
+            case TimelineType::Scale:
+                bone.scaleX += (bone.data->scaleX * Value(t, key, toward, 2, 0, false) - bone.scaleX) * alpha;
+                bone.scaleY += (bone.data->scaleY * Value(t, key, toward, 2, 1, false) - bone.scaleY) * alpha;
+                break;
+            default: break;
+        }
+    }
+}
+
+void AnimationState::SetAnimation(int32_t track, const Animation* animation, bool loop) {
+    if (track < 0) return;
+    if (static_cast<size_t>(track) >= tracks.size()) tracks.resize(static_cast<size_t>(track) + 1);
+    TrackEntry& e = tracks[static_cast<size_t>(track)];
+    TrackEntry next;
+    next.animation = animation;
+    next.loop = loop;
+    if (e.animation != nullptr && animation != nullptr) {
+        const auto mix = mixes.find({e.animation->name, animation->name});
+        next.mixDuration = mix != mixes.end() ? mix->second : defaultMix;
+        if (next.mixDuration > 0.0f) {
+            next.previous = e.animation;
+            next.previousTime = e.time;
+            next.previousLoop = e.loop;
+        }
+    }
+    e = next;
+}
+
+void AnimationState::ClearTrack(int32_t track) {
+    if (track >= 0 && static_cast<size_t>(track) < tracks.size()) tracks[static_cast<size_t>(track)] = TrackEntry{};
+}
+
+const Animation* AnimationState::Current(int32_t track) const {
+    if (track < 0 || static_cast<size_t>(track) >= tracks.size()) return nullptr;
+    return tracks[static_cast<size_t>(track)].animation;
+}
+
+void AnimationState::Update(float delta) {
+    for (TrackEntry& e : tracks) {
+        if (e.animation == nullptr) continue;
+        e.time += delta;
+        if (e.previous == nullptr) continue;
+        e.previousTime += delta;
+        e.mixTime += delta;
+        if (e.mixTime >= e.mixDuration) e.previous = nullptr;
+    }
+}
+
+void AnimationState::Apply(Skeleton* skeleton) const {
+    for (const TrackEntry& e : tracks) {
+        if (e.animation == nullptr) continue;
+        if (e.previous != nullptr && e.mixDuration > 0.0f) {
+            Animation_Apply(*e.previous, skeleton, e.previousTime, e.previousLoop, 1.0f);
+            Animation_Apply(*e.animation, skeleton, e.time, e.loop, std::min(1.0f, e.mixTime / e.mixDuration));
+        } else {
+            Animation_Apply(*e.animation, skeleton, e.time, e.loop, 1.0f);
+        }
+    }
+}
+
+}  // namespace skel

@@ -1,0 +1,333 @@
+// Skeleton JSON: "bones" (name, parent, length, x, y, rotation, scaleX, scaleY), "slots" (name,
+// bone, color, attachment), "skins" (skin → slot → attachment name → attachment) and
+// "animations" (name → "bones" and "slots" timelines). Objects keep the order of the text.
+// "ik", "events" and draw-order keys are read past.
+#include <json-c/json.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "sprites/skeleton/SkeletonRuntime.h"
+
+namespace skel {
+
+namespace {
+
+struct Failure {
+    std::string why;
+};
+
+float Number(json_object* o, const char* key, float fallback) {
+    json_object* v = nullptr;
+    if (!json_object_object_get_ex(o, key, &v)) return fallback;
+    if (!json_object_is_type(v, json_type_double) && !json_object_is_type(v, json_type_int)) return fallback;
+    return static_cast<float>(json_object_get_double(v));
+}
+
+std::string Text(json_object* o, const char* key, const std::string& fallback = "") {
+    json_object* v = nullptr;
+    if (!json_object_object_get_ex(o, key, &v) || !json_object_is_type(v, json_type_string)) return fallback;
+    return json_object_get_string(v);
+}
+
+json_object* Member(json_object* o, const char* key, json_type type) {
+    json_object* v = nullptr;
+    if (o == nullptr || !json_object_object_get_ex(o, key, &v) || !json_object_is_type(v, type)) return nullptr;
+    return v;
+}
+
+std::vector<float> Floats(json_object* o, const char* key) {
+    std::vector<float> out;
+    json_object* a = Member(o, key, json_type_array);
+    if (a == nullptr) return out;
+    const size_t n = json_object_array_length(a);
+    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<float>(json_object_get_double(json_object_array_get_idx(a, i))));
+    return out;
+}
+
+// "rrggbbaa" as four values 0..1 (white for anything else).
+void Colour(const std::string& hex, float out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = 1.0f;
+    if (hex.size() != 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return;
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<float>(std::strtol(hex.substr(size_t(i) * 2, 2).c_str(), nullptr, 16)) / 255.0f;
+}
+
+void ReadTriangles(json_object* o, int32_t vertexCount, Attachment* a) {
+    for (float f : Floats(o, "triangles")) {
+        if (!(f >= 0.0f) || f >= static_cast<float>(vertexCount)) throw Failure{"triangle index outside mesh " + a->name};
+        a->triangles.push_back(static_cast<uint16_t>(f));
+    }
+    if (a->triangles.size() % 3 != 0) throw Failure{"mesh " + a->name + " has an incomplete triangle"};
+}
+
+void PlaceInRegion(const Atlas& atlas, const std::string& path, Attachment* a) {
+    const AtlasRegion* region = atlas.FindRegion(path);
+    if (region == nullptr) throw Failure{"Region not found: " + path};
+    a->atlas = &atlas;
+    a->page = region->page;
+    if (a->type == AttachmentType::Region) {
+        // Corners bottom left, top left, top right, bottom right.
+        const float u[4] = {region->u, region->u, region->u2, region->u2};
+        const float v[4] = {region->v2, region->v, region->v, region->v2};
+        for (int i = 0; i < 4; ++i) a->uvs[i * 2] = u[i], a->uvs[i * 2 + 1] = v[i];
+        return;
+    }
+    a->meshUVs.resize(a->regionUVs.size());
+    for (size_t i = 0; i + 1 < a->regionUVs.size(); i += 2) {
+        a->meshUVs[i] = region->u + a->regionUVs[i] * (region->u2 - region->u);
+        a->meshUVs[i + 1] = region->v + a->regionUVs[i + 1] * (region->v2 - region->v);
+    }
+}
+
+std::shared_ptr<Attachment> ReadAttachment(json_object* o, const std::string& key, const Atlas& atlas,
+                                           const SkeletonData& data) {
+    auto a = std::make_shared<Attachment>();
+    a->name = Text(o, "name", key);
+    const std::string type = Text(o, "type", "region");
+    const std::string path = Text(o, "path", a->name);
+    if (type == "region") {
+        a->type = AttachmentType::Region;
+        a->x = Number(o, "x", 0), a->y = Number(o, "y", 0), a->rotation = Number(o, "rotation", 0);
+        a->scaleX = Number(o, "scaleX", 1), a->scaleY = Number(o, "scaleY", 1);
+        a->width = Number(o, "width", 32), a->height = Number(o, "height", 32);
+        a->UpdateOffset();
+        PlaceInRegion(atlas, path, a.get());
+    } else if (type == "boundingbox") {
+        a->type = AttachmentType::BoundingBox;
+        a->vertices = Floats(o, "vertices");
+        a->vertexCount = static_cast<int32_t>(a->vertices.size() / 2);
+    } else if (type == "mesh") {
+        a->type = AttachmentType::Mesh;
+        a->vertices = Floats(o, "vertices");
+        a->regionUVs = Floats(o, "uvs");
+        if (a->vertices.size() % 2 != 0 || a->regionUVs.size() != a->vertices.size())
+            throw Failure{"mesh " + a->name + " has uvs unlike its vertices"};
+        a->vertexCount = static_cast<int32_t>(a->vertices.size() / 2);
+        if (size_t(a->vertexCount) > 65536) throw Failure{"mesh " + a->name + " has too many vertices"};
+        ReadTriangles(o, a->vertexCount, a.get());
+        PlaceInRegion(atlas, path, a.get());
+    } else if (type == "skinnedmesh" || type == "weightedmesh") {
+        a->type = AttachmentType::SkinnedMesh;
+        a->regionUVs = Floats(o, "uvs");
+        a->vertexCount = static_cast<int32_t>(a->regionUVs.size() / 2);
+        if (size_t(a->vertexCount) > 65536) throw Failure{"mesh " + a->name + " has too many vertices"};
+        const std::vector<float> v = Floats(o, "vertices");
+        size_t i = 0;
+        for (int32_t vertex = 0; vertex < a->vertexCount; ++vertex) {
+            if (i >= v.size()) throw Failure{"skinned mesh " + a->name + " is missing vertices"};
+            const float count = v[i++];
+            if (!(count >= 0.0f) || count > 1000.0f || i + size_t(count) * 4 > v.size())
+                throw Failure{"skinned mesh " + a->name + " is missing vertices"};
+            a->bones.push_back(static_cast<int32_t>(count));
+            for (int32_t k = 0; k < static_cast<int32_t>(count); ++k) {
+                const float bone = v[i++];
+                if (!(bone >= 0.0f) || bone >= static_cast<float>(data.bones.size()))
+                    throw Failure{"skinned mesh " + a->name + " names a missing bone"};
+                a->bones.push_back(static_cast<int32_t>(bone));
+                a->weights.push_back(v[i++]), a->weights.push_back(v[i++]), a->weights.push_back(v[i++]);
+            }
+        }
+        ReadTriangles(o, a->vertexCount, a.get());
+        PlaceInRegion(atlas, path, a.get());
+    } else {
+        throw Failure{"Unknown attachment type: " + type};
+    }
+    return a;
+}
+
+void ReadBones(json_object* root, SkeletonData* data) {
+    json_object* bones = Member(root, "bones", json_type_array);
+    if (bones == nullptr) return;
+    for (size_t i = 0; i < json_object_array_length(bones); ++i) {
+        json_object* b = json_object_array_get_idx(bones, i);
+        BoneData bone;
+        bone.name = Text(b, "name");
+        const std::string parent = Text(b, "parent");
+        if (!parent.empty()) {
+            bone.parent = data->FindBone(parent);
+            if (bone.parent < 0) throw Failure{"Parent bone not found: " + parent};
+        }
+        bone.length = Number(b, "length", 0), bone.x = Number(b, "x", 0), bone.y = Number(b, "y", 0);
+        bone.rotation = Number(b, "rotation", 0);
+        bone.scaleX = Number(b, "scaleX", 1), bone.scaleY = Number(b, "scaleY", 1);
+        json_object* flag = nullptr;
+        if (json_object_object_get_ex(b, "inheritScale", &flag)) bone.inheritScale = json_object_get_boolean(flag);
+        if (json_object_object_get_ex(b, "inheritRotation", &flag)) bone.inheritRotation = json_object_get_boolean(flag);
+        data->bones.push_back(bone);
+    }
+}
+
+void ReadSlots(json_object* root, SkeletonData* data) {
+    json_object* slots = Member(root, "slots", json_type_array);
+    if (slots == nullptr) return;
+    for (size_t i = 0; i < json_object_array_length(slots); ++i) {
+        json_object* s = json_object_array_get_idx(slots, i);
+        SlotData slot;
+        slot.name = Text(s, "name");
+        const std::string bone = Text(s, "bone");
+        slot.bone = data->FindBone(bone);
+        if (slot.bone < 0) throw Failure{"Slot bone not found: " + bone};
+        float c[4];
+        Colour(Text(s, "color", "ffffffff"), c);
+        slot.r = c[0], slot.g = c[1], slot.b = c[2], slot.a = c[3];
+        slot.attachment = Text(s, "attachment");
+        data->slots.push_back(slot);
+    }
+}
+
+void ReadSkins(json_object* root, const Atlas& atlas, SkeletonData* data) {
+    json_object* skins = Member(root, "skins", json_type_object);
+    if (skins == nullptr) return;
+    json_object_object_foreach(skins, skinName, skinObject) {
+        Skin skin;
+        skin.name = skinName;
+        if (json_object_is_type(skinObject, json_type_object)) {
+            json_object_object_foreach(skinObject, slotName, slotObject) {
+                const int32_t slot = data->FindSlot(slotName);
+                if (slot < 0) throw Failure{std::string("Slot not found: ") + slotName};
+                if (!json_object_is_type(slotObject, json_type_object)) continue;
+                json_object_object_foreach(slotObject, attachmentName, attachmentObject) {
+                    if (!json_object_is_type(attachmentObject, json_type_object)) continue;
+                    skin.attachments[{slot, attachmentName}] = ReadAttachment(attachmentObject, attachmentName, atlas, *data);
+                }
+            }
+        }
+        if (skin.name == "default") data->defaultSkin = static_cast<int32_t>(data->skins.size());
+        data->skins.push_back(std::move(skin));
+    }
+}
+
+void ReadKeys(json_object* keys, Timeline* t, Animation* a, void (*value)(json_object*, Timeline*)) {
+    if (!json_object_is_type(keys, json_type_array)) return;
+    for (size_t i = 0; i < json_object_array_length(keys); ++i) {
+        json_object* k = json_object_array_get_idx(keys, i);
+        const float time = Number(k, "time", 0);
+        if (!t->times.empty() && time < t->times.back()) throw Failure{"keys out of order in " + a->name};
+        t->times.push_back(time);
+        value(k, t);
+        a->duration = std::max(a->duration, time);
+    }
+}
+
+void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, Animation* a) {
+    a->name = name;
+    if (json_object* bones = Member(o, "bones", json_type_object)) {
+        json_object_object_foreach(bones, boneName, timelines) {
+            const int32_t bone = data.FindBone(boneName);
+            if (bone < 0) throw Failure{std::string("Bone not found: ") + boneName};
+            if (!json_object_is_type(timelines, json_type_object)) continue;
+            json_object_object_foreach(timelines, kind, keys) {
+                Timeline t{TimelineType::Rotate, bone, {}, {}, {}};
+                const std::string k = kind;
+                if (k == "rotate") {
+                    ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) { tl->values.push_back(Number(key, "angle", 0)); });
+                } else if (k == "translate" || k == "scale") {
+                    t.type = k == "translate" ? TimelineType::Translate : TimelineType::Scale;
+                    const bool scale = t.type == TimelineType::Scale;
+                    if (scale)
+                        ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) {
+                            tl->values.push_back(Number(key, "x", 1)), tl->values.push_back(Number(key, "y", 1));
+                        });
+                    else
+                        ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) {
+                            tl->values.push_back(Number(key, "x", 0)), tl->values.push_back(Number(key, "y", 0));
+                        });
+                } else {
+                    continue;
+                }
+                if (!t.times.empty()) a->timelines.push_back(std::move(t));
+            }
+        }
+    }
+    if (json_object* slots = Member(o, "slots", json_type_object)) {
+        json_object_object_foreach(slots, slotName, timelines) {
+            const int32_t slot = data.FindSlot(slotName);
+            if (slot < 0) throw Failure{std::string("Slot not found: ") + slotName};
+            if (!json_object_is_type(timelines, json_type_object)) continue;
+            json_object_object_foreach(timelines, kind, keys) {
+                Timeline t{TimelineType::Attachment, slot, {}, {}, {}};
+                const std::string k = kind;
+                if (k == "attachment") {
+                    ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) {
+                        json_object* n = nullptr;
+                        const bool named = json_object_object_get_ex(key, "name", &n) && json_object_is_type(n, json_type_string);
+                        tl->names.push_back(named ? json_object_get_string(n) : "");
+                    });
+                } else if (k == "color") {
+                    t.type = TimelineType::Colour;
+                    ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) {
+                        float c[4];
+                        Colour(Text(key, "color", "ffffffff"), c);
+                        tl->values.insert(tl->values.end(), c, c + 4);
+                    });
+                } else {
+                    continue;
+                }
+                if (!t.times.empty()) a->timelines.push_back(std::move(t));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int32_t SkeletonData::FindBone(const std::string& name) const {
+    for (size_t i = 0; i < bones.size(); ++i)
+        if (bones[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+int32_t SkeletonData::FindSlot(const std::string& name) const {
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+int32_t SkeletonData::FindSkin(const std::string& name) const {
+    for (size_t i = 0; i < skins.size(); ++i)
+        if (skins[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+const Animation* SkeletonData::FindAnimation(const std::string& name) const {
+    for (const Animation& a : animations)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+Attachment* Skin::Find(int32_t slot, const std::string& name) const {
+    const auto it = attachments.find({slot, name});
+    return it != attachments.end() ? it->second.get() : nullptr;
+}
+
+bool SkeletonData_Read(const char* text, size_t length, const Atlas& atlas, SkeletonData* out, std::string* error) {
+    json_tokener* tokener = json_tokener_new();
+    json_object* root = length <= INT32_MAX ? json_tokener_parse_ex(tokener, text, static_cast<int>(length)) : nullptr;
+    const json_tokener_error status = json_tokener_get_error(tokener);
+    json_tokener_free(tokener);
+    if (root == nullptr || status != json_tokener_success || !json_object_is_type(root, json_type_object)) {
+        if (root != nullptr) json_object_put(root);
+        *error = "Invalid skeleton JSON";
+        return false;
+    }
+    *out = SkeletonData{};
+    try {
+        ReadBones(root, out);
+        if (out->bones.empty()) throw Failure{"The skeleton has no bones"};
+        ReadSlots(root, out);
+        ReadSkins(root, atlas, out);
+        if (json_object* animations = Member(root, "animations", json_type_object)) {
+            json_object_object_foreach(animations, name, animation) {
+                Animation a;
+                if (json_object_is_type(animation, json_type_object)) ReadAnimation(name, animation, *out, &a);
+                out->animations.push_back(std::move(a));
+            }
+        }
+    } catch (const Failure& f) {
+        json_object_put(root);
+        *error = f.why;
+        return false;
+    }
+    json_object_put(root);
+    return true;
+}
+
+}  // namespace skel

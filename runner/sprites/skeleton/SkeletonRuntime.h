@@ -1,0 +1,206 @@
+// The skeletal-animation runtime: texture atlases, skeleton data read from JSON (bones, slots
+// and draw order, skins with region, mesh, skinned-mesh and bounding-box attachments,
+// animations of bone rotation, translation and scale and of slot attachment and colour),
+// posed skeletons with world transforms, flips and the y-down mode, animation states with
+// tracks, looping and mixing, and the bounding polygons of a pose with their point and
+// segment tests. Every index read from the data is checked when it is read. IK constraints
+// and events are read past and have no effect. Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace skel {
+
+// ---- Atlas --------------------------------------------------------------------------------
+struct AtlasPage {
+    std::string name;
+    int32_t width = 0, height = 0;
+    int32_t texture = -1;  // texture index, -1 until made
+};
+
+struct AtlasRegion {
+    std::string name;
+    int32_t page = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    float u = 0, v = 0, u2 = 0, v2 = 0;
+    bool rotate = false;
+};
+
+struct Atlas {
+    std::vector<AtlasPage> pages;
+    std::vector<AtlasRegion> regions;
+    const AtlasRegion* FindRegion(const std::string& name) const;
+};
+
+// Reads atlas text; false with `error` set when it is not an atlas. The pages' sizes come from
+// their "size:" lines; textures are made later by the caller.
+bool Atlas_Read(const char* text, size_t length, Atlas* out, std::string* error);
+
+// ---- Skeleton data --------------------------------------------------------------------------
+struct BoneData {
+    std::string name;
+    int32_t parent = -1;
+    float length = 0, x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
+    bool inheritScale = true, inheritRotation = true;
+};
+
+struct SlotData {
+    std::string name;
+    int32_t bone = 0;
+    float r = 1, g = 1, b = 1, a = 1;
+    std::string attachment;  // setup attachment, empty for none
+};
+
+enum class AttachmentType { Region = 0, BoundingBox = 1, Mesh = 2, SkinnedMesh = 3 };
+
+struct Attachment {
+    AttachmentType type = AttachmentType::Region;
+    std::string name;
+    // Region.
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
+    float offset[8] = {};  // the four corners in the bone's space: bottom left, top left, top right, bottom right
+    float uvs[8] = {};
+    // Meshes and bounding boxes: vertices (x, y pairs; for a skinned mesh, per vertex a bone
+    // count and then bone index, x, y, weight for each), texture coordinates, triangles.
+    std::vector<float> vertices;
+    std::vector<int32_t> bones;     // skinned: count, then indexes, per vertex
+    std::vector<float> weights;     // skinned: x, y, weight per bone entry
+    std::vector<float> regionUVs;   // u, v per vertex within the region (0..1)
+    std::vector<float> meshUVs;     // in the page
+    std::vector<uint16_t> triangles;
+    int32_t vertexCount = 0;
+    // The page its region lies on (-1 for bounding boxes); an atlas of its own for attachments
+    // made at run time.
+    const Atlas* atlas = nullptr;
+    int32_t page = -1;
+
+    void UpdateOffset();
+};
+
+struct Skin {
+    std::string name;
+    // (slot index, attachment name) → attachment.
+    std::map<std::pair<int32_t, std::string>, std::shared_ptr<Attachment>> attachments;
+    Attachment* Find(int32_t slot, const std::string& name) const;
+};
+
+enum class TimelineType { Rotate, Translate, Scale, Attachment, Colour };
+
+struct Timeline {
+    TimelineType type;
+    int32_t index;  // bone or slot
+    std::vector<float> times;
+    std::vector<float> values;  // per key: 1 (rotate), 2 (translate, scale) or 4 (colour) values
+    std::vector<std::string> names;  // attachment keys
+};
+
+struct Animation {
+    std::string name;
+    float duration = 0;
+    std::vector<Timeline> timelines;
+};
+
+struct SkeletonData {
+    std::vector<BoneData> bones;
+    std::vector<SlotData> slots;
+    std::vector<Skin> skins;
+    int32_t defaultSkin = -1;
+    std::vector<Animation> animations;
+
+    int32_t FindBone(const std::string& name) const;
+    int32_t FindSlot(const std::string& name) const;
+    int32_t FindSkin(const std::string& name) const;
+    const Animation* FindAnimation(const std::string& name) const;
+};
+
+// Reads skeleton JSON; the attachments find their regions in the atlas. False with `error` set
+// when the text is not JSON, a bone, parent, slot or region is missing, or an index of a mesh
+// lies outside its vertices.
+bool SkeletonData_Read(const char* text, size_t length, const Atlas& atlas, SkeletonData* out, std::string* error);
+
+// ---- Posed skeleton -------------------------------------------------------------------------
+// The y axis points down when this is on (it is switched on by the first skeleton drawing and
+// stays on).
+void Skeleton_SetYDown(bool on);
+bool Skeleton_YDown();
+
+struct Bone {
+    const BoneData* data;
+    float x, y, rotation, scaleX, scaleY;
+    float m00 = 1, m01 = 0, m10 = 0, m11 = 1, worldX = 0, worldY = 0;
+    float worldRotation = 0, worldScaleX = 1, worldScaleY = 1;
+};
+
+struct Slot {
+    const SlotData* data;
+    float r, g, b, a;
+    Attachment* attachment = nullptr;
+};
+
+class Skeleton {
+public:
+    explicit Skeleton(const SkeletonData* data);
+    const SkeletonData* data;
+    std::vector<Bone> bones;
+    std::vector<Slot> slots;
+    std::vector<int32_t> drawOrder;
+    const Skin* skin = nullptr;
+    float x = 0, y = 0;
+    float r = 1, g = 1, b = 1, a = 1;
+    bool flipX = false, flipY = false;
+
+    void SetBonesToSetupPose();
+    void SetSlotsToSetupPose();
+    // The skin by name (empty: none); false when no skin has the name.
+    bool SetSkin(const std::string& name);
+    // An attachment of the slot by name: the skin first, then the default skin.
+    Attachment* GetAttachment(int32_t slot, const std::string& name) const;
+    void UpdateWorldTransform();
+    // The world positions of an attachment on a slot (x, y pairs).
+    void WorldVertices(const Slot& slot, const Attachment& attachment, std::vector<float>* out) const;
+};
+
+// ---- Animation state ------------------------------------------------------------------------
+void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha);
+
+struct TrackEntry {
+    const Animation* animation = nullptr;
+    float time = 0;
+    bool loop = true;
+    const Animation* previous = nullptr;
+    float previousTime = 0;
+    bool previousLoop = true;
+    float mixTime = 0, mixDuration = 0;
+};
+
+class AnimationState {
+public:
+    std::map<std::pair<std::string, std::string>, float> mixes;  // (from, to) → seconds
+    float defaultMix = 0;
+    std::vector<TrackEntry> tracks;  // an entry without animation is an empty track
+
+    void SetAnimation(int32_t track, const Animation* animation, bool loop);
+    void ClearTrack(int32_t track);
+    const Animation* Current(int32_t track) const;
+    void Update(float delta);
+    void Apply(Skeleton* skeleton) const;
+};
+
+// ---- Bounds ---------------------------------------------------------------------------------
+struct Bounds {
+    std::vector<std::vector<float>> polygons;  // world x, y pairs
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    void Update(const Skeleton& skeleton);
+    bool ContainsPoint(float x, float y) const;
+    bool IntersectsSegment(float x1, float y1, float x2, float y2) const;
+};
+
+bool Polygon_ContainsPoint(const std::vector<float>& polygon, float x, float y);
+bool Polygon_IntersectsSegment(const std::vector<float>& polygon, float x1, float y1, float x2, float y2);
+
+}  // namespace skel
