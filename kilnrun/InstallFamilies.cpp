@@ -14,6 +14,7 @@
 #include "kilnrun/KilnRun.h"
 #include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
+#include "net/steam/SteamFamily.h"
 #include "physics/ParticleFunctions.h"
 #include "physics/PhysicsFunctions.h"
 #include "sprites/GameFunctions.h"
@@ -57,6 +58,7 @@ void RegisterFamily(const char* label) {
     } else if (std::strcmp(label, "Shaders..") == 0) {
         InitShaderFunctions();
         InitVertexFormatFunctions();
+        InitSteamFunctions();
         InitPushFunctions();
     }
 }

@@ -17,6 +17,7 @@
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "graphics/DebugOverlay.h"
+#include "graphics/EmbeddedImages.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
@@ -249,4 +250,5 @@ void KilnRun_InstallGraphics() {
     InstallInputReaders();
     InstallVariableReaders();
     InstallOverlayReaders();
+    EmbeddedImage_RegisterTable(kEmbeddedImageTable, kEmbeddedImageTableSize);
 }

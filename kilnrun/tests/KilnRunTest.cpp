@@ -209,6 +209,24 @@ TEST_F(KilnRunProcess, HeadlessRunEndsWithSuccessAfterTheRoomCreationCode) {
     EXPECT_EQ(r.stdoutText.find("Get Resolution"), std::string::npos) << r.stdoutText;
 }
 
+// A game with a Steam app id tries to start Steam while the shader family registers; without
+// the library that is logged and the game runs on.
+TEST_F(KilnRunProcess, AGameWithASteamAppIdRunsOnWithoutTheLibrary) {
+    kwdata::DataFileWriter w = Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true);
+    w.Header().steamAppId = 7;
+    const std::string game = Write(w, "t.win");
+    const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t shaders = r.log.find("Shaders..");
+    const size_t failed = r.log.find("Failed LoadSteamLib() call: Error loading steam_api.dll\n"
+                                     "SteamInit failed: Error loading steam_api.dll\n");
+    ASSERT_NE(failed, std::string::npos) << r.log;
+    EXPECT_LT(shaders, r.log.find("Steam_Init\nERROR: Failed to load steam_api.dll error "));
+    EXPECT_LT(failed, r.log.find("Zuna.."));
+    EXPECT_NE(r.log.find("room creation code\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Steam_Shutdown"), std::string::npos) << r.log;
+}
+
 TEST_F(KilnRunProcess, MissingDataFileIsReportedAndEndsWithExitCodeOne) {
     const std::string absent = dir_ + "/absent.win";
     for (const char* program : {KILNRUN_PATH, TESTGAME_PATH}) {

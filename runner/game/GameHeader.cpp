@@ -44,6 +44,7 @@ bool HeaderText(const DataFileView& view, const DataChunk& chunk, uint32_t at, c
 
 // The number of header bytes a format version reads.
 uint32_t HeaderLength(uint8_t format) {
+    if (format >= 13) return 124;
     if (format >= 12) return 120;
     if (format > 10) return 112;
     if (format > 9) return 104;
@@ -105,6 +106,7 @@ bool Header_ReadValues(const DataFileView& view, const DataChunk& chunk) {
     g_GameHeader.steam = (g_GameHeader.infoFlags & INFO_STEAM) != 0 || g_GameExitPathSet;
     g_ExternalsDisabled = g_GameHeader.steam || g_RunnerSettings.switchSteam;
     if (format > 9) Replace(&g_GameHeader.displayName, CopyText(display));
+    g_GameHeader.steamAppId = format >= 13 ? view.U32(chunk.offset + 120) : 0;
     if (format >= 12) {
         uint64_t bits;
         std::memcpy(&bits, view.base + chunk.offset + 112, 8);

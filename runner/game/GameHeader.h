@@ -37,6 +37,7 @@ struct GameHeaderValues {
     int32_t roomOrderCount = 0;
     int32_t* roomOrder = nullptr;      // memory-manager array
     bool steam = false;
+    uint32_t steamAppId = 0;           // formats 13 and up; 0: the game does not use Steam
     int32_t appSurfaceWidth = 0;
     int32_t appSurfaceHeight = 0;
 

@@ -172,6 +172,8 @@ public:
     virtual ~INetworkHooks() = default;
     // Socket polling and the Steam callbacks.
     virtual void Poll() {}
+    // The runner's shutdown: the sockets close and Steam shuts down.
+    virtual void Shutdown() {}
     // Finished HTTP threads and the asynchronous request list, turned into events.
     virtual void ProcessAsync() {}
     // The game ended: the asynchronous requests that belong to it go without events (open
@@ -182,8 +184,6 @@ public:
     virtual bool RunExtensionFinal() { return true; }
     // The remote debugger's turn at the end of a frame.
     virtual void DebuggerTick() {}
-    // Runner shutdown: every socket and server closed.
-    virtual void Shutdown() {}
 };
 
 class ILayerHooks {

@@ -1,7 +1,8 @@
 #include "interaction/AchievementCache.h"
 
+#include <bit>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <vector>
 
 #include "core/MemoryManager.h"
@@ -18,10 +19,21 @@ struct CacheEntry {
 };
 
 // Oldest first. Everything here runs on the main thread.
-std::deque<CacheEntry> g_Entries;
+std::list<CacheEntry> g_Entries;
 bool g_Dirty = false;
 
 constexpr int32_t kMaxBeforeAdd = 2048;
+// Steps without offers after a failed post or a dropped entry.
+constexpr int32_t kBackOffSteps = 600;
+
+// The offer's states: nothing offered, waiting for the service's answer, the answer (taken or
+// failed), and the pause after a failure.
+enum class OfferState { Idle, Waiting, Taken, Failed, BackOff };
+
+const AchievementService* g_Service = nullptr;
+OfferState g_State = OfferState::Idle;
+std::list<CacheEntry>::iterator g_Offered = g_Entries.end();
+int32_t g_BackOff = 0;
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -44,6 +56,9 @@ bool Append(int32_t kind, const char* name, uint32_t value) {
 void AchievementCache_Clear() {
     g_Entries.clear();
     g_Dirty = false;
+    g_State = OfferState::Idle;
+    g_Offered = g_Entries.end();
+    g_BackOff = 0;
 }
 
 int32_t AchievementCache_Count() { return static_cast<int32_t>(g_Entries.size()); }
@@ -88,8 +103,73 @@ void AchievementCache_Load() {
     if (g_Dirty) AchievementCache_Save();
 }
 
-// The posts wait for an online service to take them; none exists on this platform, so there is
-// nothing to offer them to.
-void AchievementCache_Step() {}
+namespace {
+
+void Remove(std::list<CacheEntry>::iterator entry) {
+    g_Entries.erase(entry);
+    g_Dirty = true;
+    AchievementCache_Save();
+}
+
+void BackOff() {
+    g_BackOff = kBackOffSteps;
+    g_State = OfferState::BackOff;
+}
+
+// Offers the oldest entry; an entry of a kind no post operation takes is dropped.
+void OfferOldest() {
+    if (g_Entries.empty()) return;
+    g_Offered = g_Entries.begin();
+    g_State = OfferState::Waiting;
+    const CacheEntry& entry = *g_Offered;
+    if (entry.kind == 1) {
+        g_Service->postInteger(entry.kind, entry.name.c_str(), static_cast<int32_t>(entry.value));
+    } else if (entry.kind == 2 || entry.kind == 3) {
+        g_Service->postFloat(entry.kind, entry.name.c_str(), std::bit_cast<float>(entry.value));
+    } else {
+        Remove(g_Offered);
+        g_Offered = g_Entries.end();
+        BackOff();
+    }
+}
+
+}  // namespace
+
+void AchievementCache_SetService(const AchievementService* service) { g_Service = service; }
+
+void AchievementCache_ServiceAnswered(bool taken) {
+    if (g_State == OfferState::Waiting) g_State = taken ? OfferState::Taken : OfferState::Failed;
+}
+
+// On this platform no service is ever named, so the step returns at once.
+void AchievementCache_Step() {
+    if (g_Service == nullptr || !g_Service->available() || g_Entries.empty()) return;
+    switch (g_State) {
+        case OfferState::Idle:
+            OfferOldest();
+            break;
+        case OfferState::Waiting:
+            break;
+        case OfferState::Taken:
+            Remove(g_Offered);
+            g_Offered = g_Entries.end();
+            g_State = OfferState::Idle;
+            break;
+        case OfferState::Failed:
+            // The failed post waits behind the others.
+            BackOff();
+            g_Entries.splice(g_Entries.end(), g_Entries, g_Offered);
+            g_Dirty = true;
+            AchievementCache_Save();
+            g_Offered = g_Entries.end();
+            break;
+        case OfferState::BackOff:
+            if (g_BackOff <= 0)
+                g_State = OfferState::Idle;
+            else
+                --g_BackOff;
+            break;
+    }
+}
 
 void AchievementCache_Shutdown() { AchievementCache_Save(); }

@@ -1,7 +1,6 @@
 #include "net/ExternalLibrary.h"
 
 #include <dlfcn.h>
-#include <strings.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "game/CommandLine.h"
 #include "net/ExternalCallbacks.h"
 #include "net/ExternalCallThunks.h"
+#include "platform/library/OSLibrary.h"
 #include "storage/LoadSave.h"
 
 namespace {
@@ -51,8 +51,7 @@ void* LoadedModule(const std::string& path) {
 
 void Extension_MapLibraryName(const char* dll, char* destination, int capacity) {
     if (capacity <= 0) return;
-    std::string name = dll != nullptr ? dll : "";
-    if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".dll") == 0) name.replace(name.size() - 4, 4, ".so");
+    const std::string name = OSLibrary_SharedName(dll);
     // The bundle first: a library written to the save area never stands in for a bundled one.
     std::string mapped = name;
     char path[LOADSAVE_NAME_CAPACITY];

@@ -4,14 +4,22 @@
 #include "net/AsyncRequest.h"
 #include "net/AsyncStep.h"
 #include "net/SocketTable.h"
+#include "net/steam/Steam.h"
 
 namespace {
 
 class NetworkHooks final : public INetworkHooks {
 public:
-    void Poll() override { Network_Process(); }
+    // Steam's callbacks follow the socket polling; Steam shuts down after the sockets.
+    void Poll() override {
+        Network_Process();
+        Steam_Process();
+    }
     void ProcessAsync() override { AsyncStep_Run(); }
-    void Shutdown() override { Network_Shutdown(); }
+    void Shutdown() override {
+        Network_Shutdown();
+        Steam_Shutdown();
+    }
     void EndGame() override { AsyncRequest_DropGameRequests(); }
 };
 

@@ -34,6 +34,7 @@ struct GameHeader {
   uint32_t infoFlags = 0;
   std::string displayName = "game";
   uint64_t optionBits = 0;
+  uint32_t steamAppId = 0;              // formats 13 and up
   // Room indexes in play order; unset means every room in index order.
   std::optional<std::vector<int32_t>> roomOrder{};
 };

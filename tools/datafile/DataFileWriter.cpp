@@ -418,7 +418,7 @@ bool DataFileBuild::WriteGEN8() {
   Text(h.displayName);
   sink_.U64(0);
   sink_.U64(h.optionBits);
-  sink_.U32(0);
+  sink_.U32(h.steamAppId);
   sink_.U32(0);
 
   size_t orderAt = start + RoomOrderPosition(h.formatVersion);

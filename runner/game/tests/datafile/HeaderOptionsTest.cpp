@@ -42,20 +42,24 @@ TEST_F(HeaderOptions, Format15InfoFlags) {
     EXPECT_NE(Log().find("InitKSCFunctions\n"), std::string::npos);
 }
 
-TEST_F(HeaderOptions, RoomOrderAndOptionBitsByFormat) {
+// Formats 13 and up carry the Steam app id before the room order; older ones have none.
+TEST_F(HeaderOptions, RoomOrderOptionBitsAndSteamAppIdByFormat) {
     struct Case {
         uint8_t format;
         uint64_t expectedBits;
-    } cases[] = {{11, ~0ull}, {12, 0x4}, {15, 0x4}, {9, ~0ull}, {7, ~0ull}};
+        uint32_t expectedAppId;
+    } cases[] = {{11, ~0ull, 0}, {12, 0x4, 0}, {13, 0x4, 4242}, {15, 0x4, 4242}, {9, ~0ull, 0}, {7, ~0ull, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
         DataFileWriter w;
         w.Header().formatVersion = c.format;
         w.Header().optionBits = 0x4;
+        w.Header().steamAppId = 4242;
         w.Header().roomOrder = std::vector<int32_t>{2, 0, 1};
         ASSERT_TRUE(Load(Build(w)));
         EXPECT_EQ(g_GameHeader.formatVersion, c.format);
         EXPECT_EQ(g_GameHeader.optionBits, c.expectedBits);
+        EXPECT_EQ(g_GameHeader.steamAppId, c.expectedAppId);
         ASSERT_EQ(g_GameHeader.roomOrderCount, 3);
         EXPECT_EQ(g_GameHeader.roomOrder[0], 2);
         EXPECT_EQ(g_GameHeader.roomOrder[2], 1);

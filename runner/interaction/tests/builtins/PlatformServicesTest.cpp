@@ -350,5 +350,89 @@ TEST_F(PlatformServices, AchievementCacheKeepsItsFileAcrossTheRun) {
     EXPECT_NE(stat(CacheFile().c_str(), &st), 0);
 }
 
+
+// A service that records the posts offered to it and is available while the test says so.
+struct RecordingService {
+    static inline bool available = true;
+    static inline std::vector<std::string> posts;
+    static const AchievementService* Get() {
+        static const AchievementService service{
+            [] { return available; },
+            [](int32_t kind, const char* name, int32_t value) {
+                posts.push_back(std::to_string(kind) + " " + name + " " + std::to_string(value));
+            },
+            [](int32_t kind, const char* name, float value) {
+                posts.push_back(std::to_string(kind) + " " + name + " " + std::to_string(value));
+            }};
+        return &service;
+    }
+};
+
+class AchievementOffers : public PlatformServices {
+protected:
+    void SetUp() override {
+        PlatformServices::SetUp();
+        RecordingService::available = true;
+        RecordingService::posts.clear();
+        AchievementCache_SetService(RecordingService::Get());
+    }
+    void TearDown() override {
+        AchievementCache_SetService(nullptr);
+        PlatformServices::TearDown();
+    }
+    static std::vector<std::string> Steps(int count) {
+        RecordingService::posts.clear();
+        for (int i = 0; i < count; ++i) AchievementCache_Step();
+        return RecordingService::posts;
+    }
+    using Posts = std::vector<std::string>;
+};
+
+TEST_F(AchievementOffers, TheOldestPostIsOfferedAndGoesWhenTaken) {
+    const std::string a = Record(1, "a", 7), b = Record(2, "b", 0x40200000);  // 2.5f
+    WriteSaveFile(kAchievementCacheFile, a + b);
+    AchievementCache_Load();
+    // No offer while the service is away.
+    RecordingService::available = false;
+    EXPECT_EQ(Steps(3), Posts{});
+    RecordingService::available = true;
+    // One offer, then waiting for the answer however many steps pass.
+    EXPECT_EQ(Steps(5), Posts{"1 a 7"});
+    AchievementCache_ServiceAnswered(true);
+    EXPECT_EQ(Steps(1), Posts{});
+    EXPECT_EQ(AchievementCache_Count(), 1);
+    EXPECT_EQ(ReadFile(CacheFile()), b);
+    EXPECT_EQ(Steps(1), Posts{"2 b 2.500000"});
+}
+
+TEST_F(AchievementOffers, AFailedPostWaitsBehindTheOthersAndOffersPauseFor600Steps) {
+    const std::string a = Record(1, "a", 1), b = Record(3, "b", 0x3F800000);  // 1.0f
+    WriteSaveFile(kAchievementCacheFile, a + b);
+    AchievementCache_Load();
+    EXPECT_EQ(Steps(1), Posts{"1 a 1"});
+    AchievementCache_ServiceAnswered(false);
+    EXPECT_EQ(Steps(1), Posts{});
+    EXPECT_EQ(ReadFile(CacheFile()), b + a);
+    EXPECT_EQ(AchievementCache_Count(), 2);
+    // 600 steps count the pause down, one more ends it, the next offers.
+    EXPECT_EQ(Steps(601), Posts{});
+    EXPECT_EQ(Steps(1), Posts{"3 b 1.000000"});
+    // An answer while nothing waits changes nothing.
+    AchievementCache_ServiceAnswered(true);
+    AchievementCache_ServiceAnswered(false);
+    EXPECT_EQ(Steps(1), Posts{});
+}
+
+TEST_F(AchievementOffers, AnEntryOfAnUnknownKindIsDroppedAndOffersPause) {
+    const std::string odd = Record(9, "odd", 1), a = Record(1, "a", 2);
+    WriteSaveFile(kAchievementCacheFile, odd + a);
+    AchievementCache_Load();
+    EXPECT_EQ(Steps(1), Posts{});
+    EXPECT_EQ(AchievementCache_Count(), 1);
+    EXPECT_EQ(ReadFile(CacheFile()), a);
+    EXPECT_EQ(Steps(601), Posts{});
+    EXPECT_EQ(Steps(1), Posts{"1 a 2"});
+}
+
 }  // namespace
 }  // namespace interaction_test
