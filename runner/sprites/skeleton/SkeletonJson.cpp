@@ -1,10 +1,12 @@
 // Skeleton JSON: "bones" (name, parent, length, x, y, rotation, scaleX, scaleY), "slots" (name,
 // bone, color, attachment), "skins" (skin → slot → attachment name → attachment) and
-// "animations" (name → "bones" and "slots" timelines). Objects keep the order of the text.
-// "ik", "events" and draw-order keys are read past.
+// "animations" (name → "bones" and "slots" timelines and "drawOrder" keys; a key's "curve" is
+// "stepped" or the four numbers of a bezier). Objects keep the order of the text. "ik" and
+// "events" are read past.
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
@@ -198,7 +200,35 @@ void ReadSkins(json_object* root, const Atlas& atlas, SkeletonData* data) {
     }
 }
 
-void ReadKeys(json_object* keys, Timeline* t, Animation* a, void (*value)(json_object*, Timeline*)) {
+// A key's "curve": none (linear), "stepped" or [cx1, cy1, cx2, cy2]. The x control values are
+// kept within 0..1 so that the curve moves forward in time.
+void ReadCurve(json_object* key, Timeline* t, const std::string& animation) {
+    CurveType type = CurveType::Linear;
+    float c[4] = {0, 0, 1, 1};
+    json_object* curve = nullptr;
+    if (json_object_object_get_ex(key, "curve", &curve) && curve != nullptr) {
+        if (json_object_is_type(curve, json_type_string) && std::string(json_object_get_string(curve)) == "stepped") {
+            type = CurveType::Stepped;
+        } else if (json_object_is_type(curve, json_type_array) && json_object_array_length(curve) == 4) {
+            type = CurveType::Bezier;
+            for (size_t i = 0; i < 4; ++i) {
+                json_object* n = json_object_array_get_idx(curve, i);
+                const bool number = json_object_is_type(n, json_type_double) || json_object_is_type(n, json_type_int);
+                const double v = number ? json_object_get_double(n) : NAN;
+                if (!std::isfinite(v) || std::fabs(v) > 1e6) throw Failure{"bad curve in " + animation};
+                c[i] = static_cast<float>(v);
+            }
+            c[0] = std::clamp(c[0], 0.0f, 1.0f), c[2] = std::clamp(c[2], 0.0f, 1.0f);
+        } else if (!json_object_is_type(curve, json_type_string) || std::string(json_object_get_string(curve)) != "linear") {
+            throw Failure{"bad curve in " + animation};
+        }
+    }
+    t->curves.push_back(type);
+    t->bezier.insert(t->bezier.end(), c, c + 4);
+}
+
+template <typename ReadValue>
+void ReadKeys(json_object* keys, Timeline* t, Animation* a, ReadValue value) {
     if (!json_object_is_type(keys, json_type_array)) return;
     for (size_t i = 0; i < json_object_array_length(keys); ++i) {
         json_object* k = json_object_array_get_idx(keys, i);
@@ -206,8 +236,39 @@ void ReadKeys(json_object* keys, Timeline* t, Animation* a, void (*value)(json_o
         if (!t->times.empty() && time < t->times.back()) throw Failure{"keys out of order in " + a->name};
         t->times.push_back(time);
         value(k, t);
+        ReadCurve(k, t, a->name);
         a->duration = std::max(a->duration, time);
     }
+}
+
+// A draw-order key: its "offsets" move the named slots by their offsets from their setup places;
+// the other slots fill the places left, in setup order. No offsets: the setup order.
+std::vector<int32_t> ReadDrawOrder(json_object* key, const SkeletonData& data, const std::string& animation) {
+    const size_t count = data.slots.size();
+    std::vector<int32_t> order(count, -1);
+    std::vector<bool> moved(count, false);
+    if (json_object* offsets = Member(key, "offsets", json_type_array)) {
+        for (size_t i = 0; i < json_object_array_length(offsets); ++i) {
+            json_object* entry = json_object_array_get_idx(offsets, i);
+            const std::string name = Text(entry, "slot");
+            const int32_t slot = data.FindSlot(name);
+            if (slot < 0) throw Failure{"Slot not found: " + name};
+            const float offset = Number(entry, "offset", 0);
+            const float place = static_cast<float>(slot) + offset;
+            if (moved[size_t(slot)] || offset != std::floor(offset) || !(place >= 0.0f) ||
+                place >= static_cast<float>(count) || order[size_t(place)] != -1)
+                throw Failure{"bad draw order in " + animation};
+            order[size_t(place)] = slot;
+            moved[size_t(slot)] = true;
+        }
+    }
+    size_t free = 0;
+    for (size_t slot = 0; slot < count; ++slot) {
+        if (moved[slot]) continue;
+        while (order[free] != -1) ++free;
+        order[free] = static_cast<int32_t>(slot);
+    }
+    return order;
 }
 
 void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, Animation* a) {
@@ -218,7 +279,8 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
             if (bone < 0) throw Failure{std::string("Bone not found: ") + boneName};
             if (!json_object_is_type(timelines, json_type_object)) continue;
             json_object_object_foreach(timelines, kind, keys) {
-                Timeline t{TimelineType::Rotate, bone, {}, {}, {}};
+                Timeline t;
+                t.index = bone;
                 const std::string k = kind;
                 if (k == "rotate") {
                     ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) { tl->values.push_back(Number(key, "angle", 0)); });
@@ -246,7 +308,8 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
             if (slot < 0) throw Failure{std::string("Slot not found: ") + slotName};
             if (!json_object_is_type(timelines, json_type_object)) continue;
             json_object_object_foreach(timelines, kind, keys) {
-                Timeline t{TimelineType::Attachment, slot, {}, {}, {}};
+                Timeline t;
+                t.type = TimelineType::Attachment, t.index = slot;
                 const std::string k = kind;
                 if (k == "attachment") {
                     ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) {
@@ -267,6 +330,12 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
                 if (!t.times.empty()) a->timelines.push_back(std::move(t));
             }
         }
+    }
+    if (json_object* keys = Member(o, "drawOrder", json_type_array)) {
+        Timeline t;
+        t.type = TimelineType::DrawOrder;
+        ReadKeys(keys, &t, a, [&](json_object* key, Timeline* tl) { tl->drawOrders.push_back(ReadDrawOrder(key, data, a->name)); });
+        if (!t.times.empty()) a->timelines.push_back(std::move(t));
     }
 }
 
