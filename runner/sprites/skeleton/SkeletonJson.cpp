@@ -68,17 +68,26 @@ void PlaceInRegion(const Atlas& atlas, const std::string& path, Attachment* a) {
     if (region == nullptr) throw Failure{"Region not found: " + path};
     a->atlas = &atlas;
     a->page = region->page;
+    // A turned region lies in the page a quarter counter-clockwise: the image's top edge runs up
+    // the left side of the page rectangle, its left edge along the bottom. The coordinates go
+    // round with it so that the image shows upright.
+    const float width = region->u2 - region->u, height = region->v2 - region->v;
     if (a->type == AttachmentType::Region) {
         // Corners bottom left, top left, top right, bottom right.
-        const float u[4] = {region->u, region->u, region->u2, region->u2};
-        const float v[4] = {region->v2, region->v, region->v, region->v2};
+        const float plainU[4] = {region->u, region->u, region->u2, region->u2};
+        const float plainV[4] = {region->v2, region->v, region->v, region->v2};
+        const float turnedU[4] = {region->u2, region->u, region->u, region->u2};
+        const float turnedV[4] = {region->v2, region->v2, region->v, region->v};
+        const float* u = region->rotate ? turnedU : plainU;
+        const float* v = region->rotate ? turnedV : plainV;
         for (int i = 0; i < 4; ++i) a->uvs[i * 2] = u[i], a->uvs[i * 2 + 1] = v[i];
         return;
     }
     a->meshUVs.resize(a->regionUVs.size());
     for (size_t i = 0; i + 1 < a->regionUVs.size(); i += 2) {
-        a->meshUVs[i] = region->u + a->regionUVs[i] * (region->u2 - region->u);
-        a->meshUVs[i + 1] = region->v + a->regionUVs[i + 1] * (region->v2 - region->v);
+        const float across = a->regionUVs[i], down = a->regionUVs[i + 1];
+        a->meshUVs[i] = region->rotate ? region->u + down * width : region->u + across * width;
+        a->meshUVs[i + 1] = region->rotate ? region->v2 - across * height : region->v + down * height;
     }
 }
 
