@@ -1,8 +1,8 @@
 // Skeleton sprites end to end: a ".json" skeleton with its atlas and page image added by
-// sprite_add and drawn, regions and meshes turned in the atlas drawn upright, the pose
-// advancing by the frames the image index moves (across the end of the animation), the
-// bounding polygons' tests, the instance and sprite built-ins, and damaged skeleton texts
-// refused.
+// sprite_add and drawn, regions and meshes turned in the atlas drawn upright, draw-order keys
+// deciding which slot shows on top, the pose advancing by the frames the image index moves
+// (across the end of the animation), the bounding polygons' tests, the instance and sprite
+// built-ins, and damaged skeleton texts refused.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +149,32 @@ TEST_F(SkeletonTest, RegionsTurnedInTheAtlasDrawUpright) {
         EXPECT_EQ(Pixel(18, 31), kBlue) << cases[i];
         EXPECT_EQ(Pixel(22, 31), kWhite) << cases[i];
     }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SkeletonTest, DrawOrderKeysChangeWhichSlotDrawsOnTop) {
+    // Two squares on one spot: "under" red, "over" green, drawn in that order unless "swap"
+    // moves "over" one place earlier.
+    Write("pair.atlas", "\npair.png\nsize: 16, 16\nred\n  xy: 0, 0\n  size: 8, 8\ngreen\n  xy: 8, 0\n  size: 8, 8\n");
+    std::vector<uint8_t> rgba(16 * 16 * 4, 255);  // left half red, right half green
+    for (size_t y = 0; y < 16; ++y)
+        for (size_t x = 0; x < 16; ++x) rgba[(y * 16 + x) * 4 + (x < 8 ? 1 : 0)] = 0, rgba[(y * 16 + x) * 4 + 2] = 0;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(kwdata::EncodePngRGBA(16, 16, rgba, png));
+    Write("pair.png", std::string(png.begin(), png.end()));
+    Write("pair.json", R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "under", "bone": "root", "attachment": "red"}, {"name": "over", "bone": "root", "attachment": "green"}],
+      "skins": {"default": {"under": {"red": {"width": 8, "height": 8}}, "over": {"green": {"width": 8, "height": 8}}}},
+      "animations": {
+        "still": {"bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 0}]}}},
+        "swap": {"drawOrder": [{"time": 0, "offsets": [{"slot": "over", "offset": -1}]}, {"time": 1}]}}})");
+    const int32_t index = static_cast<int32_t>(Call("sprite_add", {"pair.json", 1, 0, 0, 0, 0}).Real());
+    ASSERT_GE(index, 0);
+    Call("draw_skeleton", {index, "still", "", 0, 20, 30, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_EQ(Pixel(20, 30), kGreen);
+    ClearScreen();
+    Call("draw_skeleton", {index, "swap", "", 0, 20, 30, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_EQ(Pixel(20, 30), kRed);
     EXPECT_TRUE(Errors().empty());
 }
 
