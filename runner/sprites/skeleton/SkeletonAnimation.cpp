@@ -46,17 +46,8 @@ float BezierAt(const float* c, float x) {
     return Bezier(c[1], c[3], (low + high) * 0.5f);
 }
 
-// Value v (of `width` per key) at the time.
-float Value(const Timeline& t, size_t key, float toward, size_t width, size_t v, bool angle) {
-    const float a = t.values[key * width + v];
-    if (key + 1 >= t.times.size()) return a;
-    const float b = t.values[(key + 1) * width + v];
-    return a + (angle ? Wrap180(b - a) : b - a) * Timeline_Eased(t, key, toward);
-}
-
-}  // namespace
-
-float Timeline_Eased(const Timeline& t, size_t key, float toward) {
+// The fraction of the change reached `toward` (0..1) of the way from the key to the next one.
+float Eased(const Timeline& t, size_t key, float toward) {
     if (key >= t.curves.size()) return toward;
     switch (t.curves[key]) {
         case CurveType::Stepped: return 0.0f;
@@ -64,6 +55,16 @@ float Timeline_Eased(const Timeline& t, size_t key, float toward) {
         default: return toward;
     }
 }
+
+// Value v (of `width` per key) at the time.
+float Value(const Timeline& t, size_t key, float toward, size_t width, size_t v, bool angle) {
+    const float a = t.values[key * width + v];
+    if (key + 1 >= t.times.size()) return a;
+    const float b = t.values[(key + 1) * width + v];
+    return a + (angle ? Wrap180(b - a) : b - a) * Eased(t, key, toward);
+}
+
+}  // namespace
 
 void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha) {
     if (loop && animation.duration > 0.0f) time = std::fmod(time, animation.duration);

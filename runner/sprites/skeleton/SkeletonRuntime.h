@@ -108,9 +108,6 @@ struct Timeline {
     std::vector<std::vector<int32_t>> drawOrders;  // draw-order keys: every slot index, first drawn first
 };
 
-// The fraction of the change reached `toward` (0..1) of the way from the key to the next one.
-float Timeline_Eased(const Timeline& timeline, size_t key, float toward);
-
 struct Animation {
     std::string name;
     float duration = 0;

@@ -58,6 +58,7 @@ TEST(SkeletonKeyCurves, EachKeyGoesOverToTheNextByItsCurve) {
         {R"(, "curve": [0.25, 0, 0.75, 1])", 1.5f, 150.0f},
         {R"(, "curve": [0.5, 0, 1, 0.5])", 0.6875f, 31.25f},
         {R"(, "curve": null)", 0.25f, 25.0f},
+        {R"(, "curve": "linear")", 0.25f, 25.0f},
     };
     for (const Case& c : cases) {
         const skel::SkeletonData data = Read(Turning(c.curve));
