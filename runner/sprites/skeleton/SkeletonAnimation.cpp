@@ -1,5 +1,6 @@
-// Animations applied to a skeleton (keys interpolated linearly; attachment keys step) and the
-// animation state: tracks, looping and the mixing of one animation into the next.
+// Animations applied to a skeleton (keys go over to the next linearly, stepped or along a bezier
+// curve; attachment and draw-order keys step) and the animation state: tracks, looping and the
+// mixing of one animation into the next.
 #include <algorithm>
 #include <cmath>
 
@@ -28,12 +29,39 @@ float Wrap180(float degrees) {
     return degrees;
 }
 
+// One coordinate of the bezier from 0 to 1 with the inner control values c1 and c2, at s.
+float Bezier(float c1, float c2, float s) {
+    const float r = 1.0f - s;
+    return 3.0f * r * r * s * c1 + 3.0f * r * s * s * c2 + s * s * s;
+}
+
+// The curve's y where its x is `x`. The x control values lie in 0..1 (the reader clamps them),
+// so x grows with the curve parameter and halving the parameter's interval finds it.
+float BezierAt(const float* c, float x) {
+    float low = 0.0f, high = 1.0f;
+    for (int i = 0; i < 24; ++i) {
+        const float mid = (low + high) * 0.5f;
+        (Bezier(c[0], c[2], mid) < x ? low : high) = mid;
+    }
+    return Bezier(c[1], c[3], (low + high) * 0.5f);
+}
+
+// The fraction of the change reached `toward` (0..1) of the way from the key to the next one.
+float Eased(const Timeline& t, size_t key, float toward) {
+    if (key >= t.curves.size()) return toward;
+    switch (t.curves[key]) {
+        case CurveType::Stepped: return 0.0f;
+        case CurveType::Bezier: return key * 4 + 3 < t.bezier.size() ? BezierAt(&t.bezier[key * 4], toward) : toward;
+        default: return toward;
+    }
+}
+
 // Value v (of `width` per key) at the time.
 float Value(const Timeline& t, size_t key, float toward, size_t width, size_t v, bool angle) {
     const float a = t.values[key * width + v];
     if (key + 1 >= t.times.size()) return a;
     const float b = t.values[(key + 1) * width + v];
-    return a + (angle ? Wrap180(b - a) : b - a) * toward;
+    return a + (angle ? Wrap180(b - a) : b - a) * Eased(t, key, toward);
 }
 
 }  // namespace
@@ -48,6 +76,11 @@ void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time,
             Slot& slot = skeleton->slots[static_cast<size_t>(t.index)];
             const std::string& name = t.names[key];
             slot.attachment = name.empty() ? nullptr : skeleton->GetAttachment(t.index, name);
+            continue;
+        }
+        if (t.type == TimelineType::DrawOrder) {
+            const std::vector<int32_t>& order = t.drawOrders[key];
+            if (order.size() == skeleton->drawOrder.size()) skeleton->drawOrder = order;
             continue;
         }
         if (t.type == TimelineType::Colour) {

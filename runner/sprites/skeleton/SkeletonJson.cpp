@@ -1,10 +1,12 @@
 // Skeleton JSON: "bones" (name, parent, length, x, y, rotation, scaleX, scaleY), "slots" (name,
 // bone, color, attachment), "skins" (skin → slot → attachment name → attachment) and
-// "animations" (name → "bones" and "slots" timelines). Objects keep the order of the text.
-// "ik", "events" and draw-order keys are read past.
+// "animations" (name → "bones" and "slots" timelines and "drawOrder" keys; a key's "curve" is
+// "stepped" or the four numbers of a bezier). Objects keep the order of the text. "ik" and
+// "events" are read past.
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
@@ -66,17 +68,26 @@ void PlaceInRegion(const Atlas& atlas, const std::string& path, Attachment* a) {
     if (region == nullptr) throw Failure{"Region not found: " + path};
     a->atlas = &atlas;
     a->page = region->page;
+    // A turned region lies in the page a quarter counter-clockwise: the image's top edge runs up
+    // the left side of the page rectangle, its left edge along the bottom. The coordinates go
+    // round with it so that the image shows upright.
+    const float width = region->u2 - region->u, height = region->v2 - region->v;
     if (a->type == AttachmentType::Region) {
         // Corners bottom left, top left, top right, bottom right.
-        const float u[4] = {region->u, region->u, region->u2, region->u2};
-        const float v[4] = {region->v2, region->v, region->v, region->v2};
+        const float plainU[4] = {region->u, region->u, region->u2, region->u2};
+        const float plainV[4] = {region->v2, region->v, region->v, region->v2};
+        const float turnedU[4] = {region->u2, region->u, region->u, region->u2};
+        const float turnedV[4] = {region->v2, region->v2, region->v, region->v};
+        const float* u = region->rotate ? turnedU : plainU;
+        const float* v = region->rotate ? turnedV : plainV;
         for (int i = 0; i < 4; ++i) a->uvs[i * 2] = u[i], a->uvs[i * 2 + 1] = v[i];
         return;
     }
     a->meshUVs.resize(a->regionUVs.size());
     for (size_t i = 0; i + 1 < a->regionUVs.size(); i += 2) {
-        a->meshUVs[i] = region->u + a->regionUVs[i] * (region->u2 - region->u);
-        a->meshUVs[i + 1] = region->v + a->regionUVs[i + 1] * (region->v2 - region->v);
+        const float across = a->regionUVs[i], down = a->regionUVs[i + 1];
+        a->meshUVs[i] = region->rotate ? region->u + down * width : region->u + across * width;
+        a->meshUVs[i + 1] = region->rotate ? region->v2 - across * height : region->v + down * height;
     }
 }
 
@@ -198,7 +209,35 @@ void ReadSkins(json_object* root, const Atlas& atlas, SkeletonData* data) {
     }
 }
 
-void ReadKeys(json_object* keys, Timeline* t, Animation* a, void (*value)(json_object*, Timeline*)) {
+// A key's "curve": none (linear), "stepped" or [cx1, cy1, cx2, cy2]. The x control values are
+// kept within 0..1 so that the curve moves forward in time.
+void ReadCurve(json_object* key, Timeline* t, const std::string& animation) {
+    CurveType type = CurveType::Linear;
+    float c[4] = {0, 0, 1, 1};
+    json_object* curve = nullptr;
+    if (json_object_object_get_ex(key, "curve", &curve) && curve != nullptr) {
+        if (json_object_is_type(curve, json_type_string) && std::string(json_object_get_string(curve)) == "stepped") {
+            type = CurveType::Stepped;
+        } else if (json_object_is_type(curve, json_type_array) && json_object_array_length(curve) == 4) {
+            type = CurveType::Bezier;
+            for (size_t i = 0; i < 4; ++i) {
+                json_object* n = json_object_array_get_idx(curve, i);
+                const bool number = json_object_is_type(n, json_type_double) || json_object_is_type(n, json_type_int);
+                const double v = number ? json_object_get_double(n) : NAN;
+                if (!std::isfinite(v) || std::fabs(v) > 1e6) throw Failure{"bad curve in " + animation};
+                c[i] = static_cast<float>(v);
+            }
+            c[0] = std::clamp(c[0], 0.0f, 1.0f), c[2] = std::clamp(c[2], 0.0f, 1.0f);
+        } else if (!json_object_is_type(curve, json_type_string) || std::string(json_object_get_string(curve)) != "linear") {
+            throw Failure{"bad curve in " + animation};
+        }
+    }
+    t->curves.push_back(type);
+    t->bezier.insert(t->bezier.end(), c, c + 4);
+}
+
+template <typename ReadValue>
+void ReadKeys(json_object* keys, Timeline* t, Animation* a, ReadValue value) {
     if (!json_object_is_type(keys, json_type_array)) return;
     for (size_t i = 0; i < json_object_array_length(keys); ++i) {
         json_object* k = json_object_array_get_idx(keys, i);
@@ -206,8 +245,39 @@ void ReadKeys(json_object* keys, Timeline* t, Animation* a, void (*value)(json_o
         if (!t->times.empty() && time < t->times.back()) throw Failure{"keys out of order in " + a->name};
         t->times.push_back(time);
         value(k, t);
+        ReadCurve(k, t, a->name);
         a->duration = std::max(a->duration, time);
     }
+}
+
+// A draw-order key: its "offsets" move the named slots by their offsets from their setup places;
+// the other slots fill the places left, in setup order. No offsets: the setup order.
+std::vector<int32_t> ReadDrawOrder(json_object* key, const SkeletonData& data, const std::string& animation) {
+    const size_t count = data.slots.size();
+    std::vector<int32_t> order(count, -1);
+    std::vector<bool> moved(count, false);
+    if (json_object* offsets = Member(key, "offsets", json_type_array)) {
+        for (size_t i = 0; i < json_object_array_length(offsets); ++i) {
+            json_object* entry = json_object_array_get_idx(offsets, i);
+            const std::string name = Text(entry, "slot");
+            const int32_t slot = data.FindSlot(name);
+            if (slot < 0) throw Failure{"Slot not found: " + name};
+            const float offset = Number(entry, "offset", 0);
+            const float place = static_cast<float>(slot) + offset;
+            if (moved[size_t(slot)] || offset != std::floor(offset) || !(place >= 0.0f) ||
+                place >= static_cast<float>(count) || order[size_t(place)] != -1)
+                throw Failure{"bad draw order in " + animation};
+            order[size_t(place)] = slot;
+            moved[size_t(slot)] = true;
+        }
+    }
+    size_t free = 0;
+    for (size_t slot = 0; slot < count; ++slot) {
+        if (moved[slot]) continue;
+        while (order[free] != -1) ++free;
+        order[free] = static_cast<int32_t>(slot);
+    }
+    return order;
 }
 
 void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, Animation* a) {
@@ -218,7 +288,8 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
             if (bone < 0) throw Failure{std::string("Bone not found: ") + boneName};
             if (!json_object_is_type(timelines, json_type_object)) continue;
             json_object_object_foreach(timelines, kind, keys) {
-                Timeline t{TimelineType::Rotate, bone, {}, {}, {}};
+                Timeline t;
+                t.index = bone;
                 const std::string k = kind;
                 if (k == "rotate") {
                     ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) { tl->values.push_back(Number(key, "angle", 0)); });
@@ -246,7 +317,8 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
             if (slot < 0) throw Failure{std::string("Slot not found: ") + slotName};
             if (!json_object_is_type(timelines, json_type_object)) continue;
             json_object_object_foreach(timelines, kind, keys) {
-                Timeline t{TimelineType::Attachment, slot, {}, {}, {}};
+                Timeline t;
+                t.type = TimelineType::Attachment, t.index = slot;
                 const std::string k = kind;
                 if (k == "attachment") {
                     ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) {
@@ -267,6 +339,12 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
                 if (!t.times.empty()) a->timelines.push_back(std::move(t));
             }
         }
+    }
+    if (json_object* keys = Member(o, "drawOrder", json_type_array)) {
+        Timeline t;
+        t.type = TimelineType::DrawOrder;
+        ReadKeys(keys, &t, a, [&](json_object* key, Timeline* tl) { tl->drawOrders.push_back(ReadDrawOrder(key, data, a->name)); });
+        if (!t.times.empty()) a->timelines.push_back(std::move(t));
     }
 }
 

@@ -1,10 +1,11 @@
-// The skeletal-animation runtime: texture atlases, skeleton data read from JSON (bones, slots
-// and draw order, skins with region, mesh, skinned-mesh and bounding-box attachments,
-// animations of bone rotation, translation and scale and of slot attachment and colour),
-// posed skeletons with world transforms, flips and the y-down mode, animation states with
-// tracks, looping and mixing, and the bounding polygons of a pose with their point and
-// segment tests. Every index read from the data is checked when it is read. IK constraints
-// and events are read past and have no effect. Main thread only.
+// The skeletal-animation runtime: texture atlases (regions plain or turned), skeleton data read
+// from JSON (bones, slots and draw order, skins with region, mesh, skinned-mesh and
+// bounding-box attachments, animations of bone rotation, translation and scale, of slot
+// attachment and colour and of the draw order, with linear, stepped and bezier keys), posed
+// skeletons with world transforms, flips and the y-down mode, animation states with tracks,
+// looping and mixing, and the bounding polygons of a pose with their point and segment tests.
+// Every index read from the data is checked when it is read. IK constraints and events are
+// read past and have no effect. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ struct AtlasRegion {
     int32_t page = 0;
     int32_t x = 0, y = 0, width = 0, height = 0;
     float u = 0, v = 0, u2 = 0, v2 = 0;
-    bool rotate = false;
+    bool rotate = false;  // stored in the page turned a quarter counter-clockwise
 };
 
 struct Atlas {
@@ -89,14 +90,22 @@ struct Skin {
     Attachment* Find(int32_t slot, const std::string& name) const;
 };
 
-enum class TimelineType { Rotate, Translate, Scale, Attachment, Colour };
+enum class TimelineType { Rotate, Translate, Scale, Attachment, Colour, DrawOrder };
+
+// How a key's values go over to the next key's: in a straight line, held until the next key,
+// or along a cubic bezier from (0, 0) to (1, 1) that maps the fraction of the time between the
+// keys to the fraction of the change.
+enum class CurveType : uint8_t { Linear, Stepped, Bezier };
 
 struct Timeline {
-    TimelineType type;
-    int32_t index;  // bone or slot
+    TimelineType type = TimelineType::Rotate;
+    int32_t index = -1;  // bone or slot (-1 for draw order)
     std::vector<float> times;
     std::vector<float> values;  // per key: 1 (rotate), 2 (translate, scale) or 4 (colour) values
     std::vector<std::string> names;  // attachment keys
+    std::vector<CurveType> curves;   // per key
+    std::vector<float> bezier;       // per key: cx1, cy1, cx2, cy2 (used by bezier keys)
+    std::vector<std::vector<int32_t>> drawOrders;  // draw-order keys: every slot index, first drawn first
 };
 
 struct Animation {

@@ -1,7 +1,8 @@
 // Skeleton sprites end to end: a ".json" skeleton with its atlas and page image added by
-// sprite_add and drawn, the pose advancing by the frames the image index moves (across the
-// end of the animation), the bounding polygons' tests, the instance and sprite built-ins, and
-// damaged skeleton texts refused.
+// sprite_add and drawn, regions and meshes turned in the atlas drawn upright, draw-order keys
+// deciding which slot shows on top, the pose advancing by the frames the image index moves
+// (across the end of the animation), the bounding polygons' tests, the instance and sprite
+// built-ins, and damaged skeleton texts refused.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,77 @@ TEST_F(SkeletonTest, AJsonSkeletonAddedBySpriteAddDraws) {
     ClearScreen();
     Call("draw_skeleton", {index, "walk", "default", 0, 20, 30, 2, 2, 0, 0xFFFFFF, 1});
     EXPECT_EQ(Lit().size(), 256u);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SkeletonTest, RegionsTurnedInTheAtlasDrawUpright) {
+    // A picture 8 wide and 4 high: red top left, green top right, blue bottom left, white bottom
+    // right. The page holds it upright at (8, 0) as "plain" and turned a quarter counter-clockwise
+    // at (0, 0) as "turned", where it is 4 wide and 8 high.
+    const uint32_t quarters[4] = {kRed, kGreen, kBlue, kWhite};
+    std::vector<uint8_t> rgba(16 * 16 * 4, 0);
+    auto put = [&](int32_t px, int32_t py, uint32_t c) {
+        uint8_t* p = &rgba[size_t(py * 16 + px) * 4];
+        p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c), p[3] = uint8_t(c >> 24);
+    };
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const uint32_t c = quarters[(y >= 2 ? 2 : 0) + (x >= 4 ? 1 : 0)];
+            put(8 + x, y, c);
+            put(y, 7 - x, c);
+        }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(kwdata::EncodePngRGBA(16, 16, rgba, png));
+    Write("pics.png", std::string(png.begin(), png.end()));
+    const std::string atlas = "\npics.png\nsize: 16, 16\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+                              "plain\n  rotate: false\n  xy: 8, 0\n  size: 8, 4\n"
+                              "turned\n  rotate: true\n  xy: 0, 0\n  size: 8, 4\n";
+    const std::string region = R"({"width": 8, "height": 4, "path": ")";
+    const std::string mesh = R"({"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1, 0, 1], "vertices": [-4, 2, 4, 2, 4, -2, -4, -2],
+                                 "triangles": [0, 1, 2, 2, 3, 0], "path": ")";
+    const std::string cases[] = {region + "plain", region + "turned", mesh + "plain", mesh + "turned"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "pic" + std::to_string(i);
+        Write(name + ".atlas", atlas);
+        Write(name + ".json", R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "pic"}],
+                                  "skins": {"default": {"s": {"pic": )" + cases[i] + "\"}}}}}");
+        const int32_t index = static_cast<int32_t>(Call("sprite_add", {(name + ".json").c_str(), 1, 0, 0, 0, 0}).Real());
+        ASSERT_GE(index, 0) << cases[i];
+        ClearScreen();
+        Call("draw_skeleton", {index, "", "", 0, 20, 30, 1, 1, 0, 0xFFFFFF, 1});
+        // Drawn over 16..24 × 28..32: one pixel inside each quarter.
+        EXPECT_EQ(Lit().size(), 32u) << cases[i];
+        EXPECT_EQ(Pixel(18, 29), kRed) << cases[i];
+        EXPECT_EQ(Pixel(22, 29), kGreen) << cases[i];
+        EXPECT_EQ(Pixel(18, 31), kBlue) << cases[i];
+        EXPECT_EQ(Pixel(22, 31), kWhite) << cases[i];
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SkeletonTest, DrawOrderKeysChangeWhichSlotDrawsOnTop) {
+    // Two squares on one spot: "under" red, "over" green, drawn in that order unless "swap"
+    // moves "over" one place earlier.
+    Write("pair.atlas", "\npair.png\nsize: 16, 16\nred\n  xy: 0, 0\n  size: 8, 8\ngreen\n  xy: 8, 0\n  size: 8, 8\n");
+    std::vector<uint8_t> rgba(16 * 16 * 4, 255);  // left half red, right half green
+    for (size_t y = 0; y < 16; ++y)
+        for (size_t x = 0; x < 16; ++x) rgba[(y * 16 + x) * 4 + (x < 8 ? 1 : 0)] = 0, rgba[(y * 16 + x) * 4 + 2] = 0;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(kwdata::EncodePngRGBA(16, 16, rgba, png));
+    Write("pair.png", std::string(png.begin(), png.end()));
+    Write("pair.json", R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "under", "bone": "root", "attachment": "red"}, {"name": "over", "bone": "root", "attachment": "green"}],
+      "skins": {"default": {"under": {"red": {"width": 8, "height": 8}}, "over": {"green": {"width": 8, "height": 8}}}},
+      "animations": {
+        "still": {"bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 0}]}}},
+        "swap": {"drawOrder": [{"time": 0, "offsets": [{"slot": "over", "offset": -1}]}, {"time": 1}]}}})");
+    const int32_t index = static_cast<int32_t>(Call("sprite_add", {"pair.json", 1, 0, 0, 0, 0}).Real());
+    ASSERT_GE(index, 0);
+    Call("draw_skeleton", {index, "still", "", 0, 20, 30, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_EQ(Pixel(20, 30), kGreen);
+    ClearScreen();
+    Call("draw_skeleton", {index, "swap", "", 0, 20, 30, 1, 1, 0, 0xFFFFFF, 1});
+    EXPECT_EQ(Pixel(20, 30), kRed);
     EXPECT_TRUE(Errors().empty());
 }
 
