@@ -269,8 +269,10 @@ void CSkeletonInstance::UpdatePose(int32_t frame, float x, float y, float xscale
                 const int32_t now = frame % frames, before = lastFrame % frames;
                 const float moved = static_cast<float>(now + (now < before ? frames : 0) - before);
                 state.Update(moved / static_cast<float>(frames) * current->duration);
-                state.Apply(skeleton.get());
             }
+            // An animation whose keys all lie at time 0 is a still pose: it has no frames to
+            // move through but is applied all the same.
+            state.Apply(skeleton.get());
         }
         lastFrame = frame;
         skeleton->x = x, skeleton->y = y;

@@ -256,6 +256,17 @@ TEST_F(SkeletonTest, TheFrameAfterTheLastAdvancesOneFrameOfTheAnimation) {
     EXPECT_NEAR(state->skeleton->bones[1].rotation, 87.0, 0.01);
 }
 
+// "idle" has its one key at time 0: a still pose of no frames, applied all the same.
+TEST_F(SkeletonTest, AnAnimationOfKeysAtTimeZeroIsAStillPose) {
+    CSkeletonInstance* state = Instance(AddHero())->GetSkeletonInstance();
+    ASSERT_NE(state, nullptr);
+    state->SetAnimation("idle");
+    EXPECT_EQ(state->ImageNumber(), 0);
+    state->UpdatePose(1, 0, 0, 1, 1, 0, nullptr);
+    EXPECT_EQ(state->skeleton->slots[0].attachment, nullptr);
+    EXPECT_NE(state->skeleton->slots[1].attachment, nullptr);
+}
+
 TEST_F(SkeletonTest, BoundingPolygonsAnswerPointsLinesAndRectangles) {
     const int32_t index = AddHero();
     CSkeletonInstance* state = Instance(index)->GetSkeletonInstance();
