@@ -16,16 +16,9 @@
 
 namespace {
 
-void StopRun(VMFrame* frame) {
-    frame->pc = frame->codeLength;
-    frame->callDepth = 0;
-}
-
 template <UnbuiltName Name>
 uint8_t* NotBuilt(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    Unbuilt_Raise(Name.text);
-    StopRun(frame);
-    return sp;
+    return VM_NotBuilt(Name.text, sp, frame);
 }
 
 template <typename T>
@@ -63,7 +56,7 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame
         sp = PushImmediateInt(word, sp);
         break;
     case VM_TYPE_VARIABLE:
-        return NotBuilt<"push of a variable">(word, sp, operand, frame);
+        return VM_GrowStack(VM_PushVariable(word, sp, operand, frame), frame);
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING:
         return NotBuilt<"push of a string">(word, sp, operand, frame);
@@ -193,6 +186,7 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
     case VM_TYPE_STRING: {
         uint32_t handle;
         std::memcpy(&handle, sp, 4);
+        if (SharedText* record = VM_StringRecord(handle)) SharedText_Release(record);
         VM_ReleaseStringHandle(handle);
         return sp + 4;
     }
@@ -228,7 +222,7 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
         return Rearrange(word, sp);
     case VM_TYPE_INT:
     case VM_TYPE_VARIABLE:
-        return NotBuilt<"pop to a variable">(word, sp, operand, frame);
+        return VM_PopVariable(word, sp, operand, frame);
     default:
         VM_Error(frame, "Pop :: Execution Error - Instruction malformed");
         return sp;

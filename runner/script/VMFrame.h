@@ -69,3 +69,9 @@ void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(pri
 constexpr int32_t VM_STACK_STEP = 16384;
 // The room kept below the stack pointer that only pushing instructions may use.
 constexpr int32_t VM_STACK_MARGIN = 1024;
+
+// "push" and "pushv" of a variable, and "pop" and "popv" into one (first type 2 or 5).
+uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+// Raises the run-time error naming an instruction form that is not built yet and ends the run.
+uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame);

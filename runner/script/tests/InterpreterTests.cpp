@@ -176,3 +176,97 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kNoIndex = 1u << 31;
+constexpr uint32_t kScopeInWord = 1u << 29;
+
+// push/pop of a variable: scope in the immediate, the reference's bits and slot.
+std::vector<uint32_t> VarOp(uint8_t opcode, uint8_t first, uint8_t second, int16_t scope, uint32_t bits, int32_t slot) {
+    return {Word(opcode, first, second, static_cast<uint16_t>(scope)) | VM_EXTRA_OPERAND_BIT,
+            bits | static_cast<uint32_t>(100000 + slot)};
+}
+
+std::vector<uint32_t> PushI(int16_t v) { return {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, static_cast<uint16_t>(v))}; }
+
+class VariableInstructionTest : public InterpreterTest {};
+
+TEST_F(VariableInstructionTest, StoresAndReadsByScope) {
+    const auto pushLocal2 = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 2);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+        uint32_t kind;
+        double result;
+    } cases[] = {
+        {"pop.v.i stores an int as a real",
+         Join({PushI(5), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -7, kNoIndex | kScopeInWord, 2), pushLocal2}),
+         VALUE_REAL, 5},
+        {"pop.i.b stores any non-zero int as the bool 1",
+         Join({PushI(-3), VarOp(VM_OP_POP, VM_TYPE_INT, VM_TYPE_BOOL, -7, kNoIndex | kScopeInWord, 2), pushLocal2}),
+         VALUE_BOOL, 1},
+        {"pop.v.v stores a value",
+         Join({PushLocal(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 2),
+               pushLocal2}),
+         VALUE_REAL, 8},
+        {"the scope can come from the stack",
+         Join({PushI(4), PushI(-7), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, 0, kNoIndex, 2), pushLocal2}),
+         VALUE_REAL, 4},
+        {"an array index on top is taken first",
+         Join({PushI(9), PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -7, kScopeInWord, 2), PushI(1),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kScopeInWord, 2)}),
+         VALUE_REAL, 9},
+        {"a slot past the locals' slots goes to its property list",
+         Join({PushI(6), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -7, kNoIndex | kScopeInWord, 40),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 40)}),
+         VALUE_REAL, 6},
+        {"local-or-self finds the local slot",
+         Join({PushI(2), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -8, kNoIndex | kScopeInWord, 2),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -8, kNoIndex | kScopeInWord, 2)}),
+         VALUE_REAL, 2},
+        {"global slots",
+         Join({PushI(11), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -5, kNoIndex | kScopeInWord, 1),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -5, kNoIndex | kScopeInWord, 1)}),
+         VALUE_REAL, 11},
+    };
+    g_pGlobalObject = ZUObjectBase_NewEmpty(4);
+    for (auto& c : cases) {
+        DynValue_Free(&Locals()->m_pSlots[2]);
+        JS_SetUnset(&Locals()->m_pSlots[2]);
+        DynValue result = Run(c.words);
+        EXPECT_EQ(result.Kind(), c.kind) << c.name;
+        EXPECT_EQ(result.real, c.result) << c.name;
+        DynValue_Free(&result);
+    }
+    ZUObjectBase_Release(g_pGlobalObject);
+    g_pGlobalObject = nullptr;
+}
+
+TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
+    struct Case {
+        std::vector<uint32_t> words;
+        int exitCode;
+        const char* text;
+    } cases[] = {
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 3), -1, "not set before reading it."},
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -3, kNoIndex | kScopeInWord, 2)}), -1,
+         "Pop :: Execution Error - Variable references invalid object (-3)"},
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_IMMEDIATE, -7, kNoIndex | kScopeInWord, 2)}), -1,
+         "Pop :: Execution Engine"},
+        // Noone reads as unset, which is reported first.
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -4, kNoIndex | kScopeInWord, 2), -1, "not set before reading it."},
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -1, kNoIndex | kScopeInWord, 2), 1,
+         "push of scope -1: not available in this build"},
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -9, kNoIndex | kScopeInWord, 2)}), 1,
+         "pop of scope -9: not available in this build"},
+    };
+    for (auto& c : cases) {
+        TestExitGuard guard;
+        EXPECT_EQ(CatchExit([&] { Run(c.words); }), c.exitCode) << c.text;
+        EXPECT_NE(guard.MainText().find(c.text), std::string::npos) << guard.MainText();
+        g_pVMCurrentFrame = nullptr;
+    }
+}
+
+}  // namespace
