@@ -37,6 +37,12 @@ struct TestCode {
     }
 };
 
+struct ErrorCase {
+    std::vector<uint32_t> words;
+    int exitCode;
+    const char* text;
+};
+
 class InterpreterTest : public ScriptObjectTest {
 protected:
     void TearDown() override {
@@ -68,6 +74,17 @@ protected:
         std::vector<uint32_t> all;
         for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
         return all;
+    }
+
+    // Each block ends the process with the exit code after reporting the text.
+    template <size_t N>
+    void ExpectErrors(const ErrorCase (&cases)[N]) {
+        for (const auto& c : cases) {
+            TestExitGuard guard;
+            EXPECT_EQ(CatchExit([&] { Run(c.words); }), c.exitCode) << c.text;
+            EXPECT_NE(guard.MainText().find(c.text), std::string::npos) << guard.MainText();
+            g_pVMCurrentFrame = nullptr;
+        }
     }
 
     std::vector<uint32_t> m_Words;
@@ -156,28 +173,16 @@ TEST_F(InterpreterTest, ARunMakesAndReleasesItsOwnLocals) {
 }
 
 TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
-    struct Case {
-        std::vector<uint32_t> words;
-        int exitCode;
-        const char* text;
-    } cases[] = {
+    const ErrorCase cases[] = {
         {{Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_INT)}, 1, "DoAdd: not available in this build"},
         {{Word(VM_OP_B, 0)}, 1, "DoBranch: not available in this build"},
         {Join({PushLocal(3)}), -1, "local variable"},
         {{Word(VM_OP_POP, VM_TYPE_DOUBLE)}, -1, "Pop :: Execution Error - Instruction malformed"},
         {{Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, 1, "DoBreak: not available in this build"},
     };
-    for (auto& c : cases) {
-        TestExitGuard guard;
-        EXPECT_EQ(CatchExit([&] { Run(c.words); }), c.exitCode) << c.text;
-        EXPECT_NE(guard.MainText().find(c.text), std::string::npos) << guard.MainText();
-        g_pVMCurrentFrame = nullptr;
-    }
+    ExpectErrors(cases);
 }
 
-}  // namespace
-
-namespace {
 
 constexpr uint32_t kNoIndex = 1u << 31;
 constexpr uint32_t kScopeInWord = 1u << 29;
@@ -244,11 +249,7 @@ TEST_F(VariableInstructionTest, StoresAndReadsByScope) {
 }
 
 TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
-    struct Case {
-        std::vector<uint32_t> words;
-        int exitCode;
-        const char* text;
-    } cases[] = {
+    const ErrorCase cases[] = {
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 3), -1, "not set before reading it."},
         {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -3, kNoIndex | kScopeInWord, 2)}), -1,
          "Pop :: Execution Error - Variable references invalid object (-3)"},
@@ -261,12 +262,7 @@ TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
         {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -9, kNoIndex | kScopeInWord, 2)}), 1,
          "pop of scope -9: not available in this build"},
     };
-    for (auto& c : cases) {
-        TestExitGuard guard;
-        EXPECT_EQ(CatchExit([&] { Run(c.words); }), c.exitCode) << c.text;
-        EXPECT_NE(guard.MainText().find(c.text), std::string::npos) << guard.MainText();
-        g_pVMCurrentFrame = nullptr;
-    }
+    ExpectErrors(cases);
 }
 
 }  // namespace
