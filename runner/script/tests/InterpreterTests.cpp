@@ -266,3 +266,24 @@ TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VariableInstructionTest, WithTheObjectModelUnsetValuesThrow) {
+    g_ObjectModelEnabled = true;
+    const auto pushUnset = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -14, kNoIndex | kScopeInWord, 2);
+    // The unset entry is pushed without an error and stays the result.
+    EXPECT_EQ(Run(pushUnset).Kind(), VALUE_UNSET);
+    // Discarding it, or storing it, throws; no try record in the run catches it.
+    const ErrorCase cases[] = {
+        {Join({pushUnset, {kPopzValue}}), 1,
+         "Unable to find a handler for exception ReferenceError: DoPopNull : Could not find variable"},
+        {Join({pushUnset, VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 2)}), 1,
+         "Attempting to set variable"},
+    };
+    ExpectErrors(cases);
+    EXPECT_EQ(Locals()->m_pSlots[2].Kind(), VALUE_UNSET);
+    g_ObjectModelEnabled = false;
+}
+
+}  // namespace
