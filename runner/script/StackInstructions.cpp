@@ -173,8 +173,23 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     return VM_GrowStack(sp, frame);
 }
 
+// "break" -1 checks the array index on top of the stack (left there); 0 is a breakpoint or
+// single-step stop, which comes with the debugger; other codes do nothing.
+uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t code = VM_Immediate(word);
+    if (code == VM_BREAK_ARRAY_CHECK) {
+        int32_t index;
+        std::memcpy(&index, sp, 4);
+        if (index < 0) VM_Error(frame, "Array index must be +'ve");
+        else if (index >= ARRAY_ROW_STRIDE) VM_Error(frame, "Array index must be < %d", ARRAY_ROW_STRIDE);
+    } else if (code == 0) {
+        return NotBuilt<"DoBreak">(word, sp, operand, frame);
+    }
+    return sp;
+}
+
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
-    if (VM_Opcode(word) == VM_OP_BREAK) return NotBuilt<"DoBreak">(word, sp, operand, frame);
+    if (VM_Opcode(word) == VM_OP_BREAK) return DoBreak(word, sp, operand, frame);
     switch (VM_FirstType(word)) {
     case VM_TYPE_DOUBLE:
     case VM_TYPE_LONG:
@@ -201,6 +216,31 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
     default:
         return sp;
     }
+}
+
+// "ret": at the run's own level the returned entry becomes a 16-byte value on top, which the
+// run hands to its result, and the run ends. Returning from a call level comes with calls.
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    if (frame->callDepth > 0) return VM_NotBuilt("DoRet from a call", sp, frame);
+    frame->pc = frame->codeLength;
+    const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
+    if (type == VM_TYPE_IMMEDIATE) {
+        const DynValue undefined = DynValue_Undefined();
+        return VM_GrowStack(PushValueCopy(sp, &undefined), frame);
+    }
+    if (type == VM_TYPE_VARIABLE || type > VM_TYPE_IMMEDIATE || VM_StackEntrySize(type) == 0) return sp;
+    DynValue value;
+    VM_StackEntryToValue(&value, sp, type);
+    sp = DoPopNull(static_cast<uint32_t>(VM_OP_POPZ) << 24 | static_cast<uint32_t>(type) << 16, sp, operand, frame);
+    sp -= sizeof value;
+    std::memcpy(sp, &value, sizeof value);
+    return VM_GrowStack(sp, frame);
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (frame->callDepth > 0) return VM_NotBuilt("DoExit from a call", sp, frame);
+    frame->pc = frame->codeLength;
+    return sp;
 }
 
 // Stack rearrangement (pop with first type 15): the top entry of the second type's size moves
@@ -237,5 +277,5 @@ const VMHandler g_VMHandlers[32] = {
     NotBuilt<"DoSub">, NotBuilt<"DoAnd">, NotBuilt<"DoOr">, NotBuilt<"DoXor">, NotBuilt<"DoNeg">,
     NotBuilt<"DoNot">, NotBuilt<"DoShl">, NotBuilt<"DoShr">, NotBuilt<"DoSet">, NotBuilt<"DoBranch">,
     NotBuilt<"DoBranchTrue">, NotBuilt<"DoBranchFalse">, NotBuilt<"DoCall">, NotBuilt<"DoPushEnv">,
-    NotBuilt<"DoPopEnv">, NotBuilt<"DoRet">, NotBuilt<"DoExit">, DoPopNull, DoPopNull,
+    NotBuilt<"DoPopEnv">, DoRet, DoExit, DoPopNull, DoPopNull,
 };

@@ -37,6 +37,8 @@ struct TestCode {
     }
 };
 
+std::vector<uint32_t> PushI(int16_t v) { return {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, static_cast<uint16_t>(v))}; }
+
 struct ErrorCase {
     std::vector<uint32_t> words;
     int exitCode;
@@ -120,6 +122,14 @@ TEST_F(InterpreterTest, StackInstructionsLeaveTheExpectedResult) {
         {"dup.i copies 4-byte entries", Join({PushLocal(1), {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1),
                                                               Word(VM_OP_DUP, VM_TYPE_INT, 0, 0), Word(VM_OP_POPZ, VM_TYPE_INT),
                                                               Word(VM_OP_POPZ, VM_TYPE_INT)}}), 8},
+        {"ret.i hands a real", Join({PushLocal(1), PushI(-4), {Word(VM_OP_RET, VM_TYPE_INT)}}), -4},
+        {"ret.d hands the real", Join({{Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, two, half,
+                                        Word(VM_OP_RET, VM_TYPE_DOUBLE)}}), 1.25},
+        {"ret.v hands the value and nothing after it runs",
+         Join({PushLocal(0), {Word(VM_OP_RET, VM_TYPE_VARIABLE)}, PushLocal(1)}), 7},
+        {"exit ends the run", Join({PushLocal(0), {Word(VM_OP_EXIT, 0)}, PushLocal(1)}), 7},
+        {"break -1 leaves a good index", Join({PushLocal(0), PushI(31999), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF),
+                                                                           Word(VM_OP_POPZ, VM_TYPE_INT)}}), 7},
         {"the swap form moves the top beneath the next",
          Join({PushLocal(0), PushLocal(1), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x0111)}}), 7},
     };
@@ -179,6 +189,8 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
         {Join({PushLocal(3)}), -1, "local variable"},
         {{Word(VM_OP_POP, VM_TYPE_DOUBLE)}, -1, "Pop :: Execution Error - Instruction malformed"},
         {{Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, 1, "DoBreak: not available in this build"},
+        {Join({PushI(-1), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be +'ve"},
+        {Join({PushI(32000), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be < 32000"},
     };
     ExpectErrors(cases);
 }
@@ -193,7 +205,6 @@ std::vector<uint32_t> VarOp(uint8_t opcode, uint8_t first, uint8_t second, int16
             bits | static_cast<uint32_t>(100000 + slot)};
 }
 
-std::vector<uint32_t> PushI(int16_t v) { return {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, static_cast<uint16_t>(v))}; }
 
 class VariableInstructionTest : public InterpreterTest {};
 
