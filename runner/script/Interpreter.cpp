@@ -47,6 +47,7 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
             frame->pc += VM_InstructionSize(word);
             sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, frame->bytecode + frame->currentInstruction + 4, frame);
             g_pVMCurrentFrame = frame;
+            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) sp = VM_StackUnderflow(sp, frame);
             frame->sp = sp;
             if (g_JSException.pendingFlag) {
                 if (g_JSException.handlerFrame != frame) break;
@@ -171,6 +172,15 @@ void VM_Error(VMFrame* frame, const char* format, ...) {
         return;
     }
     Process_Exit(-1);
+}
+
+// Bytecode that pops more than its level pushed would read the stack's bookkeeping and beyond:
+// the run stops with an error, and the stack pointer goes back to the level's bottom.
+uint8_t* VM_StackUnderflow(uint8_t*, VMFrame* frame) {
+    VM_Error(frame, "Stack underflow in %s", frame->name ? frame->name : "<unknown>");
+    frame->pc = frame->codeLength;
+    frame->callDepth = 0;
+    return reinterpret_cast<uint8_t*>(frame->callRecord);
 }
 
 VMFrame* VM_CallerFrame(VMFrame* frame) { return frame->previous; }

@@ -140,6 +140,21 @@ void CopyEntry(uint8_t* dest, const uint8_t* source, uint8_t type) {
     }
 }
 
+// True when the span of bytes from sp lies on the current level's part of the stack.
+bool StackHolds(VMFrame* frame, const uint8_t* sp, ptrdiff_t bytes) {
+    return bytes <= reinterpret_cast<const uint8_t*>(frame->callRecord) - sp;
+}
+
+// Grows the stack until bytes more fit below sp with the margin to spare; answers the moved sp.
+uint8_t* MakeRoom(uint8_t* sp, ptrdiff_t bytes, VMFrame* frame) {
+    while ((sp - frame->stack) - bytes < VM_STACK_MARGIN) {
+        const ptrdiff_t fromEnd = (frame->stack + frame->stackSize) - sp;
+        VM_GrowStack(frame->stack, frame);
+        sp = frame->stack + frame->stackSize - fromEnd;
+    }
+    return sp;
+}
+
 uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
     const int32_t size = DupEntrySize(type);
@@ -152,6 +167,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         // The top e entries move beneath the next g entries.
         const size_t e = ((word >> 4) & 0x0F) * 16u;
         const size_t g = (word & 0x0F) * 16u;
+        if (!StackHolds(frame, sp, static_cast<ptrdiff_t>(e + g))) return VM_StackUnderflow(sp, frame);
         uint8_t saved[15 * 16];
         std::memcpy(saved, sp, e);
         std::memmove(sp, sp + e, g);
@@ -160,17 +176,15 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     }
     if (size == 0) return sp;
     const int32_t n = static_cast<int32_t>(word & 0x7FFF);
-    if (word & 0x8000) {
-        uint8_t* source = sp + static_cast<ptrdiff_t>(n) * size;
-        sp -= size;
-        CopyEntry(sp, source, type);
-        return VM_GrowStack(sp, frame);
-    }
+    const bool one = (word & 0x8000) != 0;
     const ptrdiff_t span = static_cast<ptrdiff_t>(n + 1) * size;
-    uint8_t* source = sp;
-    sp -= span;
-    for (ptrdiff_t at = 0; at < span; at += size) CopyEntry(sp + at, source + at, type);
-    return VM_GrowStack(sp, frame);
+    if (!StackHolds(frame, sp, span)) return VM_StackUnderflow(sp, frame);
+    const ptrdiff_t added = one ? size : span;
+    sp = MakeRoom(sp, added, frame);
+    uint8_t* const source = one ? sp + span - size : sp;
+    sp -= added;
+    for (ptrdiff_t at = 0; at < added; at += size) CopyEntry(sp + at, source + at, type);
+    return sp;
 }
 
 // "break" -1 checks the array index on top of the stack (left there); 0 is a breakpoint or

@@ -75,3 +75,5 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
 uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 // Raises the run-time error naming an instruction form that is not built yet and ends the run.
 uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame);
+// Reports code that took more from the stack than its level holds, and ends the run.
+uint8_t* VM_StackUnderflow(uint8_t* sp, VMFrame* frame);

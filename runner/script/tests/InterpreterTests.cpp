@@ -166,6 +166,16 @@ TEST_F(InterpreterTest, TheStackGrowsForDeepPushesAndManyArguments) {
     words.insert(words.end(), last.begin(), last.end());
     EXPECT_EQ(Run(words).real, 7);
 
+    // A dup of many entries near the block's start makes room before it copies (the pushes
+    // bring the stack pointer to each distance from the start in turn).
+    for (int pushes = 3800; pushes < 3816; ++pushes) {
+        std::vector<uint32_t> deep(static_cast<size_t>(pushes), Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1));
+        deep.push_back(Word(VM_OP_DUP, VM_TYPE_DOUBLE, 0, 255));
+        const std::vector<uint32_t> tail = PushLocal(0);
+        deep.insert(deep.end(), tail.begin(), tail.end());
+        EXPECT_EQ(Run(deep).real, 7) << pushes;
+    }
+
     std::vector<DynValue> args(2000, DynValue_Real(3));
     EXPECT_EQ(Run(PushLocal(1), nullptr, static_cast<int32_t>(args.size()), args.data()).real, 8);
 }
@@ -190,6 +200,10 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
         {{Word(VM_OP_POP, VM_TYPE_DOUBLE)}, -1, "Pop :: Execution Error - Instruction malformed"},
         {{Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, 1, "DoBreak: not available in this build"},
         {Join({PushI(-1), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be +'ve"},
+        // Taking more than the run pushed stops it before anything past its entries is used.
+        {{Word(VM_OP_POPZ, VM_TYPE_VARIABLE)}, -1, "Stack underflow in gml_Script_test"},
+        {Join({PushLocal(0), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 1)}}), -1, "Stack underflow"},
+        {Join({PushLocal(0), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x0112)}}), -1, "Stack underflow"},
         {Join({PushI(32000), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be < 32000"},
     };
     ExpectErrors(cases);
