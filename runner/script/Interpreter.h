@@ -18,6 +18,8 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
 // The innermost running frame, null outside the interpreter; each frame links to the one it
 // was called from.
 extern VMFrame* g_pVMCurrentFrame;
+// The scope chain: objects linked through their link words, searched by scope -11.
+extern ZUObjectBase* g_ScopeChainHead;
 VMFrame* VM_CallerFrame(VMFrame* frame);
 // The number of script call levels the frame has entered (0 at its own level).
 int32_t VM_CallDepth(VMFrame* frame);

@@ -1,7 +1,9 @@
 #include <string>
 
 #include "core/tests/support/TestExit.h"
+#include "core/Code.h"
 #include "script/Accessors.h"
+#include "script/FunctionCalls.h"
 #include "script/ObjectPrototypeRoutines.h"
 #include "script/PropertyAccess.h"
 #include "script/PropertyDescriptor.h"
@@ -45,15 +47,25 @@ TEST_F(AccessorTest, ANativeSetterReceivesSelfAndTheOneValue) {
 }
 
 TEST_F(AccessorTest, AScriptAccessorRunsItsCodeInTheInterpreter) {
+    // The getter's code is "push.l" of local slot 0: it answers its arguments object.
+    static const uint32_t words[] = {0xC1450000u, 100000u};
+    CCode code(0, false);
+    code.m_pBytecode = new VMBuffer();
+    code.m_pBytecode->m_pData = reinterpret_cast<const uint8_t*>(words);
+    code.m_pBytecode->m_Length = sizeof words;
     ZUObjectBase* script = Ordinary(nullptr, "Function");
     script->AddInternalMethod("[[Call_Script]]", script, 0);
-    script->AddInternalMethod("[[Code]]", script, 0);
+    script->AddInternalMethod("[[Code]]", &code, 0);
     const DynValue accessor = Accessor(script, script, 3);
     ZUObjectBase* o = Ordinary();
-    TestExitGuard guard;
+    g_JSLocalVariableCount = 1;
     DynValue out = JS_Unset();
-    EXPECT_EQ(CatchExit([&] { JS_AccessorGet(o, &out, &accessor); }), 1);
-    EXPECT_NE(guard.MainText().find("VM_ExecScript: not available in this build"), std::string::npos);
+    JS_AccessorGet(o, &out, &accessor);
+    g_JSLocalVariableCount = 0;
+    ZUObjectBase* arguments = JS_ObjectOf(&out);
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_STREQ(JS_ClassOf(arguments), "Arguments");
+    EXPECT_EQ(Stored(arguments, "length").real, 0);
 }
 
 using DescriptorTest = ScriptObjectTest;

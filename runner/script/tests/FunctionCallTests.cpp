@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,11 +257,24 @@ TEST_F(FunctionCallTest, AScriptReferenceMakesAScriptFunction) {
     JS_ScriptRef(&untouched, nullptr, nullptr, 1, &id);
     EXPECT_EQ(untouched.real, 9);
 
-    // Calling it runs its code in the interpreter, which comes with the interpreter's work.
-    TestExitGuard guard;
+    // Calling it runs its code in the interpreter: "push.l" of local slot 0 answers the
+    // arguments object the call put there.
+    const uint32_t words[] = {0xC1450000u, 100000u};
+    auto* bytecode = new uint8_t[sizeof words];
+    std::memcpy(bytecode, words, sizeof words);
+    code.m_pBytecode = new VMBuffer();
+    code.m_pBytecode->m_pData = bytecode;
+    code.m_pBytecode->m_Length = sizeof words;
+    code.m_pBytecode->m_OwnsData = true;
+    g_JSLocalVariableCount = 1;
+    DynValue two[2] = {DynValue_Real(1), DynValue_Real(2)};
     DynValue result = JS_Unset();
-    EXPECT_EQ(CatchExit([&] { JS_Call(f, &result, f, 0, nullptr); }), 1);
-    EXPECT_NE(guard.MainText().find("VM_ExecScript: not available in this build"), std::string::npos);
+    JS_Call(f, &result, f, 2, two);
+    g_JSLocalVariableCount = 0;
+    ZUObjectBase* arguments = JS_ObjectOf(&result);
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_STREQ(JS_ClassOf(arguments), "Arguments");
+    EXPECT_EQ(Stored(arguments, "length").real, 2);
     DynValue_Free(&type);
 }
 

@@ -1,0 +1,201 @@
+// Interpreter runs: the frame chain, the value stack of each run and the dispatch loop.
+#include "script/Interpreter.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Code.h"
+#include "core/DebuggerLink.h"
+#include "core/ObjectBase.h"
+#include "core/ProcessExit.h"
+#include "core/RuntimeError.h"
+#include "script/Bytecode.h"
+#include "script/Exceptions.h"
+#include "script/FunctionCalls.h"
+#include "script/VMFrame.h"
+
+VMFrame* g_pVMCurrentFrame = nullptr;
+ZUObjectBase* g_ScopeChainHead = nullptr;
+
+namespace {
+
+// The stack block holds, from its end down: 16 free bytes, the arguments, the bottom call
+// record. Its size leaves a full growth step below the record however many arguments come.
+int32_t InitialStackSize(int32_t argc) {
+    const int64_t used = 16 + static_cast<int64_t>(argc) * 16 + static_cast<int64_t>(sizeof(CallRecord));
+    int64_t size = VM_STACK_STEP;
+    while (size - used < VM_STACK_STEP) size += VM_STACK_STEP;
+    return static_cast<int32_t>(size);
+}
+
+uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
+
+void ReleaseLocals(VMFrame* frame) {
+    if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
+    frame->locals = nullptr;
+}
+
+void ExecLoop(VMFrame* frame, DynValue* result) {
+    g_pVMCurrentFrame = frame;
+    uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
+    frame->sp = sp;
+    for (;;) {
+        while (frame->pc < frame->codeLength) {
+            frame->currentInstruction = frame->pc;
+            const uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
+            frame->pc += VM_InstructionSize(word);
+            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, frame->bytecode + frame->currentInstruction + 4, frame);
+            g_pVMCurrentFrame = frame;
+            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) sp = VM_StackUnderflow(sp, frame);
+            frame->sp = sp;
+            if (g_JSException.pendingFlag) {
+                if (g_JSException.handlerFrame != frame) break;
+                sp = StackEnd(frame) - g_JSException.handlerStackPosition - 16;
+                std::memcpy(sp, &g_JSException.pending, sizeof(DynValue));
+                DynValue_SetUndefinedRaw(&g_JSException.pending);
+                g_JSException.pendingFlag = false;
+                g_JSException.handlerFrame = nullptr;
+                frame->sp = sp;
+            }
+        }
+        if (frame->callDepth > 0 && !g_JSException.pendingFlag) {
+            sp = StackEnd(frame) - VM_ReturnFromCall(frame);
+            frame->sp = sp;
+            continue;
+        }
+        break;
+    }
+    // An entry left above the bottom record is the run's result.
+    if (result && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
+        DynValue_Free(result);
+        std::memcpy(result, sp, sizeof(DynValue));
+    }
+}
+
+}  // namespace
+
+void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
+                   int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject) {
+    if (!code || !code->m_pBytecode) return;
+    if (argc < 0 || !args) argc = 0;
+    VMBuffer* buffer = code->m_pBytecode;
+    VMFrame frame{};
+    frame.stackSize = InitialStackSize(argc);
+    frame.stack = static_cast<uint8_t*>(CodeMain_Alloc(static_cast<size_t>(frame.stackSize)));
+    std::memset(frame.stack, 0, static_cast<size_t>(frame.stackSize));
+    frame.self = self;
+    frame.other = other;
+    frame.bytecode = buffer->m_pData;
+    frame.codeLength = buffer->m_pData ? buffer->m_Length : 0;
+    frame.code = buffer;
+    frame.name = code->m_pName;
+    frame.lineTable = code->m_pDebugInfo;
+    frame.sourceText = code->m_pSourceText;
+    frame.pc = 0;
+
+    uint8_t* arguments = StackEnd(&frame) - 16 - static_cast<int64_t>(argc) * 16;
+    if (argc > 0) std::memcpy(arguments, args, static_cast<size_t>(argc) * sizeof(DynValue));
+    auto* bottom = reinterpret_cast<CallRecord*>(arguments - sizeof(CallRecord));
+    bottom->stackTop = -1;
+    frame.callRecord = bottom;
+
+    VMFrame* previous = g_pVMCurrentFrame;
+    if (previous) previous->next = &frame;
+    frame.previous = previous;
+    g_pVMCurrentFrame = &frame;
+
+    if (locals) {
+        frame.locals = locals;
+        frame.localsKept = 1;
+    } else {
+        frame.locals = ZUObjectBase_NewEmpty(g_JSLocalVariableCount);
+        frame.locals->m_pLink = nullptr;
+    }
+    if (argumentsObject && frame.locals->m_pSlots && frame.locals->m_SlotCount >= 1) {
+        DynValue_Free(&frame.locals->m_pSlots[0]);
+        frame.locals->m_pSlots[0] = JS_ObjectValue(argumentsObject, 5);
+    }
+    ZUObjectBase* scopeHead = g_ScopeChainHead;
+    if ((flags & 1) && self) {
+        self->m_pLink = g_ScopeChainHead;
+        g_ScopeChainHead = self;
+    }
+
+    ExecLoop(&frame, result);
+
+    // The link the run gave self goes with the chain.
+    if ((flags & 1) && self) self->m_pLink = nullptr;
+    g_ScopeChainHead = scopeHead;
+    if (previous) previous->next = nullptr;
+    g_pVMCurrentFrame = previous;
+    CodeMain_Free(frame.stack);
+    ReleaseLocals(&frame);
+}
+
+uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame) {
+    if (sp - frame->stack >= VM_STACK_MARGIN) return sp;
+    const int32_t size = frame->stackSize + VM_STACK_STEP;
+    auto* block = static_cast<uint8_t*>(CodeMain_Alloc(static_cast<size_t>(size)));
+    std::memset(block, 0, VM_STACK_STEP);
+    std::memcpy(block + VM_STACK_STEP, frame->stack, static_cast<size_t>(frame->stackSize));
+    const ptrdiff_t move = (block + VM_STACK_STEP) - frame->stack;
+    frame->callRecord = reinterpret_cast<CallRecord*>(reinterpret_cast<uint8_t*>(frame->callRecord) + move);
+    CodeMain_Free(frame->stack);
+    frame->stack = block;
+    frame->stackSize = size;
+    return sp + move;
+}
+
+void VM_Error(VMFrame* frame, const char* format, ...) {
+    if (g_DebuggerEvaluating) {
+        if (frame) {
+            frame->pc = frame->codeLength;
+            frame->callDepth = 0;
+        }
+        g_DebuggerErrorOccurred = true;
+        return;
+    }
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    ReportRuntimeError(message, true);
+    if (g_GameExitPathSet) {
+        RoomChangeCode = -100;
+        // The run stops at its next loop test.
+        if (frame) {
+            frame->pc = frame->codeLength;
+            frame->callDepth = 0;
+        }
+        return;
+    }
+    Process_Exit(-1);
+}
+
+// Bytecode that pops more than its level pushed would read the stack's bookkeeping and beyond:
+// the run stops with an error, and the stack pointer goes back to the level's bottom.
+uint8_t* VM_StackUnderflow(uint8_t*, VMFrame* frame) {
+    VM_Error(frame, "Stack underflow in %s", frame->name ? frame->name : "<unknown>");
+    frame->pc = frame->codeLength;
+    frame->callDepth = 0;
+    return reinterpret_cast<uint8_t*>(frame->callRecord);
+}
+
+VMFrame* VM_CallerFrame(VMFrame* frame) { return frame->previous; }
+
+int32_t VM_CallDepth(VMFrame* frame) { return frame->callDepth; }
+
+TryHandlerRecord*& VM_TryRecords(VMFrame* frame) { return frame->callRecord->tryRecord; }
+
+int32_t VM_StackPosition(VMFrame* frame) { return static_cast<int32_t>(StackEnd(frame) - frame->sp); }
+
+void VM_SetResumePosition(VMFrame* frame, int32_t codePosition) { frame->pc = codePosition; }
+
+ZUObjectBase* VM_KeepCurrentLocals() {
+    VMFrame* frame = g_pVMCurrentFrame;
+    if (!frame) return nullptr;
+    ++frame->localsKept;
+    return frame->locals;
+}

@@ -1,0 +1,79 @@
+// The state of one interpreter run and of the call levels on its value stack.
+#pragma once
+#include <cstdint>
+
+#include "core/DynValue.h"
+
+class VMBuffer;
+struct ZUObjectBase;
+struct TryHandlerRecord;
+
+// The caller's state of a call level, kept on the value stack while the callee runs. The
+// run's bottom record has no code buffer (no caller level) and a stack top of -1.
+struct CallRecord {
+    int32_t returnPc;
+    int32_t argumentCount;
+    int32_t stackTop;          // distance from the block's end; -1 when none
+    void* self;
+    void* other;
+    ZUObjectBase* argumentsObject;
+    VMBuffer* code;
+    VMBuffer* lineTable;
+    const char* sourceText;
+    const char* name;
+    TryHandlerRecord* tryRecord;
+    int32_t localsKept;
+    ZUObjectBase* locals;
+    int32_t argumentPosition;  // distance from the block's end
+    int32_t unused[3];
+};
+static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
+
+struct VMFrame {
+    VMFrame* next;
+    VMFrame* previous;
+    uint8_t* stack;
+    // 0 when this run made the locals object and releases it; 1 when the caller gave it; one
+    // more for each function object that captured it.
+    int32_t localsKept;
+    ZUObjectBase* locals;
+    void* self;
+    void* other;
+    const uint8_t* bytecode;
+    CallRecord* callRecord;
+    VMBuffer* code;
+    const char* name;
+    VMBuffer* lineTable;
+    const char* sourceText;
+    int32_t stackSize;
+    int32_t pc;
+    int32_t callDepth;
+    int32_t codeLength;
+    int32_t currentInstruction;
+    // The stack pointer as the last handler left it (the exception routines read it).
+    uint8_t* sp;
+};
+
+// An instruction handler: (word, stack pointer, address after the word, frame) → new stack pointer.
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+// The 32 handlers, indexed by bits 24-28 of the word.
+extern const VMHandler g_VMHandlers[32];
+
+// Grows the value stack when fewer than 1024 bytes are left below sp; answers the moved sp.
+uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame);
+// The fatal error of an instruction handler: reports it, then ends the game (room code -100)
+// when it runs with an exit path, else the process (exit code -1).
+void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The stack's initial size and its growth step.
+constexpr int32_t VM_STACK_STEP = 16384;
+// The room kept below the stack pointer that only pushing instructions may use.
+constexpr int32_t VM_STACK_MARGIN = 1024;
+
+// "push" and "pushv" of a variable, and "pop" and "popv" into one (first type 2 or 5).
+uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+// Raises the run-time error naming an instruction form that is not built yet and ends the run.
+uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame);
+// Reports code that took more from the stack than its level holds, and ends the run.
+uint8_t* VM_StackUnderflow(uint8_t* sp, VMFrame* frame);

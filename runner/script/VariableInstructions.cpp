@@ -1,0 +1,219 @@
+// Reading variables onto the value stack and storing values from it, by scope.
+#include <cstdio>
+#include <cstring>
+
+#include "core/ObjectBase.h"
+#include "core/Unbuilt.h"
+#include "core/VariableList.h"
+#include "core/Variables.h"
+#include "script/Bytecode.h"
+#include "script/Exceptions.h"
+#include "script/ScriptObject.h"
+#include "script/VMFrame.h"
+
+namespace {
+
+constexpr int32_t kSlotBase = 100000;
+
+struct Target {
+    int32_t scope;
+    int32_t id = -1;
+    int32_t index = ARRAY_INDEX_NONE;
+};
+
+// Pops the array index and the scope the operand asks for (the index lies on top).
+uint8_t* PopTarget(uint32_t word, uint8_t* sp, const uint8_t* operand, Target* target) {
+    target->scope = VM_Immediate(word);
+    if (!VM_HasExtraOperand(word)) return sp;
+    const VariableRef ref{VM_ReadWord(operand, 0)};
+    if (ref.HasArrayIndex()) {
+        std::memcpy(&target->index, sp, 4);
+        sp += 4;
+    }
+    if (!ref.ScopeInImmediate()) {
+        std::memcpy(&target->scope, sp, 4);
+        sp += 4;
+    }
+    if (ref.ScopeIsInstanceId()) target->scope += kSlotBase;
+    target->id = ref.Id();
+    return sp;
+}
+
+const char* Name(VMFrame* frame, const Target& t) { return Code_Variable_GetName(frame->name, t.scope, t.id); }
+
+// A local read: the slot of the locals object when it lies inside its slot array, else the
+// entry of its property list (where stores past the slots go); a name in neither is unset.
+bool ReadLocal(ZUObjectBase* locals, const Target& t, DynValue* entry) {
+    if (!locals) return false;
+    const int32_t slot = t.id - kSlotBase;
+    if (locals->m_pSlots && slot >= 0 && slot < locals->m_SlotCount)
+        return DynValue_ReadElement(entry, &locals->m_pSlots[slot], t.index);
+    if (!locals->m_pSlots) return locals->m_pProperties && locals->m_pProperties->GetById(t.id, t.index, entry);
+    VariableListEntry* e = locals->m_pProperties ? locals->m_pProperties->FindById(t.id) : nullptr;
+    return !e || DynValue_ReadElement(entry, &e->value, t.index);
+}
+
+// A local store: a slot inside the slot array, else the property list (which also takes
+// what lies past the slots).
+void WriteLocal(ZUObjectBase* locals, const Target& t, const DynValue* value) {
+    const int32_t slot = t.id - kSlotBase;
+    if (locals->m_pSlots && slot >= 0 && slot < locals->m_SlotCount) {
+        DynValue_WriteElement(&locals->m_pSlots[slot], value, t.index);
+    } else if (locals->m_pProperties) {
+        locals->m_pProperties->SetById(t.id, t.index, value);
+    }
+}
+
+uint8_t* ScopeNotBuilt(const char* what, int32_t scope, uint8_t* sp, VMFrame* frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s of scope %d", what, scope);
+    return VM_NotBuilt(name, sp, frame);
+}
+
+}  // namespace
+
+uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame) {
+    Unbuilt_Raise(name);
+    frame->pc = frame->codeLength;
+    frame->callDepth = 0;
+    return sp;
+}
+
+uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    Target t;
+    uint8_t* const start = sp;
+    sp = PopTarget(word, sp, operand, &t);
+    bool found = false;
+    bool noInstance = false;
+    ArrayBoundsError.failed = false;
+    DynValue entry = JS_Unset();
+    switch (t.scope) {
+    case -4:
+        noInstance = true;
+        break;
+    case -5:
+        found = Global_GetVariable(t.id, t.index, &entry);
+        break;
+    case -7:
+        found = ReadLocal(frame->locals, t, &entry);
+        break;
+    case -8:
+        if (t.id >= kSlotBase && frame->locals) found = ReadLocal(frame->locals, t, &entry);
+        if (!found) return ScopeNotBuilt("push", -1, start, frame);
+        break;
+    case -14:
+        found = true;
+        break;
+    default:
+        return ScopeNotBuilt("push", t.scope, start, frame);
+    }
+    sp -= sizeof(DynValue);
+    std::memcpy(sp, &entry, sizeof entry);
+    if (entry.Kind() == VALUE_UNSET && !g_ObjectModelEnabled) {
+        VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.", Target_GetObjectName(t.scope),
+                 Name(frame, t), t.id, t.index);
+    } else if (!found && ArrayBoundsError.failed) {
+        VM_Error(frame, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                 ArrayBoundsError.row, ArrayBoundsError.column, ArrayBoundsError.rowCount, ArrayBoundsError.rowLength,
+                 t.scope, Name(frame, t), t.id, t.index);
+    } else if (!found && noInstance) {
+        VM_Error(frame, "Unable to find any instance for object index '%d' name '%s'", t.scope,
+                 Target_GetObjectName(t.scope));
+    } else if (!found) {
+        VM_Error(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", t.scope, Name(frame, t), t.id, t.index);
+    }
+    return sp;
+}
+
+uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const bool valueFirst = VM_FirstType(word) == VM_TYPE_INT;
+    const uint8_t type = VM_SecondType(word);
+    if (type == 8 || type == 9) return VM_NotBuilt(type == 8 ? "pop delete" : "pop declare", sp, frame);
+    const int32_t size = VM_StackEntrySize(type);
+    if (size == 0 || type == VM_TYPE_FLOAT) {
+        VM_Error(frame, "Pop :: Execution Engine");
+        return sp;
+    }
+    uint8_t* const start = sp;
+    uint8_t* valueAt = sp;
+    Target t;
+    if (valueFirst) {
+        sp = PopTarget(word, sp + size, operand, &t);
+    } else {
+        sp = PopTarget(word, sp, operand, &t);
+        valueAt = sp;
+        sp += size;
+    }
+    if (t.scope == -9 || t.scope == -10 || t.scope == -11 || t.scope == -12 || t.scope == -13 || t.scope == -1 ||
+        t.scope == -2 || t.scope == -6 || t.scope >= 0)
+        return ScopeNotBuilt("pop", t.scope, start, frame);
+
+    DynValue value = JS_Unset();
+    switch (type) {
+    case VM_TYPE_DOUBLE:
+        std::memcpy(&value.real, valueAt, 8);
+        value.kind = VALUE_REAL;
+        value.flags = 0;
+        break;
+    case VM_TYPE_INT: {
+        int32_t i;
+        std::memcpy(&i, valueAt, 4);
+        value = DynValue_Real(i);
+        break;
+    }
+    case VM_TYPE_LONG: {
+        int64_t i;
+        std::memcpy(&i, valueAt, 8);
+        value = DynValue_Real(static_cast<double>(i));
+        break;
+    }
+    case VM_TYPE_BOOL: {
+        int32_t i;
+        std::memcpy(&i, valueAt, 4);
+        value = DynValue_Real(i != 0 ? 1 : 0);
+        value.kind = VALUE_BOOL;
+        break;
+    }
+    case VM_TYPE_STRING: {
+        uint32_t handle;
+        std::memcpy(&handle, valueAt, 4);
+        value.kind = VALUE_STRING;
+        value.flags = 0;
+        value.str = VM_StringRecord(handle);
+        VM_ReleaseStringHandle(handle);
+        break;
+    }
+    default:
+        std::memcpy(&value, valueAt, sizeof value);
+        break;
+    }
+    if (VM_HasExtraOperand(word) && VariableRef{VM_ReadWord(operand, 0)}.DropsConfigurable()) value.flags &= ~2u;
+    if (value.Kind() == VALUE_UNSET && g_ObjectModelEnabled) {
+        char message[512];
+        std::snprintf(message, sizeof message, "Attempting to set variable %s to an invalid value", Name(frame, t));
+        JS_ThrowReferenceError(message);
+        return sp;
+    }
+    switch (t.scope) {
+    case -5:
+        Global_SetVariable(t.id, t.index, &value);
+        break;
+    case -7:
+        if (frame->locals) WriteLocal(frame->locals, t, &value);
+        break;
+    case -8:
+        if (frame->locals) {
+            WriteLocal(frame->locals, t, &value);
+        } else if (frame->self) {
+            DynValue_Free(&value);
+            return ScopeNotBuilt("pop", -1, start, frame);
+        }
+        break;
+    default:
+        VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", t.scope,
+                 Name(frame, t));
+        break;
+    }
+    DynValue_Free(&value);
+    return sp;
+}

@@ -1,0 +1,314 @@
+// Interpreter runs over code blocks assembled by hand: the stack instructions, the result of a
+// run, growth of the value stack, the frame chain and the errors of unbuilt instructions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/Code.h"
+#include "core/tests/support/TestExit.h"
+#include "script/Bytecode.h"
+#include "script/Interpreter.h"
+#include "script/tests/ScriptObjectFixture.h"
+
+namespace {
+
+uint32_t Word(uint8_t opcode, uint8_t first, uint8_t second = 0, uint16_t low = 0) {
+    return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second & 0x0F) << 20 |
+           static_cast<uint32_t>(first & 0x0F) << 16 | low;
+}
+
+// push.l of local slot n.
+std::vector<uint32_t> PushLocal(int32_t slot) {
+    return {Word(VM_OP_PUSH_L, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, static_cast<uint32_t>(100000 + slot)};
+}
+
+// A code entry over words the test owns (the entry deletes its buffer when it goes).
+struct TestCode {
+    CCode code{0, false};
+    TestCode(const uint32_t* words, size_t count) {
+        auto* buffer = new VMBuffer();
+        buffer->m_pData = reinterpret_cast<const uint8_t*>(words);
+        buffer->m_Length = static_cast<int32_t>(count * 4);
+        code.m_pName = "gml_Script_test";
+        code.m_pBytecode = buffer;
+    }
+};
+
+std::vector<uint32_t> PushI(int16_t v) { return {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, static_cast<uint16_t>(v))}; }
+
+struct ErrorCase {
+    std::vector<uint32_t> words;
+    int exitCode;
+    const char* text;
+};
+
+class InterpreterTest : public ScriptObjectTest {
+protected:
+    void TearDown() override {
+        g_pVMCurrentFrame = nullptr;
+        ScriptObjectTest::TearDown();
+    }
+
+    // Runs the words with a locals object whose slots 0 and 1 hold 7 and 8.
+    DynValue Run(const std::vector<uint32_t>& words, ZUObjectBase* locals = nullptr, int32_t argc = 0,
+                 DynValue* args = nullptr) {
+        m_Words = words;
+        TestCode code(m_Words.data(), m_Words.size());
+        if (!locals) locals = Locals();
+        DynValue result = DynValue_Real(-1);
+        VM_ExecScript(&code.code, nullptr, nullptr, &result, locals, argc, args, 0, nullptr);
+        return result;
+    }
+
+    ZUObjectBase* Locals() {
+        if (!m_Locals) {
+            m_Locals = ZUObjectBase_NewEmpty(4);
+            m_Locals->m_pSlots[0] = DynValue_Real(7);
+            m_Locals->m_pSlots[1] = DynValue_Real(8);
+        }
+        return m_Locals;
+    }
+
+    static std::vector<uint32_t> Join(std::initializer_list<std::vector<uint32_t>> parts) {
+        std::vector<uint32_t> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+
+    // Each block ends the process with the exit code after reporting the text.
+    template <size_t N>
+    void ExpectErrors(const ErrorCase (&cases)[N]) {
+        for (const auto& c : cases) {
+            TestExitGuard guard;
+            EXPECT_EQ(CatchExit([&] { Run(c.words); }), c.exitCode) << c.text;
+            EXPECT_NE(guard.MainText().find(c.text), std::string::npos) << guard.MainText();
+            g_pVMCurrentFrame = nullptr;
+        }
+    }
+
+    std::vector<uint32_t> m_Words;
+    ZUObjectBase* m_Locals = nullptr;
+};
+
+const uint32_t kPopzValue = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
+
+TEST_F(InterpreterTest, StackInstructionsLeaveTheExpectedResult) {
+    const uint32_t two = 0, half = 0x3FF40000;  // the real 1.25, low word first
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+        double result;
+    } cases[] = {
+        {"empty code leaves the result alone", {}, -1},
+        {"only a 4-byte entry left leaves it alone", {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 5)}, -1},
+        {"push.l", PushLocal(0), 7},
+        {"popz.v drops the top value", Join({PushLocal(0), PushLocal(1), {kPopzValue}}), 7},
+        {"push.i then popz.i", Join({PushLocal(1), {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 0xFFFF),
+                                                     Word(VM_OP_POPZ, VM_TYPE_INT)}}), 8},
+        {"push.d then popz.d", Join({PushLocal(1), {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, two,
+                                                     half, Word(VM_OP_POPZ, VM_TYPE_DOUBLE)}}), 8},
+        {"pop.e.v swaps the top two values", Join({PushLocal(0), PushLocal(1),
+                                                   {Word(VM_OP_POP, VM_TYPE_IMMEDIATE, VM_TYPE_VARIABLE, 0x0004)}}), 7},
+        {"pop.e.i with a stack move drops the entries", Join({PushLocal(0), {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 3),
+                                                  Word(VM_OP_POP, VM_TYPE_IMMEDIATE, VM_TYPE_INT, 0x0100)}}), 7},
+        {"dup.v 0 copies the top", Join({PushLocal(1), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0), kPopzValue}}), 8},
+        {"dup.v 1 copies two in order", Join({PushLocal(0), PushLocal(1), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 1),
+                                                                            kPopzValue}}), 7},
+        {"dup.v with bit 15 copies one entry down",
+         Join({PushLocal(0), PushLocal(1), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x8001)}}), 7},
+        {"dup.i copies 4-byte entries", Join({PushLocal(1), {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1),
+                                                              Word(VM_OP_DUP, VM_TYPE_INT, 0, 0), Word(VM_OP_POPZ, VM_TYPE_INT),
+                                                              Word(VM_OP_POPZ, VM_TYPE_INT)}}), 8},
+        {"ret.i hands a real", Join({PushLocal(1), PushI(-4), {Word(VM_OP_RET, VM_TYPE_INT)}}), -4},
+        {"ret.d hands the real", Join({{Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, two, half,
+                                        Word(VM_OP_RET, VM_TYPE_DOUBLE)}}), 1.25},
+        {"ret.v hands the value and nothing after it runs",
+         Join({PushLocal(0), {Word(VM_OP_RET, VM_TYPE_VARIABLE)}, PushLocal(1)}), 7},
+        {"exit ends the run", Join({PushLocal(0), {Word(VM_OP_EXIT, 0)}, PushLocal(1)}), 7},
+        {"break -1 leaves a good index", Join({PushLocal(0), PushI(31999), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF),
+                                                                           Word(VM_OP_POPZ, VM_TYPE_INT)}}), 7},
+        {"the swap form moves the top beneath the next",
+         Join({PushLocal(0), PushLocal(1), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x0111)}}), 7},
+    };
+    for (auto& c : cases) {
+        const DynValue result = Run(c.words);
+        EXPECT_EQ(result.Kind(), VALUE_REAL) << c.name;
+        EXPECT_EQ(result.real, c.result) << c.name;
+    }
+    EXPECT_EQ(g_pVMCurrentFrame, nullptr);
+}
+
+TEST_F(InterpreterTest, ValuesOnTheStackHoldTheirOwnReferences) {
+    ZUObjectBase* locals = Locals();
+    DynValue_SetUndefinedRaw(&locals->m_pSlots[2]);
+    DynValue_SetString(&locals->m_pSlots[2], "text");
+    SharedText* record = locals->m_pSlots[2].str;
+    // Copies made and dropped return their references; the one left is the result's.
+    const uint32_t dup = Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0);
+    DynValue result = Run(Join({PushLocal(2), {dup, dup, kPopzValue, kPopzValue}}));
+    ASSERT_EQ(result.Kind(), VALUE_STRING);
+    EXPECT_EQ(result.str, record);
+    EXPECT_EQ(record->refCount, 2);  // the local and the result
+    DynValue_Free(&result);
+}
+
+TEST_F(InterpreterTest, TheStackGrowsForDeepPushesAndManyArguments) {
+    std::vector<uint32_t> words;
+    for (int i = 0; i < 10000; ++i) {
+        words.push_back(Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1));
+        words.push_back(Word(VM_OP_PUSH, VM_TYPE_IMMEDIATE, 0, 2));
+        words.push_back(Word(VM_OP_DUP, VM_TYPE_INT, 0, 0));
+    }
+    const std::vector<uint32_t> last = PushLocal(0);
+    words.insert(words.end(), last.begin(), last.end());
+    EXPECT_EQ(Run(words).real, 7);
+
+    // A dup of many entries near the block's start makes room before it copies (the pushes
+    // bring the stack pointer to each distance from the start in turn).
+    for (int pushes = 3800; pushes < 3816; ++pushes) {
+        std::vector<uint32_t> deep(static_cast<size_t>(pushes), Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1));
+        deep.push_back(Word(VM_OP_DUP, VM_TYPE_DOUBLE, 0, 255));
+        const std::vector<uint32_t> tail = PushLocal(0);
+        deep.insert(deep.end(), tail.begin(), tail.end());
+        EXPECT_EQ(Run(deep).real, 7) << pushes;
+    }
+
+    std::vector<DynValue> args(2000, DynValue_Real(3));
+    EXPECT_EQ(Run(PushLocal(1), nullptr, static_cast<int32_t>(args.size()), args.data()).real, 8);
+}
+
+TEST_F(InterpreterTest, ARunMakesAndReleasesItsOwnLocals) {
+    const uint32_t word = Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1);
+    TestCode code(&word, 1);
+    ZUObjectBase* self = Ordinary();
+    g_ScopeChainHead = nullptr;
+    VM_ExecScript(&code.code, self, self, nullptr, nullptr, 0, nullptr, 1, nullptr);
+    // Self was on the scope chain for the run only, and its link goes with it.
+    EXPECT_EQ(g_ScopeChainHead, nullptr);
+    EXPECT_EQ(self->m_pLink, nullptr);
+    EXPECT_EQ(g_pVMCurrentFrame, nullptr);
+}
+
+TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
+    const ErrorCase cases[] = {
+        {{Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_INT)}, 1, "DoAdd: not available in this build"},
+        {{Word(VM_OP_B, 0)}, 1, "DoBranch: not available in this build"},
+        {Join({PushLocal(3)}), -1, "local variable"},
+        {{Word(VM_OP_POP, VM_TYPE_DOUBLE)}, -1, "Pop :: Execution Error - Instruction malformed"},
+        {{Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, 1, "DoBreak: not available in this build"},
+        {Join({PushI(-1), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be +'ve"},
+        // Taking more than the run pushed stops it before anything past its entries is used.
+        {{Word(VM_OP_POPZ, VM_TYPE_VARIABLE)}, -1, "Stack underflow in gml_Script_test"},
+        {Join({PushLocal(0), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 1)}}), -1, "Stack underflow"},
+        {Join({PushLocal(0), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x0112)}}), -1, "Stack underflow"},
+        {Join({PushI(32000), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be < 32000"},
+    };
+    ExpectErrors(cases);
+}
+
+
+constexpr uint32_t kNoIndex = 1u << 31;
+constexpr uint32_t kScopeInWord = 1u << 29;
+
+// push/pop of a variable: scope in the immediate, the reference's bits and slot.
+std::vector<uint32_t> VarOp(uint8_t opcode, uint8_t first, uint8_t second, int16_t scope, uint32_t bits, int32_t slot) {
+    return {Word(opcode, first, second, static_cast<uint16_t>(scope)) | VM_EXTRA_OPERAND_BIT,
+            bits | static_cast<uint32_t>(100000 + slot)};
+}
+
+
+class VariableInstructionTest : public InterpreterTest {};
+
+TEST_F(VariableInstructionTest, StoresAndReadsByScope) {
+    const auto pushLocal2 = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 2);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+        uint32_t kind;
+        double result;
+    } cases[] = {
+        {"pop.v.i stores an int as a real",
+         Join({PushI(5), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -7, kNoIndex | kScopeInWord, 2), pushLocal2}),
+         VALUE_REAL, 5},
+        {"pop.i.b stores any non-zero int as the bool 1",
+         Join({PushI(-3), VarOp(VM_OP_POP, VM_TYPE_INT, VM_TYPE_BOOL, -7, kNoIndex | kScopeInWord, 2), pushLocal2}),
+         VALUE_BOOL, 1},
+        {"pop.v.v stores a value",
+         Join({PushLocal(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 2),
+               pushLocal2}),
+         VALUE_REAL, 8},
+        {"the scope can come from the stack",
+         Join({PushI(4), PushI(-7), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, 0, kNoIndex, 2), pushLocal2}),
+         VALUE_REAL, 4},
+        {"an array index on top is taken first",
+         Join({PushI(9), PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -7, kScopeInWord, 2), PushI(1),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kScopeInWord, 2)}),
+         VALUE_REAL, 9},
+        {"a slot past the locals' slots goes to its property list",
+         Join({PushI(6), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -7, kNoIndex | kScopeInWord, 40),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 40)}),
+         VALUE_REAL, 6},
+        {"local-or-self finds the local slot",
+         Join({PushI(2), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -8, kNoIndex | kScopeInWord, 2),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -8, kNoIndex | kScopeInWord, 2)}),
+         VALUE_REAL, 2},
+        {"global slots",
+         Join({PushI(11), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -5, kNoIndex | kScopeInWord, 1),
+               VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -5, kNoIndex | kScopeInWord, 1)}),
+         VALUE_REAL, 11},
+    };
+    g_pGlobalObject = ZUObjectBase_NewEmpty(4);
+    for (auto& c : cases) {
+        DynValue_Free(&Locals()->m_pSlots[2]);
+        JS_SetUnset(&Locals()->m_pSlots[2]);
+        DynValue result = Run(c.words);
+        EXPECT_EQ(result.Kind(), c.kind) << c.name;
+        EXPECT_EQ(result.real, c.result) << c.name;
+        DynValue_Free(&result);
+    }
+    ZUObjectBase_Release(g_pGlobalObject);
+    g_pGlobalObject = nullptr;
+}
+
+TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
+    const ErrorCase cases[] = {
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 3), -1, "not set before reading it."},
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -3, kNoIndex | kScopeInWord, 2)}), -1,
+         "Pop :: Execution Error - Variable references invalid object (-3)"},
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_IMMEDIATE, -7, kNoIndex | kScopeInWord, 2)}), -1,
+         "Pop :: Execution Engine"},
+        // Noone reads as unset, which is reported first.
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -4, kNoIndex | kScopeInWord, 2), -1, "not set before reading it."},
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -1, kNoIndex | kScopeInWord, 2), 1,
+         "push of scope -1: not available in this build"},
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -9, kNoIndex | kScopeInWord, 2)}), 1,
+         "pop of scope -9: not available in this build"},
+    };
+    ExpectErrors(cases);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableInstructionTest, WithTheObjectModelUnsetValuesThrow) {
+    g_ObjectModelEnabled = true;
+    const auto pushUnset = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -14, kNoIndex | kScopeInWord, 2);
+    // The unset entry is pushed without an error and stays the result.
+    EXPECT_EQ(Run(pushUnset).Kind(), VALUE_UNSET);
+    // Discarding it, or storing it, throws; no try record in the run catches it.
+    const ErrorCase cases[] = {
+        {Join({pushUnset, {kPopzValue}}), 1,
+         "Unable to find a handler for exception ReferenceError: DoPopNull : Could not find variable"},
+        {Join({pushUnset, VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 2)}), 1,
+         "Attempting to set variable"},
+    };
+    ExpectErrors(cases);
+    EXPECT_EQ(Locals()->m_pSlots[2].Kind(), VALUE_UNSET);
+    g_ObjectModelEnabled = false;
+}
+
+}  // namespace
