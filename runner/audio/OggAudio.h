@@ -35,3 +35,6 @@ struct OggAudioHooks {
 };
 
 extern OggAudioHooks g_OggAudioHooks;
+
+// Fills the table with the stream engine (four stream threads over libvorbisfile).
+void OggAudio_Install();
