@@ -188,6 +188,16 @@ TEST_F(AudioOgg, ALoopingSoundShorterThanABufferStillSoundsAfterTwoSeconds) {
     EXPECT_LE(position, 0.1);
 }
 
+TEST_F(AudioOgg, ALoopingSoundWithNoSamplesEndsItsVoice) {
+    // Wrapping back to the start reads nothing again: there is nothing to loop.
+    StartWithOgg(kCompressed, OggVorbis(0.0));
+    EXPECT_EQ(Call("audio_sound_length", {0}).Real(), 0.0);
+    const double handle = Call("audio_play_sound", {0, 1, 1}).Real();
+    ASSERT_GE(handle, 400001.0);
+    ASSERT_TRUE(TickUntil([] { return Call("audio_is_playing", {0}).Real() == 0.0; })) << Log();
+    EXPECT_EQ(Audio_FindVoiceById(static_cast<int32_t>(handle)), nullptr);
+}
+
 TEST_F(AudioOgg, AStopPostedWithItsPlayInOneFrameWins) {
     StartWithOgg(kCompressed, OggVorbis(1.0));
     const double handle = Call("audio_play_sound", {0, 1, 1}).Real();
