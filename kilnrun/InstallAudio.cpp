@@ -1,10 +1,12 @@
-// The sound systems: the spine's audio seam, sounds by name for the named constants, and the
-// "Sound.." family.
+// The sound systems: the spine's audio seam, the Ogg stream engine, sounds by name for the named
+// constants, and the "Sound.." family.
 #include "audio/AudioHooks.h"
+#include "audio/OggAudio.h"
 #include "core/Constants.h"
 #include "kilnrun/KilnRun.h"
 
 void KilnRun_InstallAudio() {
     Audio_InstallHooks();
+    OggAudio_Install();
     g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND] = SoundSystems_Find;
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "audio/OggAudio.h"
 #include "core/Constants.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
@@ -200,6 +201,17 @@ const SeamEntry kSeams[] = {
     // The sound systems (InstallAudio.cpp).
     KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),
+    KW_SEAM(g_OggAudioHooks, playSound),
+    KW_SEAM(g_OggAudioHooks, stopChannel),
+    KW_SEAM(g_OggAudioHooks, pauseChannel),
+    KW_SEAM(g_OggAudioHooks, resumeChannel),
+    KW_SEAM(g_OggAudioHooks, setChannelPosition),
+    KW_SEAM(g_OggAudioHooks, channelPosition),
+    KW_SEAM(g_OggAudioHooks, readOggInfo),
+    KW_SEAM(g_OggAudioHooks, decompressOgg),
+    KW_SEAM(g_OggAudioHooks, createChannels),
+    KW_SEAM(g_OggAudioHooks, shutdown),
+    KW_SEAM(g_OggAudioHooks, releaseFinishedVoices),
 };
 
 #undef KW_SEAM

@@ -163,6 +163,17 @@ const char* const kExpectedSeams[] = {
     "g_GameDataHooks.buildResourceObject",
     "Hooks_Audio()",
     "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND]",
+    "g_OggAudioHooks.playSound",
+    "g_OggAudioHooks.stopChannel",
+    "g_OggAudioHooks.pauseChannel",
+    "g_OggAudioHooks.resumeChannel",
+    "g_OggAudioHooks.setChannelPosition",
+    "g_OggAudioHooks.channelPosition",
+    "g_OggAudioHooks.readOggInfo",
+    "g_OggAudioHooks.decompressOgg",
+    "g_OggAudioHooks.createChannels",
+    "g_OggAudioHooks.shutdown",
+    "g_OggAudioHooks.releaseFinishedVoices",
 };
 
 std::string Joined(const std::vector<std::string>& names) {

@@ -140,9 +140,12 @@ bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group)
 }
 
 void AudioSound_Prepare(AudioSound* sound, int32_t group) {
-    if (Audio_IsOff() || sound == nullptr || sound->soundData == nullptr) return;
+    if (Audio_IsOff() || sound == nullptr) return;
+    // Without a group table every sound is in group 0, also a streamed one, which has no sound
+    // data in the file (its group word would otherwise name a group that never loads).
     if (AudioGroup_Count() == 0) sound->group = 0;
     else if (sound->group != group) return;
+    if (sound->soundData == nullptr && !sound->streamed) return;
     if (sound->streamed) {
         sound->resolvedPath.clear();
         return;

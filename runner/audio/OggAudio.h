@@ -1,7 +1,7 @@
 // The Ogg engine's side of the voices: streamed and compressed sounds are decoded and queued on
-// the voices' sources by the stream engine, reached through this table. Its sound operations
-// default to the run-time error naming them (the stream engine is not part of this build);
-// the life-cycle entries default to doing nothing, since without the stream engine there are
+// the voices' sources by the stream engine, reached through this table (filled by
+// OggAudio_Install at start-up). Until then its sound operations raise the run-time error
+// naming them and the life-cycle entries do nothing, since without the stream engine there are
 // no stream channels or threads to make, end or release.
 #pragma once
 #include <cstdint>
@@ -35,3 +35,6 @@ struct OggAudioHooks {
 };
 
 extern OggAudioHooks g_OggAudioHooks;
+
+// Fills the table with the stream engine (four stream threads over libvorbisfile).
+void OggAudio_Install();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/AudioHooks.h"
+#include "audio/OggAudio.h"
 #include "audio/SoundFamily.h"
 #include "audio/SoundHardware.h"
 #include "audio/SoundList.h"
@@ -82,6 +83,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         Audio_InstallHooks();
+        OggAudio_Install();
         g_CommandLine.audio = true;
         AudioDevice_UseLoopback(kLoopbackRate);
         auto mci = std::make_unique<ScriptedMciDevice>();

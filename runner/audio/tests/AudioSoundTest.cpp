@@ -7,6 +7,7 @@
 #include "audio/AudioHooks.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioVoice.h"
+#include "audio/OggAudio.h"
 #include "core/tests/support/TestExit.h"
 
 namespace audio_test {
@@ -103,12 +104,16 @@ TEST_F(AudioSounds, FlagsChooseHowASoundPlaysAndNamesAreFoundLastFirst) {
     EXPECT_EQ(Call("audio_is_playing", {5}).Real(), 0.0);
 }
 
-TEST_F(AudioSounds, OggSoundsRaiseTheErrorNamingTheMissingStreamEngine) {
+TEST_F(AudioSounds, WithoutTheStreamEngineOggSoundsRaiseTheErrorNamingIt) {
     kwdata::DataFileWriter w;
     kwdata::Sound s = SoundRecord("music", w.AddWave(Wav(0.5)));
     s.kind = 102;
     w.AddSound(s);
     StartEngine(w);
+    // A program that does not install the stream engine.
+    const OggAudioHooks installed = g_OggAudioHooks;
+    g_OggAudioHooks.playSound = OggAudioHooks{}.playSound;
+    g_OggAudioHooks.readOggInfo = OggAudioHooks{}.readOggInfo;
     struct Case {
         const char* builtin;
         const char* operation;
@@ -122,6 +127,7 @@ TEST_F(AudioSounds, OggSoundsRaiseTheErrorNamingTheMissingStreamEngine) {
         ASSERT_FALSE(loader_test::Reports().empty()) << c.builtin;
         EXPECT_EQ(loader_test::Reports()[0].message, std::string(c.operation) + ": not available in this build");
     }
+    g_OggAudioHooks = installed;
     // No voice was left playing.
     EXPECT_EQ(Call("audio_is_playing", {0}).Real(), 0.0);
 }
