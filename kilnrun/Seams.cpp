@@ -175,6 +175,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_GameStateHooks, osVersion),
     KW_SEAM(g_StartupHooks, shutdownPlatformServices),
     KW_SEAM(g_AsyncStepHooks, drainServiceCallbacks),
+    KW_SEAM(g_AsyncStepHooks, reapHttpWorkers),
     KW_SEAM(g_InputHooks, updateGamepads),
     KW_SEAM(g_InputHooks, shutdownGamepads),
     KW_SEAM(g_InputHooks, postGamepadsDiscovered),

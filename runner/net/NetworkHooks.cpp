@@ -3,6 +3,8 @@
 #include "game/SubsystemHooks.h"
 #include "net/AsyncRequest.h"
 #include "net/AsyncStep.h"
+#include "net/BufferAsync.h"
+#include "net/HttpClient.h"
 #include "net/SocketTable.h"
 
 namespace {
@@ -11,12 +13,21 @@ class NetworkHooks final : public INetworkHooks {
 public:
     void Poll() override { Network_Process(); }
     void ProcessAsync() override { AsyncStep_Run(); }
-    void Shutdown() override { Network_Shutdown(); }
-    void EndGame() override { AsyncRequest_DropGameRequests(); }
+    void Shutdown() override {
+        Http_Shutdown();
+        Network_Shutdown();
+    }
+    void EndGame() override {
+        AsyncRequest_DropGameRequests();
+        BufferAsync_Reset();
+    }
 };
 
 NetworkHooks g_NetworkHooks;
 
 }  // namespace
 
-void Network_InstallHooks() { Hooks_SetNetwork(&g_NetworkHooks); }
+void Network_InstallHooks() {
+    Hooks_SetNetwork(&g_NetworkHooks);
+    g_AsyncStepHooks.reapHttpWorkers = Http_ReapThreads;
+}
