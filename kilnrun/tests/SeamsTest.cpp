@@ -144,6 +144,8 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.shutdownPlatformServices",
     "g_AsyncStepHooks.drainServiceCallbacks",
     "g_AsyncStepHooks.reapHttpWorkers",
+    "g_SpriteHttpHooks.get",
+    "g_BackgroundHttpHooks.get",
     "g_InputHooks.updateGamepads",
     "g_InputHooks.shutdownGamepads",
     "g_InputHooks.postGamepadsDiscovered",

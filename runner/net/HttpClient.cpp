@@ -235,6 +235,8 @@ bool StartWorker(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
         });
     } catch (const std::exception& e) {
         LOG("Create Http Thread: %s\n", e.what());
+        // No event follows: what the caller handed over is released here.
+        if (request->cleanup != nullptr) request->cleanup(request);
         AsyncRequest_Remove(request);
         return true;
     }
@@ -300,26 +302,29 @@ HTTP_REQ_CONTEXT_WIN32::~HTTP_REQ_CONTEXT_WIN32() {
     MEM_FREE(headers);
 }
 
-void Http_Get(const char* url, AsyncCompletion completion, AsyncCleanup cleanup, void* userData) {
-    if (!CurlReady()) return;
+bool Http_Get(const char* url, AsyncCompletion completion, AsyncCleanup cleanup, void* userData) {
+    if (!CurlReady()) return false;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, completion, cleanup, userData, nullptr, 0);
     Start(request, kRequestGet, HTTP_STATE_WAIT_GET);
+    return true;
 }
 
-void Http_Post(const char* url, const char* body, AsyncCompletion completion, AsyncCleanup cleanup, void* userData) {
-    if (!CurlReady()) return;
+bool Http_Post(const char* url, const char* body, AsyncCompletion completion, AsyncCleanup cleanup, void* userData) {
+    if (!CurlReady()) return false;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, completion, cleanup, userData,
                                                reinterpret_cast<const uint8_t*>(body != nullptr ? body : ""), -1);
     Start(request, kRequestPost, HTTP_STATE_WAIT_POST);
+    return true;
 }
 
-void Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
+bool Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
                   AsyncCompletion completion, AsyncCleanup cleanup, void* userData, int32_t bodyLength) {
-    if (!CurlReady()) return;
+    if (!CurlReady()) return false;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, completion, cleanup, userData, body, bodyLength);
     request->method = String_Duplicate(method != nullptr ? method : "GET");
     request->headers = String_Duplicate(headers != nullptr ? headers : "");
     Start(request, kRequestFull, HTTP_STATE_WAIT_REQUEST);
+    return true;
 }
 
 void Http_ReapThreads() {

@@ -43,10 +43,12 @@ struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT {
 
 // GET; POST of a form body (a text); a full request (method, header text of "Key: value\r\n"
 // lines, a body of bodyLength bytes or, with -1, the body's text length). Each takes the next
-// request id; a request that finds 8 workers running waits and starts when one ends.
-void Http_Get(const char* url, AsyncCompletion completion, AsyncCleanup cleanup, void* userData);
-void Http_Post(const char* url, const char* body, AsyncCompletion completion, AsyncCleanup cleanup, void* userData);
-void Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
+// request id; a request that finds 8 workers running waits and starts when one ends. False when
+// libcurl could not be set up (logged): no request was made and the user data is still the
+// caller's.
+bool Http_Get(const char* url, AsyncCompletion completion, AsyncCleanup cleanup, void* userData);
+bool Http_Post(const char* url, const char* body, AsyncCompletion completion, AsyncCleanup cleanup, void* userData);
+bool Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
                   AsyncCompletion completion, AsyncCleanup cleanup, void* userData, int32_t bodyLength);
 
 // Once per frame before the list is walked: finished workers are joined, their error texts

@@ -120,7 +120,8 @@ void F_HttpGetFile(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
     if (mapped[0] == '\0') return;
     FileName_CreateParentDirs(mapped);
     FileResult_Real(result, AsyncRequest_PeekId());
-    Http_Get(url, FileCompletion, FreeUserText, String_Duplicate(mapped));
+    char* kept = String_Duplicate(mapped);
+    if (!Http_Get(url, FileCompletion, FreeUserText, kept)) MEM_FREE(kept);
 }
 
 // "Key: value\r\n" for every entry whose key and value are texts, in map order; the

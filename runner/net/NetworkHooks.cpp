@@ -5,6 +5,7 @@
 #include "net/AsyncStep.h"
 #include "net/BufferAsync.h"
 #include "net/HttpClient.h"
+#include "net/HttpImages.h"
 #include "net/SocketTable.h"
 
 namespace {
@@ -30,4 +31,5 @@ NetworkHooks g_NetworkHooks;
 void Network_InstallHooks() {
     Hooks_SetNetwork(&g_NetworkHooks);
     g_AsyncStepHooks.reapHttpWorkers = Http_ReapThreads;
+    HttpImages_Install();
 }

@@ -8,6 +8,7 @@
 #include "TempAreas.h"
 #include "net/HttpClient.h"
 #include "net/HttpFunctions.h"
+#include "sprites/Background.h"
 #include "storage/DSFunctions.h"
 #include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
@@ -41,6 +42,7 @@ class H(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"x" * 10000); self.wfile.flush(); time.sleep(0.05)
         elif self.path == "/hold":
             release.acquire(); self.answer(b"held")
+        else: self.send_error(404)
     def echo(self):
         n = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(n)
@@ -64,8 +66,9 @@ protected:
         NetworkTest::SetUp();
         InitFileFunctions();
         Http_InstallFunctions();
-        StartWithEvents({ASYNC_EVENT_HTTP});
+        StartWithEvents({ASYNC_EVENT_HTTP, BACKGROUND_IMAGE_LOADED_EVENT});
         onAsync_ = [this](int32_t kind) {
+            if (kind == BACKGROUND_IMAGE_LOADED_EVENT) images_.push_back(async_test::MapText(g_AsyncLoadMap));
             if (kind != ASYNC_EVENT_HTTP) return;
             Fields f;
             std::istringstream pairs(async_test::MapText(g_AsyncLoadMap));
@@ -102,6 +105,7 @@ protected:
     std::string base_;
     std::vector<Fields> http_;  // every HTTP event, progress included
     std::vector<Fields> done_;  // completions only
+    std::vector<std::string> images_;
 };
 
 TEST_F(Http, AGetIsDeliveredOnceWithItsBodyStatusAndHeaders) {
@@ -226,6 +230,19 @@ TEST_F(Http, AnAnswerFillsABufferOrAFileOrIsDroppedWithoutOne) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(size)), "hello");
     MEM_FREE(bytes);
     EXPECT_TRUE(LoadSave_FileExists((areas_.Save() + "/downloads/hello.txt").c_str()));
+}
+
+TEST_F(Http, ABackgroundFromAUrlGetsItsImageLoadedEventWithTheAnswersStatus) {
+    ASSERT_NE(g_BackgroundHttpHooks.get, nullptr);
+    const int32_t id = AsyncRequest_PeekId();
+    const std::string url = base_ + "/missing.png";
+    // A slot that holds no background: the answer is not decoded, the event still comes.
+    EXPECT_TRUE(g_BackgroundHttpHooks.get(url.c_str(), BackgroundRequest{4000, 0}));
+    ASSERT_TRUE(StepUntil([&] { return !images_.empty(); }));
+    EXPECT_NE(images_[0].find("filename=\"" + url + "\""), std::string::npos) << images_[0];
+    EXPECT_NE(images_[0].find("http_status=404"), std::string::npos) << images_[0];
+    EXPECT_NE(images_[0].find("id=4000"), std::string::npos) << images_[0];  // the background's index
+    EXPECT_EQ(AsyncRequest_PeekId(), id + 1);
 }
 
 }  // namespace
