@@ -178,7 +178,7 @@ void RunRequest(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
     } else if (kind == kRequestPost) {
         headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request->bodyLength));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->data);
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request->data);
         request->workerState.store(HTTP_STATE_SENDING_GET);
     } else {
         const char* method = request->method != nullptr ? request->method : "GET";
@@ -195,14 +195,15 @@ void RunRequest(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
         if (!HasHeader(request->headers, "Content-Type")) headers = curl_slist_append(headers, "Content-Type:");
         if (request->bodyLength > 0 || std::strcmp(method, "POST") == 0) {
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request->bodyLength));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->data);
+            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request->data);
         } else if (std::strcmp(method, "HEAD") == 0) {
             curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         }
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    // The response overwrites the body from offset 0.
+    // The body is handed over as a copy: the response overwrites the block from offset 0 and may
+    // grow it while an early answer arrives during the upload.
     const CURLcode code = curl_easy_perform(curl);
     // A request that never got an answer keeps its status of 200.
     if (!request->headerText.empty()) HeadersDone(request, curl);
