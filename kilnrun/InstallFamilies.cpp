@@ -12,6 +12,8 @@
 #include "interaction/HighScoreTable.h"
 #include "interaction/actions/ActionFamily.h"
 #include "kilnrun/KilnRun.h"
+#include "net/BufferAsync.h"
+#include "net/HttpFunctions.h"
 #include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
 #include "net/steam/SteamFamily.h"
@@ -55,6 +57,8 @@ void RegisterFamily(const char* label) {
         InitVertexBufferFunctions();
     } else if (std::strcmp(label, "Networking..") == 0) {
         InitNetworkingFunctions();
+        Http_InstallFunctions();
+        BufferAsync_InstallFunctions();
     } else if (std::strcmp(label, "Shaders..") == 0) {
         InitShaderFunctions();
         InitVertexFormatFunctions();

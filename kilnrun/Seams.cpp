@@ -27,7 +27,9 @@
 #include "graphics/Surface.h"
 #include "net/AsyncStep.h"
 #include "sprites/InstanceCollision.h"
+#include "sprites/Background.h"
 #include "sprites/Sprite.h"
+#include "sprites/SpriteAdd.h"
 #include "script/FunctionCalls.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
@@ -176,6 +178,9 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_GameStateHooks, osVersion),
     KW_SEAM(g_StartupHooks, shutdownPlatformServices),
     KW_SEAM(g_AsyncStepHooks, drainServiceCallbacks),
+    KW_SEAM(g_AsyncStepHooks, reapHttpWorkers),
+    KW_SEAM(g_SpriteHttpHooks, get),
+    KW_SEAM(g_BackgroundHttpHooks, get),
     KW_SEAM(g_InputHooks, updateGamepads),
     KW_SEAM(g_InputHooks, shutdownGamepads),
     KW_SEAM(g_InputHooks, postGamepadsDiscovered),

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/Builtins.h"
+#include "storage/BufferFunctions.h"
+#include "storage/FileFunctions.h"
 #include "game/GlobalVariables.h"
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
@@ -141,6 +143,9 @@ const char* const kExpectedSeams[] = {
     "g_GameStateHooks.osVersion",
     "g_StartupHooks.shutdownPlatformServices",
     "g_AsyncStepHooks.drainServiceCallbacks",
+    "g_AsyncStepHooks.reapHttpWorkers",
+    "g_SpriteHttpHooks.get",
+    "g_BackgroundHttpHooks.get",
     "g_InputHooks.updateGamepads",
     "g_InputHooks.shutdownGamepads",
     "g_InputHooks.postGamepadsDiscovered",
@@ -217,5 +222,34 @@ TEST(Seams, TheNetworkingLabelRegistersTheNetworkBuiltIns) {
     for (const char* name : {"network_create_socket", "network_send_udp_raw", "network_set_config"})
         EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     EXPECT_EQ(Function_Count(), 16);
+    Function_FreeAll();
+}
+
+// The networking label also puts the HTTP and asynchronous buffer handlers in the places the
+// file and buffer families registered.
+TEST(Seams, TheNetworkingLabelReplacesTheHttpAndAsyncBufferHandlers) {
+    KilnRun_InstallSubsystems();
+    Function_FreeAll();
+    InitFileFunctions();  // the start-up's own families
+    InitBufferFunctions();
+    const char* const names[] = {"http_get", "http_post_string", "http_get_file", "http_request",
+                                 "buffer_save_async", "buffer_load_async", "buffer_async_group_begin",
+                                 "buffer_async_group_end", "buffer_async_group_option"};
+    std::vector<BuiltinHandler> before;
+    for (const char* name : names) {
+        int id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+        BuiltinHandler handler = nullptr;
+        Function_GetInfo(id, nullptr, &handler, nullptr, nullptr);
+        before.push_back(handler);
+    }
+    g_StartupHooks.registerFamily("Networking..");
+    for (size_t i = 0; i < std::size(names); ++i) {
+        int id = -1;
+        ASSERT_TRUE(Code_Function_Find(names[i], &id));
+        BuiltinHandler handler = nullptr;
+        Function_GetInfo(id, nullptr, &handler, nullptr, nullptr);
+        EXPECT_NE(handler, before[i]) << names[i];
+    }
     Function_FreeAll();
 }

@@ -3,6 +3,9 @@
 #include "game/SubsystemHooks.h"
 #include "net/AsyncRequest.h"
 #include "net/AsyncStep.h"
+#include "net/BufferAsync.h"
+#include "net/HttpClient.h"
+#include "net/HttpImages.h"
 #include "net/SocketTable.h"
 #include "net/steam/Steam.h"
 
@@ -17,14 +20,22 @@ public:
     }
     void ProcessAsync() override { AsyncStep_Run(); }
     void Shutdown() override {
+        Http_Shutdown();
         Network_Shutdown();
         Steam_Shutdown();
     }
-    void EndGame() override { AsyncRequest_DropGameRequests(); }
+    void EndGame() override {
+        AsyncRequest_DropGameRequests();
+        BufferAsync_Reset();
+    }
 };
 
 NetworkHooks g_NetworkHooks;
 
 }  // namespace
 
-void Network_InstallHooks() { Hooks_SetNetwork(&g_NetworkHooks); }
+void Network_InstallHooks() {
+    Hooks_SetNetwork(&g_NetworkHooks);
+    g_AsyncStepHooks.reapHttpWorkers = Http_ReapThreads;
+    HttpImages_Install();
+}

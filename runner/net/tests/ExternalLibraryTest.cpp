@@ -42,6 +42,7 @@ std::string Call(int id, std::initializer_list<Value> arguments) {
     int n = 0;
     for (const Value& a : arguments) block[n++] = a;  // borrowed word-for-word, as a built-in's arguments
     DynValue result;
+    DynValue_SetUndefinedRaw(&result);  // nothing to free before the stale text goes in
     DynValue_SetString(&result, "stale");
     Extension_CallDLL(id, n, block, &result);
     std::string text;
