@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchDevice.h"
 #include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/VertexBatch.h"
-#include "platform/window/OSWindow.h"
 
 namespace {
 
@@ -19,24 +19,10 @@ bool Ready() {
     static bool tried = false, ok = false;
     if (tried) return ok;
     tried = true;
-    if (!OSWindow_InitVideo()) return false;
-    GfxDevice_PrepareWindowAttributes();
-    OSWindowDesc desc;
-    desc.width = 512;
-    desc.height = 512;
-    desc.opengl = true;
-    desc.hidden = true;
-    if (!OSWindow_Create(desc) || !GR_D3D_Init(OSWindow_GetHandle(), 512, 512, 0)) return false;
+    if (!BenchDevice_Open()) return false;
     std::vector<uint32_t> pixels(64 * 64, 0xFF80C0FFu);
     for (GRTexture*& t : g_Textures) t = GR_D3D_TextureFromPixels(pixels.data(), 64, 64, nullptr);
-    GfxMatrix projection{};
-    projection.m[0][0] = 2.0f / 512.0f;
-    projection.m[1][1] = -2.0f / 512.0f;
-    projection.m[2][2] = 1.0f;
-    projection.m[3][0] = -1.0f - 1.0f / 512.0f;
-    projection.m[3][1] = 1.0f + 1.0f / 512.0f;
-    projection.m[3][3] = 1.0f;
-    g_pGfxDevice->SetTransform(GFX_TS_PROJECTION, projection);
+    BenchDevice_SetPixelProjection();
     ok = g_Textures[0] != nullptr && g_Textures[1] != nullptr;
     return ok;
 }

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "bench/BenchDevice.h"
 #include "core/Random.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/VertexBatch.h"
 #include "physics/ParticleDraw.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleTextures.h"
-#include "platform/window/OSWindow.h"
 
 namespace {
 
@@ -19,22 +19,8 @@ bool DeviceReady() {
     static bool tried = false, ok = false;
     if (tried) return ok;
     tried = true;
-    if (!OSWindow_InitVideo()) return false;
-    GfxDevice_PrepareWindowAttributes();
-    OSWindowDesc desc;
-    desc.width = 512;
-    desc.height = 512;
-    desc.opengl = true;
-    desc.hidden = true;
-    if (!OSWindow_Create(desc) || !GR_D3D_Init(OSWindow_GetHandle(), 512, 512, 0)) return false;
-    GfxMatrix projection{};
-    projection.m[0][0] = 2.0f / 512.0f;
-    projection.m[1][1] = -2.0f / 512.0f;
-    projection.m[2][2] = 1.0f;
-    projection.m[3][0] = -1.0f - 1.0f / 512.0f;
-    projection.m[3][1] = 1.0f + 1.0f / 512.0f;
-    projection.m[3][3] = 1.0f;
-    g_pGfxDevice->SetTransform(GFX_TS_PROJECTION, projection);
+    if (!BenchDevice_Open()) return false;
+    BenchDevice_SetPixelProjection();
     Particle_CreateTextures();
     ok = Particle_ShapeTexture(PT_SHAPE_SQUARE) != nullptr;
     return ok;

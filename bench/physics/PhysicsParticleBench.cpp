@@ -6,29 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/GraphicsDevice.h"
+#include "bench/BenchDevice.h"
 #include "graphics/Texture.h"
 #include "graphics/VertexBatch.h"
 #include "physics/PhysicsWorld.h"
-#include "platform/window/OSWindow.h"
 #include "sprites/Sprite.h"
 
 namespace {
-
-bool DeviceReady() {
-    static bool tried = false, ok = false;
-    if (tried) return ok;
-    tried = true;
-    if (!OSWindow_InitVideo()) return false;
-    GfxDevice_PrepareWindowAttributes();
-    OSWindowDesc desc;
-    desc.width = 512;
-    desc.height = 512;
-    desc.opengl = true;
-    desc.hidden = true;
-    ok = OSWindow_Create(desc) && GR_D3D_Init(OSWindow_GetHandle(), 512, 512, 0);
-    return ok;
-}
 
 // A world holding n water particles in a square block above a wide static floor, stepped
 // until the block has landed.
@@ -57,7 +41,7 @@ void BM_PhysicsParticleStep(benchmark::State& state) {
 }
 
 void BM_PhysicsParticleDraw(benchmark::State& state) {
-    if (!DeviceReady()) {
+    if (!BenchDevice_Open()) {
         state.SkipWithError("no display");
         return;
     }
