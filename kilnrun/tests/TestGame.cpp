@@ -24,6 +24,7 @@
 #include "graphics/Surface.h"
 #include "graphics/Texture.h"
 #include "kilnrun/KilnRun.h"
+#include "kilnrun/tests/CallByName.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleTextures.h"
 #include "storage/LoadSave.h"
@@ -147,20 +148,7 @@ void BuiltinsDraw(CInstance* self, CInstance* other) {
 
 // A built-in called by name as compiled code calls it; answers its real result.
 double CallBuiltin(const char* name, std::initializer_list<double> values = {}) {
-    int id = -1;
-    if (!Code_Function_Find(name, &id)) {
-        Runtime_Error("the test game calls %s, which is not registered", name);
-        return -1.0;
-    }
-    std::vector<DynValue> args;
-    for (double v : values) args.push_back(DynValue_Real(v));
-    std::vector<DynValue*> pointers;
-    for (DynValue& v : args) pointers.push_back(&v);
-    DynValue result = DynValue_Undefined();
-    Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(args.size()), id, pointers.data());
-    const double real = result.Kind() == VALUE_REAL ? result.real : -1.0;
-    DynValue_Free(&result);
-    return real;
+    return TestGame_CallReal(nullptr, "the test game", name, values);
 }
 
 void ShaderCreate(CInstance*, CInstance*) {

@@ -15,6 +15,7 @@
 #include "core/RuntimeError.h"
 #include "game/GameStart.h"
 #include "kilnrun/KilnRun.h"
+#include "kilnrun/tests/CallByName.h"
 #include "physics/PhysicsObject.h"
 
 namespace {
@@ -23,20 +24,7 @@ double g_Joint = -1;
 
 // A built-in called by name as compiled code calls it; its real result.
 double Call(CInstance* self, const char* name, std::initializer_list<double> values) {
-    int id = -1;
-    if (!Code_Function_Find(name, &id)) {
-        Runtime_Error("the physics game calls %s, which is not registered", name);
-        return -1.0;
-    }
-    std::vector<DynValue> args;
-    for (double v : values) args.push_back(DynValue_Real(v));
-    std::vector<DynValue*> pointers;
-    for (DynValue& v : args) pointers.push_back(&v);
-    DynValue result = DynValue_Undefined();
-    Function_CallByIndex(self, self, &result, static_cast<int>(args.size()), id, pointers.data());
-    const double real = result.Kind() == VALUE_REAL ? result.real : -1.0;
-    DynValue_Free(&result);
-    return real;
+    return TestGame_CallReal(self, "the physics game", name, values);
 }
 
 CInstance* FirstOf(int32_t object) {
