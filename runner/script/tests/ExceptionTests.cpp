@@ -2,6 +2,7 @@
 
 #include "core/tests/support/TestExit.h"
 #include "script/Exceptions.h"
+#include "script/ObjectModelInit.h"
 #include "script/PropertyAccess.h"
 #include "script/WellKnownObjects.h"
 #include "script/tests/ScriptObjectFixture.h"
@@ -68,6 +69,8 @@ TEST_F(ExceptionTest, AThrowOutsideAnyFrameFindsNoHandler) {
         {"a reference error", [] { JS_ThrowReferenceError("q"); },
          "Unable to find a handler for exception ReferenceError: q"},
         {"a syntax error", [] { JS_ThrowSyntaxError("s"); }, "Unable to find a handler for exception SyntaxError: s"},
+        {"an unimplemented member", [] { JS_Unimplemented(nullptr, nullptr, nullptr, 0, nullptr); },
+         "Unable to find a handler for exception ReferenceError: unimplemented function"},
         {"$ERROR", [] {
              OwnedText text("failed here");
              JS_TestFailed(nullptr, nullptr, nullptr, 1, &text.value);
