@@ -13,6 +13,7 @@
 
 BuiltinFunctionEntry* g_pCurrentFunction = nullptr;
 FunctionLookupHooks g_FunctionLookupHooks;
+ExtensionCallHooks g_ExtensionCallHooks;
 bool g_CodeIsCompiled = false;
 
 namespace {

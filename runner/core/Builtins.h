@@ -1,5 +1,6 @@
 // The table of built-in functions and the typed argument getters every handler reads with.
 #pragma once
+#include "core/Unbuilt.h"
 #include <cstdint>
 #include "core/DynValue.h"
 
@@ -46,6 +47,15 @@ struct FunctionLookupHooks {
     int (*findExtensionFunction)(const char* name) = nullptr;  // extension function index or -1
 };
 extern FunctionLookupHooks g_FunctionLookupHooks;
+
+// The interpreter's call instruction hands function ids from FUNCTION_ID_EXTENSION_BASE on to
+// the extension layer (Extension_CallById), which fills the result and answers whether a call
+// was made.
+struct ExtensionCallHooks {
+    bool (*callById)(int32_t id, int32_t argc, DynValue* args, DynValue* result) =
+        Unbuilt<"g_ExtensionCallHooks.callById">{};
+};
+extern ExtensionCallHooks g_ExtensionCallHooks;
 
 // True when the application's code was compiled ahead of time (code_is_compiled); then
 // "script_execute" is an ordinary built-in name rather than the id 499999.
