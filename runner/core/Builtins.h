@@ -1,8 +1,9 @@
 // The table of built-in functions and the typed argument getters every handler reads with.
 #pragma once
-#include "core/Unbuilt.h"
 #include <cstdint>
+
 #include "core/DynValue.h"
+#include "core/Unbuilt.h"
 
 class CInstance;
 struct ZUObjectBase;
