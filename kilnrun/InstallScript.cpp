@@ -14,6 +14,7 @@
 #include "core/ObjectGC.h"
 #include "core/Variables.h"
 #include "game/DataFile.h"
+#include "game/DataFileStrings.h"
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/Scripts.h"
@@ -26,6 +27,7 @@
 #include "script/FunctionCalls.h"
 #include "script/ObjectCreation.h"
 #include "script/PropertyAccess.h"
+#include "script/StringConstants.h"
 #include "sprites/Background.h"
 #include "sprites/Path.h"
 #include "sprites/Sprite.h"
@@ -87,4 +89,5 @@ void KilnRun_InstallScript() {
     g_JSResourceKinds = kResourceKinds;
     g_JSResourceKindCount = static_cast<int32_t>(std::size(kResourceKinds));
     g_GameDataHooks.buildResourceObject = JS_CreateResourceObject;
+    g_StringConstantHooks.dataFileString = DataFile_String;
 }

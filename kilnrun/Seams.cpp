@@ -31,6 +31,7 @@
 #include "sprites/Sprite.h"
 #include "sprites/SpriteAdd.h"
 #include "script/FunctionCalls.h"
+#include "script/StringConstants.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
 
@@ -203,6 +204,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_InstanceHooks, makeBuiltinAccessor),
     KW_SEAM(g_ScopeChainHooks, makeBuiltinFunction),
     KW_SEAM(g_GameDataHooks, buildResourceObject),
+    KW_SEAM(g_StringConstantHooks, dataFileString),
     // The sound systems (InstallAudio.cpp).
     KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),
