@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/SoundFamily.h"
+#include "core/DebuggerLink.h"
 #include "game/Startup.h"
 #include "graphics/D3DFunctions.h"
 #include "graphics/Shader.h"
@@ -16,6 +17,8 @@
 #include "net/HttpFunctions.h"
 #include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
+#include "net/debugger/DebugOutput.h"
+#include "net/debugger/DebugWire.h"
 #include "net/steam/SteamFamily.h"
 #include "physics/ParticleFunctions.h"
 #include "physics/PhysicsFunctions.h"
@@ -73,4 +76,6 @@ void KilnRun_InstallFamilies() {
     g_StartupHooks.registerFamily = RegisterFamily;
     Interaction_InstallHooks();
     Network_InstallHooks();
+    g_DebuggerHooks.writeString = Debug_WriteText;
+    g_DebuggerHooks.appendOutput = Debugger_BufferOutput;
 }

@@ -6,6 +6,7 @@
 
 #include "audio/OggAudio.h"
 #include "core/Constants.h"
+#include "core/DebuggerLink.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/ObjectGC.h"
@@ -190,6 +191,8 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_StartupHooks, clearHighScores),
     KW_SEAM(g_StartupHooks, saveHighScores),
     KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
+    KW_SEAM(g_DebuggerHooks, writeString),
+    KW_SEAM(g_DebuggerHooks, appendOutput),
     // The particle engine (InstallParticles.cpp).
     KW_SEAM_INTERFACE(Hooks_Particles(), IParticleHooks),
     // Script objects (InstallScript.cpp).

@@ -154,6 +154,8 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.clearHighScores",
     "g_StartupHooks.saveHighScores",
     "Hooks_Network()",
+    "g_DebuggerHooks.writeString",
+    "g_DebuggerHooks.appendOutput",
     "Hooks_Particles()",
     "g_ObjectBaseHooks.getProperty",
     "g_ScopeChainHooks.callGetter",

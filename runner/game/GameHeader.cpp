@@ -320,12 +320,21 @@ void DebugFile_Free() {
     g_DebugFile = DebugFileState{};
 }
 
-const char* DebugFile_SourceText(int32_t codeIndex) {
-    const uint32_t record = DebugListEntry(g_DebugFile.sourceList, codeIndex);
+namespace {
+
+// The text a list entry's record names by its first word.
+const char* RecordText(uint32_t list, int32_t i) {
+    const uint32_t record = DebugListEntry(list, i);
     const DataFileView& view = g_DebugFile.view;
     if (!record || !view.Has(record, 4)) return nullptr;
     return view.Text(view.U32(record));
 }
+
+}  // namespace
+
+const char* DebugFile_SourceText(int32_t codeIndex) { return RecordText(g_DebugFile.sourceList, codeIndex); }
+
+const char* DebugFile_InstanceName(int32_t i) { return RecordText(g_DebugFile.instanceList, i); }
 
 const uint8_t* DebugFile_DebugInfo(int32_t codeIndex, int32_t* wordCount) {
     *wordCount = 0;

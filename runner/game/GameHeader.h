@@ -142,3 +142,6 @@ void DebugFile_Free();
 // The source text and debug words of a code index (null / 0 when the file has none).
 const char* DebugFile_SourceText(int32_t codeIndex);
 const uint8_t* DebugFile_DebugInfo(int32_t codeIndex, int32_t* wordCount);
+// The name of the i-th instance creation code (INST chunk); null when the file, the chunk,
+// the entry or the name is absent.
+const char* DebugFile_InstanceName(int32_t i);

@@ -247,6 +247,12 @@ GRTexture* Surface_GetRecord(int32_t id) {
 
 int32_t Surface_Count() { return Map().Count(); }
 
+std::vector<int32_t> Surface_Ids() {
+    std::vector<int32_t> ids;
+    for (CHashIterator<SurfaceRecord> it = CHash_Begin(&Map()); it.Current(); it.Next()) ids.push_back(it.Current()->id);
+    return ids;
+}
+
 SurfaceRecord* Surface_Remove(int32_t id) {
     SurfaceRecord* surface = Surface_Get(id);
     if (surface == nullptr) return nullptr;

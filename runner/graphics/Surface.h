@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct GRTexture;
 struct TextureSlot;
@@ -99,6 +100,8 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height);
 void Surface_FreeAll();
 // Number of surfaces in the map.
 int32_t Surface_Count();
+// The ids of the surfaces in the map's iteration order (the debugger lists them).
+std::vector<int32_t> Surface_Ids();
 
 // ---- Targets -----------------------------------------------------------------------------
 bool Surface_SetTarget(int32_t slot, int32_t id);

@@ -1,0 +1,39 @@
+#include "script/CodeReference.h"
+
+#include "core/Code.h"
+
+namespace {
+
+// Code objects made for one code index (the table's entry, each event's own) share the data
+// file's bytecode; the first one with bytecode answers for the index.
+const CCode* CodeWithBytecode(int32_t index) {
+    for (const CCode* code = Code_ListHead(); code; code = code->m_pNext)
+        if (code->m_Index == index && code->m_pBytecode && code->m_pBytecode->m_pData) return code;
+    return nullptr;
+}
+
+}  // namespace
+
+uint64_t VM_CodeReference(const CCode* code) {
+    if (!code || code->m_Index < 0) return 0;
+    return (static_cast<uint64_t>(code->m_Index) + 1) << 32;
+}
+
+uint8_t* VM_InstructionAt(uint64_t position) {
+    const uint64_t block = position >> 32;
+    const uint64_t offset = position & 0xFFFFFFFFu;
+    if (block == 0 || block - 1 > INT32_MAX || (offset & 3) != 0) return nullptr;
+    const CCode* code = CodeWithBytecode(static_cast<int32_t>(block - 1));
+    if (!code) return nullptr;
+    const VMBuffer* bytes = code->m_pBytecode;
+    if (bytes->m_Length < 4 || offset > static_cast<uint64_t>(bytes->m_Length) - 4) return nullptr;
+    // The bytecode lies in the runner's own copy of the data, which the loader patches too.
+    return const_cast<uint8_t*>(bytes->m_pData) + offset;
+}
+
+uint64_t VM_CodeReferenceOfBytecode(const VMBuffer* bytecode) {
+    if (!bytecode) return 0;
+    for (const CCode* code = Code_ListHead(); code; code = code->m_pNext)
+        if (code->m_pBytecode == bytecode) return VM_CodeReference(code);
+    return 0;
+}
