@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "core/Builtins.h"
 #include "script/Bytecode.h"
@@ -47,6 +48,13 @@ int32_t TextInt32(const SharedText* record) {
 }
 bool TextIsTrue(const SharedText* record) { return std::strcmp(TextOf(record), "true") == 0; }
 
+// A real rounded to float; beyond the float range it becomes an infinity of its sign.
+float ToFloat(double d) {
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
+}
+
 uint8_t* PushFloat(uint8_t* sp, VMFrame* frame, float f) {
     sp -= 4;
     std::memcpy(sp, &f, 4);
@@ -68,7 +76,7 @@ uint8_t* PushNumber(uint8_t* sp, VMFrame* frame, const Source& s, uint8_t to, bo
         // A float source loses its fraction on the way to a real.
         return VM_PushNumber(sp, frame, VM_CLASS_REAL, s.type == VM_TYPE_FLOAT ? static_cast<double>(i64) : real, 0,
                              false);
-    case VM_TYPE_FLOAT: return PushFloat(sp, frame, static_cast<float>(real));
+    case VM_TYPE_FLOAT: return PushFloat(sp, frame, ToFloat(real));
     case VM_TYPE_INT: return VM_PushNumber(sp, frame, VM_CLASS_INT32, 0, i32, false);
     case VM_TYPE_LONG: return VM_PushNumber(sp, frame, VM_CLASS_INT64, 0, i64, false);
     case VM_TYPE_BOOL:

@@ -262,13 +262,11 @@ namespace {
 
 constexpr const char* kStringMessage = "Execution Engine - Cannot operate on string type";
 
-// The report of a string operand the operator does not take.
-void ReportString(VMFrame* frame, const VMOperatorTexts& t, const VMOperand& left, const VMOperand& right) {
-    const char* prefix = right.cls == VM_CLASS_STRING
-                             ? (right.variable ? t.stringRightVariable : t.stringRightEntry)
-                             : (left.variable ? t.stringLeftVariable : t.stringLeftEntry);
-    if (prefix) VM_Error(frame, "%s%s", prefix, kStringMessage);
-    else VM_Error(frame, "%s", t.general);
+// The prefix of the report of a string operand the operator does not take (null: the general
+// error).
+const char* StringPrefix(const VMOperatorTexts& t, const VMOperand& left, const VMOperand& right) {
+    return right.cls == VM_CLASS_STRING ? (right.variable ? t.stringRightVariable : t.stringRightEntry)
+                                        : (left.variable ? t.stringLeftVariable : t.stringLeftEntry);
 }
 
 }  // namespace
@@ -298,9 +296,12 @@ uint8_t* VM_RunBinary(uint32_t word, uint8_t* sp, VMFrame* frame, const VMOperat
     VMResult result;
     const char* error = nullptr;
     if (strings && !texts.takesStrings) {
-        ReportString(frame, texts, left, right);
+        // The operands go before the report, which may end the run at once.
+        const char* prefix = StringPrefix(texts, left, right);
         VM_FreeOperand(&left);
         VM_FreeOperand(&right);
+        if (prefix) VM_Error(frame, "%s%s", prefix, kStringMessage);
+        else VM_Error(frame, "%s", texts.general);
         return sp;
     }
     if (left.cls == VM_CLASS_OTHER || right.cls == VM_CLASS_OTHER) error = texts.general;

@@ -93,16 +93,21 @@ protected:
         return v;
     }
 
-    // Checks a block that visited the instances in order, each with runner as other, and
-    // left everything as it was.
-    void ExpectVisits(const Visits& v, const std::vector<CInstance*>& expected, const char* name) {
-        std::vector<void*> selves;
-        for (CInstance* i : expected) selves.push_back(SelfOf(i));
+    // Checks self and other at each start of the body, and that the block left self, other
+    // and the stack as they were.
+    void ExpectBlock(const Visits& v, const std::vector<void*>& selves, const std::vector<void*>& others,
+                     const char* name) {
         EXPECT_EQ(v.selves, selves) << name;
-        EXPECT_EQ(v.others, std::vector<void*>(expected.size(), SelfOf(runner))) << name;
+        EXPECT_EQ(v.others, others) << name;
         EXPECT_EQ(v.selfAfter, SelfOf(runner)) << name;
         EXPECT_EQ(v.otherAfter, SelfOf(partner)) << name;
         EXPECT_EQ(v.stackLeft, 0) << name;
+    }
+    // A block that visited the instances in order, each with runner as other.
+    void ExpectVisits(const Visits& v, const std::vector<CInstance*>& expected, const char* name) {
+        std::vector<void*> selves;
+        for (CInstance* i : expected) selves.push_back(SelfOf(i));
+        ExpectBlock(v, selves, std::vector<void*>(expected.size(), SelfOf(runner)), name);
     }
 
     std::unique_ptr<TestWorld> world;
@@ -138,12 +143,7 @@ TEST_F(WithInstructionTest, TargetsVisitTheirInstances) {
 }
 
 TEST_F(WithInstructionTest, OtherSwapsSelfAndOtherForTheBody) {
-    const Visits v = Step(WithBlock(TARGET_OTHER));
-    EXPECT_EQ(v.selves, std::vector<void*>{SelfOf(partner)});
-    EXPECT_EQ(v.others, std::vector<void*>{SelfOf(runner)});
-    EXPECT_EQ(v.selfAfter, SelfOf(runner));
-    EXPECT_EQ(v.otherAfter, SelfOf(partner));
-    EXPECT_EQ(v.stackLeft, 0);
+    ExpectBlock(Step(WithBlock(TARGET_OTHER)), {SelfOf(partner)}, {SelfOf(runner)}, "other");
 }
 
 TEST_F(WithInstructionTest, AnInstanceChangedIntoTheObjectIsVisitedOnce) {
@@ -162,12 +162,7 @@ TEST_F(WithInstructionTest, AnObjectValueBecomesSelf) {
     words.push_back(Branch(VM_OP_PUSHENV, 2) | kObjectTarget);
     words.push_back(kNothing);
     words.push_back(Branch(VM_OP_POPENV, -1));
-    const Visits v = Step(words, 3);
-    EXPECT_EQ(v.selves, std::vector<void*>{object});
-    EXPECT_EQ(v.others, std::vector<void*>{SelfOf(runner)});
-    EXPECT_EQ(v.selfAfter, SelfOf(runner));
-    EXPECT_EQ(v.otherAfter, SelfOf(partner));
-    EXPECT_EQ(v.stackLeft, 0);
+    ExpectBlock(Step(words, 3), {object}, {SelfOf(runner)}, "object");
 }
 
 TEST_F(WithInstructionTest, NestedBlocksKeepTheirOwnRecords) {
@@ -179,12 +174,8 @@ TEST_F(WithInstructionTest, NestedBlocksKeepTheirOwnRecords) {
         Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 0), Branch(VM_OP_PUSHENV, 5),
         Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, static_cast<uint16_t>(TARGET_OTHER)), Branch(VM_OP_PUSHENV, 2),
         kNothing, Branch(VM_OP_POPENV, -1), Branch(VM_OP_POPENV, -4)};
-    const Visits v = Step(words, 4);
-    EXPECT_EQ(v.selves, std::vector<void*>(3, SelfOf(runner)));
-    EXPECT_EQ(v.others, (std::vector<void*>{SelfOf(a3), SelfOf(a2), SelfOf(a1)}));
-    EXPECT_EQ(v.selfAfter, SelfOf(runner));
-    EXPECT_EQ(v.otherAfter, SelfOf(partner));
-    EXPECT_EQ(v.stackLeft, 0);
+    ExpectBlock(Step(words, 4), std::vector<void*>(3, SelfOf(runner)), {SelfOf(a3), SelfOf(a2), SelfOf(a1)},
+                "nested");
 }
 
 TEST_F(WithInstructionTest, LeavingEarlyDropsTheRecord) {
