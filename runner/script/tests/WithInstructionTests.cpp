@@ -120,12 +120,15 @@ TEST_F(WithInstructionTest, TargetsVisitTheirInstances) {
     CInstance* a2 = world->Make(0);
     CInstance* child = world->Make(1);
     CInstance* b = world->Make(2);
+    // obj_none's only instances are gone or asleep.
+    world->Make(3)->m_Deactivated = 1;
+    world->Make(3)->m_MarkedDestroyed = true;
     struct Case {
         const char* name;
         int32_t target;
         std::vector<CInstance*> visited;
     } cases[] = {
-        {"an object with no instances skips the body", 3, {}},
+        {"an object with no live instances skips the body", 3, {}},
         {"an object that does not exist", 77, {}},
         {"one instance", 1, {child}},
         {"three or more in reverse collection order", 0, {child, a2, a1}},
