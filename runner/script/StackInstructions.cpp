@@ -10,6 +10,7 @@
 #include "core/Variables.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
+#include "script/OperatorInstructions.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/WellKnownObjects.h"
@@ -286,10 +287,10 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 }  // namespace
 
 const VMHandler g_VMHandlers[32] = {
-    Push, DoPushLocal, DoPushGlobal, NotBuilt<"DoPushBuiltin">, DoPushImmediate, Pop, DoDup, NotBuilt<"DoConv">,
-    NotBuilt<"DoMul">, NotBuilt<"DoDiv">, NotBuilt<"DoRem">, NotBuilt<"DoMod">, NotBuilt<"DoAdd">,
-    NotBuilt<"DoSub">, NotBuilt<"DoAnd">, NotBuilt<"DoOr">, NotBuilt<"DoXor">, NotBuilt<"DoNeg">,
-    NotBuilt<"DoNot">, NotBuilt<"DoShl">, NotBuilt<"DoShr">, NotBuilt<"DoSet">, NotBuilt<"DoBranch">,
-    NotBuilt<"DoBranchTrue">, NotBuilt<"DoBranchFalse">, NotBuilt<"DoCall">, NotBuilt<"DoPushEnv">,
-    NotBuilt<"DoPopEnv">, DoRet, DoExit, DoPopNull, DoPopNull,
+    Push, DoPushLocal, DoPushGlobal, NotBuilt<"DoPushBuiltin">, DoPushImmediate, Pop, DoDup, DoConv,
+    DoMul, DoDiv, DoRem, DoMod, DoAdd,
+    DoSub, DoAnd, DoOr, DoXor, DoNeg,
+    DoNot, DoShl, DoShr, DoSet, NotBuilt<"DoBranch">,
+    NotBuilt<"DoBranchTrue">, NotBuilt<"DoBranchFalse">, NotBuilt<"DoCall">, DoPushEnv,
+    DoPopEnv, DoRet, DoExit, DoPopNull, DoPopNull,
 };

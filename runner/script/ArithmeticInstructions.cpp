@@ -1,0 +1,270 @@
+// "add", "sub", "mul", "div", "rem" and "mod". The typed form computes in the class of its
+// operands (real, int32 or int64; integers wrap); the object-model forms (mode field non-zero)
+// convert the values by the object model's rules and give a real variable.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "script/Bytecode.h"
+#include "script/Conversions.h"
+#include "script/Exceptions.h"
+#include "script/OperatorInstructions.h"
+#include "script/ScriptObject.h"
+#include "script/VMFrame.h"
+#include "script/VMOperands.h"
+
+namespace {
+
+bool IsArithmetic(uint8_t cls) { return cls == VM_CLASS_REAL || cls == VM_CLASS_INT32 || cls == VM_CLASS_INT64; }
+
+const char* TextOf(const SharedText* record) { return record && record->text ? record->text : ""; }
+
+// The numeric combinations in their result class; false for any other pair.
+template <typename Real, typename Int32, typename Int64>
+bool Numeric(const VMOperand& l, const VMOperand& r, VMResult* out, Real real, Int32 i32, Int64 i64) {
+    if (!IsArithmetic(l.cls) || !IsArithmetic(r.cls)) return false;
+    out->cls = VM_ResultClass(l.cls, r.cls);
+    if (out->cls == VM_CLASS_REAL) out->real = real(l.AsReal(), r.AsReal());
+    else if (out->cls == VM_CLASS_INT32) out->integer = i32(static_cast<int32_t>(l.integer), static_cast<int32_t>(r.integer));
+    else out->integer = i64(l.integer, r.integer);
+    return true;
+}
+
+const char* ComputeAdd(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
+    if (l.cls == VM_CLASS_STRING && r.cls == VM_CLASS_STRING) {
+        const std::string joined = std::string(TextOf(l.text)) + TextOf(r.text);
+        out->cls = VM_CLASS_STRING;
+        out->text = SharedText_New(joined.c_str());
+        return nullptr;
+    }
+    const bool done = Numeric(
+        l, r, out, [](double a, double b) { return a + b; },
+        [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); },
+        [](int64_t a, int64_t b) { return VM_WrapInt64(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); });
+    return done ? nullptr : "DoAdd :: Execution Error";
+}
+
+const char* ComputeSub(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
+    const bool done = Numeric(
+        l, r, out, [](double a, double b) { return a - b; },
+        [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); },
+        [](int64_t a, int64_t b) { return VM_WrapInt64(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); });
+    return done ? nullptr : "DoSub:: Execution Error";
+}
+
+// The texts a string repetition may make: the record's length is a 32-bit count.
+constexpr int64_t kLongestText = 0x7FFFFFFE;
+
+const char* ComputeMul(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
+    if (r.cls == VM_CLASS_STRING && (l.cls == VM_CLASS_REAL || l.cls == VM_CLASS_INT32)) {
+        const int64_t count = l.AsInt64();
+        const char* text = TextOf(r.text);
+        const int64_t length = static_cast<int64_t>(std::strlen(text));
+        std::string repeated;
+        if (count > 0 && length > 0) {
+            if (count > kLongestText / length) return "DoMul :: Execution Error";
+            repeated.reserve(static_cast<size_t>(count * length));
+            for (int64_t i = 0; i < count; ++i) repeated += text;
+        }
+        out->cls = VM_CLASS_STRING;
+        out->text = SharedText_New(repeated.c_str());
+        return nullptr;
+    }
+    const bool done = Numeric(
+        l, r, out, [](double a, double b) { return a * b; },
+        [](int32_t a, int32_t b) {
+            return VM_WrapInt32(static_cast<uint32_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b)));
+        },
+        [](int64_t a, int64_t b) { return VM_WrapInt64(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); });
+    return done ? nullptr : "DoMul :: Execution Error";
+}
+
+// Truncating integer division; the lowest integer divided by -1 gives itself (the processor
+// would fault), as the two's-complement result wraps.
+template <typename T>
+T Quotient(T a, T b) {
+    if (b == -1) return static_cast<T>(0 - static_cast<std::make_unsigned_t<T>>(a));
+    return a / b;
+}
+template <typename T>
+T Remainder(T a, T b) {
+    if (b == -1) return 0;
+    return a % b;
+}
+
+const char* ComputeDiv(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
+    if (!IsArithmetic(l.cls) || !IsArithmetic(r.cls)) return "DoDiv :: Execution Error";
+    out->cls = VM_ResultClass(l.cls, r.cls);
+    if (out->cls == VM_CLASS_REAL) {
+        out->real = l.AsReal() / r.AsReal();
+        return nullptr;
+    }
+    if (r.integer == 0) return "DoDiv :: Divide by zero";
+    if (out->cls == VM_CLASS_INT32)
+        out->integer = Quotient(static_cast<int32_t>(l.integer), static_cast<int32_t>(r.integer));
+    else
+        out->integer = Quotient(l.integer, r.integer);
+    return nullptr;
+}
+
+const char* ComputeRem(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
+    if (!IsArithmetic(l.cls) || !IsArithmetic(r.cls)) return "DoRem :: Execution Error";
+    out->cls = VM_ResultClass(l.cls, r.cls);
+    // Reals are truncated first; a real divisor of an int32 is truncated to 32 bits.
+    const int64_t divisor = l.cls == VM_CLASS_INT32 && r.cls == VM_CLASS_REAL ? VM_TruncateInt32(r.real) : r.AsInt64();
+    if (divisor == 0) return "DoRem :: Divide by zero";
+    if (out->cls == VM_CLASS_INT32) {
+        out->integer = Quotient(static_cast<int32_t>(l.integer), static_cast<int32_t>(divisor));
+        return nullptr;
+    }
+    const int64_t q = Quotient(l.AsInt64(), divisor);
+    out->integer = q;
+    out->real = static_cast<double>(q);
+    return nullptr;
+}
+
+// The smallest real divisor "mod" takes.
+constexpr double kModEpsilon = 1e-10;
+
+const char* ComputeMod(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
+    if (!IsArithmetic(l.cls) || !IsArithmetic(r.cls)) return "DoMod :: Execution Error";
+    out->cls = VM_ResultClass(l.cls, r.cls);
+    if (out->cls == VM_CLASS_REAL) {
+        const double divisor = r.AsReal();
+        if (std::fabs(divisor) < kModEpsilon) return "DoMod :: Divide by zero";
+        out->real = std::fmod(l.AsReal(), divisor);
+        return nullptr;
+    }
+    if (r.integer == 0) return "DoMod :: Divide by zero";
+    if (out->cls == VM_CLASS_INT32)
+        out->integer = Remainder(static_cast<int32_t>(l.integer), static_cast<int32_t>(r.integer));
+    else
+        out->integer = Remainder(l.integer, r.integer);
+    return nullptr;
+}
+
+// Operand texts of an operator whose messages follow the "DoX :1: " pattern.
+constexpr VMOperatorTexts Texts(const char* right, const char* left, const char* stringEntry,
+                                const char* stringRightVariable, const char* stringLeftVariable, const char* general,
+                                bool takesStrings = false) {
+    return {right, left, "Malformed variable", stringEntry, stringEntry, stringRightVariable, stringLeftVariable,
+            general, takesStrings};
+}
+
+constexpr VMOperatorTexts kAddTexts =
+    Texts("DoAdd :1: ", "DoAdd :2: ", nullptr, nullptr, nullptr, "DoAdd :: Execution Error", true);
+constexpr VMOperatorTexts kSubTexts =
+    Texts("DoSub :1: ", "DoSub :2: ", "DoSub :: ", "DoSub :: ", "DoSub :: ", "DoSub:: Execution Error");
+constexpr VMOperatorTexts kMulTexts = {"",      "",      "Variable is malformed", nullptr, nullptr, nullptr, nullptr,
+                                       "DoMul :: Execution Error", true};
+constexpr VMOperatorTexts kDivTexts =
+    Texts("DoDiv :1: ", "DoDiv :2: ", "DoDiv :: ", "DoDiv :1: ", "DoDiv :: ", "DoDiv :: Execution Error");
+constexpr VMOperatorTexts kRemTexts =
+    Texts("DoRem :1: ", "DoRem :2: ", "DoRem :: ", "DoRem :1: ", "DoRem :: ", "DoRem :: Execution Error");
+constexpr VMOperatorTexts kModTexts =
+    Texts("DoMod :1: ", "DoMod :2: ", "DoMod :: ", "DoMod :1: ", "DoMod :: ", "DoMod :: Execution Error");
+
+// Pushes the text as a new string variable.
+uint8_t* PushStringVariable(uint8_t* sp, VMFrame* frame, const std::string& text) {
+    return VM_PushText(sp, frame, SharedText_New(text.c_str()), true);
+}
+
+// The object model's "+": a string on either side after ToPrimitive concatenates the texts,
+// otherwise the numbers are added.
+uint8_t* AddValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    DynValue left, right;
+    if (!VM_PopValues(word, sp, frame, &left, &right, "could not find variable before '+' operator",
+                      "could not find variable after '+' operator"))
+        return sp;
+    DynValue lp = DynValue_Undefined(), rp = DynValue_Undefined();
+    const int32_t ls = F_JS_ToPrimitive(&lp, &left, JS_HINT_NONE);
+    const int32_t rs = ls == JS_STATUS_DONE ? F_JS_ToPrimitive(&rp, &right, JS_HINT_NONE) : JS_STATUS_DONE;
+    DynValue_Free(&left);
+    DynValue_Free(&right);
+    const char* failure = nullptr;
+    if (ls == JS_STATUS_CANNOT) failure = "Could not convert left-hand-side of add operator to a primitive";
+    else if (rs == JS_STATUS_CANNOT) failure = "Could not convert right-hand-side of add operator to a primitive";
+    if (ls != JS_STATUS_DONE || rs != JS_STATUS_DONE) {
+        DynValue_Free(&lp);
+        DynValue_Free(&rp);
+        if (failure) JS_ThrowTypeError(failure);
+        return sp;
+    }
+    if (lp.Kind() == VALUE_STRING || rp.Kind() == VALUE_STRING) {
+        DynValue lt, rt;
+        DynValue_SetUndefinedRaw(&lt);
+        DynValue_SetUndefinedRaw(&rt);
+        JS_ToString(&lt, &lp);
+        JS_ToString(&rt, &rp);
+        const std::string joined = std::string(DynValue_GetText(&lt) ? DynValue_GetText(&lt) : "") +
+                                   (DynValue_GetText(&rt) ? DynValue_GetText(&rt) : "");
+        DynValue_Free(&lt);
+        DynValue_Free(&rt);
+        DynValue_Free(&lp);
+        DynValue_Free(&rp);
+        return PushStringVariable(sp, frame, joined);
+    }
+    double l = 0, r = 0;
+    const bool converted =
+        VM_ValueNumber(&lp, VMNumberForm::Number, "Could not convert left-hand-side of add operator to a number", &l) &&
+        VM_ValueNumber(&rp, VMNumberForm::Number, "Could not convert right-hand-side of add operator to a number", &r);
+    DynValue_Free(&lp);
+    DynValue_Free(&rp);
+    if (!converted) return sp;
+    return VM_PushValue(sp, frame, DynValue_Real(l + r));
+}
+
+constexpr VMNumberOperator kAddNumbers = {
+    "could not find variable before '+'", "could not find variable after '+'",
+    "Could not convert left-hand-side of add operator to a number # 2",
+    "Could not convert right-hand-side of add operator to a number # 2", VMNumberForm::Number,
+    [](double a, double b) { return a + b; }};
+constexpr VMNumberOperator kSubNumbers = {
+    "could not find variable before '-'", "could not find variable after '-'",
+    "Could not convert left-hand-side of subtraction operator to a number",
+    "Could not convert right-hand-side of subtraction operator to a number", VMNumberForm::Number,
+    [](double a, double b) { return a - b; }};
+constexpr VMNumberOperator kMulNumbers = {"could not find lhs variable on multiply", nullptr,
+                                          "Could not convert left-hand-side of '*' operator to a number",
+                                          "Could not convert right-hand-side of '*' operator to a number",
+                                          VMNumberForm::Number, [](double a, double b) { return a * b; }};
+constexpr VMNumberOperator kDivNumbers = {"could not find lhs variable on div", nullptr,
+                                          "Could not convert left-hand-side of '*' operator to a number",
+                                          "Could not convert right-hand-side of '*' operator to a number",
+                                          VMNumberForm::Number, [](double a, double b) { return a / b; }};
+// fmod is the object model's remainder: NaN for a NaN operand, an infinite dividend or a zero
+// divisor; the dividend for an infinite divisor.
+constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", nullptr,
+                                          "Could not convert left-hand-side of '%' operator to a number",
+                                          "Could not convert right-hand-side of '%' operator to a number",
+                                          VMNumberForm::Number, [](double a, double b) { return std::fmod(a, b); }};
+
+}  // namespace
+
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    switch (VM_Mode(word)) {
+    case 0: return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
+    case 2: return VM_RunNumberOperator(word, sp, frame, kAddNumbers);
+    default: return AddValues(word, sp, frame);
+    }
+}
+
+uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    return VM_RunOperator(word, sp, frame, kSubNumbers, kSubTexts, ComputeSub);
+}
+
+uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    return VM_RunOperator(word, sp, frame, kMulNumbers, kMulTexts, ComputeMul);
+}
+
+uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    return VM_RunOperator(word, sp, frame, kDivNumbers, kDivTexts, ComputeDiv);
+}
+
+uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    return VM_RunBinary(word, sp, frame, kRemTexts, ComputeRem);
+}
+
+uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    return VM_RunOperator(word, sp, frame, kModNumbers, kModTexts, ComputeMod);
+}
