@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/SoundFamily.h"
+#include "core/Builtins.h"
 #include "game/Startup.h"
 #include "graphics/D3DFunctions.h"
 #include "graphics/Shader.h"
@@ -14,6 +15,7 @@
 #include "kilnrun/KilnRun.h"
 #include "net/BufferAsync.h"
 #include "net/HttpFunctions.h"
+#include "net/Extensions.h"
 #include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
 #include "net/steam/SteamFamily.h"
@@ -73,4 +75,6 @@ void KilnRun_InstallFamilies() {
     g_StartupHooks.registerFamily = RegisterFamily;
     Interaction_InstallHooks();
     Network_InstallHooks();
+    g_FunctionLookupHooks.findExtensionFunction = Extension_FindFunction;
+    g_ExtensionCallHooks.callById = Extension_CallById;
 }

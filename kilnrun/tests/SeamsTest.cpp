@@ -154,6 +154,8 @@ const char* const kExpectedSeams[] = {
     "g_StartupHooks.clearHighScores",
     "g_StartupHooks.saveHighScores",
     "Hooks_Network()",
+    "g_FunctionLookupHooks.findExtensionFunction",
+    "g_ExtensionCallHooks.callById",
     "Hooks_Particles()",
     "g_ObjectBaseHooks.getProperty",
     "g_ScopeChainHooks.callGetter",
