@@ -4,6 +4,7 @@
 
 #include "audio/SoundFamily.h"
 #include "core/DebuggerLink.h"
+#include "core/Builtins.h"
 #include "game/Startup.h"
 #include "graphics/D3DFunctions.h"
 #include "graphics/Shader.h"
@@ -15,6 +16,7 @@
 #include "kilnrun/KilnRun.h"
 #include "net/BufferAsync.h"
 #include "net/HttpFunctions.h"
+#include "net/Extensions.h"
 #include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
 #include "net/debugger/DebugOutput.h"
@@ -78,4 +80,6 @@ void KilnRun_InstallFamilies() {
     Network_InstallHooks();
     g_DebuggerHooks.writeString = Debug_WriteText;
     g_DebuggerHooks.appendOutput = Debugger_BufferOutput;
+    g_FunctionLookupHooks.findExtensionFunction = Extension_FindFunction;
+    g_ExtensionCallHooks.callById = Extension_CallById;
 }

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "audio/OggAudio.h"
+#include "core/Builtins.h"
 #include "core/Constants.h"
 #include "core/DebuggerLink.h"
 #include "core/Instance.h"
@@ -193,6 +194,8 @@ const SeamEntry kSeams[] = {
     KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
     KW_SEAM(g_DebuggerHooks, writeString),
     KW_SEAM(g_DebuggerHooks, appendOutput),
+    KW_SEAM(g_FunctionLookupHooks, findExtensionFunction),
+    KW_SEAM(g_ExtensionCallHooks, callById),
     // The particle engine (InstallParticles.cpp).
     KW_SEAM_INTERFACE(Hooks_Particles(), IParticleHooks),
     // Script objects (InstallScript.cpp).

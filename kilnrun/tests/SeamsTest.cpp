@@ -156,6 +156,8 @@ const char* const kExpectedSeams[] = {
     "Hooks_Network()",
     "g_DebuggerHooks.writeString",
     "g_DebuggerHooks.appendOutput",
+    "g_FunctionLookupHooks.findExtensionFunction",
+    "g_ExtensionCallHooks.callById",
     "Hooks_Particles()",
     "g_ObjectBaseHooks.getProperty",
     "g_ScopeChainHooks.callGetter",

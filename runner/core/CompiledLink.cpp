@@ -5,6 +5,7 @@
 #include "core/Code.h"
 #include "core/CompiledCode.h"
 #include "core/Console.h"
+#include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
 
 void Variable_InstallNameHooks();
@@ -12,6 +13,9 @@ void Variable_InstallNameHooks();
 void (*g_ObjectModelGlobalSetup)() = nullptr;
 
 namespace {
+
+// Extension functions take at most 16 arguments: calls up to that many copy them on the stack.
+constexpr int kExtensionStackArgs = 17;
 
 CompiledLinkProvider g_Provider = nullptr;
 CompiledLinkInfo g_Link{};
@@ -88,6 +92,21 @@ DynValue* Compiled_CallArgs(CInstance* self, CInstance* other, DynValue* result,
         DynValue_Free(result);
         DynValue_SetUndefinedRaw(result);
         Runtime_Error("Call to unresolved function '%s'", ref.name ? ref.name : "");
+        return result;
+    }
+    if (ref.id >= FUNCTION_ID_EXTENSION_BASE) {
+        // A name that resolved to an extension function: the extension layer calls it with
+        // borrowed word-for-word copies of the arguments.
+        DynValue_Free(result);
+        DynValue_SetUndefinedRaw(result);
+        if (argc < 0) argc = 0;
+        DynValue local[kExtensionStackArgs];
+        DynValue* copies = local;
+        if (argc > kExtensionStackArgs)
+            copies = static_cast<DynValue*>(MEM_ALLOC_NOCLEAR(sizeof(DynValue) * static_cast<size_t>(argc)));
+        for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], args[i], sizeof(DynValue));
+        g_ExtensionCallHooks.callById(ref.id, argc, copies, result);
+        if (copies != local) MEM_FREE(copies);
         return result;
     }
     return Function_CallByIndex(self, other, result, argc, ref.id, args);

@@ -87,7 +87,10 @@ ChunkDispatch LoadAUDO(const DataFileView& view, const DataChunk& chunk) {
 ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
     return g_GameOptions.newAudio ? NotBuilt("AGRP") : ChunkDispatch::Skipped;
 }
-ChunkDispatch SkipEXTN(const DataFileView&, const DataChunk&) { return NotBuilt("EXTN"); }
+ChunkDispatch LoadEXTN(const DataFileView& view, const DataChunk& chunk) {
+    const ChunkDispatch result = Hooks_Network().LoadExtensions(view, chunk);
+    return result == ChunkDispatch::Skipped ? NotBuilt("EXTN") : result;
+}
 
 struct ChunkEntry {
     char tag[5];
@@ -95,7 +98,7 @@ struct ChunkEntry {
 };
 
 const ChunkEntry g_ChunkTable[] = {
-    {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", SkipEXTN},
+    {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", LoadEXTN},
     {"SOND", LoadSOND}, {"AGRP", SkipAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", LoadPATH},
     {"SCPT", LoadSCPT}, {"SHDR", LoadSHDR}, {"FONT", LoadFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
     {"ROOM", LoadROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
@@ -126,6 +129,7 @@ bool Chunk_AfterWalk(const DataFileView& view) {
 
 void Chunk_ResetResources() {
     Hooks_Audio().WalkStart();
+    Hooks_Network().ResetExtensions();
     if (g_ResourceLoaders.reset) g_ResourceLoaders.reset();
     Room_Init();
     TimeLine_Init();
@@ -138,7 +142,7 @@ void Chunk_FreeResources() {
     Object_FreeAll();
     if (g_ResourceLoaders.free) g_ResourceLoaders.free();
 }
-bool Chunk_PrepareExtensions() { return true; }
+bool Chunk_PrepareExtensions() { return Hooks_Network().PrepareExtensions(); }
 bool Chunk_PrepareTimeLines() { return TimeLine_Prepare(); }
 bool Chunk_PrepareSounds() { return Hooks_Audio().PrepareSounds(); }
 void Chunk_PrepareDefaultAudioGroup() { Hooks_Audio().PrepareDefaultAudioGroup(); }

@@ -179,6 +179,12 @@ public:
     // The game ended: the asynchronous requests that belong to it go without events (open
     // dialogs close).
     virtual void EndGame() {}
+    // The extension chunk: Loaded, Failed (the load error is pending), or Skipped while the
+    // extension layer is not part of the build (the walk logs it). A new walk forgets the
+    // packages; the game's preparation defines their functions (false fails it).
+    virtual ChunkDispatch LoadExtensions(const DataFileView& view, const DataChunk& chunk);
+    virtual void ResetExtensions() {}
+    virtual bool PrepareExtensions() { return true; }
     // Extension initialisation and finalisation functions; false when one cannot be found.
     virtual bool RunExtensionInit() { return true; }
     virtual bool RunExtensionFinal() { return true; }

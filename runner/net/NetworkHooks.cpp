@@ -1,9 +1,11 @@
 #include "net/NetworkHooks.h"
 
+#include "game/DataFileChunks.h"
 #include "game/SubsystemHooks.h"
 #include "net/AsyncRequest.h"
 #include "net/AsyncStep.h"
 #include "net/BufferAsync.h"
+#include "net/Extensions.h"
 #include "net/HttpClient.h"
 #include "net/HttpImages.h"
 #include "net/SocketTable.h"
@@ -28,6 +30,13 @@ public:
         AsyncRequest_DropGameRequests();
         BufferAsync_Reset();
     }
+    ChunkDispatch LoadExtensions(const DataFileView& view, const DataChunk& chunk) override {
+        return Extension_Load(view, chunk) ? ChunkDispatch::Loaded : ChunkDispatch::Failed;
+    }
+    void ResetExtensions() override { Extension_Reset(); }
+    bool PrepareExtensions() override { return Extension_Prepare(); }
+    bool RunExtensionInit() override { return Extension_RunInit(); }
+    bool RunExtensionFinal() override { return Extension_RunFinal(); }
 };
 
 NetworkHooks g_NetworkHooks;

@@ -50,8 +50,4 @@ void JS_InitErrors() { Unbuilt_Raise("JS_InitErrors"); }
 
 void JS_InitNumber() { Unbuilt_Raise("JS_InitNumber"); }
 
-void JS_InitDate() { Unbuilt_Raise("JS_InitDate"); }
-
-void JS_InitRegExp() { Unbuilt_Raise("JS_InitRegExp"); }
-
 void JS_InitJSON() { Unbuilt_Raise("JS_InitJSON"); }

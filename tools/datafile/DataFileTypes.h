@@ -403,4 +403,29 @@ struct TimeLine {
   std::vector<TimeLineMoment> moments{};
 };
 
+// EXTN: packages of files of functions. Texts may be absent (offset 0).
+struct ExtensionFunction {
+  OptText name{};
+  int32_t id = 0;
+  int32_t kind = 0;
+  int32_t resultType = 2;  // 1 text, anything else real
+  OptText externalName{};
+  std::vector<int32_t> argumentTypes{};  // written as the argument count and the types
+};
+
+struct ExtensionFile {
+  OptText fileName{};
+  OptText finalFunction{};
+  OptText initFunction{};
+  int32_t kind = 1;  // 1 a shared library, 4 a file of script functions
+  std::vector<std::optional<ExtensionFunction>> functions{};  // empty: a record offset of 0
+};
+
+struct ExtensionPackage {
+  OptText name{};
+  OptText secondText{};
+  OptText thirdText{};
+  std::vector<std::optional<ExtensionFile>> files{};  // empty: a record offset of 0
+};
+
 }  // namespace kwdata

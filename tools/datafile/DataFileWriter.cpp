@@ -21,7 +21,7 @@ constexpr uint32_t kOptionsMarker = 0x80000000u;
 constexpr size_t kPngAlignment = 128;
 constexpr size_t kFontCharTableEntries = 256;
 
-const char* const kEmptyChunks[] = {"EXTN", "AGRP", "DAFL"};
+const char* const kEmptyChunks[] = {"AGRP", "DAFL"};
 
 // Position of the room-order count in the header body, by format version.
 uint32_t RoomOrderPosition(uint8_t version) {
@@ -165,6 +165,8 @@ class DataFileBuild {
   bool WriteSPRT();
   bool WriteBGND();
   bool WritePATH();
+  bool WriteEXTN();
+  bool WriteExtensionFile(const ExtensionFile& file);
   bool WriteSCPT();
   bool WriteSOND();
   bool WriteAUDO();
@@ -375,6 +377,7 @@ bool DataFileBuild::WriteBody(const std::string& tag) {
   if (tag == "SPRT") return WriteSPRT();
   if (tag == "BGND") return WriteBGND();
   if (tag == "PATH") return WritePATH();
+  if (tag == "EXTN") return WriteEXTN();
   if (tag == "SCPT") return WriteSCPT();
   if (tag == "SOND") return WriteSOND();
   if (tag == "AUDO") return WriteAUDO();
@@ -531,6 +534,43 @@ bool DataFileBuild::WritePATH() {
     }
     return true;
   });
+}
+
+bool DataFileBuild::WriteEXTN() {
+  if (w_.extensions_.empty()) return true;
+  return WriteResourceList(w_.extensions_, "EXTN", [&](const ExtensionPackage& p, size_t) {
+    Text(p.name);
+    Text(p.secondText);
+    Text(p.thirdText);
+    List files = BeginList(p.files.size());
+    for (size_t j = 0; j < p.files.size(); ++j) {
+      if (!p.files[j]) continue;
+      SetListEntry(files, j);
+      if (!WriteExtensionFile(*p.files[j])) return false;
+    }
+    return true;
+  });
+}
+
+bool DataFileBuild::WriteExtensionFile(const ExtensionFile& file) {
+  Text(file.fileName);
+  Text(file.finalFunction);
+  Text(file.initFunction);
+  sink_.I32(file.kind);
+  List functions = BeginList(file.functions.size());
+  for (size_t k = 0; k < file.functions.size(); ++k) {
+    if (!file.functions[k]) continue;
+    const ExtensionFunction& f = *file.functions[k];
+    SetListEntry(functions, k);
+    Text(f.name);
+    sink_.I32(f.id);
+    sink_.I32(f.kind);
+    sink_.I32(f.resultType);
+    Text(f.externalName);
+    sink_.U32(static_cast<uint32_t>(f.argumentTypes.size()));
+    for (int32_t type : f.argumentTypes) sink_.I32(type);
+  }
+  return true;
 }
 
 bool DataFileBuild::WriteSCPT() {

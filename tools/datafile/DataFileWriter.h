@@ -8,9 +8,9 @@
 // length, the bytes and a terminating 0; references from resources point at
 // the first character, the entries of the STRG list at the length word.
 // Chunk bodies are padded to 4 bytes, PNG pages start on 128-byte boundaries.
-// EXTN, AGRP and DAFL are written with no body (length 0), which the loader's
-// walk logs and does not dispatch; so are SOND and AUDO while no sound and no
-// wave was added. AUDO entries are a 32-bit byte count and the bytes.
+// AGRP and DAFL are written with no body (length 0), which the loader's walk
+// logs and does not dispatch; so are EXTN, SOND and AUDO while no extension
+// package, no sound and no wave was added. AUDO entries are a 32-bit byte count and the bytes.
 //
 // Resources are addressed by the index their Add call returns; empty slots are
 // made with the AddEmpty... calls. Build reports problems (an occurrence
@@ -46,7 +46,7 @@ struct DataFileLayout {
   // Per chunk tag, the offset of each listed entry in index order (0 for an
   // empty slot): "SPRT", "BGND", "PATH", "SCPT", "SHDR", "FONT", "TMLN",
   // "OBJT", "ROOM", "TPAG", "CODE" (records), "TXTR" (page records), "SOND",
-  // "AUDO" (entries).
+  // "AUDO" (entries), "EXTN" (package records).
   std::map<std::string, std::vector<uint32_t>> entries;
   std::vector<uint32_t> bytecodeOffsets;  // per code entry; 0 without bytecode
   std::vector<uint32_t> pngOffsets;       // per texture page
@@ -98,6 +98,7 @@ class DataFileWriter {
   int32_t AddSound(const Sound& sound) { return Add(sounds_, sound); }
   // An AUDO entry (a sound-file image); answers its audio index.
   int32_t AddWave(const std::vector<uint8_t>& bytes) { return Add(waves_, bytes); }
+  int32_t AddExtensionPackage(const ExtensionPackage& package) { return Add(extensions_, package); }
   int32_t AddPageEntry(const TexturePageEntry& entry);
   int32_t AddTexturePage(const TexturePage& page);
 
@@ -113,6 +114,7 @@ class DataFileWriter {
   int32_t AddEmptyTimeLine() { return AddEmpty(timeLines_); }
   int32_t AddEmptySound() { return AddEmpty(sounds_); }
   int32_t AddEmptyWave() { return AddEmpty(waves_); }
+  int32_t AddEmptyExtensionPackage() { return AddEmpty(extensions_); }
 
   // Convenience: a script with a code entry of its own ("ksc_Script_<name>").
   int32_t AddScriptWithCode(const std::string& name);
@@ -183,6 +185,7 @@ class DataFileWriter {
   std::vector<std::optional<TimeLine>> timeLines_;
   std::vector<std::optional<Sound>> sounds_;
   std::vector<std::optional<std::vector<uint8_t>>> waves_;
+  std::vector<std::optional<ExtensionPackage>> extensions_;
   std::vector<TexturePageEntry> pageEntries_;
   std::vector<TexturePage> pages_;
   std::vector<uint16_t> fontCharTable_;

@@ -58,3 +58,15 @@ double queue_result(const char* text, double score, double kind) {
     queueEvent(map + 1000, (int)kind);
     return map;
 }
+
+/* Initialisation and finalisation functions of an extension package, and their counts. */
+static int initialisations;
+static int finalisations;
+
+double ext_init(void) { return ++initialisations; }
+
+double ext_final(void) { return ++finalisations; }
+
+double init_count(void) { return initialisations; }
+
+double final_count(void) { return finalisations; }

@@ -25,6 +25,12 @@ TEST(PythonCrossCheck, SampleGameReadsBackWithStruct) {
   room.instances = {RoomInstance{.x = 16, .y = 32, .object = player},
                     RoomInstance{.x = 48, .y = 64, .object = player, .creationCode = 7, .rotation = 45}};
   w.AddRoom(room);
+  w.AddEmptyExtensionPackage();
+  ExtensionFile file{.fileName = "libsample.so", .initFunction = "sample_init", .kind = 1};
+  file.functions = {ExtensionFunction{.name = "sample_add", .id = 3, .kind = 11, .resultType = 1,
+                                      .externalName = "ext_add", .argumentTypes = {1, 2}},
+                    std::nullopt};
+  w.AddExtensionPackage(ExtensionPackage{.name = "pkSample", .thirdText = "third", .files = {file}});
 
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("kw_datafile_cross_" + std::to_string(getpid()) + ".win");

@@ -2,7 +2,8 @@
 """Independent check of a data file written by the tests' sample game.
 
 Reads the file with the struct module only and verifies the container, the
-string table, the header, object 0's event lists and room 0's instances.
+string table, the header, object 0's event lists, room 0's instances and the
+extension package.
 Prints what differs and exits 1, or exits 0 when everything matches.
 """
 import struct
@@ -82,6 +83,22 @@ def main(path):
     check(len(inst) == 2, "two instances")
     got = [struct.unpack_from("<iiiii", data, r) + (f32(r + 32),) for r in inst]
     check(got == [(16, 32, 0, 100001, -1, 0.0), (48, 64, 0, 100002, 7, 45.0)], "instances %s" % got)
+
+    extn = lst(chunks["EXTN"][0])
+    check(len(extn) == 2 and extn[0] == 0, "extension package slots %s" % extn)
+    package = extn[1]
+    check([text(u32(package)), u32(package + 4), text(u32(package + 8))] == ["pkSample", 0, "third"],
+          "package texts")
+    files = lst(package + 12)
+    check(len(files) == 1, "one extension file")
+    f = files[0]
+    check([text(u32(f)), u32(f + 4), text(u32(f + 8)), i32(f + 12)] == ["libsample.so", 0, "sample_init", 1],
+          "extension file")
+    functions = lst(f + 16)
+    check(len(functions) == 2 and functions[1] == 0, "function slots %s" % functions)
+    fn = functions[0]
+    got = [text(u32(fn)), i32(fn + 4), i32(fn + 8), i32(fn + 12), text(u32(fn + 16)), lst(fn + 20)]
+    check(got == ["sample_add", 3, 11, 1, "ext_add", [1, 2]], "extension function %s" % got)
 
     for p in problems:
         print(p)

@@ -1,0 +1,110 @@
+#include <cmath>
+#include <cstdio>
+
+#include "core/ObjectBase.h"
+#include "script/ConstructorWiring.h"
+#include "script/DateArithmetic.h"
+#include "script/DateObjects.h"
+#include "script/Exceptions.h"
+#include "script/ObjectModelInit.h"
+#include "script/ScriptObject.h"
+
+namespace {
+
+// The number a "[[PrimitiveValue]]" entry holds; NaN for any other kind.
+double PrimitiveNumber(const DynValue* v) {
+    switch (v->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL: return v->real;
+    case VALUE_INT32: return v->i32;
+    case VALUE_INT64: return static_cast<double>(v->i64);
+    default: return kJSNaNTime;
+    }
+}
+
+// x modulo m taken as 0 to m − 1, so that times before 1970 count back from the day's end.
+double FloorRemainder(double x, double m) { return x - std::floor(x / m) * m; }
+
+// The members of the prototype, in the order they are added; only toISOString works.
+struct DateMember {
+    const char* name;
+    JSNativeRoutine routine;
+};
+constexpr DateMember kDateMembers[] = {
+    {"toString", JS_Unimplemented},
+    {"toDateString", JS_Unimplemented},
+    {"toTimeString", JS_Unimplemented},
+    {"toLocaleString", JS_Unimplemented},
+    {"toLocaleDateString", JS_Unimplemented},
+    {"toLocaleTimeString", JS_Unimplemented},
+    {"valueOf", JS_Unimplemented},
+    {"getTime", JS_Unimplemented},
+    {"getFullYear", JS_Unimplemented},
+    {"getUTCFullYear", JS_Unimplemented},
+    {"getMonth", JS_Unimplemented},
+    {"getUTCMonth", JS_Unimplemented},
+    {"getDate", JS_Unimplemented},
+    {"getUTCDate", JS_Unimplemented},
+    {"getDay", JS_Unimplemented},
+    {"getUTCDay", JS_Unimplemented},
+    {"getHours", JS_Unimplemented},
+    {"getUTCHours", JS_Unimplemented},
+    {"getMinutes", JS_Unimplemented},
+    {"getUTCMinutes", JS_Unimplemented},
+    {"getSeconds", JS_Unimplemented},
+    {"getUTCSeconds", JS_Unimplemented},
+    {"getMilliseconds", JS_Unimplemented},
+    {"getUTCMilliseconds", JS_Unimplemented},
+    {"getTimezoneOffset", JS_Unimplemented},
+    {"setTime", JS_Unimplemented},
+    {"setMilliseconds", JS_Unimplemented},
+    {"setUTCMilliseconds", JS_Unimplemented},
+    {"setSeconds", JS_Unimplemented},
+    {"setUTCSeconds", JS_Unimplemented},
+    {"setMinutes", JS_Unimplemented},
+    {"setUTCMinutes", JS_Unimplemented},
+    {"setHours", JS_Unimplemented},
+    {"setUTCHours", JS_Unimplemented},
+    {"setDate", JS_Unimplemented},
+    {"setUTCDate", JS_Unimplemented},
+    {"setMonth", JS_Unimplemented},
+    {"setUTCMonth", JS_Unimplemented},
+    {"setFullYear", JS_Unimplemented},
+    {"setUTCFullYear", JS_Unimplemented},
+    {"toUTCString", JS_Unimplemented},
+    {"toISOString", JS_DateToISOString},
+    {"toJSON", JS_Unimplemented},
+};
+
+}  // namespace
+
+void JS_DateToISOString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
+    const DynValue* primitive = self ? JS_OwnEntry(self, "[[PrimitiveValue]]") : nullptr;
+    const double t = primitive ? PrimitiveNumber(primitive) : kJSNaNTime;
+    // An invalid or out-of-range time has no text; refusing it here also keeps NaN and huge
+    // magnitudes away from the calendar arithmetic and the integer conversions below.
+    if (!std::isfinite(t) || std::fabs(t) > kMaxTimeValue) {
+        if (result) JS_SetUnset(result);
+        JS_ThrowRangeError("NoMessage");
+        return;
+    }
+    const auto whole = [](double d) { return static_cast<int>(d); };
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", whole(YearFromTime(t)),
+                  whole(MonthFromTime(t)) + 1, whole(DateFromTime(t)), whole(FloorRemainder(std::floor(t / 3600000.0), 24)),
+                  whole(FloorRemainder(std::floor(t / 60000.0), 60)), whole(FloorRemainder(std::floor(t / 1000.0), 60)),
+                  whole(FloorRemainder(t, 1000)));
+    if (result) DynValue_SetString(result, text);
+}
+
+void JS_InitDate() {
+    ZUObjectBase* prototype = JS_NewPrototypeObject("Date");
+    for (const DateMember& member : kDateMembers) JS_AddNativeMethod(prototype, member.name, member.routine, 0);
+
+    ZUObjectBase* constructor = JS_NewNativeConstructor(JS_DateCalled, JS_ConstructDate, 7);
+    JS_AddNativeMethod(constructor, "now", JS_DateNow, 0, 0);
+    JS_AddNativeMethod(constructor, "UTC", JS_DateUTC, 7, 0);
+    JS_AddNativeMethod(constructor, "parse", JS_DateParse, 0, 0);
+    JS_PublishConstructor("Date", constructor, prototype, JS_METHOD_ATTRIBUTES, 0);
+    g_JSDatePrototype = prototype;
+}
