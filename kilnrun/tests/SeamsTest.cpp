@@ -166,6 +166,7 @@ const char* const kExpectedSeams[] = {
     "g_InstanceHooks.makeBuiltinAccessor",
     "g_ScopeChainHooks.makeBuiltinFunction",
     "g_GameDataHooks.buildResourceObject",
+    "g_GameDataHooks.initObjectModel",
     "Hooks_Audio()",
     "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND]",
     "g_OggAudioHooks.playSound",
