@@ -47,9 +47,15 @@ void JS_PutValue(ZUObjectBase* object, const DynValue* value, const char* name, 
         }
         return;
     }
-    DynValue_Free(&own);
+    // An own accessor is used as it is; an own undefined counts as absent, so the lookup goes on
+    // into the prototypes.
     DynValue found = JS_Unset();
-    FindStored(object, name, &found);
+    if (JS_IsAccessorValue(&own)) {
+        found = own;
+    } else {
+        DynValue_Free(&own);
+        FindStored(JS_PrototypeOf(object), name, &found);
+    }
     if (JS_IsAccessorValue(&found)) {
         JS_AccessorSet(object, value, &found);
         DynValue_Free(&found);
