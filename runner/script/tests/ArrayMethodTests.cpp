@@ -151,7 +151,7 @@ TEST_F(ArrayMethodTest, SortComparators) {
     ZUObjectBase* comparator = JS_MakeNativeFunction(Recorder::Routine, 2, false);
     // A comparator's answer is truncated toward zero: 0.4 and -0.9 make a pair equal.
     for (double answer : {0.4, -0.9}) {
-        ZUObjectBase* a = Array({String("b"), String("a")});
+        ZUObjectBase* a = Array({Owned("b"), Owned("a")});
         Recorder::answer = answer;
         EXPECT_EQ(Invoke(a, "sort", {JS_ObjectValue(comparator)}).obj, a);
         EXPECT_EQ(Elements(a), (Texts{"\"b\"", "\"a\""})) << answer;
@@ -222,9 +222,11 @@ TEST_F(ArrayMethodTest, MisuseThrows) {
     // The generic methods work on any object through "length".
     ZUObjectBase* object = JS_MakeNativeFunction(Recorder::Routine, 0, false);
     object->SetRealProperty("length", 0, 7);
-    DynValue pushed = Call(Function(g_JSArrayPrototype, "push"), object, {String("x")});
+    DynValue pushed = Call(Function(g_JSArrayPrototype, "push"), object, {Owned("x")});
     EXPECT_EQ(pushed.real, 1);
-    EXPECT_EQ(Text(Get(object, "0")), "x");
+    DynValue first = Get(object, "0");
+    EXPECT_EQ(Text(first), "x");
+    DynValue_Free(&first);
 }
 
 }  // namespace

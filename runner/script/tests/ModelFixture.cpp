@@ -27,7 +27,14 @@ bool GetScore(CInstance*, int32_t, DynValue* result) {
 }
 bool SetScore(CInstance*, int32_t, const DynValue*) { return true; }
 
+std::vector<DynValue> g_OwnedTexts;
+
 }  // namespace
+
+DynValue ModelTest::Owned(const char* text) {
+    g_OwnedTexts.push_back(String(text));
+    return g_OwnedTexts.back();
+}
 
 void ModelTest::SetUp() {
     ScriptObjectTest::SetUp();
@@ -47,6 +54,8 @@ void ModelTest::SetUp() {
 }
 
 void ModelTest::TearDown() {
+    for (DynValue& v : g_OwnedTexts) DynValue_Free(&v);
+    g_OwnedTexts.clear();
     ScriptObjectTest::TearDown();
     JS_ResetModelReferences();
     g_ScopeChainHead = nullptr;
@@ -80,15 +89,21 @@ ZUObjectBase* ModelTest::Function(ZUObjectBase* object, const char* name) {
 }
 
 DynValue ModelTest::Call(ZUObjectBase* function, ZUObjectBase* self, std::initializer_list<DynValue> args) {
-    std::vector<DynValue> copies;
+    // The copies are freed also when the call throws out of the test's reach.
+    struct Copies {
+        std::vector<DynValue> values;
+        ~Copies() {
+            for (DynValue& c : values) DynValue_Free(&c);
+        }
+    } copies;
     for (const DynValue& a : args) {
         DynValue c = JS_Unset();
         JS_CopyProperty(&c, &a);
-        copies.push_back(c);
+        copies.values.push_back(c);
     }
     DynValue result = DynValue_Undefined();
-    JS_Call(self, &result, function, static_cast<int32_t>(copies.size()), copies.empty() ? nullptr : copies.data());
-    for (DynValue& c : copies) DynValue_Free(&c);
+    JS_Call(self, &result, function, static_cast<int32_t>(copies.values.size()),
+            copies.values.empty() ? nullptr : copies.values.data());
     return result;
 }
 

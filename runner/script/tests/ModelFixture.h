@@ -14,6 +14,8 @@ protected:
     void TearDown() override;
 
 public:
+    // A text value freed when the test ends (for texts passed straight into calls).
+    static DynValue Owned(const char* text);
     // Runs the four start-up steps again as a new load does.
     static void BuildModel();
     // The property's value as the object's [[Get]] gives it (unset when absent).

@@ -97,17 +97,17 @@ TEST_F(ObjectConstructorTest, DefinePropertiesKeepsTheDefinitionsMadeBeforeOneFa
 
 TEST_F(ObjectConstructorTest, DefinePropertyAndItsDescriptor) {
     ZUObjectBase* o = NewObject();
-    DynValue r = ObjectCall("defineProperty", {JS_ObjectValue(o), String("x"), JS_ObjectValue(Descriptor(3, {"writable"}))});
+    DynValue r = ObjectCall("defineProperty", {JS_ObjectValue(o), Owned("x"), JS_ObjectValue(Descriptor(3, {"writable"}))});
     EXPECT_EQ(r.obj, o);
     EXPECT_EQ(Stored(o, "x").flags, 4u);
-    DynValue d = ObjectCall("getOwnPropertyDescriptor", {JS_ObjectValue(o), String("x")});
+    DynValue d = ObjectCall("getOwnPropertyDescriptor", {JS_ObjectValue(o), Owned("x")});
     ASSERT_NE(JS_ObjectOf(&d), nullptr);
     EXPECT_EQ(Get(d.obj, "value").real, 3);
     const DynValue writable = Get(d.obj, "writable");
     const DynValue enumerable = Get(d.obj, "enumerable");
     EXPECT_TRUE(JS_ToBoolean(&writable));
     EXPECT_FALSE(JS_ToBoolean(&enumerable));
-    EXPECT_EQ(Thrown([&] { ObjectCall("defineProperty", {JS_ObjectValue(o), String("y"), DynValue_Real(1)}); }),
+    EXPECT_EQ(Thrown([&] { ObjectCall("defineProperty", {JS_ObjectValue(o), Owned("y"), DynValue_Real(1)}); }),
               "TypeError: NoMessage");
     DynValue proto = ObjectCall("getPrototypeOf", {JS_ObjectValue(o)});
     EXPECT_EQ(proto.obj, g_JSObjectPrototype);
