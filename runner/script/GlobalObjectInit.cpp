@@ -85,6 +85,9 @@ void AddVariables(ZUObjectBase* library) {
 void JS_InitGlobalObject() {
     ZUObjectBase* global = g_pGlobalObject;
     if (!global) return;
+    // A script of the last run may have made the global object non-extensible; a new load
+    // builds on it all the same.
+    JS_SetExtensible(global, true);
 
     const DynValue undefined = DynValue_Undefined();
     const DynValue nan = RealFromBits(NAN_BITS);

@@ -4,6 +4,7 @@
 #include "core/ObjectGC.h"
 #include "script/FunctionCalls.h"
 #include "script/Interpreter.h"
+#include "script/ModelBuilding.h"
 #include "script/ObjectModelInit.h"
 #include "script/PropertyAccess.h"
 #include "script/WellKnownObjects.h"
@@ -181,8 +182,11 @@ TEST_F(ModelInitTest, PrototypesSurviveACollectionAfterTheirConstructorsLoseThem
 TEST_F(ModelInitTest, ARestartBuildsAFreshModel) {
     g_ObjectModelEnabled = true;
     ZUObjectBase* firstLibrary = g_JSBuiltinsObject;
+    // The last run left its global object non-extensible.
+    JS_SetExtensible(g_pGlobalObject, false);
     BuildModel();
     EXPECT_NE(g_JSBuiltinsObject, firstLibrary);
+    EXPECT_EQ(Stored(g_pGlobalObject, "kw").obj, g_JSBuiltinsObject);
     DynValue* prototype = JS_OwnEntry(g_pGlobalObject, "[[Prototype]]");
     EXPECT_EQ(prototype->Kind(), VALUE_OBJECT);
     EXPECT_EQ(prototype->obj, nullptr) << "as at the first load, not the last run's Object prototype";
