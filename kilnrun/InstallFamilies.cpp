@@ -24,6 +24,7 @@
 #include "net/steam/SteamFamily.h"
 #include "physics/ParticleFunctions.h"
 #include "physics/PhysicsFunctions.h"
+#include "script/ObjectOperators.h"
 #include "sprites/GameFunctions.h"
 #include "sprites/GraphicsFunctions.h"
 #include "sprites/resources/ResourceFunctions.h"
@@ -58,6 +59,7 @@ void RegisterFamily(const char* label) {
     } else if (std::strcmp(label, "Zuna..") == 0) {
         InitZunaFunctions();
         InitWin8Functions();
+        JS_RegisterHelpers();
     } else if (std::strcmp(label, "Buffers..") == 0) {
         InitVertexBufferFunctions();
     } else if (std::strcmp(label, "Networking..") == 0) {

@@ -3,7 +3,7 @@
 // calls of variables found in a scope, and the values of the data structures as roots. Also
 // the object model's conversions where the core converts objects, the function objects of
 // scripts and built-ins, the accessors of instances' built-in variables and the resource
-// object.
+// object; the object model's start-up.
 #include <iterator>
 
 #include "audio/SoundList.h"
@@ -26,6 +26,7 @@
 #include "script/Conversions.h"
 #include "script/FunctionCalls.h"
 #include "script/ObjectCreation.h"
+#include "script/ObjectModelInit.h"
 #include "script/PropertyAccess.h"
 #include "script/StringConstants.h"
 #include "sprites/Background.h"
@@ -90,4 +91,5 @@ void KilnRun_InstallScript() {
     g_JSResourceKindCount = static_cast<int32_t>(std::size(kResourceKinds));
     g_GameDataHooks.buildResourceObject = JS_CreateResourceObject;
     g_StringConstantHooks.dataFileString = DataFile_String;
+    g_GameDataHooks.initObjectModel = JS_Init;
 }

@@ -211,6 +211,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_ScopeChainHooks, makeBuiltinFunction),
     KW_SEAM(g_GameDataHooks, buildResourceObject),
     KW_SEAM(g_StringConstantHooks, dataFileString),
+    KW_SEAM(g_GameDataHooks, initObjectModel),
     // The sound systems (InstallAudio.cpp).
     KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),

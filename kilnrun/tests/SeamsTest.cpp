@@ -171,6 +171,7 @@ const char* const kExpectedSeams[] = {
     "g_ScopeChainHooks.makeBuiltinFunction",
     "g_GameDataHooks.buildResourceObject",
     "g_StringConstantHooks.dataFileString",
+    "g_GameDataHooks.initObjectModel",
     "Hooks_Audio()",
     "g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND]",
     "g_OggAudioHooks.playSound",

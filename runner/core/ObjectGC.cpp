@@ -1,5 +1,6 @@
 #include "core/ObjectGC.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -15,6 +16,11 @@ namespace {
 
 int32_t g_LastReleased = 0;
 
+std::vector<ZUObjectBase* const*>& RootPlaces() {
+    static std::vector<ZUObjectBase* const*> places;
+    return places;
+}
+
 void ReachList(InstanceList* list, uint8_t* marks, int32_t length) {
     if (!list) return;
     for (CInstance* instance = list->first; instance; instance = instance->m_pNext) instance->Mark(marks, length);
@@ -29,6 +35,8 @@ void ReachValue(const DynValue* value) { ZUObjectBase_MarkValue(value, g_ReachMa
 // Marks everything the roots reach for the current pass.
 void ReachFromRoots(uint8_t* marks, int32_t length) {
     if (g_pGlobalObject) g_pGlobalObject->Mark(marks, length);
+    for (ZUObjectBase* const* place : RootPlaces())
+        if (*place) (*place)->Mark(marks, length);
     if (g_ObjectGCRoots.activeList) ReachList(g_ObjectGCRoots.activeList(), marks, length);
     if (g_ObjectGCRoots.deactivatedList) ReachList(g_ObjectGCRoots.deactivatedList(), marks, length);
     if (g_ObjectGCRoots.dataStructureValues) {
@@ -84,6 +92,12 @@ bool ObjectGC_Collect(ZUObjectBase* object) {
     }
     if (marks) MEM_FREE(marks);
     return false;
+}
+
+void ObjectGC_AddRoot(ZUObjectBase* const* place) {
+    if (!place) return;
+    std::vector<ZUObjectBase* const*>& places = RootPlaces();
+    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
 }
 
 int32_t ObjectGC_LastReleasedCount() { return g_LastReleased; }

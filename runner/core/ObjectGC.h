@@ -20,6 +20,12 @@ struct ObjectGCRoots {
 };
 extern ObjectGCRoots g_ObjectGCRoots;
 
+// Further roots: places that hold an object the collection must keep whatever scripts do to
+// the objects that refer to it (the object model's prototypes, constructors and library object).
+// Each place is read at every collection; a place holding null is skipped. Adding a place twice
+// keeps one entry.
+void ObjectGC_AddRoot(ZUObjectBase* const* place);
+
 // With null: marks from the roots and releases every registered object that was not reached;
 // answers false. With an object: marks only and answers true when that object was not reached
 // (nothing is released). Without the object-model flag nothing happens and the answer is false.

@@ -30,16 +30,6 @@ void JS_ConstructBoolean(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t, D
     JS_SetUnset(out);
 }
 
-void JS_Init() { Unbuilt_Raise("JS_Init"); }
-
-void JS_InitFunctionPrototype() { Unbuilt_Raise("JS_InitFunctionPrototype"); }
-
-void JS_InitGlobalObject() { Unbuilt_Raise("JS_InitGlobalObject"); }
-
-void JS_InitObject() { Unbuilt_Raise("JS_InitObject"); }
-
-void JS_InitArray() { Unbuilt_Raise("JS_InitArray"); }
-
 void JS_InitString() { Unbuilt_Raise("JS_InitString"); }
 
 void JS_InitMath() { Unbuilt_Raise("JS_InitMath"); }
@@ -51,3 +41,13 @@ void JS_InitErrors() { Unbuilt_Raise("JS_InitErrors"); }
 void JS_InitNumber() { Unbuilt_Raise("JS_InitNumber"); }
 
 void JS_InitJSON() { Unbuilt_Raise("JS_InitJSON"); }
+
+void JS_ParseInt(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
+    Unbuilt_Raise("JS_ParseInt");
+    if (result) JS_SetUnset(result);
+}
+
+void JS_ParseFloat(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
+    Unbuilt_Raise("JS_ParseFloat");
+    if (result) JS_SetUnset(result);
+}

@@ -83,6 +83,13 @@ ZUObjectBase* JS_MakeAccessor(void* getter, void* setter) {
     return holder;
 }
 
+ZUObjectBase* JS_MakeAccessorHolder(JSNativeRoutine getter, JSNativeRoutine setter) {
+    ZUObjectBase* holder = JS_NewAccessorHolder();
+    JS_SetAccessorFunction(holder, ACCESSOR_GETTER_SLOT, JS_MakeNativeFunction(getter, 0, false));
+    JS_SetAccessorFunction(holder, ACCESSOR_SETTER_SLOT, JS_MakeNativeFunction(setter, 0, false));
+    return holder;
+}
+
 ZUObjectBase* JS_MakeBuiltinVariableAccessor(int32_t variableIndex) {
     const BuiltinVariableEntry* entry = Variable_BuiltIn_GetEntry(variableIndex);
     if (!entry) return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"
+#include "script/ScriptObject.h"
 
 struct ZUObjectBase;
 
@@ -25,6 +26,9 @@ void JS_DeleteValue(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, i
 
 // A new accessor holder over a built-in variable's getter and setter (either may be null).
 ZUObjectBase* JS_MakeAccessor(void* getter, void* setter);
+// A new accessor holder over two native routines, each wrapped as a function object with
+// "length" 0 that cannot be constructed (the "length" of arrays).
+ZUObjectBase* JS_MakeAccessorHolder(JSNativeRoutine getter, JSNativeRoutine setter);
 // The holder of the built-in variable of that registry index, or null.
 ZUObjectBase* JS_MakeBuiltinVariableAccessor(int32_t variableIndex);
 

@@ -22,6 +22,10 @@ void JS_InitDate();
 void JS_InitRegExp();
 void JS_InitJSON();
 
+// The global object's parseInt and parseFloat (native routines).
+void JS_ParseInt(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, int32_t argc, DynValue* args);
+void JS_ParseFloat(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, int32_t argc, DynValue* args);
+
 // The routine behind every member the model names but does not implement: raises the
 // ReferenceError "unimplemented function".
 void JS_Unimplemented(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, int32_t argc, DynValue* args);

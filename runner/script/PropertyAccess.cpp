@@ -4,6 +4,7 @@
 
 #include "core/ObjectBase.h"
 #include "script/Accessors.h"
+#include "script/ArrayObjects.h"
 #include "script/ElementStore.h"
 #include "script/Exceptions.h"
 #include "script/ScriptObject.h"
@@ -110,7 +111,9 @@ void JS_GetOwnPropertyOrdinary(ZUObjectBase* object, DynValue* out, const char* 
 
 void JS_GetOwnPropertyStored(ZUObjectBase* object, DynValue* out, const char* name) {
     void* routine = JS_FindInternalMethod(object, "[[GetOwnProperty]]");
-    if (routine == reinterpret_cast<void*>(&JS_GetOwnPropertyOrdinary) ||
+    // An array's names other than indexes ("length" among them) are ordinary properties.
+    const bool arrayName = routine == reinterpret_cast<void*>(&JS_ArrayGetOwnProperty) && !JS_IsIndexName(name);
+    if (arrayName || routine == reinterpret_cast<void*>(&JS_GetOwnPropertyOrdinary) ||
         (!routine && object && object->m_ObjectKind == OBJECT_KIND_INSTANCE)) {
         CopyStored(object, out, name);
         return;
