@@ -1,29 +1,15 @@
 // The audio_ built-ins of the audio engine, registered by name in their order with their
 // argument counts: playback and sound properties, then the listener and emitters, then groups,
-// buffer sounds, play queues, streams, sync groups and recording, which are not part of this
-// build yet (each raises the run-time error naming itself).
+// buffer sounds, play queues and streams, then sync groups, the overlays and recording, which are
+// not part of this build yet (each raises the run-time error naming itself).
 #include "audio/SoundFamily.h"
 #include "interaction/FamilyTable.h"
 #include "interaction/NotBuilt.h"
 
 namespace {
 
-const FamilyEntry kAudioGroupFunctions[] = {
-    // Groups, buffer sounds, play queues, streams, sync groups, overlays and recording.
-    {"audio_group_load", F_NotBuilt, 1, 0},
-    {"audio_group_unload", F_NotBuilt, 1, 0},
-    {"audio_group_is_loaded", F_NotBuilt, 1, 0},
-    {"audio_group_load_progress", F_NotBuilt, 1, 0},
-    {"audio_group_name", F_NotBuilt, 1, 0},
-    {"audio_group_stop_all", F_NotBuilt, 1, 0},
-    {"audio_group_set_gain", F_NotBuilt, 3, 0},
-    {"audio_create_buffer_sound", F_NotBuilt, 6, 0},
-    {"audio_free_buffer_sound", F_NotBuilt, 1, 0},
-    {"audio_create_play_queue", F_NotBuilt, 3, 0},
-    {"audio_queue_sound", F_NotBuilt, 4, 0},
-    {"audio_free_play_queue", F_NotBuilt, 1, 0},
-    {"audio_create_stream", F_NotBuilt, 1, 0},
-    {"audio_destroy_stream", F_NotBuilt, 1, 0},
+const FamilyEntry kAudioSyncFunctions[] = {
+    // Sync groups, overlays and recording.
     {"audio_create_sync_group", F_NotBuilt, 1, 0},
     {"audio_destroy_sync_group", F_NotBuilt, 1, 0},
     {"audio_play_in_sync_group", F_NotBuilt, 4, 0},
@@ -46,5 +32,6 @@ const FamilyEntry kAudioGroupFunctions[] = {
 void InitAudioFunctions() {
     InitAudioPlaybackFunctions();
     InitAudioListenerFunctions();
-    Family_Register(kAudioGroupFunctions);
+    InitAudioGroupFunctions();
+    Family_Register(kAudioSyncFunctions);
 }

@@ -9,3 +9,4 @@ void InitCDFunctions();
 void InitAudioFunctions();
 void InitAudioPlaybackFunctions();
 void InitAudioListenerFunctions();
+void InitAudioGroupFunctions();

@@ -21,6 +21,7 @@ bool ISpriteHooks::AdvancePath(CInstance*) {
 
 ChunkDispatch IAudioHooks::LoadSounds(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 ChunkDispatch IAudioHooks::LoadWaves(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
+ChunkDispatch IAudioHooks::LoadGroups(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The "Sound.." family: its names in order with their argument counts, and the audio engine's
-// built-ins of groups, buffer sounds, queues, streams, sync groups and recording raising the
-// error that names them.
+// built-ins of sync groups, the overlays and recording raising the error that names them.
 #include <gtest/gtest.h>
 
 #include "AudioFixture.h"
@@ -24,7 +23,9 @@ TEST(SoundFamily, RegistersItsNamesInOrderAndTheUnbuiltEngineBuiltInsNameThemsel
                            Entry{23, "cd_init", 0, 1}, Entry{40, "cd_close_door", 0, 1}, Entry{41, "MCI_command", 1, 1},
                            Entry{42, "audio_system", 0, 1}, Entry{65, "audio_play_music", 2, 0},
                            Entry{71, "audio_listener_position", 3, 1}, Entry{105, "audio_emitter_get_vz", 1, 1},
-                           Entry{106, "audio_group_load", 1, 0},
+                           Entry{106, "audio_group_load", 1, 0}, Entry{112, "audio_group_set_gain", 3, 0},
+                           Entry{113, "audio_create_buffer_sound", 6, 0}, Entry{119, "audio_destroy_stream", 1, 0},
+                           Entry{120, "audio_create_sync_group", 1, 0}, Entry{122, "audio_play_in_sync_group", 4, 0},
                            Entry{134, "audio_stop_recording", 1, 0}}) {
         const char* name = nullptr;
         BuiltinHandler handler = nullptr;
@@ -34,7 +35,7 @@ TEST(SoundFamily, RegistersItsNamesInOrderAndTheUnbuiltEngineBuiltInsNameThemsel
         EXPECT_EQ(argc, e.argc) << e.name;
         EXPECT_EQ(flag, e.flag) << e.name;
     }
-    for (int i = 106; i < 135; ++i) {
+    for (int i = 120; i < 135; ++i) {
         const char* name = nullptr;
         BuiltinHandler handler = nullptr;
         int argc = 0, flag = 0;
