@@ -7,7 +7,9 @@
 #include "audio/AudioEmitter.h"
 #include "audio/AudioGroups.h"
 #include "audio/AudioBufferSounds.h"
+#include "audio/AudioRecording.h"
 #include "audio/AudioStreams.h"
+#include "audio/AudioSyncGroups.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
@@ -100,6 +102,7 @@ void Audio_SetChannelCount(int32_t n) {
     g_pMainConsole->Output("Audio setting channel count to %d\n", n);
     Audio_StopAll(true);
     g_OggAudioHooks.shutdown();
+    Audio_FreeSyncGroups();
     Audio_DeleteVoices();
     DeleteSources();
     Audio_CreateSources(n);
@@ -113,8 +116,10 @@ void Audio_Tick() {
     g_OggAudioHooks.releaseFinishedVoices();
     Audio_FreeDestroyedStreams();
     Audio_TickSoundFades();
+    Audio_UpdateSyncGroupGains();
     Audio_TickVoices();
     Audio_TickEmitters();
+    Audio_TickRecorders();
     Audio_TickPlayQueues();
     Audio_CheckALError("Audio_Tick End");
 }
@@ -123,7 +128,9 @@ void Audio_Quit() {
     if (!g_GameOptions.newAudio || !g_Engine.started) return;
     Audio_StopAll(true);
     g_OggAudioHooks.shutdown();
+    Audio_FreeSyncGroups();
     AudioGroups_Free();
+    Audio_FreeRecorders();
     Audio_ClearEmitterVoices();
     // Voices leave the pool before its sources go; the sounds' buffers go before the device.
     Audio_DeleteVoices();

@@ -11,6 +11,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSyncGroups.h"
 #include "audio/AudioVoice.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -242,6 +243,11 @@ void AudioGroup_StopAll(int32_t index) {
 bool AudioGroup_IsIdle(int32_t index) {
     for (int32_t v = 0; v < Audio_VoiceCount(); ++v)
         if (PlaysGroup(Audio_Voice(v), index)) return false;
+    // Sync-group members decode their sounds' data too.
+    const AudioGroup* group = Group(index);
+    if (group != nullptr)
+        for (const AudioSound* sound : group->sounds)
+            if (Audio_SyncGroupsUse(sound)) return false;
     return true;
 }
 

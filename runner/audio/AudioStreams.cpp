@@ -2,18 +2,20 @@
 
 #include <memory>
 
+#include "audio/AudioSyncGroups.h"
 #include "audio/AudioVoice.h"
 #include "core/Console.h"
 #include "storage/LoadSave.h"
 
 namespace {
 
-bool HasVoice(AudioSoundId id) {
+// A voice or a sync-group member still decodes the stream.
+bool InUse(AudioSoundId id, const AudioSound* stream) {
     for (int32_t v = 0; v < Audio_VoiceCount(); ++v) {
         const AudioVoice* voice = Audio_Voice(v);
         if (voice->active && voice->soundId == id) return true;
     }
-    return false;
+    return Audio_SyncGroupsUse(stream);
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ int32_t Audio_DestroyStream(AudioSoundId id) {
     }
     // A stream thread may still read the record until its channel has taken the stop.
     stream->destroyed = true;
-    if (!HasVoice(id)) Audio_Streams().Set(id - AUDIO_STREAM_BASE, nullptr);
+    if (!InUse(id, stream)) Audio_Streams().Set(id - AUDIO_STREAM_BASE, nullptr);
     return 1;
 }
 
@@ -58,6 +60,6 @@ void Audio_FreeDestroyedStreams() {
     AudioSoundTable& table = Audio_Streams();
     for (int32_t i = 0; i < table.Count(); ++i) {
         const AudioSound* stream = table.Get(i);
-        if (stream != nullptr && stream->destroyed && !HasVoice(AUDIO_STREAM_BASE + i)) table.Set(i, nullptr);
+        if (stream != nullptr && stream->destroyed && !InUse(AUDIO_STREAM_BASE + i, stream)) table.Set(i, nullptr);
     }
 }

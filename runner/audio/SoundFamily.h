@@ -10,3 +10,4 @@ void InitAudioFunctions();
 void InitAudioPlaybackFunctions();
 void InitAudioListenerFunctions();
 void InitAudioGroupFunctions();
+void InitAudioSyncFunctions();

@@ -44,7 +44,9 @@ TEST_F(AudioSwitches, WithTheLegacySystemTheEngineBuiltInsAnswerTheirNoEngineVal
                           Case{"audio_group_load", {1}, 0}, Case{"audio_group_unload", {1}, 0},
                           Case{"audio_group_is_loaded", {0}, 1}, Case{"audio_group_is_loaded", {1}, 0},
                           Case{"audio_group_load_progress", {0}, 100}, Case{"audio_group_load_progress", {1}, 0},
-                          Case{"audio_queue_sound", {200000, 0, 0, 0}, -1}}) {
+                          Case{"audio_queue_sound", {200000, 0, 0, 0}, -1},
+                          Case{"audio_create_sync_group", {1}, -1}, Case{"audio_play_in_sync_group", {0, 0, 0, 0}, -1},
+                          Case{"audio_sync_group_is_playing", {0}, 0}, Case{"audio_sync_group_get_track_pos", {0}, -1}}) {
         EXPECT_EQ(Call(c.name, c.arguments).Real(), c.result) << c.name;
     }
     EXPECT_EQ(Call("audio_get_name", {0}).Text(), "<undefined>");
