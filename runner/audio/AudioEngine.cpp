@@ -125,12 +125,13 @@ void Audio_Tick() {
 }
 
 void Audio_Quit() {
+    // Recorders work without the engine too.
+    Audio_FreeRecorders();
     if (!g_GameOptions.newAudio || !g_Engine.started) return;
     Audio_StopAll(true);
     g_OggAudioHooks.shutdown();
     Audio_FreeSyncGroups();
     AudioGroups_Free();
-    Audio_FreeRecorders();
     Audio_ClearEmitterVoices();
     // Voices leave the pool before its sources go; the sounds' buffers go before the device.
     Audio_DeleteVoices();

@@ -153,6 +153,20 @@ TEST_F(AudioSyncGroup, MembersKeepTheGroupsTimeAndFollowTheirGains) {
     EXPECT_LT(FrameRms(), 10.0);
 }
 
+TEST_F(AudioSyncGroup, ALoopingMemberWithNothingToLoopEnds) {
+    kwdata::DataFileWriter w;
+    w.AddSound(SoundRecord("empty", w.AddWave(OggVorbis(0.0, kRate, 2)), kCompressed, "empty.ogg"));
+    w.AddSound(SoundRecord("two", w.AddWave(OggVorbis(2.0, kRate, 2)), kCompressed, "two.ogg"));
+    StartEngine(w);
+    const double index = Call("audio_create_sync_group", {1}).Real();
+    ASSERT_EQ(Call("audio_play_in_sync_group", {index, 1, 0, 0}).Real(), 0.0);
+    ASSERT_EQ(Call("audio_play_in_sync_group", {index, 0, 0, 0}).Real(), 1.0);
+    Call("audio_start_sync_group", {index});
+    ASSERT_TRUE(TickUntil([] { return FrameRms() > 1000.0; })) << Log();
+    EXPECT_FALSE(Audio_SyncGroupsUse(Audio_GetSound(0))) << "the empty member ended";
+    EXPECT_TRUE(Audio_SyncGroupsUse(Audio_GetSound(1)));
+}
+
 TEST_F(AudioSyncGroup, DestroyingAGroupWritesOutItsThreadsLog) {
     Start();
     const double index = Call("audio_create_sync_group", {0}).Real();
