@@ -1,5 +1,6 @@
 // The sound systems: the spine's audio seam, the Ogg stream engine, sounds by name for the named
-// constants, and the "Sound.." family.
+// constants, the audio debug views, and the "Sound.." family.
+#include "audio/AudioDebugOverlay.h"
 #include "audio/AudioHooks.h"
 #include "audio/OggAudio.h"
 #include "core/Constants.h"
@@ -8,5 +9,6 @@
 void KilnRun_InstallAudio() {
     Audio_InstallHooks();
     OggAudio_Install();
+    Audio_InstallDebugOverlay();
     g_ConstantHooks.findResource[CONSTANT_RESOURCE_SOUND] = SoundSystems_Find;
 }

@@ -226,6 +226,8 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_OggAudioHooks, createChannels),
     KW_SEAM(g_OggAudioHooks, shutdown),
     KW_SEAM(g_OggAudioHooks, releaseFinishedVoices),
+    KW_SEAM(DebugOverlay_Hooks(), drawAudio),
+    KW_SEAM(DebugOverlay_Hooks(), drawAudioSyncGroups),
 };
 
 #undef KW_SEAM

@@ -185,6 +185,8 @@ const char* const kExpectedSeams[] = {
     "g_OggAudioHooks.createChannels",
     "g_OggAudioHooks.shutdown",
     "g_OggAudioHooks.releaseFinishedVoices",
+    "DebugOverlay_Hooks().drawAudio",
+    "DebugOverlay_Hooks().drawAudioSyncGroups",
 };
 
 std::string Joined(const std::vector<std::string>& names) {

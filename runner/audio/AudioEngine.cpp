@@ -5,7 +5,13 @@
 #include <vector>
 
 #include "audio/AudioEmitter.h"
+#include "audio/AudioGroups.h"
+#include "audio/AudioBufferSounds.h"
+#include "audio/AudioRecording.h"
+#include "audio/AudioStreams.h"
+#include "audio/AudioSyncGroups.h"
 #include "audio/AudioListener.h"
+#include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioVoice.h"
 #include "audio/OggAudio.h"
@@ -41,8 +47,8 @@ bool Audio_IsRunning() { return g_Engine.started && !g_Engine.off && g_GameOptio
 void Audio_CheckALError(const char* context) {
     const ALenum error = alGetError();
     if (error == AL_NO_ERROR) return;
-    if (context != nullptr) g_pMainConsole->Output("OpenAL error: %d (%s)\n", error, context);
-    else g_pMainConsole->Output("OpenAL error: %d\n", error);
+    if (context != nullptr) Audio_Log("OpenAL error: %d (%s)\n", error, context);
+    else Audio_Log("OpenAL error: %d\n", error);
 }
 
 void Audio_Init(SoundHardware* hardware) {
@@ -96,6 +102,7 @@ void Audio_SetChannelCount(int32_t n) {
     g_pMainConsole->Output("Audio setting channel count to %d\n", n);
     Audio_StopAll(true);
     g_OggAudioHooks.shutdown();
+    Audio_FreeSyncGroups();
     Audio_DeleteVoices();
     DeleteSources();
     Audio_CreateSources(n);
@@ -103,19 +110,28 @@ void Audio_SetChannelCount(int32_t n) {
 
 void Audio_Tick() {
     if (!g_GameOptions.newAudio || !g_Engine.started) return;
+    AudioGroups_Update();
     Audio_Listener()->Apply();
     Audio_CheckALError("Audio_Tick Start");
     g_OggAudioHooks.releaseFinishedVoices();
+    Audio_FreeDestroyedStreams();
     Audio_TickSoundFades();
+    Audio_UpdateSyncGroupGains();
     Audio_TickVoices();
     Audio_TickEmitters();
+    Audio_TickRecorders();
+    Audio_TickPlayQueues();
     Audio_CheckALError("Audio_Tick End");
 }
 
 void Audio_Quit() {
+    // Recorders work without the engine too.
+    Audio_FreeRecorders();
     if (!g_GameOptions.newAudio || !g_Engine.started) return;
     Audio_StopAll(true);
     g_OggAudioHooks.shutdown();
+    Audio_FreeSyncGroups();
+    AudioGroups_Free();
     Audio_ClearEmitterVoices();
     // Voices leave the pool before its sources go; the sounds' buffers go before the device.
     Audio_DeleteVoices();

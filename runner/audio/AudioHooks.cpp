@@ -1,6 +1,7 @@
 #include "audio/AudioHooks.h"
 
 #include "audio/AudioEngine.h"
+#include "audio/AudioGroups.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioVoice.h"
 #include "audio/SoundList.h"
@@ -20,6 +21,7 @@ public:
     void WalkStart() override {
         Sound_Clear();
         Audio_FreeSounds();
+        AudioGroups_Free();
     }
     // With the new-audio option the chunks belong to the audio engine; the data file's own
     // AUDO list is the default audio group's (group 0).
@@ -30,6 +32,9 @@ public:
     ChunkDispatch LoadWaves(const DataFileView& view, const DataChunk& chunk) override {
         if (Audio_IsNewAudio()) return Loaded(Audio_WAVs(view, chunk, 0));
         return Loaded(Wave_Init(view, chunk));
+    }
+    ChunkDispatch LoadGroups(const DataFileView& view, const DataChunk& chunk) override {
+        return Loaded(AudioGroup_Load(view, chunk));
     }
     void PrepareDefaultAudioGroup() override { Audio_PrepareSounds(); }
     bool PrepareSounds() override {

@@ -88,6 +88,22 @@ void AudioSoundTable::Set(int32_t index, std::unique_ptr<AudioSound> sound) {
     entries_[static_cast<size_t>(index)] = std::move(sound);
 }
 
+int32_t AudioSoundTable::TakeSlot(int32_t growth) {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (entries_[static_cast<size_t>(i)] == nullptr) return i;
+    const int32_t slot = Count();
+    Resize(slot + growth);
+    return slot;
+}
+
+int32_t Audio_AddRunTimeSound(AudioSoundTable& table, AudioSoundId base, std::unique_ptr<AudioSound> sound,
+                              const char* kind) {
+    const int32_t slot = table.TakeSlot(1);
+    table.Set(slot, std::move(sound));
+    g_pMainConsole->Output("create %s %d\n", kind, base + slot);
+    return base + slot;
+}
+
 AudioSoundTable& Audio_Assets() { return g_Assets; }
 AudioSoundTable& Audio_BufferSounds() { return g_BufferSounds; }
 AudioSoundTable& Audio_PlayQueues() { return g_PlayQueues; }
@@ -118,10 +134,12 @@ bool Audio_Load(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group) {
-    g_pMainConsole->Output("Audio_WAVs()\n");
+bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t group, std::string* damage) {
     uint32_t count;
-    if (!AudioChunk_Count(view, chunk, &count)) return false;
+    if (!ChunkListCount(view, chunk, &count)) {
+        *damage = "the AUDO chunk's list of " + std::to_string(count) + " entries runs past its chunk";
+        return false;
+    }
     const bool noGroups = AudioGroup_Count() == 0;
     for (int32_t i = 0; i < g_Assets.Count(); ++i) {
         AudioSound* sound = g_Assets.Get(i);
@@ -131,11 +149,33 @@ bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group)
         sound->soundData = nullptr;
         const int32_t index = sound->audioIndex;
         if (index < 0) continue;
-        if (static_cast<uint32_t>(index) >= count)
-            return DataFile_Fail("the AUDO chunk has no entry %d for sound %d", index, i);
         uint32_t bytes;
-        if (!AudioChunk_Entry(view, chunk, static_cast<uint32_t>(index), &sound->soundData, &bytes)) return false;
+        if (static_cast<uint32_t>(index) >= count)
+            *damage = "the AUDO chunk has no entry " + std::to_string(index) + " for sound " + std::to_string(i);
+        else if (!AudioChunk_FindEntry(view, chunk, static_cast<uint32_t>(index), &sound->soundData, &bytes))
+            *damage = "the AUDO chunk's entry " + std::to_string(index) + " lies outside the file";
+        else
+            continue;
+        Audio_UnbindWaves(group);
+        return false;
     }
+    return true;
+}
+
+void Audio_UnbindWaves(int32_t group) {
+    for (int32_t i = 0; i < g_Assets.Count(); ++i) {
+        AudioSound* sound = g_Assets.Get(i);
+        if (sound == nullptr || sound->group != group) continue;
+        sound->soundData = nullptr;
+        sound->compressedData = nullptr;
+        sound->compressedSize = 0;
+    }
+}
+
+bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group) {
+    g_pMainConsole->Output("Audio_WAVs()\n");
+    std::string damage;
+    if (!Audio_BindWaves(view, chunk, group, &damage)) return DataFile_Fail("%s", damage.c_str());
     return true;
 }
 
@@ -178,6 +218,7 @@ void AudioSound_Prepare(AudioSound* sound, int32_t group) {
 
 void Audio_PrepareSounds() {
     if (Audio_IsOff() || !Audio_IsNewAudio()) return;
+    AudioGroups_Distribute();
     for (int32_t i = 0; i < g_Assets.Count(); ++i) AudioSound_Prepare(g_Assets.Get(i), 0);
 }
 
@@ -195,8 +236,10 @@ AudioSound* Audio_GetSound(AudioSoundId id) {
         return g_BufferSounds.Get(id - AUDIO_BUFFER_SOUND_BASE);
     if (id >= AUDIO_QUEUE_BASE && id - AUDIO_QUEUE_BASE < g_PlayQueues.Count())
         return g_PlayQueues.Get(id - AUDIO_QUEUE_BASE);
-    if (id >= AUDIO_STREAM_BASE && id - AUDIO_STREAM_BASE < g_Streams.Count())
-        return g_Streams.Get(id - AUDIO_STREAM_BASE);
+    if (id >= AUDIO_STREAM_BASE && id - AUDIO_STREAM_BASE < g_Streams.Count()) {
+        AudioSound* stream = g_Streams.Get(id - AUDIO_STREAM_BASE);
+        return stream != nullptr && !stream->destroyed ? stream : nullptr;
+    }
     return nullptr;
 }
 

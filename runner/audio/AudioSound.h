@@ -55,6 +55,9 @@ struct AudioSound {
     int32_t queueChannels = 0;
     AudioVoice* queueVoice = nullptr;
     bool isQueue = false;
+    // A stream destroyed while a voice still decodes it: found by no id, freed when its last
+    // voice has ended.
+    bool destroyed = false;
 
     // Played by the Ogg engine (from its file or from memory) rather than from an OpenAL buffer.
     bool IsOgg() const { return streamed || compressed; }
@@ -74,10 +77,17 @@ public:
     // Resizing to 0 frees every sound; growing keeps the entries.
     void Resize(int32_t count);
     void Set(int32_t index, std::unique_ptr<AudioSound> sound);
+    // The first empty entry, growing the table by `growth` entries when there is none.
+    int32_t TakeSlot(int32_t growth);
 
 private:
     std::vector<std::unique_ptr<AudioSound>> entries_;
 };
+
+// Puts a sound made at run time into the first empty slot of its table (growing it by one) and
+// logs "create <kind> <id>"; answers the id (base + slot).
+int32_t Audio_AddRunTimeSound(AudioSoundTable& table, AudioSoundId base, std::unique_ptr<AudioSound> sound,
+                              const char* kind);
 
 AudioSoundTable& Audio_Assets();
 AudioSoundTable& Audio_BufferSounds();
@@ -90,6 +100,11 @@ bool Audio_Load(const DataFileView& view, const DataChunk& chunk);
 // asset of `group`; false (load error given) when the list, an entry it names or an asset's
 // audio index lies outside it. A negative audio index leaves the asset without data.
 bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group);
+// The same binding without reporting: false with the damage described; no asset of the group
+// is then left bound.
+bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t group, std::string* damage);
+// Forgets the sound data of every asset of the group (its file is about to be freed).
+void Audio_UnbindWaves(int32_t group);
 // Prepares the assets of group 0 at start-up.
 void Audio_PrepareSounds();
 void AudioSound_Prepare(AudioSound* sound, int32_t group);

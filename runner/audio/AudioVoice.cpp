@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/AudioBufferSounds.h"
 #include "audio/AudioEmitter.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioGroups.h"
@@ -20,11 +21,15 @@ std::vector<std::unique_ptr<AudioVoice>> g_Voices;
 constexpr int32_t kFirstPlayHandle = 400001;
 int32_t g_NextPlayHandle = kFirstPlayHandle;
 
-ALint SourceState(const AudioVoice* voice) {
-    ALint state = AL_STOPPED;
-    alGetSourcei(Audio_VoiceSource(voice), AL_SOURCE_STATE, &state);
-    return state;
+ALint SourceInt(const AudioVoice* voice, ALenum what) {
+    ALint value = 0;
+    alGetSourcei(Audio_VoiceSource(voice), what, &value);
+    return value;
 }
+
+ALint SourceState(const AudioVoice* voice) { return voice->sourceIndex >= 0 ? SourceInt(voice, AL_SOURCE_STATE) : AL_STOPPED; }
+
+bool PlaysQueue(const AudioVoice* voice) { return Audio_IsQueueId(voice->soundId); }
 
 // Logs a pending OpenAL error with a text that shows its code.
 void LogALError(const char* format) {
@@ -55,6 +60,17 @@ AudioSound* SoundToPlay(AudioSoundId id) {
         return nullptr;
     }
     return sound;
+}
+
+// A source that plays at the listener: relative, at the origin, at the sound's gain and pitch.
+void SetUpPlainSource(const AudioVoice* voice, const AudioSound* sound) {
+    const ALuint source = Audio_VoiceSource(voice);
+    alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
 }
 
 void BeginVoice(AudioVoice* voice, AudioSoundId id, bool loop, float priority) {
@@ -149,12 +165,22 @@ AudioVoice* Audio_FindVoiceById(int32_t handle) {
     return nullptr;
 }
 
+AudioVoice* Audio_FindQueueVoice(AudioSoundId queue) {
+    for (std::unique_ptr<AudioVoice>& voice : g_Voices)
+        if (voice->stopping == 0 && voice->soundId == queue) return voice.get();
+    return nullptr;
+}
+
 AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority) {
     if (!Audio_IsRunning()) return nullptr;
     const AudioSound* sound = Audio_GetSound(id);
     const bool ogg = sound != nullptr && sound->IsOgg();
+    if (sound != nullptr && sound->isQueue) {
+        if (AudioVoice* voice = Audio_FindQueueVoice(id)) return voice;
+    }
     for (std::unique_ptr<AudioVoice>& slot : g_Voices) {
         AudioVoice* voice = slot.get();
+        if (PlaysQueue(voice) && SourceInt(voice, AL_BUFFERS_QUEUED) > 0) continue;
         if (!voice->active) return Taken(voice);
         if (!voice->ogg) {
             const ALint state = SourceState(voice);
@@ -190,19 +216,24 @@ int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop) {
     if (sound == nullptr) return -1;
     AudioVoice* voice = Audio_AllocVoice(id, priority);
     if (voice == nullptr) return -1;
+    if (sound->isQueue && SourceState(voice) == AL_PLAYING) return -1;
     LogALError("Error before playing sample %d\n");
     BeginVoice(voice, id, loop, priority);
     voice->listenerMask = Audio_GetListenerMask();
-    const ALuint source = Audio_VoiceSource(voice);
-    alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    SetUpPlainSource(voice, sound);
     AudioVoice* started = Audio_StartVoice(sound, voice);
     LogALError("Error playing simple sound %d\n");
     return started != nullptr ? voice->playHandle : -1;
+}
+
+AudioVoice* Audio_AllocQueueVoice(AudioSoundId queue, float priority) {
+    const AudioSound* sound = Audio_GetSound(queue);
+    AudioVoice* voice = sound != nullptr ? Audio_AllocVoice(queue, priority) : nullptr;
+    if (voice == nullptr) return nullptr;
+    BeginVoice(voice, queue, false, priority);
+    voice->listenerMask = Audio_GetListenerMask();
+    SetUpPlainSource(voice, sound);
+    return voice;
 }
 
 int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float reference, float maximum, float factor,
@@ -262,7 +293,10 @@ int32_t Audio_PlaySound(int32_t emitterIndex, AudioSoundId id, bool loop, float 
 AudioVoice* Audio_StartVoice(AudioSound* sound, AudioVoice* voice) {
     if (Audio_IsOff() || sound == nullptr || voice == nullptr) return nullptr;
     bool started = false;
-    if (sound->IsOgg()) {
+    if (sound->isQueue) {
+        alSourcePlay(Audio_VoiceSource(voice));
+        started = true;
+    } else if (sound->IsOgg()) {
         started = g_OggAudioHooks.playSound(voice->sourceIndex, sound, voice->loop, sound->startOffset) != -1;
     } else if (sound->alBuffer > 0) {
         const ALuint source = Audio_VoiceSource(voice);
@@ -284,7 +318,7 @@ AudioVoice* Audio_StartVoice(AudioSound* sound, AudioVoice* voice) {
 }
 
 void AudioVoice_Stop(AudioVoice* voice, bool immediate) {
-    if (Audio_IsOff() || voice == nullptr || !voice->active) return;
+    if (Audio_IsOff() || voice == nullptr || (!voice->active && !PlaysQueue(voice))) return;
     if (immediate) {
         voice->stopped = true;
         if (voice->ogg) {
@@ -310,6 +344,12 @@ void AudioVoice_Release(AudioVoice* voice) {
     voice->stopping = 0;
     voice->stopped = false;
     if (voice->emitter != nullptr) voice->emitter->RemoveVoice(voice);
+    if (PlaysQueue(voice)) {
+        Audio_ProcessQueue(voice, voice->soundId, true);
+        // The voice may go to another sound now: the queue makes a new one for its next buffer.
+        AudioSound* queue = Audio_GetSound(voice->soundId);
+        if (queue != nullptr && queue->queueVoice == voice) queue->queueVoice = nullptr;
+    }
     alSourcei(Audio_VoiceSource(voice), AL_BUFFER, 0);
 }
 

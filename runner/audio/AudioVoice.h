@@ -41,6 +41,10 @@ void Audio_ResetPlayHandles();
 uint32_t Audio_VoiceSource(const AudioVoice* voice);
 
 AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority);
+// The first voice not in a silent stop that belongs to the play queue.
+AudioVoice* Audio_FindQueueVoice(AudioSoundId queue);
+// A voice for the play queue, set up for it (not started); null when none can be had.
+AudioVoice* Audio_AllocQueueVoice(AudioSoundId queue, float priority);
 // Every failed play answers -1: no audio, no sound, its group not loaded, no voice to be had,
 // or a voice that did not start.
 int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "audio/AudioEngine.h"
+#include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
 #include "audio/OggChannel.h"
 #include "core/Console.h"
@@ -50,12 +51,12 @@ void OggDecode_ReadInfo(AudioSound* sound) {
 
 uint32_t DecompressOgg(AudioSound* sound) {
     if (sound->compressedData == nullptr || sound->compressedSize <= 0) return 0;
-    g_pMainConsole->Output("Decoding ogg %s ...\n", sound->fileName.c_str());
+    Audio_Log("Decoding ogg %s ...\n", sound->fileName.c_str());
     OggVorbis_File file{};
     OggMemorySource memory;
     const int opened = OggMemory_Open(&file, &memory, sound);
     if (opened != 0) {
-        g_pMainConsole->Output("Error %d opening ogg stream for %s\n", opened, sound->fileName.c_str());
+        Audio_Log("Error %d opening ogg stream for %s\n", opened, sound->fileName.c_str());
         return 0;
     }
     const vorbis_info* info = ov_info(&file, -1);
@@ -63,14 +64,14 @@ uint32_t DecompressOgg(AudioSound* sound) {
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     const int64_t expected = total < 0 ? -1 : static_cast<int64_t>(total) * frameBytes;
     if (expected < 0 || expected >= kMaxDecodedBytes) {
-        g_pMainConsole->Output("ERROR: failed to allocate buffer of %lld bytes for sound %s\n",
+        Audio_Log("ERROR: failed to allocate buffer of %lld bytes for sound %s\n",
                                static_cast<long long>(expected), sound->fileName.c_str());
         ov_clear(&file);
         return 0;
     }
     std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(expected) + 1]);
     if (bytes == nullptr) {
-        g_pMainConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n", static_cast<int>(expected),
+        Audio_Log("ERROR: failed to allocate buffer of %d bytes for sound %s\n", static_cast<int>(expected),
                                sound->fileName.c_str());
         ov_clear(&file);
         return 0;
@@ -81,14 +82,14 @@ uint32_t DecompressOgg(AudioSound* sound) {
         const int ask = static_cast<int>(std::min<int64_t>(expected - read, 1 << 20));
         const long n = ov_read(&file, bytes.get() + read, ask, 0, 2, 1, &bitstream);
         if (n < 0) {
-            g_pMainConsole->Output("ov_read error: %d\n", static_cast<int>(n));
+            Audio_Log("ov_read error: %d\n", static_cast<int>(n));
             break;
         }
         if (n == 0) break;
         read += n;
     }
     if (read != expected)
-        g_pMainConsole->Output("Ogg unexpected decompressed size: %d (expected: %d)\n", static_cast<int>(read),
+        Audio_Log("Ogg unexpected decompressed size: %d (expected: %d)\n", static_cast<int>(read),
                                static_cast<int>(expected));
     read -= read % frameBytes;
     ALuint buffer = 0;

@@ -9,3 +9,5 @@ void InitCDFunctions();
 void InitAudioFunctions();
 void InitAudioPlaybackFunctions();
 void InitAudioListenerFunctions();
+void InitAudioGroupFunctions();
+void InitAudioSyncFunctions();

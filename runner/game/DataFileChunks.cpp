@@ -84,8 +84,8 @@ ChunkDispatch LoadSOND(const DataFileView& view, const DataChunk& chunk) {
 ChunkDispatch LoadAUDO(const DataFileView& view, const DataChunk& chunk) {
     return Audio(Hooks_Audio().LoadWaves(view, chunk), "AUDO");
 }
-ChunkDispatch SkipAGRP(const DataFileView&, const DataChunk&) {
-    return g_GameOptions.newAudio ? NotBuilt("AGRP") : ChunkDispatch::Skipped;
+ChunkDispatch LoadAGRP(const DataFileView& view, const DataChunk& chunk) {
+    return g_GameOptions.newAudio ? Audio(Hooks_Audio().LoadGroups(view, chunk), "AGRP") : ChunkDispatch::Skipped;
 }
 ChunkDispatch LoadEXTN(const DataFileView& view, const DataChunk& chunk) {
     const ChunkDispatch result = Hooks_Network().LoadExtensions(view, chunk);
@@ -99,7 +99,7 @@ struct ChunkEntry {
 
 const ChunkEntry g_ChunkTable[] = {
     {"GEN8", LoadGEN8}, {"GEN7", LoadGEN7}, {"GENL", LoadGEN7}, {"OPTN", LoadOPTN}, {"EXTN", LoadEXTN},
-    {"SOND", LoadSOND}, {"AGRP", SkipAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", LoadPATH},
+    {"SOND", LoadSOND}, {"AGRP", LoadAGRP}, {"SPRT", LoadSPRT}, {"BGND", LoadBGND}, {"PATH", LoadPATH},
     {"SCPT", LoadSCPT}, {"SHDR", LoadSHDR}, {"FONT", LoadFONT}, {"TMLN", LoadTMLN}, {"OBJT", LoadOBJT},
     {"ROOM", LoadROOM}, {"DAFL", Nothing},  {"TPAG", LoadTPAG}, {"CODE", LoadCODE}, {"VARI", Nothing},
     {"FUNC", LoadFUNC}, {"STRG", Nothing},  {"TXTR", LoadTXTR}, {"AUDO", LoadAUDO}, {"HELP", Nothing},

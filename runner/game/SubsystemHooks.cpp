@@ -22,6 +22,7 @@ bool ISpriteHooks::AdvancePath(CInstance*) {
 ChunkDispatch IAudioHooks::LoadSounds(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 ChunkDispatch IAudioHooks::LoadWaves(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 ChunkDispatch INetworkHooks::LoadExtensions(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
+ChunkDispatch IAudioHooks::LoadGroups(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 
 namespace {
 

@@ -114,6 +114,8 @@ public:
     // their loader is not part of the build (the walk logs it).
     virtual ChunkDispatch LoadSounds(const DataFileView& view, const DataChunk& chunk);
     virtual ChunkDispatch LoadWaves(const DataFileView& view, const DataChunk& chunk);
+    // The AGRP chunk (only read with the new-audio option).
+    virtual ChunkDispatch LoadGroups(const DataFileView& view, const DataChunk& chunk);
     // The game's preparation: the sound systems start and the preloaded sounds are prepared;
     // false fails the start.
     virtual bool PrepareSounds() { return true; }

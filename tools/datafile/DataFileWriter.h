@@ -8,9 +8,14 @@
 // length, the bytes and a terminating 0; references from resources point at
 // the first character, the entries of the STRG list at the length word.
 // Chunk bodies are padded to 4 bytes, PNG pages start on 128-byte boundaries.
-// AGRP and DAFL are written with no body (length 0), which the loader's walk
-// logs and does not dispatch; so are EXTN, SOND and AUDO while no extension
-// package, no sound and no wave was added. AUDO entries are a 32-bit byte count and the bytes.
+// DAFL is written with no body (length 0), which the loader's walk logs and
+// does not dispatch; so are EXTN, SOND, AGRP and AUDO while no extension
+// package, no sound, no audio group and no wave was added. AUDO entries are a
+// 32-bit byte count and the bytes.
+// AGRP lists the audio groups, each entry the offset of its name. The sound
+// files of audio groups other than group 0 live in files of their own,
+// "audiogroup<n>.dat" (FORM, then an AUDO chunk whose offsets count from the
+// start of that file).
 //
 // Resources are addressed by the index their Add call returns; empty slots are
 // made with the AddEmpty... calls. Build reports problems (an occurrence
@@ -99,6 +104,12 @@ class DataFileWriter {
   // An AUDO entry (a sound-file image); answers its audio index.
   int32_t AddWave(const std::vector<uint8_t>& bytes) { return Add(waves_, bytes); }
   int32_t AddExtensionPackage(const ExtensionPackage& package) { return Add(extensions_, package); }
+  // An audio group (group 0, the data file's own AUDO list, comes first);
+  // answers its index. A sound names its group in its `preload` word.
+  int32_t AddAudioGroup(const std::string& name);
+  // An entry of the file of audio group `group` (1 upward, added before);
+  // answers its audio index in that file, -1 for a group not added.
+  int32_t AddGroupWave(int32_t group, const std::vector<uint8_t>& bytes);
   int32_t AddPageEntry(const TexturePageEntry& entry);
   int32_t AddTexturePage(const TexturePage& page);
 
@@ -152,6 +163,13 @@ class DataFileWriter {
   // Builds and writes the file through a temporary name.
   bool WriteFile(const std::string& path, std::string* error = nullptr,
                  DataFileLayout* layout = nullptr) const;
+  // The audio-group file of group `group` (1 upward); false for a group not
+  // added or an entry beyond 4 GiB.
+  bool BuildAudioGroupFile(int32_t group, std::vector<uint8_t>& out, std::string* error = nullptr) const;
+  // Writes "audiogroup<n>.dat" into `folder` for every group from 1 on.
+  bool WriteAudioGroupFiles(const std::string& folder, std::string* error = nullptr) const;
+  // The name of group `group`'s file.
+  static std::string AudioGroupFileName(int32_t group);
 
  private:
   template <typename T>
@@ -186,6 +204,8 @@ class DataFileWriter {
   std::vector<std::optional<Sound>> sounds_;
   std::vector<std::optional<std::vector<uint8_t>>> waves_;
   std::vector<std::optional<ExtensionPackage>> extensions_;
+  std::vector<std::string> audioGroups_;
+  std::vector<std::vector<std::vector<uint8_t>>> groupWaves_;  // per group
   std::vector<TexturePageEntry> pageEntries_;
   std::vector<TexturePage> pages_;
   std::vector<uint16_t> fontCharTable_;

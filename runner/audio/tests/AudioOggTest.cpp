@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "AudioFixture.h"
+#include "AudioRunTimeTools.h"
 #include "OggEncode.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioVoice.h"
@@ -32,16 +33,12 @@ class AudioOgg : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        char pattern[] = "/tmp/kwoggXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        bundle_ = pattern;
+        ASSERT_FALSE(folder_.path.empty());
         LoadSave_SetBundleFolder(bundle_.c_str());
     }
     void TearDown() override {
         AudioTest::TearDown();
         LoadSave_SetBundleFolder(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(bundle_, ec);
     }
 
     struct OggSound {
@@ -68,16 +65,6 @@ protected:
         LoadSave_SetBundleFolder(bundle_.c_str());
     }
     void StartWithOgg(int32_t kind, const std::vector<uint8_t>& bytes) { StartWithOggs({{kind, bytes}}); }
-    // Ticks (one mixed frame each) with a short pause between them until `done` or about two
-    // seconds of real time have passed; whether it was done.
-    static bool TickUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 400; ++i) {
-            if (done()) return true;
-            Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
     // `n` ticks, each once the stream thread has refilled what the voice's source played (the
     // loopback device mixes far faster than real time, which the threads' pace is not made for).
     static void TickSlowly(int n, double handle) {
@@ -96,7 +83,8 @@ protected:
         return voice != nullptr ? SourceInt(Audio_VoiceSource(voice), AL_SOURCE_STATE) : 0;
     }
 
-    std::string bundle_;
+    TempFolder folder_;
+    const std::string& bundle_ = folder_.path;
 };
 
 TEST_F(AudioOgg, DecompressOnLoadDecodesTwoBytesPerMonoSampleAndFourPerStereoFrame) {

@@ -15,7 +15,8 @@ TEST_F(AudioSwitches, WithAudioOffEveryBuiltInLeavesItsResultUndefined) {
     g_CommandLine.audio = false;
     StartEngineWithOneSound(1.0);
     for (const char* name : {"audio_play_sound", "audio_system", "audio_emitter_create", "audio_sound_length",
-                             "audio_music_is_playing", "audio_get_listener_count", "audio_get_name"}) {
+                             "audio_music_is_playing", "audio_get_listener_count", "audio_get_name", "audio_group_load",
+                             "audio_group_is_loaded", "audio_create_buffer_sound", "audio_create_stream"}) {
         EXPECT_TRUE(Call(name, {0, 1, 0}).IsUndefined()) << name;
     }
     EXPECT_TRUE(LogLines("audio_music_is_playing").empty());
@@ -39,10 +40,17 @@ TEST_F(AudioSwitches, WithTheLegacySystemTheEngineBuiltInsAnswerTheirNoEngineVal
                           Case{"audio_sound_get_track_position", {0}, 0}, Case{"audio_listener_get_data", {0}, -1},
                           Case{"audio_get_master_gain", {0}, 0}, Case{"audio_emitter_get_pitch", {0}, 1},
                           Case{"audio_emitter_get_listener_mask", {0}, 1}, Case{"audio_sound_get_listener_mask", {0}, 1},
-                          Case{"audio_music_is_playing", {}, 0}}) {
+                          Case{"audio_music_is_playing", {}, 0}, Case{"audio_group_load", {0}, 0},
+                          Case{"audio_group_load", {1}, 0}, Case{"audio_group_unload", {1}, 0},
+                          Case{"audio_group_is_loaded", {0}, 1}, Case{"audio_group_is_loaded", {1}, 0},
+                          Case{"audio_group_load_progress", {0}, 100}, Case{"audio_group_load_progress", {1}, 0},
+                          Case{"audio_queue_sound", {200000, 0, 0, 0}, -1},
+                          Case{"audio_create_sync_group", {1}, -1}, Case{"audio_play_in_sync_group", {0, 0, 0, 0}, -1},
+                          Case{"audio_sync_group_is_playing", {0}, 0}, Case{"audio_sync_group_get_track_pos", {0}, -1}}) {
         EXPECT_EQ(Call(c.name, c.arguments).Real(), c.result) << c.name;
     }
     EXPECT_EQ(Call("audio_get_name", {0}).Text(), "<undefined>");
+    EXPECT_EQ(Call("audio_group_name", {0}).Text(), "<undefined>");
     // The listener's info and the masks still act.
     EXPECT_GE(Call("audio_get_listener_info", {0}).Real(), 0.0);
     // The legacy sound plays on through its own built-ins.

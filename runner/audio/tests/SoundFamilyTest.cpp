@@ -1,15 +1,12 @@
-// The "Sound.." family: its names in order with their argument counts, and the audio engine's
-// built-ins of groups, buffer sounds, queues, streams, sync groups and recording raising the
-// error that names them.
+// The "Sound.." family: its names in order with their argument counts and flags.
 #include <gtest/gtest.h>
 
 #include "AudioFixture.h"
-#include "core/tests/support/TestExit.h"
 
 namespace audio_test {
 namespace {
 
-TEST(SoundFamily, RegistersItsNamesInOrderAndTheUnbuiltEngineBuiltInsNameThemselves) {
+TEST(SoundFamily, RegistersItsNamesInOrderWithTheirArgumentCounts) {
     Function_FreeAll();
     InitSoundFunctions();
     ASSERT_EQ(Function_Count(), 135);
@@ -24,7 +21,10 @@ TEST(SoundFamily, RegistersItsNamesInOrderAndTheUnbuiltEngineBuiltInsNameThemsel
                            Entry{23, "cd_init", 0, 1}, Entry{40, "cd_close_door", 0, 1}, Entry{41, "MCI_command", 1, 1},
                            Entry{42, "audio_system", 0, 1}, Entry{65, "audio_play_music", 2, 0},
                            Entry{71, "audio_listener_position", 3, 1}, Entry{105, "audio_emitter_get_vz", 1, 1},
-                           Entry{106, "audio_group_load", 1, 0},
+                           Entry{106, "audio_group_load", 1, 0}, Entry{112, "audio_group_set_gain", 3, 0},
+                           Entry{113, "audio_create_buffer_sound", 6, 0}, Entry{119, "audio_destroy_stream", 1, 0},
+                           Entry{120, "audio_create_sync_group", 1, 0}, Entry{122, "audio_play_in_sync_group", 4, 0},
+                           Entry{130, "audio_debug", 1, 0}, Entry{131, "audio_get_recorder_count", 0, 0},
                            Entry{134, "audio_stop_recording", 1, 0}}) {
         const char* name = nullptr;
         BuiltinHandler handler = nullptr;
@@ -33,24 +33,6 @@ TEST(SoundFamily, RegistersItsNamesInOrderAndTheUnbuiltEngineBuiltInsNameThemsel
         EXPECT_STREQ(name, e.name) << e.index;
         EXPECT_EQ(argc, e.argc) << e.name;
         EXPECT_EQ(flag, e.flag) << e.name;
-    }
-    for (int i = 106; i < 135; ++i) {
-        const char* name = nullptr;
-        BuiltinHandler handler = nullptr;
-        int argc = 0, flag = 0;
-        Function_GetInfo(i, &name, &handler, &argc, &flag);
-        ASSERT_EQ(std::string(name).compare(0, 6, "audio_"), 0) << name;
-        loader_test::Reports().clear();
-        RuntimeErrorReporter previous = Runtime_SetErrorReporter(loader_test::CaptureReport);
-        TestExitGuard guard;
-        std::vector<Value> zeros(static_cast<size_t>(argc), Value(0.0));
-        DynValue* argv[16];
-        for (int k = 0; k < argc; ++k) argv[k] = &zeros[static_cast<size_t>(k)];
-        Value result;
-        CatchExit([&] { Function_CallByIndex(nullptr, nullptr, &result, argc, i, argv); });
-        Runtime_SetErrorReporter(previous);
-        ASSERT_FALSE(loader_test::Reports().empty()) << name;
-        EXPECT_EQ(loader_test::Reports()[0].message, std::string(name) + ": not available in this build");
     }
     Function_FreeAll();
 }
