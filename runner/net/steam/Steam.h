@@ -6,17 +6,12 @@
 
 #include "net/steam/SteamApi.h"
 
-class ISteamFriends;
 class ISteamMatchmaking;
 class ISteamMatchmakingServers;
-class ISteamApps;
 class ISteamNetworking;
-class ISteamRemoteStorage;
-class ISteamScreenshots;
 class ISteamHTTP;
 class ISteamUnifiedMessages;
 class ISteamController;
-class ISteamUGC;
 class ISteamAppList;
 class ISteamMusic;
 class ISteamMusicRemote;
