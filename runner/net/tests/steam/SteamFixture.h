@@ -46,6 +46,7 @@ inline std::string Shown(const DynValue& v) {
         case VALUE_UNDEFINED: return "undefined";
         case VALUE_REAL: {
             std::ostringstream out;
+            out.precision(17);
             out << "real " << v.real;
             return out.str();
         }
@@ -112,6 +113,7 @@ protected:
         save_ = dir_ + "/save/";
         fs::create_directories(save_);
         LoadSave_SetSaveFolder(save_.c_str());
+        GetSavePrePend();
         g_GameHeader.steamAppId = 7;
         Network_InstallHooks();
         AsyncRequest_FreeAll();
