@@ -3,6 +3,7 @@
 // and the entries text, and score details taken from a buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,19 @@ TEST_F(SteamLeaderboardTest, ScoreDetailsAreTheBufferBytesWrittenSoFar) {
                                                  "RegisterCallResult 103", "UploadLeaderboardScore 4 1 10 []",
                                                  "RegisterCallResult 104"}));
     Buffer_DeleteAll();
+}
+
+// Requests still waiting for Steam when it shuts down go with it, forgetting their calls.
+TEST_F(SteamLeaderboardTest, RequestsStillWaitingAtShutdownGoWithSteam) {
+    StartSteam();
+    Call("steam_upload_score", {Value("b"), Value(1)});
+    Call("steam_ugc_create_item", {Value(7), Value(0)});
+    Calls();
+    Steam_Shutdown();
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UnregisterCallResult 100"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UnregisterCallResult 101"), calls.end());
+    EXPECT_TRUE(Fake().callResults.empty());
 }
 
 }  // namespace
