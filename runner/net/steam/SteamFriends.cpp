@@ -6,6 +6,7 @@
 #include "net/AsyncRequest.h"
 #include "net/steam/SteamCallbacks.h"
 #include "net/steam/SteamEvents.h"
+#include "net/steam/SteamLocalFile.h"
 #include "storage/DSFunctions.h"
 #include "storage/LoadSave.h"
 
@@ -115,11 +116,7 @@ double Steam_IsScreenshotRequested() {
 
 double Steam_SendScreenshot(const char* file, int32_t width, int32_t height) {
     char path[LOADSAVE_NAME_CAPACITY];
-    if (LoadSave_SaveFileExists(file)) {
-        LoadSave_SavePath(path, sizeof path, file);
-    } else if (LoadSave_BundleFileExists(file)) {
-        LoadSave_BundlePath(path, sizeof path, file);
-    } else {
+    if (!Steam_LocalFilePath(file, path, sizeof path)) {
         g_pMainConsole->Output("steam_send_screenshot: failed to find file %s\n", file);
         return -1.0;
     }
@@ -128,10 +125,7 @@ double Steam_SendScreenshot(const char* file, int32_t width, int32_t height) {
     return static_cast<double>(screenshots->AddScreenshotToLibrary(path, nullptr, width, height));
 }
 
-double Steam_IsUserLoggedOn() {
-    ISteamUser* user = Steam_Interfaces().user;
-    return user != nullptr && user->BLoggedOn() ? 1.0 : 0.0;
-}
+double Steam_IsUserLoggedOn() { return Steam_LoggedOn() ? 1.0 : 0.0; }
 
 int64_t Steam_GetUserSteamId() {
     ISteamUser* user = Steam_Interfaces().user;

@@ -70,11 +70,6 @@ int32_t s_NextPostId = 1;
 
 ISteamUserStats* Stats() { return Steam_Interfaces().userStats; }
 
-bool LoggedOn() {
-    ISteamUser* user = Steam_Interfaces().user;
-    return user != nullptr && user->BLoggedOn();
-}
-
 KnownLeaderboard* FindBoard(const BoardName& name) {
     for (KnownLeaderboard& board : s_Boards)
         if (board.name == name) return &board;
@@ -385,7 +380,7 @@ void Steam_Leaderboards_Shutdown() {
 }
 
 double Steam_CreateLeaderboard(const char* name, int32_t sortMethod, int32_t displayType) {
-    if (!LoggedOn()) {
+    if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("Create leaderboard failed: must be logged on\n");
         return 0.0;
     }
@@ -402,7 +397,7 @@ double Steam_CreateLeaderboard(const char* name, int32_t sortMethod, int32_t dis
 }
 
 double Steam_UploadScore(const char* name, int32_t score, int32_t bufferIndex) {
-    if (!LoggedOn()) {
+    if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("Upload score failed: must be logged on\n");
         return -1.0;
     }
@@ -426,7 +421,7 @@ double Steam_UploadScore(const char* name, int32_t score, int32_t bufferIndex) {
 }
 
 double Steam_DownloadScores(const char* name, int32_t kind, int32_t start, int32_t end) {
-    if (!LoggedOn()) {
+    if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("Download scores failed: must be logged on\n");
         return -1.0;
     }

@@ -6,16 +6,12 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "net/steam/SteamCallbacks.h"
+#include "net/steam/SteamLocalFile.h"
 #include "storage/LoadSave.h"
 
 namespace {
 
 ISteamRemoteStorage* Storage() { return Steam_Interfaces().remoteStorage; }
-
-bool LoggedOn() {
-    ISteamUser* user = Steam_Interfaces().user;
-    return user != nullptr && user->BLoggedOn();
-}
 
 double Flag(bool value) { return value ? 1.0 : 0.0; }
 
@@ -135,11 +131,7 @@ double Steam_FileWrite(const char* name, const char* data, int32_t size) {
 
 double Steam_FileWriteFile(const char* cloudName, const char* localName) {
     char path[LOADSAVE_NAME_CAPACITY];
-    if (LoadSave_SaveFileExists(localName)) {
-        LoadSave_SavePath(path, sizeof path, localName);
-    } else if (LoadSave_BundleFileExists(localName)) {
-        LoadSave_BundlePath(path, sizeof path, localName);
-    } else {
+    if (!Steam_LocalFilePath(localName, path, sizeof path)) {
         g_pMainConsole->Output("Failed to find local file %s\n", localName);
         return 0.0;
     }
@@ -177,7 +169,7 @@ double Steam_FileExists(const char* name) { return Storage() != nullptr ? Flag(S
 double Steam_FileSize(const char* name) { return Storage() != nullptr ? Storage()->GetFileSize(name) : 0.0; }
 
 double Steam_FileShare(const char* name) {
-    if (!LoggedOn()) {
+    if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("File share failed: must be logged on\n");
         return 0.0;
     }
@@ -205,7 +197,7 @@ double Steam_PublishWorkshopFile(const char* file, const char* preview, const ch
         g_pMainConsole->Output("Write file \"%s\" to remote storage first\n", missing);
         return 0.0;
     }
-    if (!LoggedOn()) {
+    if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("Workshop publish error - user must be logged on\n");
         return 0.0;
     }

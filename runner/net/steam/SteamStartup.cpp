@@ -206,6 +206,11 @@ bool Steam_IsThisGame(uint64_t gameId) {
     return utils != nullptr && (gameId >> 32) == 0 && static_cast<uint32_t>(gameId) == utils->GetAppID();
 }
 
+bool Steam_LoggedOn() {
+    ISteamUser* user = s_Interfaces.user;
+    return user != nullptr && user->BLoggedOn();
+}
+
 void Steam_ResetState() {
     if (s_Initialised) ShutdownSubsystems();
     s_Initialised = false;

@@ -11,6 +11,7 @@
 #include "net/AsyncRequest.h"
 #include "net/steam/SteamCallbacks.h"
 #include "net/steam/SteamEvents.h"
+#include "net/steam/SteamLocalFile.h"
 #include "storage/DSFunctions.h"
 #include "storage/DSHandles.h"
 #include "storage/FileName.h"
@@ -261,9 +262,9 @@ bool ClearedMap(int32_t map) {
 
 void Steam_UGC_Init() {
     s_Callbacks = std::make_unique<CUGCCallbacks>();
-    ISteamUser* user = Steam_Interfaces().user;
-    if (user != nullptr && user->BLoggedOn())
-        g_pMainConsole->Output("Logged in steam user id %ld\n", static_cast<long>(user->GetSteamID().bits));
+    if (Steam_LoggedOn())
+        g_pMainConsole->Output("Logged in steam user id %ld\n",
+                               static_cast<long>(Steam_Interfaces().user->GetSteamID().bits));
     ISteamUGC* ugc = UGC();
     if (ugc == nullptr) {
         g_pMainConsole->Output("SteamUGC is NULL, stopping init\n");
@@ -360,11 +361,7 @@ double Steam_UGC_SetItemContent(uint64_t updateHandle, const char* folder) {
 
 double Steam_UGC_SetItemPreview(uint64_t updateHandle, const char* file) {
     char path[LOADSAVE_NAME_CAPACITY];
-    if (LoadSave_SaveFileExists(file)) {
-        LoadSave_SavePath(path, sizeof path, file);
-    } else if (LoadSave_BundleFileExists(file)) {
-        LoadSave_BundlePath(path, sizeof path, file);
-    } else {
+    if (!Steam_LocalFilePath(file, path, sizeof path)) {
         g_pMainConsole->Output("ERROR:failed to find preview file %s\n", file);
         return 0.0;
     }
