@@ -98,6 +98,28 @@ TEST_F(SteamLeaderboardTest, UploadsWaitForTheFindAndReportThroughEvents) {
     EXPECT_EQ(Events().size(), 1u);
 }
 
+// A download made before its leaderboard is known waits in the queue with the uploads.
+TEST_F(SteamLeaderboardTest, AQueuedDownloadIsSentWhenItsLeaderboardIsFound) {
+    StartSteam();
+    Fake().boardNames[56] = "late";
+    const std::string id = Call("steam_download_scores_around_user", {Value("late"), Value(-3), Value(3)}).substr(5);
+    EXPECT_EQ(Call("steam_upload_score", {Value("late"), Value(4)}), "real 1");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"FindLeaderboard late", "RegisterCallResult 100"}));
+    Fake().Answer(100, LeaderboardFindResult_t{56, 1});
+    EXPECT_EQ(Step(), "found leaderboard: late\n"
+                      "Sending queued LB post: late, 4 \n"
+                      "Sending queued LB get: late, " + id + ", 1, -3, 3 \n");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"UploadLeaderboardScore 56 1 4 []", "RegisterCallResult 101",
+                                                 "DownloadLeaderboardEntries 56 1 -3 3", "RegisterCallResult 102"}));
+    Fake().entries = {Entry(1, 1, 9)};
+    Fake().friendNames[1] = "Al";
+    Fake().Answer(102, LeaderboardScoresDownloaded_t{56, 900, 1});
+    EXPECT_EQ(Step(), "got scores for lb:late 1 entries\n");
+    EXPECT_EQ(Events(), std::vector<std::string>{"69 entries=\"{\n\"entries\": [\n{ \"name\":\"Al\" , \"score\":9 , "
+                                                 "\"rank\":1 }\n]}\" event_type=\"leaderboard_download\" id=" +
+                                                 id + " lb_name=\"late\" num_entries=1 status=0"});
+}
+
 // A find that fails with an I/O error is asked again; a leaderboard that does not exist answers
 // its waiting downloads with a failure and drops its uploads.
 TEST_F(SteamLeaderboardTest, AFindIsRetriedAndAMissingLeaderboardFailsItsRequests) {
