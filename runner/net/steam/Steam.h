@@ -6,17 +6,12 @@
 
 #include "net/steam/SteamApi.h"
 
-class ISteamFriends;
 class ISteamMatchmaking;
 class ISteamMatchmakingServers;
-class ISteamApps;
 class ISteamNetworking;
-class ISteamRemoteStorage;
-class ISteamScreenshots;
 class ISteamHTTP;
 class ISteamUnifiedMessages;
 class ISteamController;
-class ISteamUGC;
 class ISteamAppList;
 class ISteamMusic;
 class ISteamMusicRemote;
@@ -77,5 +72,7 @@ const SteamEntryPoints& Steam_EntryPoints();
 // True when a structure's game id is this game's app id (its high word 0); false while the
 // utilities interface is missing.
 bool Steam_IsThisGame(uint64_t gameId);
+// True when the user interface is there and says the user is logged on.
+bool Steam_LoggedOn();
 // Back to the state of a fresh process: off, no failed attempt, no library (tests).
 void Steam_ResetState();

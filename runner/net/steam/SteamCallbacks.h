@@ -2,6 +2,8 @@
 // life of the object and run with every structure of its kind, and a call result, armed with the
 // handle of one API call and run once with that call's structure.
 #pragma once
+#include <utility>
+
 #include "net/steam/Steam.h"
 
 template <typename Owner, typename Param>
@@ -79,3 +81,41 @@ private:
     Owner* m_Owner = nullptr;
     Handler m_Handler = nullptr;
 };
+
+// An object that waits for Steam on behalf of one request. Every such object is listed from
+// its creation until it is deleted, so that the ones still waiting at shutdown go with Steam.
+class SteamPending {
+public:
+    SteamPending();
+    virtual ~SteamPending();
+    SteamPending(const SteamPending&) = delete;
+    SteamPending& operator=(const SteamPending&) = delete;
+};
+// Deletes every object still waiting (each unregisters its call first).
+void SteamPending_DeleteAll();
+
+// The answer to one call: armed once, its handler runs once and the object deletes itself,
+// unless the handler armed it again for a new call.
+template <typename Param>
+class SteamCallResult : public SteamPending {
+public:
+    void Arm(SteamAPICall_t call) { m_Result.Set(call, this, &SteamCallResult::Answered); }
+
+protected:
+    virtual void OnAnswer(Param* answer, bool ioFailure) = 0;
+
+private:
+    void Answered(Param* answer, bool ioFailure) {
+        OnAnswer(answer, ioFailure);
+        if (!m_Result.IsActive()) delete this;
+    }
+    CCallResult<SteamCallResult, Param> m_Result;
+};
+
+// Starts waiting for the call's answer with a new handler; a call that Steam did not start
+// (handle 0) can never be answered and gets none.
+template <typename Handler, typename... Args>
+void Steam_AwaitAnswer(SteamAPICall_t call, Args&&... args) {
+    if (call == 0) return;
+    (new Handler(std::forward<Args>(args)...))->Arm(call);
+}

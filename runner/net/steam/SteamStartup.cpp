@@ -4,6 +4,10 @@
 #include "core/Console.h"
 #include "game/GameHeader.h"
 #include "net/steam/Steam.h"
+#include "net/steam/SteamCallbacks.h"
+#include "net/steam/SteamFriends.h"
+#include "net/steam/SteamRemoteStorage.h"
+#include "net/steam/SteamUGC.h"
 #include "net/steam/SteamUserStats.h"
 #include "platform/library/OSLibrary.h"
 #include "storage/LoadSave.h"
@@ -124,6 +128,16 @@ void Fail(const char* reason) {
     CloseLibrary();
 }
 
+// In the order they started; then the requests still waiting for an answer go.
+void ShutdownSubsystems() {
+    Steam_UserStats_Shutdown();
+    Steam_RemoteStorage_Shutdown();
+    Steam_Screenshots_Shutdown();
+    Steam_Friends_Shutdown();
+    Steam_UGC_Shutdown();
+    SteamPending_DeleteAll();
+}
+
 }  // namespace
 
 void Steam_Init() {
@@ -149,14 +163,17 @@ void Steam_Init() {
     RequestInterfaces(client);
     Log("Steam - SteamClient()->SetWarningMessageHook()\n");
     if (client != nullptr) client->SetWarningMessageHook(WarningHook);
-    // The leaderboards start with the statistics; remote storage, screenshots, friends and the
-    // workshop have nothing to start until their services are part of this build.
+    // The leaderboards start with the statistics.
     Log("Steam - Steam_UserStats_Init()\n");
     Steam_UserStats_Init();
     Log("Steam - Steam_RemoteStorage_Init()\n");
+    Steam_RemoteStorage_Init();
     Log("Steam - Steam_Screenshots_Init()\n");
+    Steam_Screenshots_Init();
     Log("Steam - Steam_Friends_Init()\n");
+    Steam_Friends_Init();
     Log("Steam - Steam_UGC_Init()\n");
+    Steam_UGC_Init();
     s_Initialised = true;
     Log("g_bSteamInitialised being set to true");
     Log("Steam_Init\n");
@@ -172,7 +189,7 @@ void Steam_Process() {
 void Steam_Shutdown() {
     if (!s_Initialised) return;
     Log("Steam_Shutdown\n");
-    Steam_UserStats_Shutdown();
+    ShutdownSubsystems();
     s_Api.shutdown();
     s_Initialised = false;
     CloseLibrary();
@@ -189,8 +206,13 @@ bool Steam_IsThisGame(uint64_t gameId) {
     return utils != nullptr && (gameId >> 32) == 0 && static_cast<uint32_t>(gameId) == utils->GetAppID();
 }
 
+bool Steam_LoggedOn() {
+    ISteamUser* user = s_Interfaces.user;
+    return user != nullptr && user->BLoggedOn();
+}
+
 void Steam_ResetState() {
-    if (s_Initialised) Steam_UserStats_Shutdown();
+    if (s_Initialised) ShutdownSubsystems();
     s_Initialised = false;
     s_Failed = false;
     CloseLibrary();

@@ -4,6 +4,7 @@
 
 #include "core/Console.h"
 #include "net/steam/SteamCallbacks.h"
+#include "net/steam/SteamLeaderboards.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ double ResetAll(bool achievementsToo) {
 
 void Steam_UserStats_Init() {
     s_Callbacks = std::make_unique<UserStatCallbacks>();
+    Steam_Leaderboards_Init();
     s_StatsReceived = false;
     s_StoreRequested = false;
     // The only request: when it fails, the statistics never become ready.
@@ -91,6 +93,7 @@ void Steam_UserStats_Store() {
 
 void Steam_UserStats_Shutdown() {
     s_Callbacks.reset();
+    Steam_Leaderboards_Shutdown();
     s_StatsReceived = false;
     s_StoreRequested = false;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,48 @@ struct FakeSteam {
     std::map<std::string, int32_t> intStats;
     std::map<std::string, float> floatStats;
     std::map<std::string, bool> achievements;
+    bool loggedOn = true;
+    bool overlayEnabled = false;
+
+    // Every asynchronous call answers the next handle (lastCall), unless it is to fail.
+    SteamAPICall_t nextCall = 100;
+    bool failNextCall = false;
+    SteamAPICall_t lastCall = 0;
+    // Leaderboards: names by handle, and the entries of the last download.
+    std::map<SteamLeaderboard_t, std::string> boardNames;
+    struct Entry {
+        LeaderboardEntry_t entry;
+        std::vector<int32_t> details;
+    };
+    std::vector<Entry> entries;
+    // Friends.
+    std::string personaName = "Player";
+    std::map<uint64_t, std::string> friendNames;
+    bool stillFetching = false;
+    std::string language = "english", languages = "english,german";
+    ScreenshotHandle screenshotHandle = 0xFFFFFFF0u;
+    // The cloud: files by name.
+    std::map<std::string, std::string> cloud;
+    uint64_t quotaTotal = 1000, quotaAvailable = 400;
+    // The workshop.
+    std::vector<PublishedFileId_t> subscribed;
+    std::map<PublishedFileId_t, uint32_t> itemStates;
+    std::map<PublishedFileId_t, std::string> installFolders;
+    std::map<PublishedFileId_t, std::pair<uint64_t, uint64_t>> downloadInfo;
+    std::vector<SteamUGCDetails_t> queryResults;
+    int updateStatus = 0;
+    bool ugcSetAnswer = true;
 
     // What it was asked, one line per call of the interfaces and the entry points that matter.
     std::vector<std::string> calls;
     std::vector<std::string> interfacesAsked;
+    // Starts an asynchronous call: its handle, recorded with the call.
+    SteamAPICall_t Call(const std::string& call) {
+        calls.push_back(call);
+        lastCall = failNextCall ? 0 : nextCall++;
+        failNextCall = false;
+        return lastCall;
+    }
     SteamWarningHook warningHook = nullptr;
     std::vector<CCallbackBase*> callbacks;
     std::map<CCallbackBase*, SteamAPICall_t> callResults;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeSteam.h"
+#include "SteamFixture.h"
 #include "TestValue.h"
 #include "core/Builtins.h"
 #include "core/RuntimeError.h"
@@ -32,113 +33,24 @@ extern "C" FakeSteam* FakeSteam_Get() {
 
 namespace {
 
-namespace fs = std::filesystem;
-using interaction_test::Value;
+using namespace steam_test;
 
-std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
-    return errors;
+// The start-up's log; the workshop's start says what it found.
+std::string StartLines(const char* workshop = "Found 0 subscribed items\n") {
+    return std::string("Steam_Init\n"
+                       "Steam - SteamAPI_InitSafe\n"
+                       "Steam - SteamClient()->SetWarningMessageHook()\n"
+                       "Steam - Steam_UserStats_Init()\n"
+                       "Steam - Steam_RemoteStorage_Init()\n"
+                       "Steam - Steam_Screenshots_Init()\n"
+                       "Steam - Steam_Friends_Init()\n"
+                       "Steam - Steam_UGC_Init()\n"
+                       "Logged in steam user id 76561197960265794\n") +
+           workshop +
+           "g_bSteamInitialised being set to true"
+           "Steam_Init\n"
+           "LoadSteamLib and _steamInit both ok\n";
 }
-
-// How a result looks: "undefined", "real <n>", "int64 <n>" or "text <t>".
-std::string Shown(const DynValue& v) {
-    switch (v.Kind()) {
-        case VALUE_UNDEFINED: return "undefined";
-        case VALUE_REAL: {
-            std::ostringstream out;
-            out << "real " << v.real;
-            return out.str();
-        }
-        case VALUE_INT64: return "int64 " + std::to_string(v.i64);
-        case VALUE_STRING: return std::string("text ") + DynValue_GetText(&v);
-        default: return "kind " + std::to_string(v.Kind());
-    }
-}
-
-class SteamTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Steam_ResetState();
-        *FakeSteam_Get() = FakeSteam{};
-        Function_FreeAll();
-        Errors().clear();
-        previousReporter_ = Runtime_SetErrorReporter([](const char* message, bool) { Errors().push_back(message); });
-        char pattern[] = "/tmp/steam_unit_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        LoadSave_SetBundleFolder(dir_.c_str());
-        LoadSave_ResetAreas();
-        g_GameHeader.steamAppId = 7;
-        Network_InstallHooks();
-    }
-    void TearDown() override {
-        Steam_Shutdown();
-        Steam_ResetState();
-        Function_FreeAll();
-        Runtime_SetErrorReporter(previousReporter_);
-        g_GameHeader.steamAppId = 0;
-        LoadSave_SetBundleFolder(nullptr);
-        LoadSave_ResetAreas();
-        fs::remove_all(dir_);
-        Hooks_ResetAll();
-    }
-
-    // Puts a build of the test library into the bundle folder as steam_api.so.
-    void Library(const char* build = FAKE_STEAM_FULL) {
-        fs::copy_file(build, LibraryPath(), fs::copy_options::overwrite_existing);
-    }
-    std::string LibraryPath() const { return dir_ + "/steam_api.so"; }
-    bool LibraryLoaded() const {
-        void* handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (handle != nullptr) dlclose(handle);
-        return handle != nullptr;
-    }
-    // Registers the family (starting Steam first); answers the log of it.
-    std::string Start() {
-        guard_.ClearText();
-        InitSteamFunctions();
-        return guard_.MainText();
-    }
-    // One step's network group (the network seam's poll).
-    std::string Step() {
-        guard_.ClearText();
-        Hooks_Network().Poll();
-        return guard_.MainText();
-    }
-    static std::string Call(const char* name, std::initializer_list<Value> arguments = {}) {
-        int id = -1;
-        if (!Code_Function_Find(name, &id)) return "not registered";
-        std::vector<DynValue*> argv;
-        for (const Value& a : arguments) argv.push_back(const_cast<Value*>(&a));
-        Value result;
-        CatchExit([&] { Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data()); });
-        return Shown(result);
-    }
-    static FakeSteam& Fake() { return *FakeSteam_Get(); }
-    // The calls of the library since the last look.
-    static std::vector<std::string> Calls() {
-        std::vector<std::string> calls;
-        calls.swap(Fake().calls);
-        return calls;
-    }
-
-    TestExitGuard guard_;
-    RuntimeErrorReporter previousReporter_ = nullptr;
-    std::string dir_;
-};
-
-const char* const kStartLines =
-    "Steam_Init\n"
-    "Steam - SteamAPI_InitSafe\n"
-    "Steam - SteamClient()->SetWarningMessageHook()\n"
-    "Steam - Steam_UserStats_Init()\n"
-    "Steam - Steam_RemoteStorage_Init()\n"
-    "Steam - Steam_Screenshots_Init()\n"
-    "Steam - Steam_Friends_Init()\n"
-    "Steam - Steam_UGC_Init()\n"
-    "g_bSteamInitialised being set to true"
-    "Steam_Init\n"
-    "LoadSteamLib and _steamInit both ok\n";
 
 const char* const kInterfaceOrder[] = {
     "SteamUser018", "SteamFriends015", "SteamUtils007", "SteamMatchMaking009", "SteamMatchMakingServers002",
@@ -313,14 +225,18 @@ TEST_F(SteamTest, ARefusedApiStartFailsWithoutAReason) {
 
 TEST_F(SteamTest, AWholeLibraryStartsRunsItsCallbacksEachStepAndShutsDown) {
     Library();
-    EXPECT_EQ(Start(), kStartLines);
+    EXPECT_EQ(Start(), StartLines());
     EXPECT_TRUE(LibraryLoaded());
     EXPECT_EQ(Fake().interfacesAsked, std::vector<std::string>(std::begin(kInterfaceOrder), std::end(kInterfaceOrder)));
     EXPECT_NE(Steam_Interfaces().video, nullptr);
     EXPECT_EQ(Call("steam_initialised"), "real 1");
-    // The three statistics callbacks are registered and the statistics asked for, once.
+    // The statistics are asked for once; the screenshot key comes to the game; each sub-system
+    // registers its callbacks.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SteamAPI_InitSafe", "RegisterCallback 1502", "RegisterCallback 1503",
-                                                 "RegisterCallback 1501", "RequestCurrentStats"}));
+                                                 "RegisterCallback 1501", "RequestCurrentStats",
+                                                 "RegisterCallback 2302", "HookScreenshots true",
+                                                 "RegisterCallback 331", "RegisterCallback 1321",
+                                                 "RegisterCallback 1322", "RegisterCallback 3405"}));
     // Library warnings go to the log.
     ASSERT_NE(Fake().warningHook, nullptr);
     guard_.ClearText();
@@ -339,7 +255,10 @@ TEST_F(SteamTest, AWholeLibraryStartsRunsItsCallbacksEachStepAndShutsDown) {
     Hooks_Network().Shutdown();
     EXPECT_EQ(guard_.MainText(), "Steam_Shutdown\n");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"UnregisterCallback 1501", "UnregisterCallback 1503",
-                                                 "UnregisterCallback 1502", "SteamAPI_Shutdown"}));
+                                                 "UnregisterCallback 1502", "UnregisterCallback 2302",
+                                                 "UnregisterCallback 331", "UnregisterCallback 3405",
+                                                 "UnregisterCallback 1322", "UnregisterCallback 1321",
+                                                 "SteamAPI_Shutdown"}));
     EXPECT_TRUE(Fake().callbacks.empty());
     EXPECT_FALSE(LibraryLoaded());
     EXPECT_EQ(Call("steam_initialised"), "real 0");
@@ -350,7 +269,7 @@ TEST_F(SteamTest, AWholeLibraryStartsRunsItsCallbacksEachStepAndShutsDown) {
 TEST_F(SteamTest, AMissingInterfaceLeavesItAndTheRestEmpty) {
     Library();
     Fake().missingInterface = "STEAMUSERSTATS_INTERFACE_VERSION011";
-    EXPECT_EQ(Start(), kStartLines);
+    EXPECT_EQ(Start(), StartLines("SteamUGC is NULL, stopping init\n"));
     EXPECT_EQ(Fake().interfacesAsked,
               std::vector<std::string>(std::begin(kInterfaceOrder), std::begin(kInterfaceOrder) + 6));
     EXPECT_NE(Steam_Interfaces().utils, nullptr);
@@ -358,7 +277,9 @@ TEST_F(SteamTest, AMissingInterfaceLeavesItAndTheRestEmpty) {
     EXPECT_EQ(Steam_Interfaces().apps, nullptr);
     EXPECT_EQ(Steam_Interfaces().video, nullptr);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SteamAPI_InitSafe", "RegisterCallback 1502", "RegisterCallback 1503",
-                                                 "RegisterCallback 1501"}));
+                                                 "RegisterCallback 1501", "RegisterCallback 2302",
+                                                 "RegisterCallback 331", "RegisterCallback 1321",
+                                                 "RegisterCallback 1322", "RegisterCallback 3405"}));
     Fake().Fire(UserStatsReceived_t{7, k_EResultOK, {}});
     Steam_Process();
     Fake().achievements["a"] = true;
@@ -450,18 +371,6 @@ TEST_F(SteamTest, StatisticsWaitForSteamAndAreStoredOncePerStep) {
     achievement.gameId = 9;
     Fake().Fire(achievement);
     EXPECT_EQ(Step(), "");
-}
-
-// With Steam up, a built-in whose service is not built yet raises the error naming it; off, it
-// answers its value.
-TEST_F(SteamTest, BuiltinsOfServicesNotBuiltRaiseTheErrorNamingThem) {
-    Library();
-    Start();
-    EXPECT_EQ(Call("steam_get_app_id"), "undefined");
-    EXPECT_EQ(Errors(), std::vector<std::string>{"steam_get_app_id: not available in this build"});
-    Errors().clear();
-    EXPECT_EQ(Call("steam_upload_score", {Value("board"), Value(3.0)}), "undefined");
-    EXPECT_EQ(Errors(), std::vector<std::string>{"steam_upload_score: not available in this build"});
 }
 
 // --- result objects --------------------------------------------------------------------------
