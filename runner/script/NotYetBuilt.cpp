@@ -1,34 +1,26 @@
 // Routines of the object model that later work builds: the interpreter's call levels, the
-// wrapper objects of numbers, strings and bools, and the start-up of the built-in objects.
+// arrays other built-ins make, and the start-up of the built-in objects.
 // Until then each raises the run-time error naming itself and answers the result that makes its
 // caller stop. No interpreter frame exists before the interpreter does, so the frame routines
 // are reached only through a frame. Each one leaves this file when it is built.
 #include "core/Unbuilt.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
+#include "script/NewArrays.h"
 #include "script/ObjectModelInit.h"
 #include "script/ScriptObject.h"
-#include "script/WrapperObjects.h"
 
 int32_t VM_ReturnFromCall(VMFrame*) {
     Unbuilt_Raise("VM_ReturnFromCall");
     return 0;
 }
 
-void JS_ConstructNumber(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
-    Unbuilt_Raise("JS_ConstructNumber");
-    JS_SetUnset(out);
+void JS_NewArray(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
+    Unbuilt_Raise("JS_NewArray");
+    JS_SetUnset(result);
 }
 
-void JS_ConstructString(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
-    Unbuilt_Raise("JS_ConstructString");
-    JS_SetUnset(out);
-}
-
-void JS_ConstructBoolean(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
-    Unbuilt_Raise("JS_ConstructBoolean");
-    JS_SetUnset(out);
-}
+void JS_ArrayPut(ZUObjectBase*, DynValue*, const char*) { Unbuilt_Raise("JS_ArrayPut"); }
 
 void JS_Init() { Unbuilt_Raise("JS_Init"); }
 
@@ -39,16 +31,6 @@ void JS_InitGlobalObject() { Unbuilt_Raise("JS_InitGlobalObject"); }
 void JS_InitObject() { Unbuilt_Raise("JS_InitObject"); }
 
 void JS_InitArray() { Unbuilt_Raise("JS_InitArray"); }
-
-void JS_InitString() { Unbuilt_Raise("JS_InitString"); }
-
-void JS_InitMath() { Unbuilt_Raise("JS_InitMath"); }
-
-void JS_InitBoolean() { Unbuilt_Raise("JS_InitBoolean"); }
-
-void JS_InitErrors() { Unbuilt_Raise("JS_InitErrors"); }
-
-void JS_InitNumber() { Unbuilt_Raise("JS_InitNumber"); }
 
 void JS_InitDate() { Unbuilt_Raise("JS_InitDate"); }
 
