@@ -35,5 +35,3 @@ void JS_InitArray() { Unbuilt_Raise("JS_InitArray"); }
 void JS_InitDate() { Unbuilt_Raise("JS_InitDate"); }
 
 void JS_InitRegExp() { Unbuilt_Raise("JS_InitRegExp"); }
-
-void JS_InitJSON() { Unbuilt_Raise("JS_InitJSON"); }
