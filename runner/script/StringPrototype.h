@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 #include "core/DynValue.h"
 
@@ -29,7 +28,7 @@ void JS_StringTrim(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, in
 // "$'" the text after it; any other "$" stays as it is. Built whole, however long.
 std::string JS_ExpandReplaceTemplate(const std::string& replacement, const std::string& text, size_t matchAt,
                                      size_t matchLength);
-// The elements split makes of text at separator (bytes), at most limit of them (a negative
-// limit: no limit). Without a separator the text is the one element.
-std::vector<std::string> JS_SplitText(const std::string& text, const std::string& separator, bool hasSeparator,
-                                      int32_t limit);
+// The texts split makes of self's text (split's own arguments: separator and limit), on UTF-8
+// bytes; false when a conversion fails (TypeError "NoMessage" thrown, or an exception already
+// pending).
+bool JS_StringSplitElements(ZUObjectBase* self, int32_t argc, DynValue* args, std::vector<std::string>* elements);

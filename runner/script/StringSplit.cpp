@@ -8,11 +8,11 @@
 #include "script/StringObjects.h"
 #include "script/StringPrototype.h"
 
-std::vector<std::string> JS_SplitText(const std::string& text, const std::string& separator, bool hasSeparator,
-                                      int32_t limit) {
+namespace {
+
+// The elements of text at separator, at most limit of them (a negative limit: no limit).
+std::vector<std::string> SplitText(const std::string& text, const std::string& separator, int32_t limit) {
     std::vector<std::string> elements;
-    if (limit == 0) return elements;
-    if (!hasSeparator) return {text};
     if (text.empty()) {
         // An empty text splits into nothing only where the separator matches it.
         if (!separator.empty()) elements.push_back(text);
@@ -36,18 +36,29 @@ std::vector<std::string> JS_SplitText(const std::string& text, const std::string
     return elements;
 }
 
-void JS_StringSplit(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+}  // namespace
+
+bool JS_StringSplitElements(ZUObjectBase* self, int32_t argc, DynValue* args, std::vector<std::string>* elements) {
     std::string text, separator;
-    if (!JS_StringSelfText(self, &text)) return;
+    if (!JS_StringSelfText(self, &text)) return false;
+    // Without a limit argument there is no limit; an undefined one is 0.
     int32_t limit = -1;
     if (argc >= 2) {
         DynValue n = DynValue_Real(0);
-        if (JS_ToUint32(&n, &args[1]) == JS_STATUS_THROWN) return;
+        if (JS_ToUint32(&n, &args[1]) == JS_STATUS_THROWN) return false;
         limit = static_cast<int32_t>(static_cast<uint32_t>(n.real));
     }
-    if (!JS_StringArgumentText(argc, args, 0, &separator)) return;
-    const std::vector<std::string> elements = JS_SplitText(text, separator, argc >= 1, limit);
+    if (!JS_StringArgumentText(argc, args, 0, &separator)) return false;
+    elements->clear();
+    if (limit == 0) return true;
+    if (argc == 0) elements->push_back(text);
+    else *elements = SplitText(text, separator, limit);
+    return true;
+}
 
+void JS_StringSplit(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    std::vector<std::string> elements;
+    if (!JS_StringSplitElements(self, argc, args, &elements)) return;
     JS_NewArray(result, nullptr, nullptr, 0, nullptr);
     ZUObjectBase* array = JS_ObjectOf(result);
     if (!array) return;

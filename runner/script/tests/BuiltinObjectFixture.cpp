@@ -21,19 +21,15 @@ void ResetPrototypes() {
     for (auto& p : g_JSErrorPrototypes) p = nullptr;
 }
 
-// Copies of call arguments, released also when a throw leaves the call.
-struct ArgumentCopies {
+// The arguments of a call, released after it, also when a throw leaves the call.
+struct CallArguments {
     std::vector<DynValue> values;
-    explicit ArgumentCopies(std::initializer_list<DynValue> args) {
-        for (const DynValue& a : args) {
-            DynValue c = JS_Unset();
-            DynValue_Assign(&c, &a);
-            values.push_back(c);
-        }
-    }
-    ~ArgumentCopies() {
+    explicit CallArguments(std::initializer_list<DynValue> args) : values(args) {}
+    ~CallArguments() {
         for (DynValue& v : values) DynValue_Free(&v);
     }
+    CallArguments(const CallArguments&) = delete;
+    CallArguments& operator=(const CallArguments&) = delete;
     int32_t Count() const { return static_cast<int32_t>(values.size()); }
 };
 
@@ -56,9 +52,9 @@ ZUObjectBase* BuiltinObjectTest::Global(const char* name) {
 }
 
 DynValue BuiltinObjectTest::Call(ZUObjectBase* function, ZUObjectBase* self, std::initializer_list<DynValue> args) {
-    ArgumentCopies copies(args);
+    CallArguments arguments(args);
     DynValue result = JS_Unset();
-    JS_Call(self, &result, function, copies.Count(), copies.values.data());
+    JS_Call(self, &result, function, arguments.Count(), arguments.values.data());
     return result;
 }
 
@@ -73,11 +69,11 @@ DynValue BuiltinObjectTest::CallMethod(ZUObjectBase* self, const char* name, std
 }
 
 DynValue BuiltinObjectTest::Construct(ZUObjectBase* constructor, std::initializer_list<DynValue> args) {
-    ArgumentCopies copies(args);
+    CallArguments arguments(args);
     DynValue result = JS_Unset();
     auto construct = reinterpret_cast<JSNativeRoutine>(JS_OwnPointer(constructor, "[[Construct]]"));
     EXPECT_NE(construct, nullptr);
-    if (construct) construct(&result, constructor, constructor, copies.Count(), copies.values.data());
+    if (construct) construct(&result, constructor, constructor, arguments.Count(), arguments.values.data());
     return result;
 }
 

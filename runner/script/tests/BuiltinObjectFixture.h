@@ -14,8 +14,8 @@ protected:
 public:
     // The object the global object holds under the name (null when none).
     static ZUObjectBase* Global(const char* name);
-    // Calls the function with self and the arguments (copies; the caller keeps its values);
-    // the result, unset when the function gave none.
+    // Calls the function with self and the arguments, which the call takes (they are released
+    // after it); the result, unset when the function gave none.
     static DynValue Call(ZUObjectBase* function, ZUObjectBase* self, std::initializer_list<DynValue> args = {});
     // Calls the member found by name on self (along its prototype chain).
     static DynValue CallMethod(ZUObjectBase* self, const char* name, std::initializer_list<DynValue> args = {});

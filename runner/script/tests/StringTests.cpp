@@ -220,24 +220,28 @@ TEST_F(StringTest, ReplaceByAFunctionPassesTheByteOffset) {
 TEST_F(StringTest, SplitOnBytes) {
     struct Case {
         const char* text;
-        const char* separator;  // null: split called without arguments
-        int32_t limit;
+        std::initializer_list<DynValue> args;
         std::vector<std::string> elements;
     } cases[] = {
-        {"a,b,,c", ",", -1, {"a", "b", "", "c"}},
-        {"a,b,c", ",", 2, {"a", "b"}},
-        {"a,b", ",", 0, {}},
-        {"\xC3\xA9x", "", -1, {"\xC3", "\xA9", "x"}},
-        {"", "", -1, {}},
-        {"", ",", -1, {""}},
-        {"a<>b<>", "<>", -1, {"a", "b", ""}},
-        {"abc", "abcd", -1, {"abc"}},
-        {"a,b", nullptr, -1, {"a,b"}},
-        {"aundefinedb", "undefined", -1, {"a", "b"}},
+        {"a,b,,c", {String(",")}, {"a", "b", "", "c"}},
+        {"a,b,c", {String(","), DynValue_Real(2)}, {"a", "b"}},
+        {"a,b", {String(","), DynValue_Real(0)}, {}},
+        {"a,b", {String(","), Undefined()}, {}},                       // an undefined limit is 0
+        {"a,b", {String(","), DynValue_Real(-1)}, {"a", "b"}},         // 4294967295 is no limit
+        {"\xC3\xA9x", {String("")}, {"\xC3", "\xA9", "x"}},
+        {"", {String("")}, {}},
+        {"", {String(",")}, {""}},
+        {"a<>b<>", {String("<>")}, {"a", "b", ""}},
+        {"abc", {String("abcd")}, {"abc"}},
+        {"a,b", {}, {"a,b"}},
+        {"aundefinedb", {Undefined()}, {"a", "b"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(JS_SplitText(c.text, c.separator ? c.separator : "", c.separator != nullptr, c.limit), c.elements)
-            << c.text << " at " << (c.separator ? c.separator : "(none)");
+        std::vector<DynValue> args(c.args);
+        std::vector<std::string> elements;
+        ASSERT_TRUE(JS_StringSplitElements(Wrapped(c.text), static_cast<int32_t>(args.size()), args.data(), &elements));
+        EXPECT_EQ(elements, c.elements) << c.text << " with " << args.size() << " arguments";
+        for (DynValue& a : args) DynValue_Free(&a);
     }
 }
 
