@@ -1,6 +1,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/ObjectBase.h"
@@ -93,4 +94,12 @@ std::string BuiltinObjectTest::PendingError() {
     ZUObjectBase* error = JS_ObjectOf(&g_JSException.pending);
     if (!error) return "not an error";
     return StoredText(error, "name") + ": " + StoredText(error, "message");
+}
+
+std::string JsNumber(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", d);
+    return text;
 }

@@ -33,6 +33,9 @@ public:
     static DynValue Undefined() { return DynValue_Undefined(); }
 };
 
+// A JavaScript literal of the number (NaN and the infinities by name, else 17 digits).
+std::string JsNumber(double d);
+
 #include "core/tests/support/TestExit.h"
 
 template <typename F>

@@ -1,6 +1,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "script/Conversions.h"
 #include "script/NumberObjects.h"
@@ -30,17 +31,46 @@ protected:
     ZUObjectBase* number = nullptr;
 };
 
+struct RadixCase {
+    double x;
+    double radix;
+    const char* text;
+};
+// Every one agrees with the standard.
+const RadixCase kRadixCases[] = {
+    {255, 16, "ff"}, {255, 2, "11111111"}, {0.5, 2, "0.1"}, {-255.5, 16, "-ff.8"}, {-0.5, 2, "-0.1"},
+    {0, 2, "0"},     {35, 36, "z"},        {NAN, 16, "NaN"}, {-INFINITY, 2, "-Infinity"}, {255, 10, "255"},
+    {0.1, 10, "0.1"}, {1e21, 16, "3635c9adc5dea00000"},
+};
+
+struct DigitsCase {
+    double x;
+    const char* method;
+    double digits;  // NAN: no argument
+    const char* text;
+    bool standard;  // the standard prints the same
+};
+const DigitsCase kDigitsCases[] = {
+    {1.005, "toFixed", 2, "1.00", true},  // the double nearest 1.005 lies below it
+    {1e21, "toFixed", 2, "1e+21", true},
+    {-1e300, "toFixed", 2, "-1e+300", true},
+    {-INFINITY, "toFixed", 0, "-Infinity", true},
+    {2.5, "toFixed", 0, "2", false},  // printf rounds the half to even
+    {NAN, "toFixed", 3, "NaN", true},
+    {123.456, "toFixed", NAN, "123", true},
+    {123.456, "toExponential", NAN, "1.23456e+02", false},  // printf's exponent has two digits
+    {0, "toExponential", 2, "0.00e+00", false},
+    {INFINITY, "toExponential", 2, "Infinity", true},
+    {-INFINITY, "toPrecision", 3, "-Infinity", true},
+    {5, "toPrecision", 3, "5.00", true},
+    {-5, "toPrecision", 3, "-5.0", false},  // the sign counts towards the digits
+    {123.456, "toPrecision", 1, "1e+02", false},
+    {0.1, "toPrecision", NAN, "0.1", true},
+    {100, "toPrecision", 3, "100", true},
+};
+
 TEST_F(NumberTest, ToStringInARadix) {
-    struct Case {
-        double x;
-        double radix;
-        const char* text;
-    } cases[] = {
-        {255, 16, "ff"}, {255, 2, "11111111"}, {0.5, 2, "0.1"}, {-255.5, 16, "-ff.8"}, {-0.5, 2, "-0.1"},
-        {0, 2, "0"},     {35, 36, "z"},        {NAN, 16, "NaN"}, {-INFINITY, 2, "-Infinity"}, {255, 10, "255"},
-        {0.1, 10, "0.1"}, {1e21, 16, "3635c9adc5dea00000"},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : kRadixCases)
         EXPECT_EQ(Method(c.x, "toString", {DynValue_Real(c.radix)}), c.text) << c.x << " in radix " << c.radix;
     // Without a radix, with undefined or with two arguments, the number prints as ToString does.
     EXPECT_EQ(Method(0.1, "toString"), "0.1");
@@ -60,25 +90,27 @@ TEST_F(NumberTest, ARadixFractionThatNeverEndsStopsAtTheTextLimit) {
 }
 
 TEST_F(NumberTest, FixedExponentialAndPrecisionTexts) {
-    struct Case {
-        double x;
-        const char* method;
-        double digits;  // NAN: no argument
-        const char* text;
-    } cases[] = {
-        {1.005, "toFixed", 2, "1.00"},   // the double nearest 1.005 lies below it
-        {1e21, "toFixed", 2, "1e+21"},   {-1e300, "toFixed", 2, "-1e+300"}, {-INFINITY, "toFixed", 0, "-Infinity"},
-        {2.5, "toFixed", 0, "2"},        {NAN, "toFixed", 3, "NaN"},        {123.456, "toFixed", NAN, "123"},
-        {123.456, "toExponential", NAN, "1.23456e+02"}, {0, "toExponential", 2, "0.00e+00"},
-        {INFINITY, "toExponential", 2, "Infinity"}, {-INFINITY, "toPrecision", 3, "-Infinity"},
-        {5, "toPrecision", 3, "5.00"},   {-5, "toPrecision", 3, "-5.0"},    {123.456, "toPrecision", 1, "1e+02"},
-        {0.1, "toPrecision", NAN, "0.1"}, {100, "toPrecision", 3, "100"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kDigitsCases) {
         const std::string text =
             std::isnan(c.digits) ? Method(c.x, c.method) : Method(c.x, c.method, {DynValue_Real(c.digits)});
         EXPECT_EQ(text, c.text) << c.method << "(" << c.digits << ") of " << c.x;
     }
+}
+
+TEST_F(NumberTest, NodeAgreesWhereTheStandardDoes) {
+    std::string program;
+    std::vector<std::string> expected;
+    for (const auto& c : kRadixCases) {
+        program += "console.log((" + JsNumber(c.x) + ").toString(" + JsNumber(c.radix) + "));\n";
+        expected.push_back(c.text);
+    }
+    for (const auto& c : kDigitsCases) {
+        if (!c.standard) continue;
+        const std::string digits = std::isnan(c.digits) ? "" : JsNumber(c.digits);
+        program += "console.log((" + JsNumber(c.x) + ")." + c.method + "(" + digits + "));\n";
+        expected.push_back(c.text);
+    }
+    ExpectNodeAgrees(program, expected);
 }
 
 TEST_F(NumberTest, DigitCountsOutOfRangeThrow) {

@@ -48,6 +48,65 @@ std::string Value(ZUObjectBase* object, const char* name) {
     return BuiltinObjectTest::TakeText(v);
 }
 
+struct SearchCase {
+    const char* method;
+    const char* text;
+    const char* search;
+    double position;  // NAN: not given
+    double found;
+};
+// Every one agrees with the standard.
+const SearchCase kSearchCases[] = {
+    {"indexOf", "abcabc", "c", NAN, 2},       {"indexOf", "abcabc", "c", 3, 5},
+    {"indexOf", "abcabc", "", 4, 4},          {"indexOf", "abcabc", "", 99, 6},
+    {"indexOf", "abc", "x", NAN, -1},         {"indexOf", "h\xC3\xA9llo", "l", NAN, 2},
+    {"lastIndexOf", "abcabc", "c", NAN, 5},   {"lastIndexOf", "abcabc", "c", 4, 2},
+    {"lastIndexOf", "abcabc", "a", -5, 0},    {"lastIndexOf", "abcabc", "b", -5, -1},
+    {"lastIndexOf", "abcabc", "ca", NAN, 2},  {"lastIndexOf", "abcabd", "bc", NAN, 1},
+    {"lastIndexOf", "ab", "abc", NAN, -1},    {"lastIndexOf", "abc", "", NAN, 3},
+};
+
+struct SliceCase {
+    const char* method;
+    double start;
+    double end;  // NAN: not given
+    const char* text;
+};
+// Every one agrees with the standard.
+const SliceCase kSliceCases[] = {
+    {"slice", 1, NAN, "bcdef"},   {"slice", -2, NAN, "ef"},   {"slice", 1, -1, "bcde"},
+    {"slice", 4, 2, ""},          {"slice", -1e10, 2, "ab"},  {"slice", 1, 1e10, "bcdef"},
+    {"slice", 5e9, NAN, ""},      {"substring", 4, 1, "bcd"}, {"substring", -3, 2, "ab"},
+    {"substring", 2, 1e10, "cdef"}, {"substring", -1e10, 1e10, "abcdef"}, {"substring", 4294967297.0, 0, "abcdef"},
+};
+
+struct ReplaceCase {
+    const char* text;
+    const char* search;
+    const char* replacement;
+    const char* result;
+};
+// Every one agrees with the standard.
+const ReplaceCase kReplaceCases[] = {
+    {"abcb", "b", "$&$&", "abbcb"}, {"abc", "b", "$$", "a$c"},  {"abc", "b", "[$`]", "a[a]c"},
+    {"abc", "b", "[$']", "a[c]c"},  {"abc", "b", "$x$", "a$x$c"}, {"abc", "x", "y", "abc"},
+    {"abc", "", "-", "-abc"},       {"abc", "b", "$&", "abc"},
+};
+
+struct TrimCase {
+    const char* text;
+    const char* trimmed;
+    bool standard;
+};
+const TrimCase kTrimCases[] = {
+    {"  a b  ", "a b", true},
+    {"   ", "", true},
+    {"", "", true},
+    {"\t\n\f\r\xC2\xA0" "a\xE2\x80\xA8\xE2\x80\xA9", "a", true},
+    {"\va\v", "\va\v", false},                       // U+000B is not trimmed
+    {"\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a", false},  // nor is U+FEFF
+};
+
 TEST_F(StringTest, StringObjectsIndexTheirUTF16Units) {
     ZUObjectBase* hello = Wrapped("h\xC3\xA9llo");
     EXPECT_STREQ(JS_ClassOf(hello), "String");
@@ -132,22 +191,7 @@ TEST_F(StringTest, UnitPositions) {
     EXPECT_EQ(Number(text, "charCodeAt", {DynValue_Real(2)}), 0xDE00);
     EXPECT_EQ(Number(text, "charCodeAt", {DynValue_Real(4)}), 0);
 
-    struct Case {
-        const char* method;
-        const char* text;
-        const char* search;
-        double position;  // NAN: not given
-        double found;
-    } cases[] = {
-        {"indexOf", "abcabc", "c", NAN, 2},       {"indexOf", "abcabc", "c", 3, 5},
-        {"indexOf", "abcabc", "", 4, 4},          {"indexOf", "abcabc", "", 99, 6},
-        {"indexOf", "abc", "x", NAN, -1},         {"indexOf", "h\xC3\xA9llo", "l", NAN, 2},
-        {"lastIndexOf", "abcabc", "c", NAN, 5},   {"lastIndexOf", "abcabc", "c", 4, 2},
-        {"lastIndexOf", "abcabc", "a", -5, 0},    {"lastIndexOf", "abcabc", "b", -5, -1},
-        {"lastIndexOf", "abcabc", "ca", NAN, 2},  {"lastIndexOf", "abcabd", "bc", NAN, 1},
-        {"lastIndexOf", "ab", "abc", NAN, -1},    {"lastIndexOf", "abc", "", NAN, 3},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kSearchCases) {
         const double found =
             std::isnan(c.position)
                 ? Number(c.text, c.method, {String(c.search)})
@@ -157,18 +201,7 @@ TEST_F(StringTest, UnitPositions) {
 }
 
 TEST_F(StringTest, SliceAndSubstring) {
-    struct Case {
-        const char* method;
-        double start;
-        double end;  // NAN: not given
-        const char* text;
-    } cases[] = {
-        {"slice", 1, NAN, "bcdef"},   {"slice", -2, NAN, "ef"},   {"slice", 1, -1, "bcde"},
-        {"slice", 4, 2, ""},          {"slice", -1e10, 2, "ab"},  {"slice", 1, 1e10, "bcdef"},
-        {"slice", 5e9, NAN, ""},      {"substring", 4, 1, "bcd"}, {"substring", -3, 2, "ab"},
-        {"substring", 2, 1e10, "cdef"}, {"substring", -1e10, 1e10, "abcdef"}, {"substring", 4294967297.0, 0, "abcdef"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kSliceCases) {
         const std::string text = std::isnan(c.end)
                                      ? Method("abcdef", c.method, {DynValue_Real(c.start)})
                                      : Method("abcdef", c.method, {DynValue_Real(c.start), DynValue_Real(c.end)});
@@ -179,17 +212,7 @@ TEST_F(StringTest, SliceAndSubstring) {
 }
 
 TEST_F(StringTest, ReplaceTheFirstOccurrence) {
-    struct Case {
-        const char* text;
-        const char* search;
-        const char* replacement;
-        const char* result;
-    } cases[] = {
-        {"abcb", "b", "$&$&", "abbcb"}, {"abc", "b", "$$", "a$c"},  {"abc", "b", "[$`]", "a[a]c"},
-        {"abc", "b", "[$']", "a[c]c"},  {"abc", "b", "$x$", "a$x$c"}, {"abc", "x", "y", "abc"},
-        {"abc", "", "-", "-abc"},       {"abc", "b", "$&", "abc"},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : kReplaceCases)
         EXPECT_EQ(Method(c.text, "replace", {String(c.search), String(c.replacement)}), c.result) << c.replacement;
     EXPECT_EQ(Method("abc", "replace", {String("b")}), "aundefinedc");
 
@@ -249,18 +272,7 @@ TEST_F(StringTest, CaseMappingAndTrim) {
     EXPECT_EQ(Method("stra\xC3\x9F" "e", "toUpperCase"), "STRA\xC3\x9F" "E");
     EXPECT_EQ(Method("\xC3\x80\xC3\x89 Q", "toLowerCase"), "\xC3\xA0\xC3\xA9 q");
     EXPECT_EQ(Method("\xCE\xA3\xCF\x82", "toLowerCase"), "\xCF\x83\xCF\x82");  // no final-sigma rule
-    struct Case {
-        const char* text;
-        const char* trimmed;
-    } cases[] = {
-        {"  a b  ", "a b"},
-        {"   ", ""},
-        {"", ""},
-        {"\t\n\f\r\xC2\xA0" "a\xE2\x80\xA8\xE2\x80\xA9", "a"},
-        {"\va\v", "\va\v"},                       // U+000B is not trimmed
-        {"\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a"},  // nor is U+FEFF
-    };
-    for (const auto& c : cases) EXPECT_EQ(Method(c.text, "trim"), c.trimmed) << c.text;
+    for (const auto& c : kTrimCases) EXPECT_EQ(Method(c.text, "trim"), c.trimmed) << c.text;
 }
 
 TEST_F(StringTest, ConcatCompareAndTheTextOfSelf) {
@@ -278,6 +290,36 @@ TEST_F(StringTest, ConcatCompareAndTheTextOfSelf) {
         EXPECT_EQ(Thrown([&] { CallMethod(noText, name); }), "TypeError: NoMessage") << name;
     for (const char* name : {"match", "search", "toLocaleLowerCase", "toLocaleUpperCase"})
         EXPECT_EQ(Thrown([&] { Method("x", name); }), "ReferenceError: unimplemented function") << name;
+}
+
+TEST_F(StringTest, NodeAgreesWhereTheStandardDoes) {
+    std::string program;
+    std::vector<std::string> expected;
+    auto line = [&](const std::string& expression, const std::string& result) {
+        program += "console.log(String(" + expression + "));\n";
+        expected.push_back(result);
+    };
+    for (const auto& c : kSearchCases) {
+        const std::string position = std::isnan(c.position) ? "" : ", " + JsNumber(c.position);
+        line(JsStringLiteral(c.text) + "." + c.method + "(" + JsStringLiteral(c.search) + position + ")",
+             JsNumber(c.found));
+    }
+    for (const auto& c : kSliceCases) {
+        const std::string end = std::isnan(c.end) ? "" : ", " + JsNumber(c.end);
+        line("\"abcdef\"." + std::string(c.method) + "(" + JsNumber(c.start) + end + ")", c.text);
+    }
+    for (const auto& c : kReplaceCases) {
+        line(JsStringLiteral(c.text) + ".replace(" + JsStringLiteral(c.search) + ", " + JsStringLiteral(c.replacement) +
+                 ")",
+             c.result);
+    }
+    for (const auto& c : kTrimCases)
+        if (c.standard) line(JsStringLiteral(c.text) + ".trim()", c.trimmed);
+    line("\"h\\u00e9llo\".length", "5");
+    line("\"\\u{1F600}\".length", "2");
+    line("\"a,b,,c\".split(\",\").join(\"|\")", "a|b||c");
+    line("\"a,b,c\".split(\",\", 2).join(\"|\")", "a|b");
+    ExpectNodeAgrees(program, expected);
 }
 
 }  // namespace
