@@ -34,8 +34,6 @@ Frame NewFrame(json_object* json, DynValue* holder) {
     return Frame{JS_ObjectOf(holder), json_object_iter_begin(json), json_object_iter_end(json)};
 }
 
-bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // A parsed value at the top of the text: an object as an object, a scalar as its value, an
 // array or null as the real 0.
 void TopLevelValue(json_object* json, DynValue* result) {
@@ -100,10 +98,8 @@ void JS_JSONParse(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, 
     const int length = static_cast<int>(text.size());
     json_object* json = json_tokener_parse_ex(tokener, text.c_str(), length + 1);
     const bool failed = json_tokener_get_error(tokener) != json_tokener_success;
-    size_t end = std::min(json_tokener_get_parse_end(tokener), text.size());
+    const size_t end = std::min(json_tokener_get_parse_end(tokener), text.size());
     json_tokener_free(tokener);
-    // White space may follow the value.
-    while (!failed && end < text.size() && IsJSONSpace(text[end])) ++end;
     if (end < text.size() || failed) {
         json_object_put(json);
         if (end < text.size()) {
