@@ -9,4 +9,4 @@ struct ZUObjectBase;
 // result: a new array of argc holes.
 void JS_NewArray(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, int32_t argc, DynValue* args);
 // Stores the value under the name: an index name as that element, any other name as a property.
-void JS_ArrayPut(ZUObjectBase* array, DynValue* value, const char* name);
+void JS_ArrayPut(ZUObjectBase* object, const DynValue* value, const char* name);

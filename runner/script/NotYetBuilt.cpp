@@ -20,7 +20,7 @@ void JS_NewArray(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynVal
     JS_SetUnset(result);
 }
 
-void JS_ArrayPut(ZUObjectBase*, DynValue*, const char*) { Unbuilt_Raise("JS_ArrayPut"); }
+void JS_ArrayPut(ZUObjectBase*, const DynValue*, const char*) { Unbuilt_Raise("JS_ArrayPut"); }
 
 void JS_Init() { Unbuilt_Raise("JS_Init"); }
 

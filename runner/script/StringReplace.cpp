@@ -8,6 +8,22 @@
 #include "script/StringObjects.h"
 #include "script/StringPrototype.h"
 
+namespace {
+
+// The match, its byte offset and the whole text, as the replacing function receives them;
+// released after the call, whatever the function did with them.
+struct ReplacerArguments {
+    DynValue values[3] = {JS_Unset(), JS_Unset(), JS_Unset()};
+    ReplacerArguments() = default;
+    ReplacerArguments(const ReplacerArguments&) = delete;
+    ReplacerArguments& operator=(const ReplacerArguments&) = delete;
+    ~ReplacerArguments() {
+        for (DynValue& v : values) DynValue_Free(&v);
+    }
+};
+
+}  // namespace
+
 std::string JS_ExpandReplaceTemplate(const std::string& replacement, const std::string& text, size_t matchAt,
                                      size_t matchLength) {
     std::string out;
@@ -43,13 +59,12 @@ void JS_StringReplace(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32
     std::string replacement;
     const DynValue* with = JS_Argument(argc, args, 1);
     if (with->Kind() == VALUE_OBJECT && with->obj && JS_IsCallableObject(with->obj)) {
-        JSValueHolder arguments[3];
-        DynValue_SetString(&arguments[0].value, search.c_str());
-        arguments[1].value = DynValue_Real(static_cast<double>(at));
-        DynValue_SetString(&arguments[2].value, text.c_str());
-        DynValue callArguments[3] = {arguments[0].value, arguments[1].value, arguments[2].value};
+        ReplacerArguments arguments;
+        DynValue_SetString(&arguments.values[0], search.c_str());
+        arguments.values[1] = DynValue_Real(static_cast<double>(at));
+        DynValue_SetString(&arguments.values[2], text.c_str());
         JSValueHolder returned;
-        if (JS_Call(self, &returned.value, with->obj, 3, callArguments) == JS_STATUS_THROWN) return;
+        if (JS_Call(self, &returned.value, with->obj, 3, arguments.values) == JS_STATUS_THROWN) return;
         if (!JS_StringArgumentText(1, &returned.value, 0, &replacement)) return;
     } else {
         std::string pattern;
