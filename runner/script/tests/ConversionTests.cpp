@@ -298,9 +298,18 @@ TEST_F(ConversionTest, ToObject) {
               std::string::npos);
     EXPECT_NE(guard.MainText().find("should be converting this to a String but they don't exist yet"),
               std::string::npos);
-    // The wrapper objects come with the Number, String and Boolean constructors.
-    EXPECT_EQ(CatchExit([&] { JS_ToObject(&out, &number); }), 1);
-    EXPECT_NE(guard.MainText().find("JS_ConstructNumber: not available in this build"), std::string::npos);
+    // JS_ToObject wraps numbers, strings and bools.
+    DynValue ab = String("ab");
+    const DynValue yes = JS_BoolValue(true);
+    const struct {
+        const DynValue* value;
+        const char* cls;
+    } wrapped[] = {{&number, "Number"}, {&ab, "String"}, {&yes, "Boolean"}};
+    for (const auto& w : wrapped) {
+        EXPECT_EQ(JS_ToObject(&out, w.value), JS_STATUS_DONE);
+        EXPECT_STREQ(JS_ClassOf(JS_ObjectOf(&out)), w.cls);
+    }
+    DynValue_Free(&ab);
 }
 
 }  // namespace
