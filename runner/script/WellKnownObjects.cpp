@@ -2,6 +2,11 @@
 
 #include "core/ObjectBase.h"
 #include "core/ObjectGC.h"
+#include "script/BooleanObjects.h"
+#include "script/DateObjects.h"
+#include "script/NumberObjects.h"
+#include "script/RegExpObjects.h"
+#include "script/StringObjects.h"
 
 ZUObjectBase* g_JSObjectPrototype = nullptr;
 ZUObjectBase* g_JSFunctionPrototype = nullptr;
@@ -21,7 +26,8 @@ ZUObjectBase* JS_GlobalScopeObject() { return g_pGlobalObject; }
 void JS_ResetModelReferences() {
     ZUObjectBase** const references[] = {
         &g_JSObjectPrototype, &g_JSFunctionPrototype, &g_JSArrayPrototype, &g_JSObjectConstructor,
-        &g_JSFunctionConstructor, &g_JSArrayConstructor, &g_JSBuiltinsObject,
+        &g_JSFunctionConstructor, &g_JSArrayConstructor, &g_JSBuiltinsObject, &g_JSStringPrototype,
+        &g_JSNumberPrototype, &g_JSBooleanPrototype, &g_JSDatePrototype, &g_JSRegExpPrototype,
     };
     for (ZUObjectBase** reference : references) {
         *reference = nullptr;
