@@ -185,7 +185,9 @@ TEST_F(WithInstructionTest, LeavingEarlyDropsTheRecord) {
     // The first body run leaves the block ("break" out of it).
     const std::vector<uint32_t> words = {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 3), Branch(VM_OP_PUSHENV, 2),
                                          kLeaveEarly};
-    Step(words);  // what the first run makes once (the visit list) stays
+    // What the first run makes once (the visit list among it) stays.
+    VisitList_Init();
+    Step(words, 2);
     for (int32_t count : {2, 3, 5}) {
         for (int32_t i = 0; i < count; ++i) world->Make(3);
         const int64_t before = MemoryManager_Total();
