@@ -8,15 +8,19 @@
 
 #include "audio/SoundList.h"
 #include "core/Builtins.h"
+#include "core/Code.h"
 #include "core/DynValue.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/ObjectGC.h"
 #include "core/Variables.h"
 #include "game/DataFile.h"
+#include "game/ErrorReport.h"
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/Scripts.h"
+#include "game/Startup.h"
+#include "game/SubsystemHooks.h"
 #include "game/TimeLine.h"
 #include "graphics/Font.h"
 #include "graphics/Shader.h"
@@ -24,8 +28,10 @@
 #include "script/Accessors.h"
 #include "script/Conversions.h"
 #include "script/FunctionCalls.h"
+#include "script/Interpreter.h"
 #include "script/ObjectCreation.h"
 #include "script/PropertyAccess.h"
+#include "script/VMFrame.h"
 #include "sprites/Background.h"
 #include "sprites/Path.h"
 #include "sprites/Sprite.h"
@@ -68,9 +74,32 @@ const JSResourceKind kResourceKinds[] = {
     {Shader_Count, [](int32_t i) { return Shader_Exists(i); }, ShaderName},
 };
 
+// Events, scripts and other code entries that hold bytecode run in the interpreter; a script
+// passes its arguments.
+bool RunBytecode(CInstance* self, CInstance* other, CCode* code, DynValue* result, int, int32_t argc,
+                 DynValue* args) {
+    VM_ExecScript(code, self, other, result, nullptr, argc, args, 0, nullptr);
+    return true;
+}
+
+// The error report names the code the innermost run is executing.
+bool InterpreterFrame(ErrorInterpreterFrame* out) {
+    const VMFrame* frame = g_pVMCurrentFrame;
+    if (!frame) return false;
+    out->codeName = frame->name;
+    out->hasDebugInfo = frame->lineTable != nullptr;
+    return true;
+}
+
 }  // namespace
 
 void KilnRun_InstallScript() {
+    g_BytecodeRunner = RunBytecode;
+    g_VMHooks.processMessages = [] { return Hooks_Input().ProcessMessages(); };
+    g_VMHooks.stringText = DataFile_String;
+    g_StartupHooks.startInterpreter = VM_Init;
+    g_StartupHooks.stopInterpreter = VM_Term;
+    g_ErrorReportHooks.getInterpreterFrame = InterpreterFrame;
     g_ObjectBaseHooks.getProperty = JS_GetProperty;
     g_ScopeChainHooks.callGetter = JS_AccessorGetHolder;
     g_ScopeChainHooks.callSetter = JS_AccessorSetHolder;

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "audio/OggAudio.h"
+#include "core/Code.h"
 #include "core/Constants.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
@@ -15,6 +16,7 @@
 #include "game/BuiltinVariables.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
+#include "game/ErrorReport.h"
 #include "game/GlobalVariables.h"
 #include "game/Input.h"
 #include "game/Scripts.h"
@@ -31,6 +33,7 @@
 #include "sprites/Sprite.h"
 #include "sprites/SpriteAdd.h"
 #include "script/FunctionCalls.h"
+#include "script/Interpreter.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
 
@@ -46,6 +49,9 @@ using TableOf = std::remove_cvref_t<Table>;
 // do-nothing one.
 #define KW_SEAM_INTERFACE(getter, Interface) \
     SeamEntry { #getter, [] { return typeid(getter) != typeid(Interface); } }
+// A plain global is installed when it differs from its default.
+#define KW_SEAM_GLOBAL(global, initial) \
+    SeamEntry { #global, [] { return global != decltype(global)(initial); } }
 
 const SeamEntry kSeams[] = {
     // Graphics (InstallGraphics.cpp).
@@ -203,6 +209,12 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_InstanceHooks, makeBuiltinAccessor),
     KW_SEAM(g_ScopeChainHooks, makeBuiltinFunction),
     KW_SEAM(g_GameDataHooks, buildResourceObject),
+    KW_SEAM_GLOBAL(g_BytecodeRunner, Unbuilt<"g_BytecodeRunner">{}),
+    KW_SEAM(g_VMHooks, processMessages),
+    KW_SEAM(g_VMHooks, stringText),
+    KW_SEAM(g_StartupHooks, startInterpreter),
+    KW_SEAM(g_StartupHooks, stopInterpreter),
+    KW_SEAM(g_ErrorReportHooks, getInterpreterFrame),
     // The sound systems (InstallAudio.cpp).
     KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),

@@ -45,6 +45,9 @@ struct GameDataHooks {
 };
 extern GameDataHooks g_GameDataHooks;
 
+// The text of an entry of the string table; null when the index has none.
+const char* DataFile_String(int32_t index);
+
 // Shows a load or preparation error through the installed display.
 void DataFile_ShowError(const char* text, bool fatal);
 

@@ -9,6 +9,7 @@
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
+#include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
@@ -272,6 +273,7 @@ bool VARI_Load(const DataChunk& chunk) {
     Code_Variable_Init(static_cast<int32_t>(globals), static_cast<int32_t>(instances));
     g_GameData.loadedGlobalCount = static_cast<int32_t>(globals);
     g_GameData.loadedInstanceCount = static_cast<int32_t>(instances);
+    g_JSLocalVariableCount = static_cast<int32_t>(locals);
     g_pMainConsole->Output("got %d global variables\n", static_cast<int>(globals));
     g_pMainConsole->Output("got %d instance variables\n", static_cast<int>(instances));
     g_pMainConsole->Output("got %d local variables\n", static_cast<int>(locals));

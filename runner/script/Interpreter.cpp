@@ -10,6 +10,8 @@
 #include "core/ObjectBase.h"
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
+#include "core/ScriptArguments.h"
+#include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
@@ -17,6 +19,7 @@
 
 VMFrame* g_pVMCurrentFrame = nullptr;
 ZUObjectBase* g_ScopeChainHead = nullptr;
+VMHooks g_VMHooks;
 
 namespace {
 
@@ -51,9 +54,11 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
             frame->sp = sp;
             if (g_JSException.pendingFlag) {
                 if (g_JSException.handlerFrame != frame) break;
+                // The handler gets its own copy: a finally block that rethrows throws the value again.
                 sp = StackEnd(frame) - g_JSException.handlerStackPosition - 16;
-                std::memcpy(sp, &g_JSException.pending, sizeof(DynValue));
-                DynValue_SetUndefinedRaw(&g_JSException.pending);
+                DynValue thrown = DynValue_Undefined();
+                DynValue_Assign(&thrown, &g_JSException.pending);
+                std::memcpy(sp, &thrown, sizeof(DynValue));
                 g_JSException.pendingFlag = false;
                 g_JSException.handlerFrame = nullptr;
                 frame->sp = sp;
@@ -66,8 +71,9 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
         }
         break;
     }
-    // An entry left above the bottom record is the run's result.
-    if (result && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
+    // An entry left above the bottom record is the run's result (none when an exception leaves
+    // the run).
+    if (result && !g_JSException.pendingFlag && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
         DynValue_Free(result);
         std::memcpy(result, sp, sizeof(DynValue));
     }
@@ -94,11 +100,21 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     frame.sourceText = code->m_pSourceText;
     frame.pc = 0;
 
+    // The run holds its own references to the arguments: the script may overwrite them, and
+    // the caller frees its values afterwards.
     uint8_t* arguments = StackEnd(&frame) - 16 - static_cast<int64_t>(argc) * 16;
-    if (argc > 0) std::memcpy(arguments, args, static_cast<size_t>(argc) * sizeof(DynValue));
+    for (int32_t i = 0; i < argc; ++i) {
+        DynValue copy = DynValue_Undefined();
+        DynValue_Assign(&copy, &args[i]);
+        std::memcpy(arguments + static_cast<ptrdiff_t>(i) * 16, &copy, sizeof copy);
+    }
     auto* bottom = reinterpret_cast<CallRecord*>(arguments - sizeof(CallRecord));
     bottom->stackTop = -1;
     frame.callRecord = bottom;
+    DynValue* const callerArguments = g_pScriptArguments;
+    const int32_t callerArgumentCount = g_ScriptArgumentCount;
+    g_pScriptArguments = reinterpret_cast<DynValue*>(arguments);
+    g_ScriptArgumentCount = argc;
 
     VMFrame* previous = g_pVMCurrentFrame;
     if (previous) previous->next = &frame;
@@ -123,12 +139,26 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     }
 
     ExecLoop(&frame, result);
+    // Try records the run's own level left behind.
+    while (TryHandlerRecord* record = frame.callRecord->tryRecord) {
+        frame.callRecord->tryRecord = record->next;
+        delete record;
+    }
 
     // The link the run gave self goes with the chain.
     if ((flags & 1) && self) self->m_pLink = nullptr;
     g_ScopeChainHead = scopeHead;
     if (previous) previous->next = nullptr;
     g_pVMCurrentFrame = previous;
+    // The arguments may have moved with the stack.
+    uint8_t* ownArguments = StackEnd(&frame) - 16 - static_cast<int64_t>(argc) * 16;
+    for (int32_t i = 0; i < argc; ++i) {
+        DynValue value;
+        std::memcpy(&value, ownArguments + static_cast<ptrdiff_t>(i) * 16, sizeof value);
+        DynValue_Free(&value);
+    }
+    g_pScriptArguments = callerArguments;
+    g_ScriptArgumentCount = callerArgumentCount;
     CodeMain_Free(frame.stack);
     ReleaseLocals(&frame);
 }
@@ -141,6 +171,9 @@ uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame) {
     std::memcpy(block + VM_STACK_STEP, frame->stack, static_cast<size_t>(frame->stackSize));
     const ptrdiff_t move = (block + VM_STACK_STEP) - frame->stack;
     frame->callRecord = reinterpret_cast<CallRecord*>(reinterpret_cast<uint8_t*>(frame->callRecord) + move);
+    auto* argumentsAt = reinterpret_cast<uint8_t*>(g_pScriptArguments);
+    if (argumentsAt >= frame->stack && argumentsAt <= frame->stack + frame->stackSize)
+        g_pScriptArguments = reinterpret_cast<DynValue*>(argumentsAt + move);
     CodeMain_Free(frame->stack);
     frame->stack = block;
     frame->stackSize = size;
@@ -199,3 +232,7 @@ ZUObjectBase* VM_KeepCurrentLocals() {
     ++frame->localsKept;
     return frame->locals;
 }
+
+void VM_Init() { VM_ClearAllBreakpoints(); }
+
+void VM_Term() { VM_ClearAllBreakpoints(); }

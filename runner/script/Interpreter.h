@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"
+#include "core/Unbuilt.h"
 
 class CCode;
 struct ZUObjectBase;
@@ -34,3 +35,21 @@ void VM_SetResumePosition(VMFrame* frame, int32_t codePosition);
 // The locals object of the running frame, which the frame then keeps when it returns (a
 // function made in it captures it); null outside the interpreter.
 ZUObjectBase* VM_KeepCurrentLocals();
+
+// What bytecode needs of the game around it. The start-up installs them; until then each raises
+// the run-time error naming itself.
+struct VMHooks {
+    // Empties the window's message queue (every 4096th branch of the process).
+    bool (*processMessages)() = Unbuilt<"g_VMHooks.processMessages">{};
+    // The text of an entry of the data file's string table; null when the index has none.
+    const char* (*stringText)(int32_t index) = Unbuilt<"g_VMHooks.stringText">{};
+};
+extern VMHooks g_VMHooks;
+
+// Branches executed by the process (every 4096th pumps the window messages).
+extern uint32_t g_VMBranchCount;
+
+// The interpreter's state made at start-up and freed at shutdown: the breakpoint table is
+// cleared and the instruction counter reset.
+void VM_Init();
+void VM_Term();

@@ -1,19 +1,13 @@
-// Routines of the object model that later work builds: the interpreter's call levels, the
-// wrapper objects of numbers, strings and bools, and the start-up of the built-in objects.
-// Until then each raises the run-time error naming itself and answers the result that makes its
-// caller stop. No interpreter frame exists before the interpreter does, so the frame routines
-// are reached only through a frame. Each one leaves this file when it is built.
+// Routines of the object model that later work builds: the wrapper objects of numbers, strings
+// and bools, and the start-up of the built-in objects. Until then each raises the run-time error
+// naming itself and answers the result that makes its caller stop. Each one leaves this file
+// when it is built.
 #include "core/Unbuilt.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
 #include "script/ObjectModelInit.h"
 #include "script/ScriptObject.h"
 #include "script/WrapperObjects.h"
-
-int32_t VM_ReturnFromCall(VMFrame*) {
-    Unbuilt_Raise("VM_ReturnFromCall");
-    return 0;
-}
 
 void JS_ConstructNumber(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
     Unbuilt_Raise("JS_ConstructNumber");
