@@ -25,6 +25,7 @@
 #include "graphics/Font.h"
 #include "graphics/Shader.h"
 #include "kilnrun/KilnRun.h"
+#include "platform/dialogs/Dialogs.h"
 #include "script/Accessors.h"
 #include "script/Conversions.h"
 #include "script/FunctionCalls.h"
@@ -97,6 +98,9 @@ void KilnRun_InstallScript() {
     g_BytecodeRunner = RunBytecode;
     g_VMHooks.processMessages = [] { return Hooks_Input().ProcessMessages(); };
     g_VMHooks.stringText = DataFile_String;
+    g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
+        Dialogs_Get()->ShowMessage(caption, codeName);
+    };
     g_StartupHooks.startInterpreter = VM_Init;
     g_StartupHooks.stopInterpreter = VM_Term;
     g_ErrorReportHooks.getInterpreterFrame = InterpreterFrame;

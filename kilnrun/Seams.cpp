@@ -212,6 +212,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM_GLOBAL(g_BytecodeRunner, Unbuilt<"g_BytecodeRunner">{}),
     KW_SEAM(g_VMHooks, processMessages),
     KW_SEAM(g_VMHooks, stringText),
+    KW_SEAM(g_VMHooks, showStackOverflow),
     KW_SEAM(g_StartupHooks, startInterpreter),
     KW_SEAM(g_StartupHooks, stopInterpreter),
     KW_SEAM(g_ErrorReportHooks, getInterpreterFrame),

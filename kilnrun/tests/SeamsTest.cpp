@@ -169,6 +169,7 @@ const char* const kExpectedSeams[] = {
     "g_BytecodeRunner",
     "g_VMHooks.processMessages",
     "g_VMHooks.stringText",
+    "g_VMHooks.showStackOverflow",
     "g_StartupHooks.startInterpreter",
     "g_StartupHooks.stopInterpreter",
     "g_ErrorReportHooks.getInterpreterFrame",

@@ -1,6 +1,8 @@
 // Interpreter runs: the frame chain, the value stack of each run and the dispatch loop.
 #include "script/Interpreter.h"
 
+#include <pthread.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,22 @@ int32_t InitialStackSize(int32_t argc) {
 }
 
 uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
+
+// The bytes left on this thread's native stack below the caller's frame.
+size_t NativeStackLeft() {
+    thread_local uintptr_t lowest = 0;
+    if (lowest == 0) {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void* start = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &start, &size) == 0) lowest = reinterpret_cast<uintptr_t>(start);
+            pthread_attr_destroy(&attributes);
+        }
+    }
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here > lowest ? here - lowest : 0;
+}
 
 void ReleaseLocals(VMFrame* frame) {
     if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
@@ -84,6 +102,12 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject) {
     if (!code || !code->m_pBytecode) return;
+    // Runs nested through built-ins recurse natively; at the limit this run ends before it
+    // starts and its caller goes on with the result unchanged.
+    if (NativeStackLeft() < VM_NATIVE_STACK_RESERVE) {
+        g_VMHooks.showStackOverflow("Stack overflow...", code->m_pName ? code->m_pName : "");
+        return;
+    }
     if (argc < 0 || !args) argc = 0;
     VMBuffer* buffer = code->m_pBytecode;
     VMFrame frame{};

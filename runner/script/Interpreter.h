@@ -1,6 +1,7 @@
 // The bytecode interpreter as the object model calls it: runs, and the frames that exceptions
 // and script functions look at.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "core/DynValue.h"
 #include "core/Unbuilt.h"
@@ -43,7 +44,15 @@ struct VMHooks {
     bool (*processMessages)() = Unbuilt<"g_VMHooks.processMessages">{};
     // The text of an entry of the data file's string table; null when the index has none.
     const char* (*stringText)(int32_t index) = Unbuilt<"g_VMHooks.stringText">{};
+    // The box with no owner, the caption and the code's name, shown when runs nested inside
+    // one another (through built-ins that run code) exhaust the native stack.
+    void (*showStackOverflow)(const char* caption, const char* codeName) =
+        Unbuilt<"g_VMHooks.showStackOverflow">{};
 };
+
+// The native stack a run leaves to the routines it calls: a run that would start with less
+// left does not start; the stack-overflow box is shown instead.
+constexpr size_t VM_NATIVE_STACK_RESERVE = 256 * 1024;
 extern VMHooks g_VMHooks;
 
 // Branches executed by the process (every 4096th pumps the window messages).

@@ -2,8 +2,11 @@
 // and their returns, exceptions thrown through call levels, and the breakpoint table.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -290,6 +293,53 @@ TEST_F(CallTest, StringsArePushedFromTheStringTable) {
     EXPECT_EQ(Text(two), "two");
     DynValue copy = two;
     DynValue_Free(&copy);
+}
+
+// A built-in that runs code calling it again: runs nested through the native stack.
+std::vector<uint32_t> g_NestWords;
+int32_t g_Nested = 0;
+int32_t g_Boxes = 0;
+
+void Nest(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    if (++g_Nested >= 100000) return;
+    TestCode code(g_NestWords.data(), g_NestWords.size());
+    VM_ExecScript(&code.code, nullptr, nullptr, result, nullptr, 0, nullptr, 0, nullptr);
+}
+
+TEST_F(CallTest, NestedRunsStopAtTheNativeStackLimit) {
+    g_NestWords = Join({Call(Register("nest", Nest, 0), 0), {kRetValue}});
+    g_Nested = g_Boxes = 0;
+    g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
+        ++g_Boxes;
+        EXPECT_STREQ(caption, "Stack overflow...");
+        EXPECT_STREQ(codeName, "gml_Script_test");
+    };
+    // On a thread of its own with a 2 MB stack, so that the limit comes after a few thousand
+    // runs rather than the 100000 the built-in would nest.
+    using Self = std::remove_pointer_t<decltype(this)>;
+    struct Outcome {
+        Self* test;
+        DynValue result;
+    } outcome{this, DynValue_Real(-1)};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 2 * 1024 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* p) -> void* {
+        auto* o = static_cast<Outcome*>(p);
+        o->result = o->test->Run(g_NestWords);
+        return nullptr;
+    }, &outcome), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    // One run met the limit and did not start; every run around it finished, and the game goes on.
+    EXPECT_EQ(g_Boxes, 1);
+    EXPECT_LT(g_Nested, 100000);
+    EXPECT_GT(g_Nested, 10);
+    EXPECT_EQ(outcome.result.Kind(), VALUE_REAL);
+    EXPECT_EQ(outcome.result.real, 0);
+    EXPECT_EQ(g_pVMCurrentFrame, nullptr);
+    EXPECT_EQ(Run(Join({PushLocal(0), {kRetValue}})).real, 7);
 }
 
 TEST(BreakpointTest, TheTableSavesAndRestoresWords) {
