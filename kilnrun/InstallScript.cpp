@@ -105,6 +105,8 @@ void KilnRun_InstallScript() {
     g_StartupHooks.stopInterpreter = VM_Term;
     g_ErrorReportHooks.getInterpreterFrame = InterpreterFrame;
     g_ObjectBaseHooks.getProperty = JS_GetProperty;
+    g_ScopeChainHooks.count = VM_ScopeChainCount;
+    g_ScopeChainHooks.scope = VM_ScopeChainScope;
     g_ScopeChainHooks.callGetter = JS_AccessorGetHolder;
     g_ScopeChainHooks.callSetter = JS_AccessorSetHolder;
     g_ObjectGCRoots.dataStructureValues = DS_ForEachValue;

@@ -199,6 +199,8 @@ const SeamEntry kSeams[] = {
     KW_SEAM_INTERFACE(Hooks_Particles(), IParticleHooks),
     // Script objects (InstallScript.cpp).
     KW_SEAM(g_ObjectBaseHooks, getProperty),
+    KW_SEAM(g_ScopeChainHooks, count),
+    KW_SEAM(g_ScopeChainHooks, scope),
     KW_SEAM(g_ScopeChainHooks, callGetter),
     KW_SEAM(g_ScopeChainHooks, callSetter),
     KW_SEAM(g_ObjectGCRoots, dataStructureValues),

@@ -156,6 +156,8 @@ const char* const kExpectedSeams[] = {
     "Hooks_Network()",
     "Hooks_Particles()",
     "g_ObjectBaseHooks.getProperty",
+    "g_ScopeChainHooks.count",
+    "g_ScopeChainHooks.scope",
     "g_ScopeChainHooks.callGetter",
     "g_ScopeChainHooks.callSetter",
     "g_ObjectGCRoots.dataStructureValues",

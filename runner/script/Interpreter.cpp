@@ -260,3 +260,15 @@ ZUObjectBase* VM_KeepCurrentLocals() {
 void VM_Init() { VM_ClearAllBreakpoints(); }
 
 void VM_Term() { VM_ClearAllBreakpoints(); }
+
+int32_t VM_ScopeChainCount() {
+    int32_t count = 0;
+    for (ZUObjectBase* o = g_ScopeChainHead; o; o = static_cast<ZUObjectBase*>(o->m_pLink)) ++count;
+    return count;
+}
+
+ZUObjectBase* VM_ScopeChainScope(int32_t depth) {
+    ZUObjectBase* o = g_ScopeChainHead;
+    for (int32_t d = 0; o && d < depth; ++d) o = static_cast<ZUObjectBase*>(o->m_pLink);
+    return depth >= 0 ? o : nullptr;
+}

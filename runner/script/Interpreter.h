@@ -22,6 +22,9 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
 extern VMFrame* g_pVMCurrentFrame;
 // The scope chain: objects linked through their link words, searched by scope -11.
 extern ZUObjectBase* g_ScopeChainHead;
+// The number of objects on the chain, and the one at a depth (0 the head; null past the end).
+int32_t VM_ScopeChainCount();
+ZUObjectBase* VM_ScopeChainScope(int32_t depth);
 VMFrame* VM_CallerFrame(VMFrame* frame);
 // The number of script call levels the frame has entered (0 at its own level).
 int32_t VM_CallDepth(VMFrame* frame);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Variables.h"
 #include "core/tests/support/TestExit.h"
 #include "script/tests/InterpreterFixture.h"
 
@@ -183,6 +184,36 @@ TEST_F(VariableInstructionTest, StoresAndReadsByScope) {
     g_pGlobalObject = nullptr;
 }
 
+TEST_F(VariableInstructionTest, EnvironmentsAreSearchedAlongTheLocalsLinks) {
+    // The outer environment holds slot 2; the locals' own slot 2 is unset.
+    ZUObjectBase* outer = ZUObjectBase_NewEmpty(4);
+    outer->m_pSlots[2] = DynValue_Real(5);
+    Locals()->m_pLink = outer;
+    const auto read = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -12, kNoIndex | kScopeInWord, 2);
+    EXPECT_EQ(Run(read).real, 5);
+    EXPECT_EQ(Run(Join({PushI(9), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -12, kNoIndex | kScopeInWord, 2),
+                        read})).real, 9);
+    EXPECT_EQ(outer->m_pSlots[2].real, 9);
+    EXPECT_EQ(Locals()->m_pSlots[2].Kind(), VALUE_UNSET);
+    // A slot of the locals themselves comes first.
+    Locals()->m_pSlots[2] = DynValue_Real(3);
+    EXPECT_EQ(Run(read).real, 3);
+    Locals()->m_pLink = nullptr;
+
+    // Scope -11 searches the scope chain: self put on it by the run (flags bit 0).
+    g_ScopeChainHooks.count = VM_ScopeChainCount;
+    g_ScopeChainHooks.scope = VM_ScopeChainScope;
+    m_Words = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -11, kNoIndex | kScopeInWord, 2);
+    m_Words.push_back(Word(VM_OP_RET, VM_TYPE_VARIABLE));
+    TestCode code(m_Words.data(), m_Words.size());
+    DynValue result = DynValue_Real(-1);
+    VM_ExecScript(&code.code, outer, outer, &result, Locals(), 0, nullptr, 1, nullptr);
+    EXPECT_EQ(result.real, 9);
+    EXPECT_EQ(VM_ScopeChainCount(), 0);
+    g_ScopeChainHooks = ScopeChainHooks{};
+    ZUObjectBase_Release(outer);
+}
+
 TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
     const ErrorCase cases[] = {
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 3), -1, "not set before reading it."},
@@ -192,8 +223,11 @@ TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
          "Pop :: Execution Engine"},
         // Noone reads as unset, which is reported first.
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -4, kNoIndex | kScopeInWord, 2), -1, "not set before reading it."},
-        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -1, kNoIndex | kScopeInWord, 2), 1,
-         "push of scope -1: not available in this build"},
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -9, kNoIndex | kScopeInWord, 2), 1,
+         "push of scope -9: not available in this build"},
+        // The chain of environments ends without the variable.
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -12, kNoIndex | kScopeInWord, 3)}), -1,
+         "Pop :: Execution Error - Variable set failed"},
         {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -9, kNoIndex | kScopeInWord, 2)}), 1,
          "pop of scope -9: not available in this build"},
     };
