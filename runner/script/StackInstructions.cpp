@@ -267,7 +267,7 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 }  // namespace
 
 const VMHandler g_VMHandlers[32] = {
-    Push, DoPushLocal, DoPushGlobal, NotBuilt<"DoPushBuiltin">, DoPushImmediate, Pop, DoDup, NotBuilt<"DoConv">,
+    Push, DoPushLocal, DoPushGlobal, VM_DoPushBuiltin, DoPushImmediate, Pop, DoDup, NotBuilt<"DoConv">,
     NotBuilt<"DoMul">, NotBuilt<"DoDiv">, NotBuilt<"DoRem">, NotBuilt<"DoMod">, NotBuilt<"DoAdd">,
     NotBuilt<"DoSub">, NotBuilt<"DoAnd">, NotBuilt<"DoOr">, NotBuilt<"DoXor">, NotBuilt<"DoNeg">,
     NotBuilt<"DoNot">, NotBuilt<"DoShl">, NotBuilt<"DoShr">, NotBuilt<"DoSet">, VM_DoBranch,

@@ -85,10 +85,11 @@ inline bool VM_StackHolds(VMFrame* frame, const uint8_t* sp, ptrdiff_t bytes) {
 uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
                        ZUObjectBase* argumentsObject);
 
-// The handlers of branches, calls and returns.
+// The handlers of built-in variable reads, branches, calls and returns.
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 uint8_t* VM_DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 uint8_t* VM_DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);

@@ -276,3 +276,18 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
     DynValue_Free(&value);
     return sp;
 }
+
+// "push.b": a built-in variable read with no instance and no array index.
+uint8_t* VM_DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t id = VariableRef{VM_ReadWord(operand, 0)}.Id();
+    DynValue entry = DynValue_Real(0.0);
+    const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(id);
+    if (!variable || !variable->getter) {
+        VM_Error(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", id, Variable_BuiltIn_Count());
+    } else {
+        variable->getter(nullptr, ARRAY_INDEX_NONE, &entry);
+    }
+    sp -= sizeof entry;
+    std::memcpy(sp, &entry, sizeof entry);
+    return VM_GrowStack(sp, frame);
+}

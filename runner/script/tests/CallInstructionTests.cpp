@@ -11,6 +11,7 @@
 
 #include "core/Builtins.h"
 #include "core/ScriptArguments.h"
+#include "core/Variables.h"
 #include "script/Breakpoints.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
@@ -196,6 +197,32 @@ TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
         EXPECT_EQ(Run(c.words).real, c.result) << c.name;
         EXPECT_EQ(g_pScriptArguments, nullptr) << c.name;
     }
+}
+
+TEST_F(CallTest, ScriptExecuteLeavesTheScriptItsOtherArguments) {
+    Variable_BuiltIn_FreeAll();
+    const int32_t argumentCount = Variable_BuiltIn_Add(
+        "argument_count",
+        [](CInstance*, int32_t, DynValue* result) {
+            *result = DynValue_Real(g_ScriptArgumentCount);
+            return true;
+        },
+        nullptr);
+    const std::vector<uint32_t> pushCount = {Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT,
+                                             static_cast<uint32_t>(argumentCount)};
+    // script_execute(s, "a", "b"): the script sees two arguments.
+    const int32_t counts = Script(Join({pushCount, {kRetValue}}));
+    Locals()->m_pSlots[2] = DynValue_Real(counts);
+    DynValue_SetUndefinedRaw(&Locals()->m_pSlots[3]);
+    DynValue_SetString(&Locals()->m_pSlots[3], "a");
+    EXPECT_EQ(Run(Join({PushLocal(3), PushLocal(3), PushLocal(2), Call(FUNCTION_ID_SCRIPT_EXECUTE, 3), {kRetValue}})).real,
+              2);
+    const ErrorCase cases[] = {
+        {{Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 7}, -1,
+         "DoPushBuiltin :: variable index is out of range 7 max is 1"},
+    };
+    ExpectErrors(cases);
+    Variable_BuiltIn_FreeAll();
 }
 
 TEST_F(CallTest, DeepScriptRecursionGrowsTheStack) {
