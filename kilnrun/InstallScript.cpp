@@ -4,7 +4,9 @@
 // the object model's conversions where the core converts objects, the function objects of
 // scripts and built-ins, the accessors of instances' built-in variables and the resource
 // object.
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "audio/SoundList.h"
 #include "core/Builtins.h"
@@ -33,6 +35,7 @@
 #include "script/ObjectCreation.h"
 #include "script/PropertyAccess.h"
 #include "script/VMFrame.h"
+#include "script/Verifier.h"
 #include "sprites/Background.h"
 #include "sprites/Path.h"
 #include "sprites/Sprite.h"
@@ -83,6 +86,19 @@ bool RunBytecode(CInstance* self, CInstance* other, CCode* code, DynValue* resul
     return true;
 }
 
+// A code record's bytecode against the tables the loaded game has.
+bool VerifyBytecode(const uint8_t* code, uint32_t length, char* error, size_t size) {
+    VMVerifyTables tables;
+    tables.stringCount = g_GameData.stringCount;
+    tables.functionCount = Function_Count();
+    tables.scriptCount = Script_Number();
+    tables.builtinVariableCount = Variable_BuiltIn_Count();
+    std::string text;
+    if (length > 0x7FFFFFFF || VM_VerifyBytecode(code, static_cast<int32_t>(length), tables, &text)) return true;
+    std::snprintf(error, size, "%s", text.c_str());
+    return false;
+}
+
 // The error report names the code the innermost run is executing.
 bool InterpreterFrame(ErrorInterpreterFrame* out) {
     const VMFrame* frame = g_pVMCurrentFrame;
@@ -96,6 +112,7 @@ bool InterpreterFrame(ErrorInterpreterFrame* out) {
 
 void KilnRun_InstallScript() {
     g_BytecodeRunner = RunBytecode;
+    g_GameDataHooks.verifyBytecode = VerifyBytecode;
     g_VMHooks.processMessages = [] { return Hooks_Input().ProcessMessages(); };
     g_VMHooks.stringText = DataFile_String;
     g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {

@@ -212,6 +212,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_ScopeChainHooks, makeBuiltinFunction),
     KW_SEAM(g_GameDataHooks, buildResourceObject),
     KW_SEAM_GLOBAL(g_BytecodeRunner, Unbuilt<"g_BytecodeRunner">{}),
+    KW_SEAM(g_GameDataHooks, verifyBytecode),
     KW_SEAM(g_VMHooks, processMessages),
     KW_SEAM(g_VMHooks, stringText),
     KW_SEAM(g_VMHooks, showStackOverflow),

@@ -169,6 +169,7 @@ const char* const kExpectedSeams[] = {
     "g_ScopeChainHooks.makeBuiltinFunction",
     "g_GameDataHooks.buildResourceObject",
     "g_BytecodeRunner",
+    "g_GameDataHooks.verifyBytecode",
     "g_VMHooks.processMessages",
     "g_VMHooks.stringText",
     "g_VMHooks.showStackOverflow",

@@ -255,6 +255,7 @@ bool GameData_ProcessChunks(uint8_t* data, uint64_t size) {
         &context);
     if (!ok || g_LoadErrorPending) return false;
     if (!Chunk_AfterWalk(view)) return false;
+    if (!CodeChunk_Verify()) return false;
 
     if (g_GameHeader.ObjectModel() && g_GameDataHooks.buildResourceObject) g_GameDataHooks.buildResourceObject();
     if (g_CodeIsCompiled) Code_BindReferences();

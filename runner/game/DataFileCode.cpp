@@ -159,6 +159,7 @@ int32_t VM_TypeSize(uint8_t type) {
     case 4:
     case 5:
     case 6:
+    case 7:  // a debugger string's index, as the interpreter reads it
         return 4;
     default:
         return 0;
@@ -402,6 +403,25 @@ bool FUNC_LoadOld(const DataChunk& chunk) {
     const uint32_t records = chunk.length / FUNC_RECORD_SIZE;
     for (uint32_t r = 0; r < records; ++r) {
         if (!ResolveFunctionRecord(chunk.offset + static_cast<uint64_t>(r) * FUNC_RECORD_SIZE, r)) return false;
+    }
+    return true;
+}
+
+bool CodeChunk_Verify() {
+    if (!g_GameDataHooks.verifyBytecode || !g_GameData.codePresent) return true;
+    const DataFileView& view = View();
+    for (int32_t i = 0; i < g_GameData.codeCount; ++i) {
+        const uint32_t record = CodeRecord(i);
+        uint64_t start;
+        uint32_t length;
+        if (!CodeRecordBytecode(record, &start, &length))
+            return DataFile_Fail("the bytecode of code record %d lies outside the file", i);
+        if (length == 0) continue;
+        char error[256] = "";
+        if (!g_GameDataHooks.verifyBytecode(view.base + start, length, error, sizeof error)) {
+            const char* name = view.Text(view.U32(record));
+            return DataFile_Fail("the bytecode of %s is not sound: %s", name ? name : "<unnamed>", error);
+        }
     }
     return true;
 }
