@@ -239,11 +239,12 @@ bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-bool CodeChunk_Load(const DataChunk& chunk) {
-    // Checked again: the header pass's variable patching writes inside this chunk, so the
-    // records the header pass checked may have changed since.
-    if (!CodeChunk_Check(View(), chunk)) return false;
-    if (g_GameData.newFormat) return true;
+namespace {
+
+// Hands each code record's bytecode to the visitor (index, record, bytes, length); false at
+// the first record the visitor refuses or whose bytecode lies outside the file.
+template <typename Visit>
+bool EachRecordBytecode(Visit visit) {
     const DataFileView& view = View();
     for (int32_t i = 0; i < g_GameData.codeCount; ++i) {
         const uint32_t record = CodeRecord(i);
@@ -251,10 +252,22 @@ bool CodeChunk_Load(const DataChunk& chunk) {
         uint32_t length;
         if (!CodeRecordBytecode(record, &start, &length))
             return DataFile_Fail("the bytecode of code record %d lies outside the file", i);
-        if (!Bytecode_RenumberOpcodes(view.base + start, length))
-            return DataFile_Fail("the bytecode of code record %d ends inside an instruction", i);
+        if (!visit(i, record, view.base + start, length)) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool CodeChunk_Load(const DataChunk& chunk) {
+    // Checked again: the header pass's variable patching writes inside this chunk, so the
+    // records the header pass checked may have changed since.
+    if (!CodeChunk_Check(View(), chunk)) return false;
+    if (g_GameData.newFormat) return true;
+    return EachRecordBytecode([](int32_t i, uint32_t, uint8_t* code, uint32_t length) {
+        return Bytecode_RenumberOpcodes(code, length) ||
+               DataFile_Fail("the bytecode of code record %d ends inside an instruction", i);
+    });
 }
 
 // --- VARI ----------------------------------------------------------------------------------------
@@ -409,19 +422,10 @@ bool FUNC_LoadOld(const DataChunk& chunk) {
 
 bool CodeChunk_Verify() {
     if (!g_GameDataHooks.verifyBytecode || !g_GameData.codePresent) return true;
-    const DataFileView& view = View();
-    for (int32_t i = 0; i < g_GameData.codeCount; ++i) {
-        const uint32_t record = CodeRecord(i);
-        uint64_t start;
-        uint32_t length;
-        if (!CodeRecordBytecode(record, &start, &length))
-            return DataFile_Fail("the bytecode of code record %d lies outside the file", i);
-        if (length == 0) continue;
+    return EachRecordBytecode([](int32_t, uint32_t record, uint8_t* code, uint32_t length) {
         char error[256] = "";
-        if (!g_GameDataHooks.verifyBytecode(view.base + start, length, error, sizeof error)) {
-            const char* name = view.Text(view.U32(record));
-            return DataFile_Fail("the bytecode of %s is not sound: %s", name ? name : "<unnamed>", error);
-        }
-    }
-    return true;
+        if (length == 0 || g_GameDataHooks.verifyBytecode(code, length, error, sizeof error)) return true;
+        const char* name = View().Text(View().U32(record));
+        return DataFile_Fail("the bytecode of %s is not sound: %s", name ? name : "<unnamed>", error);
+    });
 }
