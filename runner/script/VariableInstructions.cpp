@@ -91,6 +91,59 @@ uint8_t* ScopeNotBuilt(const char* what, int32_t scope, uint8_t* sp, VMFrame* fr
     return VM_NotBuilt(name, sp, frame);
 }
 
+// "pop" with value type 8 deletes the variable and pushes whether it went (a bool value); with
+// type 9 it declares a local of the environment (sets it undefined). Neither pops a value.
+uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const bool declare = VM_SecondType(word) == 9;
+    uint8_t* const start = sp;
+    Target t;
+    sp = PopTarget(word, sp, operand, &t);
+    if (t.scope == -9 || t.scope == -10) return ScopeNotBuilt(declare ? "declare" : "delete", t.scope, start, frame);
+    const DynValue undefined = DynValue_Undefined();
+    if (declare) {
+        if (t.scope == -12 && t.id != kSlotBase && frame->locals) WriteLocal(frame->locals, Target{-12, t.id}, &undefined);
+        return sp;
+    }
+    bool deleted = false;
+    switch (t.scope) {
+    case -7: {
+        DynValue value = JS_Unset();
+        deleted = ReadLocal(frame->locals, t, &value) && value.Kind() == VALUE_UNDEFINED;
+        DynValue_Free(&value);
+        break;
+    }
+    case -11:
+        deleted = ScopeChain_DeleteVariable(t.id, t.index);
+        break;
+    case -12: {
+        // Only a configurable slot goes; a property-list entry counts as gone when undefined.
+        const int32_t slot = t.id - kSlotBase;
+        for (auto* e = frame->locals; e; e = static_cast<ZUObjectBase*>(e->m_pLink)) {
+            if (e->m_pSlots && slot >= 0 && slot < e->m_SlotCount && e->m_pSlots[slot].Kind() != VALUE_UNSET) {
+                deleted = (e->m_pSlots[slot].flags & 2u) != 0;
+                if (deleted) {
+                    DynValue_Free(&e->m_pSlots[slot]);
+                    e->m_pSlots[slot] = undefined;
+                }
+                break;
+            }
+            if (VariableListEntry* entry = e->m_pProperties ? e->m_pProperties->FindById(t.id) : nullptr) {
+                deleted = entry->value.Kind() == VALUE_UNDEFINED;
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    DynValue result = DynValue_Real(deleted ? 1 : 0);
+    result.kind = VALUE_BOOL;
+    sp -= sizeof result;
+    std::memcpy(sp, &result, sizeof result);
+    return VM_GrowStack(sp, frame);
+}
+
 }  // namespace
 
 uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame) {
@@ -166,7 +219,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
 uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const bool valueFirst = VM_FirstType(word) == VM_TYPE_INT;
     const uint8_t type = VM_SecondType(word);
-    if (type == 8 || type == 9) return VM_NotBuilt(type == 8 ? "pop delete" : "pop declare", sp, frame);
+    if ((type == 8 || type == 9) && !valueFirst) return DeleteOrDeclare(word, sp, operand, frame);
     const int32_t size = VM_StackEntrySize(type);
     if (size == 0 || type == VM_TYPE_FLOAT) {
         VM_Error(frame, "Pop :: Execution Engine");

@@ -214,6 +214,35 @@ TEST_F(VariableInstructionTest, EnvironmentsAreSearchedAlongTheLocalsLinks) {
     ZUObjectBase_Release(outer);
 }
 
+TEST_F(VariableInstructionTest, DeleteAndDeclare) {
+    const uint32_t inWord = kNoIndex | kScopeInWord;
+    const auto deleteLocal = [&](int16_t scope, int32_t slot) { return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, 8, scope, inWord, slot); };
+    const uint32_t ret = Word(VM_OP_RET, VM_TYPE_VARIABLE);
+    struct Case {
+        const char* name;
+        DynValue slot2;
+        std::vector<uint32_t> words;
+        uint32_t kind;
+        double result;
+    } cases[] = {
+        {"delete of an undefined local answers true", DynValue_Undefined(), Join({deleteLocal(-7, 2), {ret}}), VALUE_BOOL, 1},
+        {"delete of a set local answers false", DynValue_Real(4), Join({deleteLocal(-7, 2), {ret}}), VALUE_BOOL, 0},
+        {"delete of a configurable environment slot empties it", Real(4, 2),
+         Join({deleteLocal(-12, 2), {kPopzValue}, PushLocal(2), {ret}}), VALUE_UNDEFINED, 0},
+        {"a slot that is not configurable stays", Real(4, 0), Join({deleteLocal(-12, 2), {ret}}), VALUE_BOOL, 0},
+        {"declare sets the local undefined", DynValue_Real(4),
+         Join({VarOp(VM_OP_POP, VM_TYPE_VARIABLE, 9, -12, inWord, 2), PushLocal(2), {ret}}), VALUE_UNDEFINED, 0},
+    };
+    for (auto& c : cases) {
+        Locals()->m_pSlots[2] = c.slot2;
+        const DynValue result = Run(c.words);
+        EXPECT_EQ(result.Kind(), c.kind) << c.name;
+        if (c.kind == VALUE_BOOL) {
+            EXPECT_EQ(result.real, c.result) << c.name;
+        }
+    }
+}
+
 TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
     const ErrorCase cases[] = {
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 3), -1, "not set before reading it."},
