@@ -250,6 +250,13 @@ int32_t VM_StackPosition(VMFrame* frame) { return static_cast<int32_t>(StackEnd(
 
 void VM_SetResumePosition(VMFrame* frame, int32_t codePosition) { frame->pc = codePosition; }
 
+bool VM_IsInstructionStart(VMFrame* frame, int32_t codePosition) {
+    if (codePosition < 0 || codePosition >= frame->codeLength) return false;
+    int32_t pc = 0;
+    while (pc < codePosition) pc += VM_InstructionSize(VM_ReadWord(frame->bytecode, pc));
+    return pc == codePosition;
+}
+
 ZUObjectBase* VM_KeepCurrentLocals() {
     VMFrame* frame = g_pVMCurrentFrame;
     if (!frame) return nullptr;

@@ -36,6 +36,8 @@ int32_t VM_ReturnFromCall(VMFrame* frame);
 // The frame's value-stack position and resume position.
 int32_t VM_StackPosition(VMFrame* frame);
 void VM_SetResumePosition(VMFrame* frame, int32_t codePosition);
+// True when an instruction of the frame's current code starts at the position.
+bool VM_IsInstructionStart(VMFrame* frame, int32_t codePosition);
 // The locals object of the running frame, which the frame then keeps when it returns (a
 // function made in it captures it); null outside the interpreter.
 ZUObjectBase* VM_KeepCurrentLocals();

@@ -278,11 +278,15 @@ TEST_F(CallTest, ExceptionsCrossCallLevels) {
     SetPosition(1, finallyAt);
     EXPECT_EQ(Run(outer).real, 42);
 
-    // Nothing catches: the report names the value.
-    TestExitGuard guard;
-    EXPECT_EQ(CatchExit([&] { Run(Join({CallScript(thrower, 0), {kRetValue}})); }), 1);
-    EXPECT_NE(guard.MainText().find("Unable to find a handler for exception 42"), std::string::npos)
-        << guard.MainText();
+    // Nothing catches, or the catch target lies inside an instruction: the report names the value.
+    g_pGlobalObject->m_pSlots[0] = DynValue_Real(4);
+    for (const auto& words : {Join({CallScript(thrower, 0), {kRetValue}}), caught}) {
+        TestExitGuard guard;
+        EXPECT_EQ(CatchExit([&] { Run(words); }), 1);
+        EXPECT_NE(guard.MainText().find("Unable to find a handler for exception 42"), std::string::npos)
+            << guard.MainText();
+        g_pVMCurrentFrame = nullptr;
+    }
 }
 
 TEST_F(CallTest, AFunctionObjectGetsAnArgumentsObjectOfItsCall) {
