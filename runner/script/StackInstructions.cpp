@@ -6,9 +6,11 @@
 
 #include "core/DebuggerLink.h"
 #include "core/ObjectBase.h"
+#include "core/Profiler.h"
 #include "core/RuntimeError.h"
 #include "core/Unbuilt.h"
 #include "core/Variables.h"
+#include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
@@ -193,8 +195,31 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     return sp;
 }
 
+// A breakpoint or single-step stop: the break words leave the code, a connected debugger holds
+// the game, then the instruction the break word covered runs and the break words go back.
+uint8_t* BreakStop(uint8_t* sp, VMFrame* frame) {
+    Profiler_SetPaused(true);
+    frame->pc -= 4;
+    VM_RemoveBreakpoints();
+    if (Debugger_IsConnected()) g_DebuggerHooks.pauseLoop();
+    Profiler_SetPaused(false);
+    const uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
+    if (VM_Opcode(word) == VM_OP_BREAK && VM_Immediate(word) == 0) {
+        // A break word the table does not know covers nothing: the run goes on after it.
+        frame->pc += 4;
+    } else {
+        frame->currentInstruction = frame->pc;
+        frame->pc += VM_InstructionSize(word);
+        g_pVMCurrentFrame = frame;
+        sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, frame->bytecode + frame->currentInstruction + 4, frame);
+        g_pVMCurrentFrame = frame;
+    }
+    VM_InsertBreakpoints();
+    return sp;
+}
+
 // "break" -1 checks the array index on top of the stack (left there); 0 is a breakpoint or
-// single-step stop, which comes with the debugger; other codes do nothing.
+// single-step stop; other codes do nothing.
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const int32_t code = VM_Immediate(word);
     if (code == VM_BREAK_ARRAY_CHECK) {
@@ -203,7 +228,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         if (index < 0) VM_Error(frame, "Array index must be +'ve");
         else if (index >= ARRAY_ROW_STRIDE) VM_Error(frame, "Array index must be < %d", ARRAY_ROW_STRIDE);
     } else if (code == 0) {
-        return NotBuilt<"DoBreak">(word, sp, operand, frame);
+        return BreakStop(sp, frame);
     }
     return sp;
 }

@@ -373,6 +373,19 @@ TEST_F(CallTest, NestedRunsStopAtTheNativeStackLimit) {
     EXPECT_EQ(Run(Join({PushLocal(0), {kRetValue}})).real, 7);
 }
 
+TEST_F(CallTest, ABreakpointRunsTheInstructionItCovers) {
+    m_Words = Join({PushLocal(0), {kRetValue}});
+    TestCode code(m_Words.data(), m_Words.size());
+    VM_Init();
+    VM_AddBreakpoint(&m_Words[0]);
+    VM_InsertBreakpoints();
+    DynValue result = DynValue_Real(-1);
+    VM_ExecScript(&code.code, nullptr, nullptr, &result, Locals(), 0, nullptr, 0, nullptr);
+    EXPECT_EQ(result.real, 7);
+    EXPECT_EQ(m_Words[0], VM_BREAKPOINT_WORD);
+    VM_Term();
+}
+
 TEST(BreakpointTest, TheTableSavesAndRestoresWords) {
     std::vector<uint32_t> code(300, 0x84000000u);
     code[1] = 0x12345678u;

@@ -50,6 +50,8 @@ TEST_F(InterpreterTest, StackInstructionsLeaveTheExpectedResult) {
         {"exit ends the run", Join({PushLocal(0), {Word(VM_OP_EXIT, 0)}, PushLocal(1)}), 7},
         {"break -1 leaves a good index", Join({PushLocal(0), PushI(31999), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF),
                                                                            Word(VM_OP_POPZ, VM_TYPE_INT)}}), 7},
+        {"a break word no breakpoint put there covers nothing",
+         Join({PushLocal(0), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, {Word(VM_OP_RET, VM_TYPE_VARIABLE)}}), 7},
         {"the swap form moves the top beneath the next",
          Join({PushLocal(0), PushLocal(1), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x0111)}}), 7},
     };
@@ -119,7 +121,6 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
         {{Word(VM_OP_CALLV, VM_TYPE_DOUBLE)}, -1, "DoCall :: Execution Engine type error"},
         {Join({PushLocal(3)}), -1, "local variable"},
         {{Word(VM_OP_POP, VM_TYPE_DOUBLE)}, -1, "Pop :: Execution Error - Instruction malformed"},
-        {{Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, 1, "DoBreak: not available in this build"},
         {Join({PushI(-1), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be +'ve"},
         // Taking more than the run pushed stops it before anything past its entries is used.
         {{Word(VM_OP_POPZ, VM_TYPE_VARIABLE)}, -1, "Stack underflow in gml_Script_test"},
