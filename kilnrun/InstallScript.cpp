@@ -3,11 +3,14 @@
 // calls of variables found in a scope, and the values of the data structures as roots. Also
 // the object model's conversions where the core converts objects, the function objects of
 // scripts and built-ins, the accessors of instances' built-in variables and the resource
-// object; the object model's start-up.
+// object; the object model's start-up; the bytecode interpreter.
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "audio/SoundList.h"
 #include "core/Builtins.h"
+#include "core/Code.h"
 #include "core/DynValue.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
@@ -15,20 +18,27 @@
 #include "core/Variables.h"
 #include "game/DataFile.h"
 #include "game/DataFileStrings.h"
+#include "game/ErrorReport.h"
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/Scripts.h"
+#include "game/Startup.h"
+#include "game/SubsystemHooks.h"
 #include "game/TimeLine.h"
 #include "graphics/Font.h"
 #include "graphics/Shader.h"
 #include "kilnrun/KilnRun.h"
+#include "platform/dialogs/Dialogs.h"
 #include "script/Accessors.h"
 #include "script/Conversions.h"
 #include "script/FunctionCalls.h"
+#include "script/Interpreter.h"
 #include "script/ObjectCreation.h"
 #include "script/ObjectModelInit.h"
 #include "script/PropertyAccess.h"
 #include "script/StringConstants.h"
+#include "script/VMFrame.h"
+#include "script/Verifier.h"
 #include "sprites/Background.h"
 #include "sprites/Path.h"
 #include "sprites/Sprite.h"
@@ -71,10 +81,52 @@ const JSResourceKind kResourceKinds[] = {
     {Shader_Count, [](int32_t i) { return Shader_Exists(i); }, ShaderName},
 };
 
+// Events, scripts and other code entries that hold bytecode run in the interpreter; a script
+// passes its arguments.
+bool RunBytecode(CInstance* self, CInstance* other, CCode* code, DynValue* result, int, int32_t argc,
+                 DynValue* args) {
+    VM_ExecScript(code, self, other, result, nullptr, argc, args, 0, nullptr);
+    return true;
+}
+
+// A code record's bytecode against the tables the loaded game has.
+bool VerifyBytecode(const uint8_t* code, uint32_t length, char* error, size_t size) {
+    VMVerifyTables tables;
+    tables.stringCount = g_GameData.stringCount;
+    tables.functionCount = Function_Count();
+    tables.scriptCount = Script_Number();
+    tables.builtinVariableCount = Variable_BuiltIn_Count();
+    std::string text;
+    if (length > 0x7FFFFFFF || VM_VerifyBytecode(code, static_cast<int32_t>(length), tables, &text)) return true;
+    std::snprintf(error, size, "%s", text.c_str());
+    return false;
+}
+
+// The error report names the code the innermost run is executing.
+bool InterpreterFrame(ErrorInterpreterFrame* out) {
+    const VMFrame* frame = g_pVMCurrentFrame;
+    if (!frame) return false;
+    out->codeName = frame->name;
+    out->hasDebugInfo = frame->lineTable != nullptr;
+    return true;
+}
+
 }  // namespace
 
 void KilnRun_InstallScript() {
+    g_BytecodeRunner = RunBytecode;
+    g_GameDataHooks.verifyBytecode = VerifyBytecode;
+    g_VMHooks.processMessages = [] { return Hooks_Input().ProcessMessages(); };
+    g_VMHooks.stringText = DataFile_String;
+    g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
+        Dialogs_Get()->ShowMessage(caption, codeName);
+    };
+    g_StartupHooks.startInterpreter = VM_Init;
+    g_StartupHooks.stopInterpreter = VM_Term;
+    g_ErrorReportHooks.getInterpreterFrame = InterpreterFrame;
     g_ObjectBaseHooks.getProperty = JS_GetProperty;
+    g_ScopeChainHooks.count = VM_ScopeChainCount;
+    g_ScopeChainHooks.scope = VM_ScopeChainScope;
     g_ScopeChainHooks.callGetter = JS_AccessorGetHolder;
     g_ScopeChainHooks.callSetter = JS_AccessorSetHolder;
     g_ObjectGCRoots.dataStructureValues = DS_ForEachValue;

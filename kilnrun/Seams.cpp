@@ -6,6 +6,7 @@
 
 #include "audio/OggAudio.h"
 #include "core/Builtins.h"
+#include "core/Code.h"
 #include "core/Constants.h"
 #include "core/DebuggerLink.h"
 #include "core/Instance.h"
@@ -17,6 +18,7 @@
 #include "game/BuiltinVariables.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
+#include "game/ErrorReport.h"
 #include "game/GlobalVariables.h"
 #include "game/Input.h"
 #include "game/Scripts.h"
@@ -34,6 +36,7 @@
 #include "sprites/SpriteAdd.h"
 #include "script/FunctionCalls.h"
 #include "script/StringConstants.h"
+#include "script/Interpreter.h"
 #include "storage/Buffer.h"
 #include "storage/FileFunctions.h"
 
@@ -49,6 +52,9 @@ using TableOf = std::remove_cvref_t<Table>;
 // do-nothing one.
 #define KW_SEAM_INTERFACE(getter, Interface) \
     SeamEntry { #getter, [] { return typeid(getter) != typeid(Interface); } }
+// A plain global is installed when it differs from its default.
+#define KW_SEAM_GLOBAL(global, initial) \
+    SeamEntry { #global, [] { return global != decltype(global)(initial); } }
 
 const SeamEntry kSeams[] = {
     // Graphics (InstallGraphics.cpp).
@@ -200,6 +206,8 @@ const SeamEntry kSeams[] = {
     KW_SEAM_INTERFACE(Hooks_Particles(), IParticleHooks),
     // Script objects (InstallScript.cpp).
     KW_SEAM(g_ObjectBaseHooks, getProperty),
+    KW_SEAM(g_ScopeChainHooks, count),
+    KW_SEAM(g_ScopeChainHooks, scope),
     KW_SEAM(g_ScopeChainHooks, callGetter),
     KW_SEAM(g_ScopeChainHooks, callSetter),
     KW_SEAM(g_ObjectGCRoots, dataStructureValues),
@@ -212,6 +220,14 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_GameDataHooks, buildResourceObject),
     KW_SEAM(g_StringConstantHooks, dataFileString),
     KW_SEAM(g_GameDataHooks, initObjectModel),
+    KW_SEAM_GLOBAL(g_BytecodeRunner, Unbuilt<"g_BytecodeRunner">{}),
+    KW_SEAM(g_GameDataHooks, verifyBytecode),
+    KW_SEAM(g_VMHooks, processMessages),
+    KW_SEAM(g_VMHooks, stringText),
+    KW_SEAM(g_VMHooks, showStackOverflow),
+    KW_SEAM(g_StartupHooks, startInterpreter),
+    KW_SEAM(g_StartupHooks, stopInterpreter),
+    KW_SEAM(g_ErrorReportHooks, getInterpreterFrame),
     // The sound systems (InstallAudio.cpp).
     KW_SEAM_INTERFACE(Hooks_Audio(), IAudioHooks),
     KW_SEAM(g_ConstantHooks, findResource[CONSTANT_RESOURCE_SOUND]),

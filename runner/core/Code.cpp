@@ -112,7 +112,8 @@ void Code_FreeAll() {
     g_CodeCapacity = 0;
 }
 
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra) {
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra, int32_t argc,
+                  DynValue* args) {
     if (!g_CodeExecutionEnabled || !code) return true;
     g_DebuggerErrorOccurred = false;
     switch (code->m_Kind) {
@@ -129,7 +130,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* resu
         } else if (code->m_pBytecode && code->m_pBytecode->m_Length > 0 && g_BytecodeRunner) {
             const bool profile = g_CodeProfilerHooks.push && g_CodeProfilerHooks.pop;
             if (profile) g_CodeProfilerHooks.push(code->m_Index);
-            g_BytecodeRunner(self, other, code, result, extra);
+            g_BytecodeRunner(self, other, code, result, extra, argc, args);
             if (profile) g_CodeProfilerHooks.pop();
         }
         break;
@@ -146,6 +147,7 @@ bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, DynVal
     return Code_Execute(self, other, code, result, extra);
 }
 
-bool Code_ExecuteValueOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra) {
-    return Code_Execute(self, other, code, result, extra);
+bool Code_ExecuteValueOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra,
+                               int32_t argc, DynValue* args) {
+    return Code_Execute(self, other, code, result, extra, argc, args);
 }

@@ -87,8 +87,10 @@ int32_t Code_ListCount();
 // Set by -oldexec: code entries then run nothing.
 extern bool g_CodeExecutionEnabled;
 // The interpreter's entry (installed by the bytecode interpreter); until it is built, running
-// an entry that holds bytecode raises the error naming it.
-using BytecodeRunner = bool (*)(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra);
+// an entry that holds bytecode raises the error naming it. A script's arguments come with the
+// run (the run copies them; the caller keeps its values).
+using BytecodeRunner = bool (*)(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra,
+                                int32_t argc, DynValue* args);
 extern BytecodeRunner g_BytecodeRunner;
 // The profiler's bracket around a bytecode run; null while the profiler is off.
 struct CodeProfilerHooks {
@@ -97,9 +99,12 @@ struct CodeProfilerHooks {
 };
 extern CodeProfilerHooks g_CodeProfilerHooks;
 
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra);
+// Runs an entry; a script passes its arguments (argc values at args) to a bytecode run.
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra, int32_t argc = 0,
+                  DynValue* args = nullptr);
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra);
-bool Code_ExecuteValueOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra);
+bool Code_ExecuteValueOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra,
+                               int32_t argc = 0, DynValue* args = nullptr);
 
 // Binds the compiled link's references after the data file is loaded: each variable reference
 // gets VariableName_FindOrAdd of its name, each function reference Code_Function_Find of its

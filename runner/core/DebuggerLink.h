@@ -3,6 +3,9 @@
 // connected, which is what the null entries answer.
 #pragma once
 
+#include <cstdint>
+#include "core/Unbuilt.h"
+
 class IBuffer;
 
 extern bool g_DebuggerEvaluating;       // set while the debugger evaluates an expression
@@ -16,6 +19,12 @@ struct DebuggerLinkHooks {
     // started (nothing when it runs already) and stopped (waiting for it to end).
     void (*startThread)() = nullptr;
     void (*stopThread)() = nullptr;
+    // The text of an entry of the string table that came with the debugger's code (its
+    // expressions push these); null when the index has none.
+    const char* (*stringText)(int32_t index) = Unbuilt<"g_DebuggerHooks.stringText">{};
+    // Holds the game at a breakpoint or step until the debugger resumes it (only called
+    // while a debugger is connected).
+    void (*pauseLoop)() = Unbuilt<"g_DebuggerHooks.pauseLoop">{};
 };
 extern DebuggerLinkHooks g_DebuggerHooks;
 

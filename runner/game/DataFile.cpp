@@ -255,6 +255,7 @@ bool GameData_ProcessChunks(uint8_t* data, uint64_t size) {
         &context);
     if (!ok || g_LoadErrorPending) return false;
     if (!Chunk_AfterWalk(view)) return false;
+    if (!CodeChunk_Verify()) return false;
 
     if (g_GameHeader.ObjectModel() && g_GameDataHooks.buildResourceObject) g_GameDataHooks.buildResourceObject();
     if (g_CodeIsCompiled) Code_BindReferences();
@@ -325,4 +326,13 @@ void DataFile_Free() {
     g_CodeSourceHooks = CodeSourceHooks{};
     DataFile_SetData(nullptr, 0);
     DataFile_ClearError();
+}
+
+const char* DataFile_String(int32_t index) {
+    if (index < 0 || index >= g_GameData.stringCount) return nullptr;
+    const DataFileView& view = g_GameData.view;
+    const uint64_t at = g_GameData.stringList + 4ull * static_cast<uint32_t>(index);
+    if (!view.Has(at, 4)) return nullptr;
+    // A list entry points at the text's length word.
+    return view.Text(view.U32(at) + 4);
 }

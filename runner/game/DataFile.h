@@ -40,10 +40,17 @@ struct GameDataHooks {
     // Shows a finished error text (the error form); without it the text goes through the
     // run-time error report.
     void (*showError)(const char* text, bool fatal) = nullptr;
+    // Checks a code record's bytecode once its references are patched: true when sound, else
+    // false with what is wrong in error. Without an interpreter no bytecode runs, and nothing is
+    // checked.
+    bool (*verifyBytecode)(const uint8_t* code, uint32_t length, char* error, size_t size) = nullptr;
     // Builds the script-object model (header flag 0x8000).
     void (*initObjectModel)() = Unbuilt<"g_GameDataHooks.initObjectModel">{};
 };
 extern GameDataHooks g_GameDataHooks;
+
+// The text of an entry of the string table; null when the index has none.
+const char* DataFile_String(int32_t index);
 
 // Shows a load or preparation error through the installed display.
 void DataFile_ShowError(const char* text, bool fatal);
@@ -98,6 +105,9 @@ bool VARI_Load(const DataChunk& chunk);
 bool VARI_LoadOld(const DataChunk& chunk);
 bool FUNC_Load(const DataChunk& chunk);
 bool FUNC_LoadOld(const DataChunk& chunk);
+// After the chunk walk (every reference patched): each code record's bytecode through the
+// installed check; false with a load error naming the entry that fails.
+bool CodeChunk_Verify();
 // Instruction walking; both answer false when an instruction's operand runs past the end.
 int32_t VM_TypeSize(uint8_t type);
 bool Bytecode_RenumberOpcodes(uint8_t* code, uint32_t length);

@@ -9,6 +9,7 @@
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
+#include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
@@ -158,6 +159,7 @@ int32_t VM_TypeSize(uint8_t type) {
     case 4:
     case 5:
     case 6:
+    case 7:  // a debugger string's index, as the interpreter reads it
         return 4;
     default:
         return 0;
@@ -237,11 +239,12 @@ bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-bool CodeChunk_Load(const DataChunk& chunk) {
-    // Checked again: the header pass's variable patching writes inside this chunk, so the
-    // records the header pass checked may have changed since.
-    if (!CodeChunk_Check(View(), chunk)) return false;
-    if (g_GameData.newFormat) return true;
+namespace {
+
+// Hands each code record's bytecode to the visitor (index, record, bytes, length); false at
+// the first record the visitor refuses or whose bytecode lies outside the file.
+template <typename Visit>
+bool EachRecordBytecode(Visit visit) {
     const DataFileView& view = View();
     for (int32_t i = 0; i < g_GameData.codeCount; ++i) {
         const uint32_t record = CodeRecord(i);
@@ -249,10 +252,22 @@ bool CodeChunk_Load(const DataChunk& chunk) {
         uint32_t length;
         if (!CodeRecordBytecode(record, &start, &length))
             return DataFile_Fail("the bytecode of code record %d lies outside the file", i);
-        if (!Bytecode_RenumberOpcodes(view.base + start, length))
-            return DataFile_Fail("the bytecode of code record %d ends inside an instruction", i);
+        if (!visit(i, record, view.base + start, length)) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool CodeChunk_Load(const DataChunk& chunk) {
+    // Checked again: the header pass's variable patching writes inside this chunk, so the
+    // records the header pass checked may have changed since.
+    if (!CodeChunk_Check(View(), chunk)) return false;
+    if (g_GameData.newFormat) return true;
+    return EachRecordBytecode([](int32_t i, uint32_t, uint8_t* code, uint32_t length) {
+        return Bytecode_RenumberOpcodes(code, length) ||
+               DataFile_Fail("the bytecode of code record %d ends inside an instruction", i);
+    });
 }
 
 // --- VARI ----------------------------------------------------------------------------------------
@@ -272,6 +287,7 @@ bool VARI_Load(const DataChunk& chunk) {
     Code_Variable_Init(static_cast<int32_t>(globals), static_cast<int32_t>(instances));
     g_GameData.loadedGlobalCount = static_cast<int32_t>(globals);
     g_GameData.loadedInstanceCount = static_cast<int32_t>(instances);
+    g_JSLocalVariableCount = static_cast<int32_t>(locals);
     g_pMainConsole->Output("got %d global variables\n", static_cast<int>(globals));
     g_pMainConsole->Output("got %d instance variables\n", static_cast<int>(instances));
     g_pMainConsole->Output("got %d local variables\n", static_cast<int>(locals));
@@ -402,4 +418,14 @@ bool FUNC_LoadOld(const DataChunk& chunk) {
         if (!ResolveFunctionRecord(chunk.offset + static_cast<uint64_t>(r) * FUNC_RECORD_SIZE, r)) return false;
     }
     return true;
+}
+
+bool CodeChunk_Verify() {
+    if (!g_GameDataHooks.verifyBytecode || !g_GameData.codePresent) return true;
+    return EachRecordBytecode([](int32_t, uint32_t record, uint8_t* code, uint32_t length) {
+        char error[256] = "";
+        if (length == 0 || g_GameDataHooks.verifyBytecode(code, length, error, sizeof error)) return true;
+        const char* name = View().Text(View().U32(record));
+        return DataFile_Fail("the bytecode of %s is not sound: %s", name ? name : "<unnamed>", error);
+    });
 }

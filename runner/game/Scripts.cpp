@@ -13,8 +13,6 @@
 #include "game/DataFile.h"
 #include "game/GameHeader.h"
 
-DynValue* g_pScriptArguments = nullptr;
-int32_t g_ScriptArgumentCount = 0;
 char g_PendingCodeError[1024];
 ScriptObjectHooks g_ScriptObjectHooks;
 
@@ -194,7 +192,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
 
     bool answer = true;
     if (code) {
-        answer = Code_ExecuteValueOrReport(self, other, code, result, self != nullptr);
+        answer = Code_ExecuteValueOrReport(self, other, code, result, self != nullptr, argc, values);
         if (!answer) {
             char previous[sizeof(g_PendingCodeError)];
             std::memcpy(previous, g_PendingCodeError, sizeof(previous));

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/DynValue.h"
+#include "core/ScriptArguments.h"
 #include "game/DataFileView.h"
 #include "core/Unbuilt.h"
 
@@ -47,9 +48,6 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
 void Script_FreeAll();
 void Script_Finalise();
 
-// The arguments of the running script (read by the argument built-in variables).
-extern DynValue* g_pScriptArguments;
-extern int32_t g_ScriptArgumentCount;
 
 // The text a failing code run leaves for the caller's report.
 extern char g_PendingCodeError[1024];

@@ -346,6 +346,7 @@ void InitRunner() {
     if (!g_RunHeadless) Hooks_Particles().CreateTextures();
     g_pMainConsole->Output("Debug Init Remote Interface\n");
     g_pMainConsole->Output("VM Init\n");
+    if (g_StartupHooks.startInterpreter) g_StartupHooks.startInterpreter();
     g_pMainConsole->Output("Create Score Form\n");
     g_pMainConsole->Output("Create Load Form\n");
     g_pMainConsole->Output("Create Error Form\n");
@@ -386,6 +387,7 @@ void ShutdownRunner() {
     g_Startup.graphicsStarted = false;
     if (g_Startup.windowCreated) Window_Destroy();
     g_Startup.windowCreated = false;
+    if (g_StartupHooks.stopInterpreter) g_StartupHooks.stopInterpreter();
 }
 
 namespace {

@@ -27,6 +27,9 @@ struct StartupHooks {
     // Registers the built-in family named by its label ("Graphic..", "Sprite.." ...), after the
     // names the spine registers itself under that label (the vertex buffers follow the buffers).
     void (*registerFamily)(const char* label) = nullptr;
+    // "VM Init": the bytecode interpreter's state; and its end, last in the shutdown.
+    void (*startInterpreter)() = nullptr;
+    void (*stopInterpreter)() = nullptr;
 };
 extern StartupHooks g_StartupHooks;
 

@@ -77,7 +77,8 @@ void JS_ThrowDispatch() {
         g_JSException.pendingFlag = true;
         if (TryHandlerRecord* record = VM_TryRecords(frame)) {
             const int32_t target = record->catchTarget != -1 ? record->catchTarget : record->finallyTarget;
-            if (target != -1) {
+            // A target off an instruction's start is no handler.
+            if (target != -1 && VM_IsInstructionStart(frame, target)) {
                 VM_SetResumePosition(frame, target);
                 g_JSException.handlerFrame = frame;
                 return;

@@ -19,8 +19,6 @@
 #include "script/PropertyAccess.h"
 #include "script/WellKnownObjects.h"
 
-int32_t g_JSLocalVariableCount = 0;
-
 JSScriptTableHooks g_JSScriptTableHooks;
 
 namespace {

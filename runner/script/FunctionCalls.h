@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"
+#include "core/ScriptArguments.h"
 #include "core/Unbuilt.h"
 #include "script/ScriptObject.h"
 
@@ -72,6 +73,3 @@ void JS_FunctionToString(DynValue* result, ZUObjectBase* self, ZUObjectBase* oth
 // apply refuses array-likes longer than this with a RangeError.
 constexpr uint32_t JS_APPLY_MAX_ARGUMENTS = 1u << 20;
 
-// The largest local-variable count the data file's variable chunk declares: the slot count of
-// a call environment. The data-file loader sets it.
-extern int32_t g_JSLocalVariableCount;

@@ -1,6 +1,8 @@
 // Interpreter runs: the frame chain, the value stack of each run and the dispatch loop.
 #include "script/Interpreter.h"
 
+#include <pthread.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "core/ObjectBase.h"
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
+#include "core/ScriptArguments.h"
+#include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
@@ -17,6 +21,7 @@
 
 VMFrame* g_pVMCurrentFrame = nullptr;
 ZUObjectBase* g_ScopeChainHead = nullptr;
+VMHooks g_VMHooks;
 
 namespace {
 
@@ -30,6 +35,22 @@ int32_t InitialStackSize(int32_t argc) {
 }
 
 uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
+
+// The bytes left on this thread's native stack below the caller's frame.
+size_t NativeStackLeft() {
+    thread_local uintptr_t lowest = 0;
+    if (lowest == 0) {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void* start = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &start, &size) == 0) lowest = reinterpret_cast<uintptr_t>(start);
+            pthread_attr_destroy(&attributes);
+        }
+    }
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here > lowest ? here - lowest : 0;
+}
 
 void ReleaseLocals(VMFrame* frame) {
     if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
@@ -51,9 +72,11 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
             frame->sp = sp;
             if (g_JSException.pendingFlag) {
                 if (g_JSException.handlerFrame != frame) break;
+                // The handler gets its own copy: a finally block that rethrows throws the value again.
                 sp = StackEnd(frame) - g_JSException.handlerStackPosition - 16;
-                std::memcpy(sp, &g_JSException.pending, sizeof(DynValue));
-                DynValue_SetUndefinedRaw(&g_JSException.pending);
+                DynValue thrown = DynValue_Undefined();
+                DynValue_Assign(&thrown, &g_JSException.pending);
+                std::memcpy(sp, &thrown, sizeof(DynValue));
                 g_JSException.pendingFlag = false;
                 g_JSException.handlerFrame = nullptr;
                 frame->sp = sp;
@@ -66,8 +89,9 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
         }
         break;
     }
-    // An entry left above the bottom record is the run's result.
-    if (result && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
+    // An entry left above the bottom record is the run's result (none when an exception leaves
+    // the run).
+    if (result && !g_JSException.pendingFlag && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
         DynValue_Free(result);
         std::memcpy(result, sp, sizeof(DynValue));
     }
@@ -78,6 +102,12 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject) {
     if (!code || !code->m_pBytecode) return;
+    // Runs nested through built-ins recurse natively; at the limit this run ends before it
+    // starts and its caller goes on with the result unchanged.
+    if (NativeStackLeft() < VM_NATIVE_STACK_RESERVE) {
+        g_VMHooks.showStackOverflow("Stack overflow...", code->m_pName ? code->m_pName : "");
+        return;
+    }
     if (argc < 0 || !args) argc = 0;
     VMBuffer* buffer = code->m_pBytecode;
     VMFrame frame{};
@@ -94,11 +124,21 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     frame.sourceText = code->m_pSourceText;
     frame.pc = 0;
 
+    // The run holds its own references to the arguments: the script may overwrite them, and
+    // the caller frees its values afterwards.
     uint8_t* arguments = StackEnd(&frame) - 16 - static_cast<int64_t>(argc) * 16;
-    if (argc > 0) std::memcpy(arguments, args, static_cast<size_t>(argc) * sizeof(DynValue));
+    for (int32_t i = 0; i < argc; ++i) {
+        DynValue copy = DynValue_Undefined();
+        DynValue_Assign(&copy, &args[i]);
+        std::memcpy(arguments + static_cast<ptrdiff_t>(i) * 16, &copy, sizeof copy);
+    }
     auto* bottom = reinterpret_cast<CallRecord*>(arguments - sizeof(CallRecord));
     bottom->stackTop = -1;
     frame.callRecord = bottom;
+    DynValue* const callerArguments = g_pScriptArguments;
+    const int32_t callerArgumentCount = g_ScriptArgumentCount;
+    g_pScriptArguments = reinterpret_cast<DynValue*>(arguments);
+    g_ScriptArgumentCount = argc;
 
     VMFrame* previous = g_pVMCurrentFrame;
     if (previous) previous->next = &frame;
@@ -123,12 +163,26 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     }
 
     ExecLoop(&frame, result);
+    // Try records the run's own level left behind.
+    while (TryHandlerRecord* record = frame.callRecord->tryRecord) {
+        frame.callRecord->tryRecord = record->next;
+        delete record;
+    }
 
     // The link the run gave self goes with the chain.
     if ((flags & 1) && self) self->m_pLink = nullptr;
     g_ScopeChainHead = scopeHead;
     if (previous) previous->next = nullptr;
     g_pVMCurrentFrame = previous;
+    // The arguments may have moved with the stack.
+    uint8_t* ownArguments = StackEnd(&frame) - 16 - static_cast<int64_t>(argc) * 16;
+    for (int32_t i = 0; i < argc; ++i) {
+        DynValue value;
+        std::memcpy(&value, ownArguments + static_cast<ptrdiff_t>(i) * 16, sizeof value);
+        DynValue_Free(&value);
+    }
+    g_pScriptArguments = callerArguments;
+    g_ScriptArgumentCount = callerArgumentCount;
     CodeMain_Free(frame.stack);
     ReleaseLocals(&frame);
 }
@@ -141,6 +195,9 @@ uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame) {
     std::memcpy(block + VM_STACK_STEP, frame->stack, static_cast<size_t>(frame->stackSize));
     const ptrdiff_t move = (block + VM_STACK_STEP) - frame->stack;
     frame->callRecord = reinterpret_cast<CallRecord*>(reinterpret_cast<uint8_t*>(frame->callRecord) + move);
+    auto* argumentsAt = reinterpret_cast<uint8_t*>(g_pScriptArguments);
+    if (argumentsAt >= frame->stack && argumentsAt <= frame->stack + frame->stackSize)
+        g_pScriptArguments = reinterpret_cast<DynValue*>(argumentsAt + move);
     CodeMain_Free(frame->stack);
     frame->stack = block;
     frame->stackSize = size;
@@ -193,9 +250,32 @@ int32_t VM_StackPosition(VMFrame* frame) { return static_cast<int32_t>(StackEnd(
 
 void VM_SetResumePosition(VMFrame* frame, int32_t codePosition) { frame->pc = codePosition; }
 
+bool VM_IsInstructionStart(VMFrame* frame, int32_t codePosition) {
+    if (codePosition < 0 || codePosition >= frame->codeLength) return false;
+    int32_t pc = 0;
+    while (pc < codePosition) pc += VM_InstructionSize(VM_ReadWord(frame->bytecode, pc));
+    return pc == codePosition;
+}
+
 ZUObjectBase* VM_KeepCurrentLocals() {
     VMFrame* frame = g_pVMCurrentFrame;
     if (!frame) return nullptr;
     ++frame->localsKept;
     return frame->locals;
+}
+
+void VM_Init() { VM_ClearAllBreakpoints(); }
+
+void VM_Term() { VM_ClearAllBreakpoints(); }
+
+int32_t VM_ScopeChainCount() {
+    int32_t count = 0;
+    for (ZUObjectBase* o = g_ScopeChainHead; o; o = static_cast<ZUObjectBase*>(o->m_pLink)) ++count;
+    return count;
+}
+
+ZUObjectBase* VM_ScopeChainScope(int32_t depth) {
+    ZUObjectBase* o = g_ScopeChainHead;
+    for (int32_t d = 0; o && d < depth; ++d) o = static_cast<ZUObjectBase*>(o->m_pLink);
+    return depth >= 0 ? o : nullptr;
 }

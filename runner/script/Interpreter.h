@@ -1,8 +1,10 @@
 // The bytecode interpreter as the object model calls it: runs, and the frames that exceptions
 // and script functions look at.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "core/DynValue.h"
+#include "core/Unbuilt.h"
 
 class CCode;
 struct ZUObjectBase;
@@ -20,6 +22,9 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
 extern VMFrame* g_pVMCurrentFrame;
 // The scope chain: objects linked through their link words, searched by scope -11.
 extern ZUObjectBase* g_ScopeChainHead;
+// The number of objects on the chain, and the one at a depth (0 the head; null past the end).
+int32_t VM_ScopeChainCount();
+ZUObjectBase* VM_ScopeChainScope(int32_t depth);
 VMFrame* VM_CallerFrame(VMFrame* frame);
 // The number of script call levels the frame has entered (0 at its own level).
 int32_t VM_CallDepth(VMFrame* frame);
@@ -31,6 +36,34 @@ int32_t VM_ReturnFromCall(VMFrame* frame);
 // The frame's value-stack position and resume position.
 int32_t VM_StackPosition(VMFrame* frame);
 void VM_SetResumePosition(VMFrame* frame, int32_t codePosition);
+// True when an instruction of the frame's current code starts at the position.
+bool VM_IsInstructionStart(VMFrame* frame, int32_t codePosition);
 // The locals object of the running frame, which the frame then keeps when it returns (a
 // function made in it captures it); null outside the interpreter.
 ZUObjectBase* VM_KeepCurrentLocals();
+
+// What bytecode needs of the game around it. The start-up installs them; until then each raises
+// the run-time error naming itself.
+struct VMHooks {
+    // Empties the window's message queue (every 4096th branch of the process).
+    bool (*processMessages)() = Unbuilt<"g_VMHooks.processMessages">{};
+    // The text of an entry of the data file's string table; null when the index has none.
+    const char* (*stringText)(int32_t index) = Unbuilt<"g_VMHooks.stringText">{};
+    // The box with no owner, the caption and the code's name, shown when runs nested inside
+    // one another (through built-ins that run code) exhaust the native stack.
+    void (*showStackOverflow)(const char* caption, const char* codeName) =
+        Unbuilt<"g_VMHooks.showStackOverflow">{};
+};
+
+// The native stack a run leaves to the routines it calls: a run that would start with less
+// left does not start; the stack-overflow box is shown instead.
+constexpr size_t VM_NATIVE_STACK_RESERVE = 256 * 1024;
+extern VMHooks g_VMHooks;
+
+// Branches executed by the process (every 4096th pumps the window messages).
+extern uint32_t g_VMBranchCount;
+
+// The interpreter's state made at start-up and freed at shutdown: the breakpoint table is
+// cleared and the instruction counter reset.
+void VM_Init();
+void VM_Term();

@@ -4,13 +4,17 @@
 // run-time error naming them and end the run.
 #include <cstring>
 
+#include "core/DebuggerLink.h"
 #include "core/ObjectBase.h"
+#include "core/Profiler.h"
 #include "core/RuntimeError.h"
 #include "core/Unbuilt.h"
 #include "core/Variables.h"
+#include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
+#include "script/Interpreter.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/WellKnownObjects.h"
@@ -59,10 +63,19 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame
     case VM_TYPE_VARIABLE:
         return VM_GrowStack(VM_PushVariable(word, sp, operand, frame), frame);
     case VM_TYPE_STRING:
-    case VM_TYPE_DEBUG_STRING:
-        return NotBuilt<"push of a string">(word, sp, operand, frame);
+    case VM_TYPE_DEBUG_STRING: {
+        // A new text record with a copy of the table's entry; an index without one pushes null.
+        const auto index = static_cast<int32_t>(VM_ReadWord(operand, 0));
+        const char* text = VM_FirstType(word) == VM_TYPE_STRING ? g_VMHooks.stringText(index)
+                                                                : g_DebuggerHooks.stringText(index);
+        sp = PushBytes<uint32_t>(sp, text ? VM_StringHandleOf(SharedText_New(text)) : 0u);
+        break;
+    }
     case VM_TYPE_FLOAT:
-        return NotBuilt<"push of a float">(word, sp, operand, frame);
+        // The 4 bytes of the float as they stand.
+        sp -= 4;
+        std::memcpy(sp, operand, 4);
+        break;
     default:
         break;
     }
@@ -141,11 +154,6 @@ void CopyEntry(uint8_t* dest, const uint8_t* source, uint8_t type) {
     }
 }
 
-// True when the span of bytes from sp lies on the current level's part of the stack.
-bool StackHolds(VMFrame* frame, const uint8_t* sp, ptrdiff_t bytes) {
-    return bytes <= reinterpret_cast<const uint8_t*>(frame->callRecord) - sp;
-}
-
 // Grows the stack until bytes more fit below sp with the margin to spare; answers the moved sp.
 uint8_t* MakeRoom(uint8_t* sp, ptrdiff_t bytes, VMFrame* frame) {
     while ((sp - frame->stack) - bytes < VM_STACK_MARGIN) {
@@ -168,7 +176,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         // The top e entries move beneath the next g entries.
         const size_t e = ((word >> 4) & 0x0F) * 16u;
         const size_t g = (word & 0x0F) * 16u;
-        if (!StackHolds(frame, sp, static_cast<ptrdiff_t>(e + g))) return VM_StackUnderflow(sp, frame);
+        if (!VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(e + g))) return VM_StackUnderflow(sp, frame);
         uint8_t saved[15 * 16];
         std::memcpy(saved, sp, e);
         std::memmove(sp, sp + e, g);
@@ -179,7 +187,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const int32_t n = static_cast<int32_t>(word & 0x7FFF);
     const bool one = (word & 0x8000) != 0;
     const ptrdiff_t span = static_cast<ptrdiff_t>(n + 1) * size;
-    if (!StackHolds(frame, sp, span)) return VM_StackUnderflow(sp, frame);
+    if (!VM_StackHolds(frame, sp, span)) return VM_StackUnderflow(sp, frame);
     const ptrdiff_t added = one ? size : span;
     sp = MakeRoom(sp, added, frame);
     uint8_t* const source = one ? sp + span - size : sp;
@@ -188,8 +196,31 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     return sp;
 }
 
+// A breakpoint or single-step stop: the break words leave the code, a connected debugger holds
+// the game, then the instruction the break word covered runs and the break words go back.
+uint8_t* BreakStop(uint8_t* sp, VMFrame* frame) {
+    Profiler_SetPaused(true);
+    frame->pc -= 4;
+    VM_RemoveBreakpoints();
+    if (Debugger_IsConnected()) g_DebuggerHooks.pauseLoop();
+    Profiler_SetPaused(false);
+    const uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
+    if (VM_Opcode(word) == VM_OP_BREAK && VM_Immediate(word) == 0) {
+        // A break word the table does not know covers nothing: the run goes on after it.
+        frame->pc += 4;
+    } else {
+        frame->currentInstruction = frame->pc;
+        frame->pc += VM_InstructionSize(word);
+        g_pVMCurrentFrame = frame;
+        sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, frame->bytecode + frame->currentInstruction + 4, frame);
+        g_pVMCurrentFrame = frame;
+    }
+    VM_InsertBreakpoints();
+    return sp;
+}
+
 // "break" -1 checks the array index on top of the stack (left there); 0 is a breakpoint or
-// single-step stop, which comes with the debugger; other codes do nothing.
+// single-step stop; other codes do nothing.
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const int32_t code = VM_Immediate(word);
     if (code == VM_BREAK_ARRAY_CHECK) {
@@ -198,7 +229,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         if (index < 0) VM_Error(frame, "Array index must be +'ve");
         else if (index >= ARRAY_ROW_STRIDE) VM_Error(frame, "Array index must be < %d", ARRAY_ROW_STRIDE);
     } else if (code == 0) {
-        return NotBuilt<"DoBreak">(word, sp, operand, frame);
+        return BreakStop(sp, frame);
     }
     return sp;
 }
@@ -233,31 +264,6 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
     }
 }
 
-// "ret": at the run's own level the returned entry becomes a 16-byte value on top, which the
-// run hands to its result, and the run ends. Returning from a call level comes with calls.
-uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
-    if (frame->callDepth > 0) return VM_NotBuilt("DoRet from a call", sp, frame);
-    frame->pc = frame->codeLength;
-    const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
-    if (type == VM_TYPE_IMMEDIATE) {
-        const DynValue undefined = DynValue_Undefined();
-        return VM_GrowStack(PushValueCopy(sp, &undefined), frame);
-    }
-    if (type == VM_TYPE_VARIABLE || type > VM_TYPE_IMMEDIATE || VM_StackEntrySize(type) == 0) return sp;
-    DynValue value;
-    VM_StackEntryToValue(&value, sp, type);
-    sp = DoPopNull(static_cast<uint32_t>(VM_OP_POPZ) << 24 | static_cast<uint32_t>(type) << 16, sp, operand, frame);
-    sp -= sizeof value;
-    std::memcpy(sp, &value, sizeof value);
-    return VM_GrowStack(sp, frame);
-}
-
-uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (frame->callDepth > 0) return VM_NotBuilt("DoExit from a call", sp, frame);
-    frame->pc = frame->codeLength;
-    return sp;
-}
-
 // Stack rearrangement (pop with first type 15): the top entry of the second type's size moves
 // d bytes up, the d bytes above it move down; then the stack pointer moves a bytes.
 uint8_t* Rearrange(uint32_t word, uint8_t* sp) {
@@ -287,10 +293,10 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
 }  // namespace
 
 const VMHandler g_VMHandlers[32] = {
-    Push, DoPushLocal, DoPushGlobal, NotBuilt<"DoPushBuiltin">, DoPushImmediate, Pop, DoDup, DoConv,
+    Push, DoPushLocal, DoPushGlobal, VM_DoPushBuiltin, DoPushImmediate, Pop, DoDup, DoConv,
     DoMul, DoDiv, DoRem, DoMod, DoAdd,
     DoSub, DoAnd, DoOr, DoXor, DoNeg,
-    DoNot, DoShl, DoShr, DoSet, NotBuilt<"DoBranch">,
-    NotBuilt<"DoBranchTrue">, NotBuilt<"DoBranchFalse">, NotBuilt<"DoCall">, DoPushEnv,
-    DoPopEnv, DoRet, DoExit, DoPopNull, DoPopNull,
+    DoNot, DoShl, DoShr, DoSet, VM_DoBranch,
+    VM_DoBranchTrue, VM_DoBranchFalse, VM_DoCall, DoPushEnv,
+    DoPopEnv, VM_DoRet, VM_DoExit, DoPopNull, DoPopNull,
 };

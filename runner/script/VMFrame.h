@@ -1,5 +1,6 @@
 // The state of one interpreter run and of the call levels on its value stack.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/DynValue.h"
@@ -25,7 +26,9 @@ struct CallRecord {
     int32_t localsKept;
     ZUObjectBase* locals;
     int32_t argumentPosition;  // distance from the block's end
-    int32_t unused[3];
+    int32_t calleeArgumentCount;  // the callee's arguments, which lie just above the record
+    bool profiled;                // the call level opened a profiler entry
+    int32_t unused;
 };
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
 
@@ -69,6 +72,27 @@ void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(pri
 constexpr int32_t VM_STACK_STEP = 16384;
 // The room kept below the stack pointer that only pushing instructions may use.
 constexpr int32_t VM_STACK_MARGIN = 1024;
+
+// True when the span of bytes from sp lies on the current level's part of the stack.
+inline bool VM_StackHolds(VMFrame* frame, const uint8_t* sp, ptrdiff_t bytes) {
+    return bytes <= reinterpret_cast<const uint8_t*>(frame->callRecord) - sp;
+}
+
+// Starts a call level for a script (a record of the script table) with n arguments at args:
+// writes the caller's call record below them and switches the frame to the script's code.
+// locals (kept by the caller) or a fresh locals object; the arguments object goes to local
+// slot 0. Answers the new stack pointer (the record).
+uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
+                       ZUObjectBase* argumentsObject);
+
+// The handlers of built-in variable reads, branches, calls and returns.
+uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 
 // "push" and "pushv" of a variable, and "pop" and "popv" into one (first type 2 or 5).
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);

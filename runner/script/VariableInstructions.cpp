@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/Unbuilt.h"
 #include "core/VariableList.h"
@@ -64,10 +65,83 @@ void WriteLocal(ZUObjectBase* locals, const Target& t, const DynValue* value) {
     }
 }
 
+CInstance* InstanceOf(void* object) { return static_cast<CInstance*>(static_cast<ZUObjectBase*>(object)); }
+
+// The environment along the locals' link words that holds the variable: a set slot (the id
+// minus the slot base, inside its slots), else an entry of its property list.
+DynValue* FindInEnvironments(ZUObjectBase* environment, int32_t id) {
+    const int32_t slot = id - kSlotBase;
+    for (; environment; environment = static_cast<ZUObjectBase*>(environment->m_pLink)) {
+        if (environment->m_pSlots && slot >= 0 && slot < environment->m_SlotCount &&
+            environment->m_pSlots[slot].Kind() != VALUE_UNSET)
+            return &environment->m_pSlots[slot];
+        if (VariableListEntry* e = environment->m_pProperties ? environment->m_pProperties->FindById(id) : nullptr)
+            if (e->value.Kind() != VALUE_UNSET) return &e->value;
+    }
+    return nullptr;
+}
+
+// Scopes at or beyond 0 name an object or instance; -3 all instances; -15 and below are
+// special targets the core resolves.
+bool IsTarget(int32_t scope) { return scope >= 0 || scope == -3 || scope <= -15; }
+
 uint8_t* ScopeNotBuilt(const char* what, int32_t scope, uint8_t* sp, VMFrame* frame) {
     char name[64];
     std::snprintf(name, sizeof name, "%s of scope %d", what, scope);
     return VM_NotBuilt(name, sp, frame);
+}
+
+// "pop" with value type 8 deletes the variable and pushes whether it went (a bool value); with
+// type 9 it declares a local of the environment (sets it undefined). Neither pops a value.
+uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const bool declare = VM_SecondType(word) == 9;
+    uint8_t* const start = sp;
+    Target t;
+    sp = PopTarget(word, sp, operand, &t);
+    if (t.scope == -9 || t.scope == -10) return ScopeNotBuilt(declare ? "declare" : "delete", t.scope, start, frame);
+    const DynValue undefined = DynValue_Undefined();
+    if (declare) {
+        if (t.scope == -12 && t.id != kSlotBase && frame->locals) WriteLocal(frame->locals, Target{-12, t.id}, &undefined);
+        return sp;
+    }
+    bool deleted = false;
+    switch (t.scope) {
+    case -7: {
+        DynValue value = JS_Unset();
+        deleted = ReadLocal(frame->locals, t, &value) && value.Kind() == VALUE_UNDEFINED;
+        DynValue_Free(&value);
+        break;
+    }
+    case -11:
+        deleted = ScopeChain_DeleteVariable(t.id, t.index);
+        break;
+    case -12: {
+        // Only a configurable slot goes; a property-list entry counts as gone when undefined.
+        const int32_t slot = t.id - kSlotBase;
+        for (auto* e = frame->locals; e; e = static_cast<ZUObjectBase*>(e->m_pLink)) {
+            if (e->m_pSlots && slot >= 0 && slot < e->m_SlotCount && e->m_pSlots[slot].Kind() != VALUE_UNSET) {
+                deleted = (e->m_pSlots[slot].flags & 2u) != 0;
+                if (deleted) {
+                    DynValue_Free(&e->m_pSlots[slot]);
+                    e->m_pSlots[slot] = undefined;
+                }
+                break;
+            }
+            if (VariableListEntry* entry = e->m_pProperties ? e->m_pProperties->FindById(t.id) : nullptr) {
+                deleted = entry->value.Kind() == VALUE_UNDEFINED;
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    DynValue result = DynValue_Real(deleted ? 1 : 0);
+    result.kind = VALUE_BOOL;
+    sp -= sizeof result;
+    std::memcpy(sp, &result, sizeof result);
+    return VM_GrowStack(sp, frame);
 }
 
 }  // namespace
@@ -87,7 +161,18 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     bool noInstance = false;
     ArrayBoundsError.failed = false;
     DynValue entry = JS_Unset();
-    switch (t.scope) {
+    int32_t scope = t.scope;
+    if (scope == -6) scope = InstanceVariable_GetFlag(t.id) == 1 ? -5 : -1;
+    if (scope == -8) {
+        if (t.id >= kSlotBase && frame->locals) found = ReadLocal(frame->locals, t, &entry);
+        scope = found ? -7 : -1;
+    }
+    switch (scope) {
+    case -1:
+    case -2:
+        if (void* target = scope == -1 ? frame->self : frame->other)
+            found = found || Variable_GetValue_Direct(InstanceOf(target), t.id, t.index, &entry);
+        break;
     case -4:
         noInstance = true;
         break;
@@ -95,17 +180,23 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
         found = Global_GetVariable(t.id, t.index, &entry);
         break;
     case -7:
-        found = ReadLocal(frame->locals, t, &entry);
+        found = found || ReadLocal(frame->locals, t, &entry);
         break;
-    case -8:
-        if (t.id >= kSlotBase && frame->locals) found = ReadLocal(frame->locals, t, &entry);
-        if (!found) return ScopeNotBuilt("push", -1, start, frame);
+    case -11:
+        found = ScopeChain_GetVariable(t.id, t.index, &entry);
+        break;
+    case -12:
+        if (const DynValue* value = FindInEnvironments(frame->locals, t.id)) DynValue_Assign(&entry, value);
+        found = true;
         break;
     case -14:
         found = true;
         break;
     default:
-        return ScopeNotBuilt("push", t.scope, start, frame);
+        if (!IsTarget(scope)) return ScopeNotBuilt("push", t.scope, start, frame);
+        found = Target_GetVariable(scope, t.id, t.index, &entry);
+        noInstance = !found && !ArrayBoundsError.failed;
+        break;
     }
     sp -= sizeof(DynValue);
     std::memcpy(sp, &entry, sizeof entry);
@@ -128,7 +219,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
 uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const bool valueFirst = VM_FirstType(word) == VM_TYPE_INT;
     const uint8_t type = VM_SecondType(word);
-    if (type == 8 || type == 9) return VM_NotBuilt(type == 8 ? "pop delete" : "pop declare", sp, frame);
+    if ((type == 8 || type == 9) && !valueFirst) return DeleteOrDeclare(word, sp, operand, frame);
     const int32_t size = VM_StackEntrySize(type);
     if (size == 0 || type == VM_TYPE_FLOAT) {
         VM_Error(frame, "Pop :: Execution Engine");
@@ -144,9 +235,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         valueAt = sp;
         sp += size;
     }
-    if (t.scope == -9 || t.scope == -10 || t.scope == -11 || t.scope == -12 || t.scope == -13 || t.scope == -1 ||
-        t.scope == -2 || t.scope == -6 || t.scope >= 0)
-        return ScopeNotBuilt("pop", t.scope, start, frame);
+    if (t.scope == -9 || t.scope == -10 || t.scope == -13) return ScopeNotBuilt("pop", t.scope, start, frame);
 
     DynValue value = JS_Unset();
     switch (type) {
@@ -194,26 +283,64 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         JS_ThrowReferenceError(message);
         return sp;
     }
-    switch (t.scope) {
+    int32_t scope = t.scope;
+    if (scope == -6) scope = InstanceVariable_GetFlag(t.id) == 1 ? -5 : -1;
+    if (scope == -8) scope = frame->locals ? -7 : -1;
+    bool stored = true;
+    ArrayBoundsError.failed = false;
+    switch (scope) {
+    case -1:
+    case -2:
+        if (void* target = scope == -1 ? frame->self : frame->other)
+            stored = Variable_SetValue_Direct(InstanceOf(target), t.id, t.index, &value);
+        break;
     case -5:
         Global_SetVariable(t.id, t.index, &value);
         break;
     case -7:
         if (frame->locals) WriteLocal(frame->locals, t, &value);
         break;
-    case -8:
-        if (frame->locals) {
-            WriteLocal(frame->locals, t, &value);
-        } else if (frame->self) {
-            DynValue_Free(&value);
-            return ScopeNotBuilt("pop", -1, start, frame);
+    case -11:
+        ScopeChain_SetVariable(t.id, t.index, &value);
+        break;
+    case -12:
+        if (DynValue* slot = FindInEnvironments(frame->locals, t.id)) {
+            DynValue_WriteElement(slot, &value, t.index);
+        } else {
+            stored = false;
         }
         break;
     default:
-        VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", t.scope,
-                 Name(frame, t));
+        if (scope >= 0 || scope <= -15) {
+            stored = Target_SetVariable(scope, t.id, t.index, &value);
+        } else {
+            VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", t.scope,
+                     Name(frame, t));
+        }
         break;
+    }
+    if (!stored && ArrayBoundsError.failed) {
+        VM_Error(frame, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                 ArrayBoundsError.row, ArrayBoundsError.column, ArrayBoundsError.rowCount, ArrayBoundsError.rowLength,
+                 t.scope, Name(frame, t), t.id, t.index);
+    } else if (!stored) {
+        VM_Error(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?", Name(frame, t));
     }
     DynValue_Free(&value);
     return sp;
+}
+
+// "push.b": a built-in variable read with no instance and no array index.
+uint8_t* VM_DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t id = VariableRef{VM_ReadWord(operand, 0)}.Id();
+    DynValue entry = DynValue_Real(0.0);
+    const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(id);
+    if (!variable || !variable->getter) {
+        VM_Error(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", id, Variable_BuiltIn_Count());
+    } else {
+        variable->getter(nullptr, ARRAY_INDEX_NONE, &entry);
+    }
+    sp -= sizeof entry;
+    std::memcpy(sp, &entry, sizeof entry);
+    return VM_GrowStack(sp, frame);
 }

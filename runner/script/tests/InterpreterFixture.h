@@ -91,3 +91,14 @@ protected:
     std::vector<uint32_t> m_Words;
     ZUObjectBase* m_Locals = nullptr;
 };
+
+constexpr uint32_t kNoIndex = 1u << 31;
+constexpr uint32_t kScopeInWord = 1u << 29;
+
+// push/pop of a variable: scope in the immediate, the reference's bits and slot.
+inline std::vector<uint32_t> VarOp(uint8_t opcode, uint8_t first, uint8_t second, int16_t scope, uint32_t bits, int32_t slot) {
+    return {Word(opcode, first, second, static_cast<uint16_t>(scope)) | VM_EXTRA_OPERAND_BIT,
+            bits | static_cast<uint32_t>(100000 + slot)};
+}
+
+

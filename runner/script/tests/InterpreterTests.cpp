@@ -1,5 +1,14 @@
 // Interpreter runs over code blocks assembled by hand: the stack instructions, the result of a
 // run, growth of the value stack, the frame chain and the errors of unbuilt instructions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/Variables.h"
+#include "core/tests/support/TestExit.h"
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
@@ -41,6 +50,8 @@ TEST_F(InterpreterTest, StackInstructionsLeaveTheExpectedResult) {
         {"exit ends the run", Join({PushLocal(0), {Word(VM_OP_EXIT, 0)}, PushLocal(1)}), 7},
         {"break -1 leaves a good index", Join({PushLocal(0), PushI(31999), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF),
                                                                            Word(VM_OP_POPZ, VM_TYPE_INT)}}), 7},
+        {"a break word no breakpoint put there covers nothing",
+         Join({PushLocal(0), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, {Word(VM_OP_RET, VM_TYPE_VARIABLE)}}), 7},
         {"the swap form moves the top beneath the next",
          Join({PushLocal(0), PushLocal(1), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x0111)}}), 7},
     };
@@ -106,10 +117,10 @@ TEST_F(InterpreterTest, ARunMakesAndReleasesItsOwnLocals) {
 TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
     const ErrorCase cases[] = {
         {{Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_INT)}, -1, "Stack underflow in gml_Script_test"},
-        {{Word(VM_OP_B, 0)}, 1, "DoBranch: not available in this build"},
+        {{Word(VM_OP_B, 0, 0, 0x100)}, -1, "Branch outside the code in gml_Script_test"},
+        {{Word(VM_OP_CALLV, VM_TYPE_DOUBLE)}, -1, "DoCall :: Execution Engine type error"},
         {Join({PushLocal(3)}), -1, "local variable"},
         {{Word(VM_OP_POP, VM_TYPE_DOUBLE)}, -1, "Pop :: Execution Error - Instruction malformed"},
-        {{Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE)}, 1, "DoBreak: not available in this build"},
         {Join({PushI(-1), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be +'ve"},
         // Taking more than the run pushed stops it before anything past its entries is used.
         {{Word(VM_OP_POPZ, VM_TYPE_VARIABLE)}, -1, "Stack underflow in gml_Script_test"},
@@ -118,16 +129,6 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
         {Join({PushI(32000), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be < 32000"},
     };
     ExpectErrors(cases);
-}
-
-
-constexpr uint32_t kNoIndex = 1u << 31;
-constexpr uint32_t kScopeInWord = 1u << 29;
-
-// push/pop of a variable: scope in the immediate, the reference's bits and slot.
-std::vector<uint32_t> VarOp(uint8_t opcode, uint8_t first, uint8_t second, int16_t scope, uint32_t bits, int32_t slot) {
-    return {Word(opcode, first, second, static_cast<uint16_t>(scope)) | VM_EXTRA_OPERAND_BIT,
-            bits | static_cast<uint32_t>(100000 + slot)};
 }
 
 
@@ -184,6 +185,65 @@ TEST_F(VariableInstructionTest, StoresAndReadsByScope) {
     g_pGlobalObject = nullptr;
 }
 
+TEST_F(VariableInstructionTest, EnvironmentsAreSearchedAlongTheLocalsLinks) {
+    // The outer environment holds slot 2; the locals' own slot 2 is unset.
+    ZUObjectBase* outer = ZUObjectBase_NewEmpty(4);
+    outer->m_pSlots[2] = DynValue_Real(5);
+    Locals()->m_pLink = outer;
+    const auto read = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -12, kNoIndex | kScopeInWord, 2);
+    EXPECT_EQ(Run(read).real, 5);
+    EXPECT_EQ(Run(Join({PushI(9), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -12, kNoIndex | kScopeInWord, 2),
+                        read})).real, 9);
+    EXPECT_EQ(outer->m_pSlots[2].real, 9);
+    EXPECT_EQ(Locals()->m_pSlots[2].Kind(), VALUE_UNSET);
+    // A slot of the locals themselves comes first.
+    Locals()->m_pSlots[2] = DynValue_Real(3);
+    EXPECT_EQ(Run(read).real, 3);
+    Locals()->m_pLink = nullptr;
+
+    // Scope -11 searches the scope chain: self put on it by the run (flags bit 0).
+    g_ScopeChainHooks.count = VM_ScopeChainCount;
+    g_ScopeChainHooks.scope = VM_ScopeChainScope;
+    m_Words = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -11, kNoIndex | kScopeInWord, 2);
+    m_Words.push_back(Word(VM_OP_RET, VM_TYPE_VARIABLE));
+    TestCode code(m_Words.data(), m_Words.size());
+    DynValue result = DynValue_Real(-1);
+    VM_ExecScript(&code.code, outer, outer, &result, Locals(), 0, nullptr, 1, nullptr);
+    EXPECT_EQ(result.real, 9);
+    EXPECT_EQ(VM_ScopeChainCount(), 0);
+    g_ScopeChainHooks = ScopeChainHooks{};
+    ZUObjectBase_Release(outer);
+}
+
+TEST_F(VariableInstructionTest, DeleteAndDeclare) {
+    const uint32_t inWord = kNoIndex | kScopeInWord;
+    const auto deleteLocal = [&](int16_t scope, int32_t slot) { return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, 8, scope, inWord, slot); };
+    const uint32_t ret = Word(VM_OP_RET, VM_TYPE_VARIABLE);
+    struct Case {
+        const char* name;
+        DynValue slot2;
+        std::vector<uint32_t> words;
+        uint32_t kind;
+        double result;
+    } cases[] = {
+        {"delete of an undefined local answers true", DynValue_Undefined(), Join({deleteLocal(-7, 2), {ret}}), VALUE_BOOL, 1},
+        {"delete of a set local answers false", DynValue_Real(4), Join({deleteLocal(-7, 2), {ret}}), VALUE_BOOL, 0},
+        {"delete of a configurable environment slot empties it", Real(4, 2),
+         Join({deleteLocal(-12, 2), {kPopzValue}, PushLocal(2), {ret}}), VALUE_UNDEFINED, 0},
+        {"a slot that is not configurable stays", Real(4, 0), Join({deleteLocal(-12, 2), {ret}}), VALUE_BOOL, 0},
+        {"declare sets the local undefined", DynValue_Real(4),
+         Join({VarOp(VM_OP_POP, VM_TYPE_VARIABLE, 9, -12, inWord, 2), PushLocal(2), {ret}}), VALUE_UNDEFINED, 0},
+    };
+    for (auto& c : cases) {
+        Locals()->m_pSlots[2] = c.slot2;
+        const DynValue result = Run(c.words);
+        EXPECT_EQ(result.Kind(), c.kind) << c.name;
+        if (c.kind == VALUE_BOOL) {
+            EXPECT_EQ(result.real, c.result) << c.name;
+        }
+    }
+}
+
 TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
     const ErrorCase cases[] = {
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 3), -1, "not set before reading it."},
@@ -193,8 +253,11 @@ TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
          "Pop :: Execution Engine"},
         // Noone reads as unset, which is reported first.
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -4, kNoIndex | kScopeInWord, 2), -1, "not set before reading it."},
-        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -1, kNoIndex | kScopeInWord, 2), 1,
-         "push of scope -1: not available in this build"},
+        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -9, kNoIndex | kScopeInWord, 2), 1,
+         "push of scope -9: not available in this build"},
+        // The chain of environments ends without the variable.
+        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -12, kNoIndex | kScopeInWord, 3)}), -1,
+         "Pop :: Execution Error - Variable set failed"},
         {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -9, kNoIndex | kScopeInWord, 2)}), 1,
          "pop of scope -9: not available in this build"},
     };

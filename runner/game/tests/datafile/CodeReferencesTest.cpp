@@ -1,5 +1,7 @@
 // Code records, the variable and function chains, and the renumbering of old bytecode.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "game/tests/LoaderFixture.h"
 
@@ -84,6 +86,39 @@ TEST_F(CodeReferences, Format15BytecodeIsLeftAsItIs) {
     EXPECT_EQ(code.m_HeaderLocals, -9);
     CCode outside(5, false);
     EXPECT_EQ(outside.m_pBytecode, nullptr);
+}
+
+// A debugger string's index is a 4-byte operand for the loader's walk as for the interpreter:
+// an operand word that reads as an instruction with an operand of its own is not walked into.
+TEST_F(CodeReferences, TheWalkGivesEveryTypeItsOperand) {
+    EXPECT_EQ(VM_TypeSize(7), 4);
+    const std::vector<uint8_t> block = Words({0xC0070000u | (1u << 30), 0x40000000u});
+    EXPECT_TRUE(Bytecode_Walk(block.data(), static_cast<uint32_t>(block.size())));
+}
+
+// After the walk each record's bytecode goes through the installed check; a refusal is a load
+// error naming the entry.
+TEST_F(CodeReferences, BytecodeTheCheckRefusesEndsTheLoad) {
+    DataFileWriter w;
+    CodeEntry sound;
+    sound.name = "gml_Script_sound";
+    sound.bytecode = Words({0x84000001u});
+    w.AddCode(sound);
+    CodeEntry broken;
+    broken.name = "gml_Script_broken";
+    broken.bytecode = Words({0x01000000u});
+    w.AddCode(broken);
+    g_GameDataHooks.verifyBytecode = [](const uint8_t* code, uint32_t, char* error, size_t size) {
+        if (code[3] != 0x01) return true;
+        std::snprintf(error, size, "unknown opcode");
+        return false;
+    };
+    EXPECT_EQ(LoadExit(Build(w)), 1);
+    ASSERT_FALSE(loader_test::Reports().empty());
+    EXPECT_NE(loader_test::Reports().back().message.find("the bytecode of gml_Script_broken is not sound: unknown opcode"),
+              std::string::npos)
+        << loader_test::Reports().back().message;
+    g_GameDataHooks.verifyBytecode = nullptr;
 }
 
 TEST_F(CodeReferences, VariableChainsArePatched) {

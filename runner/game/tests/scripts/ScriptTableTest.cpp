@@ -1,4 +1,7 @@
 // The script table: loading, lookup, binding to code and calls with arguments.
+#include <string>
+
+#include "core/Code.h"
 #include "core/DynValueOps.h"
 #include "game/tests/LoaderFixture.h"
 
@@ -125,6 +128,32 @@ TEST_F(Scripts, PerformConsumesArgumentsAndRestoresTheCaller) {
     EXPECT_FALSE(Script_Perform(7, nullptr, nullptr, 0, &result, nullptr));
     EXPECT_FALSE(Script_Perform(-1, nullptr, nullptr, 0, &result, nullptr));
     DynValue_Free(&result);
+}
+
+// A script held as bytecode hands its arguments to the interpreter's run.
+int32_t g_RunArgumentCount = -1;
+std::string g_RunFirstArgument;
+
+TEST_F(Scripts, BytecodeScriptsRunWithTheirArguments) {
+    DataFileWriter w;
+    w.AddScriptWithCode("bytecode");
+    w.Code(0).bytecode = {0x01, 0x00, 0x0F, 0x84};  // push.i 1
+    ASSERT_TRUE(Load(Build(w)));
+    ASSERT_TRUE(Script_Prepare());
+    g_BytecodeRunner = [](CInstance*, CInstance*, CCode*, DynValue*, int, int32_t argc, DynValue* args) {
+        g_RunArgumentCount = argc;
+        g_RunFirstArgument = argc > 0 && DynValue_GetText(&args[0]) ? DynValue_GetText(&args[0]) : "";
+        return true;
+    };
+    DynValue args[2] = {DynValue_Undefined(), DynValue_Undefined()};
+    DynValue_SetString(&args[0], "a");
+    DynValue_SetString(&args[1], "b");
+    ArrayRow row{2, 2, args};
+    DynValue result = DynValue_Undefined();
+    EXPECT_TRUE(Script_Perform(0, nullptr, nullptr, 2, &result, &row));
+    EXPECT_EQ(g_RunArgumentCount, 2);
+    EXPECT_EQ(g_RunFirstArgument, "a");
+    g_BytecodeRunner = nullptr;
 }
 
 TEST_F(Scripts, ObjectModelPublishesNamedScripts) {

@@ -1,0 +1,369 @@
+// Calls and returns: "call" of built-in functions, scripts, extension functions and function
+// objects, the call levels a script call pushes onto the running frame, "ret" and "exit".
+// A script called from bytecode runs in the caller's frame and value stack: its caller's state
+// waits in a call record written just below the arguments, so bytecode recursion costs no
+// native stack.
+#include <cstdint>
+#include <cstring>
+
+#include "core/Builtins.h"
+#include "core/Code.h"
+#include "core/ObjectBase.h"
+#include "core/Profiler.h"
+#include "core/RuntimeError.h"
+#include "core/ScriptArguments.h"
+#include "script/Bytecode.h"
+#include "script/Conversions.h"
+#include "script/Exceptions.h"
+#include "script/FunctionCalls.h"
+#include "script/Interpreter.h"
+#include "script/ScriptObject.h"
+#include "script/VMFrame.h"
+
+namespace {
+
+constexpr int32_t PROFILE_BUILTIN_CATEGORY = 0;
+constexpr int32_t PROFILE_SCRIPT_CATEGORY = 1;
+constexpr size_t ENTRY = sizeof(DynValue);
+
+uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
+int32_t FromEnd(VMFrame* frame, const void* at) {
+    return static_cast<int32_t>(StackEnd(frame) - static_cast<const uint8_t*>(at));
+}
+
+// Frees n 16-byte values on the stack and leaves them undefined.
+void FreeEntries(uint8_t* at, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        DynValue value;
+        std::memcpy(&value, at + i * ENTRY, ENTRY);
+        DynValue_Free(&value);
+        const DynValue undefined = DynValue_Undefined();
+        std::memcpy(at + i * ENTRY, &undefined, ENTRY);
+    }
+}
+
+// The slot of the deepest of n arguments at args; with none, the entry pushed above them.
+uint8_t* ResultSlot(uint8_t* args, int32_t n) {
+    return n > 0 ? args + static_cast<ptrdiff_t>(n - 1) * ENTRY : args - ENTRY;
+}
+
+// The arguments are popped and the result (whose reference moves) pushed in their place.
+uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
+    FreeEntries(args, n);
+    uint8_t* slot = ResultSlot(args, n);
+    std::memcpy(slot, &result, ENTRY);
+    return slot;
+}
+
+// Calls a routine with the stack's arguments as an array of values. Arguments that do not lie
+// on a value boundary (code that left a 4-byte entry beneath them) are handed over through an
+// aligned copy and copied back, since routines may write their arguments.
+template <typename Call>
+void WithArgumentArray(uint8_t* args, int32_t n, Call call) {
+    if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) {
+        call(reinterpret_cast<DynValue*>(args));
+        return;
+    }
+    DynValue* copy = static_cast<DynValue*>(CodeMain_Alloc(static_cast<size_t>(n > 0 ? n : 1) * ENTRY));
+    std::memcpy(static_cast<void*>(copy), args, static_cast<size_t>(n) * ENTRY);
+    call(copy);
+    std::memcpy(args, static_cast<const void*>(copy), static_cast<size_t>(n) * ENTRY);
+    CodeMain_Free(copy);
+}
+
+void FreeTryRecords(TryHandlerRecord* record) {
+    while (record) {
+        TryHandlerRecord* next = record->next;
+        delete record;
+        record = next;
+    }
+}
+
+uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+    BuiltinFunctionEntry* entry = Function_GetEntry(id);
+    if (!entry || !entry->handler) {
+        VM_Error(frame, "DoCall :: Execution Error - function %d does not exist", id);
+        return args;
+    }
+    Function_SetCurrent(entry);
+    const bool profiling = g_ProfilerSampling;
+    if (profiling) Profiler_Push(PROFILE_BUILTIN_CATEGORY, id);
+    DynValue result = DynValue_Real(0.0);
+    {
+        StackTraceEntry trace(entry->name, -1);
+        WithArgumentArray(args, n, [&](DynValue* values) {
+            entry->handler(&result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), n,
+                           values);
+        });
+        g_pVMCurrentFrame = frame;
+        if (profiling) Profiler_Pop();
+        // The handler frame resets the stack; the arguments stay where they are.
+        if (g_JSException.pendingFlag) {
+            DynValue_Free(&result);
+            return args;
+        }
+    }
+    return ReplaceArguments(args, n, result);
+}
+
+uint8_t* CallExtension(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+    DynValue result = DynValue_Real(0.0);
+    WithArgumentArray(args, n, [&](DynValue* values) { g_ExtensionCallHooks.callById(id, n, values, &result); });
+    g_pVMCurrentFrame = frame;
+    return ReplaceArguments(args, n, result);
+}
+
+// "call" 0xD9: a built-in (id below 100000), a script (id - 100000), script_execute (499999,
+// the script's index in the first argument) or an extension function (500000 on).
+uint8_t* CallById(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    int32_t n = VM_Immediate(word);
+    int32_t id = static_cast<int32_t>(VM_ReadWord(operand, 0));
+    if (n < 0 || !VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(ENTRY)))
+        return VM_StackUnderflow(sp, frame);
+    if (id < FUNCTION_ID_SCRIPT_BASE) return VM_GrowStack(CallBuiltin(id, n, sp, frame), frame);
+    if (id >= FUNCTION_ID_EXTENSION_BASE) return VM_GrowStack(CallExtension(id, n, sp, frame), frame);
+    if (id == FUNCTION_ID_SCRIPT_EXECUTE) {
+        if (n < 1) {
+            VM_Error(frame, "call to non-existent script\n");
+            return sp;
+        }
+        DynValue first;
+        std::memcpy(&first, sp, ENTRY);
+        id = Arg_GetInt32(&first, 0) + FUNCTION_ID_SCRIPT_BASE;
+        DynValue_Free(&first);
+        sp += ENTRY;
+        --n;
+    }
+    void* script = id >= FUNCTION_ID_SCRIPT_BASE ? g_JSScriptTableHooks.record(id - FUNCTION_ID_SCRIPT_BASE) : nullptr;
+    return VM_GrowStack(VM_CallScript(script, n, sp, frame, nullptr, nullptr), frame);
+}
+
+// "call" 0x99: the function object on top, the value to use as self beneath it, then the
+// arguments.
+uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    const int32_t n = VM_Immediate(word);
+    if (n < 0 || !VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(n + 2) * static_cast<ptrdiff_t>(ENTRY)))
+        return VM_StackUnderflow(sp, frame);
+    DynValue function;
+    std::memcpy(&function, sp, ENTRY);
+    sp += ENTRY;
+    if (function.Kind() != VALUE_OBJECT || !function.obj) {
+        if (function.Kind() == VALUE_UNSET) JS_ThrowReferenceError("Invalid callv target");
+        else JS_ThrowTypeError("Invalid callv target #2");
+        DynValue_Free(&function);
+        return sp;
+    }
+    ZUObjectBase* callee = function.obj;
+    DynValue selfValue;
+    std::memcpy(&selfValue, sp, ENTRY);
+    uint8_t* args = sp + ENTRY;
+    ZUObjectBase* self = nullptr;
+    DynValue converted = JS_Unset();
+    if (selfValue.Kind() == VALUE_OBJECT || selfValue.Kind() == VALUE_PTR) {
+        self = static_cast<ZUObjectBase*>(selfValue.Kind() == VALUE_OBJECT ? static_cast<void*>(selfValue.obj)
+                                                                           : selfValue.ptr);
+    } else if (JS_ToObject(&converted, &selfValue) == JS_STATUS_DONE && JS_ObjectOf(&converted)) {
+        self = JS_ObjectOf(&converted);
+    } else {
+        VM_Error(frame, "could not convert rvalue of kind=%d to object", static_cast<int>(selfValue.Kind()));
+        return sp;
+    }
+    uint8_t* result = sp;
+    if (DynValue* script = JS_OwnEntry(callee, "[[Call_Script]]"); script && script->Kind() == VALUE_PTR) {
+        ZUObjectBase* environment = JS_NewCallEnvironment(callee);
+        DynValue arguments = JS_Unset();
+        WithArgumentArray(args, n, [&](DynValue* values) {
+            JS_MakeArgumentsObject(&arguments, callee, n, values, false);
+        });
+        DynValue_Free(&selfValue);
+        result = VM_CallScript(script->ptr, n, args, frame, environment, JS_ObjectOf(&arguments));
+        // The callee runs with the self value; the caller's self waits in the call record.
+        if (frame->callRecord == reinterpret_cast<CallRecord*>(result)) frame->self = self;
+    } else if (auto native = reinterpret_cast<JSNativeRoutine>(JS_OwnPointer(callee, "[[Call_Cpp]]"))) {
+        DynValue value = DynValue_Undefined();
+        WithArgumentArray(args, n, [&](DynValue* values) {
+            native(&value, self, static_cast<ZUObjectBase*>(frame->other), n, values);
+        });
+        g_pVMCurrentFrame = frame;
+        if (g_JSException.pendingFlag) {
+            DynValue_Free(&value);
+            result = args;
+        } else {
+            DynValue_Free(&selfValue);
+            if (n > 0) {
+                result = ReplaceArguments(args, n, value);
+            } else {
+                std::memcpy(sp, &value, ENTRY);
+                result = sp;
+            }
+        }
+    } else {
+        JS_ThrowTypeError("Invalid callv target #1");
+    }
+    DynValue_Free(&converted);
+    return VM_GrowStack(result, frame);
+}
+
+}  // namespace
+
+uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    switch (VM_FirstType(word)) {
+    case VM_TYPE_INT:
+        return CallById(word, sp, operand, frame);
+    case VM_TYPE_VARIABLE:
+        return CallValue(word, sp, frame);
+    default:
+        VM_Error(frame, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+}
+
+namespace {
+
+// Ends the current call level: the caller's state comes back from its record, the callee's
+// locals (unless kept), try records and arguments are freed. Answers where the callee's
+// arguments began and how many there were.
+uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
+    CallRecord* record = frame->callRecord;
+    uint8_t* args = reinterpret_cast<uint8_t*>(record + 1);
+    *count = record->calleeArgumentCount;
+    --frame->callDepth;
+    if (record->profiled) Profiler_Pop();
+    uint8_t* end = StackEnd(frame);
+    frame->self = record->self;
+    frame->other = record->other;
+    frame->pc = record->returnPc;
+    frame->code = record->code;
+    frame->bytecode = record->code->m_pData;
+    frame->codeLength = record->code->m_pData ? record->code->m_Length : 0;
+    frame->lineTable = record->lineTable;
+    frame->sourceText = record->sourceText;
+    frame->name = record->name;
+    frame->callRecord = reinterpret_cast<CallRecord*>(end - record->stackTop);
+    if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
+    frame->localsKept = record->localsKept;
+    frame->locals = record->locals;
+    FreeTryRecords(record->tryRecord);
+    record->tryRecord = nullptr;
+    FreeEntries(args, *count);
+    g_pScriptArguments = reinterpret_cast<DynValue*>(end - record->argumentPosition);
+    g_ScriptArgumentCount = record->argumentCount;
+    return args;
+}
+
+// "ret": the top entry is the returned value. Whatever its type it is handed over as a whole
+// value (a 4-byte integer becomes a real), so that the caller finds the 16-byte entry a call
+// leaves. At the run's own level the run ends with it on top.
+}  // namespace
+
+uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
+    const int32_t size = type < 16 ? VM_StackEntrySize(type) : 0;
+    if (!VM_StackHolds(frame, sp, size)) return VM_StackUnderflow(sp, frame);
+    DynValue value = DynValue_Undefined();
+    if (type == VM_TYPE_VARIABLE) {
+        std::memcpy(&value, sp, ENTRY);  // the entry's reference moves into the value
+    } else if (size > 0) {
+        VM_StackEntryToValue(&value, sp, type);
+        if (type == VM_TYPE_STRING) {
+            uint32_t handle;
+            std::memcpy(&handle, sp, 4);
+            if (SharedText* record = VM_StringRecord(handle)) SharedText_Release(record);
+            VM_ReleaseStringHandle(handle);
+        }
+    } else if (type != VM_TYPE_IMMEDIATE) {
+        // No entry is returned: the run's result stays as it is; a caller gets the real 0.
+        if (frame->callDepth == 0) {
+            frame->pc = frame->codeLength;
+            return sp;
+        }
+        value = DynValue_Real(0.0);
+    }
+    sp += size;
+    if (frame->callDepth == 0) {
+        frame->pc = frame->codeLength;
+        sp -= ENTRY;
+        std::memcpy(sp, &value, ENTRY);
+        return VM_GrowStack(sp, frame);
+    }
+    int32_t n;
+    uint8_t* args = EndCallLevel(frame, &n);
+    uint8_t* slot = ResultSlot(args, n);
+    std::memcpy(slot, &value, ENTRY);
+    return slot;
+}
+
+uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (frame->callDepth > 0) return StackEnd(frame) - VM_ReturnFromCall(frame);
+    frame->pc = frame->codeLength;
+    return sp;
+}
+
+uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
+                       ZUObjectBase* argumentsObject) {
+    if (!script) {
+        VM_Error(frame, "call to non-existent script\n");
+        return args;
+    }
+    CCode* code = g_JSScriptTableHooks.code(script);
+    if (!code || !code->m_pBytecode || !code->m_pBytecode->m_pData) {
+        // Nothing to run: the call answers the real 0.
+        if (locals) ZUObjectBase_Release(locals);
+        return ReplaceArguments(args, n, DynValue_Real(0.0));
+    }
+    auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
+    std::memset(static_cast<void*>(record), 0, sizeof(CallRecord));
+    record->returnPc = frame->pc;
+    record->argumentCount = g_ScriptArgumentCount;
+    record->stackTop = FromEnd(frame, frame->callRecord);
+    record->self = frame->self;
+    record->other = frame->other;
+    record->argumentsObject = argumentsObject;
+    record->code = frame->code;
+    record->lineTable = frame->lineTable;
+    record->sourceText = frame->sourceText;
+    record->name = frame->name;
+    record->localsKept = frame->localsKept;
+    record->locals = frame->locals;
+    record->argumentPosition = FromEnd(frame, g_pScriptArguments);
+    record->calleeArgumentCount = n;
+
+    VMBuffer* buffer = code->m_pBytecode;
+    frame->pc = 0;
+    frame->code = buffer;
+    frame->bytecode = buffer->m_pData;
+    frame->codeLength = buffer->m_Length;
+    frame->lineTable = code->m_pDebugInfo;
+    frame->sourceText = code->m_pSourceText;
+    frame->name = code->m_pName;
+    frame->callRecord = record;
+    g_ScriptArgumentCount = n;
+    g_pScriptArguments = reinterpret_cast<DynValue*>(args);
+
+    if (locals) {
+        frame->locals = locals;
+        frame->localsKept = 1;
+    } else {
+        frame->locals = ZUObjectBase_NewEmpty(code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount);
+        frame->locals->m_pLink = nullptr;
+        frame->localsKept = 0;
+    }
+    if (argumentsObject && frame->locals->m_pSlots && frame->locals->m_SlotCount >= 1) {
+        DynValue_Free(&frame->locals->m_pSlots[0]);
+        frame->locals->m_pSlots[0] = JS_ObjectValue(argumentsObject, 5);
+    }
+    ++frame->callDepth;
+    record->profiled = g_ProfilerSampling;
+    if (record->profiled) Profiler_Push(PROFILE_SCRIPT_CATEGORY, code->m_Index);
+    return reinterpret_cast<uint8_t*>(record);
+}
+
+int32_t VM_ReturnFromCall(VMFrame* frame) {
+    int32_t n;
+    uint8_t* args = EndCallLevel(frame, &n);
+    uint8_t* slot = ResultSlot(args, n);
+    const DynValue zero = DynValue_Real(0.0);
+    std::memcpy(slot, &zero, ENTRY);
+    frame->sp = slot;
+    return FromEnd(frame, slot);
+}

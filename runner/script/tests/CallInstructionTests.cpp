@@ -1,0 +1,417 @@
+// Branches, calls of built-ins, scripts, extension functions and function objects, call levels
+// and their returns, exceptions thrown through call levels, and the breakpoint table.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/Builtins.h"
+#include "core/ScriptArguments.h"
+#include "core/Variables.h"
+#include "script/Breakpoints.h"
+#include "script/Exceptions.h"
+#include "script/FunctionCalls.h"
+#include "script/VMFrame.h"
+#include "script/WellKnownObjects.h"
+#include "script/tests/InterpreterFixture.h"
+
+namespace {
+
+const uint32_t kPopzValue = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
+const uint32_t kRetValue = Word(VM_OP_RET, VM_TYPE_VARIABLE);
+
+std::vector<uint32_t> Call(int32_t id, int16_t argc) {
+    return {Word(VM_OP_CALL, VM_TYPE_INT, 0, static_cast<uint16_t>(argc)), static_cast<uint32_t>(id)};
+}
+uint32_t Branch(uint8_t opcode, int32_t words) { return static_cast<uint32_t>(opcode) << 24 | (words & 0x7FFFFF); }
+std::vector<uint32_t> PushGlobal(int32_t slot) {
+    return {Word(VM_OP_PUSH_G, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, static_cast<uint32_t>(100000 + slot)};
+}
+
+// A script of the test's script table: its words, or no bytecode at all.
+struct TestScript {
+    std::vector<uint32_t> words;
+    std::unique_ptr<TestCode> code;
+};
+std::vector<std::unique_ptr<TestScript>> g_Scripts;
+
+// What the probe built-in saw of the running call level.
+int32_t g_StepsLeft = 0;
+int32_t g_RecursiveScript = 0, g_LeafScript = 0;
+int32_t g_Pumps = 0;
+
+void Sum(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    double sum = 1000;
+    for (int i = 0; i < argc; ++i) sum += args[i].real;
+    *result = DynValue_Real(sum);
+}
+
+// The running level's argument count times 100 plus its first argument.
+void Probe(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    const double first = g_ScriptArgumentCount > 0 ? g_pScriptArguments[0].real : 0;
+    *result = DynValue_Real(g_ScriptArgumentCount * 100 + first);
+}
+
+// The index of the script to call next: the recursive one while steps are left.
+void Step(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    *result = DynValue_Real(g_StepsLeft-- > 0 ? g_RecursiveScript : g_LeafScript);
+}
+
+template <typename Routine>
+BuiltinHandler AsBuiltin(Routine routine) {
+    return reinterpret_cast<BuiltinHandler>(routine);
+}
+
+// Answers the function id of a new built-in (its table index).
+int32_t Register(const char* name, BuiltinHandler handler, int argc) { return Function_Add(name, handler, argc, 0) - 1; }
+
+class CallTest : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        g_pScriptArguments = nullptr;
+        g_ScriptArgumentCount = 0;
+        Function_FreeAll();
+        m_Sum = Register("sum", Sum, -1);
+        m_Probe = Register("probe", Probe, 0);
+        m_Step = Register("step", Step, 0);
+        m_TryHook = Register("@@try_hook@@", AsBuiltin(JS_TryHook), 2);
+        m_TryUnhook = Register("@@try_unhook@@", AsBuiltin(JS_TryUnhook), 0);
+        m_Throw = Register("@@throw@@", AsBuiltin(JS_Throw), 1);
+        m_FinishCatch = Register("@@finish_catch@@", AsBuiltin(JS_FinishCatch), 0);
+        m_FinishFinally = Register("@@finish_finally@@", AsBuiltin(JS_FinishFinally), 0);
+        g_JSScriptTableHooks.record = [](int32_t index) -> void* {
+            return index >= 0 && index < static_cast<int32_t>(g_Scripts.size()) ? g_Scripts[index].get() : nullptr;
+        };
+        g_JSScriptTableHooks.code = [](void* record) { return &static_cast<TestScript*>(record)->code->code; };
+        g_VMHooks.processMessages = [] {
+            ++g_Pumps;
+            return true;
+        };
+        // Global slots: 0 and 1 hold code positions of the tests' try statements, 2 the value
+        // thrown, 3 the position -1.
+        g_pGlobalObject = ZUObjectBase_NewEmpty(4);
+        g_pGlobalObject->m_pSlots[2] = DynValue_Real(42);
+        g_pGlobalObject->m_pSlots[3] = DynValue_Real(-1);
+    }
+    void TearDown() override {
+        g_Scripts.clear();
+        Function_FreeAll();
+        g_JSScriptTableHooks = JSScriptTableHooks{};
+        g_VMHooks = VMHooks{};
+        ZUObjectBase_Release(g_pGlobalObject);
+        InterpreterTest::TearDown();
+    }
+
+    // Adds a script over the words (none: a script without bytecode); answers its index.
+    static int32_t Script(std::vector<uint32_t> words, bool bytecode = true) {
+        auto script = std::make_unique<TestScript>();
+        script->words = std::move(words);
+        script->code = std::make_unique<TestCode>(script->words.data(), script->words.size());
+        if (!bytecode) {
+            delete script->code->code.m_pBytecode;
+            script->code->code.m_pBytecode = nullptr;
+        }
+        g_Scripts.push_back(std::move(script));
+        return static_cast<int32_t>(g_Scripts.size()) - 1;
+    }
+    static std::vector<uint32_t> CallScript(int32_t index, int16_t argc) {
+        return Call(FUNCTION_ID_SCRIPT_BASE + index, argc);
+    }
+    static void SetPosition(int32_t slot, size_t words) {
+        g_pGlobalObject->m_pSlots[slot] = DynValue_Real(static_cast<double>(words * 4));
+    }
+
+    int32_t m_Sum = 0, m_Probe = 0, m_Step = 0, m_TryHook = 0, m_TryUnhook = 0, m_Throw = 0, m_FinishCatch = 0,
+            m_FinishFinally = 0;
+};
+
+TEST_F(CallTest, BranchesJumpByWordsFromTheBranchWord) {
+    const uint32_t pushTrue = Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1);
+    const uint32_t pushFalse = Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 0);
+    // Each block returns local 0 (7) when the branch is taken and local 1 (8) when it is not.
+    const auto tail = Join({PushLocal(1), {kRetValue}, PushLocal(0), {kRetValue}});
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+        double result;
+    } cases[] = {
+        {"b jumps", Join({{Branch(VM_OP_B, 4)}, tail}), 7},
+        {"bt jumps on 1", Join({{pushTrue, Branch(VM_OP_BT, 4)}, tail}), 7},
+        {"bt goes on for 0", Join({{pushFalse, Branch(VM_OP_BT, 4)}, tail}), 8},
+        {"bf jumps on 0", Join({{pushFalse, Branch(VM_OP_BF, 4)}, tail}), 7},
+        {"bf goes on for 1", Join({{pushTrue, Branch(VM_OP_BF, 4)}, tail}), 8},
+        // Forward to a backward branch that lands on the taken path.
+        {"b backward", Join({{Branch(VM_OP_B, 6)}, PushLocal(0), {kRetValue}, PushLocal(1), {Branch(VM_OP_B, -5)}}), 7},
+    };
+    for (auto& c : cases) EXPECT_EQ(Run(c.words).real, c.result) << c.name;
+}
+
+TEST_F(CallTest, Every4096thBranchPumpsTheMessages) {
+    // 8192 branches to the next word: taken or not, each one counts.
+    std::vector<uint32_t> words;
+    for (int i = 0; i < 4096; ++i) words.push_back(Branch(VM_OP_B, 1));
+    for (int i = 0; i < 4096; ++i) {
+        words.push_back(Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 0));
+        words.push_back(Branch(VM_OP_BT, 100000));
+    }
+    g_VMBranchCount = 0;
+    g_Pumps = 0;
+    Run(words);
+    EXPECT_EQ(g_Pumps, 2);
+}
+
+TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
+    const int32_t probe = Script(Join({Call(m_Probe, 0), {kRetValue}}));
+    const int32_t noReturn = Script(Join({Call(m_Probe, 0), {kPopzValue}}));
+    const int32_t returnsInt = Script(Join({PushI(-4), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    const int32_t noBytecode = Script({}, false);
+    const int32_t exits = Script(Join({Call(m_Probe, 0), {Word(VM_OP_EXIT, 0)}, PushI(5), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    // Probes its own arguments, calls the probe script with one, and probes its own again.
+    const int32_t nested =
+        Script(Join({Call(m_Probe, 0), CallScript(probe, 1), {kPopzValue}, Call(m_Probe, 0), {kRetValue}}));
+    Locals()->m_pSlots[2] = DynValue_Real(probe);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+        double result;
+    } cases[] = {
+        {"a built-in with two arguments", Join({PushLocal(0), PushLocal(1), Call(m_Sum, 2), {kRetValue}}), 1015},
+        {"a built-in without arguments pushes", Join({Call(m_Sum, 0), {kRetValue}}), 1000},
+        // Argument 0 is the entry on top.
+        {"a script sees its arguments", Join({PushLocal(0), PushLocal(1), CallScript(probe, 2), {kRetValue}}), 208},
+        {"a script that ends without ret answers 0", Join({PushLocal(0), CallScript(noReturn, 1), {kRetValue}}), 0},
+        {"ret.i from a script hands a real", Join({CallScript(returnsInt, 0), {kRetValue}}), -4},
+        {"exit from a script answers 0", Join({CallScript(exits, 0), {kRetValue}}), 0},
+        {"script_execute calls the script its first argument names",
+         Join({PushLocal(0), PushLocal(2), Call(FUNCTION_ID_SCRIPT_EXECUTE, 2), {kRetValue}}), 107},
+        {"a script without bytecode answers 0 and takes its arguments",
+         Join({PushLocal(1), PushLocal(0), PushLocal(0), CallScript(noBytecode, 2), {kPopzValue, kRetValue}}), 8},
+        {"a call level gives its caller's arguments back", Join({PushLocal(1), CallScript(nested, 1), {kRetValue}}), 108},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(Run(c.words).real, c.result) << c.name;
+        EXPECT_EQ(g_pScriptArguments, nullptr) << c.name;
+    }
+}
+
+TEST_F(CallTest, ScriptExecuteLeavesTheScriptItsOtherArguments) {
+    Variable_BuiltIn_FreeAll();
+    const int32_t argumentCount = Variable_BuiltIn_Add(
+        "argument_count",
+        [](CInstance*, int32_t, DynValue* result) {
+            *result = DynValue_Real(g_ScriptArgumentCount);
+            return true;
+        },
+        nullptr);
+    const std::vector<uint32_t> pushCount = {Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT,
+                                             static_cast<uint32_t>(argumentCount)};
+    // script_execute(s, "a", "b"): the script sees two arguments.
+    const int32_t counts = Script(Join({pushCount, {kRetValue}}));
+    Locals()->m_pSlots[2] = DynValue_Real(counts);
+    DynValue_SetUndefinedRaw(&Locals()->m_pSlots[3]);
+    DynValue_SetString(&Locals()->m_pSlots[3], "a");
+    EXPECT_EQ(Run(Join({PushLocal(3), PushLocal(3), PushLocal(2), Call(FUNCTION_ID_SCRIPT_EXECUTE, 3), {kRetValue}})).real,
+              2);
+    const ErrorCase cases[] = {
+        {{Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 7}, -1,
+         "DoPushBuiltin :: variable index is out of range 7 max is 1"},
+    };
+    ExpectErrors(cases);
+    Variable_BuiltIn_FreeAll();
+}
+
+TEST_F(CallTest, DeepScriptRecursionGrowsTheStack) {
+    // The recursive script asks the step built-in which script to run next and runs it through
+    // script_execute; after 5000 levels the leaf answers 77 all the way back.
+    g_RecursiveScript = Script(Join({Call(m_Step, 0), Call(FUNCTION_ID_SCRIPT_EXECUTE, 1), {kRetValue}}));
+    g_LeafScript = Script(Join({PushI(77), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    g_StepsLeft = 5000;
+    EXPECT_EQ(Run(Join({CallScript(g_RecursiveScript, 0), {kRetValue}})).real, 77);
+    EXPECT_EQ(g_pVMCurrentFrame, nullptr);
+}
+
+TEST_F(CallTest, ExtensionIdsGoToTheExtensionLayer) {
+    static int32_t calledId;
+    g_ExtensionCallHooks.callById = [](int32_t id, int32_t argc, DynValue* args, DynValue* result) {
+        calledId = id;
+        *result = DynValue_Real(argc * 10 + args[0].real);
+        return true;
+    };
+    EXPECT_EQ(Run(Join({PushLocal(0), Call(FUNCTION_ID_EXTENSION_BASE + 3, 1), {kRetValue}})).real, 17);
+    EXPECT_EQ(calledId, FUNCTION_ID_EXTENSION_BASE + 3);
+    g_ExtensionCallHooks = ExtensionCallHooks{};
+}
+
+TEST_F(CallTest, ExceptionsCrossCallLevels) {
+    const int32_t thrower = Script(Join({PushGlobal(2), Call(m_Throw, 1), {kPopzValue}}));
+    // try { thrower() } catch: the catch target finds the thrown value on top.
+    std::vector<uint32_t> caught = Join({PushGlobal(3), PushGlobal(0), Call(m_TryHook, 2), {kPopzValue},
+                                         CallScript(thrower, 0), {kPopzValue}, PushLocal(1), {kRetValue}});
+    SetPosition(0, caught.size());
+    caught.push_back(kRetValue);
+    EXPECT_EQ(Run(caught).real, 42);
+    EXPECT_FALSE(g_JSException.pendingFlag);
+
+    // A try inside the called script catches there; the caller goes on with the script's answer.
+    std::vector<uint32_t> inner = Join({PushGlobal(3), PushGlobal(1), Call(m_TryHook, 2), {kPopzValue},
+                                        CallScript(thrower, 0), {kPopzValue}, PushI(1), {Word(VM_OP_RET, VM_TYPE_INT)}});
+    SetPosition(1, inner.size());
+    inner.push_back(kRetValue);
+    const int32_t catcher = Script(inner);
+    EXPECT_EQ(Run(Join({CallScript(catcher, 0), {kRetValue}})).real, 42);
+
+    // A finally-only try rethrows outward when it finishes; the outer catch takes the value.
+    std::vector<uint32_t> finallyOnly = Join({PushGlobal(1), PushGlobal(3), Call(m_TryHook, 2), {kPopzValue},
+                                              CallScript(thrower, 0), {kPopzValue}});
+    const size_t finallyAt = finallyOnly.size();
+    finallyOnly = Join({finallyOnly, {kPopzValue}, Call(m_TryUnhook, 0), {kPopzValue}, Call(m_FinishFinally, 0),
+                        {kPopzValue}, PushI(1), {Word(VM_OP_RET, VM_TYPE_INT)}});
+    std::vector<uint32_t> outer = Join({PushGlobal(3), PushGlobal(0), Call(m_TryHook, 2), {kPopzValue},
+                                        CallScript(Script(finallyOnly), 0), {kPopzValue}, PushLocal(1), {kRetValue}});
+    SetPosition(0, outer.size());
+    outer.push_back(kRetValue);
+    SetPosition(1, finallyAt);
+    EXPECT_EQ(Run(outer).real, 42);
+
+    // Nothing catches, or the catch target lies inside an instruction: the report names the value.
+    g_pGlobalObject->m_pSlots[0] = DynValue_Real(4);
+    for (const auto& words : {Join({CallScript(thrower, 0), {kRetValue}}), caught}) {
+        TestExitGuard guard;
+        EXPECT_EQ(CatchExit([&] { Run(words); }), 1);
+        EXPECT_NE(guard.MainText().find("Unable to find a handler for exception 42"), std::string::npos)
+            << guard.MainText();
+        g_pVMCurrentFrame = nullptr;
+    }
+}
+
+TEST_F(CallTest, AFunctionObjectGetsAnArgumentsObjectOfItsCall) {
+    // The callee answers its arguments object (local slot 0).
+    const int32_t index = Script(Join({PushLocal(0), {kRetValue}}));
+    g_Scripts[index]->code->code.m_HeaderArgs = 3;
+    g_JSLocalVariableCount = 1;
+    g_JSFunctionPrototype = Ordinary();
+    ZUObjectBase* function = JS_MakeScriptFunction(FUNCTION_ID_SCRIPT_BASE + index);
+    ASSERT_NE(function, nullptr);
+    Locals()->m_pSlots[2] = JS_ObjectValue(function);
+    Locals()->m_pSlots[3] = JS_ObjectValue(Ordinary());
+    // One argument (7), the self value, the function: call.v 1.
+    const DynValue result =
+        Run(Join({PushLocal(0), PushLocal(3), PushLocal(2), {Word(VM_OP_CALLV, VM_TYPE_VARIABLE, 0, 1), kRetValue}}));
+    g_JSLocalVariableCount = 0;
+    ZUObjectBase* arguments = JS_ObjectOf(&result);
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_STREQ(JS_ClassOf(arguments), "Arguments");
+    EXPECT_EQ(Stored(arguments, "length").real, 1);
+    EXPECT_EQ(ForInNames(arguments), std::vector<std::string>{"0"});
+
+    const ErrorCase cases[] = {
+        {Join({PushLocal(0), PushLocal(1), {Word(VM_OP_CALLV, VM_TYPE_VARIABLE, 0, 0)}}), 1,
+         "Invalid callv target #2"},
+        {Join({PushLocal(3), PushLocal(3), {Word(VM_OP_CALLV, VM_TYPE_VARIABLE, 0, 0)}}), 1,
+         "Invalid callv target #1"},
+    };
+    ExpectErrors(cases);
+}
+
+TEST_F(CallTest, StringsArePushedFromTheStringTable) {
+    g_VMHooks.stringText = [](int32_t index) -> const char* { return index == 2 ? "two" : nullptr; };
+    const DynValue two = Run({Word(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 2, Word(VM_OP_RET, VM_TYPE_STRING)});
+    EXPECT_EQ(Text(two), "two");
+    DynValue copy = two;
+    DynValue_Free(&copy);
+}
+
+// A built-in that runs code calling it again: runs nested through the native stack.
+std::vector<uint32_t> g_NestWords;
+int32_t g_Nested = 0;
+int32_t g_Boxes = 0;
+
+void Nest(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    if (++g_Nested >= 100000) return;
+    TestCode code(g_NestWords.data(), g_NestWords.size());
+    VM_ExecScript(&code.code, nullptr, nullptr, result, nullptr, 0, nullptr, 0, nullptr);
+}
+
+TEST_F(CallTest, NestedRunsStopAtTheNativeStackLimit) {
+    g_NestWords = Join({Call(Register("nest", Nest, 0), 0), {kRetValue}});
+    g_Nested = g_Boxes = 0;
+    g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
+        ++g_Boxes;
+        EXPECT_STREQ(caption, "Stack overflow...");
+        EXPECT_STREQ(codeName, "gml_Script_test");
+    };
+    // On a thread of its own with a 2 MB stack, so that the limit comes after a few thousand
+    // runs rather than the 100000 the built-in would nest.
+    using Self = std::remove_pointer_t<decltype(this)>;
+    struct Outcome {
+        Self* test;
+        DynValue result;
+    } outcome{this, DynValue_Real(-1)};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 2 * 1024 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* p) -> void* {
+        auto* o = static_cast<Outcome*>(p);
+        o->result = o->test->Run(g_NestWords);
+        return nullptr;
+    }, &outcome), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    // One run met the limit and did not start; every run around it finished, and the game goes on.
+    EXPECT_EQ(g_Boxes, 1);
+    EXPECT_LT(g_Nested, 100000);
+    EXPECT_GT(g_Nested, 10);
+    EXPECT_EQ(outcome.result.Kind(), VALUE_REAL);
+    EXPECT_EQ(outcome.result.real, 0);
+    EXPECT_EQ(g_pVMCurrentFrame, nullptr);
+    EXPECT_EQ(Run(Join({PushLocal(0), {kRetValue}})).real, 7);
+}
+
+TEST_F(CallTest, ABreakpointRunsTheInstructionItCovers) {
+    m_Words = Join({PushLocal(0), {kRetValue}});
+    TestCode code(m_Words.data(), m_Words.size());
+    VM_Init();
+    VM_AddBreakpoint(&m_Words[0]);
+    VM_InsertBreakpoints();
+    DynValue result = DynValue_Real(-1);
+    VM_ExecScript(&code.code, nullptr, nullptr, &result, Locals(), 0, nullptr, 0, nullptr);
+    EXPECT_EQ(result.real, 7);
+    EXPECT_EQ(m_Words[0], VM_BREAKPOINT_WORD);
+    VM_Term();
+}
+
+TEST(BreakpointTest, TheTableSavesAndRestoresWords) {
+    std::vector<uint32_t> code(300, 0x84000000u);
+    code[1] = 0x12345678u;
+    VM_Init();
+    VM_AddBreakpoint(&code[1]);
+    VM_AddBreakpoint(&code[1]);
+    EXPECT_EQ(VM_BreakpointCount(), 1);
+    VM_InsertBreakpoints();
+    EXPECT_EQ(code[1], VM_BREAKPOINT_WORD);
+    VM_RemoveBreakpoints();
+    EXPECT_EQ(code[1], 0x12345678u);
+    VM_InsertBreakpoints();
+    EXPECT_EQ(code[1], VM_BREAKPOINT_WORD);
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoint(&code[1]);
+    EXPECT_EQ(VM_BreakpointCount(), 0);
+    // 255 distinct addresses fit; the 256th is ignored.
+    for (int i = 0; i < 256; ++i) VM_AddBreakpoint(&code[i]);
+    EXPECT_EQ(VM_BreakpointCount(), VM_BREAKPOINT_SLOTS);
+    VM_InsertBreakpoints();
+    EXPECT_EQ(code[254], VM_BREAKPOINT_WORD);
+    EXPECT_EQ(code[255], 0x84000000u);
+    VM_RemoveBreakpoints();
+    EXPECT_EQ(code[254], 0x84000000u);
+    VM_Term();
+    EXPECT_EQ(VM_BreakpointCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The check of bytecode at load: each rule refuses a block that breaks it, and sound blocks
+// (branches that meet, handlers no path reaches, with blocks) pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/Bytecode.h"
+#include "script/Verifier.h"
+
+namespace {
+
+uint32_t Word(uint8_t opcode, uint8_t first, uint8_t second = 0, uint16_t low = 0) {
+    return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second) << 20 |
+           static_cast<uint32_t>(first) << 16 | low;
+}
+uint32_t Branch(uint8_t opcode, int32_t words) { return static_cast<uint32_t>(opcode) << 24 | (words & 0x7FFFFF); }
+
+const uint32_t kPushI = Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE);
+const uint32_t kExit = Word(VM_OP_EXIT, 0);
+const uint32_t kPopzV = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
+const uint32_t kPushL = Word(VM_OP_PUSH_L, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT;
+const uint32_t kCall = Word(VM_OP_CALL, VM_TYPE_INT);
+
+struct Case {
+    const char* name;
+    std::vector<uint32_t> words;
+    const char* error;  // "" when the block is sound
+};
+
+TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
+    VMVerifyTables tables;
+    tables.stringCount = 2;
+    tables.functionCount = 1;
+    tables.scriptCount = 1;
+    tables.builtinVariableCount = 1;
+    const Case cases[] = {
+        {"empty code", {}, ""},
+        {"a push and its pop", {kPushI, Word(VM_OP_POPZ, VM_TYPE_INT)}, ""},
+        {"branches meet at one depth", {kPushI, Branch(VM_OP_BF, 3), kPushI, Word(VM_OP_POPZ, VM_TYPE_INT), kExit}, ""},
+        {"a branch to the code's end", {Branch(VM_OP_B, 1)}, ""},
+        {"a handler no path reaches starts with the thrown value", {kExit, kPopzV, kExit}, ""},
+        {"calls of a built-in, a script and script_execute",
+         {kPushL, 100000, kCall | 1, 0, kCall | 1, 100000, kCall | 1, 499999, kPopzV}, ""},
+        {"a with block", {kPushI, Branch(VM_OP_PUSHENV, 2), Branch(VM_OP_POPENV, 0), kExit}, ""},
+        {"a string and a built-in variable in their tables",
+         {Word(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 1, Word(VM_OP_POPZ, VM_TYPE_STRING),
+          Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 0, kPopzV}, ""},
+
+        {"unknown opcode", {0x01000000u}, "unknown opcode 0x01"},
+        {"unknown type", {Word(VM_OP_POPZ, 9)}, "unknown type 9"},
+        {"an operand past the end", {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, 0}, "runs past"},
+        {"a branch into an operand", {kPushL, 100000, kPopzV, Branch(VM_OP_B, -2)}, "not on an instruction"},
+        {"a branch outside the code", {Branch(VM_OP_B, 2)}, "lands at 8"},
+        {"a negative argument count", {kCall | 0xFFFF, 0}, "a call with -1 arguments"},
+        {"function -1", {kCall, 0xFFFFFFFFu}, "a call of function -1"},
+        {"a function past the table", {kCall, 5}, "function 5 is not in the function table"},
+        {"a script past the table", {kCall, 100001}, "script 1 is not in the script table"},
+        {"script_execute without the script", {kCall, 499999}, "script_execute without the script"},
+        {"a string past the table", {Word(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 2}, "string 2"},
+        {"a built-in variable past the table", {Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 7},
+         "variable 7 is not in its table"},
+        {"paths meet at two depths", {kPushI, Branch(VM_OP_BF, 2), kPushI, kExit}, "paths meet with stack depths"},
+        {"a pop below the start", {kPopzV}, "takes 16 bytes from a stack of 0"},
+        {"a call's arguments below the start", {kPushL, 100000, kCall | 2, 0}, "takes 32 bytes from a stack of 16"},
+        {"a dup past the margin", {kPushL, 100000, Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 100)}, "passes the stack's margin"},
+        {"the end of a with block without its start", {Branch(VM_OP_POPENV, 0)}, "without its record"},
+        {"a handler holds one value only", {kExit, kPopzV, kPopzV}, "takes 16 bytes from a stack of 0"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const bool sound = VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(c.words.data()),
+                                             static_cast<int32_t>(c.words.size() * 4), tables, &error);
+        EXPECT_EQ(sound, *c.error == 0) << c.name << ": " << error;
+        if (*c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        }
+    }
+}
+
+}  // namespace
