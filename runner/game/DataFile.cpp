@@ -328,11 +328,3 @@ void DataFile_Free() {
     DataFile_ClearError();
 }
 
-const char* DataFile_String(int32_t index) {
-    if (index < 0 || index >= g_GameData.stringCount) return nullptr;
-    const DataFileView& view = g_GameData.view;
-    const uint64_t at = g_GameData.stringList + 4ull * static_cast<uint32_t>(index);
-    if (!view.Has(at, 4)) return nullptr;
-    // A list entry points at the text's length word.
-    return view.Text(view.U32(at) + 4);
-}

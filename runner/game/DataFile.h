@@ -6,6 +6,7 @@
 
 #include "game/DataFileView.h"
 #include "core/Unbuilt.h"
+#include "game/DataFileStrings.h"
 
 // The load state. The data is the runner's private copy: loaders patch it in place, and a
 // restart starts again from the original bytes.
@@ -49,8 +50,6 @@ struct GameDataHooks {
 };
 extern GameDataHooks g_GameDataHooks;
 
-// The text of an entry of the string table; null when the index has none.
-const char* DataFile_String(int32_t index);
 
 // Shows a load or preparation error through the installed display.
 void DataFile_ShowError(const char* text, bool fatal);

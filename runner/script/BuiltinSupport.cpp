@@ -60,21 +60,6 @@ bool JS_HasClass(ZUObjectBase* object, const char* cls) {
     return object && std::strcmp(JS_ClassOf(object), cls) == 0;
 }
 
-ZUObjectBase* JS_NewPrototypeObject(const char* cls) {
-    DynValue made = JS_Unset();
-    JS_NewObject(&made);
-    ZUObjectBase* prototype = JS_ObjectOf(&made);
-    JS_SetStandardEntries(prototype, g_JSObjectPrototype, cls);
-    return prototype;
-}
-
-ZUObjectBase* JS_AddMethod(ZUObjectBase* object, const char* name, JSNativeRoutine routine, int32_t length,
-                           uint32_t attributes) {
-    ZUObjectBase* f = JS_MakeNativeFunction(routine, length, false);
-    object->SetObjectProperty(name, f, attributes);
-    return f;
-}
-
 ZUObjectBase* JS_MakeConstructor(JSNativeRoutine call, JSNativeRoutine construct, int32_t length,
                                  ZUObjectBase* prototype, uint32_t slotAttributes, uint32_t constructorAttributes) {
     ZUObjectBase* constructor = JS_MakeNativeFunction(call, length, false);

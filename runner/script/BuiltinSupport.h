@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/DynValue.h"
+#include "script/ModelBuilding.h"
 #include "script/ScriptObject.h"
 
 // The NaN the object model's built-ins answer (all bits below the sign set).
@@ -38,12 +39,6 @@ DynValue* JS_PrimitiveValueOf(ZUObjectBase* object);
 // True when the object exists and its own "[[Class]]" is that text.
 bool JS_HasClass(ZUObjectBase* object, const char* cls);
 
-// A new ordinary object whose class is cls and whose prototype is the Object prototype as it
-// stands now: the prototype object of a built-in constructor.
-ZUObjectBase* JS_NewPrototypeObject(const char* cls);
-// A native function object of that "length" stored on the object under the name.
-ZUObjectBase* JS_AddMethod(ZUObjectBase* object, const char* name, JSNativeRoutine routine, int32_t length,
-                           uint32_t attributes);
 // A constructor: a native function object serving calls with call and new with construct; its
 // slot 0 holds the prototype (slot attributes) and the prototype's "constructor" holds it.
 ZUObjectBase* JS_MakeConstructor(JSNativeRoutine call, JSNativeRoutine construct, int32_t length,

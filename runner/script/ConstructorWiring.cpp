@@ -5,19 +5,6 @@
 #include "script/ObjectCreation.h"
 #include "script/WellKnownObjects.h"
 
-ZUObjectBase* JS_NewPrototypeObject(const char* cls) {
-    DynValue made = JS_Unset();
-    JS_NewObject(&made);
-    ZUObjectBase* prototype = JS_ObjectOf(&made);
-    JS_SetStandardEntries(prototype, g_JSObjectPrototype, cls);
-    return prototype;
-}
-
-void JS_AddNativeMethod(ZUObjectBase* object, const char* name, JSNativeRoutine routine, int32_t length,
-                        uint32_t attributes) {
-    object->SetObjectProperty(name, JS_MakeNativeFunction(routine, length, false), attributes);
-}
-
 ZUObjectBase* JS_NewNativeConstructor(JSNativeRoutine callRoutine, JSNativeRoutine constructRoutine, int32_t length) {
     ZUObjectBase* constructor = JS_MakeNativeFunction(callRoutine, length, false);
     constructor->AddInternalMethod("[[Construct]]", reinterpret_cast<void*>(constructRoutine), 0);

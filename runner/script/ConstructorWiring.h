@@ -4,18 +4,11 @@
 // constructor under the class name.
 #pragma once
 #include <cstdint>
+#include "script/ModelBuilding.h"
 #include "script/ScriptObject.h"
 
 struct ZUObjectBase;
 
-// Attributes of built-in methods: writable and configurable, not enumerable.
-constexpr uint32_t JS_METHOD_ATTRIBUTES = PROP_WRITABLE | PROP_CONFIGURABLE;
-
-// A new ordinary object of the class whose prototype is the Object prototype (as it stands).
-ZUObjectBase* JS_NewPrototypeObject(const char* cls);
-// Stores a native function of the routine and "length" as the object's property.
-void JS_AddNativeMethod(ZUObjectBase* object, const char* name, JSNativeRoutine routine, int32_t length,
-                        uint32_t attributes = JS_METHOD_ATTRIBUTES);
 // A native function object called through callRoutine and constructed through constructRoutine.
 ZUObjectBase* JS_NewNativeConstructor(JSNativeRoutine callRoutine, JSNativeRoutine constructRoutine, int32_t length);
 // Links constructor and prototype (slot 0 with slotAttributes, "constructor" with

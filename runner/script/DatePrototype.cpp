@@ -99,12 +99,12 @@ void JS_DateToISOString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int
 
 void JS_InitDate() {
     ZUObjectBase* prototype = JS_NewPrototypeObject("Date");
-    for (const DateMember& member : kDateMembers) JS_AddNativeMethod(prototype, member.name, member.routine, 0);
+    for (const DateMember& member : kDateMembers) JS_AddMethod(prototype, member.name, member.routine, 0);
 
     ZUObjectBase* constructor = JS_NewNativeConstructor(JS_DateCalled, JS_ConstructDate, 7);
-    JS_AddNativeMethod(constructor, "now", JS_DateNow, 0, 0);
-    JS_AddNativeMethod(constructor, "UTC", JS_DateUTC, 7, 0);
-    JS_AddNativeMethod(constructor, "parse", JS_DateParse, 0, 0);
+    JS_AddMethod(constructor, "now", JS_DateNow, 0, 0);
+    JS_AddMethod(constructor, "UTC", JS_DateUTC, 7, 0);
+    JS_AddMethod(constructor, "parse", JS_DateParse, 0, 0);
     JS_PublishConstructor("Date", constructor, prototype, JS_METHOD_ATTRIBUTES, 0);
     g_JSDatePrototype = prototype;
 }
