@@ -1,0 +1,48 @@
+#include "script/Breakpoints.h"
+
+#include "script/Bytecode.h"
+
+namespace {
+
+BreakpointSlot g_Breakpoints[VM_BREAKPOINT_SLOTS + 1];
+
+}  // namespace
+
+void VM_ClearAllBreakpoints() {
+    for (BreakpointSlot& slot : g_Breakpoints) slot = BreakpointSlot{0, nullptr};
+}
+
+void VM_AddBreakpoint(uint32_t* address) {
+    if (!address) return;
+    BreakpointSlot* free = nullptr;
+    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) {
+        if (g_Breakpoints[i].address == address) return;
+        if (!free && !g_Breakpoints[i].address) free = &g_Breakpoints[i];
+    }
+    if (free) *free = BreakpointSlot{*address, address};
+}
+
+void VM_ClearBreakpoint(uint32_t* address) {
+    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) {
+        if (address && g_Breakpoints[i].address == address) {
+            g_Breakpoints[i] = BreakpointSlot{0, nullptr};
+            return;
+        }
+    }
+}
+
+void VM_InsertBreakpoints() {
+    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i)
+        if (g_Breakpoints[i].address) *g_Breakpoints[i].address = VM_BREAKPOINT_WORD;
+}
+
+void VM_RemoveBreakpoints() {
+    for (int32_t i = VM_BREAKPOINT_SLOTS - 1; i >= 0; --i)
+        if (g_Breakpoints[i].address) *g_Breakpoints[i].address = g_Breakpoints[i].savedWord;
+}
+
+int32_t VM_BreakpointCount() {
+    int32_t count = 0;
+    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) count += g_Breakpoints[i].address != nullptr;
+    return count;
+}
