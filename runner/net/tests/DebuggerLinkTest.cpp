@@ -10,11 +10,14 @@
 #include "core/Profiler.h"
 #include "game/ErrorReport.h"
 #include "game/GameStart.h"
+#include "game/Input.h"
+#include "game/WindowProc.h"
 #include "game/MainLoop.h"
 #include "game/Timing.h"
 #include "net/DebuggerServerHooks.h"
 #include "net/debugger/DebuggerLink.h"
 #include "script/Breakpoints.h"
+#include "sprites/tests/collision/CollisionSprites.h"
 
 namespace net_test {
 namespace {
@@ -274,6 +277,54 @@ TEST_F(DebuggerLink, TheErrorBoxHoldsTheGameWithTheBreakpointWordsOut) {
     EXPECT_EQ(g_DebuggerState.errorText, nullptr);
     EXPECT_EQ(code, 0xFFFF0000u);  // planted again afterwards
     VM_RemoveBreakpoints();
+}
+
+TEST_F(DebuggerLink, APressWhilePausedPicksTheLiveInstanceUnderTheMouseOnce) {
+    Open();
+    Sprite_DeleteAll();
+    Sprite_InstallInstanceHooks();  // the fixture puts the instance hooks back afterwards
+    const int32_t sprite = TableSprite(SolidPicture(16), false);
+    CInstance* target = Run_CurrentRoom()->m_Active.first;
+    ASSERT_NE(target, nullptr);
+    // The mouse at (5, 5) of the window: the instance is put where that lands in the room.
+    g_InputFrame.mouseX = 5;
+    g_InputFrame.mouseY = 5;
+    int32_t x = 5, y = 5;
+    Window_MouseToRoom(&x, &y);
+    target->m_SpriteIndex = sprite;
+    target->m_X = static_cast<float>(x - 4);
+    target->m_Y = static_cast<float>(y - 4);
+    target->m_BBoxDirty = 1;
+
+    struct Case {
+        const char* what;
+        void (*set)(CInstance*);
+        int32_t picked;
+    } cases[] = {
+        {"live", [](CInstance*) {}, target->m_ID},
+        {"deactivated", [](CInstance* i) { i->m_Deactivated = 1; }, -1},
+        {"destroyed", [](CInstance* i) { i->m_MarkedDestroyed = 1; }, -1},
+        {"elsewhere", [](CInstance* i) { i->m_X += 100; i->m_BBoxDirty = 1; }, -1},
+    };
+    Debugger_SetPaused(true);
+    for (const Case& c : cases) {
+        c.set(target);
+        g_DebuggerState.pickedInstance = 12345;
+        g_InputFrame.mouseDown[0] = 1;
+        Debugger_Tick();
+        EXPECT_EQ(g_DebuggerState.pickedInstance, c.picked) << c.what;
+        // Held down: no new pick.
+        g_DebuggerState.pickedInstance = 12345;
+        Debugger_Tick();
+        EXPECT_EQ(g_DebuggerState.pickedInstance, 12345) << c.what;
+        g_InputFrame.mouseDown[0] = 0;
+        Debugger_Tick();
+        target->m_Deactivated = 0;
+        target->m_MarkedDestroyed = 0;
+    }
+    Debugger_SetPaused(false);
+    target->m_SpriteIndex = -1;
+    Sprite_DeleteAll();
 }
 
 }  // namespace
