@@ -19,7 +19,6 @@
 #include "net/Extensions.h"
 #include "net/NetworkFunctions.h"
 #include "net/NetworkHooks.h"
-#include "net/debugger/DebugOutput.h"
 #include "net/debugger/DebugWire.h"
 #include "net/steam/SteamFamily.h"
 #include "physics/ParticleFunctions.h"
@@ -81,7 +80,6 @@ void KilnRun_InstallFamilies() {
     Interaction_InstallHooks();
     Network_InstallHooks();
     g_DebuggerHooks.writeString = Debug_WriteText;
-    g_DebuggerHooks.appendOutput = Debugger_BufferOutput;
     g_FunctionLookupHooks.findExtensionFunction = Extension_FindFunction;
     g_ExtensionCallHooks.callById = Extension_CallById;
 }

@@ -117,7 +117,6 @@ void KilnRun_InstallScript() {
     g_BytecodeRunner = RunBytecode;
     g_GameDataHooks.verifyBytecode = VerifyBytecode;
     g_VMHooks.processMessages = [] { return Hooks_Input().ProcessMessages(); };
-    g_VMHooks.stringText = DataFile_String;
     g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
         Dialogs_Get()->ShowMessage(caption, codeName);
     };

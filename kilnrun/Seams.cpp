@@ -30,6 +30,7 @@
 #include "graphics/RoomDraw.h"
 #include "graphics/Surface.h"
 #include "net/AsyncStep.h"
+#include "net/DebuggerServerHooks.h"
 #include "sprites/InstanceCollision.h"
 #include "sprites/Background.h"
 #include "sprites/Sprite.h"
@@ -200,6 +201,15 @@ const SeamEntry kSeams[] = {
     KW_SEAM_INTERFACE(Hooks_Network(), INetworkHooks),
     KW_SEAM(g_DebuggerHooks, writeString),
     KW_SEAM(g_DebuggerHooks, appendOutput),
+    KW_SEAM(g_DebuggerHooks, isConnected),
+    KW_SEAM(g_DebuggerHooks, startThread),
+    KW_SEAM(g_DebuggerHooks, stopThread),
+    KW_SEAM(g_DebuggerHooks, pauseLoop),
+    KW_SEAM(g_DebuggerServerHooks, clearBreakpoints),
+    KW_SEAM(g_DebuggerServerHooks, setPaused),
+    KW_SEAM(g_DebuggerServerHooks, setConnected),
+    KW_SEAM(g_DebuggerServerHooks, destroyIPSocket),
+    KW_SEAM(g_ErrorReportHooks, debuggerHold),
     KW_SEAM(g_FunctionLookupHooks, findExtensionFunction),
     KW_SEAM(g_ExtensionCallHooks, callById),
     // The particle engine (InstallParticles.cpp).
@@ -223,7 +233,6 @@ const SeamEntry kSeams[] = {
     KW_SEAM_GLOBAL(g_BytecodeRunner, Unbuilt<"g_BytecodeRunner">{}),
     KW_SEAM(g_GameDataHooks, verifyBytecode),
     KW_SEAM(g_VMHooks, processMessages),
-    KW_SEAM(g_VMHooks, stringText),
     KW_SEAM(g_VMHooks, showStackOverflow),
     KW_SEAM(g_StartupHooks, startInterpreter),
     KW_SEAM(g_StartupHooks, stopInterpreter),

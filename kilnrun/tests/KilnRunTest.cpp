@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,6 +211,34 @@ TEST_F(KilnRunProcess, HeadlessRunEndsWithSuccessAfterTheRoomCreationCode) {
     EXPECT_NE(r.log.find("pwd - " + dir_ + "/\n"), std::string::npos) << r.log;
     // Nothing on standard output under -headless.
     EXPECT_EQ(r.stdoutText.find("Get Resolution"), std::string::npos) << r.stdoutText;
+}
+
+// -debugger opens the remote debugger's server during the start-up; with nobody attached the
+// game runs to its end as before. A listen text that is no port is reported and ignored.
+TEST_F(KilnRunProcess, TheDebuggerLinkOpensFromTheCommandLine) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    ::close(fd);
+    const std::string game =
+        Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true), "t.win");
+    const RunResult r =
+        Run(TESTGAME_PATH, {"-game", game, "-headless", "-debugger", port, "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("Debug Init Remote Interface\nDebugger: listening on port " + port + "\n"), std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("room creation code\n"), std::string::npos) << r.log;
+
+    const RunResult bad =
+        Run(TESTGAME_PATH, {"-game", game, "-headless", "-debugger", "12ab", "-output", log_, "-debugoutput", log_});
+    EXPECT_EQ(bad.exitCode, 0) << bad.log;
+    EXPECT_NE(bad.log.find("Debugger: cannot listen on \"12ab\": give PORT or ADDRESS:PORT\n"), std::string::npos)
+        << bad.log;
 }
 
 // A game with a Steam app id tries to start Steam while the shader family registers; without

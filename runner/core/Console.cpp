@@ -51,7 +51,7 @@ void TConsole::OutputV(const char* format, va_list args) {
     char line[CONSOLE_LINE_SIZE];
     std::vsnprintf(line, sizeof(line), format, args);
     if (!g_RunHeadless) std::fputs(line, stdout);
-    if (Debugger_IsConnected()) Debugger_AppendOutput(line);
+    Debugger_AppendOutput(line);
     AppendToFile(m_DebugCopy ? g_DebugOutputFile : g_OutputFile, line);
     std::fflush(stdout);
 }

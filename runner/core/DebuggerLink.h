@@ -19,9 +19,6 @@ struct DebuggerLinkHooks {
     // started (nothing when it runs already) and stopped (waiting for it to end).
     void (*startThread)() = nullptr;
     void (*stopThread)() = nullptr;
-    // The text of an entry of the string table that came with the debugger's code (its
-    // expressions push these); null when the index has none.
-    const char* (*stringText)(int32_t index) = Unbuilt<"g_DebuggerHooks.stringText">{};
     // Holds the game at a breakpoint or step until the debugger resumes it (only called
     // while a debugger is connected).
     void (*pauseLoop)() = Unbuilt<"g_DebuggerHooks.pauseLoop">{};

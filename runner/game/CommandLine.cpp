@@ -165,6 +165,15 @@ void ParseCommandLine(const char* text) {
             s.compressTextures = true;
         } else if (token == "-manualvsync") {
             s.manualVSync = true;
+        } else if (token == "-debugger") {
+            argument(&s.debugger);
+        } else if (token == "-debuggerwait") {
+            s.debuggerWait = true;
+        } else if (token == "-debuggerping") {
+            if (argument(&s.debuggerPingHost)) {
+                std::string port;
+                if (argument(&port)) s.debuggerPingPort = ToInteger(port);
+            }
         }
     }
     g_CodeExecutionEnabled = s.codeExecution;

@@ -45,6 +45,10 @@ struct CommandLineSwitches {
     std::string debugOutputFile;       // -debugoutput
     std::string profileDumpFile;       // -profiledump
     std::string launchArgs;            // a "zerirora:" token
+    std::string debugger;              // -debugger PORT or ADDRESS:PORT (empty: no debugger link)
+    bool debuggerWait = false;         // -debuggerwait: the first room waits for the debugger
+    std::string debuggerPingHost;      // -debuggerping HOST PORT
+    int32_t debuggerPingPort = 0;
 };
 extern CommandLineSwitches g_CommandLine;
 

@@ -148,6 +148,17 @@ void Run_FreeGlobals() {
 
 // --- game start ----------------------------------------------------------------------------------
 
+void Game_StartFirstRoom() {
+    const int32_t first = Room_First();
+    RoomChangeCode = first;
+    Room_Start(first, true);
+    if (RoomChangeCode >= 0) {
+        const int32_t next = RoomChangeCode;
+        Room_End(false);
+        Room_Start(next, false);
+    }
+}
+
 bool StartGame() {
     g_pMainConsole->Output("StartGame()\n");
     Run_InstallRoomHooks();
@@ -184,13 +195,7 @@ bool StartGame() {
         return false;
     }
 
-    RoomChangeCode = first;
-    Room_Start(first, true);
-    if (RoomChangeCode >= 0) {
-        const int32_t next = RoomChangeCode;
-        Room_End(false);
-        Room_Start(next, false);
-    }
+    if (!Hooks_Network().DebuggerWaitsForStart()) Game_StartFirstRoom();
     g_pMainConsole->Output("StartGame() - DONE\n");
     g_pMainConsole->Output("Total memory used = %lld bytes\n", static_cast<long long>(MemoryManager_Total()));
     return true;

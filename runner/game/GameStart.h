@@ -38,6 +38,8 @@ void Run_FreeGlobals();
 // room-change code set to end the game) when the order is empty or names no room of the list.
 // When an extension's initialisation fails no room is started and the loop runs without one.
 bool StartGame();
+// Starts the first room of the room order as the game's start (and the room it goes to at once).
+void Game_StartFirstRoom();
 void Room_Start(int32_t index, bool starting);
 void Room_End(bool gameEnding);
 void Room_Goto(int32_t index);

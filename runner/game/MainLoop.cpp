@@ -24,6 +24,7 @@ bool Run_Start() {
     g_RunState.running = true;
     g_RunState.debuggerHold = false;
     EnterMainLoop();
+    Hooks_Network().DebuggerEnterMainLoop();
     return true;
 }
 

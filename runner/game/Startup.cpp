@@ -345,6 +345,7 @@ void InitRunner() {
     g_pMainConsole->Output("Part Create Textures\n");
     if (!g_RunHeadless) Hooks_Particles().CreateTextures();
     g_pMainConsole->Output("Debug Init Remote Interface\n");
+    Hooks_Network().DebuggerInit();
     g_pMainConsole->Output("VM Init\n");
     if (g_StartupHooks.startInterpreter) g_StartupHooks.startInterpreter();
     g_pMainConsole->Output("Create Score Form\n");

@@ -192,6 +192,11 @@ public:
     virtual bool RunExtensionFinal() { return true; }
     // The remote debugger's turn at the end of a frame.
     virtual void DebuggerTick() {}
+    // The remote debugger's link: opened at start-up as the command line asks; while it waits
+    // for the debugger the game start skips the first room and the main loop starts paused.
+    virtual void DebuggerInit() {}
+    virtual bool DebuggerWaitsForStart() { return false; }
+    virtual void DebuggerEnterMainLoop() {}
 };
 
 class ILayerHooks {

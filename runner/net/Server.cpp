@@ -103,8 +103,8 @@ int32_t zuServer::Create(int32_t kind, int32_t port, int32_t clientLimit, bool d
         ::setsockopt(main->m_Socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     }
     // Script servers take every address (other machines of the network join them); the
-    // debugger's server is for this machine only.
-    const int32_t bound = main->Bind(port, debugger);
+    // debugger's server takes the one address it was given, loopback unless asked otherwise.
+    const int32_t bound = main->Bind(port, debugger ? m_DebuggerAddress : INADDR_ANY);
     if (bound != 0) {
         g_pMainConsole->Output("cannot bind port ");
         delete main;

@@ -39,7 +39,8 @@ public:
     uint64_t Serial() const { return m_Serial; }
     static bool Alive(const zuServer* server, uint64_t serial);
 
-    // 0, or a negative value after logging. A debugger server listens on loopback only.
+    // 0, or a negative value after logging. A debugger server listens on m_DebuggerAddress
+    // only.
     int32_t Create(int32_t kind, int32_t port, int32_t clientLimit, bool debugger);
     void SetSlot(int32_t slot);
     void Process();
@@ -58,6 +59,7 @@ public:
     int32_t m_Kind = 0;
     int32_t m_ClientLimit = SERVER_CLIENT_LIMIT;
     int32_t m_ClientCount = 0;
+    uint32_t m_DebuggerAddress = 0x7F000001u;  // host byte order: loopback
 
 private:
     void ProcessTCP();

@@ -64,8 +64,8 @@ public:
     int32_t Create();
     int32_t OpenSocket();
     int32_t SetTimeouts(int32_t receiveMs, int32_t sendMs);
-    // Binds to the port on every local address, or on loopback only.
-    int32_t Bind(int32_t port, bool loopbackOnly = false);
+    // Binds to the port on one local address (host byte order), every address by default.
+    int32_t Bind(int32_t port, uint32_t hostAddress = INADDR_ANY);
     int32_t Listen(int32_t backlog);
     int Accept(sockaddr_in* peer);
     int32_t Available() const;

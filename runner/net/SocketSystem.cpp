@@ -160,11 +160,11 @@ int32_t zuSocket::SetTimeouts(int32_t receiveMs, int32_t sendMs) {
     return result;
 }
 
-int32_t zuSocket::Bind(int32_t port, bool loopbackOnly) {
+int32_t zuSocket::Bind(int32_t port, uint32_t hostAddress) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+    address.sin_addr.s_addr = htonl(hostAddress);
     const int result = ::bind(m_Socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
     if (result != 0) g_pMainConsole->Output("Error (0x%8x): Can't bind port\n", LastError());
     return result;

@@ -47,8 +47,6 @@ ZUObjectBase* VM_KeepCurrentLocals();
 struct VMHooks {
     // Empties the window's message queue (every 4096th branch of the process).
     bool (*processMessages)() = Unbuilt<"g_VMHooks.processMessages">{};
-    // The text of an entry of the data file's string table; null when the index has none.
-    const char* (*stringText)(int32_t index) = Unbuilt<"g_VMHooks.stringText">{};
     // The box with no owner, the caption and the code's name, shown when runs nested inside
     // one another (through built-ins that run code) exhaust the native stack.
     void (*showStackOverflow)(const char* caption, const char* codeName) =

@@ -16,6 +16,7 @@
 #include "script/OperatorInstructions.h"
 #include "script/Interpreter.h"
 #include "script/ScriptObject.h"
+#include "script/StringConstants.h"
 #include "script/VMFrame.h"
 #include "script/WellKnownObjects.h"
 
@@ -66,8 +67,7 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame
     case VM_TYPE_DEBUG_STRING: {
         // A new text record with a copy of the table's entry; an index without one pushes null.
         const auto index = static_cast<int32_t>(VM_ReadWord(operand, 0));
-        const char* text = VM_FirstType(word) == VM_TYPE_STRING ? g_VMHooks.stringText(index)
-                                                                : g_DebuggerHooks.stringText(index);
+        const char* text = VM_FirstType(word) == VM_TYPE_STRING ? VM_DataFileString(index) : VM_WatchString(index);
         sp = PushBytes<uint32_t>(sp, text ? VM_StringHandleOf(SharedText_New(text)) : 0u);
         break;
     }

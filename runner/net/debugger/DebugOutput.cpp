@@ -1,6 +1,7 @@
 #include "net/debugger/DebugOutput.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "core/DynValue.h"
 #include "core/MemoryManager.h"
@@ -14,11 +15,14 @@ constexpr int32_t OUTPUT_LIMIT = OUTPUT_CAPACITY - 2;
 char* g_Output = nullptr;
 int32_t g_OutputLength = 0;
 char* g_ErrorText = nullptr;
+// Other threads log while the keep-alive thread sends the buffered text.
+std::mutex g_OutputLock;
 
 }  // namespace
 
 void Debugger_BufferOutput(const char* text) {
     if (!text) return;
+    std::lock_guard<std::mutex> lock(g_OutputLock);
     if (!g_Output) {
         g_Output = static_cast<char*>(MEM_ALLOC(OUTPUT_CAPACITY));
         g_OutputLength = 0;
@@ -31,6 +35,7 @@ void Debugger_BufferOutput(const char* text) {
 }
 
 void Debugger_WriteOutput(IBuffer* buffer) {
+    std::lock_guard<std::mutex> lock(g_OutputLock);
     Debug_WriteText(buffer, g_Output ? g_Output : "");
     if (g_Output) {
         g_OutputLength = 0;
@@ -52,6 +57,7 @@ void Debugger_WriteErrorText(IBuffer* buffer) {
 }
 
 void Debugger_FreeOutput() {
+    std::lock_guard<std::mutex> lock(g_OutputLock);
     MEM_FREE(g_Output);
     g_Output = nullptr;
     g_OutputLength = 0;

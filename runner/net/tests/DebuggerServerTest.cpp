@@ -73,6 +73,7 @@ TEST_F(DebuggerServer, ListensOnLoopbackAndHandsLoginPacketsAndLeavingToTheLink)
 }
 
 TEST_F(DebuggerServer, WithoutTheLinkALoginRaisesTheErrorNamingTheHook) {
+    g_DebuggerServerHooks = DebuggerServerHooks{};
     const int32_t port = FreePort(SOCK_STREAM);
     zuServer server(false);
     ASSERT_EQ(server.Create(SOCKET_KIND_TCP, port, 4, true), 0);

@@ -17,6 +17,7 @@
 #include "script/FunctionCalls.h"
 #include "script/VMFrame.h"
 #include "script/WellKnownObjects.h"
+#include "script/StringConstants.h"
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
@@ -319,11 +320,13 @@ TEST_F(CallTest, AFunctionObjectGetsAnArgumentsObjectOfItsCall) {
 }
 
 TEST_F(CallTest, StringsArePushedFromTheStringTable) {
-    g_VMHooks.stringText = [](int32_t index) -> const char* { return index == 2 ? "two" : nullptr; };
+    const auto saved = g_StringConstantHooks.dataFileString;
+    g_StringConstantHooks.dataFileString = [](int32_t index) -> const char* { return index == 2 ? "two" : nullptr; };
     const DynValue two = Run({Word(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 2, Word(VM_OP_RET, VM_TYPE_STRING)});
     EXPECT_EQ(Text(two), "two");
     DynValue copy = two;
     DynValue_Free(&copy);
+    g_StringConstantHooks.dataFileString = saved;
 }
 
 // A built-in that runs code calling it again: runs nested through the native stack.

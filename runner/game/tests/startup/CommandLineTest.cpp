@@ -118,6 +118,10 @@ TEST_F(CommandLine, SwitchesSetTheirState) {
         {"k -sleepmargin 0x10", [&] { return s.sleepMarginSet && s.sleepMargin == 0; }},
         {"k -multivb -novb -compresstextures -manualvsync",
          [&] { return s.multiVB && s.noVB && s.compressTextures && s.manualVSync; }},
+        {"k -debugger 6502 -debuggerwait", [&] { return s.debugger == "6502" && s.debuggerWait; }},
+        {"k -debugger 0.0.0.0:6502 -debuggerping 10.0.0.2 6510",
+         [&] { return s.debugger == "0.0.0.0:6502" && !s.debuggerWait && s.debuggerPingHost == "10.0.0.2" &&
+                      s.debuggerPingPort == 6510; }},
         {"k zerirora://game/", [&] { return s.launchArgs == "game"; }},
         {"k zerirora:abc", [&] { return s.launchArgs == "abc"; }},
         {"k zerirora://a/b//", [&] { return s.launchArgs == "a/b/"; }},
