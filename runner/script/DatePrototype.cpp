@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "core/ObjectBase.h"
-#include "script/ConstructorWiring.h"
+#include "script/BuiltinSupport.h"
 #include "script/DateArithmetic.h"
 #include "script/DateObjects.h"
 #include "script/Exceptions.h"
@@ -101,10 +101,10 @@ void JS_InitDate() {
     ZUObjectBase* prototype = JS_NewPrototypeObject("Date");
     for (const DateMember& member : kDateMembers) JS_AddMethod(prototype, member.name, member.routine, 0);
 
-    ZUObjectBase* constructor = JS_NewNativeConstructor(JS_DateCalled, JS_ConstructDate, 7);
+    ZUObjectBase* constructor = JS_MakeConstructor(JS_DateCalled, JS_ConstructDate, 7, prototype, JS_METHOD_ATTRIBUTES, 0);
     JS_AddMethod(constructor, "now", JS_DateNow, 0, 0);
     JS_AddMethod(constructor, "UTC", JS_DateUTC, 7, 0);
     JS_AddMethod(constructor, "parse", JS_DateParse, 0, 0);
-    JS_PublishConstructor("Date", constructor, prototype, JS_METHOD_ATTRIBUTES, 0);
+    JS_BindGlobal("Date", constructor);
     g_JSDatePrototype = prototype;
 }

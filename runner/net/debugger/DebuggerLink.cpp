@@ -8,6 +8,7 @@
 
 #include "core/Console.h"
 #include "core/DebuggerLink.h"
+#include "core/DynValue.h"
 #include "core/Instance.h"
 #include "core/MemoryManager.h"
 #include "core/Profiler.h"
@@ -30,13 +31,6 @@
 DebuggerState g_DebuggerState;
 
 namespace {
-
-char* CopyText(const char* text) {
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // One service of the server with the breakpoint words out of the code, so a breakpoint the
 // debugger clears meanwhile leaves no break word behind.
@@ -110,7 +104,7 @@ bool Debugger_Open(const DebuggerOpenOptions& options) {
             Network_Slot(slot)->socket = socket;
             socket->Create();
             d.pingSocket = slot;
-            d.debuggerAddress = CopyText(options.pingHost);
+            d.debuggerAddress = String_Duplicate(options.pingHost);
             d.debuggerPort = options.pingPort;
             d.pinging = true;
         }
