@@ -5,6 +5,7 @@
 bool g_DebuggerEvaluating = false;
 bool g_DebuggerErrorOccurred = false;
 DebuggerLinkHooks g_DebuggerHooks;
+DebuggerStepState g_DebuggerStep;
 
 bool Debugger_IsConnected() { return g_DebuggerHooks.isConnected && g_DebuggerHooks.isConnected(); }
 

@@ -11,6 +11,22 @@ class IBuffer;
 extern bool g_DebuggerEvaluating;       // set while the debugger evaluates an expression
 extern bool g_DebuggerErrorOccurred;    // set by Runtime_Error during such an evaluation
 
+// Single-stepping as the debugger link sets it and the interpreter's debugging loop reads it:
+// the step request (stop before the next instruction), the step mode (-1 none, 0 into, 1 over,
+// 2 out) and where stepping began (source text, line, call depth). `socketPresent` is true
+// while a debugger server exists: bytecode then runs through the debugging loop, which calls
+// `tick` when `lastTick` (microseconds) is more than half a second old.
+struct DebuggerStepState {
+    bool request = false;
+    int32_t mode = -1;
+    const char* source = nullptr;
+    int32_t line = -1;
+    int32_t depth = 0;
+    bool socketPresent = false;
+    uint64_t lastTick = 0;
+};
+extern DebuggerStepState g_DebuggerStep;
+
 struct DebuggerLinkHooks {
     bool (*isConnected)() = nullptr;
     void (*appendOutput)(const char* text) = nullptr;
@@ -22,6 +38,9 @@ struct DebuggerLinkHooks {
     // Holds the game at a breakpoint or step until the debugger resumes it (only called
     // while a debugger is connected).
     void (*pauseLoop)() = Unbuilt<"g_DebuggerHooks.pauseLoop">{};
+    // The link's per-frame service, called by the debugging loop during long runs of bytecode
+    // (only while a debugger server exists).
+    void (*tick)() = Unbuilt<"g_DebuggerHooks.tick">{};
 };
 extern DebuggerLinkHooks g_DebuggerHooks;
 

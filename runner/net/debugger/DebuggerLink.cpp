@@ -93,6 +93,7 @@ bool Debugger_Open(const DebuggerOpenOptions& options) {
         return false;
     }
     d.server = server;
+    g_DebuggerStep.socketPresent = true;
     d.forwardOutput = true;
     d.waitForDebugger = options.wait;
     if (options.pingHost != nullptr) {
@@ -121,6 +122,7 @@ void Debugger_Close() {
     if (d.debuggerAddress != nullptr) MEM_FREE(d.debuggerAddress);
     Debugger_FreeOutput();
     d = DebuggerState{};
+    g_DebuggerStep = DebuggerStepState{};
     g_FrameTiming.frameWaitingEnabled = true;
 }
 
@@ -144,8 +146,8 @@ void Debugger_SetPaused(bool paused) {
     Profiler_SetPaused(paused);
     d.paused = paused;
     g_RunState.debuggerHold = paused;
-    d.stepLine = -1;
-    d.stepSource = nullptr;
+    g_DebuggerStep.line = -1;
+    g_DebuggerStep.source = nullptr;
     if (!paused) Window_BringToFront();
 }
 
@@ -178,7 +180,7 @@ void PingIP() {
 void Debugger_Tick() {
     DebuggerState& d = g_DebuggerState;
     if (d.server == nullptr) return;
-    d.lastService = Timing_Time();
+    g_DebuggerStep.lastTick = Timing_Time();
     ServeWithoutBreakpoints();
     if (d.server == nullptr) return;
     if (d.waitForDebugger && !d.paused) {
@@ -202,10 +204,10 @@ int32_t Debugger_PauseLoop() {
     Debugger_SetPaused(true);
     while (d.paused) {
         Debugger_PickInstanceUnderMouse();
-        d.lastService = Timing_Time();
+        g_DebuggerStep.lastTick = Timing_Time();
         Hooks_Input().ProcessMessages();
         d.server->Process();
-        if (d.stepMode >= 0) return 1;
+        if (g_DebuggerStep.mode >= 0) return 1;
     }
     return 0;
 }
@@ -288,6 +290,7 @@ void Debugger_InstallHooks() {
     g_DebuggerHooks.startThread = DebuggerLink_StartThread;
     g_DebuggerHooks.stopThread = DebuggerLink_StopThread;
     g_DebuggerHooks.pauseLoop = [] { Debugger_PauseLoop(); };
+    g_DebuggerHooks.tick = Debugger_Tick;
     g_DebuggerServerHooks.clearBreakpoints = Debugger_ClearBreakpoints;
     g_DebuggerServerHooks.setPaused = Debugger_SetPaused;
     g_DebuggerServerHooks.setConnected = Debugger_SetConnected;

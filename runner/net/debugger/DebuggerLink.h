@@ -29,11 +29,6 @@ struct DebuggerState {
     bool forwardOutput = false;
     bool connected = false;
     bool paused = false;
-    int32_t stepMode = -1;
-    int32_t stepLine = -1;
-    const char* stepSource = nullptr;
-    int32_t stepDepth = 0;
-    uint64_t lastService = 0;
     float frameRateSum = 0;
     int32_t frameCount = 0;
     int32_t pickedInstance = -1;
