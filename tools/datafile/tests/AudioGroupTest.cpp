@@ -9,7 +9,6 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
 
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
@@ -69,8 +68,8 @@ TEST(AudioGroups, GroupFilesAreWrittenByName) {
   w.AddAudioGroup("audiogroup_default");
   w.AddAudioGroup("one");
   w.AddGroupWave(w.AddAudioGroup("two"), {42});
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kw_agrp_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = kwdata_test::UniqueTempFolder("kw_agrp_");
+  ASSERT_FALSE(folder.empty());
   ASSERT_TRUE(w.WriteAudioGroupFiles(folder.string()));
   EXPECT_FALSE(std::filesystem::exists(folder / "audiogroup0.dat"));
   EXPECT_TRUE(std::filesystem::exists(folder / "audiogroup1.dat"));

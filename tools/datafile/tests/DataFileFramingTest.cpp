@@ -218,8 +218,8 @@ TEST(DataFileBytes, DamagingAFile) {
 }
 
 TEST(DataFileBytes, WriteFileGoesThroughATemporaryName) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kw_datafile_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = kwdata_test::UniqueTempFolder("kw_datafile_");
+  ASSERT_FALSE(dir.empty());
   const std::string path = (dir / "game.win").string();
   DataFileWriter w = SmallGame();
   std::string error;

@@ -1,12 +1,12 @@
 // A sample game checked by check_datafile.py, a reader that shares nothing
 // with the writer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/tests/TestReader.h"
 
 using namespace kwdata;
 
@@ -32,12 +32,13 @@ TEST(PythonCrossCheck, SampleGameReadsBackWithStruct) {
                     std::nullopt};
   w.AddExtensionPackage(ExtensionPackage{.name = "pkSample", .thirdText = "third", .files = {file}});
 
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("kw_datafile_cross_" + std::to_string(getpid()) + ".win");
+  const std::filesystem::path folder = kwdata_test::UniqueTempFolder("kw_datafile_cross_");
+  ASSERT_FALSE(folder.empty());
+  const std::filesystem::path path = folder / "sample.win";
   std::string error;
   ASSERT_TRUE(w.WriteFile(path.string(), &error)) << error;
   const std::string command = std::string("python3 ") + KW_DATAFILE_CHECK_SCRIPT + " " + path.string();
   const int status = std::system(command.c_str());
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
   EXPECT_EQ(status, 0) << "check_datafile.py found differences (printed above)";
 }

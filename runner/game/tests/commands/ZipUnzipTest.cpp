@@ -1,5 +1,6 @@
 // Extracting zip archives made by Python's zipfile into the save area.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,9 @@ namespace {
 class ZipUnzip : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("kw_zip_" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        std::string pattern = (fs::temp_directory_path() / "kw_zip_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
         fs::create_directories(root / "data");
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         LoadSave_SetGameName("zipgame");
