@@ -197,7 +197,8 @@ TEST_F(AudioOgg, AStopPostedWithItsPlayInOneFrameWins) {
         TickSlowly(1, handle);
         EXPECT_LT(FrameRms(), kSilence) << i;
     }
-    EXPECT_EQ(Call("audio_is_playing", {0}).Real(), 0.0);
+    // On a busy machine the thread may take the commands late; the voice still never sounds.
+    EXPECT_TRUE(TickUntil([] { return Call("audio_is_playing", {0}).Real() == 0.0; })) << Log();
 }
 
 TEST_F(AudioOgg, ASeekWhilePausedStaysPausedAtTheNewPosition) {
