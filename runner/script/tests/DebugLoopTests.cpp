@@ -9,6 +9,7 @@
 #include "core/Builtins.h"
 #include "core/DebuggerLink.h"
 #include "core/MemoryManager.h"
+#include "core/tests/support/TestExit.h"
 #include "script/DebugLoop.h"
 #include "script/FunctionCalls.h"
 #include "script/SourceLines.h"
@@ -230,11 +231,13 @@ TEST_F(DebugLoopTest, LongRunsServiceTheDebuggerWhenItsLastServiceIsOld) {
 
 // A frame made by hand as the debugger's watch evaluation makes one.
 struct HandFrame {
-    std::vector<uint32_t> words{PushI(9)[0], Word(VM_OP_RET, VM_TYPE_INT)};
+    std::vector<uint32_t> words;
     VMBuffer buffer;
     VMFrame frame{};
 
-    HandFrame(ZUObjectBase* locals, int32_t localsKept) {
+    HandFrame(ZUObjectBase* locals, int32_t localsKept,
+              std::vector<uint32_t> code = {PushI(9)[0], Word(VM_OP_RET, VM_TYPE_INT)})
+        : words(std::move(code)) {
         buffer.m_pData = reinterpret_cast<const uint8_t*>(words.data());
         buffer.m_Length = static_cast<int32_t>(words.size() * 4);
         frame.stackSize = VM_STACK_STEP;
@@ -269,6 +272,37 @@ TEST_F(DebugLoopTest, LocalsAreReleasedOnlyWhenAskedAndNotKept) {
         EXPECT_EQ(hand.frame.locals == nullptr, c.released) << c.release << " " << c.kept;
         EXPECT_EQ(ZUObjectBase_PoolSize() - pooled, c.released ? 1 : 0) << c.release << " " << c.kept;
         if (!c.released) ZUObjectBase_Release(locals);
+        g_pVMCurrentFrame = nullptr;
+    }
+}
+
+TEST_F(DebugLoopTest, AnErrorDuringAWatchEvaluationEndsTheRunQuietly) {
+    // The array-index check fails for -1, at the evaluation's own level and in a call level.
+    const uint32_t indexCheck = 0xFFFFFFFFu;
+    DebugCode callee(Join({PushI(-1), {indexCheck}, PushI(5), {kPopzInt}}), {}, "", "callee");
+    g_Callee = &callee;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {"own level", Join({PushI(-1), {indexCheck}, PushI(5), {Word(VM_OP_RET, VM_TYPE_INT)}})},
+        {"call level", Join({{Word(VM_OP_CALL, VM_TYPE_INT, 0, 0), static_cast<uint32_t>(FUNCTION_ID_SCRIPT_BASE)},
+                             PushI(5), {Word(VM_OP_RET, VM_TYPE_INT)}})},
+    };
+    for (const Case& c : cases) {
+        TestExitGuard guard;
+        g_DebuggerEvaluating = true;
+        g_DebuggerErrorOccurred = false;
+        HandFrame hand(ZUObjectBase_NewEmpty(2), 0, c.words);
+        DynValue result = DynValue_Real(-1);
+        EXPECT_EQ(CatchExit([&] { VM_ExecLoopDebug(&hand.frame, &result, true); }), -12345) << c.name;
+        g_DebuggerEvaluating = false;
+        EXPECT_TRUE(g_DebuggerErrorOccurred) << c.name;
+        EXPECT_EQ(guard.MainText(), "") << c.name;
+        EXPECT_EQ(hand.frame.callDepth, 0) << c.name;
+        EXPECT_EQ(hand.frame.pc, hand.frame.codeLength) << c.name;
+        EXPECT_EQ(result.real, -1) << c.name;
+        g_DebuggerErrorOccurred = false;
         g_pVMCurrentFrame = nullptr;
     }
 }
