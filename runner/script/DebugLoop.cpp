@@ -13,11 +13,14 @@ uint32_t g_VMInstructionCount = 0;
 namespace {
 
 // Every 20000 instructions the clock is read; the link is serviced when its last service is
-// more than half a second old, so a long loop in bytecode keeps the debugger answered.
+// more than half a second old, so a long loop in bytecode keeps the debugger answered. Not
+// while the link evaluates a watch: that runs inside the service of a request, whose reply a
+// nested service would overwrite.
 void CountInstruction() {
     if (++g_VMInstructionCount <= VM_TICK_INSTRUCTIONS) return;
     g_VMInstructionCount = 0;
-    if (g_DebuggerHooks.clock() - g_DebuggerStep.lastTick > VM_TICK_INTERVAL) g_DebuggerHooks.tick();
+    if (!g_DebuggerEvaluating && g_DebuggerHooks.clock() - g_DebuggerStep.lastTick > VM_TICK_INTERVAL)
+        g_DebuggerHooks.tick();
 }
 
 // The word to run in place of the fetched one: the step's break word when the debugger wants

@@ -207,13 +207,15 @@ TEST_F(DebugLoopTest, LongRunsServiceTheDebuggerWhenItsLastServiceIsOld) {
     struct Case {
         int32_t instructions;
         uint64_t age;  // microseconds since the last service when the run starts
+        bool evaluating;
         int32_t ticks;
         uint32_t counter;
     } cases[] = {
-        {20000, 1000000, 0, 20000},   // the clock is first read after 20000
-        {20002, 1000000, 1, 1},
-        {20002, 500000, 0, 1},        // half a second is not yet too old
-        {60004, 1000000, 1, 1},       // the tick renews the service time
+        {20000, 1000000, false, 0, 20000},  // the clock is first read after 20000
+        {20002, 1000000, false, 1, 1},
+        {20002, 500000, false, 0, 1},       // half a second is not yet too old
+        {60004, 1000000, false, 1, 1},      // the tick renews the service time
+        {20002, 1000000, true, 0, 1},       // a watch runs inside a service: none nested
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words;
@@ -223,7 +225,9 @@ TEST_F(DebugLoopTest, LongRunsServiceTheDebuggerWhenItsLastServiceIsOld) {
         g_DebuggerStep.lastTick = g_Now - c.age;
         g_VMInstructionCount = 0;
         g_Ticks = 0;
+        g_DebuggerEvaluating = c.evaluating;
         RunCode(code);
+        g_DebuggerEvaluating = false;
         EXPECT_EQ(g_Ticks, c.ticks) << c.instructions << " instructions, age " << c.age;
         EXPECT_EQ(g_VMInstructionCount, c.counter) << c.instructions << " instructions, age " << c.age;
     }
