@@ -314,6 +314,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
     std::memset(static_cast<void*>(record), 0, sizeof(CallRecord));
     record->returnPc = frame->pc;
+    record->callPosition = frame->currentInstruction;
     record->argumentCount = g_ScriptArgumentCount;
     record->stackTop = FromEnd(frame, frame->callRecord);
     record->self = frame->self;

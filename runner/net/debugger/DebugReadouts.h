@@ -33,8 +33,10 @@ void Debug_WriteDsCounts(IBuffer* buffer);
 // u32 0 with the flag clear; else u32 35, the 32 wanted render states, the device draw
 // colour, the draw alpha 0-255 and 1 when 3-D mode is on.
 void Debug_WriteRenderState(IBuffer* buffer, bool include);
-// u32 0xFFFFFFFF with the flag clear; else the current script's arguments and the call
-// levels of the frame.
+// u32 0xFFFFFFFF with the flag clear; else the current script's arguments (u32 count, values),
+// then u32 count and, for each call level of the frame from the innermost outward, its caller
+// as it made the call: code reference, u32 offset of the call instruction, u32 self id, u32
+// other id, its arguments (u32 count, values) and its locals' variable block.
 void Debug_WriteCallStack(IBuffer* buffer, VMFrame* frame, bool include);
 
 // Bits of the flag word of the interpreter-state and run-state blocks.

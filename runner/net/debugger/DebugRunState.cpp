@@ -1,6 +1,6 @@
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
-#include "core/Unbuilt.h"
+#include "core/ScriptArguments.h"
 #include "graphics/Primitives2D.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/Surface.h"
@@ -26,6 +26,22 @@ CInstance* AsInstance(void* object) {
 uint32_t IdOf(void* object) {
     const CInstance* instance = AsInstance(object);
     return instance ? static_cast<uint32_t>(instance->m_ID) : 0;
+}
+
+// The values that lie count 16-byte entries from the distance given from the end of the
+// frame's stack block; null when they do not lie whole inside it (a -1 distance is none).
+const DynValue* StackValues(const VMFrame* frame, int32_t distance, int32_t count) {
+    if (distance < 0 || count < 0 || distance > frame->stackSize ||
+        static_cast<int64_t>(count) * 16 > distance)
+        return nullptr;
+    return reinterpret_cast<const DynValue*>(frame->stack + frame->stackSize - distance);
+}
+
+// u32 count, then each argument as a value (a count of 0 when the arguments are not there).
+void WriteArguments(IBuffer* buffer, int32_t count, const DynValue* arguments) {
+    if (!arguments || count < 0) count = 0;
+    Debug_WriteU32(buffer, static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i) Debug_WriteValue(buffer, &arguments[i]);
 }
 
 void WriteSurfaceList(IBuffer* buffer, bool include) {
@@ -83,12 +99,28 @@ void Debug_WriteRenderState(IBuffer* buffer, bool include) {
 }
 
 void Debug_WriteCallStack(IBuffer* buffer, VMFrame* frame, bool include) {
-    // The call levels' records and the current script's arguments are kept by the
-    // interpreter's call instruction; until it keeps them they cannot be listed, and the block
-    // is sent as it is with the flag clear.
-    (void)frame;
-    if (include) Unbuilt_Raise("Debug_WriteCallStack");
-    Debug_WriteU32(buffer, 0xFFFFFFFFu);
+    if (!include) {
+        Debug_WriteU32(buffer, 0xFFFFFFFFu);
+        return;
+    }
+    WriteArguments(buffer, g_ScriptArgumentCount, g_pScriptArguments);
+    const DebugCountSlot count = Debug_ReserveCount(buffer);
+    uint32_t levels = 0;
+    const CallRecord* record = frame ? frame->callRecord : nullptr;
+    for (int32_t level = 0; frame && level < frame->callDepth && record && record->code; ++level) {
+        // The record keeps the caller's state as it was when it made the call.
+        Debug_WriteU64(buffer, VM_CodeReferenceOfBytecode(record->code));
+        Debug_WriteU32(buffer, static_cast<uint32_t>(record->callPosition));
+        Debug_WriteU32(buffer, IdOf(record->self));
+        Debug_WriteU32(buffer, IdOf(record->other));
+        WriteArguments(buffer, record->argumentCount, StackValues(frame, record->argumentPosition, record->argumentCount));
+        const ZUObjectBase* locals = record->locals;
+        Debug_WriteVariables(buffer, locals ? locals->m_pSlots : nullptr, true, DEBUG_LOCAL_VARIABLE_BASE,
+                             locals ? locals->m_SlotCount : 0);
+        ++levels;
+        record = reinterpret_cast<const CallRecord*>(StackValues(frame, record->stackTop, sizeof(CallRecord) / 16));
+    }
+    Debug_FillCount(buffer, count, levels);
 }
 
 void Debug_WriteRunState(IBuffer* buffer, int32_t flags) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "core/Builtins.h"
 #include "core/Code.h"
 #include "core/IBuffer.h"
 #include "core/Instance.h"
@@ -18,8 +19,10 @@
 #include "net/debugger/DebugReferences.h"
 #include "net/tests/debugger/ReplyReader.h"
 #include "physics/PhysicsObject.h"
+#include "script/FunctionCalls.h"
 #include "script/Interpreter.h"
 #include "script/VMFrame.h"
+#include "script/tests/InterpreterFixture.h"
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
@@ -135,6 +138,111 @@ TEST_F(DebugState, AStoppedFrameSendsItsPlaceLocalsAndSelf) {
     EXPECT_EQ(r.U32(), 0u);   // 2-D
     EXPECT_EQ(r.U32(), 0u);   // surfaces
     EXPECT_EQ(r.Text(), "");  // no error text
+    EXPECT_TRUE(r.AtEnd());
+}
+
+// The call-stack block as a built-in called from the innermost of three call levels writes it.
+IBuffer* g_CallStackReply = nullptr;
+void WriteCallStackNow(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    Debug_WriteCallStack(g_CallStackReply, g_pVMCurrentFrame, true);
+    *result = DynValue_Real(0);
+}
+
+// A code entry of a code index over its own words.
+struct IndexedCode {
+    std::vector<uint32_t> words;
+    CCode code;
+    IndexedCode(int32_t index, std::vector<uint32_t> w) : words(std::move(w)), code(index, false) {
+        auto* buffer = new VMBuffer();
+        buffer->m_pData = reinterpret_cast<const uint8_t*>(words.data());
+        buffer->m_Length = static_cast<int32_t>(words.size() * 4);
+        code.m_pName = "test";
+        code.m_pBytecode = buffer;
+    }
+};
+
+std::vector<uint32_t> CallId(int32_t id, int16_t argc) {
+    return {Word(VM_OP_CALL, VM_TYPE_INT, 0, static_cast<uint16_t>(argc)), static_cast<uint32_t>(id)};
+}
+
+TEST_F(DebugState, TheCallStackListsEachCallerAsItMadeItsCall) {
+    const uint32_t popzValue = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
+    const uint32_t toValue = Word(VM_OP_CONV, VM_TYPE_INT, VM_TYPE_VARIABLE);
+    Function_FreeAll();
+    const int32_t snap = Function_Add("snap", WriteCallStackNow, 0, 0) - 1;
+    // Code 3 calls script 0 (code 4) with local 0 (7) at offset 8; that one calls script 1
+    // (code 5) with 21 and 22 at offset 16; that one writes the block.
+    IndexedCode main(3, {PushLocal(0)[0], PushLocal(0)[1], CallId(FUNCTION_ID_SCRIPT_BASE, 1)[0],
+                         CallId(FUNCTION_ID_SCRIPT_BASE, 1)[1], popzValue, PushI(1)[0], Word(VM_OP_RET, VM_TYPE_INT)});
+    IndexedCode first(4, {PushI(21)[0], toValue, PushI(22)[0], toValue, CallId(FUNCTION_ID_SCRIPT_BASE + 1, 2)[0],
+                          CallId(FUNCTION_ID_SCRIPT_BASE + 1, 2)[1], popzValue});
+    IndexedCode second(5, {CallId(snap, 0)[0], CallId(snap, 0)[1], popzValue});
+    static IndexedCode* scripts[2];
+    scripts[0] = &first;
+    scripts[1] = &second;
+    g_JSScriptTableHooks.record = [](int32_t index) -> void* { return index == 0 || index == 1 ? scripts[index] : nullptr; };
+    g_JSScriptTableHooks.code = [](void* record) { return &static_cast<IndexedCode*>(record)->code; };
+    CInstance self(1, 2, 100077, 3, false);
+    ZUObjectBase* locals = ZUObjectBase_NewEmpty(2);
+    locals->m_pSlots[0] = DynValue_Real(7);
+    g_CallStackReply = &buffer_;
+    DynValue result = DynValue_Real(-1);
+    VM_ExecScript(&main.code, static_cast<ZUObjectBase*>(&self), nullptr, &result, locals, 0, nullptr, 0, nullptr);
+    EXPECT_EQ(result.real, 1);
+    Debug_WriteCallStack(&buffer_, nullptr, false);
+    g_JSScriptTableHooks = JSScriptTableHooks{};
+    Function_FreeAll();
+    ZUObjectBase_Release(locals);
+
+    ReplyReader r(buffer_);
+    // The running script's arguments: argument 0 is the one pushed last.
+    EXPECT_EQ(r.U32(), 2u);
+    for (double argument : {22.0, 21.0}) {
+        EXPECT_EQ(r.U32(), VALUE_REAL);
+        EXPECT_EQ(r.F64(), argument);
+    }
+    EXPECT_EQ(r.U32(), 2u);
+    // Code 4 at its call, with its argument and its fresh (unset) locals.
+    EXPECT_EQ(r.U64(), uint64_t{5} << 32);
+    EXPECT_EQ(r.U32(), 16u);
+    EXPECT_EQ(r.U32(), 100077u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), VALUE_REAL);
+    EXPECT_EQ(r.F64(), 7.0);
+    EXPECT_EQ(r.U32(), 0u);
+    // Code 3 at its call: no arguments, local 0.
+    EXPECT_EQ(r.U64(), uint64_t{4} << 32);
+    EXPECT_EQ(r.U32(), 8u);
+    EXPECT_EQ(r.U32(), 100077u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.S32(), 200000);
+    EXPECT_EQ(r.U32(), VALUE_REAL);
+    EXPECT_EQ(r.F64(), 7.0);
+    // With the flag clear the block is all ones alone.
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+    EXPECT_TRUE(r.AtEnd());
+}
+
+TEST_F(DebugState, ARunsOwnLevelHasNoCallers) {
+    VMFrame frame{};
+    DynValue arguments[1] = {DynValue_Real(3)};
+    g_pScriptArguments = arguments;
+    g_ScriptArgumentCount = 1;
+    Debug_WriteCallStack(&buffer_, &frame, true);
+    Debug_WriteCallStack(&buffer_, nullptr, true);
+    g_pScriptArguments = nullptr;
+    g_ScriptArgumentCount = 0;
+    // At depth 0, and without a frame, the arguments and no levels.
+    ReplyReader r(buffer_);
+    for (int block = 0; block < 2; ++block) {
+        EXPECT_EQ(r.U32(), 1u);
+        EXPECT_EQ(r.U32(), VALUE_REAL);
+        EXPECT_EQ(r.F64(), 3.0);
+        EXPECT_EQ(r.U32(), 0u);
+    }
     EXPECT_TRUE(r.AtEnd());
 }
 
