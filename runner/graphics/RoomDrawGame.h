@@ -30,20 +30,53 @@
 
 namespace roomdraw_game {
 
+// Whether objects' event chains hold one event, the answer for the last object asked kept
+// until an event runs (an event may give an object another parent). Instances of one object
+// usually follow each other in the draw order, so most asks are answered without a lookup.
+class EventQuery {
+public:
+    EventQuery(int32_t type, int32_t subtype) : m_Type(type), m_Subtype(subtype) {}
+
+    bool Has(int32_t objectIndex) {
+        if (!m_Known || objectIndex != m_Object) {
+            CObjectDef* object = ObjectMap_Find(objectIndex);
+            m_Answer = object != nullptr && object->HasEventRecursive(m_Type, m_Subtype);
+            m_Object = objectIndex;
+            m_Known = true;
+        }
+        return m_Answer;
+    }
+
+    void Forget() { m_Known = false; }
+
+    // Whether some object of the game holds the event: when none does, no instance can run it.
+    // Every object of the map is asked, so an instance of any object is covered.
+    bool AnyObjectHas() const {
+        CHashIterator<CObjectDef> it;
+        it.map = g_pObjectMap;
+        for (CObjectDef* object = it.SeekBucket(); object != nullptr; object = it.Next()) {
+            if (object->HasEventRecursive(m_Type, m_Subtype)) return true;
+        }
+        return false;
+    }
+
+private:
+    int32_t m_Type, m_Subtype;
+    int32_t m_Object = 0;
+    bool m_Known = false;
+    bool m_Answer = false;
+};
+
 struct Frame {
     CGameRoom* room = nullptr;
     std::vector<CInstance*> drawList;   // drawable instances, decreasing depth
     std::vector<int32_t> tiles;         // visible live tiles in their sorted order
     RoomDrawRect rect;
+    EventQuery drawNormal{kEventDraw, kDrawNormal};
 };
 
 inline bool Drawable(const CInstance* inst) {
     return inst->m_Visible != 0 && inst->m_MarkedDestroyed == 0 && inst->m_Deactivated == 0;
-}
-
-inline bool ObjectHasEvent(int32_t objectIndex, int32_t type, int32_t subtype) {
-    CObjectDef* object = Object_Exists(objectIndex) ? Object_Data(objectIndex) : nullptr;
-    return object != nullptr && object->HasEventRecursive(type, subtype);
 }
 
 // The room's active list is kept in ascending depth: the draw list walks it backwards.
@@ -54,15 +87,22 @@ inline void CollectDrawList(Frame& f) {
     }
 }
 
+// Runs the event for the drawable instances in draw order. Most draw events are held by no
+// object at all: then the instances are not walked, unless there are more objects to ask than
+// instances to walk.
 inline bool RunEvent(void* context, int32_t type, int32_t subtype, void (*beforeFirst)(void*), void* beforeContext) {
     auto* f = static_cast<Frame*>(context);
+    EventQuery query(type, subtype);
+    if (g_pObjectMap != nullptr && g_pObjectMap->Count() <= f->room->m_Active.count && !query.AnyObjectHas())
+        return false;
     CollectDrawList(*f);
     bool ran = false;
     for (CInstance* inst : f->drawList) {
-        if (!Drawable(inst) || !ObjectHasEvent(inst->m_ObjectIndex, type, subtype)) continue;
+        if (!Drawable(inst) || !query.Has(inst->m_ObjectIndex)) continue;
         if (!ran && beforeFirst != nullptr) beforeFirst(beforeContext);
         ran = true;
         PerformEvent(inst, inst, inst->m_ObjectIndex, type, subtype);
+        query.Forget();
     }
     return ran;
 }
@@ -81,8 +121,9 @@ inline void DrawBackgrounds(const CGameRoom* room, bool foreground, const RoomDr
 inline void DrawInstance(void* context, int32_t index, bool floorFrame) {
     auto* f = static_cast<Frame*>(context);
     CInstance* inst = f->drawList[static_cast<size_t>(index)];
-    if (ObjectHasEvent(inst->m_ObjectIndex, kEventDraw, kDrawNormal)) {
+    if (f->drawNormal.Has(inst->m_ObjectIndex)) {
         PerformEvent(inst, inst, inst->m_ObjectIndex, kEventDraw, kDrawNormal);
+        f->drawNormal.Forget();
     } else if (g_RoomDrawInstanceSprite != nullptr) {
         g_RoomDrawInstanceSprite(inst, floorFrame);
     }
