@@ -206,6 +206,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_DebuggerHooks, stopThread),
     KW_SEAM(g_DebuggerHooks, pauseLoop),
     KW_SEAM(g_DebuggerHooks, tick),
+    KW_SEAM(g_DebuggerHooks, clock),
     KW_SEAM(g_DebuggerServerHooks, processDebugPacket),
     KW_SEAM(g_DebuggerServerHooks, clearBreakpoints),
     KW_SEAM(g_DebuggerServerHooks, setPaused),

@@ -161,6 +161,7 @@ const char* const kExpectedSeams[] = {
     "g_DebuggerHooks.stopThread",
     "g_DebuggerHooks.pauseLoop",
     "g_DebuggerHooks.tick",
+    "g_DebuggerHooks.clock",
     "g_DebuggerServerHooks.processDebugPacket",
     "g_DebuggerServerHooks.clearBreakpoints",
     "g_DebuggerServerHooks.setPaused",

@@ -41,6 +41,8 @@ struct DebuggerLinkHooks {
     // The link's per-frame service, called by the debugging loop during long runs of bytecode
     // (only while a debugger server exists).
     void (*tick)() = Unbuilt<"g_DebuggerHooks.tick">{};
+    // The runner's clock in microseconds, which `g_DebuggerStep.lastTick` is read from.
+    uint64_t (*clock)() = Unbuilt<"g_DebuggerHooks.clock">{};
 };
 extern DebuggerLinkHooks g_DebuggerHooks;
 

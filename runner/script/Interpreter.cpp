@@ -15,6 +15,7 @@
 #include "core/ScriptArguments.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
+#include "script/DebugLoop.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
 #include "script/VMFrame.h"
@@ -72,14 +73,7 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
             frame->sp = sp;
             if (g_JSException.pendingFlag) {
                 if (g_JSException.handlerFrame != frame) break;
-                // The handler gets its own copy: a finally block that rethrows throws the value again.
-                sp = StackEnd(frame) - g_JSException.handlerStackPosition - 16;
-                DynValue thrown = DynValue_Undefined();
-                DynValue_Assign(&thrown, &g_JSException.pending);
-                std::memcpy(sp, &thrown, sizeof(DynValue));
-                g_JSException.pendingFlag = false;
-                g_JSException.handlerFrame = nullptr;
-                frame->sp = sp;
+                sp = VM_EnterHandler(frame);
             }
         }
         if (frame->callDepth > 0 && !g_JSException.pendingFlag) {
@@ -89,6 +83,24 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
         }
         break;
     }
+    VM_TakeResult(frame, sp, result);
+}
+
+}  // namespace
+
+uint8_t* VM_EnterHandler(VMFrame* frame) {
+    // The handler gets its own copy: a finally block that rethrows throws the value again.
+    uint8_t* sp = StackEnd(frame) - g_JSException.handlerStackPosition - 16;
+    DynValue thrown = DynValue_Undefined();
+    DynValue_Assign(&thrown, &g_JSException.pending);
+    std::memcpy(sp, &thrown, sizeof(DynValue));
+    g_JSException.pendingFlag = false;
+    g_JSException.handlerFrame = nullptr;
+    frame->sp = sp;
+    return sp;
+}
+
+void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result) {
     // An entry left above the bottom record is the run's result (none when an exception leaves
     // the run).
     if (result && !g_JSException.pendingFlag && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
@@ -96,8 +108,6 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
         std::memcpy(result, sp, sizeof(DynValue));
     }
 }
-
-}  // namespace
 
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject) {
@@ -162,7 +172,8 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
         g_ScopeChainHead = self;
     }
 
-    ExecLoop(&frame, result);
+    if (g_DebuggerStep.socketPresent) VM_ExecLoopDebug(&frame, result, false);
+    else ExecLoop(&frame, result);
     // Try records the run's own level left behind.
     while (TryHandlerRecord* record = frame.callRecord->tryRecord) {
         frame.callRecord->tryRecord = record->next;
@@ -264,7 +275,10 @@ ZUObjectBase* VM_KeepCurrentLocals() {
     return frame->locals;
 }
 
-void VM_Init() { VM_ClearAllBreakpoints(); }
+void VM_Init() {
+    VM_ClearAllBreakpoints();
+    g_VMInstructionCount = 0;
+}
 
 void VM_Term() { VM_ClearAllBreakpoints(); }
 

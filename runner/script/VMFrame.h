@@ -101,3 +101,10 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
 uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame);
 // Reports code that took more from the stack than its level holds, and ends the run.
 uint8_t* VM_StackUnderflow(uint8_t* sp, VMFrame* frame);
+
+// The dispatch loops' shared steps: a thrown value this frame handles resumes at the handler's
+// stack position with its own copy of the value (answers the new stack pointer); the entry a
+// run leaves above its bottom record becomes the run's result (none while an exception leaves
+// the run).
+uint8_t* VM_EnterHandler(VMFrame* frame);
+void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result);

@@ -30,6 +30,9 @@
 #include "net/debugger/DebuggerProtocol.h"
 #include "net/debugger/DebuggerWatches.h"
 #include "script/Breakpoints.h"
+#include "script/Interpreter.h"
+#include "script/SourceLines.h"
+#include "script/VMFrame.h"
 
 DebuggerState g_DebuggerState;
 
@@ -157,6 +160,23 @@ void Debugger_SetPaused(bool paused) {
     g_DebuggerStep.line = -1;
     g_DebuggerStep.source = nullptr;
     if (!paused) Window_BringToFront();
+}
+
+void Debugger_SetStepMode(int32_t mode) {
+    // Resuming forgets the previous step's place, so it goes first.
+    Debugger_SetPaused(false);
+    DebuggerStepState& step = g_DebuggerStep;
+    const VMFrame* frame = g_pVMCurrentFrame;
+    if (frame != nullptr) {
+        step.line = Debug_MapLineDirective(Debug_FindLineEntry(frame->lineTable, frame->pc), frame->sourceText, nullptr);
+        step.source = frame->sourceText;
+        step.depth = frame->callDepth;
+    } else {
+        step.line = -1;
+        step.source = nullptr;
+        step.depth = 0;
+    }
+    step.mode = mode;
 }
 
 void Debugger_ClearBreakpoints() { VM_ClearAllBreakpoints(); }
@@ -302,6 +322,7 @@ void Debugger_InstallHooks() {
     g_DebuggerHooks.stopThread = DebuggerLink_StopThread;
     g_DebuggerHooks.pauseLoop = [] { Debugger_PauseLoop(); };
     g_DebuggerHooks.tick = Debugger_Tick;
+    g_DebuggerHooks.clock = Timing_Time;
     g_DebuggerServerHooks.processDebugPacket = ProcessDebugPacket;
     g_DebuggerServerHooks.clearBreakpoints = Debugger_ClearBreakpoints;
     g_DebuggerServerHooks.setPaused = Debugger_SetPaused;

@@ -57,6 +57,10 @@ void Debug_Init();
 bool DebuggerLink_IsConnected();
 void Debugger_SetConnected(bool connected);
 void Debugger_SetPaused(bool paused);
+// Lets the game run until the interpreter reaches another source line by the mode's rule (0
+// into, 1 over, 2 out): the step starts from the line, source text and call depth of the
+// instruction the current frame is about to run (no source, depth 0, line -1 without a frame).
+void Debugger_SetStepMode(int32_t mode);
 void Debugger_ClearBreakpoints();
 void DebuggerDestroyIPSocket();
 void PingIP();

@@ -12,7 +12,6 @@
 #include "core/IBuffer.h"
 #include "core/MemoryManager.h"
 #include "core/Profiler.h"
-#include "core/Unbuilt.h"
 #include "game/MainLoop.h"
 #include "game/RoomCommands.h"
 #include "graphics/GRTexture.h"
@@ -328,10 +327,6 @@ struct PacketFields {
     }
 };
 
-// Single-stepping comes with the interpreter's debugging loop; until then a step request
-// raises the error naming it.
-void Debugger_StepCommand(int32_t) { Unbuilt_Raise("Debugger_SetStepMode"); }
-
 void Execute(zuSocket* client, IBuffer* reply, const uint8_t* packet, int32_t size, int32_t command) {
     switch (command) {
     case DEBUG_COMMAND_GAME_STRUCTURE: Debug_SendGameStructure(client, reply); break;
@@ -340,7 +335,7 @@ void Execute(zuSocket* client, IBuffer* reply, const uint8_t* packet, int32_t si
     case DEBUG_COMMAND_STEP: {
         PacketFields fields(packet, size);
         const int32_t mode = fields.request.S32();
-        if (!fields.request.shortRead) Debugger_StepCommand(mode);
+        if (!fields.request.shortRead) Debugger_SetStepMode(mode);
         break;
     }
     case DEBUG_COMMAND_BREAKPOINTS: {

@@ -17,7 +17,10 @@
 #include "net/DebuggerServerHooks.h"
 #include "net/debugger/DebugOutput.h"
 #include "net/debugger/DebuggerLink.h"
+#include "core/Code.h"
 #include "script/Breakpoints.h"
+#include "script/Interpreter.h"
+#include "script/VMFrame.h"
 #include "sprites/tests/collision/CollisionSprites.h"
 
 namespace net_test {
@@ -301,6 +304,51 @@ TEST_F(DebuggerLink, APressWhilePausedPicksTheLiveInstanceUnderTheMouseOnce) {
     Debugger_SetPaused(false);
     target->m_SpriteIndex = -1;
     Sprite_DeleteAll();
+}
+
+TEST_F(DebuggerLink, AStepStartsFromTheInstructionTheCurrentFrameRunsNext) {
+    // Line-table entries {offset, source position}: offsets 0, 8 and 16 start lines 1, 2 and 3
+    // (position 15 of the second text is line 10 of "foo").
+    struct Case {
+        const char* source;
+        uint32_t third;  // source position of the entry at offset 16
+        int32_t pc;
+        int32_t mode;
+        int32_t line;
+    } cases[] = {
+        {"a\nb\nc\n", 4, 0, 0, 1}, {"a\nb\nc\n", 4, 12, 1, 2}, {"a\nb\nc\n", 4, 16, 2, 3},
+        {"a\n#line foo 10\nc\n", 15, 16, 1, 10},
+    };
+    for (const Case& c : cases) {
+        const uint32_t lines[] = {0, 0, 8, 2, 16, c.third};
+        VMBuffer table;
+        table.m_pData = reinterpret_cast<const uint8_t*>(lines);
+        table.m_Length = sizeof lines;
+        VMFrame frame{};
+        frame.lineTable = &table;
+        frame.sourceText = c.source;
+        frame.pc = c.pc;
+        frame.callDepth = 3;
+        g_pVMCurrentFrame = &frame;
+        Debugger_SetPaused(true);
+        Debugger_SetStepMode(c.mode);
+        EXPECT_EQ(g_DebuggerStep.line, c.line) << c.source << " at " << c.pc;
+        EXPECT_EQ(g_DebuggerStep.source, c.source);
+        EXPECT_EQ(g_DebuggerStep.depth, 3);
+        EXPECT_EQ(g_DebuggerStep.mode, c.mode);
+        EXPECT_FALSE(g_DebuggerState.paused);
+        EXPECT_FALSE(g_RunState.debuggerHold);
+    }
+    // Without a frame the step starts nowhere: any line with source text stops it.
+    g_pVMCurrentFrame = nullptr;
+    Debugger_SetPaused(true);
+    Debugger_SetStepMode(2);
+    EXPECT_EQ(g_DebuggerStep.line, -1);
+    EXPECT_EQ(g_DebuggerStep.source, nullptr);
+    EXPECT_EQ(g_DebuggerStep.depth, 0);
+    EXPECT_EQ(g_DebuggerStep.mode, 2);
+    EXPECT_FALSE(g_DebuggerState.paused);
+    g_DebuggerStep = DebuggerStepState{};
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "script/DebugLoop.h"
+
+#include "core/DebuggerLink.h"
+#include "core/ObjectBase.h"
+#include "script/Bytecode.h"
+#include "script/Exceptions.h"
+#include "script/Interpreter.h"
+#include "script/SourceLines.h"
+#include "script/VMFrame.h"
+
+uint32_t g_VMInstructionCount = 0;
+
+namespace {
+
+// Every 20000 instructions the clock is read; the link is serviced when its last service is
+// more than half a second old, so a long loop in bytecode keeps the debugger answered.
+void CountInstruction() {
+    if (++g_VMInstructionCount <= VM_TICK_INSTRUCTIONS) return;
+    g_VMInstructionCount = 0;
+    if (g_DebuggerHooks.clock() - g_DebuggerStep.lastTick > VM_TICK_INTERVAL) g_DebuggerHooks.tick();
+}
+
+// The word to run in place of the fetched one: the step's break word when the debugger wants
+// a stop here. The step then ends, and the break instruction stops before the real
+// instruction, which it reads again from the code.
+uint32_t StepWord(VMFrame* frame, uint32_t word) {
+    if (!VM_StepStopWanted(frame, frame->currentInstruction)) return word;
+    g_DebuggerStep.request = false;
+    g_DebuggerStep.mode = -1;
+    // The break instruction steps back one word onto the stopped instruction.
+    frame->pc = frame->currentInstruction + 4;
+    return VM_STEP_BREAK_WORD;
+}
+
+}  // namespace
+
+bool VM_StepStopWanted(const VMFrame* frame, int32_t offset) {
+    const DebuggerStepState& step = g_DebuggerStep;
+    if (step.request) return true;
+    if (step.mode < 0 || !frame->sourceText || !frame->sourceText[0]) return false;
+    const bool otherSource = frame->sourceText != step.source;
+    if (!otherSource) {
+        const int32_t line = Debug_MapLineDirective(Debug_FindLineEntry(frame->lineTable, offset), frame->sourceText, nullptr);
+        if (line == step.line) return false;
+    }
+    const bool notDeeper = frame->callDepth <= step.depth;
+    switch (step.mode) {
+    case 0: return true;               // step into: any other line
+    case 2: return notDeeper && otherSource;  // step out: back in another code
+    default: return notDeeper;         // step over: another line, not in a call made meanwhile
+    }
+}
+
+void VM_ExecLoopDebug(VMFrame* frame, DynValue* result, bool releaseLocals) {
+    g_pVMCurrentFrame = frame;
+    uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
+    frame->sp = sp;
+    for (;;) {
+        while (frame->pc < frame->codeLength) {
+            frame->currentInstruction = frame->pc;
+            uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
+            frame->pc += VM_InstructionSize(word);
+            if (g_DebuggerStep.socketPresent) {
+                CountInstruction();
+                word = StepWord(frame, word);
+            }
+            g_pVMCurrentFrame = frame;
+            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, frame->bytecode + frame->currentInstruction + 4, frame);
+            g_pVMCurrentFrame = frame;
+            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) sp = VM_StackUnderflow(sp, frame);
+            frame->sp = sp;
+            if (g_JSException.pendingFlag) {
+                if (g_JSException.handlerFrame != frame) break;
+                sp = VM_EnterHandler(frame);
+            }
+        }
+        if (frame->callDepth > 0 && !g_JSException.pendingFlag) {
+            sp = frame->stack + frame->stackSize - VM_ReturnFromCall(frame);
+            frame->sp = sp;
+            continue;
+        }
+        break;
+    }
+    VM_TakeResult(frame, sp, result);
+    if (releaseLocals && frame->localsKept == 0 && frame->locals) {
+        ZUObjectBase_Release(frame->locals);
+        frame->locals = nullptr;
+    }
+}
