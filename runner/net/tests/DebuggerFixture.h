@@ -46,13 +46,14 @@ protected:
     }
 };
 
-// A debugger client that has logged in to the port in ARGS[0]: send(command, fields) sends a
-// request, reply() reads the next reply into a reader of its fields.
-inline const char* kDebuggerClient = R"PY(
-s = socket.create_connection(("127.0.0.1", int(ARGS[0])))
-s.settimeout(60)
-login(s)
-recv_exact(s, 12)
+// A debugger client's helpers: connect() logs in to the port in ARGS[0]; send(command, fields)
+// sends a request on the connection s, reply() reads the next reply into a reader of its fields.
+inline const char* kDebuggerHelpers = R"PY(
+def connect(words=None):
+    c = socket.create_connection(("127.0.0.1", int(ARGS[0])))
+    c.settimeout(60)
+    login(c, words)
+    return c
 def send(command, fields=b""):
     s.sendall(struct.pack("<4I", 0xBE11C0DE, 44, 16 + len(fields), command) + fields)
 class Reply:
@@ -87,6 +88,12 @@ def say(*parts): print(" ".join(str(p) for p in parts))
 def text(t):
     b = t.encode() + b"\0"
     return struct.pack("<I", len(b)) + b
+)PY";
+
+// The helpers and a client that has logged in.
+inline const std::string kDebuggerClient = std::string(kDebuggerHelpers) + R"PY(
+s = connect()
+recv_exact(s, 12)
 )PY";
 
 }  // namespace net_test
