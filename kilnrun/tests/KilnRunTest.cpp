@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "kilnrun/tests/TestGame.h"
+#include "net/tests/DebuggerClient.h"
+#include "net/tests/PythonPeer.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
 
@@ -625,6 +627,67 @@ TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutT
         ++wrong;
         ADD_FAILURE() << "pixel " << i % 64 << "," << i / 64 << ": got " << std::hex << got[i] << " want " << want[i];
     }
+}
+
+// A debugger attached to a game held at its start: the pixels of a texture page, an absent
+// texture and an absent surface, the game structure; resumed, the game then plays to its end.
+const char* kPixelsClient = R"PY(
+for attempt in range(1200):
+    try:
+        s = connect()
+        break
+    except OSError:
+        time.sleep(0.05)
+recv_exact(s, 12)
+send(18, struct.pack("<I", 4) + struct.pack("<iI", 0, 1) + struct.pack("<iI", 1, 1) + struct.pack("<iI", 999, 1) + struct.pack("<iI", 12345, 0))
+r = reply()
+entries = []
+for _ in range(r.u32()):
+    texture = r.s32()
+    if texture == -1:
+        entries.append("absent")
+        continue
+    surface, width, height, size = r.s32(), r.u32(), r.u32(), r.u32()
+    entries.append("%d %d %dx%d %d %s" % (texture, surface, width, height, size, r.body[r.at:r.at + 4].hex()))
+    r.at += size
+say("pixels", "; ".join(entries), r.left())
+send(2)
+r = reply()
+say("structure", hex(r.magic), r.command, r.size == 12 + len(r.body))
+send(4)
+send(15)
+reply()
+s.close()
+say("closed")
+)PY";
+
+TEST_F(KilnRunScene, ADebuggerReadsTexturePixelsWhileTheGameWaitsForIt) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    ::close(fd);
+    const std::string game = Write(Scene(), "debugged.win");
+    const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-debugger", port, "-debuggerwait", "-output", log_,
+                                            "-debugoutput", log_});
+    net_test::PythonPeer client(std::string(net_test::kPeerPrelude) + net_test::kDebuggerHelpers + kPixelsClient,
+                                net_test::PeerArgs({port}));
+    auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    // Texture 0 is the white texel the graphics start-up makes; the page is 32 x 16, red at its
+    // top left, kept as blue, green, red, alpha.
+    EXPECT_EQ(client.ReadLine(idle), "pixels 0 -1 1x1 4 ffffffff; 1 -1 32x16 2048 0000ffff; absent; absent 0");
+    EXPECT_EQ(client.ReadLine(idle), "structure 0xbe11c0de 2 True");
+    EXPECT_EQ(client.ReadLine(idle), "closed");
+    const RunResult r = Finish(pid);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"...Waiting for debugger to connect...\n", "Debugger connected\n",
+                             "Debug_SendGameStructure: packet size ", "Debugger disconnected\n", "pixels end\n"})
+        EXPECT_NE(r.log.find(line), std::string::npos) << line << "\n" << r.log;
 }
 
 TEST_F(KilnRunScene, CompiledCodeDrawsThroughTheGraphicsBuiltIns) {

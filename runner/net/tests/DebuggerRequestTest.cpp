@@ -54,10 +54,6 @@ struct Fields {
     }
 };
 
-uint32_t Op(uint8_t opcode, uint8_t first, uint8_t second = 0, uint16_t low = 0) {
-    return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second & 0x0F) << 20 |
-           static_cast<uint32_t>(first & 0x0F) << 16 | low;
-}
 constexpr uint32_t kPushLocal = 0xC1050000u | VM_EXTRA_OPERAND_BIT;
 // push of a variable of self (scope -1 in the word), no array index.
 constexpr uint32_t kPushSelf = 0xC055FFFFu | VM_EXTRA_OPERAND_BIT;

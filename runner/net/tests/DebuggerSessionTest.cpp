@@ -165,10 +165,6 @@ TEST_F(DebuggerSession, AClientReadsTheGameAndDrivesItsPauseAndRestart) {
 const char kMainSource[] = "one\ntwo\nthree\nfour\n";
 const char kCalleeSource[] = "alpha\nbeta\n";
 
-uint32_t Op(uint8_t opcode, uint8_t first, uint8_t second = 0, uint16_t low = 0) {
-    return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second & 0x0F) << 20 |
-           static_cast<uint32_t>(first & 0x0F) << 16 | low;
-}
 const uint32_t kPopzInt = Op(VM_OP_POPZ, VM_TYPE_INT);
 const uint32_t kPushLocal = 0xC1050000u;
 
