@@ -72,6 +72,19 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
     return lines;
 }
 
+// A loopback TCP port free when asked; empty when none could be found.
+std::string FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    return bound ? std::to_string(ntohs(address.sin_port)) : std::string();
+}
+
 class KilnRunProcess : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,15 +231,8 @@ TEST_F(KilnRunProcess, HeadlessRunEndsWithSuccessAfterTheRoomCreationCode) {
 // -debugger opens the remote debugger's server during the start-up; with nobody attached the
 // game runs to its end as before. A listen text that is no port is reported and ignored.
 TEST_F(KilnRunProcess, TheDebuggerLinkOpensFromTheCommandLine) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-    ::close(fd);
+    const std::string port = FreeLoopbackPort();
+    ASSERT_FALSE(port.empty());
     const std::string game =
         Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true), "t.win");
     const RunResult r =
@@ -663,15 +669,8 @@ say("closed")
 
 TEST_F(KilnRunScene, ADebuggerReadsTexturePixelsWhileTheGameWaitsForIt) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-    ::close(fd);
+    const std::string port = FreeLoopbackPort();
+    ASSERT_FALSE(port.empty());
     const std::string game = Write(Scene(), "debugged.win");
     const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-debugger", port, "-debuggerwait", "-output", log_,
                                             "-debugoutput", log_});
