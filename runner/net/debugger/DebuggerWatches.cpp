@@ -10,11 +10,14 @@
 #include "core/Instance.h"
 #include "core/MemoryManager.h"
 #include "core/Variables.h"
+#include "game/DataFile.h"
+#include "game/Scripts.h"
 #include "net/Greeting.h"
 #include "net/debugger/DebugRequest.h"
 #include "net/debugger/DebugWire.h"
 #include "script/Interpreter.h"
 #include "script/StringConstants.h"
+#include "script/Verifier.h"
 #include "script/VMFrame.h"
 
 namespace {
@@ -34,7 +37,7 @@ struct Watch {
     int32_t length = 0;
     std::vector<char*> strings;
     // False when the code cannot be run: a length off whole words, a fix-up outside the code,
-    // a function no one answers to.
+    // a function no one answers to (the code is checked as well before it runs).
     bool runnable = true;
 
     Watch() = default;
@@ -111,6 +114,20 @@ bool ReadWatch(DebugRequest* request, Watch* watch) {
     return !request->shortRead;
 }
 
+// The patched code passes the check the data file's code passes, with the watch's strings as
+// its string table: it cannot read outside its block or reach a function, script or string
+// that does not exist.
+bool Sound(const Watch& watch) {
+    VMVerifyTables tables;
+    tables.stringCount = g_GameData.stringCount;
+    tables.functionCount = Function_Count();
+    tables.scriptCount = Script_Number();
+    tables.builtinVariableCount = Variable_BuiltIn_Count();
+    tables.watchStringCount = static_cast<int32_t>(watch.strings.size());
+    std::string error;
+    return VM_VerifyBytecode(watch.code, watch.length, tables, &error);
+}
+
 // Runs the watch's code as a frame of its own named "watch": self, other and the locals of
 // the stopped frame, or the spare instance and a fresh locals object released afterwards.
 void RunWatchFrame(Watch* watch, VMFrame* stopped, DynValue* result) {
@@ -132,14 +149,15 @@ void Debugger_EvaluateWatch(Watch* watch, VMFrame* stopped, DynValue* result) {
     const bool wasEvaluating = g_DebuggerEvaluating;
     g_DebuggerEvaluating = true;
     g_DebuggerErrorOccurred = false;
-    if (watch->runnable) {
+    const bool run = watch->runnable && Sound(*watch);
+    if (run) {
         g_WatchStrings.count = static_cast<int32_t>(watch->strings.size());
         g_WatchStrings.texts = watch->strings.data();
         RunWatchFrame(watch, stopped, result);
         g_WatchStrings = WatchStringTable{};
         g_pVMCurrentFrame = stopped;
     }
-    if (g_DebuggerErrorOccurred || !watch->runnable) {
+    if (!run || g_DebuggerErrorOccurred) {
         DynValue_Free(result);
         DynValue_SetString(result, "Unable to evaluate");
     }

@@ -381,9 +381,13 @@ TEST_F(DebuggerRequests, WatchesArePatchedAndRunInTheStoppedContextAndFailAlone)
         {7, {kPushLocal, 100001}, {}, {{"no_such_function", 0}}},  // a function no one answers to
         {8, {}, {}, {}, {}, {}, 6},                                // code cut in a word
         {9, {0, 1, conv}, {}, {}, {"zero", "one"}, {16}},          // the push word past the end
+        {10, {0, 2, conv}, {}, {}, {"zero", "one"}, {4}},           // a string the watch does not have
+        {11, {kPushLocal, 100001, 0xB67FFFFDu}},                    // a branch back before the code
+        {12, {Op(VM_OP_CALL, VM_TYPE_INT, 0, 0), 9999}},            // a function past the table
     };
     const char* expected[] = {"8", "one", "36", "Unable to evaluate", "Unable to evaluate", "Unable to evaluate",
-                              "Unable to evaluate", "Unable to evaluate", "Unable to evaluate"};
+                              "Unable to evaluate", "Unable to evaluate", "Unable to evaluate", "Unable to evaluate",
+                              "Unable to evaluate", "Unable to evaluate"};
     Fields request;
     request.U32(static_cast<uint32_t>(watches.size()));
     for (const WatchFields& w : watches) request.Add(w.Write());
