@@ -9,12 +9,16 @@
 #include "core/IBuffer.h"
 #include "core/Instance.h"
 #include "core/MemoryManager.h"
+#include "core/ObjectBase.h"
+#include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "game/DataFile.h"
 #include "game/Scripts.h"
 #include "net/Greeting.h"
 #include "net/debugger/DebugRequest.h"
 #include "net/debugger/DebugWire.h"
+#include "script/DebugLoop.h"
+#include "script/Exceptions.h"
 #include "script/Interpreter.h"
 #include "script/StringConstants.h"
 #include "script/Verifier.h"
@@ -26,6 +30,8 @@ namespace {
 constexpr uint32_t WATCH_STRING_PUSH = 0xC0070000u;
 // Zero bytes after a watch's code, so an operand cut by the code's end reads no further.
 constexpr int32_t CODE_PADDING = 16;
+// The value stack of a watch's frame.
+constexpr int32_t WATCH_STACK = 16384;
 // A watch's fields: tag, text length, code length and the four list counts.
 constexpr int32_t WATCH_MINIMUM = 7 * 4;
 
@@ -128,20 +134,45 @@ bool Sound(const Watch& watch) {
     return VM_VerifyBytecode(watch.code, watch.length, tables, &error);
 }
 
-// Runs the watch's code as a frame of its own named "watch": self, other and the locals of
-// the stopped frame, or the spare instance and a fresh locals object released afterwards.
+// Runs the watch's code as a frame of its own named "watch", with no line table and no source
+// text at call depth 0: self, other and the locals of the stopped frame, or the spare instance
+// and a fresh locals object released afterwards. The stopped frame's arguments stay the ones
+// the watch sees.
 void RunWatchFrame(Watch* watch, VMFrame* stopped, DynValue* result) {
     VMBuffer bytecode;
     bytecode.m_pData = watch->code;
     bytecode.m_Length = watch->length;
-    CCode code(-1, false);
-    code.m_pName = "watch";
-    code.m_pBytecode = &bytecode;
-    ZUObjectBase* self = stopped != nullptr ? static_cast<ZUObjectBase*>(stopped->self) : g_SpareInstance;
-    ZUObjectBase* other = stopped != nullptr ? static_cast<ZUObjectBase*>(stopped->other) : g_SpareInstance;
-    ZUObjectBase* locals = stopped != nullptr ? stopped->locals : nullptr;
-    VM_ExecScript(&code, self, other, result, locals, 0, nullptr, 0, nullptr);
-    code.m_pBytecode = nullptr;
+    VMFrame frame{};
+    frame.stackSize = WATCH_STACK;
+    frame.stack = static_cast<uint8_t*>(CodeMain_Alloc(WATCH_STACK));
+    std::memset(frame.stack, 0, WATCH_STACK);
+    auto* bottom = reinterpret_cast<CallRecord*>(frame.stack + WATCH_STACK - 16 - sizeof(CallRecord));
+    bottom->stackTop = -1;
+    frame.callRecord = bottom;
+    frame.code = &bytecode;
+    frame.bytecode = bytecode.m_pData;
+    frame.codeLength = bytecode.m_Length;
+    frame.name = "watch";
+    frame.self = stopped != nullptr ? stopped->self : g_SpareInstance;
+    frame.other = stopped != nullptr ? stopped->other : g_SpareInstance;
+    if (stopped != nullptr && stopped->locals != nullptr) {
+        frame.locals = stopped->locals;
+        frame.localsKept = 1;
+    } else {
+        frame.locals = ZUObjectBase_NewEmpty(g_JSLocalVariableCount);
+        frame.locals->m_pLink = nullptr;
+    }
+    frame.previous = stopped;
+    if (stopped != nullptr) stopped->next = &frame;
+    VM_ExecLoopDebug(&frame, result, true);
+    // Try records a watch left open.
+    while (TryHandlerRecord* record = frame.callRecord->tryRecord) {
+        frame.callRecord->tryRecord = record->next;
+        delete record;
+    }
+    if (stopped != nullptr) stopped->next = nullptr;
+    g_pVMCurrentFrame = stopped;
+    CodeMain_Free(frame.stack);
 }
 
 void Debugger_EvaluateWatch(Watch* watch, VMFrame* stopped, DynValue* result) {
@@ -155,7 +186,6 @@ void Debugger_EvaluateWatch(Watch* watch, VMFrame* stopped, DynValue* result) {
         g_WatchStrings.texts = watch->strings.data();
         RunWatchFrame(watch, stopped, result);
         g_WatchStrings = WatchStringTable{};
-        g_pVMCurrentFrame = stopped;
     }
     if (!run || g_DebuggerErrorOccurred) {
         DynValue_Free(result);
