@@ -9,6 +9,7 @@
 #include "core/Profiler.h"
 #include "core/RuntimeError.h"
 #include "core/Variables.h"
+#include "net/debugger/DebugReadouts.h"
 #include "net/debugger/DebugReferences.h"
 #include "net/debugger/DebuggerProtocol.h"
 #include "net/tests/debugger/ReplyReader.h"
@@ -16,6 +17,9 @@
 #include "script/CodeReference.h"
 #include "script/Interpreter.h"
 #include "script/VMFrame.h"
+#include "storage/DSContainers.h"
+#include "storage/DSFunctions.h"
+#include "storage/DSHandles.h"
 
 namespace net_test {
 namespace {
@@ -246,6 +250,70 @@ TEST_F(DebuggerRequests, InstancesAnswerEachIdWithItsBlockOrZero) {
     EXPECT_EQ(r.U32(), 100001u);
     EXPECT_EQ(r.U32(), 1u);
     EXPECT_EQ(r.U32(), 100001u);  // the block starts with the id
+}
+
+TEST_F(DebuggerRequests, ObjectsStateAndDataStructuresFollowTheirReferencesAndHandles) {
+    // Objects: a reference the table handed out, and one it did not.
+    ZUObjectBase* object = ZUObjectBase_NewEmpty(0);
+    const uint64_t reference = DebugRef_OfObject(object);
+    ReplyReader r = Ask(8, Fields().U32(2).U64(reference).U64(reference + 40));
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U64(), reference);
+    EXPECT_EQ(r.U32(), 1u);
+    const uint32_t properties = r.U32();
+    for (uint32_t k = 0; k < properties; ++k) {
+        r.Text();
+        const uint32_t kind = r.U32() & 0x0FFFFFFF;
+        if (kind == VALUE_REAL || kind == VALUE_BOOL) r.F64();
+        else if (kind == VALUE_STRING) r.Text();
+        else if (kind == VALUE_ARRAY || kind == VALUE_PTR || kind == VALUE_OBJECT || kind == VALUE_INT64) r.U64();
+        else if (kind == VALUE_INT32) r.U32();
+    }
+    EXPECT_EQ(r.U64(), reference + 40);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_TRUE(r.AtEnd());
+    ZUObjectBase_Release(object);
+
+    // The interpreter state while the game runs: not paused, then the run state (globals, the
+    // six table lengths, the instance list).
+    r = Ask(11, Fields().U32(DEBUG_STATE_INSTANCES));
+    EXPECT_EQ(r.U32(), 0u);
+    r.U32();
+    for (int k = 0; k < 6; ++k) r.U32();
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 100001u);
+    r.U32();
+    EXPECT_TRUE(r.AtEnd());
+
+    // A list's page, an element set through the protocol, the page again; other kinds carry
+    // their words only, and an edit of them answers 0.
+    const int32_t list = DSList_Create();
+    for (int32_t i = 0; i < 3; ++i) {
+        const DynValue v = DynValue_Real(i);
+        DSList_Get(list)->Add(&v);
+    }
+    EXPECT_EQ(Ask(17, Fields().U32(0).U32(static_cast<uint32_t>(list)).U32(1).U32(0).U32(1).Text("set")).U32(), 1u);
+    EXPECT_EQ(Ask(17, Fields().U32(0).U32(static_cast<uint32_t>(list)).U32(2).U32(0).U32(0).F64(7.5)).U32(), 1u);
+    EXPECT_EQ(Ask(17, Fields().U32(0).U32(static_cast<uint32_t>(list)).U32(3).U32(0).U32(0).F64(1)).U32(), 0u);
+    EXPECT_EQ(Ask(17, Fields().U32(9).U32(0).U32(0).U32(0).U32(0).F64(1)).U32(), 0u);
+    r = Ask(13, Fields().U32(2).U32(0).U32(static_cast<uint32_t>(list)).U32(0xFFFFFFFFu).U32(9).U32(4).U32(2));
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(list));
+    EXPECT_EQ(r.U32(), 0u);  // a negative start is sent as 0
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.S32(), 3);
+    EXPECT_EQ(r.U32(), VALUE_REAL);
+    EXPECT_EQ(r.F64(), 0.0);
+    EXPECT_EQ(r.U32(), VALUE_STRING);
+    EXPECT_EQ(r.Text(), "set");
+    EXPECT_EQ(r.U32(), VALUE_REAL);
+    EXPECT_EQ(r.F64(), 7.5);
+    EXPECT_EQ(r.U32(), 9u);
+    EXPECT_EQ(r.U32(), 4u);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_TRUE(r.AtEnd());
+    DS_FreeAllTables();
 }
 
 TEST_F(DebuggerRequests, ArrayRowsComeTenAtATimeFromTheStartRow) {
