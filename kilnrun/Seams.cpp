@@ -207,6 +207,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_DebuggerHooks, pauseLoop),
     KW_SEAM(g_DebuggerHooks, tick),
     KW_SEAM(g_DebuggerHooks, clock),
+    KW_SEAM(g_DebuggerServerHooks, processDebugPacket),
     KW_SEAM(g_DebuggerServerHooks, clearBreakpoints),
     KW_SEAM(g_DebuggerServerHooks, setPaused),
     KW_SEAM(g_DebuggerServerHooks, setConnected),

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "kilnrun/tests/TestGame.h"
+#include "net/tests/DebuggerClient.h"
+#include "net/tests/PythonPeer.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
 
@@ -68,6 +70,19 @@ std::vector<std::string> LinesStarting(const std::string& text, const std::strin
         if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
     }
     return lines;
+}
+
+// A loopback TCP port free when asked; empty when none could be found.
+std::string FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    return bound ? std::to_string(ntohs(address.sin_port)) : std::string();
 }
 
 class KilnRunProcess : public ::testing::Test {
@@ -216,15 +231,8 @@ TEST_F(KilnRunProcess, HeadlessRunEndsWithSuccessAfterTheRoomCreationCode) {
 // -debugger opens the remote debugger's server during the start-up; with nobody attached the
 // game runs to its end as before. A listen text that is no port is reported and ignored.
 TEST_F(KilnRunProcess, TheDebuggerLinkOpensFromTheCommandLine) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-    ::close(fd);
+    const std::string port = FreeLoopbackPort();
+    ASSERT_FALSE(port.empty());
     const std::string game =
         Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true), "t.win");
     const RunResult r =
@@ -625,6 +633,93 @@ TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutT
         ++wrong;
         ADD_FAILURE() << "pixel " << i % 64 << "," << i / 64 << ": got " << std::hex << got[i] << " want " << want[i];
     }
+}
+
+// A debugger attached to a game held at its start: the pixels of a texture page, absent
+// textures and an absent surface, the game structure; resumed, the application surface once
+// the game has drawn it. With frame waiting off the game then plays its steps to the end while
+// the debugger stays.
+const char* kPixelsClient = R"PY(
+for attempt in range(1200):
+    try:
+        s = connect()
+        break
+    except OSError:
+        time.sleep(0.05)
+recv_exact(s, 12)
+def pixels(*requests):
+    send(18, struct.pack("<I", len(requests)) + b"".join(struct.pack("<iI", i, k) for i, k in requests))
+    r = reply()
+    entries = []
+    for _ in range(r.u32()):
+        texture = r.s32()
+        if texture == -1:
+            entries.append("absent")
+            continue
+        surface, width, height, size = r.s32(), r.u32(), r.u32(), r.u32()
+        entries.append("%d %d %dx%d %d %s" % (texture >= 0, surface, width, height, size, r.body[r.at:r.at + 4].hex()))
+        r.at += size
+    return "; ".join(entries) + " left %d" % r.left()
+say("waiting", pixels((0, 1), (1, 1), (999, 1), (12345, 0), (0, 0)))
+send(2)
+r = reply()
+say("structure", hex(r.magic), r.command, r.size == 12 + len(r.body))
+send(4)
+while True:
+    seen = pixels((0, 0))
+    if not seen.startswith("absent"):
+        break
+    time.sleep(0.01)
+say("running", seen)
+send(1, struct.pack("<Ii", 1, 2))
+reply()
+try:
+    ended = s.recv(1) == b""
+except OSError:
+    ended = True
+say("game ended", ended)
+)PY";
+
+TEST_F(KilnRunScene, ADebuggerReadsTexturesAndTheApplicationSurface) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const std::string port = FreeLoopbackPort();
+    ASSERT_FALSE(port.empty());
+    kwdata::DataFileWriter w = PagedGame("debugged", ScenePage(), 16, 16, 16);
+    w.Header().windowWidth = 64;
+    w.Header().windowHeight = 48;
+    kwdata::GameObject shown;
+    shown.name = "obj_shown";
+    shown.sprite = w.AddSprite(SpriteOfFirstEntry("spr_quadrants", 16, 16));
+    kwdata::GameObject stepper;
+    stepper.name = "obj_input";
+    stepper.events = {Event(3, 0, TESTGAME_INPUT_STEP)};
+    kwdata::Room room;
+    room.name = "debugged";
+    room.width = 64, room.height = 48;
+    room.speed = 60;
+    kwdata::RoomInstance first;
+    first.object = w.AddObject(shown);
+    kwdata::RoomInstance second;
+    second.object = w.AddObject(stepper);
+    room.instances = {first, second};
+    w.AddRoom(room);
+    const pid_t pid = Start(TESTGAME_PATH, {"-game", Write(w, "debugged.win"), "-debugger", port, "-debuggerwait",
+                                            "-output", log_, "-debugoutput", log_});
+    net_test::PythonPeer client(std::string(net_test::kPeerPrelude) + net_test::kDebuggerHelpers + kPixelsClient,
+                                net_test::PeerArgs({port}));
+    auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    // Texture 0 is the white texel the graphics start-up makes; the page is 32 x 16, red at its
+    // top left, kept as blue, green, red, alpha. No surface exists before the first room.
+    EXPECT_EQ(client.ReadLine(idle), "waiting 1 -1 1x1 4 ffffffff; 1 -1 32x16 2048 0000ffff; absent; absent; absent left 0");
+    EXPECT_EQ(client.ReadLine(idle), "structure 0xbe11c0de 2 True");
+    // The sprite's red quadrant is drawn at the room's top left.
+    EXPECT_EQ(client.ReadLine(idle), "running 1 0 64x48 12288 0000ffff left 0");
+    EXPECT_EQ(client.ReadLine(idle), "game ended True");
+    const RunResult r = Finish(pid);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"...Waiting for debugger to connect...\n", "Debugger connected\n",
+                             "Debug_SendGameStructure: packet size ", "game over after 600 steps\n"})
+        EXPECT_NE(r.log.find(line), std::string::npos) << line << "\n" << r.log;
 }
 
 TEST_F(KilnRunScene, CompiledCodeDrawsThroughTheGraphicsBuiltIns) {

@@ -162,6 +162,7 @@ const char* const kExpectedSeams[] = {
     "g_DebuggerHooks.pauseLoop",
     "g_DebuggerHooks.tick",
     "g_DebuggerHooks.clock",
+    "g_DebuggerServerHooks.processDebugPacket",
     "g_DebuggerServerHooks.clearBreakpoints",
     "g_DebuggerServerHooks.setPaused",
     "g_DebuggerServerHooks.setConnected",

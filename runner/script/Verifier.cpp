@@ -89,8 +89,11 @@ private:
         const uint32_t operand = VM_HasExtraOperand(word) && VM_OperandSize(first) == 4 ? VM_ReadWord(m_Code, pc + 4) : 0;
         if (opcode == VM_OP_PUSH && first == VM_TYPE_STRING && static_cast<int32_t>(operand) >= m_Tables.stringCount)
             return Fail(pc, "string %d is not in the string table", static_cast<int32_t>(operand));
-        if (opcode == VM_OP_PUSH && first == VM_TYPE_DEBUG_STRING)
-            return Fail(pc, "a debugger string has no table here");
+        if (opcode == VM_OP_PUSH && first == VM_TYPE_DEBUG_STRING) {
+            if (m_Tables.watchStringCount < 0) return Fail(pc, "a debugger string has no table here");
+            if (operand >= static_cast<uint32_t>(m_Tables.watchStringCount))
+                return Fail(pc, "debugger string %d is not in the watch's table", static_cast<int32_t>(operand));
+        }
         const bool variable = VM_HasExtraOperand(word) && first == VM_TYPE_VARIABLE &&
                               (opcode == VM_OP_PUSH || opcode == VM_OP_PUSH_L || opcode == VM_OP_PUSH_G ||
                                opcode == VM_OP_PUSH_B || opcode == VM_OP_POP);
@@ -183,7 +186,8 @@ private:
         case VM_OP_PUSH:
         case VM_OP_PUSHV:
             if (first == VM_TYPE_VARIABLE && !reference()) return false;
-            *depth += first == VM_TYPE_VARIABLE ? 16 : EntrySize(first);
+            // A watch's string goes on the stack as a string entry.
+            *depth += first == VM_TYPE_VARIABLE ? 16 : first == VM_TYPE_DEBUG_STRING ? 4 : EntrySize(first);
             return true;
         case VM_OP_PUSH_L:
         case VM_OP_PUSH_G:

@@ -12,6 +12,7 @@ struct VMVerifyTables {
     int32_t functionCount = 0;         // built-in functions (ids 0 and up)
     int32_t scriptCount = 0;           // scripts (ids from 100000)
     int32_t builtinVariableCount = 0;  // built-in variables (ids below 10000)
+    int32_t watchStringCount = -1;     // a debugger watch's own strings; -1: no such table
 };
 
 // True when the bytecode is sound; otherwise false with what is wrong and at which offset.

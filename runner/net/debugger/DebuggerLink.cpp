@@ -26,6 +26,9 @@
 #include "net/Socket.h"
 #include "net/SocketTable.h"
 #include "net/debugger/DebugOutput.h"
+#include "net/debugger/DebugReferences.h"
+#include "net/debugger/DebuggerProtocol.h"
+#include "net/debugger/DebuggerWatches.h"
 #include "script/Breakpoints.h"
 #include "script/Interpreter.h"
 #include "script/SourceLines.h"
@@ -36,8 +39,9 @@ DebuggerState g_DebuggerState;
 namespace {
 
 // One service of the server with the breakpoint words out of the code, so a breakpoint the
-// debugger clears meanwhile leaves no break word behind.
+// debugger clears meanwhile leaves no break word behind. Never inside a request.
 void ServeWithoutBreakpoints() {
+    if (Debugger_CommandRunning()) return;
     VM_RemoveBreakpoints();
     if (g_DebuggerState.server != nullptr) g_DebuggerState.server->Process();
     VM_InsertBreakpoints();
@@ -124,6 +128,8 @@ void Debugger_Close() {
     if (d.pingSocket >= 0) Network_CloseSlot(d.pingSocket);
     if (d.debuggerAddress != nullptr) MEM_FREE(d.debuggerAddress);
     Debugger_FreeOutput();
+    Debug_FreeWatchInstance();
+    DebugRef_Clear();
     d = DebuggerState{};
     g_DebuggerStep = DebuggerStepState{};
     g_FrameTiming.frameWaitingEnabled = true;
@@ -140,6 +146,8 @@ void Debugger_SetConnected(bool connected) {
         return;
     }
     g_pMainConsole->Output("Debugger disconnected\n");
+    // The references handed to that debugger name nothing for the next one.
+    DebugRef_Clear();
     g_FrameTiming.frameWaitingEnabled = true;
     Profiler_SetRequested(false);
 }
@@ -201,6 +209,8 @@ void Debugger_Tick() {
     DebuggerState& d = g_DebuggerState;
     if (d.server == nullptr) return;
     g_DebuggerStep.lastTick = Timing_Time();
+    // Reached from a watch's bytecode: the request it belongs to is still being answered.
+    if (Debugger_CommandRunning()) return;
     ServeWithoutBreakpoints();
     if (d.server == nullptr) return;
     if (d.waitForDebugger && !d.paused) {
@@ -220,7 +230,8 @@ void Debugger_Tick() {
 
 int32_t Debugger_PauseLoop() {
     DebuggerState& d = g_DebuggerState;
-    if (d.server == nullptr) return 0;
+    // Bytecode a request runs (a watch) does not stop: the request is answered first.
+    if (d.server == nullptr || Debugger_CommandRunning()) return 0;
     Debugger_SetPaused(true);
     while (d.paused) {
         Debugger_PickInstanceUnderMouse();
@@ -312,6 +323,7 @@ void Debugger_InstallHooks() {
     g_DebuggerHooks.pauseLoop = [] { Debugger_PauseLoop(); };
     g_DebuggerHooks.tick = Debugger_Tick;
     g_DebuggerHooks.clock = Timing_Time;
+    g_DebuggerServerHooks.processDebugPacket = ProcessDebugPacket;
     g_DebuggerServerHooks.clearBreakpoints = Debugger_ClearBreakpoints;
     g_DebuggerServerHooks.setPaused = Debugger_SetPaused;
     g_DebuggerServerHooks.setConnected = Debugger_SetConnected;

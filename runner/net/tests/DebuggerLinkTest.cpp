@@ -4,7 +4,7 @@
 // box's hold, disconnection while paused, and the instance picked under the mouse.
 #include <thread>
 
-#include "NetworkFixture.h"
+#include "DebuggerFixture.h"
 #include "core/Console.h"
 #include "core/DebuggerLink.h"
 #include "core/Profiler.h"
@@ -65,40 +65,7 @@ std::string WrittenText(void (*write)(IBuffer*)) {
     return text;
 }
 
-class DebuggerLink : public NetworkTest {
-protected:
-    void SetUp() override {
-        NetworkTest::SetUp();
-        Debugger_InstallHooks();
-        VM_ClearAllBreakpoints();
-    }
-    void TearDown() override {
-        Debugger_Close();
-        g_DebuggerHooks = DebuggerLinkHooks{};
-        g_DebuggerServerHooks = DebuggerServerHooks{};
-        g_RunState.debuggerHold = false;
-        NetworkTest::TearDown();
-    }
-    // Opens the link on a free port; the port.
-    int32_t Open(bool wait = false, int32_t pingPort = 0) {
-        const int32_t port = FreePort(SOCK_STREAM);
-        const std::string listen = std::to_string(port);
-        DebuggerOpenOptions options;
-        options.listen = listen.c_str();
-        options.wait = wait;
-        if (pingPort != 0) {
-            options.pingHost = "127.0.0.1";
-            options.pingPort = pingPort;
-        }
-        EXPECT_TRUE(Debugger_Open(options));
-        return port;
-    }
-    static size_t Count(const std::string& text, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-        return n;
-    }
-};
+class DebuggerLink : public DebuggerTest {};
 
 TEST_F(DebuggerLink, PingsUntilADebuggerLogsInThenServesIt) {
     const int32_t pingPort = FreePort(SOCK_DGRAM);

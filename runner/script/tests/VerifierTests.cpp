@@ -78,4 +78,30 @@ TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
     }
 }
 
+// A debugger watch pushes its own strings; other code has no such table.
+TEST(Verifier, DebuggerStringsMustNameAStringOfTheWatchsTable) {
+    const uint32_t push = Word(VM_OP_PUSH, VM_TYPE_DEBUG_STRING) | VM_EXTRA_OPERAND_BIT;
+    const struct {
+        int32_t watchStrings;
+        uint32_t index;
+        const char* error;
+    } cases[] = {{-1, 0, "a debugger string has no table here"},
+                 {2, 1, ""},
+                 {2, 2, "debugger string 2 is not in the watch's table"},
+                 {2, 0xFFFFFFFFu, "debugger string -1 is not in the watch's table"},
+                 {0, 0, "debugger string 0"}};
+    for (const auto& c : cases) {
+        VMVerifyTables tables;
+        tables.watchStringCount = c.watchStrings;
+        const std::vector<uint32_t> words = {push, c.index, Word(VM_OP_POPZ, VM_TYPE_STRING)};
+        std::string error;
+        const bool sound = VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(words.data()),
+                                             static_cast<int32_t>(words.size() * 4), tables, &error);
+        EXPECT_EQ(sound, *c.error == 0) << c.watchStrings << " " << c.index << ": " << error;
+        if (*c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
 }  // namespace
