@@ -16,6 +16,7 @@
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
 #include "script/VMFrame.h"
+#include "script/Verifier.h"
 #include "script/WellKnownObjects.h"
 #include "script/StringConstants.h"
 #include "script/tests/InterpreterFixture.h"
@@ -164,6 +165,36 @@ TEST_F(CallTest, Every4096thBranchPumpsTheMessages) {
     g_Pumps = 0;
     Run(words);
     EXPECT_EQ(g_Pumps, 2);
+}
+
+TEST_F(CallTest, ACountingLoopAnswersItsLimit) {
+    // i = 0; while (i < limit) i = i + 1; return i — local 0 the counter, the limit a real
+    // operand. Past 4096 branches the message pump runs inside the loop.
+    const auto countTo = [](double limit) {
+        uint32_t limitWords[2];
+        std::memcpy(limitWords, &limit, 8);
+        const auto storeI = [](uint8_t valueType) {
+            return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, valueType, -7, kNoIndex | kScopeInWord, 0);
+        };
+        return Join({PushI(0), storeI(VM_TYPE_INT),
+                     // the test, at word 3
+                     PushLocal(0), {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, limitWords[0], limitWords[1]},
+                     {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 8)},
+                     PushLocal(0), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)}, storeI(VM_TYPE_VARIABLE),
+                     {Branch(VM_OP_B, -13)},
+                     // the end, at word 17
+                     PushLocal(0), {kRetValue}});
+    };
+    for (double limit : {0.0, 1.0, 2.0, 5000.0, 100000.0}) {
+        const std::vector<uint32_t> words = countTo(limit);
+        std::string error;
+        EXPECT_TRUE(VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4),
+                                      VMVerifyTables{}, &error))
+            << error;
+        const DynValue result = Run(words);
+        EXPECT_EQ(result.Kind(), VALUE_REAL) << limit;
+        EXPECT_EQ(result.real, limit) << limit;
+    }
 }
 
 TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
