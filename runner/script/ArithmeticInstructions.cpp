@@ -9,6 +9,7 @@
 #include "script/Conversions.h"
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
+#include "script/QuickNumbers.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMOperands.h"
@@ -243,17 +244,34 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
 
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     switch (VM_Mode(word)) {
-    case 0: return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
+    case 0:
+        if (uint8_t* done = VM_QuickArithmetic(
+                word, sp, frame, [](double a, double b) { return a + b; },
+                [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }))
+            return done;
+        return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
     case 2: return VM_RunNumberOperator(word, sp, frame, kAddNumbers);
     default: return AddValues(word, sp, frame);
     }
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (VM_Mode(word) == 0)
+        if (uint8_t* done = VM_QuickArithmetic(
+                word, sp, frame, [](double a, double b) { return a - b; },
+                [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }))
+            return done;
     return VM_RunOperator(word, sp, frame, kSubNumbers, kSubTexts, ComputeSub);
 }
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (VM_Mode(word) == 0)
+        if (uint8_t* done = VM_QuickArithmetic(
+                word, sp, frame, [](double a, double b) { return a * b; },
+                [](int32_t a, int32_t b) {
+                    return VM_WrapInt32(static_cast<uint32_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b)));
+                }))
+            return done;
     return VM_RunOperator(word, sp, frame, kMulNumbers, kMulTexts, ComputeMul);
 }
 

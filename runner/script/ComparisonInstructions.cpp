@@ -10,6 +10,7 @@
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
 #include "script/PropertyAccess.h"
+#include "script/QuickNumbers.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMOperands.h"
@@ -185,6 +186,16 @@ uint8_t* CompareValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
 }  // namespace
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (VM_Mode(word) >= SET_JS_LESS) return CompareValues(word, sp, frame);
+    const int32_t kind = VM_Mode(word);
+    if (kind >= SET_JS_LESS) return CompareValues(word, sp, frame);
+    // Two plain numbers: integers compare by sign, anything with a real by the difference.
+    VMQuickNumber left, right;
+    if (uint8_t* next = VM_QuickOperands(word, sp, frame, &left, &right)) {
+        const double d = left.isInt && right.isInt ? Sign(left.integer, right.integer) : left.AsReal() - right.AsReal();
+        const int32_t result = Test(kind, d) ? 1 : 0;
+        next -= 4;
+        std::memcpy(next, &result, 4);
+        return VM_GrowStack(next, frame);
+    }
     return CompareTyped(word, sp, frame);
 }

@@ -187,8 +187,7 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     ReleaseLocals(&frame);
 }
 
-uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame) {
-    if (sp - frame->stack >= VM_STACK_MARGIN) return sp;
+uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame) {
     const int32_t size = frame->stackSize + VM_STACK_STEP;
     auto* block = static_cast<uint8_t*>(CodeMain_Alloc(static_cast<size_t>(size)));
     std::memset(block, 0, VM_STACK_STEP);
