@@ -240,19 +240,24 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
                                           "Could not convert right-hand-side of '%' operator to a number",
                                           VMNumberForm::Number, [](double a, double b) { return std::fmod(a, b); }};
 
+// The typed form and the object-model forms of "add".
+[[gnu::noinline]] uint8_t* AddFull(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    switch (VM_Mode(word)) {
+    case 0: return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
+    case 2: return VM_RunNumberOperator(word, sp, frame, kAddNumbers);
+    default: return AddValues(word, sp, frame);
+    }
+}
+
 }  // namespace
 
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    switch (VM_Mode(word)) {
-    case 0:
+    if (VM_Mode(word) == 0)
         if (uint8_t* done = VM_QuickArithmetic(
                 word, sp, frame, [](double a, double b) { return a + b; },
                 [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }))
             return done;
-        return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
-    case 2: return VM_RunNumberOperator(word, sp, frame, kAddNumbers);
-    default: return AddValues(word, sp, frame);
-    }
+    return AddFull(word, sp, frame);
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {

@@ -84,7 +84,7 @@ bool Difference(const VMOperand& l, const VMOperand& r, double* d) {
     return false;
 }
 
-uint8_t* CompareTyped(uint32_t word, uint8_t* sp, VMFrame* frame) {
+[[gnu::noinline]] uint8_t* CompareTyped(uint32_t word, uint8_t* sp, VMFrame* frame) {
     VMOperand left, right;
     sp = VM_ReadOperands(word, sp, frame, &left, &right);
     if (!sp) return reinterpret_cast<uint8_t*>(frame->callRecord);
@@ -155,7 +155,7 @@ int32_t Relational(const DynValue& x, const DynValue& y, bool leftFirst, int32_t
     return result.real != 0 ? 1 : 0;
 }
 
-uint8_t* CompareValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
+[[gnu::noinline]] uint8_t* CompareValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
     const int32_t kind = VM_Mode(word);
     const UnsetTexts unset = UnsetTextsOf(kind);
     DynValue left, right;

@@ -34,33 +34,37 @@ inline uint8_t* VM_QuickPushLocal(uint32_t word, uint8_t* sp, const uint8_t* ope
     return VM_GrowStack(sp, frame);
 }
 
-// "pop" of a real, int32 or number variable entry into such a local (the value on top).
+// "pop" of a real, int32 or number variable entry into such a local (the value on top). The
+// value is carried as its two 8-byte halves, never as a record in memory.
 inline uint8_t* VM_QuickStoreLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
-    const uint8_t type = VM_SecondType(word);
     if (VM_FirstType(word) != VM_TYPE_VARIABLE) return nullptr;
-    DynValue value;
+    constexpr uint64_t kRealTail = static_cast<uint64_t>(VALUE_REAL) << 32;
+    uint64_t payload, tail;
     int32_t size;
-    switch (type) {
-    case VM_TYPE_VARIABLE:
+    switch (VM_SecondType(word)) {
+    case VM_TYPE_VARIABLE: {
         size = 16;
         if (!VM_StackHolds(frame, sp, size)) return nullptr;
-        value = VM_LoadEntry(sp);
-        if (!VM_IsPlainNumber(value)) return nullptr;
-        break;
-    case VM_TYPE_DOUBLE: {
-        size = 8;
-        if (!VM_StackHolds(frame, sp, size)) return nullptr;
-        double d;
-        std::memcpy(&d, sp, 8);
-        value = DynValue_Real(d);
+        std::memcpy(&payload, sp, 8);
+        std::memcpy(&tail, sp + 8, 8);
+        const uint32_t kind = static_cast<uint32_t>(tail >> 32) & KIND_MASK;
+        if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) return nullptr;
         break;
     }
+    case VM_TYPE_DOUBLE:
+        size = 8;
+        if (!VM_StackHolds(frame, sp, size)) return nullptr;
+        std::memcpy(&payload, sp, 8);
+        tail = kRealTail;
+        break;
     case VM_TYPE_INT: {
         size = 4;
         if (!VM_StackHolds(frame, sp, size)) return nullptr;
         int32_t i;
         std::memcpy(&i, sp, 4);
-        value = DynValue_Real(i);
+        const double d = i;
+        std::memcpy(&payload, &d, 8);
+        tail = kRealTail;
         break;
     }
     default:
@@ -68,8 +72,11 @@ inline uint8_t* VM_QuickStoreLocal(uint32_t word, uint8_t* sp, const uint8_t* op
     }
     DynValue* local = VM_QuickLocalSlot(word, operand, frame);
     if (!local) return nullptr;
-    if (VariableRef{VM_ReadWord(operand, 0)}.DropsConfigurable()) value.flags &= ~2u;
+    // The reference flag "configurable" (bit 1 of the flags) may be dropped by the store.
+    if (VariableRef{VM_ReadWord(operand, 0)}.DropsConfigurable()) tail &= ~uint64_t{2};
     ArrayBoundsError.failed = false;
-    VM_AssignValue(local, &value);
+    VM_FreeValue(local);
+    std::memcpy(local, &payload, 8);
+    std::memcpy(reinterpret_cast<uint8_t*>(local) + 8, &tail, 8);
     return sp + size;
 }

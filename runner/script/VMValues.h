@@ -17,19 +17,21 @@ inline bool VM_IsPlainNumber(const DynValue& value) {
 }
 
 inline DynValue VM_LoadEntry(const void* at) {
+    uint64_t payload, tail;
+    std::memcpy(&payload, at, 8);
+    std::memcpy(&tail, static_cast<const uint8_t*>(at) + 8, 8);
     DynValue value;
-    uint64_t halves[2];
-    std::memcpy(&halves[0], at, 8);
-    std::memcpy(&halves[1], static_cast<const uint8_t*>(at) + 8, 8);
-    std::memcpy(&value, halves, sizeof value);
+    value.bits = payload;
+    value.flags = static_cast<uint32_t>(tail);
+    value.kind = static_cast<uint32_t>(tail >> 32);
     return value;
 }
 
 inline void VM_StoreEntry(void* at, const DynValue& value) {
-    uint64_t halves[2];
-    std::memcpy(halves, &value, sizeof value);
-    std::memcpy(at, &halves[0], 8);
-    std::memcpy(static_cast<uint8_t*>(at) + 8, &halves[1], 8);
+    const uint64_t payload = value.bits;
+    const uint64_t tail = static_cast<uint64_t>(value.kind) << 32 | value.flags;
+    std::memcpy(at, &payload, 8);
+    std::memcpy(static_cast<uint8_t*>(at) + 8, &tail, 8);
 }
 
 // DynValue_Free without the call for the kinds that hold nothing (all but strings, arrays and

@@ -11,6 +11,7 @@
 #include "script/Exceptions.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
+#include "script/VMValues.h"
 
 namespace {
 
@@ -341,6 +342,6 @@ uint8_t* VM_DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame
         variable->getter(nullptr, ARRAY_INDEX_NONE, &entry);
     }
     sp -= sizeof entry;
-    std::memcpy(sp, &entry, sizeof entry);
+    VM_StoreEntry(sp, entry);
     return VM_GrowStack(sp, frame);
 }
