@@ -247,8 +247,10 @@ uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
         record->tryRecord = nullptr;
     }
     FreeEntries(args, *count);
-    g_pScriptArguments = reinterpret_cast<DynValue*>(end - record->argumentPosition);
-    g_ScriptArgumentCount = record->argumentCount;
+    frame->argumentPosition = record->argumentPosition;
+    frame->argumentCount = record->argumentCount;
+    g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
+    g_ScriptArgumentCount = frame->argumentCount;
     return args;
 }
 
@@ -315,7 +317,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
     std::memset(static_cast<void*>(record), 0, sizeof(CallRecord));
     record->returnPc = frame->pc;
-    record->argumentCount = g_ScriptArgumentCount;
+    record->argumentCount = frame->argumentCount;
     record->stackTop = FromEnd(frame, frame->callRecord);
     record->self = frame->self;
     record->other = frame->other;
@@ -326,7 +328,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     record->name = frame->name;
     record->localsKept = frame->localsKept;
     record->locals = frame->locals;
-    record->argumentPosition = FromEnd(frame, g_pScriptArguments);
+    record->argumentPosition = frame->argumentPosition;
     record->calleeArgumentCount = n;
 
     VMBuffer* buffer = code->m_pBytecode;
@@ -338,6 +340,8 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     frame->sourceText = code->m_pSourceText;
     frame->name = code->m_pName;
     frame->callRecord = record;
+    frame->argumentPosition = FromEnd(frame, args);
+    frame->argumentCount = n;
     g_ScriptArgumentCount = n;
     g_pScriptArguments = reinterpret_cast<DynValue*>(args);
 

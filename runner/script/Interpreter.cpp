@@ -13,6 +13,7 @@
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
 #include "core/ScriptArguments.h"
+#include "core/WithLoop.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
@@ -35,6 +36,10 @@ int32_t InitialStackSize(int32_t argc) {
 }
 
 uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
+
+DynValue* FrameArguments(VMFrame* frame) {
+    return reinterpret_cast<DynValue*>(StackEnd(frame) - frame->argumentPosition);
+}
 
 // The bytes left on this thread's native stack below the caller's frame.
 size_t NativeStackLeft() {
@@ -135,12 +140,18 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     auto* bottom = reinterpret_cast<CallRecord*>(arguments - sizeof(CallRecord));
     bottom->stackTop = -1;
     frame.callRecord = bottom;
+    frame.argumentPosition = static_cast<int32_t>(StackEnd(&frame) - arguments);
+    frame.argumentCount = argc;
     DynValue* const callerArguments = g_pScriptArguments;
     const int32_t callerArgumentCount = g_ScriptArgumentCount;
     g_pScriptArguments = reinterpret_cast<DynValue*>(arguments);
     g_ScriptArgumentCount = argc;
 
     VMFrame* previous = g_pVMCurrentFrame;
+    // When the arguments in force are those of the calling frame's level, they are put back
+    // from that frame at the end: the level may have ended meanwhile (a throw caught there).
+    const bool callerLevelArguments =
+        previous && callerArguments == FrameArguments(previous) && callerArgumentCount == previous->argumentCount;
     if (previous) previous->next = &frame;
     frame.previous = previous;
     g_pVMCurrentFrame = &frame;
@@ -181,8 +192,8 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
         std::memcpy(&value, ownArguments + static_cast<ptrdiff_t>(i) * 16, sizeof value);
         DynValue_Free(&value);
     }
-    g_pScriptArguments = callerArguments;
-    g_ScriptArgumentCount = callerArgumentCount;
+    g_pScriptArguments = callerLevelArguments ? FrameArguments(previous) : callerArguments;
+    g_ScriptArgumentCount = callerLevelArguments ? previous->argumentCount : callerArgumentCount;
     CodeMain_Free(frame.stack);
     ReleaseLocals(&frame);
 }
@@ -263,9 +274,15 @@ ZUObjectBase* VM_KeepCurrentLocals() {
     return frame->locals;
 }
 
-void VM_Init() { VM_ClearAllBreakpoints(); }
+void VM_Init() {
+    VM_ClearAllBreakpoints();
+    VisitList_Init();
+}
 
-void VM_Term() { VM_ClearAllBreakpoints(); }
+void VM_Term() {
+    VM_ClearAllBreakpoints();
+    VisitList_Free();
+}
 
 int32_t VM_ScopeChainCount() {
     int32_t count = 0;

@@ -55,6 +55,11 @@ struct VMFrame {
     int32_t currentInstruction;
     // The stack pointer as the last handler left it (the exception routines read it).
     uint8_t* sp;
+    // The current call level's arguments: their distance from the block's end, and how many.
+    // A nested run puts the script arguments back from these when it ends, so a throw that
+    // ended levels of this frame meanwhile leaves it the arguments of the level it resumes in.
+    int32_t argumentPosition;
+    int32_t argumentCount;
 };
 
 // An instruction handler: (word, stack pointer, address after the word, frame) → new stack pointer.

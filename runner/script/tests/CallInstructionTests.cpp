@@ -12,6 +12,7 @@
 #include "core/Builtins.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
+#include "core/WithLoop.h"
 #include "script/Breakpoints.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
@@ -321,6 +322,32 @@ TEST_F(CallTest, ExceptionsCrossCallLevels) {
     }
 }
 
+// The code a built-in runs in a nested run of its own: it throws global 2 (42) and has no try.
+std::vector<uint32_t> g_ThrowingRunWords;
+void RunThrowingCode(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    TestCode code(g_ThrowingRunWords.data(), g_ThrowingRunWords.size());
+    VM_ExecScript(&code.code, nullptr, nullptr, result, nullptr, 0, nullptr, 0, nullptr);
+}
+
+TEST_F(CallTest, AThrowFromANestedRunLeavesTheCatchingLevelItsArguments) {
+    g_ThrowingRunWords = Join({PushGlobal(2), Call(m_Throw, 1), {kPopzValue, kRetValue}});
+    // A script called with one argument runs the throwing code through a built-in; the throw
+    // ends the script's level and the run's own level catches it.
+    const int32_t script =
+        Script(Join({Call(Register("run_throwing", RunThrowingCode, 0), 0), {kPopzValue}, PushI(1),
+                     {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    std::vector<uint32_t> words = Join({PushGlobal(3), PushGlobal(0), Call(m_TryHook, 2), {kPopzValue}, PushLocal(0),
+                                        CallScript(script, 1), {kPopzValue}, PushLocal(1), {kRetValue}});
+    SetPosition(0, words.size());
+    // The catch: the probe sees the run's two arguments (5 first), not the ended level's one.
+    words = Join({words, {kPopzValue}, Call(m_Probe, 0), {kRetValue}});
+    DynValue args[] = {DynValue_Real(5), DynValue_Real(6)};
+    EXPECT_EQ(Run(words, nullptr, 2, args).real, 205);
+    EXPECT_FALSE(g_JSException.pendingFlag);
+    EXPECT_EQ(g_pScriptArguments, nullptr);
+    EXPECT_EQ(g_ScriptArgumentCount, 0);
+}
+
 TEST_F(CallTest, AFunctionObjectGetsAnArgumentsObjectOfItsCall) {
     // The callee answers its arguments object (local slot 0).
     const int32_t index = Script(Join({PushLocal(0), {kRetValue}}));
@@ -446,6 +473,20 @@ TEST(BreakpointTest, TheTableSavesAndRestoresWords) {
     EXPECT_EQ(code[254], 0x84000000u);
     VM_Term();
     EXPECT_EQ(VM_BreakpointCount(), 0);
+}
+
+TEST(InterpreterStateTest, TermForgetsTheWithBlockVisitList) {
+    int instances[2];
+    auto* first = reinterpret_cast<CInstance*>(&instances[0]);
+    VM_Init();
+    EXPECT_FALSE(VisitList_TestAndAdd(first));
+    EXPECT_TRUE(VisitList_TestAndAdd(first));
+    EXPECT_FALSE(VisitList_TestAndAdd(reinterpret_cast<CInstance*>(&instances[1])));
+    VM_Term();
+    EXPECT_EQ(VisitList_Count(), 0);
+    // A list made again starts empty.
+    EXPECT_FALSE(VisitList_TestAndAdd(first));
+    VisitList_Free();
 }
 
 }  // namespace
