@@ -315,8 +315,9 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
         return ReplaceArguments(args, n, DynValue_Real(0.0));
     }
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
-    std::memset(static_cast<void*>(record), 0, sizeof(CallRecord));
     record->returnPc = frame->pc;
+    record->tryRecord = nullptr;
+    record->unused = 0;
     record->argumentCount = frame->argumentCount;
     record->stackTop = FromEnd(frame, frame->callRecord);
     record->self = frame->self;

@@ -62,20 +62,22 @@ void ReleaseLocals(VMFrame* frame) {
     frame->locals = nullptr;
 }
 
-void ExecLoop(VMFrame* frame, DynValue* result) {
+// Kept out of VM_ExecScript so that the loop's state stays in registers.
+[[gnu::noinline]] void ExecLoop(VMFrame* frame, DynValue* result) {
     g_pVMCurrentFrame = frame;
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
     frame->sp = sp;
     for (;;) {
-        while (frame->pc < frame->codeLength) {
-            frame->currentInstruction = frame->pc;
-            const uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
-            frame->pc += VM_InstructionSize(word);
-            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, frame->bytecode + frame->currentInstruction + 4, frame);
+        for (int32_t pc = frame->pc; pc < frame->codeLength; pc = frame->pc) {
+            const uint8_t* at = frame->bytecode + pc;
+            const uint32_t word = VM_ReadWord(at, 0);
+            frame->currentInstruction = pc;
+            frame->pc = pc + VM_InstructionSize(word);
+            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
             g_pVMCurrentFrame = frame;
-            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) sp = VM_StackUnderflow(sp, frame);
+            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]] sp = VM_StackUnderflow(sp, frame);
             frame->sp = sp;
-            if (g_JSException.pendingFlag) {
+            if (g_JSException.pendingFlag) [[unlikely]] {
                 if (g_JSException.handlerFrame != frame) break;
                 // The handler gets its own copy: a finally block that rethrows throws the value again.
                 sp = StackEnd(frame) - g_JSException.handlerStackPosition - 16;
