@@ -26,7 +26,7 @@ enum SetKind : int32_t {
 // Arrays, pointers and objects compare by reference.
 bool IsReference(uint8_t cls) { return cls == VM_CLASS_ARRAY || cls == VM_CLASS_POINTER || cls == VM_CLASS_OBJECT; }
 
-bool Test(int32_t kind, double d) {
+[[gnu::always_inline]] inline bool Test(int32_t kind, double d) {
     const double e = g_MathEpsilon;
     switch (kind) {
     case SET_LESS: return d < -e;

@@ -223,7 +223,8 @@ TEST_F(VariableInstructionTest, WholeLocalStoresReplaceWhatTheSlotHeld) {
     for (auto& c : cases) {
         DynValue_Assign(&Locals()->m_pSlots[2], &c.local2);
         DynValue_SetString(&Locals()->m_pSlots[3], "abc");
-        Run(Join({c.words, PushLocal(3), {Word(VM_OP_RET, VM_TYPE_VARIABLE)}}));
+        DynValue result = Run(Join({c.words, PushLocal(3), {Word(VM_OP_RET, VM_TYPE_VARIABLE)}}));
+        DynValue_Free(&result);
         const DynValue& stored = Locals()->m_pSlots[3];
         EXPECT_EQ(stored.Kind(), c.kind) << c.name;
         EXPECT_EQ(stored.flags & PROP_CONFIGURABLE, c.flags) << c.name;
