@@ -40,16 +40,6 @@ inline void VM_FreeValue(DynValue* value) {
     if (value->Kind() - 1u < 3u) DynValue_Free(value);
 }
 
-// DynValue_Assign, without the call when the source is a plain number and the destination
-// holds nothing.
-inline void VM_AssignValue(DynValue* dest, const DynValue* src) {
-    if (VM_IsPlainNumber(*src) && dest->Kind() - 1u >= 3u) {
-        VM_StoreEntry(dest, VM_LoadEntry(src));
-        return;
-    }
-    DynValue_Assign(dest, src);
-}
-
 // Writes a copy of the value (its own reference) to a stack entry holding nothing.
 inline void VM_CopyToEntry(uint8_t* entry, const DynValue* value) {
     if (VM_IsPlainNumber(*value)) {
