@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -16,6 +17,7 @@
 #include "script/Bytecode.h"
 #include "script/FunctionCalls.h"
 #include "script/Interpreter.h"
+#include "script/Verifier.h"
 
 #ifdef KW_HAVE_LUA54
 extern "C" {
@@ -80,11 +82,11 @@ std::vector<uint32_t> LoopWords() {
             Word(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, scopeLocal) | VM_EXTRA_OPERAND_BIT, local0,
             // the loop's test, at word 3
             pushI, 100000u, Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, limitWords[0], limitWords[1],
-            Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, kLess << 8), Branch(VM_OP_BF, 9),
+            Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, kLess << 8), Branch(VM_OP_BF, 8),
             pushI, 100000u, Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE),
             Word(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, scopeLocal) | VM_EXTRA_OPERAND_BIT, local0,
-            Branch(VM_OP_B, -14),
-            // the end, at word 18
+            Branch(VM_OP_B, -13),
+            // the end, at word 17
             pushI, 100000u, Word(VM_OP_RET, VM_TYPE_VARIABLE)};
 }
 
@@ -115,6 +117,18 @@ double Run(Code& code, double local0) {
     return result.Kind() == VALUE_REAL ? result.real : -1;
 }
 
+// True when the code passes the loader's verification; otherwise the benchmark reports what is
+// wrong with its bytecode and measures nothing.
+bool Sound(const Code& code, benchmark::State& state) {
+    VMVerifyTables tables;
+    tables.scriptCount = 2;
+    tables.builtinVariableCount = g_Argument0 + 1;
+    std::string error;
+    if (VM_VerifyBytecode(code.buffer->m_pData, code.buffer->m_Length, tables, &error)) return true;
+    state.SkipWithError(("the bytecode is not sound: " + error).c_str());
+    return false;
+}
+
 // True when the operators the programs use are built: a trial run in which an unbuilt
 // instruction only sets the error flag (as during a debugger's watch evaluation).
 bool OperatorsBuilt() {
@@ -139,6 +153,7 @@ void BM_InterpreterFib27(benchmark::State& state) {
     Code main({Word(VM_OP_PUSH_L, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 100000u,
                Word(VM_OP_CALL, VM_TYPE_INT, 0, 1), static_cast<uint32_t>(FUNCTION_ID_SCRIPT_BASE),
                Word(VM_OP_RET, VM_TYPE_VARIABLE)});
+    if (!Sound(*g_Fib, state) || !Sound(main, state)) return;
     for (auto _ : state) benchmark::DoNotOptimize(Run(main, 27));
     state.counters["fib"] = Run(main, 27);
 }
@@ -150,6 +165,7 @@ void BM_InterpreterLoop1e7(benchmark::State& state) {
         return;
     }
     Code loop(LoopWords());
+    if (!Sound(loop, state)) return;
     for (auto _ : state) benchmark::DoNotOptimize(Run(loop, 0));
     state.counters["i"] = Run(loop, 0);
 }

@@ -9,6 +9,7 @@
 #include "script/Conversions.h"
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
+#include "script/QuickNumbers.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMOperands.h"
@@ -239,9 +240,8 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
                                           "Could not convert right-hand-side of '%' operator to a number",
                                           VMNumberForm::Number, [](double a, double b) { return std::fmod(a, b); }};
 
-}  // namespace
-
-uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+// The typed form and the object-model forms of "add".
+[[gnu::noinline]] uint8_t* AddFull(uint32_t word, uint8_t* sp, VMFrame* frame) {
     switch (VM_Mode(word)) {
     case 0: return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
     case 2: return VM_RunNumberOperator(word, sp, frame, kAddNumbers);
@@ -249,11 +249,34 @@ uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     }
 }
 
+}  // namespace
+
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (VM_Mode(word) == 0)
+        if (uint8_t* done = VM_QuickArithmetic(
+                word, sp, frame, [](double a, double b) { return a + b; },
+                [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }))
+            return done;
+    return AddFull(word, sp, frame);
+}
+
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (VM_Mode(word) == 0)
+        if (uint8_t* done = VM_QuickArithmetic(
+                word, sp, frame, [](double a, double b) { return a - b; },
+                [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }))
+            return done;
     return VM_RunOperator(word, sp, frame, kSubNumbers, kSubTexts, ComputeSub);
 }
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (VM_Mode(word) == 0)
+        if (uint8_t* done = VM_QuickArithmetic(
+                word, sp, frame, [](double a, double b) { return a * b; },
+                [](int32_t a, int32_t b) {
+                    return VM_WrapInt32(static_cast<uint32_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b)));
+                }))
+            return done;
     return VM_RunOperator(word, sp, frame, kMulNumbers, kMulTexts, ComputeMul);
 }
 

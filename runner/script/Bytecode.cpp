@@ -43,37 +43,6 @@ void VM_ReleaseStringHandle(uint32_t handle) {
     t.freeHandles.push_back(handle);
 }
 
-int32_t VM_OperandSize(uint8_t type) {
-    switch (type & 0x0F) {
-    case VM_TYPE_DOUBLE:
-    case VM_TYPE_LONG: return 8;
-    case VM_TYPE_FLOAT:
-    case VM_TYPE_INT:
-    case VM_TYPE_BOOL:
-    case VM_TYPE_VARIABLE:
-    case VM_TYPE_STRING:
-    case VM_TYPE_DEBUG_STRING: return 4;
-    default: return 0;
-    }
-}
-
-int32_t VM_StackEntrySize(uint8_t type) {
-    switch (type & 0x0F) {
-    case VM_TYPE_DOUBLE:
-    case VM_TYPE_LONG: return 8;
-    case VM_TYPE_VARIABLE: return 16;
-    case VM_TYPE_FLOAT:
-    case VM_TYPE_INT:
-    case VM_TYPE_BOOL:
-    case VM_TYPE_STRING: return 4;
-    default: return 0;
-    }
-}
-
-int32_t VM_InstructionSize(uint32_t word) {
-    return 4 + (VM_HasExtraOperand(word) ? VM_OperandSize(VM_FirstType(word)) : 0);
-}
-
 const char* VM_OpcodeName(uint8_t opcode) {
     switch (opcode) {
     case VM_OP_POPV: return "popv";
@@ -164,4 +133,3 @@ const uint8_t* VM_StackEntryToValue(DynValue* out, const uint8_t* entry, uint8_t
     return entry + VM_StackEntrySize(type);
 }
 
-uint32_t VM_ReadWord(const uint8_t* block, int32_t offset) { return ReadAt<uint32_t>(block + offset); }

@@ -7,6 +7,7 @@
 //                                 popenv), counted from the branch word itself
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "core/DynValue.h"
 
@@ -52,12 +53,20 @@ inline bool VM_IsBranchForm(uint32_t word) { return (word & 0x60000000u) == 0x20
 
 // The size of the extra operand of a first data type: 8, 4, 4, 8, 4, 4, 4, 4 for types 0-7,
 // 0 for the others.
-int32_t VM_OperandSize(uint8_t type);
+inline int32_t VM_OperandSize(uint8_t type) {
+    static constexpr int8_t sizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    return sizes[type & 0x0F];
+}
 // The size of a value-stack entry of a type: 8 (real, int64), 16 (variable), 4 (float, int32,
 // bool, string), 0 for the others.
-int32_t VM_StackEntrySize(uint8_t type);
+inline int32_t VM_StackEntrySize(uint8_t type) {
+    static constexpr int8_t sizes[16] = {8, 4, 4, 8, 4, 16, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return sizes[type & 0x0F];
+}
 // The byte size of the instruction that starts with the word (4, plus its extra operand).
-int32_t VM_InstructionSize(uint32_t word);
+inline int32_t VM_InstructionSize(uint32_t word) {
+    return 4 + (VM_HasExtraOperand(word) ? VM_OperandSize(VM_FirstType(word)) : 0);
+}
 
 const char* VM_OpcodeName(uint8_t opcode);
 // ".d", ".f", ".i", ".l", ".b", ".v", ".s", ".ds", ".e", or "" for an unused type.
@@ -87,4 +96,8 @@ void VM_ReleaseStringHandle(uint32_t handle);
 const uint8_t* VM_StackEntryToValue(DynValue* out, const uint8_t* entry, uint8_t type);
 
 // Reads a little-endian 32-bit word at a byte offset of a block.
-uint32_t VM_ReadWord(const uint8_t* block, int32_t offset);
+inline uint32_t VM_ReadWord(const uint8_t* block, int32_t offset) {
+    uint32_t word;
+    std::memcpy(&word, block + offset, sizeof word);
+    return word;
+}

@@ -19,6 +19,7 @@
 #include "script/Interpreter.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
+#include "script/VMValues.h"
 
 namespace {
 
@@ -34,11 +35,9 @@ int32_t FromEnd(VMFrame* frame, const void* at) {
 // Frees n 16-byte values on the stack and leaves them undefined.
 void FreeEntries(uint8_t* at, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        DynValue value;
-        std::memcpy(&value, at + i * ENTRY, ENTRY);
-        DynValue_Free(&value);
-        const DynValue undefined = DynValue_Undefined();
-        std::memcpy(at + i * ENTRY, &undefined, ENTRY);
+        DynValue value = VM_LoadEntry(at + i * ENTRY);
+        VM_FreeValue(&value);
+        VM_StoreEntry(at + i * ENTRY, DynValue_Undefined());
     }
 }
 
@@ -51,7 +50,7 @@ uint8_t* ResultSlot(uint8_t* args, int32_t n) {
 uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
     FreeEntries(args, n);
     uint8_t* slot = ResultSlot(args, n);
-    std::memcpy(slot, &result, ENTRY);
+    VM_StoreEntry(slot, result);
     return slot;
 }
 
@@ -243,11 +242,15 @@ uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
     if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
     frame->localsKept = record->localsKept;
     frame->locals = record->locals;
-    FreeTryRecords(record->tryRecord);
-    record->tryRecord = nullptr;
+    if (record->tryRecord) {
+        FreeTryRecords(record->tryRecord);
+        record->tryRecord = nullptr;
+    }
     FreeEntries(args, *count);
-    g_pScriptArguments = reinterpret_cast<DynValue*>(end - record->argumentPosition);
-    g_ScriptArgumentCount = record->argumentCount;
+    frame->argumentPosition = record->argumentPosition;
+    frame->argumentCount = record->argumentCount;
+    g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
+    g_ScriptArgumentCount = frame->argumentCount;
     return args;
 }
 
@@ -262,7 +265,7 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (!VM_StackHolds(frame, sp, size)) return VM_StackUnderflow(sp, frame);
     DynValue value = DynValue_Undefined();
     if (type == VM_TYPE_VARIABLE) {
-        std::memcpy(&value, sp, ENTRY);  // the entry's reference moves into the value
+        value = VM_LoadEntry(sp);  // the entry's reference moves into the value
     } else if (size > 0) {
         VM_StackEntryToValue(&value, sp, type);
         if (type == VM_TYPE_STRING) {
@@ -289,7 +292,7 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     int32_t n;
     uint8_t* args = EndCallLevel(frame, &n);
     uint8_t* slot = ResultSlot(args, n);
-    std::memcpy(slot, &value, ENTRY);
+    VM_StoreEntry(slot, value);
     return slot;
 }
 
@@ -312,10 +315,10 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
         return ReplaceArguments(args, n, DynValue_Real(0.0));
     }
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
-    std::memset(static_cast<void*>(record), 0, sizeof(CallRecord));
     record->returnPc = frame->pc;
     record->callPosition = frame->currentInstruction;
-    record->argumentCount = g_ScriptArgumentCount;
+    record->tryRecord = nullptr;
+    record->argumentCount = frame->argumentCount;
     record->stackTop = FromEnd(frame, frame->callRecord);
     record->self = frame->self;
     record->other = frame->other;
@@ -326,7 +329,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     record->name = frame->name;
     record->localsKept = frame->localsKept;
     record->locals = frame->locals;
-    record->argumentPosition = FromEnd(frame, g_pScriptArguments);
+    record->argumentPosition = frame->argumentPosition;
     record->calleeArgumentCount = n;
 
     VMBuffer* buffer = code->m_pBytecode;
@@ -338,6 +341,8 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     frame->sourceText = code->m_pSourceText;
     frame->name = code->m_pName;
     frame->callRecord = record;
+    frame->argumentPosition = FromEnd(frame, args);
+    frame->argumentCount = n;
     g_ScriptArgumentCount = n;
     g_pScriptArguments = reinterpret_cast<DynValue*>(args);
 

@@ -10,6 +10,7 @@
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
 #include "script/PropertyAccess.h"
+#include "script/QuickNumbers.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMOperands.h"
@@ -25,7 +26,7 @@ enum SetKind : int32_t {
 // Arrays, pointers and objects compare by reference.
 bool IsReference(uint8_t cls) { return cls == VM_CLASS_ARRAY || cls == VM_CLASS_POINTER || cls == VM_CLASS_OBJECT; }
 
-bool Test(int32_t kind, double d) {
+[[gnu::always_inline]] inline bool Test(int32_t kind, double d) {
     const double e = g_MathEpsilon;
     switch (kind) {
     case SET_LESS: return d < -e;
@@ -83,7 +84,7 @@ bool Difference(const VMOperand& l, const VMOperand& r, double* d) {
     return false;
 }
 
-uint8_t* CompareTyped(uint32_t word, uint8_t* sp, VMFrame* frame) {
+[[gnu::noinline]] uint8_t* CompareTyped(uint32_t word, uint8_t* sp, VMFrame* frame) {
     VMOperand left, right;
     sp = VM_ReadOperands(word, sp, frame, &left, &right);
     if (!sp) return reinterpret_cast<uint8_t*>(frame->callRecord);
@@ -154,7 +155,7 @@ int32_t Relational(const DynValue& x, const DynValue& y, bool leftFirst, int32_t
     return result.real != 0 ? 1 : 0;
 }
 
-uint8_t* CompareValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
+[[gnu::noinline]] uint8_t* CompareValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
     const int32_t kind = VM_Mode(word);
     const UnsetTexts unset = UnsetTextsOf(kind);
     DynValue left, right;
@@ -185,6 +186,16 @@ uint8_t* CompareValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
 }  // namespace
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (VM_Mode(word) >= SET_JS_LESS) return CompareValues(word, sp, frame);
+    const int32_t kind = VM_Mode(word);
+    if (kind >= SET_JS_LESS) return CompareValues(word, sp, frame);
+    // Two plain numbers: integers compare by sign, anything with a real by the difference.
+    VMQuickNumber left, right;
+    if (uint8_t* next = VM_QuickOperands(word, sp, frame, &left, &right)) {
+        const double d = left.isInt && right.isInt ? Sign(left.integer, right.integer) : left.AsReal() - right.AsReal();
+        const int32_t result = Test(kind, d) ? 1 : 0;
+        next -= 4;
+        std::memcpy(next, &result, 4);
+        return VM_GrowStack(next, frame);
+    }
     return CompareTyped(word, sp, frame);
 }

@@ -13,6 +13,7 @@
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
 #include "core/ScriptArguments.h"
+#include "core/WithLoop.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/DebugLoop.h"
@@ -37,6 +38,10 @@ int32_t InitialStackSize(int32_t argc) {
 
 uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
 
+DynValue* FrameArguments(VMFrame* frame) {
+    return reinterpret_cast<DynValue*>(StackEnd(frame) - frame->argumentPosition);
+}
+
 // The bytes left on this thread's native stack below the caller's frame.
 size_t NativeStackLeft() {
     thread_local uintptr_t lowest = 0;
@@ -58,20 +63,22 @@ void ReleaseLocals(VMFrame* frame) {
     frame->locals = nullptr;
 }
 
-void ExecLoop(VMFrame* frame, DynValue* result) {
+// Kept out of VM_ExecScript so that the loop's state stays in registers.
+[[gnu::noinline]] void ExecLoop(VMFrame* frame, DynValue* result) {
     g_pVMCurrentFrame = frame;
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
     frame->sp = sp;
     for (;;) {
-        while (frame->pc < frame->codeLength) {
-            frame->currentInstruction = frame->pc;
-            const uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
-            frame->pc += VM_InstructionSize(word);
-            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, frame->bytecode + frame->currentInstruction + 4, frame);
+        for (int32_t pc = frame->pc; pc < frame->codeLength; pc = frame->pc) {
+            const uint8_t* at = frame->bytecode + pc;
+            const uint32_t word = VM_ReadWord(at, 0);
+            frame->currentInstruction = pc;
+            frame->pc = pc + VM_InstructionSize(word);
+            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
             g_pVMCurrentFrame = frame;
-            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) sp = VM_StackUnderflow(sp, frame);
+            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]] sp = VM_StackUnderflow(sp, frame);
             frame->sp = sp;
-            if (g_JSException.pendingFlag) {
+            if (g_JSException.pendingFlag) [[unlikely]] {
                 if (g_JSException.handlerFrame != frame) break;
                 sp = VM_EnterHandler(frame);
             }
@@ -145,12 +152,18 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     auto* bottom = reinterpret_cast<CallRecord*>(arguments - sizeof(CallRecord));
     bottom->stackTop = -1;
     frame.callRecord = bottom;
+    frame.argumentPosition = static_cast<int32_t>(StackEnd(&frame) - arguments);
+    frame.argumentCount = argc;
     DynValue* const callerArguments = g_pScriptArguments;
     const int32_t callerArgumentCount = g_ScriptArgumentCount;
     g_pScriptArguments = reinterpret_cast<DynValue*>(arguments);
     g_ScriptArgumentCount = argc;
 
     VMFrame* previous = g_pVMCurrentFrame;
+    // When the arguments in force are those of the calling frame's level, they are put back
+    // from that frame at the end: the level may have ended meanwhile (a throw caught there).
+    const bool callerLevelArguments =
+        previous && callerArguments == FrameArguments(previous) && callerArgumentCount == previous->argumentCount;
     if (previous) previous->next = &frame;
     frame.previous = previous;
     g_pVMCurrentFrame = &frame;
@@ -192,14 +205,13 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
         std::memcpy(&value, ownArguments + static_cast<ptrdiff_t>(i) * 16, sizeof value);
         DynValue_Free(&value);
     }
-    g_pScriptArguments = callerArguments;
-    g_ScriptArgumentCount = callerArgumentCount;
+    g_pScriptArguments = callerLevelArguments ? FrameArguments(previous) : callerArguments;
+    g_ScriptArgumentCount = callerLevelArguments ? previous->argumentCount : callerArgumentCount;
     CodeMain_Free(frame.stack);
     ReleaseLocals(&frame);
 }
 
-uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame) {
-    if (sp - frame->stack >= VM_STACK_MARGIN) return sp;
+uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame) {
     const int32_t size = frame->stackSize + VM_STACK_STEP;
     auto* block = static_cast<uint8_t*>(CodeMain_Alloc(static_cast<size_t>(size)));
     std::memset(block, 0, VM_STACK_STEP);
@@ -278,9 +290,13 @@ ZUObjectBase* VM_KeepCurrentLocals() {
 void VM_Init() {
     VM_ClearAllBreakpoints();
     g_VMInstructionCount = 0;
+    VisitList_Init();
 }
 
-void VM_Term() { VM_ClearAllBreakpoints(); }
+void VM_Term() {
+    VM_ClearAllBreakpoints();
+    VisitList_Free();
+}
 
 int32_t VM_ScopeChainCount() {
     int32_t count = 0;

@@ -62,6 +62,6 @@ extern VMHooks g_VMHooks;
 extern uint32_t g_VMBranchCount;
 
 // The interpreter's state made at start-up and freed at shutdown: the breakpoint table is
-// cleared and the instruction counter reset.
+// cleared, and the with-block visit list made (freed by VM_Term).
 void VM_Init();
 void VM_Term();

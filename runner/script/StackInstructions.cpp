@@ -15,9 +15,11 @@
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
 #include "script/Interpreter.h"
+#include "script/QuickLocals.h"
 #include "script/ScriptObject.h"
 #include "script/StringConstants.h"
 #include "script/VMFrame.h"
+#include "script/VMValues.h"
 #include "script/WellKnownObjects.h"
 
 namespace {
@@ -39,10 +41,7 @@ uint8_t* PushImmediateInt(uint32_t word, uint8_t* sp) { return PushBytes<int32_t
 // A copy of a value onto the stack with its own reference.
 uint8_t* PushValueCopy(uint8_t* sp, const DynValue* value) {
     sp -= sizeof(DynValue);
-    DynValue copy;
-    DynValue_SetUndefinedRaw(&copy);
-    DynValue_Assign(&copy, value);
-    std::memcpy(sp, &copy, sizeof(DynValue));
+    VM_CopyToEntry(sp, value);
     return sp;
 }
 
@@ -62,6 +61,7 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame
         sp = PushImmediateInt(word, sp);
         break;
     case VM_TYPE_VARIABLE:
+        if (uint8_t* done = VM_QuickPushLocal(word, sp, operand, frame)) return done;
         return VM_GrowStack(VM_PushVariable(word, sp, operand, frame), frame);
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING: {
@@ -109,6 +109,14 @@ uint8_t* PushSlot(uint8_t* sp, const uint8_t* operand, VMFrame* frame, ZUObjectB
 }
 
 uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    // A slot holding a number is copied without a call.
+    const int32_t slot = SlotOf(operand);
+    if (const ZUObjectBase* locals = frame->locals;
+        locals && locals->m_pSlots && slot >= 0 && slot < locals->m_SlotCount && VM_IsPlainNumber(locals->m_pSlots[slot])) {
+        sp -= sizeof(DynValue);
+        VM_StoreEntry(sp, VM_LoadEntry(&locals->m_pSlots[slot]));
+        return VM_GrowStack(sp, frame);
+    }
     return PushSlot(sp, operand, frame, frame->locals, -7, "local");
 }
 
@@ -139,10 +147,7 @@ void CopyEntry(uint8_t* dest, const uint8_t* source, uint8_t type) {
     if (type == VM_TYPE_VARIABLE) {
         DynValue value;
         std::memcpy(&value, source, sizeof value);
-        DynValue copy;
-        DynValue_SetUndefinedRaw(&copy);
-        DynValue_Assign(&copy, &value);
-        std::memcpy(dest, &copy, sizeof copy);
+        VM_CopyToEntry(dest, &value);
     } else if (type == VM_TYPE_STRING) {
         uint32_t handle;
         std::memcpy(&handle, source, 4);
@@ -158,7 +163,7 @@ void CopyEntry(uint8_t* dest, const uint8_t* source, uint8_t type) {
 uint8_t* MakeRoom(uint8_t* sp, ptrdiff_t bytes, VMFrame* frame) {
     while ((sp - frame->stack) - bytes < VM_STACK_MARGIN) {
         const ptrdiff_t fromEnd = (frame->stack + frame->stackSize) - sp;
-        VM_GrowStack(frame->stack, frame);
+        VM_GrowStackBlock(frame->stack, frame);
         sp = frame->stack + frame->stackSize - fromEnd;
     }
     return sp;
@@ -281,8 +286,10 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
     switch (VM_FirstType(word)) {
     case VM_TYPE_IMMEDIATE:
         return Rearrange(word, sp);
-    case VM_TYPE_INT:
     case VM_TYPE_VARIABLE:
+        if (uint8_t* done = VM_QuickStoreLocal(word, sp, operand, frame)) return done;
+        return VM_PopVariable(word, sp, operand, frame);
+    case VM_TYPE_INT:
         return VM_PopVariable(word, sp, operand, frame);
     default:
         VM_Error(frame, "Pop :: Execution Error - Instruction malformed");

@@ -55,6 +55,11 @@ struct VMFrame {
     int32_t currentInstruction;
     // The stack pointer as the last handler left it (the exception routines read it).
     uint8_t* sp;
+    // The current call level's arguments: their distance from the block's end, and how many.
+    // A nested run puts the script arguments back from these when it ends, so a throw that
+    // ended levels of this frame meanwhile leaves it the arguments of the level it resumes in.
+    int32_t argumentPosition;
+    int32_t argumentCount;
 };
 
 // An instruction handler: (word, stack pointer, address after the word, frame) → new stack pointer.
@@ -62,8 +67,8 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 // The 32 handlers, indexed by bits 24-28 of the word.
 extern const VMHandler g_VMHandlers[32];
 
-// Grows the value stack when fewer than 1024 bytes are left below sp; answers the moved sp.
-uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame);
+// Moves the value stack into a block one growth step larger; answers the moved sp.
+uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame);
 // The fatal error of an instruction handler: reports it, then ends the game (room code -100)
 // when it runs with an exit path, else the process (exit code -1).
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -72,6 +77,12 @@ void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(pri
 constexpr int32_t VM_STACK_STEP = 16384;
 // The room kept below the stack pointer that only pushing instructions may use.
 constexpr int32_t VM_STACK_MARGIN = 1024;
+
+// Grows the value stack when fewer than 1024 bytes are left below sp; answers the moved sp.
+inline uint8_t* VM_GrowStack(uint8_t* sp, VMFrame* frame) {
+    if (sp - frame->stack >= VM_STACK_MARGIN) [[likely]] return sp;
+    return VM_GrowStackBlock(sp, frame);
+}
 
 // True when the span of bytes from sp lies on the current level's part of the stack.
 inline bool VM_StackHolds(VMFrame* frame, const uint8_t* sp, ptrdiff_t bytes) {

@@ -11,6 +11,7 @@
 #include "script/Exceptions.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
+#include "script/VMValues.h"
 
 namespace {
 
@@ -330,17 +331,26 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
     return sp;
 }
 
+namespace {
+
+// "push.b" of an id without a getter: reported, and the real 0 pushed.
+[[gnu::noinline]] uint8_t* PushMissingBuiltin(int32_t id, uint8_t* sp, VMFrame* frame) {
+    VM_Error(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", id, Variable_BuiltIn_Count());
+    sp -= sizeof(DynValue);
+    VM_StoreEntry(sp, DynValue_Real(0.0));
+    return VM_GrowStack(sp, frame);
+}
+
+}  // namespace
+
 // "push.b": a built-in variable read with no instance and no array index.
 uint8_t* VM_DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const int32_t id = VariableRef{VM_ReadWord(operand, 0)}.Id();
-    DynValue entry = DynValue_Real(0.0);
     const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(id);
-    if (!variable || !variable->getter) {
-        VM_Error(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", id, Variable_BuiltIn_Count());
-    } else {
-        variable->getter(nullptr, ARRAY_INDEX_NONE, &entry);
-    }
+    if (!variable || !variable->getter) [[unlikely]] return PushMissingBuiltin(id, sp, frame);
+    DynValue entry = DynValue_Real(0.0);
+    variable->getter(nullptr, ARRAY_INDEX_NONE, &entry);
     sp -= sizeof entry;
-    std::memcpy(sp, &entry, sizeof entry);
+    VM_StoreEntry(sp, entry);
     return VM_GrowStack(sp, frame);
 }

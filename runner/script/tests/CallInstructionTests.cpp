@@ -12,10 +12,12 @@
 #include "core/Builtins.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
+#include "core/WithLoop.h"
 #include "script/Breakpoints.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
 #include "script/VMFrame.h"
+#include "script/Verifier.h"
 #include "script/WellKnownObjects.h"
 #include "script/StringConstants.h"
 #include "script/tests/InterpreterFixture.h"
@@ -166,6 +168,36 @@ TEST_F(CallTest, Every4096thBranchPumpsTheMessages) {
     EXPECT_EQ(g_Pumps, 2);
 }
 
+TEST_F(CallTest, ACountingLoopAnswersItsLimit) {
+    // i = 0; while (i < limit) i = i + 1; return i — local 0 the counter, the limit a real
+    // operand. Past 4096 branches the message pump runs inside the loop.
+    const auto countTo = [](double limit) {
+        uint32_t limitWords[2];
+        std::memcpy(limitWords, &limit, 8);
+        const auto storeI = [](uint8_t valueType) {
+            return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, valueType, -7, kNoIndex | kScopeInWord, 0);
+        };
+        return Join({PushI(0), storeI(VM_TYPE_INT),
+                     // the test, at word 3
+                     PushLocal(0), {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, limitWords[0], limitWords[1]},
+                     {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 8)},
+                     PushLocal(0), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)}, storeI(VM_TYPE_VARIABLE),
+                     {Branch(VM_OP_B, -13)},
+                     // the end, at word 17
+                     PushLocal(0), {kRetValue}});
+    };
+    for (double limit : {0.0, 1.0, 2.0, 5000.0, 100000.0}) {
+        const std::vector<uint32_t> words = countTo(limit);
+        std::string error;
+        EXPECT_TRUE(VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4),
+                                      VMVerifyTables{}, &error))
+            << error;
+        const DynValue result = Run(words);
+        EXPECT_EQ(result.Kind(), VALUE_REAL) << limit;
+        EXPECT_EQ(result.real, limit) << limit;
+    }
+}
+
 TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
     const int32_t probe = Script(Join({Call(m_Probe, 0), {kRetValue}}));
     const int32_t noReturn = Script(Join({Call(m_Probe, 0), {kPopzValue}}));
@@ -288,6 +320,32 @@ TEST_F(CallTest, ExceptionsCrossCallLevels) {
             << guard.MainText();
         g_pVMCurrentFrame = nullptr;
     }
+}
+
+// The code a built-in runs in a nested run of its own: it throws global 2 (42) and has no try.
+std::vector<uint32_t> g_ThrowingRunWords;
+void RunThrowingCode(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    TestCode code(g_ThrowingRunWords.data(), g_ThrowingRunWords.size());
+    VM_ExecScript(&code.code, nullptr, nullptr, result, nullptr, 0, nullptr, 0, nullptr);
+}
+
+TEST_F(CallTest, AThrowFromANestedRunLeavesTheCatchingLevelItsArguments) {
+    g_ThrowingRunWords = Join({PushGlobal(2), Call(m_Throw, 1), {kPopzValue, kRetValue}});
+    // A script called with one argument runs the throwing code through a built-in; the throw
+    // ends the script's level and the run's own level catches it.
+    const int32_t script =
+        Script(Join({Call(Register("run_throwing", RunThrowingCode, 0), 0), {kPopzValue}, PushI(1),
+                     {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    std::vector<uint32_t> words = Join({PushGlobal(3), PushGlobal(0), Call(m_TryHook, 2), {kPopzValue}, PushLocal(0),
+                                        CallScript(script, 1), {kPopzValue}, PushLocal(1), {kRetValue}});
+    SetPosition(0, words.size());
+    // The catch: the probe sees the run's two arguments (5 first), not the ended level's one.
+    words = Join({words, {kPopzValue}, Call(m_Probe, 0), {kRetValue}});
+    DynValue args[] = {DynValue_Real(5), DynValue_Real(6)};
+    EXPECT_EQ(Run(words, nullptr, 2, args).real, 205);
+    EXPECT_FALSE(g_JSException.pendingFlag);
+    EXPECT_EQ(g_pScriptArguments, nullptr);
+    EXPECT_EQ(g_ScriptArgumentCount, 0);
 }
 
 TEST_F(CallTest, AFunctionObjectGetsAnArgumentsObjectOfItsCall) {
@@ -415,6 +473,20 @@ TEST(BreakpointTest, TheTableSavesAndRestoresWords) {
     EXPECT_EQ(code[254], 0x84000000u);
     VM_Term();
     EXPECT_EQ(VM_BreakpointCount(), 0);
+}
+
+TEST(InterpreterStateTest, TermForgetsTheWithBlockVisitList) {
+    int instances[2];
+    auto* first = reinterpret_cast<CInstance*>(&instances[0]);
+    VM_Init();
+    EXPECT_FALSE(VisitList_TestAndAdd(first));
+    EXPECT_TRUE(VisitList_TestAndAdd(first));
+    EXPECT_FALSE(VisitList_TestAndAdd(reinterpret_cast<CInstance*>(&instances[1])));
+    VM_Term();
+    EXPECT_EQ(VisitList_Count(), 0);
+    // A list made again starts empty.
+    EXPECT_FALSE(VisitList_TestAndAdd(first));
+    VisitList_Free();
 }
 
 }  // namespace

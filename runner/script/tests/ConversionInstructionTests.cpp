@@ -123,6 +123,15 @@ TEST_F(ComparisonTest, TypedComparisons) {
         {"equal texts", Set(VString("ab"), S("ab"), 3), {VALUE_BOOL, 1}},
         {"a bool against a string counts the string as 1", Set(B(1), S(""), 3), {VALUE_BOOL, 1}},
         {"a real against a bool compares the truncated difference", Set(D(0.7), B(0), 3), {VALUE_BOOL, 1}},
+        {"a bool variable compares as a real", Set(V([] {
+                                                       DynValue b = DynValue_Real(1);
+                                                       b.kind = VALUE_BOOL;
+                                                       return b;
+                                                   }()),
+                                                   D(0.5), 6),
+         {VALUE_BOOL, 1}},
+        {"an int32 variable against a real", Set(VInt32(2), D(2.5), 1), {VALUE_BOOL, 1}},
+        {"two int32 variables compare by sign", Set(VInt32(-5), VInt32(3), 2), {VALUE_BOOL, 1}},
         {"a real NaN against a bool", Set(D(kNaN), B(0), 1), {VALUE_BOOL, 1}},
         {"one array twice", Set(array, sameArray, 3), {VALUE_BOOL, 1}},
         {"two equal arrays", Set(VArray(), VArray(), 3), {VALUE_BOOL, 0}},

@@ -185,6 +185,55 @@ TEST_F(VariableInstructionTest, StoresAndReadsByScope) {
     g_pGlobalObject = nullptr;
 }
 
+TEST_F(VariableInstructionTest, WholeLocalStoresReplaceWhatTheSlotHeld) {
+    const uint32_t inWord = kNoIndex | kScopeInWord;
+    const uint32_t dropsConfigurable = 1u << 28;
+    const auto store3 = [&](uint8_t type, uint32_t bits = 0) {
+        return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, type, -7, inWord | bits, 3);
+    };
+    double half = 2.5;
+    uint32_t halfWords[2];
+    std::memcpy(halfWords, &half, 8);
+    const std::vector<uint32_t> pushHalf = {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, halfWords[0],
+                                            halfWords[1]};
+    DynValue configurable = DynValue_Real(4);
+    configurable.flags = PROP_CONFIGURABLE;
+    DynValue flag = DynValue_Real(1);
+    flag.kind = VALUE_BOOL;
+    DynValue text;
+    DynValue_SetUndefinedRaw(&text);
+    DynValue_SetString(&text, "abc");
+    struct Case {
+        const char* name;
+        DynValue local2;  // what local 2 holds first (local 3 starts as the text "abc")
+        std::vector<uint32_t> words;
+        uint32_t kind;
+        double real;
+        uint32_t flags;
+    } cases[] = {
+        {"a real entry replaces a text", DynValue_Real(0), Join({pushHalf, store3(VM_TYPE_DOUBLE)}), VALUE_REAL, 2.5, 0},
+        {"an int entry is stored as a real", DynValue_Real(0), Join({PushI(-6), store3(VM_TYPE_INT)}), VALUE_REAL, -6, 0},
+        {"a bool value stays a bool", flag, Join({PushLocal(2), store3(VM_TYPE_VARIABLE)}), VALUE_BOOL, 1, 0},
+        {"a value keeps its configurable flag", configurable, Join({PushLocal(2), store3(VM_TYPE_VARIABLE)}),
+         VALUE_REAL, 4, PROP_CONFIGURABLE},
+        {"the reference can drop the configurable flag", configurable,
+         Join({PushLocal(2), store3(VM_TYPE_VARIABLE, dropsConfigurable)}), VALUE_REAL, 4, 0},
+        {"a text value shares its record", text, Join({PushLocal(2), store3(VM_TYPE_VARIABLE)}), VALUE_STRING, 0, 0},
+    };
+    for (auto& c : cases) {
+        DynValue_Assign(&Locals()->m_pSlots[2], &c.local2);
+        DynValue_SetString(&Locals()->m_pSlots[3], "abc");
+        DynValue result = Run(Join({c.words, PushLocal(3), {Word(VM_OP_RET, VM_TYPE_VARIABLE)}}));
+        DynValue_Free(&result);
+        const DynValue& stored = Locals()->m_pSlots[3];
+        EXPECT_EQ(stored.Kind(), c.kind) << c.name;
+        EXPECT_EQ(stored.flags & PROP_CONFIGURABLE, c.flags) << c.name;
+        if (c.kind == VALUE_STRING) EXPECT_STREQ(DynValue_GetText(&stored), "abc") << c.name;
+        else EXPECT_EQ(stored.real, c.real) << c.name;
+    }
+    DynValue_Free(&text);
+}
+
 TEST_F(VariableInstructionTest, EnvironmentsAreSearchedAlongTheLocalsLinks) {
     // The outer environment holds slot 2; the locals' own slot 2 is unset.
     ZUObjectBase* outer = ZUObjectBase_NewEmpty(4);

@@ -12,6 +12,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr uint32_t kUnsigned = 0x8000;
 
 using Case = OperatorTest::Case;
+
+DynValue BoolValue(bool b) {
+    DynValue v = DynValue_Real(b ? 1 : 0);
+    v.kind = VALUE_BOOL;
+    return v;
+}
 class ArithmeticTest : public OperatorTest {};
 
 TEST_F(ArithmeticTest, TypedFormsComputeInTheirClass) {
@@ -19,12 +25,16 @@ TEST_F(ArithmeticTest, TypedFormsComputeInTheirClass) {
     const int64_t min64 = std::numeric_limits<int64_t>::min();
     const std::vector<Case> cases = {
         {"int32 add wraps", Returning(Binary(VM_OP_ADD, I(0x7FFFFFFF), I(1)), VM_TYPE_INT), {VALUE_REAL, -2147483648.0}},
+        {"int32 mul wraps", Returning(Binary(VM_OP_MUL, I(0x10001), I(0x10000)), VM_TYPE_INT), {VALUE_REAL, 65536}},
+        {"int32 sub wraps", Returning(Binary(VM_OP_SUB, I(min32), I(1)), VM_TYPE_INT), {VALUE_REAL, 2147483647.0}},
         {"int32 + int64 is int64", Returning(Binary(VM_OP_ADD, I(-1), L(1LL << 40)), VM_TYPE_LONG),
          {VALUE_REAL, 1099511627775.0}},
         {"real - int32", Returning(Binary(VM_OP_SUB, D(2.5), I(3)), VM_TYPE_DOUBLE), {VALUE_REAL, -0.5}},
         {"int64 * int32 wraps", Returning(Binary(VM_OP_MUL, L(1LL << 62), I(4)), VM_TYPE_LONG), {VALUE_REAL, 0}},
         {"a variable int32 plus a variable real is a real variable",
          Returning(Binary(VM_OP_ADD, VInt32(2), V(DynValue_Real(0.5))), VM_TYPE_VARIABLE), {VALUE_REAL, 2.5}},
+        {"a bool variable adds as a real",
+         Returning(Binary(VM_OP_ADD, V(BoolValue(true)), I(1)), VM_TYPE_VARIABLE), {VALUE_REAL, 2}},
         {"two int32 variables give an int32 variable",
          Returning(Binary(VM_OP_SUB, VInt32(2), VInt32(5)), VM_TYPE_VARIABLE), {VALUE_INT32, -3}},
         {"an int64 variable with an int32 entry gives an int64 variable",
