@@ -90,14 +90,14 @@ bool RunBytecode(CInstance* self, CInstance* other, CCode* code, DynValue* resul
 }
 
 // A code record's bytecode against the tables the loaded game has.
-bool VerifyBytecode(const uint8_t* code, uint32_t length, char* error, size_t size) {
+bool VerifyBytecode(const uint8_t* code, uint32_t length, int32_t entry, char* error, size_t size) {
     VMVerifyTables tables;
     tables.stringCount = g_GameData.stringCount;
     tables.functionCount = Function_Count();
     tables.scriptCount = Script_Number();
     tables.builtinVariableCount = Variable_BuiltIn_Count();
     std::string text;
-    if (length > 0x7FFFFFFF || VM_VerifyBytecode(code, static_cast<int32_t>(length), tables, &text)) return true;
+    if (length > 0x7FFFFFFF || VM_VerifyBytecode(code, static_cast<int32_t>(length), tables, &text, entry)) return true;
     std::snprintf(error, size, "%s", text.c_str());
     return false;
 }

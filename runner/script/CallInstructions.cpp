@@ -329,7 +329,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     record->calleeArgumentCount = n;
 
     VMBuffer* buffer = code->m_pBytecode;
-    frame->pc = 0;
+    frame->pc = VM_EntryOffset(code);
     frame->code = buffer;
     frame->bytecode = buffer->m_pData;
     frame->codeLength = buffer->m_Length;

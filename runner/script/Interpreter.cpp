@@ -122,7 +122,7 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     frame.name = code->m_pName;
     frame.lineTable = code->m_pDebugInfo;
     frame.sourceText = code->m_pSourceText;
-    frame.pc = 0;
+    frame.pc = VM_EntryOffset(code);
 
     // The run holds its own references to the arguments: the script may overwrite them, and
     // the caller frees its values afterwards.
@@ -278,4 +278,10 @@ ZUObjectBase* VM_ScopeChainScope(int32_t depth) {
     ZUObjectBase* o = g_ScopeChainHead;
     for (int32_t d = 0; o && d < depth; ++d) o = static_cast<ZUObjectBase*>(o->m_pLink);
     return depth >= 0 ? o : nullptr;
+}
+
+int32_t VM_EntryOffset(const CCode* code) {
+    const int32_t entry = code->m_EntryOffset;
+    const int32_t length = code->m_pBytecode ? code->m_pBytecode->m_Length : 0;
+    return entry >= 0 && entry <= length && entry % 4 == 0 ? entry : 0;
 }
