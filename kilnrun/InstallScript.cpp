@@ -107,7 +107,7 @@ bool InterpreterFrame(ErrorInterpreterFrame* out) {
     const VMFrame* frame = g_pVMCurrentFrame;
     if (!frame) return false;
     out->codeName = frame->name;
-    out->hasDebugInfo = frame->lineTable != nullptr;
+    out->hasDebugInfo = VM_FrameSourceLine(frame, &out->line, &out->sourceLine);
     return true;
 }
 

@@ -26,6 +26,9 @@ extern ZUObjectBase* g_ScopeChainHead;
 int32_t VM_ScopeChainCount();
 ZUObjectBase* VM_ScopeChainScope(int32_t depth);
 VMFrame* VM_CallerFrame(VMFrame* frame);
+// The source line of the instruction the frame is executing: its number and text (the text
+// lives in a shared buffer until the next call). False when the code has no line table.
+bool VM_FrameSourceLine(const VMFrame* frame, int32_t* line, const char** text);
 // The number of script call levels the frame has entered (0 at its own level).
 int32_t VM_CallDepth(VMFrame* frame);
 // The innermost try record of the frame's current call level (a reference the exception
