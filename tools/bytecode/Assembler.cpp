@@ -283,10 +283,13 @@ private:
             Put(extra, static_cast<int32_t>(number ? *number : operand == "true"));
             return true;
         case VM_TYPE_INT: {
-            // A call names its function; any other integer operand is a number.
+            // A call names its function; any other integer operand is a number or a label's
+            // offset (a handler's position, say).
             int32_t id = 0;
             if (number) {
                 id = static_cast<int32_t>(*number);
+            } else if (auto label = m_Labels.find(operand); label != m_Labels.end() && VM_Opcode(*word) != VM_OP_CALL) {
+                id = label->second;
             } else if (VM_Opcode(*word) != VM_OP_CALL) {
                 return Fail(ins.line, "the operand " + operand + " is no integer");
             } else if (!Lookup(m_Names.function, operand, "function", ins.line, &id)) {

@@ -4,8 +4,9 @@
 // One instruction a line: the mnemonic with its type suffixes ("push.i", "pop.v.v", "call.i",
 // "b"), then the operand as the disassembler prints it: a number, true/false, "text" (a string
 // of the table), $name$ (a variable: scope in the word, no array index), a function name, or a
-// branch target (0x-offset or a label). What the listing does not print (the immediate of
-// words with an operand: a call's argument count, a variable's scope) follows in brackets:
+// branch target (0x-offset or a label); an integer operand may name a label for its offset.
+// What the listing does not print (the immediate of words with an operand: a call's argument
+// count, a variable's scope) follows in brackets:
 // "call.i show_debug_message [1]", "push.v $x$ [-1]". Words without an operand take the
 // immediate as their operand ("push.i.e 5", "call.v 2", "dup.v 1"). A type the listing prints
 // without a suffix is written by its number (".8"). "name:" on a line of its own is a label;

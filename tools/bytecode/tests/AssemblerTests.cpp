@@ -155,6 +155,9 @@ TEST_F(Assembler, LabelsAndListingOffsetsPlaceBranches) {
                        "  exit.d\n"),
               loop);
     EXPECT_EQ(Assemble(Listing(loop)), loop);
+    // An integer operand may name a label: its offset.
+    EXPECT_EQ(Assemble("push.i there\nexit.d\nthere:\n"),
+              (std::vector<uint32_t>{Word(VM_OP_PUSH, VM_TYPE_INT) | VM_EXTRA_OPERAND_BIT, 12, Word(VM_OP_EXIT, 0)}));
 }
 
 TEST_F(Assembler, ErrorsNameTheLine) {
