@@ -19,6 +19,7 @@
 #include "game/DataFile.h"
 #include "game/DataFileStrings.h"
 #include "game/ErrorReport.h"
+#include "game/GameHeader.h"
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/Scripts.h"
@@ -120,7 +121,10 @@ void KilnRun_InstallScript() {
     g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
         Dialogs_Get()->ShowMessage(caption, codeName);
     };
-    g_StartupHooks.startInterpreter = VM_Init;
+    g_StartupHooks.startInterpreter = [] {
+        g_VMTraceScripts = g_RunnerSettings.trace;
+        VM_Init();
+    };
     g_StartupHooks.stopInterpreter = VM_Term;
     g_ErrorReportHooks.getInterpreterFrame = InterpreterFrame;
     g_ObjectBaseHooks.getProperty = JS_GetProperty;

@@ -8,6 +8,7 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
+#include "core/Console.h"
 #include "core/ObjectBase.h"
 #include "core/Profiler.h"
 #include "core/RuntimeError.h"
@@ -311,6 +312,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
         if (locals) ZUObjectBase_Release(locals);
         return ReplaceArguments(args, n, DynValue_Real(0.0));
     }
+    if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
     std::memset(static_cast<void*>(record), 0, sizeof(CallRecord));
     record->returnPc = frame->pc;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/Code.h"
+#include "core/Console.h"
 #include "core/DebuggerLink.h"
 #include "core/ObjectBase.h"
 #include "core/ProcessExit.h"
@@ -22,6 +23,7 @@
 
 VMFrame* g_pVMCurrentFrame = nullptr;
 ZUObjectBase* g_ScopeChainHead = nullptr;
+bool g_VMTraceScripts = false;
 VMHooks g_VMHooks;
 
 namespace {
@@ -103,6 +105,7 @@ void ExecLoop(VMFrame* frame, DynValue* result) {
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject) {
     if (!code || !code->m_pBytecode) return;
+    if (g_VMTraceScripts) g_pMainConsole->Output("script = %s\n", code->m_pName ? code->m_pName : "");
     // Runs nested through built-ins recurse natively; at the limit this run ends before it
     // starts and its caller goes on with the result unchanged.
     if (NativeStackLeft() < VM_NATIVE_STACK_RESERVE) {

@@ -17,6 +17,10 @@ struct TryHandlerRecord;
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject);
 
+// Script tracing (the -trace setting, copied at start-up): each run logs "script = <code>" and
+// each script call "script call = <code>" on the main console.
+extern bool g_VMTraceScripts;
+
 // The innermost running frame, null outside the interpreter; each frame links to the one it
 // was called from.
 extern VMFrame* g_pVMCurrentFrame;
