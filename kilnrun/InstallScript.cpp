@@ -19,6 +19,7 @@
 #include "game/DataFile.h"
 #include "game/DataFileStrings.h"
 #include "game/ErrorReport.h"
+#include "game/GameHeader.h"
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/Scripts.h"
@@ -90,14 +91,14 @@ bool RunBytecode(CInstance* self, CInstance* other, CCode* code, DynValue* resul
 }
 
 // A code record's bytecode against the tables the loaded game has.
-bool VerifyBytecode(const uint8_t* code, uint32_t length, char* error, size_t size) {
+bool VerifyBytecode(const uint8_t* code, uint32_t length, int32_t entry, char* error, size_t size) {
     VMVerifyTables tables;
     tables.stringCount = g_GameData.stringCount;
     tables.functionCount = Function_Count();
     tables.scriptCount = Script_Number();
     tables.builtinVariableCount = Variable_BuiltIn_Count();
     std::string text;
-    if (length > 0x7FFFFFFF || VM_VerifyBytecode(code, static_cast<int32_t>(length), tables, &text)) return true;
+    if (length > 0x7FFFFFFF || VM_VerifyBytecode(code, static_cast<int32_t>(length), tables, &text, entry)) return true;
     std::snprintf(error, size, "%s", text.c_str());
     return false;
 }
@@ -107,7 +108,7 @@ bool InterpreterFrame(ErrorInterpreterFrame* out) {
     const VMFrame* frame = g_pVMCurrentFrame;
     if (!frame) return false;
     out->codeName = frame->name;
-    out->hasDebugInfo = frame->lineTable != nullptr;
+    out->hasDebugInfo = VM_FrameSourceLine(frame, &out->line, &out->sourceLine);
     return true;
 }
 
@@ -120,7 +121,10 @@ void KilnRun_InstallScript() {
     g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
         Dialogs_Get()->ShowMessage(caption, codeName);
     };
-    g_StartupHooks.startInterpreter = VM_Init;
+    g_StartupHooks.startInterpreter = [] {
+        g_VMTraceScripts = g_RunnerSettings.trace;
+        VM_Init();
+    };
     g_StartupHooks.stopInterpreter = VM_Term;
     g_ErrorReportHooks.getInterpreterFrame = InterpreterFrame;
     g_ObjectBaseHooks.getProperty = JS_GetProperty;

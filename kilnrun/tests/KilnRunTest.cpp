@@ -27,9 +27,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/Builtins.h"
 #include "kilnrun/tests/TestGame.h"
 #include "net/tests/DebuggerClient.h"
 #include "net/tests/PythonPeer.h"
+#include "script/Bytecode.h"
+#include "tools/bytecode/Assembler.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
 
@@ -1148,4 +1151,350 @@ TEST_F(KilnRunProcess, BytecodeEventsAndScriptsRunAndLogTheirValues) {
     EXPECT_NE(first, std::string::npos) << r.log;
     EXPECT_NE(second, std::string::npos) << r.log;
     EXPECT_LT(first, second) << "the create event runs before the room's creation code";
+}
+
+namespace {
+
+// A data file of bytecode written as assembly text: variables are declared by the file (globals
+// and the property names the code reads), calls are resolved by its function chunk, strings
+// come from its string table.
+class AssembledGame {
+public:
+    AssembledGame() {
+        for (const char* name : {"keep"}) Declare(name, kwdata::kScopeGlobal);
+        // Slots 0 and 1 of the model's objects hold its own things (a function's prototype
+        // object, an array's elements), and a property read falls back to the slot of the
+        // name's instance-variable id: no name the code reads takes those two ids.
+        for (const char* name : {"unread0", "unread1", "name", "list", "split", "length", "PI", "Math", "JSON", "parse", "stringify", "Date",
+                                 "toISOString", "message", "Object"})
+            Declare(name, kwdata::kScopeInstance);
+    }
+
+    // A code entry from text; its locals are named by their slots (slot 0 holds the arguments).
+    int32_t Code(const std::string& name, const std::vector<std::string>& locals, const std::string& text,
+                 uint16_t argumentCount = 0, int32_t entryOffset = 0) {
+        kwdata::CodeEntry entry;
+        entry.name = name;
+        entry.locals = locals;
+        entry.localCount = static_cast<uint16_t>(locals.size());
+        entry.argumentCount = argumentCount;
+        entry.entryOffset = entryOffset;
+        const auto index = static_cast<int32_t>(writer_.CodeCount());
+        writer_.AddCode(entry);
+        sources_.push_back({index, text});
+        for (size_t i = 0; i < locals.size(); ++i) locals_[name + "/" + locals[i]] = 100000 + static_cast<int32_t>(i);
+        return index;
+    }
+    void AddString(const std::string& text) { writer_.AddString(text); }
+    kwdata::DataFileWriter& Writer() { return writer_; }
+
+    // Assembles every code entry against the file's tables; false with the error.
+    bool Assemble(std::string* error) {
+        // The string table's order is fixed by the texts, not by the code: a first build tells
+        // each text's index.
+        std::vector<uint8_t> bytes;
+        kwdata::DataFileLayout layout;
+        if (!writer_.Build(bytes, error, &layout)) return false;
+        const kwdata::ChunkPlace* strings = layout.Chunk("STRG");
+        auto u32 = [&](uint32_t at) {
+            uint32_t v;
+            std::memcpy(&v, bytes.data() + at, 4);
+            return v;
+        };
+        std::vector<std::string> functions;
+        for (auto& [index, text] : sources_) {
+            const std::string codeName = writer_.Code(index).name;
+            kwasm::AssemblerNames names;
+            names.string = [&](const std::string& s) {
+                const uint32_t offset = layout.Text(s);
+                for (uint32_t i = 0; strings && offset && i < u32(strings->bodyOffset); ++i)
+                    if (u32(strings->bodyOffset + 4 + 4 * i) + 4 == offset) return static_cast<int32_t>(i);  // at its length
+                return -1;
+            };
+            names.variable = [&](const std::string& name) {
+                if (auto local = locals_.find(codeName + "/" + name); local != locals_.end()) return local->second;
+                auto declared = variables_.find(name);
+                return declared != variables_.end() ? declared->second : -1;
+            };
+            // A function's id is the loader's to patch: the call gets a number standing for the
+            // name, replaced below by an occurrence of that name.
+            names.function = [&](const std::string& name) {
+                functions.push_back(name);
+                return static_cast<int32_t>(functions.size() - 1);
+            };
+            std::vector<uint32_t> words;
+            functions.clear();
+            if (!kwasm::Assemble(text, names, &words, error)) {
+                *error = codeName + ": " + *error;
+                return false;
+            }
+            for (size_t at = 0; at < words.size(); at += static_cast<size_t>(VM_InstructionSize(words[at])) / 4) {
+                if (VM_Opcode(words[at]) != VM_OP_CALL || words[at + 1] >= FUNCTION_ID_SCRIPT_BASE) continue;
+                calls_[functions[words[at + 1]]].push_back(
+                    kwdata::Occurrence{static_cast<uint32_t>(index), static_cast<uint32_t>(at * 4)});
+                words[at + 1] = 0;
+            }
+            writer_.Code(index).bytecode = Bytes(words);
+        }
+        for (const auto& [name, occurrences] : calls_) writer_.AddFunction(kwdata::FunctionRef{name, occurrences});
+        return true;
+    }
+
+private:
+    void Declare(const char* name, int32_t scope) {
+        int32_t& count = scope == kwdata::kScopeGlobal ? globals_ : instances_;
+        variables_[name] = 100000 + count;
+        writer_.AddVariable(kwdata::VariableRef{name, scope, count++, {}});
+    }
+
+    kwdata::DataFileWriter writer_;
+    std::vector<std::pair<int32_t, std::string>> sources_;
+    std::map<std::string, int32_t> variables_;
+    std::map<std::string, int32_t> locals_;
+    std::map<std::string, std::vector<kwdata::Occurrence>> calls_;
+    int32_t globals_ = 0, instances_ = 0;
+};
+
+// The lines of the log from the first that is `first` on.
+std::vector<std::string> LinesFrom(const std::string& log, const std::string& first) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    std::string line;
+    bool on = false;
+    while (std::getline(in, line)) {
+        on = on || line == first;
+        if (on) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A room of one instance of an object with the given create and step code.
+void AddRoomWithObject(kwdata::DataFileWriter& w, int32_t create, int32_t step) {
+    kwdata::GameObject object;
+    object.name = "obj_e2e";
+    object.events.push_back(kwdata::ObjectEvent{0, 0, {create}});
+    if (step >= 0) object.events.push_back(kwdata::ObjectEvent{3, 0, {step}});
+    kwdata::Room room;
+    room.name = "start";
+    room.speed = 60;
+    room.instances.push_back(kwdata::RoomInstance{});
+    room.instances.back().object = w.AddObject(object);
+    w.AddRoom(room);
+}
+
+// What a game with the object model reads of global.Object, and logs: "typeof Object <type>".
+const char* const kTypeOfObject = R"(
+    push.s "typeof Object"
+    conv.s.v
+    call.i show_debug_message [1]
+    popz.v
+    call.i @@GlobalScope@@ [0]
+    push.v $Object$ [-9]
+    call.i @@typeof@@ [1]
+    call.i show_debug_message [1]
+    popz.v
+)";
+
+}  // namespace
+
+// With header flag 0x8000 the bytecode uses the object model from end to end: literals, a
+// closure and methods, a caught TypeError, String.split, JSON, Math and Date; the objects a
+// global variable holds survive the collection at the start of the next step.
+TEST_F(KilnRunProcess, TheObjectModelRunsFromBytecodeAndKeepsWhatVariablesHold) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    AssembledGame game;
+    game.Writer().Header().infoFlags |= kwdata::kInfoObjectModel;
+    for (const char* text : {"e2e create", "e2e step", "name", "kiln", "list", "a,b,c", ",", R"({"a":1,"s":"x"})",
+                             "typeof Object"})
+        game.AddString(text);
+    // scr_add (argument): base + argument, base a local of the code that made the closure. Its
+    // record starts runs at offset 8: the two words before would answer 99.
+    game.Code("ksc_Script_scr_add", {"arguments", "base"}, R"(
+        push.i.e 99
+        ret.i
+        push.v $base$ [-12]        ; the enclosing environment's local
+        push.v 0xA0000000 [-13]    ; argument 0 of this call
+        add.v.v
+        ret.v
+    )", 1, 8);
+    game.Writer().AddScript(kwdata::Script{"scr_add", 0});
+    const int32_t create = game.Code("ksc_Object_obj_e2e_0_0", {"arguments", "base", "parts", "add"}, std::string(R"(
+        push.s "e2e create"
+        conv.s.v
+        call.i show_debug_message [1]
+        popz.v
+        ; global.keep = {name: "kiln", list: [1, 2, 3]}
+        push.e 3
+        conv.i.v
+        push.e 2
+        conv.i.v
+        push.e 1
+        conv.i.v
+        call.i @@NewArray@@ [3]
+        push.s "list"
+        conv.s.v
+        push.s "kiln"
+        conv.s.v
+        push.s "name"
+        conv.s.v
+        call.i @@NewObject@@ [4]
+        pop.v.v $keep$ [-5]
+        push.v $keep$ [-5]
+        push.v $list$ [-9]
+        push.v $length$ [-9]
+        call.i show_debug_message [1]
+        popz.v
+        ; base = 40; add = scr_add as a function of this environment; add(2), add.length
+        push.e 40
+        conv.i.v
+        pop.v.v $base$ [-7]
+        push.i 100000
+        conv.i.v
+        call.i @@script_ref@@ [1]
+        pop.v.v $add$ [-7]
+        push.e 2
+        conv.i.v
+        call.i @@GlobalScope@@ [0]
+        push.v $add$ [-7]
+        call.v 1
+        call.i show_debug_message [1]
+        popz.v
+        push.v $add$ [-7]
+        push.v $length$ [-9]
+        call.i show_debug_message [1]
+        popz.v
+        ; try { calling a number } catch (e) { log e.name, e.message }
+        push.e -1
+        conv.i.v
+        push.i caught
+        conv.i.v
+        call.i @@try_hook@@ [2]
+        popz.v
+        call.i @@GlobalScope@@ [0]
+        push.e 5
+        conv.i.v
+        call.v 0
+        popz.v
+        call.i @@try_unhook@@ [0]
+        popz.v
+        b tried
+    caught:
+        dup.v 0
+        push.v $name$ [-9]
+        call.i show_debug_message [1]
+        popz.v
+        push.v $message$ [-9]
+        call.i show_debug_message [1]
+        popz.v
+        call.i @@try_unhook@@ [0]
+        popz.v
+        call.i @@finish_catch@@ [0]
+        popz.v
+    tried:
+        ; parts = "a,b,c".split(","); parts.length, parts[1]
+        push.s ","
+        conv.s.v
+        push.s "a,b,c"
+        conv.s.v
+        dup.v 0
+        push.v $split$ [-9]
+        call.v 1
+        pop.v.v $parts$ [-7]
+        push.v $parts$ [-7]
+        push.v $length$ [-9]
+        call.i show_debug_message [1]
+        popz.v
+        push.e 1
+        conv.i.v
+        push.v $parts$ [-7]
+        push.v 0xA0000000 [-10]
+        call.i show_debug_message [1]
+        popz.v
+        ; JSON.stringify(JSON.parse('{"a":1,"s":"x"}'))
+        push.s "{"a":1,"s":"x"}"
+        conv.s.v
+        call.i @@GlobalScope@@ [0]
+        push.v $JSON$ [-9]
+        dup.v 0
+        push.v $parse$ [-9]
+        call.v 1
+        call.i @@GlobalScope@@ [0]
+        push.v $JSON$ [-9]
+        dup.v 0
+        push.v $stringify$ [-9]
+        call.v 1
+        call.i show_debug_message [1]
+        popz.v
+        ; Math.PI, new Date(0).toISOString()
+        call.i @@GlobalScope@@ [0]
+        push.v $Math$ [-9]
+        push.v $PI$ [-9]
+        call.i show_debug_message [1]
+        popz.v
+        push.e 0
+        conv.i.v
+        call.i @@GlobalScope@@ [0]
+        push.v $Date$ [-9]
+        call.i @@new@@ [2]
+        dup.v 0
+        push.v $toISOString$ [-9]
+        call.v 0
+        call.i show_debug_message [1]
+        popz.v
+    )") + kTypeOfObject);
+    // The next step, after the collection at its start: what global.keep holds is still there.
+    const int32_t step = game.Code("ksc_Object_obj_e2e_3_0", {"arguments"}, R"(
+        push.s "e2e step"
+        conv.s.v
+        call.i show_debug_message [1]
+        popz.v
+        push.v $keep$ [-5]
+        push.v $name$ [-9]
+        call.i show_debug_message [1]
+        popz.v
+        push.e 2
+        conv.i.v
+        push.v $keep$ [-5]
+        push.v $list$ [-9]
+        push.v 0xA0000000 [-10]
+        call.i show_debug_message [1]
+        popz.v
+        call.i game_end [0]
+        popz.v
+    )");
+    std::string error;
+    ASSERT_TRUE(game.Assemble(&error)) << error;
+    AddRoomWithObject(game.Writer(), create, step);
+
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "model.win"), "-output", log_,
+                                           "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    // The create event's lines, then the step's (the runner logs between them).
+    const std::vector<std::vector<std::string>> expected = {
+        {"e2e create", "3", "42", "1", "TypeError", "Invalid callv target #2", "3", "b", R"({ "s": "x", "a": 1.0 })",
+         "3.14", "1970-01-01T00:00:00.000Z", "typeof Object", "function"},
+        {"e2e step", "kiln", "3"}};
+    for (const std::vector<std::string>& part : expected) {
+        std::vector<std::string> lines = LinesFrom(r.log, part[0]);
+        lines.resize(std::min(lines.size(), part.size()));
+        EXPECT_EQ(lines, part) << r.log;
+    }
+}
+
+// With the flag clear no model is built: the global object has no "Object".
+TEST_F(KilnRunProcess, WithoutTheObjectModelFlagTheGlobalObjectHasNoObject) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    AssembledGame game;
+    game.AddString("typeof Object");
+    const int32_t create =
+        game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, std::string(kTypeOfObject) + "call.i game_end [0]\npopz.v\n");
+    std::string error;
+    ASSERT_TRUE(game.Assemble(&error)) << error;
+    AddRoomWithObject(game.Writer(), create, -1);
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "plain.win"), "-headless", "-output", log_,
+                                           "-debugoutput", log_});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const std::vector<std::string> lines = LinesFrom(r.log, "typeof Object");
+    ASSERT_GE(lines.size(), 2u) << r.log;
+    EXPECT_EQ(lines[1], "undefined") << r.log;
 }

@@ -53,9 +53,11 @@ public:
     int32_t m_Index = -1;
     const CompiledCodeEntry* m_pCompiled = nullptr;
     uint8_t m_KeepLinked = 0;
+    // The record's header (formats above 14): the byte offset where runs start, the local
+    // slots a run makes (0: the data file's largest count) and the parameter count.
+    int32_t m_EntryOffset = 0;
     int32_t m_HeaderLocals = 0;
     uint16_t m_HeaderArgs = 0;
-    uint16_t m_HeaderFlags = 0;
 
 private:
     bool m_Linked = false;

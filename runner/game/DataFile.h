@@ -42,9 +42,9 @@ struct GameDataHooks {
     // run-time error report.
     void (*showError)(const char* text, bool fatal) = nullptr;
     // Checks a code record's bytecode once its references are patched: true when sound, else
-    // false with what is wrong in error. Without an interpreter no bytecode runs, and nothing is
-    // checked.
-    bool (*verifyBytecode)(const uint8_t* code, uint32_t length, char* error, size_t size) = nullptr;
+    // false with what is wrong in error. Runs start at the entry offset. Without an interpreter
+    // no bytecode runs, and nothing is checked.
+    bool (*verifyBytecode)(const uint8_t* code, uint32_t length, int32_t entry, char* error, size_t size) = nullptr;
     // Builds the script-object model (header flag 0x8000).
     void (*initObjectModel)() = Unbuilt<"g_GameDataHooks.initObjectModel">{};
 };

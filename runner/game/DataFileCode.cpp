@@ -125,9 +125,9 @@ void BindCode(CCode* code, int32_t index) {
         std::memcpy(&h2, view.base + record + 10, 2);
         buffer->m_Header1 = h1;
         buffer->m_Header2 = h2;
-        code->m_HeaderArgs = h1;
-        code->m_HeaderFlags = h2;
-        code->m_HeaderLocals = view.I32(record + 16);
+        code->m_HeaderLocals = h1;
+        code->m_HeaderArgs = h2;
+        code->m_EntryOffset = view.I32(record + 16);
     }
     code->m_pBytecode = buffer;
     if (const char* source = DebugFile_SourceText(index)) code->m_pSourceText = source;
@@ -232,6 +232,9 @@ bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
             return DataFile_Fail("the bytecode of code record %u lies outside the file", i);
         if (!Bytecode_Walk(view.base + start, length))
             return DataFile_Fail("the bytecode of code record %u ends inside an instruction", i);
+        const int32_t entry = g_GameData.newFormat ? view.I32(record + 16) : 0;
+        if (entry < 0 || static_cast<uint32_t>(entry) > length || entry % 4 != 0)
+            return DataFile_Fail("the entry offset %d of code record %u lies outside its bytecode", entry, i);
     }
     g_GameData.codeCount = static_cast<int32_t>(count);
     g_GameData.codeCheckedNewFormat = g_GameData.newFormat;
@@ -424,7 +427,8 @@ bool CodeChunk_Verify() {
     if (!g_GameDataHooks.verifyBytecode || !g_GameData.codePresent) return true;
     return EachRecordBytecode([](int32_t, uint32_t record, uint8_t* code, uint32_t length) {
         char error[256] = "";
-        if (length == 0 || g_GameDataHooks.verifyBytecode(code, length, error, sizeof error)) return true;
+        const int32_t entry = g_GameData.newFormat ? View().I32(record + 16) : 0;
+        if (length == 0 || g_GameDataHooks.verifyBytecode(code, length, entry, error, sizeof error)) return true;
         const char* name = View().Text(View().U32(record));
         return DataFile_Fail("the bytecode of %s is not sound: %s", name ? name : "<unnamed>", error);
     });

@@ -8,6 +8,7 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
+#include "core/Console.h"
 #include "core/ObjectBase.h"
 #include "core/Profiler.h"
 #include "core/RuntimeError.h"
@@ -314,6 +315,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
         if (locals) ZUObjectBase_Release(locals);
         return ReplaceArguments(args, n, DynValue_Real(0.0));
     }
+    if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
     record->returnPc = frame->pc;
     record->callPosition = frame->currentInstruction;
@@ -333,7 +335,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     record->calleeArgumentCount = n;
 
     VMBuffer* buffer = code->m_pBytecode;
-    frame->pc = 0;
+    frame->pc = VM_EntryOffset(code);
     frame->code = buffer;
     frame->bytecode = buffer->m_pData;
     frame->codeLength = buffer->m_Length;

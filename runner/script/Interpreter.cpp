@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/Code.h"
+#include "core/Console.h"
 #include "core/DebuggerLink.h"
 #include "core/ObjectBase.h"
 #include "core/ProcessExit.h"
@@ -19,10 +20,12 @@
 #include "script/DebugLoop.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
+#include "script/SourceLines.h"
 #include "script/VMFrame.h"
 
 VMFrame* g_pVMCurrentFrame = nullptr;
 ZUObjectBase* g_ScopeChainHead = nullptr;
+bool g_VMTraceScripts = false;
 VMHooks g_VMHooks;
 
 namespace {
@@ -119,6 +122,7 @@ void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result) {
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject) {
     if (!code || !code->m_pBytecode) return;
+    if (g_VMTraceScripts) g_pMainConsole->Output("script = %s\n", code->m_pName ? code->m_pName : "");
     // Runs nested through built-ins recurse natively; at the limit this run ends before it
     // starts and its caller goes on with the result unchanged.
     if (NativeStackLeft() < VM_NATIVE_STACK_RESERVE) {
@@ -139,7 +143,7 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     frame.name = code->m_pName;
     frame.lineTable = code->m_pDebugInfo;
     frame.sourceText = code->m_pSourceText;
-    frame.pc = 0;
+    frame.pc = VM_EntryOffset(code);
 
     // The run holds its own references to the arguments: the script may overwrite them, and
     // the caller frees its values afterwards.
@@ -308,4 +312,18 @@ ZUObjectBase* VM_ScopeChainScope(int32_t depth) {
     ZUObjectBase* o = g_ScopeChainHead;
     for (int32_t d = 0; o && d < depth; ++d) o = static_cast<ZUObjectBase*>(o->m_pLink);
     return depth >= 0 ? o : nullptr;
+}
+
+int32_t VM_EntryOffset(const CCode* code) {
+    const int32_t entry = code->m_EntryOffset;
+    const int32_t length = code->m_pBytecode ? code->m_pBytecode->m_Length : 0;
+    return entry >= 0 && entry <= length && entry % 4 == 0 ? entry : 0;
+}
+
+bool VM_FrameSourceLine(const VMFrame* frame, int32_t* line, const char** text) {
+    if (!frame || !frame->lineTable) return false;
+    const std::optional<LineEntry> entry = Debug_FindLineEntry(frame->lineTable, frame->currentInstruction);
+    *line = Debug_MapLineDirective(entry, frame->sourceText, nullptr);
+    *text = Debug_GetSourceLine(entry, frame->sourceText);
+    return true;
 }

@@ -17,6 +17,10 @@ struct TryHandlerRecord;
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject);
 
+// Script tracing (the -trace setting, copied at start-up): each run logs "script = <code>" and
+// each script call "script call = <code>" on the main console.
+extern bool g_VMTraceScripts;
+
 // The innermost running frame, null outside the interpreter; each frame links to the one it
 // was called from.
 extern VMFrame* g_pVMCurrentFrame;
@@ -26,6 +30,9 @@ extern ZUObjectBase* g_ScopeChainHead;
 int32_t VM_ScopeChainCount();
 ZUObjectBase* VM_ScopeChainScope(int32_t depth);
 VMFrame* VM_CallerFrame(VMFrame* frame);
+// The source line of the instruction the frame is executing: its number and text (the text
+// lives in a shared buffer until the next call). False when the code has no line table.
+bool VM_FrameSourceLine(const VMFrame* frame, int32_t* line, const char** text);
 // The number of script call levels the frame has entered (0 at its own level).
 int32_t VM_CallDepth(VMFrame* frame);
 // The innermost try record of the frame's current call level (a reference the exception

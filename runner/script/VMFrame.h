@@ -5,6 +5,7 @@
 
 #include "core/DynValue.h"
 
+class CCode;
 class VMBuffer;
 struct ZUObjectBase;
 struct TryHandlerRecord;
@@ -66,6 +67,10 @@ struct VMFrame {
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 // The 32 handlers, indexed by bits 24-28 of the word.
 extern const VMHandler g_VMHandlers[32];
+
+// Where runs of the code start: its entry offset (the loader checked it lies on a word of the
+// bytecode or at its end); 0 for an offset that does not.
+int32_t VM_EntryOffset(const CCode* code);
 
 // Moves the value stack into a block one growth step larger; answers the moved sp.
 uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame);

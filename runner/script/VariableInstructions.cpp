@@ -9,6 +9,7 @@
 #include "core/Variables.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
+#include "script/ObjectScopeInstructions.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
@@ -96,10 +97,9 @@ uint8_t* ScopeNotBuilt(const char* what, int32_t scope, uint8_t* sp, VMFrame* fr
 // type 9 it declares a local of the environment (sets it undefined). Neither pops a value.
 uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const bool declare = VM_SecondType(word) == 9;
-    uint8_t* const start = sp;
     Target t;
     sp = PopTarget(word, sp, operand, &t);
-    if (t.scope == -9 || t.scope == -10) return ScopeNotBuilt(declare ? "declare" : "delete", t.scope, start, frame);
+    if (t.scope == -9 || t.scope == -10) return VM_DeleteObjectScope({t.scope, t.id, t.index}, declare, sp, frame);
     const DynValue undefined = DynValue_Undefined();
     if (declare) {
         if (t.scope == -12 && t.id != kSlotBase && frame->locals) WriteLocal(frame->locals, Target{-12, t.id}, &undefined);
@@ -193,6 +193,14 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     case -14:
         found = true;
         break;
+    case -9:
+    case -10:
+        sp = VM_ReadObjectScope({t.scope, t.id, t.index}, sp, &entry, frame);
+        found = true;
+        break;
+    case -13:
+        found = VM_ReadEnclosingArgument({t.scope, t.id, t.index}, frame, &entry);
+        break;
     default:
         if (!IsTarget(scope)) return ScopeNotBuilt("push", t.scope, start, frame);
         found = Target_GetVariable(scope, t.id, t.index, &entry);
@@ -226,17 +234,19 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         VM_Error(frame, "Pop :: Execution Engine");
         return sp;
     }
-    uint8_t* const start = sp;
     uint8_t* valueAt = sp;
     Target t;
+    uint8_t* objectAt;  // the object (and key) values of scopes -9 and -10
     if (valueFirst) {
         sp = PopTarget(word, sp + size, operand, &t);
+        objectAt = sp;
+        sp += VM_ObjectOperandSize(t.scope);
     } else {
         sp = PopTarget(word, sp, operand, &t);
-        valueAt = sp;
-        sp += size;
+        objectAt = sp;
+        valueAt = sp + VM_ObjectOperandSize(t.scope);
+        sp = valueAt + size;
     }
-    if (t.scope == -9 || t.scope == -10 || t.scope == -13) return ScopeNotBuilt("pop", t.scope, start, frame);
 
     DynValue value = JS_Unset();
     switch (type) {
@@ -282,6 +292,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         char message[512];
         std::snprintf(message, sizeof message, "Attempting to set variable %s to an invalid value", Name(frame, t));
         JS_ThrowReferenceError(message);
+        VM_FreeObjectOperand(t.scope, objectAt);
         return sp;
     }
     int32_t scope = t.scope;
@@ -303,6 +314,13 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         break;
     case -11:
         ScopeChain_SetVariable(t.id, t.index, &value);
+        break;
+    case -9:
+    case -10:
+        stored = VM_StoreObjectScope({t.scope, t.id, t.index}, objectAt, &value, frame);
+        break;
+    case -13:
+        VM_StoreEnclosingArgument({t.scope, t.id, t.index}, &value, frame);
         break;
     case -12:
         if (DynValue* slot = FindInEnvironments(frame->locals, t.id)) {

@@ -34,15 +34,17 @@ int32_t ResultSize(uint8_t right, uint8_t left, int32_t mode) {
 
 class Verifier {
 public:
-    Verifier(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error)
-        : m_Code(code), m_Length(length), m_Tables(tables), m_Error(error),
+    Verifier(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error, int32_t entry)
+        : m_Code(code), m_Length(length), m_Entry(entry), m_Tables(tables), m_Error(error),
           m_Depth(static_cast<size_t>(length / 4 + 1), UNVISITED), m_Start(static_cast<size_t>(length / 4 + 1), 0) {}
 
     bool Run() {
         if (m_Length < 0 || m_Length % 4 != 0) return Fail(0, "the code's length %d is not whole words", m_Length);
         if (!Decode()) return false;
+        if (m_Entry < 0 || m_Entry > m_Length || m_Entry % 4 != 0 || (m_Entry < m_Length && !m_Start[Index(m_Entry)]))
+            return Fail(m_Entry, "the entry is no instruction's start");
         if (m_Length == 0) return true;
-        if (!Flow(0, 0)) return false;
+        if (m_Entry < m_Length && !Flow(m_Entry, 0)) return false;
         // What no path reaches is a handler's entry.
         for (int32_t pc = 0; pc < m_Length; pc += 4)
             if (m_Start[Index(pc)] && m_Depth[Index(pc)] == UNVISITED && !Flow(pc, HANDLER_ENTRY)) return false;
@@ -293,6 +295,7 @@ private:
 
     const uint8_t* m_Code;
     int32_t m_Length;
+    int32_t m_Entry;
     const VMVerifyTables& m_Tables;
     std::string* m_Error;
     std::vector<int32_t> m_Depth;  // per word: the stack depth on entry, once a path reached it
@@ -301,6 +304,7 @@ private:
 
 }  // namespace
 
-bool VM_VerifyBytecode(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error) {
-    return Verifier(code, length, tables, error).Run();
+bool VM_VerifyBytecode(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error,
+                      int32_t entry) {
+    return Verifier(code, length, tables, error, entry).Run();
 }

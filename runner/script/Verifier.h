@@ -16,8 +16,10 @@ struct VMVerifyTables {
 };
 
 // True when the bytecode is sound; otherwise false with what is wrong and at which offset.
-// Paths are followed from offset 0; an instruction no path reaches starts a handler (a catch or
+// Paths are followed from the entry offset, which must start an instruction (or be the code's
+// end); an instruction no path reaches starts a handler (a catch or
 // finally target), which begins with the thrown value on the stack. The stack depth must be
 // the same wherever paths meet, never go below the start, and a "dup" may add at most the
 // stack's growth margin. A with block's record counts as one entry.
-bool VM_VerifyBytecode(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error);
+bool VM_VerifyBytecode(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error,
+                      int32_t entry = 0);

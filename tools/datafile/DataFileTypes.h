@@ -91,9 +91,10 @@ enum OptionFlag : uint32_t {
 struct CodeEntry {
   std::string name{};
   std::vector<uint8_t> bytecode{};  // may be empty for compiled applications
-  uint16_t headerNumber1 = 0;     // formats above 14 only
-  uint16_t headerNumber2 = 0;
-  int32_t headerValue = 0;
+  // Formats above 14 only: the record's two header numbers and its header value.
+  uint16_t localCount = 0;     // local slots the code's runs make
+  uint16_t argumentCount = 0;  // parameters (the "length" of its function objects)
+  int32_t entryOffset = 0;     // byte offset in the bytecode where runs start
   std::vector<std::string> locals{};  // local-variable names, by local index
 };
 

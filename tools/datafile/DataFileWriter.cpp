@@ -921,10 +921,10 @@ bool DataFileBuild::WriteCODE() {
       records.push_back(sink_.Here());
       Text(c.name);
       sink_.U32(static_cast<uint32_t>(c.bytecode.size()));
-      sink_.U16(c.headerNumber1);
-      sink_.U16(c.headerNumber2);
+      sink_.U16(c.localCount);
+      sink_.U16(c.argumentCount);
       relativeAt.push_back(sink_.ReserveU32());
-      sink_.I32(c.headerValue);
+      sink_.I32(c.entryOffset);
     }
     for (size_t i = 0; i < w_.code_.size(); ++i) {
       const CodeEntry& c = w_.code_[i];

@@ -302,13 +302,9 @@ TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
          "Pop :: Execution Engine"},
         // Noone reads as unset, which is reported first.
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -4, kNoIndex | kScopeInWord, 2), -1, "not set before reading it."},
-        {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -9, kNoIndex | kScopeInWord, 2), 1,
-         "push of scope -9: not available in this build"},
         // The chain of environments ends without the variable.
         {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -12, kNoIndex | kScopeInWord, 3)}), -1,
          "Pop :: Execution Error - Variable set failed"},
-        {Join({PushI(1), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -9, kNoIndex | kScopeInWord, 2)}), 1,
-         "pop of scope -9: not available in this build"},
     };
     ExpectErrors(cases);
 }

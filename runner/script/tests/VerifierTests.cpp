@@ -26,6 +26,7 @@ struct Case {
     const char* name;
     std::vector<uint32_t> words;
     const char* error;  // "" when the block is sound
+    int32_t entry = 0;
 };
 
 TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
@@ -66,11 +67,15 @@ TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
         {"a dup past the margin", {kPushL, 100000, Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 100)}, "passes the stack's margin"},
         {"the end of a with block without its start", {Branch(VM_OP_POPENV, 0)}, "without its record"},
         {"a handler holds one value only", {kExit, kPopzV, kPopzV}, "takes 16 bytes from a stack of 0"},
+        {"paths start at the entry", {kPopzV, kPushI, Word(VM_OP_POPZ, VM_TYPE_INT)}, "", 4},
+        {"an entry at the code's end", {kExit}, "", 4},
+        {"an entry inside an instruction", {kPushL, 100000, kExit}, "the entry is no instruction's start", 4},
+        {"an entry past the code", {kExit}, "the entry is no instruction's start", 8},
     };
     for (const Case& c : cases) {
         std::string error;
         const bool sound = VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(c.words.data()),
-                                             static_cast<int32_t>(c.words.size() * 4), tables, &error);
+                                             static_cast<int32_t>(c.words.size() * 4), tables, &error, c.entry);
         EXPECT_EQ(sound, *c.error == 0) << c.name << ": " << error;
         if (*c.error) {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;

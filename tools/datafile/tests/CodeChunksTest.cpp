@@ -52,9 +52,9 @@ TEST(CodeChunk, CurrentFormatRecords) {
   CodeEntry a;
   a.name = "ksc_Script_a";
   a.bytecode = Words(3, 0xC0DE0000);
-  a.headerNumber1 = 2;
-  a.headerNumber2 = 5;
-  a.headerValue = -9;
+  a.localCount = 2;
+  a.argumentCount = 5;
+  a.entryOffset = 8;
   w.AddCode(a);
   w.AddCode("ksc_Script_empty");
   CodeEntry c;
@@ -72,7 +72,7 @@ TEST(CodeChunk, CurrentFormatRecords) {
     uint16_t n1, n2;
     int32_t value;
   };
-  const Expect expect[] = {{"ksc_Script_a", 12, 2, 5, -9}, {"ksc_Script_empty", 0, 0, 0, 0}, {"odd", 5, 0, 0, 0}};
+  const Expect expect[] = {{"ksc_Script_a", 12, 2, 5, 8}, {"ksc_Script_empty", 0, 0, 0, 0}, {"odd", 5, 0, 0, 0}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const uint32_t rec = list[i];

@@ -69,7 +69,7 @@ TEST_F(CodeReferences, Format14OpcodesAreRenumbered) {
 
 TEST_F(CodeReferences, Format15BytecodeIsLeftAsItIs) {
     DataFileWriter w;
-    w.AddCode(CodeEntry{"ksc_Script_a", Words({0x13000000u}), 2, 3, -9, {}});
+    w.AddCode(CodeEntry{"ksc_Script_a", Words({0x13000000u}), 2, 3, 4, {}});
     DataFileLayout layout;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(w.Build(bytes, nullptr, &layout));
@@ -83,9 +83,26 @@ TEST_F(CodeReferences, Format15BytecodeIsLeftAsItIs) {
     EXPECT_EQ(code.m_pBytecode->m_Length, 4);
     EXPECT_EQ(code.m_pBytecode->m_Header1, 2);
     EXPECT_EQ(code.m_pBytecode->m_Header2, 3);
-    EXPECT_EQ(code.m_HeaderLocals, -9);
+    // The header: local count, argument count, and the entry offset (here the code's end).
+    EXPECT_EQ(code.m_HeaderLocals, 2);
+    EXPECT_EQ(code.m_HeaderArgs, 3);
+    EXPECT_EQ(code.m_EntryOffset, 4);
     CCode outside(5, false);
     EXPECT_EQ(outside.m_pBytecode, nullptr);
+}
+
+// An entry offset off the words of the bytecode ends the load naming the record.
+TEST_F(CodeReferences, AnEntryOutsideTheBytecodeEndsTheLoad) {
+    for (const int32_t entry : {-4, 2, 8}) {
+        DataFileWriter w;
+        w.AddCode(CodeEntry{"ksc_Script_a", Words({0x13000000u}), 0, 0, entry, {}});
+        EXPECT_EQ(LoadExit(Build(w)), 1) << entry;
+        ASSERT_FALSE(loader_test::Reports().empty());
+        EXPECT_NE(loader_test::Reports().back().message.find("the entry offset " + std::to_string(entry) +
+                                                             " of code record 0 lies outside its bytecode"),
+                  std::string::npos)
+            << loader_test::Reports().back().message;
+    }
 }
 
 // A debugger string's index is a 4-byte operand for the loader's walk as for the interpreter:
@@ -108,7 +125,7 @@ TEST_F(CodeReferences, BytecodeTheCheckRefusesEndsTheLoad) {
     broken.name = "gml_Script_broken";
     broken.bytecode = Words({0x01000000u});
     w.AddCode(broken);
-    g_GameDataHooks.verifyBytecode = [](const uint8_t* code, uint32_t, char* error, size_t size) {
+    g_GameDataHooks.verifyBytecode = [](const uint8_t* code, uint32_t, int32_t, char* error, size_t size) {
         if (code[3] != 0x01) return true;
         std::snprintf(error, size, "unknown opcode");
         return false;

@@ -1,0 +1,286 @@
+// Properties and elements of object values on the value stack, and arguments of enclosing
+// calls, for "push", "pop" and the delete form of "pop".
+#include "script/ObjectScopeInstructions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/ObjectBase.h"
+#include "core/VariableList.h"
+#include "core/Variables.h"
+#include "script/Accessors.h"
+#include "script/ArrayObjects.h"
+#include "script/Conversions.h"
+#include "script/ElementStore.h"
+#include "script/Exceptions.h"
+#include "script/PropertyAccess.h"
+#include "script/PutValue.h"
+#include "script/ScriptObject.h"
+#include "script/VMFrame.h"
+
+namespace {
+
+constexpr int32_t kEntry = static_cast<int32_t>(sizeof(DynValue));
+// Prototype chains longer than this are taken as cycles and end the walk.
+constexpr int32_t kMaxChainDepth = 100000;
+
+const char* Name(VMFrame* frame, const VMVariable& v) { return Code_Variable_GetName(frame->name, v.scope, v.id); }
+
+DynValue TakeValue(const uint8_t* at) {
+    DynValue value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void ThrowUnresolved(const VMVariable& v, VMFrame* frame, bool unset) {
+    char message[512];
+    std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.", Target_GetObjectName(v.scope),
+                  Name(frame, v), v.id, v.index);
+    if (unset) {
+        JS_ThrowReferenceError(message);
+    } else {
+        JS_ThrowTypeError(message);
+    }
+}
+
+// The object an operand value names: an object or pointer as it is, any other value converted
+// (the new object is kept in converted). Null, with an exception thrown, when there is none.
+ZUObjectBase* ResolveObject(const DynValue* value, const VMVariable& v, VMFrame* frame, DynValue* converted) {
+    switch (value->Kind()) {
+    case VALUE_OBJECT:
+        if (value->obj) return value->obj;
+        break;
+    case VALUE_PTR:
+        if (value->ptr) return static_cast<ZUObjectBase*>(value->ptr);
+        break;
+    case VALUE_UNDEFINED:
+        ThrowUnresolved(v, frame, false);
+        return nullptr;
+    case VALUE_UNSET:
+        ThrowUnresolved(v, frame, true);
+        return nullptr;
+    default:
+        if (JS_ToObject(converted, value) == JS_STATUS_DONE && JS_ObjectOf(converted)) return JS_ObjectOf(converted);
+        break;
+    }
+    JS_ThrowTypeError("unable to convert to object");
+    return nullptr;
+}
+
+// A property value copied with the array index (none: the value itself, an owned pointer
+// copied without its owning bit).
+void CopyWithIndex(DynValue* entry, DynValue* source, int32_t index) {
+    if (index == ARRAY_INDEX_NONE) {
+        JS_CopyProperty(entry, source);
+    } else {
+        DynValue_ReadElement(entry, source, index);
+    }
+}
+
+// The named property along the prototype chain: the property-list entry of each object, else its
+// variable slot. An accessor's getter runs with the object the read started from.
+void ReadProperty(ZUObjectBase* object, const VMVariable& v, VMFrame* frame, DynValue* entry) {
+    const char* name = Name(frame, v);
+    const int32_t slot = v.id - VARIABLE_ID_BASE;
+    ZUObjectBase* holder = object;
+    for (int32_t depth = 0; holder && depth < kMaxChainDepth; ++depth, holder = JS_PrototypeOf(holder)) {
+        if (VariableListEntry* e = holder->m_pProperties ? holder->m_pProperties->FindByName(name) : nullptr) {
+            CopyWithIndex(entry, &e->value, v.index);
+        } else if (holder->m_pSlots && slot >= 0 && slot < holder->m_SlotCount) {
+            CopyWithIndex(entry, &holder->m_pSlots[slot], v.index);
+        }
+        if (entry->Kind() != VALUE_UNSET) break;
+    }
+    if (JS_IsAccessorValue(entry)) {
+        const DynValue accessor = *entry;
+        JS_AccessorGet(object, entry, &accessor);
+    }
+}
+
+// The key as property-name text; false (an exception pending) when it has none.
+bool KeyText(const DynValue* key, DynValue* text, const char* failure) {
+    if (JS_ToString(text, key) == JS_STATUS_DONE && text->Kind() == VALUE_STRING) return true;
+    if (!g_JSException.pendingFlag) JS_ThrowTypeError(failure);
+    return false;
+}
+
+const char* TextOf(const DynValue* text) { return text->str && text->str->text ? text->str->text : ""; }
+
+void ReadElement(ZUObjectBase* object, const DynValue* key, DynValue* entry) {
+    if (std::strcmp(JS_ClassOf(object), "Array") == 0) {
+        JS_ArrayGetElement(object, key, entry);
+        return;
+    }
+    DynValue text = JS_Unset();
+    if (KeyText(key, &text, "could not convert array-style access key to a string")) JS_GetValue(object, entry, TextOf(&text));
+    DynValue_Free(&text);
+}
+
+// A named property store: a set variable slot of the object takes it directly (its setter when
+// it holds an accessor); anything else is the object model's property assignment, which keeps
+// the attributes of an existing property, runs an inherited setter and adds nothing to an
+// object that is not extensible.
+void StoreProperty(ZUObjectBase* object, const VMVariable& v, VMFrame* frame, const DynValue* value) {
+    const int32_t slot = v.id - VARIABLE_ID_BASE;
+    if (object->m_pSlots && slot >= 0 && slot < object->m_SlotCount && object->m_pSlots[slot].Kind() != VALUE_UNSET) {
+        DynValue* target = &object->m_pSlots[slot];
+        if (JS_IsAccessorValue(target)) {
+            const DynValue accessor = *target;
+            JS_AccessorSet(object, value, &accessor);
+        } else {
+            DynValue_WriteElement(target, value, v.index);
+        }
+        return;
+    }
+    const char* name = Name(frame, v);
+    if (v.index == ARRAY_INDEX_NONE) {
+        JS_PutValue(object, value, name, false);
+        return;
+    }
+    // An element of an array held by the property: the property's array with that element set.
+    DynValue whole = JS_Unset();
+    JS_GetOwnPropertyStored(object, &whole, name);
+    if (whole.Kind() == VALUE_UNSET) DynValue_SetUndefinedRaw(&whole);
+    DynValue_WriteElement(&whole, value, v.index);
+    JS_PutValue(object, &whole, name, false);
+    DynValue_Free(&whole);
+}
+
+// The element store of the arguments object of the environment the id names.
+ZUObjectBase* ArgumentStore(const VMVariable& v, VMFrame* frame) {
+    auto* environment = static_cast<ZUObjectBase*>(frame->locals);
+    for (int32_t out = (v.id >> 8) & 0xFF; environment && out > 0; --out)
+        environment = static_cast<ZUObjectBase*>(environment->m_pLink);
+    if (!environment || !environment->m_pSlots || environment->m_SlotCount < 1) return nullptr;
+    ZUObjectBase* arguments = JS_ObjectOf(&environment->m_pSlots[0]);
+    return arguments ? ElementStore_Of(arguments) : nullptr;
+}
+
+void PushBool(uint8_t*& sp, bool b) {
+    const DynValue result = JS_BoolValue(b);
+    sp -= kEntry;
+    std::memcpy(sp, &result, sizeof result);
+}
+
+}  // namespace
+
+int32_t VM_ObjectOperandSize(int32_t scope) {
+    if (scope == VM_SCOPE_PROPERTY) return kEntry;
+    if (scope == VM_SCOPE_ELEMENT) return 2 * kEntry;
+    return 0;
+}
+
+void VM_FreeObjectOperand(int32_t scope, uint8_t* objectAt) {
+    for (int32_t offset = 0; offset < VM_ObjectOperandSize(scope); offset += kEntry) {
+        DynValue value = TakeValue(objectAt + offset);
+        DynValue_Free(&value);
+    }
+}
+
+uint8_t* VM_ReadObjectScope(const VMVariable& v, uint8_t* sp, DynValue* entry, VMFrame* frame) {
+    const int32_t size = VM_ObjectOperandSize(v.scope);
+    if (!VM_StackHolds(frame, sp, size)) return VM_StackUnderflow(sp, frame);
+    const DynValue objectValue = TakeValue(sp);
+    const DynValue key = TakeValue(sp + kEntry);
+    DynValue converted = JS_Unset();
+    if (ZUObjectBase* object = ResolveObject(&objectValue, v, frame, &converted)) {
+        if (v.scope == VM_SCOPE_PROPERTY) {
+            ReadProperty(object, v, frame, entry);
+        } else {
+            ReadElement(object, &key, entry);
+        }
+    }
+    if (entry->Kind() == VALUE_UNSET || g_JSException.pendingFlag) {
+        DynValue_Free(entry);
+        DynValue_SetUndefinedRaw(entry);
+    }
+    DynValue_Free(&converted);
+    VM_FreeObjectOperand(v.scope, sp);
+    return sp + size;
+}
+
+bool VM_StoreObjectScope(const VMVariable& v, uint8_t* objectAt, const DynValue* value, VMFrame* frame) {
+    const DynValue objectValue = TakeValue(objectAt);
+    const DynValue key = TakeValue(objectAt + kEntry);
+    DynValue converted = JS_Unset();
+    if (ZUObjectBase* object = ResolveObject(&objectValue, v, frame, &converted)) {
+        if (v.scope == VM_SCOPE_PROPERTY) {
+            StoreProperty(object, v, frame, value);
+        } else {
+            DynValue text = JS_Unset();
+            if (KeyText(&key, &text, "could not convert array-style access key to a string"))
+                JS_PutValue(object, value, TextOf(&text), false);
+            DynValue_Free(&text);
+        }
+    }
+    DynValue_Free(&converted);
+    VM_FreeObjectOperand(v.scope, objectAt);
+    return true;
+}
+
+bool VM_ReadEnclosingArgument(const VMVariable& v, VMFrame* frame, DynValue* entry) {
+    ZUObjectBase* store = ArgumentStore(v, frame);
+    if (!store) return false;
+    const int32_t element = v.id & 0xFF;
+    if (element < store->m_SlotCount && store->m_pSlots[element].Kind() != VALUE_UNSET) {
+        JS_CopyProperty(entry, &store->m_pSlots[element]);
+    } else {
+        DynValue_Free(entry);
+        DynValue_SetUndefinedRaw(entry);
+    }
+    return true;
+}
+
+void VM_StoreEnclosingArgument(const VMVariable& v, const DynValue* value, VMFrame* frame) {
+    const int32_t element = v.id & 0xFF;
+    ZUObjectBase* store = ArgumentStore(v, frame);
+    if (!store) {
+        VM_Error(frame, "Unable to find any instance for argument scope '%d / %d'", element, (v.id >> 8) & 0xFF);
+        return;
+    }
+    // An argument keeps its attributes; one past those passed becomes an ordinary element.
+    const bool held = element < store->m_SlotCount && store->m_pSlots[element].Kind() != VALUE_UNSET &&
+                      store->m_pSlots[element].flags != 0;
+    const uint32_t attributes = held ? store->m_pSlots[element].flags & JS_ATTRIBUTE_BITS : JS_ATTRIBUTE_BITS;
+    ElementStore_Set(store, element, value, attributes);
+}
+
+uint8_t* VM_DeleteObjectScope(const VMVariable& v, bool declare, uint8_t* sp, VMFrame* frame) {
+    const int32_t size = VM_ObjectOperandSize(v.scope);
+    if (!VM_StackHolds(frame, sp, size)) return VM_StackUnderflow(sp, frame);
+    if (declare) {
+        VM_FreeObjectOperand(v.scope, sp);
+        return sp + size;
+    }
+    const DynValue objectValue = TakeValue(sp);
+    const DynValue key = TakeValue(sp + kEntry);
+    DynValue result = JS_BoolValue(false);
+    DynValue converted = JS_Unset();
+    ZUObjectBase* object = nullptr;
+    if (objectValue.Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError("Cannot find variable to delete");
+    } else {
+        object = ResolveObject(&objectValue, v, frame, &converted);
+    }
+    DynValue text = JS_Unset();
+    const char* name = nullptr;
+    if (object && v.scope == VM_SCOPE_PROPERTY) {
+        name = Name(frame, v);
+    } else if (object && KeyText(&key, &text, "could not convert array-style access key to a string")) {
+        name = TextOf(&text);
+    }
+    if (name) {
+        DynValue method = JS_Unset();
+        JS_GetProperty(object, &method, "[[Delete]]");
+        if (method.Kind() == VALUE_PTR && method.ptr) reinterpret_cast<JSDeleteRoutine>(method.ptr)(object, &result, name, false);
+        DynValue_Free(&method);
+    }
+    DynValue_Free(&text);
+    DynValue_Free(&converted);
+    VM_FreeObjectOperand(v.scope, sp);
+    sp += size;
+    const bool deleted = result.Kind() == VALUE_BOOL && result.real != 0;
+    DynValue_Free(&result);
+    PushBool(sp, deleted);
+    return VM_GrowStack(sp, frame);
+}
