@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "audio/AudioSound.h"
+#include "audio/OggThreadControl.h"
 #include "core/Console.h"
 
 bool COggStreamThread::Start(int32_t first, int32_t step, int32_t count) {
@@ -32,11 +33,7 @@ bool COggStreamThread::Start(int32_t first, int32_t step, int32_t count) {
 
 void COggStreamThread::Stop() {
     if (!started_) return;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        stopRequest_ = true;
-    }
-    thread_.Join();
+    OggThread_StopAndJoin(lock, stopRequest_, thread_);
     FlushLog();
     channels_.reset();
     commandCopies_.reset();
@@ -61,22 +58,14 @@ void COggStreamThread::PlayChannel(int32_t index, AudioSound* sound, bool loop, 
 }
 
 void COggStreamThread::Log(const char* format, ...) {
-    char line[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    OggThread_AppendLog(lock, log_, format, args);
     va_end(args);
-    std::lock_guard<std::mutex> guard(lock);
-    const std::string text(line);
-    if (log_.size() + text.size() < 2048) log_ += text;
 }
 
 void COggStreamThread::FlushLog() {
-    std::string text;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        text.swap(log_);
-    }
+    const std::string text = OggThread_TakeLog(lock, log_);
     if (text.empty()) return;
     if (!loggedPrefix_) {
         g_pMainConsole->Output("(%d): ", first_);

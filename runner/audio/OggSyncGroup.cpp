@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "audio/AudioSound.h"
+#include "audio/OggThreadControl.h"
 #include "core/Console.h"
 
 namespace {
 
 constexpr int32_t kChunkBytes = 65536;
 constexpr int32_t kChunkSamples = kChunkBytes / 2;
-constexpr size_t kLogBytes = 2048;
 constexpr int32_t kPassMs = 16;
 constexpr float kSilentGain = 0.01f;
 
@@ -86,16 +86,8 @@ bool COggThread::Start(int32_t index, int32_t capacity, bool loop) {
 
 void COggThread::Stop() {
     if (!started_) return;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        stopRequest_ = true;
-    }
-    thread_.Join();
-    std::string text;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        text.swap(log_);
-    }
+    OggThread_StopAndJoin(lock, stopRequest_, thread_);
+    const std::string text = OggThread_TakeLog(lock, log_);
     if (!text.empty()) g_pMainConsole->Output("%s", text.c_str());
     alSourcei(source_, AL_BUFFER, 0);
     alDeleteSources(1, &source_);
@@ -173,13 +165,10 @@ int64_t COggThread::MemberLastTarget(int32_t member) {
 }
 
 void COggThread::Log(const char* format, ...) {
-    char line[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    OggThread_AppendLog(lock, log_, format, args);
     va_end(args);
-    std::lock_guard<std::mutex> guard(lock);
-    if (log_.size() + std::strlen(line) < kLogBytes) log_ += line;
 }
 
 int32_t COggThread::ThreadProc(CThread* thread) {
