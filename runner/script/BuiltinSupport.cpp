@@ -5,6 +5,7 @@
 #include "core/ObjectBase.h"
 #include "script/Conversions.h"
 #include "script/FunctionCalls.h"
+#include "script/ModelBuilding.h"
 #include "script/ObjectCreation.h"
 #include "script/WellKnownObjects.h"
 
@@ -64,9 +65,7 @@ ZUObjectBase* JS_MakeConstructor(JSNativeRoutine call, JSNativeRoutine construct
                                  ZUObjectBase* prototype, uint32_t slotAttributes, uint32_t constructorAttributes) {
     ZUObjectBase* constructor = JS_MakeNativeFunction(call, length, false);
     constructor->AddInternalMethod("[[Construct]]", reinterpret_cast<void*>(construct), 0);
-    DynValue_Free(&constructor->m_pSlots[0]);
-    constructor->m_pSlots[0] = JS_ObjectValue(prototype, slotAttributes);
-    prototype->SetObjectProperty("constructor", constructor, constructorAttributes);
+    JS_LinkPrototype(constructor, prototype, constructorAttributes, slotAttributes);
     return constructor;
 }
 

@@ -24,11 +24,16 @@ void JS_AddMethod(ZUObjectBase* target, const char* name, JSNativeRoutine routin
     target->SetObjectProperty(name, JS_MakeNativeFunction(routine, length, false), attributes);
 }
 
-void JS_LinkConstructor(ZUObjectBase* constructor, ZUObjectBase* prototype, const char* globalName,
-                        uint32_t constructorAttributes, uint32_t slotAttributes) {
-    prototype->SetObjectProperty("constructor", constructor, constructorAttributes);
+void JS_LinkPrototype(ZUObjectBase* constructor, ZUObjectBase* prototype, uint32_t constructorAttributes,
+                      uint32_t slotAttributes) {
     DynValue_Free(&constructor->m_pSlots[0]);
     constructor->m_pSlots[0] = JS_ObjectValue(prototype, slotAttributes);
+    prototype->SetObjectProperty("constructor", constructor, constructorAttributes);
+}
+
+void JS_LinkConstructor(ZUObjectBase* constructor, ZUObjectBase* prototype, const char* globalName,
+                        uint32_t constructorAttributes, uint32_t slotAttributes) {
+    JS_LinkPrototype(constructor, prototype, constructorAttributes, slotAttributes);
     if (g_pGlobalObject) g_pGlobalObject->SetObjectProperty(globalName, constructor, 0);
 }
 

@@ -14,8 +14,12 @@ ZUObjectBase* JS_NewPrototypeObject(const char* cls);
 // Stores a native function object of the routine, with its "length", as the named property.
 void JS_AddMethod(ZUObjectBase* target, const char* name, JSNativeRoutine routine, int32_t length,
                   uint32_t attributes = JS_METHOD_ATTRIBUTES);
-// The prototype's "constructor" names the constructor; the constructor's slot 0 holds the
-// prototype; the global object (when there is one) names the constructor, attributes 0.
+// The constructor's slot 0 holds the prototype and the prototype's "constructor" names the
+// constructor.
+void JS_LinkPrototype(ZUObjectBase* constructor, ZUObjectBase* prototype, uint32_t constructorAttributes,
+                      uint32_t slotAttributes);
+// JS_LinkPrototype, and the global object (when there is one) names the constructor,
+// attributes 0.
 void JS_LinkConstructor(ZUObjectBase* constructor, ZUObjectBase* prototype, const char* globalName,
                         uint32_t constructorAttributes, uint32_t slotAttributes);
 // Sets or clears "[[Extensible]]" (also on an object that takes no new properties).
