@@ -252,30 +252,24 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
 }  // namespace
 
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (VM_Mode(word) == 0)
-        if (uint8_t* done = VM_QuickArithmetic(
-                word, sp, frame, [](double a, double b) { return a + b; },
-                [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }))
-            return done;
+    if (uint8_t* done = VM_QuickAdd(word, sp, frame)) return done;
     return AddFull(word, sp, frame);
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (VM_Mode(word) == 0)
-        if (uint8_t* done = VM_QuickArithmetic(
-                word, sp, frame, [](double a, double b) { return a - b; },
-                [](int32_t a, int32_t b) { return VM_WrapInt32(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }))
-            return done;
+    if (uint8_t* done = VM_QuickSub(word, sp, frame)) return done;
     return VM_RunOperator(word, sp, frame, kSubNumbers, kSubTexts, ComputeSub);
 }
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (VM_Mode(word) == 0)
-        if (uint8_t* done = VM_QuickArithmetic(
-                word, sp, frame, [](double a, double b) { return a * b; },
-                [](int32_t a, int32_t b) {
-                    return VM_WrapInt32(static_cast<uint32_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b)));
-                }))
+        if (uint8_t* done = VM_QuickGrown(
+                VM_QuickArithmeticAt(
+                    word, sp, VM_LevelTop(frame), [](double a, double b) { return a * b; },
+                    [](int32_t a, int32_t b) {
+                        return VM_WrapInt32(static_cast<uint32_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b)));
+                    }),
+                frame))
             return done;
     return VM_RunOperator(word, sp, frame, kMulNumbers, kMulTexts, ComputeMul);
 }

@@ -26,24 +26,6 @@ enum SetKind : int32_t {
 // Arrays, pointers and objects compare by reference.
 bool IsReference(uint8_t cls) { return cls == VM_CLASS_ARRAY || cls == VM_CLASS_POINTER || cls == VM_CLASS_OBJECT; }
 
-[[gnu::always_inline]] inline bool Test(int32_t kind, double d) {
-    const double e = g_MathEpsilon;
-    switch (kind) {
-    case SET_LESS: return d < -e;
-    case SET_LESS_EQUAL: return d <= e;
-    case SET_EQUAL: return d >= -e && d <= e;
-    case SET_NOT_EQUAL: return d < -e || d > e;
-    case SET_GREATER_EQUAL: return d >= -e;
-    case SET_GREATER: return d > e;
-    default: return false;
-    }
-}
-
-template <typename T>
-double Sign(T a, T b) {
-    return a < b ? -1.0 : (a > b ? 1.0 : 0.0);
-}
-
 // The difference left − right the kinds test, or false for a pair that has none (the mixed
 // pairs: only "!=" holds for them).
 bool Difference(const VMOperand& l, const VMOperand& r, double* d) {
@@ -57,20 +39,20 @@ bool Difference(const VMOperand& l, const VMOperand& r, double* d) {
             *d = lc == VM_CLASS_BOOL || rc == VM_CLASS_BOOL ? static_cast<double>(VM_TruncateInt32(diff)) : diff;
         } else {
             // Integers compare by sign, so no difference overflows.
-            *d = Sign(l.integer, r.integer);
+            *d = VM_CompareSign(l.integer, r.integer);
         }
         return true;
     }
     if (lc == VM_CLASS_STRING && rc == VM_CLASS_STRING) {
         const char* a = l.text && l.text->text ? l.text->text : "";
         const char* b = r.text && r.text->text ? r.text->text : "";
-        *d = Sign(std::strcmp(a, b), 0);
+        *d = VM_CompareSign(std::strcmp(a, b), 0);
         return true;
     }
     if ((lc == VM_CLASS_BOOL && rc == VM_CLASS_STRING) || (lc == VM_CLASS_STRING && rc == VM_CLASS_BOOL)) {
         const int64_t ln = lc == VM_CLASS_STRING ? (l.text ? 1 : 0) : l.integer;
         const int64_t rn = rc == VM_CLASS_STRING ? (r.text ? 1 : 0) : r.integer;
-        *d = Sign(ln, rn);
+        *d = VM_CompareSign(ln, rn);
         return true;
     }
     if (lc == VM_CLASS_UNDEFINED && rc == VM_CLASS_UNDEFINED) {
@@ -78,7 +60,7 @@ bool Difference(const VMOperand& l, const VMOperand& r, double* d) {
         return true;
     }
     if (IsReference(lc) && IsReference(rc)) {
-        *d = Sign(reinterpret_cast<uintptr_t>(l.value.ptr), reinterpret_cast<uintptr_t>(r.value.ptr));
+        *d = VM_CompareSign(reinterpret_cast<uintptr_t>(l.value.ptr), reinterpret_cast<uintptr_t>(r.value.ptr));
         return true;
     }
     return false;
@@ -100,7 +82,7 @@ bool Difference(const VMOperand& l, const VMOperand& r, double* d) {
         VM_Error(frame, "%s", malformed);
         return sp;
     }
-    const bool result = ordered ? Test(kind, d) : kind == SET_NOT_EQUAL;
+    const bool result = ordered ? VM_SetKindHolds(kind, d) : kind == SET_NOT_EQUAL;
     return VM_PushBoolEntry(sp, frame, result ? 1 : 0);
 }
 
@@ -188,14 +170,6 @@ int32_t Relational(const DynValue& x, const DynValue& y, bool leftFirst, int32_t
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const int32_t kind = VM_Mode(word);
     if (kind >= SET_JS_LESS) return CompareValues(word, sp, frame);
-    // Two plain numbers: integers compare by sign, anything with a real by the difference.
-    VMQuickNumber left, right;
-    if (uint8_t* next = VM_QuickOperands(word, sp, frame, &left, &right)) {
-        const double d = left.isInt && right.isInt ? Sign(left.integer, right.integer) : left.AsReal() - right.AsReal();
-        const int32_t result = Test(kind, d) ? 1 : 0;
-        next -= 4;
-        std::memcpy(next, &result, 4);
-        return VM_GrowStack(next, frame);
-    }
+    if (uint8_t* next = VM_QuickCompare(word, sp, frame)) return next;
     return CompareTyped(word, sp, frame);
 }

@@ -19,6 +19,7 @@
 #include "script/Bytecode.h"
 #include "script/DebugLoop.h"
 #include "script/Exceptions.h"
+#include "script/ExecLoop.h"
 #include "script/FunctionCalls.h"
 #include "script/SourceLines.h"
 #include "script/VMFrame.h"
@@ -64,36 +65,6 @@ size_t NativeStackLeft() {
 void ReleaseLocals(VMFrame* frame) {
     if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
     frame->locals = nullptr;
-}
-
-// Kept out of VM_ExecScript so that the loop's state stays in registers.
-[[gnu::noinline]] void ExecLoop(VMFrame* frame, DynValue* result) {
-    g_pVMCurrentFrame = frame;
-    uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
-    frame->sp = sp;
-    for (;;) {
-        for (int32_t pc = frame->pc; pc < frame->codeLength; pc = frame->pc) {
-            const uint8_t* at = frame->bytecode + pc;
-            const uint32_t word = VM_ReadWord(at, 0);
-            frame->currentInstruction = pc;
-            frame->pc = pc + VM_InstructionSize(word);
-            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
-            g_pVMCurrentFrame = frame;
-            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]] sp = VM_StackUnderflow(sp, frame);
-            frame->sp = sp;
-            if (g_JSException.pendingFlag) [[unlikely]] {
-                if (g_JSException.handlerFrame != frame) break;
-                sp = VM_EnterHandler(frame);
-            }
-        }
-        if (frame->callDepth > 0 && !g_JSException.pendingFlag) {
-            sp = StackEnd(frame) - VM_ReturnFromCall(frame);
-            frame->sp = sp;
-            continue;
-        }
-        break;
-    }
-    VM_TakeResult(frame, sp, result);
 }
 
 }  // namespace
@@ -190,7 +161,7 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     }
 
     if (g_DebuggerStep.socketPresent) VM_ExecLoopDebug(&frame, result, false);
-    else ExecLoop(&frame, result);
+    else VM_ExecLoop(&frame, result);
     // Try records the run's own level left behind.
     while (TryHandlerRecord* record = frame.callRecord->tryRecord) {
         frame.callRecord->tryRecord = record->next;

@@ -24,6 +24,18 @@ inline DynValue* VM_QuickLocalSlot(uint32_t word, const uint8_t* operand, VMFram
     return &locals->m_pSlots[slot];
 }
 
+// "push.l": a copy of a local slot (the operand's id - 100000) holding a number, without a call;
+// null for a slot outside the locals or holding anything else.
+inline uint8_t* VM_QuickPushLocalSlot(uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t slot = VariableRef{VM_ReadWord(operand, 0)}.Id() - 100000;
+    const ZUObjectBase* locals = frame->locals;
+    if (!locals || !locals->m_pSlots || slot < 0 || slot >= locals->m_SlotCount || !VM_IsPlainNumber(locals->m_pSlots[slot]))
+        return nullptr;
+    sp -= sizeof(DynValue);
+    VM_StoreEntry(sp, VM_LoadEntry(&locals->m_pSlots[slot]));
+    return VM_GrowStack(sp, frame);
+}
+
 // "push" of such a local.
 inline uint8_t* VM_QuickPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const DynValue* local = VM_QuickLocalSlot(word, operand, frame);

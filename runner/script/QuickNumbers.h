@@ -19,34 +19,23 @@ struct VMQuickNumber {
     double AsReal() const { return isInt ? static_cast<double>(integer) : real; }
 };
 
-// The stack size of an operand of the type the quick path takes; 0 for the others.
-inline int32_t VM_QuickEntrySize(uint8_t type) {
-    switch (type) {
-    case VM_TYPE_DOUBLE: return 8;
-    case VM_TYPE_INT:
-    case VM_TYPE_IMMEDIATE: return 4;
-    case VM_TYPE_VARIABLE: return 16;
-    default: return 0;
-    }
-}
-
-// Reads the entry as a plain number; false when it is not one.
-inline bool VM_QuickNumber(uint8_t type, const uint8_t* at, VMQuickNumber* out) {
-    out->variable = false;
-    switch (type) {
-    case VM_TYPE_DOUBLE:
+// Reads the entry at `at` of a type (double, int32 or variable) as a plain number; false when it
+// is not one.
+template <uint8_t Type>
+[[gnu::always_inline]] inline bool VM_QuickNumberOf(const uint8_t* at, VMQuickNumber* out) {
+    out->variable = Type == VM_TYPE_VARIABLE;
+    if constexpr (Type == VM_TYPE_DOUBLE) {
         std::memcpy(&out->real, at, 8);
         out->isInt = false;
         return true;
-    case VM_TYPE_INT:
-    case VM_TYPE_IMMEDIATE:
+    } else if constexpr (Type == VM_TYPE_INT) {
         std::memcpy(&out->integer, at, 4);
         out->isInt = true;
         return true;
-    case VM_TYPE_VARIABLE: {
+    } else {
+        static_assert(Type == VM_TYPE_VARIABLE);
         uint32_t kind;
         std::memcpy(&kind, at + offsetof(DynValue, kind), 4);
-        out->variable = true;
         kind &= KIND_MASK;
         if (kind == VALUE_REAL || kind == VALUE_BOOL) {
             std::memcpy(&out->real, at, 8);
@@ -60,26 +49,50 @@ inline bool VM_QuickNumber(uint8_t type, const uint8_t* at, VMQuickNumber* out) 
         }
         return false;
     }
-    default:
-        return false;
+}
+
+template <uint8_t Type>
+constexpr int32_t kVMQuickEntrySize = Type == VM_TYPE_DOUBLE ? 8 : Type == VM_TYPE_VARIABLE ? 16 : 4;
+
+// Takes the right operand (Right, on top) and the left one (Left) when both are plain numbers
+// and the level (whose top is `top`) holds them, and answers finish(address past them, left,
+// right); null with nothing taken otherwise.
+template <uint8_t Right, uint8_t Left, typename Finish>
+[[gnu::always_inline]] inline uint8_t* VM_QuickOperandsOf(uint8_t* sp, const uint8_t* top, Finish finish) {
+    constexpr int32_t rightSize = kVMQuickEntrySize<Right>;
+    constexpr int32_t leftSize = kVMQuickEntrySize<Left>;
+    if (top - sp < rightSize + leftSize) return nullptr;
+    VMQuickNumber left{}, right{};
+    if (!VM_QuickNumberOf<Right>(sp, &right) || !VM_QuickNumberOf<Left>(sp + rightSize, &left)) return nullptr;
+    return finish(sp + rightSize + leftSize, left, right);
+}
+
+// The same for the operand types of the word: real and int32 entries (the immediate type reads
+// as an int32 entry) and variables.
+template <typename Finish>
+[[gnu::always_inline]] inline uint8_t* VM_QuickOperands(uint32_t word, uint8_t* sp, const uint8_t* top, Finish finish) {
+    uint32_t types = (word >> 16) & 0xFF;  // the left operand's type, then the right one's
+    if ((types & 0x0F) == VM_TYPE_IMMEDIATE) types = (types & 0xF0) | VM_TYPE_INT;
+    if ((types >> 4) == VM_TYPE_IMMEDIATE) types = (types & 0x0F) | VM_TYPE_INT << 4;
+    constexpr uint8_t D = VM_TYPE_DOUBLE, I = VM_TYPE_INT, V = VM_TYPE_VARIABLE;
+    switch (types) {
+    case V << 4 | V: return VM_QuickOperandsOf<V, V>(sp, top, finish);
+    case V << 4 | I: return VM_QuickOperandsOf<I, V>(sp, top, finish);
+    case V << 4 | D: return VM_QuickOperandsOf<D, V>(sp, top, finish);
+    case I << 4 | V: return VM_QuickOperandsOf<V, I>(sp, top, finish);
+    case I << 4 | I: return VM_QuickOperandsOf<I, I>(sp, top, finish);
+    case I << 4 | D: return VM_QuickOperandsOf<D, I>(sp, top, finish);
+    case D << 4 | V: return VM_QuickOperandsOf<V, D>(sp, top, finish);
+    case D << 4 | I: return VM_QuickOperandsOf<I, D>(sp, top, finish);
+    case D << 4 | D: return VM_QuickOperandsOf<D, D>(sp, top, finish);
+    default: return nullptr;
     }
 }
 
-// Pops the right operand (first type) and the left one (second type) when both are plain
-// numbers and the current level holds them; answers the address past them, else null with
-// nothing popped.
-inline uint8_t* VM_QuickOperands(uint32_t word, uint8_t* sp, VMFrame* frame, VMQuickNumber* left,
-                                 VMQuickNumber* right) {
-    const int32_t rightSize = VM_QuickEntrySize(VM_FirstType(word));
-    const int32_t leftSize = VM_QuickEntrySize(VM_SecondType(word));
-    if (rightSize == 0 || leftSize == 0 || !VM_StackHolds(frame, sp, rightSize + leftSize)) return nullptr;
-    if (!VM_QuickNumber(VM_FirstType(word), sp, right) || !VM_QuickNumber(VM_SecondType(word), sp + rightSize, left))
-        return nullptr;
-    return sp + rightSize + leftSize;
-}
-
 // Pushes a real or int32 result: a variable when either operand was one, else a typed entry.
-inline uint8_t* VM_QuickPush(uint8_t* sp, VMFrame* frame, bool isInt, double real, int32_t integer, bool variable) {
+// The caller tests the stack for growth.
+[[gnu::always_inline]] inline uint8_t* VM_QuickResult(uint8_t* sp, bool isInt, double real, int32_t integer,
+                                                      bool variable) {
     if (variable) {
         DynValue v;
         v.flags = 0;
@@ -100,17 +113,81 @@ inline uint8_t* VM_QuickPush(uint8_t* sp, VMFrame* frame, bool isInt, double rea
         sp -= 8;
         std::memcpy(sp, &real, 8);
     }
-    return VM_GrowStack(sp, frame);
+    return sp;
 }
 
-// Add, subtract or multiply two plain numbers: reals when either is real, else int32 with
-// wrapping. Null when the operands are not both plain numbers.
+// Add, subtract or multiply two plain numbers in place of the operands: reals when either is
+// real, else int32 with wrapping. Null when the operands are not both plain numbers. The caller
+// tests the stack for growth.
 template <typename RealOp, typename IntOp>
-inline uint8_t* VM_QuickArithmetic(uint32_t word, uint8_t* sp, VMFrame* frame, RealOp realOp, IntOp intOp) {
-    VMQuickNumber left, right;
-    uint8_t* next = VM_QuickOperands(word, sp, frame, &left, &right);
-    if (!next) return nullptr;
-    const bool variable = left.variable || right.variable;
-    if (left.isInt && right.isInt) return VM_QuickPush(next, frame, true, 0, intOp(left.integer, right.integer), variable);
-    return VM_QuickPush(next, frame, false, realOp(left.AsReal(), right.AsReal()), 0, variable);
+[[gnu::always_inline]] inline uint8_t* VM_QuickArithmeticAt(uint32_t word, uint8_t* sp, const uint8_t* top,
+                                                            RealOp realOp, IntOp intOp) {
+    return VM_QuickOperands(word, sp, top, [&](uint8_t* next, const VMQuickNumber& left, const VMQuickNumber& right) {
+        const bool variable = left.variable || right.variable;
+        if (left.isInt && right.isInt) return VM_QuickResult(next, true, 0, intOp(left.integer, right.integer), variable);
+        return VM_QuickResult(next, false, realOp(left.AsReal(), right.AsReal()), 0, variable);
+    });
+}
+
+inline int32_t VM_QuickIntAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t VM_QuickIntSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline double VM_QuickRealAdd(double a, double b) { return a + b; }
+inline double VM_QuickRealSub(double a, double b) { return a - b; }
+
+// The typed comparison kinds of "set" (its mode): 1 "<", 2 "<=", 3 "==", 4 "!=", 5 ">=", 6 ">",
+// tested on the difference left - right against the comparison epsilon. Other kinds never hold.
+[[gnu::always_inline]] inline bool VM_SetKindHolds(int32_t kind, double d) {
+    const double e = g_MathEpsilon;
+    switch (kind) {
+    case 1: return d < -e;
+    case 2: return d <= e;
+    case 3: return d >= -e && d <= e;
+    case 4: return d < -e || d > e;
+    case 5: return d >= -e;
+    case 6: return d > e;
+    default: return false;
+    }
+}
+
+// -1, 0 or 1 as a real: how a compares with b.
+template <typename T>
+double VM_CompareSign(T a, T b) {
+    return a < b ? -1.0 : (a > b ? 1.0 : 0.0);
+}
+
+// "set" of a typed kind (mode below 7) on two plain numbers in place of the operands: integers
+// compare by sign, anything with a real by the difference; leaves the 4-byte bool entry. Null
+// otherwise. The caller tests the stack for growth.
+[[gnu::always_inline]] inline uint8_t* VM_QuickCompareAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    const int32_t kind = VM_Mode(word);
+    if (kind >= 7) return nullptr;
+    return VM_QuickOperands(word, sp, top, [&](uint8_t* next, const VMQuickNumber& left, const VMQuickNumber& right) {
+        const double d =
+            left.isInt && right.isInt ? VM_CompareSign(left.integer, right.integer) : left.AsReal() - right.AsReal();
+        const int32_t result = VM_SetKindHolds(kind, d) ? 1 : 0;
+        next -= 4;
+        std::memcpy(next, &result, 4);
+        return next;
+    });
+}
+
+// The handlers' forms: the level's top from the frame, and the stack tested for growth.
+inline uint8_t* VM_QuickGrown(uint8_t* next, VMFrame* frame) { return next ? VM_GrowStack(next, frame) : nullptr; }
+inline const uint8_t* VM_LevelTop(const VMFrame* frame) { return reinterpret_cast<const uint8_t*>(frame->callRecord); }
+
+// "add" and "sub" of the typed form (mode 0), and "set".
+inline uint8_t* VM_QuickAdd(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    if (VM_Mode(word) != 0) return nullptr;
+    return VM_QuickGrown(VM_QuickArithmeticAt(word, sp, VM_LevelTop(frame), VM_QuickRealAdd, VM_QuickIntAdd), frame);
+}
+inline uint8_t* VM_QuickSub(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    if (VM_Mode(word) != 0) return nullptr;
+    return VM_QuickGrown(VM_QuickArithmeticAt(word, sp, VM_LevelTop(frame), VM_QuickRealSub, VM_QuickIntSub), frame);
+}
+inline uint8_t* VM_QuickCompare(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    return VM_QuickGrown(VM_QuickCompareAt(word, sp, VM_LevelTop(frame)), frame);
 }

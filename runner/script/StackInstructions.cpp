@@ -109,14 +109,7 @@ uint8_t* PushSlot(uint8_t* sp, const uint8_t* operand, VMFrame* frame, ZUObjectB
 }
 
 uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
-    // A slot holding a number is copied without a call.
-    const int32_t slot = SlotOf(operand);
-    if (const ZUObjectBase* locals = frame->locals;
-        locals && locals->m_pSlots && slot >= 0 && slot < locals->m_SlotCount && VM_IsPlainNumber(locals->m_pSlots[slot])) {
-        sp -= sizeof(DynValue);
-        VM_StoreEntry(sp, VM_LoadEntry(&locals->m_pSlots[slot]));
-        return VM_GrowStack(sp, frame);
-    }
+    if (uint8_t* done = VM_QuickPushLocalSlot(sp, operand, frame)) return done;
     return PushSlot(sp, operand, frame, frame->locals, -7, "local");
 }
 
