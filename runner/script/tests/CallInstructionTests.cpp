@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -196,6 +198,99 @@ TEST_F(CallTest, ACountingLoopAnswersItsLimit) {
         EXPECT_EQ(result.Kind(), VALUE_REAL) << limit;
         EXPECT_EQ(result.real, limit) << limit;
     }
+}
+
+TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
+    // "push.l; push constant; set; bt/bf" and "push.l; push constant; add/sub; pop to a local"
+    // over plain numbers run as one step; every other operand goes instruction by instruction.
+    const auto pushD = [](double d) {
+        uint32_t halves[2];
+        std::memcpy(halves, &d, 8);
+        return std::vector<uint32_t>{Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, halves[0], halves[1]};
+    };
+    const uint32_t retInt = Word(VM_OP_RET, VM_TYPE_INT);
+    // 1 when local 0 compared with the constant holds (for bt: when it does not).
+    const auto holds = [&](std::vector<uint32_t> constant, uint8_t type, uint16_t kind, uint8_t branch = VM_OP_BF) {
+        return Join({PushLocal(0), constant, {Word(VM_OP_SET, type, VM_TYPE_VARIABLE, kind << 8), Branch(branch, 3)},
+                     PushI(1), {retInt}, PushI(0), {retInt}});
+    };
+    // Local `into` = local 0 (op) the constant; answers local `into`.
+    const auto compute = [&](std::vector<uint32_t> constant, uint8_t type, uint8_t op, int32_t into = 2) {
+        return Join({PushLocal(0), constant, {Word(op, type, VM_TYPE_VARIABLE)},
+                     VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, into),
+                     PushLocal(into), {kRetValue}});
+    };
+    DynValue flag = DynValue_Real(1);
+    flag.kind = VALUE_BOOL;
+    DynValue int32Value = DynValue_Undefined(), int32Max = DynValue_Undefined(), int64Value = DynValue_Undefined();
+    DynValue text = DynValue_Undefined();
+    DynValue_SetInt32(&int32Value, 7);
+    DynValue_SetInt32(&int32Max, INT32_MAX);
+    DynValue_SetInt64(&int64Value, 7);
+    DynValue_SetString(&text, "abc");
+    const DynValue real = DynValue_Real(7);
+    struct Case {
+        const char* name;
+        DynValue local0;
+        std::vector<uint32_t> words;
+        uint32_t kind;
+        double answer;  // an int32 answer as a real
+    } cases[] = {
+        {"real < int constant", real, holds(PushI(8), VM_TYPE_INT, 1), VALUE_REAL, 1},
+        {"real < real constant fails", real, holds(pushD(3.5), VM_TYPE_DOUBLE, 1), VALUE_REAL, 0},
+        {"bt jumps when it holds", real, holds(PushI(8), VM_TYPE_INT, 1, VM_OP_BT), VALUE_REAL, 0},
+        {"bt goes on when it fails", real, holds(PushI(6), VM_TYPE_INT, 1, VM_OP_BT), VALUE_REAL, 1},
+        {"the immediate type reads an int", real, holds(PushI(8), VM_TYPE_IMMEDIATE, 1), VALUE_REAL, 1},
+        {"== within the epsilon", real, holds(pushD(7 + 1e-11), VM_TYPE_DOUBLE, 3), VALUE_REAL, 1},
+        {"!= past the epsilon", real, holds(pushD(7.001), VM_TYPE_DOUBLE, 4), VALUE_REAL, 1},
+        {">= and > on equal numbers", real, holds(PushI(7), VM_TYPE_INT, 5), VALUE_REAL, 1},
+        {"> on equal numbers fails", real, holds(PushI(7), VM_TYPE_INT, 6), VALUE_REAL, 0},
+        {"kind 0 never holds", real, holds(PushI(7), VM_TYPE_INT, 0), VALUE_REAL, 0},
+        {"a bool local", flag, holds(PushI(1), VM_TYPE_INT, 2), VALUE_REAL, 1},
+        {"an int32 local", int32Value, holds(PushI(6), VM_TYPE_INT, 6), VALUE_REAL, 1},
+        {"an int64 local", int64Value, holds(PushI(8), VM_TYPE_INT, 5), VALUE_REAL, 0},
+        {"a text local against a number", text, holds(PushI(8), VM_TYPE_INT, 1), VALUE_REAL, 0},
+        {"a text local is not equal to a number", text, holds(PushI(8), VM_TYPE_INT, 4), VALUE_REAL, 1},
+        {"real + int constant", real, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_REAL, 8},
+        {"real - real constant", real, compute(pushD(0.5), VM_TYPE_DOUBLE, VM_OP_SUB), VALUE_REAL, 6.5},
+        {"into the same local", real, compute(PushI(-2), VM_TYPE_INT, VM_OP_ADD, 0), VALUE_REAL, 5},
+        {"into a local holding a text", real, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD, 3), VALUE_REAL, 8},
+        {"a bool adds as a real", flag, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_REAL, 2},
+        {"an int32 local stays int32", int32Value, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT32, 8},
+        {"int32 wraps", int32Max, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT32, INT32_MIN},
+        {"an int32 local and a real constant", int32Value, compute(pushD(0.5), VM_TYPE_DOUBLE, VM_OP_SUB), VALUE_REAL, 6.5},
+        {"an int64 local", int64Value, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT64, 8},
+        // Local 1 (8) is pushed, then the branch lands on the constant of a comparison: 8 < 8
+        // fails where local 0 < 8 would hold.
+        {"a branch onto the second instruction", real,
+         Join({PushLocal(1), {Branch(VM_OP_B, 3)}, holds(PushI(8), VM_TYPE_INT, 1)}), VALUE_REAL, 0},
+        // Local 1 (8) + 1 into local 2, entering at the constant.
+        {"a branch into a computation", real,
+         Join({PushLocal(1), {Branch(VM_OP_B, 3)}, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD)}), VALUE_REAL, 9},
+    };
+    for (auto& c : cases) {
+        DynValue_Assign(&Locals()->m_pSlots[0], &c.local0);
+        DynValue_SetReal(&Locals()->m_pSlots[2], 0);
+        DynValue_SetString(&Locals()->m_pSlots[3], "abc");
+        DynValue result = Run(c.words);
+        EXPECT_EQ(result.Kind(), c.kind) << c.name;
+        if (result.Kind() == VALUE_INT32) EXPECT_EQ(result.i32, c.answer) << c.name;
+        else if (result.Kind() == VALUE_INT64) EXPECT_EQ(result.i64, c.answer) << c.name;
+        else EXPECT_EQ(result.real, c.answer) << c.name;
+        DynValue_Free(&result);
+    }
+    DynValue_Free(&text);
+
+    // A loop made of those steps counts every branch: 5000 iterations pass the pump twice.
+    const auto counter = VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 0);
+    DynValue_SetReal(&Locals()->m_pSlots[0], 0);
+    g_VMBranchCount = 0;
+    g_Pumps = 0;
+    const DynValue counted = Run(Join({PushLocal(0), pushD(5000), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 8)},
+                                       PushLocal(0), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)}, counter,
+                                       {Branch(VM_OP_B, -13)}, PushLocal(0), {kRetValue}}));
+    EXPECT_EQ(counted.real, 5000);
+    EXPECT_EQ(g_Pumps, 2);
 }
 
 TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
