@@ -19,6 +19,10 @@
 
 namespace {
 
+// The bits of a variable operand for a whole local named in the word: 31 (no array index) and 29
+// (the scope in the word), not 30 (an instance id).
+constexpr uint32_t kScopeInWordNoIndex = 0xA0000000u;
+
 // What the inline steps read of the frame, kept in registers: the current level's top (its
 // call record), the lowest stack pointer that needs no growth, and the locals' slots. Loaded
 // again after every handler and every growth of the stack.
@@ -46,7 +50,7 @@ struct QuickState {
 // reports it).
 inline int32_t BranchTarget(uint32_t word, int32_t pc, int32_t length) {
     const int64_t target = static_cast<int64_t>(pc) + 4 * static_cast<int64_t>(VM_BranchOffset(word));
-    return target >= 0 && target <= length ? static_cast<int32_t>(target) : -1;
+    return static_cast<uint64_t>(target) <= static_cast<uint64_t>(length) ? static_cast<int32_t>(target) : -1;
 }
 
 // Counts the branch about to run inline; false, counting nothing, for the one that pumps the
@@ -61,7 +65,6 @@ inline bool CountQuickBranch() {
 // that needs freeing: a variable holding a real, bool or int64, a real entry, or an int32 entry
 // (stored as a real). The configurable flag goes when the operand asks. Null otherwise.
 inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const QuickState& q) {
-    constexpr uint32_t kScopeInWordNoIndex = 0xA0000000u;  // bits 31 (no index), 29 (scope in word)
     if ((word & 0x000FFFFFu) != (static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16 | 0xFFF9u)) return nullptr;
     if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
     DynValue* local = q.Slot(ref);
@@ -106,34 +109,72 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
 }
 
 
-// A constant push: "push.i" (its immediate as an int32 entry) or "push.d" (an 8-byte real
-// entry): the entry's type and size, the instruction's size and the number.
-struct QuickConstant {
-    uint8_t type;
-    int32_t entrySize;
-    int32_t size;
-    VMQuickNumber number;
-};
-
-inline bool ReadConstant(const uint8_t* at, QuickConstant* constant) {
-    const uint32_t word = VM_ReadWord(at, 0);
-    if (VM_Opcode(word) == VM_OP_PUSH_I) {
-        *constant = {VM_TYPE_INT, 4, 4, {0.0, VM_Immediate(word), true, false}};
-        return true;
+// At pc a "push.l" of a local holding the real `left` (a real or a bool). When a constant push
+// ("push.i", or "push.d") and a comparison with a conditional branch, or an add or sub with a
+// store into a whole local, follow, and each would take its quick path with no push needing the
+// stack to grow, runs them all as one step and answers the pc after them; else -1. The stack is
+// left as they leave it (each takes again the entries pushed before it).
+[[gnu::always_inline]] inline int32_t LocalWithConstant(const uint8_t* code, int32_t pc, int32_t length, double left,
+                                                        const uint8_t* sp, const QuickState& q) {
+    if (pc + 20 > length) return -1;
+    const uint32_t push = VM_ReadWord(code, pc + 8);
+    double right;
+    int32_t third;      // the operator's offset
+    uint32_t entry;     // the constant's stack entry size
+    if (VM_Opcode(push) == VM_OP_PUSH_I) {
+        right = VM_Immediate(push);
+        third = pc + 12;
+        entry = 4;
+    } else if ((push & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_DOUBLE << 16)) {
+        std::memcpy(&right, code + pc + 12, 8);
+        third = pc + 20;
+        entry = 8;
+    } else {
+        return -1;
     }
-    if (VM_Opcode(word) == VM_OP_PUSH && VM_FirstType(word) == VM_TYPE_DOUBLE) {
-        *constant = {VM_TYPE_DOUBLE, 8, 12, {0.0, 0, false, false}};
-        std::memcpy(&constant->number.real, at + 4, 8);
-        return true;
+    if (sp - q.low < static_cast<ptrdiff_t>(16 + entry)) return -1;
+    // The operator must read a variable (left) and the constant's entry (right; the immediate
+    // type reads an int32 entry).
+    const uint32_t op = VM_ReadWord(code, third);
+    const uint32_t types = (op >> 16) & 0xFF;
+    constexpr uint32_t V = VM_TYPE_VARIABLE << 4;
+    if (entry == 4 ? types != (V | VM_TYPE_INT) && types != (V | VM_TYPE_IMMEDIATE) : types != (V | VM_TYPE_DOUBLE))
+        return -1;
+    switch (VM_Opcode(op)) {
+    case VM_OP_SET: {
+        const int32_t kind = VM_Mode(op);
+        if (kind >= 7 || third + 8 > length) return -1;
+        const uint32_t branch = VM_ReadWord(code, third + 4);
+        const uint8_t branchOp = VM_Opcode(branch);
+        if (branchOp != VM_OP_BT && branchOp != VM_OP_BF) return -1;
+        const int32_t target = BranchTarget(branch, third + 4, length);
+        if (target < 0 || !CountQuickBranch()) return -1;
+        return VM_SetKindHolds(kind, left - right) == (branchOp == VM_OP_BT) ? target : third + 8;
     }
-    return false;
-}
-
-// True when the operator word takes a variable on the left and the constant's entry on the
-// right (the immediate type reads as an int32 entry).
-inline bool TakesLocalAndConstant(uint32_t word, const QuickConstant& constant) {
-    const uint8_t right = VM_FirstType(word) == VM_TYPE_IMMEDIATE ? uint8_t{VM_TYPE_INT} : VM_FirstType(word);
-    return VM_SecondType(word) == VM_TYPE_VARIABLE && right == constant.type;
+    case VM_OP_ADD:
+    case VM_OP_SUB: {
+        // The result is a variable holding a real, which "pop.v.v" of scope -7 stores whole.
+        if (VM_Mode(op) != 0 || third + 12 > length ||
+            VM_ReadWord(code, third + 4) != (static_cast<uint32_t>(VM_OP_POP) << 24 | V << 16 | VM_TYPE_VARIABLE << 16 | 0xFFF9u))
+            return -1;
+        const uint32_t ref = VM_ReadWord(code, third + 8);
+        DynValue* store = q.Slot(ref);
+        if ((ref & 0xE0000000u) != kScopeInWordNoIndex || !store || store->Kind() - 1u < 3u) return -1;
+        ArrayBoundsError.failed = false;
+        *store = DynValue_Real(VM_Opcode(op) == VM_OP_ADD ? left + right : left - right);
+        // A loop's closing "b" runs with the step.
+        if (third + 16 <= length) {
+            const uint32_t next = VM_ReadWord(code, third + 12);
+            if (VM_Opcode(next) == VM_OP_B) {
+                const int32_t target = BranchTarget(next, third + 12, length);
+                if (target >= 0 && CountQuickBranch()) return target;
+            }
+        }
+        return third + 12;
+    }
+    default:
+        return -1;
+    }
 }
 
 }  // namespace
@@ -154,58 +195,25 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             uint8_t* next = nullptr;
             int32_t size = 4;
             bool pushes = true;
-            switch (VM_Opcode(word)) {
+            // push.l first: it starts the steps of loops and conditions.
+            switch (__builtin_expect(VM_Opcode(word), VM_OP_PUSH_L)) {
             case VM_OP_PUSH_L:
                 // A local slot holding a number (the handler looks at the operand's id only).
                 if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
                     const DynValue* local = q.Slot(VM_ReadWord(at, 4));
-                    if (local && VM_IsPlainNumber(*local)) {
-                        // The local against a constant, then a conditional branch; or the
-                        // local and a constant added or subtracted, stored into a local. Run
-                        // as one step when every instruction would take its quick path and no
-                        // push needs the stack to grow; the stack is left as the instructions
-                        // leave it (their entries are all taken again).
-                        VMQuickNumber left;
-                        QuickConstant constant;
-                        if (pc + 20 <= length && VM_QuickNumberOf<VM_TYPE_VARIABLE>(reinterpret_cast<const uint8_t*>(local), &left) &&
-                            ReadConstant(at + 8, &constant) && sp - q.low >= 16 + constant.entrySize) {
-                            const VMQuickNumber& right = constant.number;
-                            const int32_t third = pc + 8 + constant.size;
-                            const uint32_t op = VM_ReadWord(code, third);
-                            if (VM_Opcode(op) == VM_OP_SET && VM_Mode(op) < 7 && TakesLocalAndConstant(op, constant) &&
-                                third + 8 <= length) {
-                                const uint32_t branch = VM_ReadWord(code, third + 4);
-                                const uint8_t branchOp = VM_Opcode(branch);
-                                if (branchOp == VM_OP_BT || branchOp == VM_OP_BF) {
-                                    const int32_t target = BranchTarget(branch, third + 4, length);
-                                    if (target >= 0 && CountQuickBranch()) {
-                                        const double d = left.isInt && right.isInt ? VM_CompareSign(left.integer, right.integer)
-                                                                                   : left.AsReal() - right.AsReal();
-                                        pc = VM_SetKindHolds(VM_Mode(op), d) == (branchOp == VM_OP_BT) ? target : third + 8;
-                                        continue;
-                                    }
-                                }
-                            } else if ((VM_Opcode(op) == VM_OP_ADD || VM_Opcode(op) == VM_OP_SUB) && VM_Mode(op) == 0 &&
-                                       TakesLocalAndConstant(op, constant) && !(left.isInt && right.isInt) &&
-                                       third + 12 <= length &&
-                                       VM_ReadWord(code, third + 4) == (static_cast<uint32_t>(VM_OP_POP) << 24 | 0x55FFF9u)) {
-                                // A real result: the store takes it as a variable holding a real.
-                                const uint32_t ref = VM_ReadWord(code, third + 8);
-                                DynValue* store = q.Slot(ref);
-                                if ((ref & 0xE0000000u) == 0xA0000000u && store && store->Kind() - 1u >= 3u) {
-                                    const double sum = VM_Opcode(op) == VM_OP_ADD ? left.AsReal() + right.AsReal()
-                                                                                  : left.AsReal() - right.AsReal();
-                                    ArrayBoundsError.failed = false;
-                                    *store = DynValue_Real(sum);
-                                    pc = third + 12;
-                                    continue;
-                                }
-                            }
+                    if (!local) break;
+                    const uint32_t kind = local->Kind();
+                    if (kind == VALUE_REAL || kind == VALUE_BOOL) {
+                        if (const int32_t after = LocalWithConstant(code, pc, length, local->real, sp, q); after >= 0) {
+                            pc = after;
+                            continue;
                         }
-                        next = sp - sizeof(DynValue);
-                        VM_StoreEntry(next, VM_LoadEntry(local));
-                        size = 8;
+                    } else if (kind != VALUE_INT64) {
+                        break;
                     }
+                    next = sp - sizeof(DynValue);
+                    VM_StoreEntry(next, VM_LoadEntry(local));
+                    size = 8;
                 }
                 break;
             case VM_OP_PUSH:
