@@ -132,7 +132,7 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
     } else {
         return -1;
     }
-    if (sp - q.low < static_cast<ptrdiff_t>(16 + entry)) return -1;
+    if (third + 8 > length || sp - q.low < static_cast<ptrdiff_t>(16 + entry)) return -1;
     // The operator must read a variable (left) and the constant's entry (right; the immediate
     // type reads an int32 entry).
     const uint32_t op = VM_ReadWord(code, third);
@@ -143,7 +143,7 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
     switch (VM_Opcode(op)) {
     case VM_OP_SET: {
         const int32_t kind = VM_Mode(op);
-        if (kind >= 7 || third + 8 > length) return -1;
+        if (kind >= 7) return -1;
         const uint32_t branch = VM_ReadWord(code, third + 4);
         const uint8_t branchOp = VM_Opcode(branch);
         if (branchOp != VM_OP_BT && branchOp != VM_OP_BF) return -1;

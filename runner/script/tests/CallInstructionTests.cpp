@@ -281,6 +281,11 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
     }
     DynValue_Free(&text);
 
+    // Code that ends just after the constant runs the two pushes alone.
+    DynValue_SetReal(&Locals()->m_pSlots[0], 7);
+    const DynValue ended = Run(Join({PushLocal(0), pushD(1.5)}));
+    EXPECT_EQ(ended.real, 1.5);
+
     // A loop made of those steps counts every branch: 5000 iterations pass the pump twice.
     const auto counter = VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 0);
     DynValue_SetReal(&Locals()->m_pSlots[0], 0);
