@@ -243,6 +243,7 @@ uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
     if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
     frame->localsKept = record->localsKept;
     frame->locals = record->locals;
+    frame->pendingLocalSlots = record->pendingLocalSlots;
     if (record->tryRecord) {
         FreeTryRecords(record->tryRecord);
         record->tryRecord = nullptr;
@@ -331,6 +332,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     record->name = frame->name;
     record->localsKept = frame->localsKept;
     record->locals = frame->locals;
+    record->pendingLocalSlots = frame->pendingLocalSlots;
     record->argumentPosition = frame->argumentPosition;
     record->calleeArgumentCount = n;
 
@@ -348,11 +350,18 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     g_ScriptArgumentCount = n;
     g_pScriptArguments = reinterpret_cast<DynValue*>(args);
 
+    const int32_t localSlots = code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount;
+    frame->pendingLocalSlots = 0;
     if (locals) {
         frame->locals = locals;
         frame->localsKept = 1;
+    } else if (!argumentsObject) {
+        // Made when first read: most scripts called with arguments never touch a local.
+        frame->locals = nullptr;
+        frame->localsKept = 0;
+        frame->pendingLocalSlots = localSlots + 1;
     } else {
-        frame->locals = ZUObjectBase_NewEmpty(code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount);
+        frame->locals = ZUObjectBase_NewEmpty(localSlots);
         frame->locals->m_pLink = nullptr;
         frame->localsKept = 0;
     }
@@ -364,6 +373,24 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     record->profiled = g_ProfilerSampling;
     if (record->profiled) Profiler_Push(PROFILE_SCRIPT_CATEGORY, code->m_Index);
     return reinterpret_cast<uint8_t*>(record);
+}
+
+ZUObjectBase* VM_MakePendingLocals(VMFrame* frame) {
+    frame->locals = ZUObjectBase_NewEmpty(frame->pendingLocalSlots - 1);
+    frame->locals->m_pLink = nullptr;
+    frame->localsKept = 0;
+    frame->pendingLocalSlots = 0;
+    return frame->locals;
+}
+
+ZUObjectBase* VM_CallRecordLocals(CallRecord* record) {
+    if (record->pendingLocalSlots > 0) {
+        record->locals = ZUObjectBase_NewEmpty(record->pendingLocalSlots - 1);
+        record->locals->m_pLink = nullptr;
+        record->localsKept = 0;
+        record->pendingLocalSlots = 0;
+    }
+    return record->locals;
 }
 
 int32_t VM_ReturnFromCall(VMFrame* frame) {

@@ -258,8 +258,9 @@ bool VM_IsInstructionStart(VMFrame* frame, int32_t codePosition) {
 ZUObjectBase* VM_KeepCurrentLocals() {
     VMFrame* frame = g_pVMCurrentFrame;
     if (!frame) return nullptr;
+    ZUObjectBase* locals = VM_FrameLocals(frame);
     ++frame->localsKept;
-    return frame->locals;
+    return locals;
 }
 
 void VM_Init() {

@@ -148,7 +148,7 @@ void StoreProperty(ZUObjectBase* object, const VMVariable& v, VMFrame* frame, co
 
 // The element store of the arguments object of the environment the id names.
 ZUObjectBase* ArgumentStore(const VMVariable& v, VMFrame* frame) {
-    auto* environment = static_cast<ZUObjectBase*>(frame->locals);
+    auto* environment = VM_FrameLocals(frame);
     for (int32_t out = (v.id >> 8) & 0xFF; environment && out > 0; --out)
         environment = static_cast<ZUObjectBase*>(environment->m_pLink);
     if (!environment || !environment->m_pSlots || environment->m_SlotCount < 1) return nullptr;

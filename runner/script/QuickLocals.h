@@ -15,7 +15,7 @@
 // outside the slots.
 inline DynValue* VM_QuickLocalSlot(uint32_t word, const uint8_t* operand, VMFrame* frame) {
     constexpr int32_t kSlotBase = 100000;
-    ZUObjectBase* locals = frame->locals;
+    ZUObjectBase* locals = VM_FrameLocals(frame);
     if (VM_Immediate(word) != -7 || !VM_HasExtraOperand(word) || !locals || !locals->m_pSlots) return nullptr;
     const VariableRef ref{VM_ReadWord(operand, 0)};
     if (ref.HasArrayIndex() || !ref.ScopeInImmediate() || ref.ScopeIsInstanceId()) return nullptr;
@@ -28,7 +28,7 @@ inline DynValue* VM_QuickLocalSlot(uint32_t word, const uint8_t* operand, VMFram
 // null for a slot outside the locals or holding anything else.
 inline uint8_t* VM_QuickPushLocalSlot(uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const int32_t slot = VariableRef{VM_ReadWord(operand, 0)}.Id() - 100000;
-    const ZUObjectBase* locals = frame->locals;
+    const ZUObjectBase* locals = VM_FrameLocals(frame);
     if (!locals || !locals->m_pSlots || slot < 0 || slot >= locals->m_SlotCount || !VM_IsPlainNumber(locals->m_pSlots[slot]))
         return nullptr;
     sp -= sizeof(DynValue);

@@ -110,7 +110,7 @@ uint8_t* PushSlot(uint8_t* sp, const uint8_t* operand, VMFrame* frame, ZUObjectB
 
 uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     if (uint8_t* done = VM_QuickPushLocalSlot(sp, operand, frame)) return done;
-    return PushSlot(sp, operand, frame, frame->locals, -7, "local");
+    return PushSlot(sp, operand, frame, VM_FrameLocals(frame), -7, "local");
 }
 
 uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {

@@ -25,6 +25,7 @@ struct CallRecord {
     const char* name;
     TryHandlerRecord* tryRecord;
     int32_t localsKept;
+    int32_t pendingLocalSlots;
     ZUObjectBase* locals;
     int32_t argumentPosition;  // distance from the block's end
     int32_t calleeArgumentCount;  // the callee's arguments, which lie just above the record
@@ -61,7 +62,22 @@ struct VMFrame {
     // ended levels of this frame meanwhile leaves it the arguments of the level it resumes in.
     int32_t argumentPosition;
     int32_t argumentCount;
+    // A script call leaves its locals object unmade until something reads it: then this is one
+    // more than its slot count (0 once made, or when the caller gave one). Readers go through
+    // VM_FrameLocals.
+    int32_t pendingLocalSlots;
 };
+
+// Makes the locals object a level left pending; answers it.
+ZUObjectBase* VM_MakePendingLocals(VMFrame* frame);
+// The current level's locals object, made now when it was left pending.
+inline ZUObjectBase* VM_FrameLocals(VMFrame* frame) {
+    if (frame->pendingLocalSlots > 0) [[unlikely]] return VM_MakePendingLocals(frame);
+    return frame->locals;
+}
+// The locals object of a caller level waiting in a call record, made now when it was left
+// pending.
+ZUObjectBase* VM_CallRecordLocals(CallRecord* record);
 
 // An instruction handler: (word, stack pointer, address after the word, frame) → new stack pointer.
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);

@@ -102,14 +102,14 @@ uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     if (t.scope == -9 || t.scope == -10) return VM_DeleteObjectScope({t.scope, t.id, t.index}, declare, sp, frame);
     const DynValue undefined = DynValue_Undefined();
     if (declare) {
-        if (t.scope == -12 && t.id != kSlotBase && frame->locals) WriteLocal(frame->locals, Target{-12, t.id}, &undefined);
+        if (t.scope == -12 && t.id != kSlotBase && VM_FrameLocals(frame)) WriteLocal(VM_FrameLocals(frame), Target{-12, t.id}, &undefined);
         return sp;
     }
     bool deleted = false;
     switch (t.scope) {
     case -7: {
         DynValue value = JS_Unset();
-        deleted = ReadLocal(frame->locals, t, &value) && value.Kind() == VALUE_UNDEFINED;
+        deleted = ReadLocal(VM_FrameLocals(frame), t, &value) && value.Kind() == VALUE_UNDEFINED;
         DynValue_Free(&value);
         break;
     }
@@ -119,7 +119,7 @@ uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     case -12: {
         // Only a configurable slot goes; a property-list entry counts as gone when undefined.
         const int32_t slot = t.id - kSlotBase;
-        for (auto* e = frame->locals; e; e = static_cast<ZUObjectBase*>(e->m_pLink)) {
+        for (auto* e = VM_FrameLocals(frame); e; e = static_cast<ZUObjectBase*>(e->m_pLink)) {
             if (e->m_pSlots && slot >= 0 && slot < e->m_SlotCount && e->m_pSlots[slot].Kind() != VALUE_UNSET) {
                 deleted = (e->m_pSlots[slot].flags & 2u) != 0;
                 if (deleted) {
@@ -165,7 +165,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     int32_t scope = t.scope;
     if (scope == -6) scope = InstanceVariable_GetFlag(t.id) == 1 ? -5 : -1;
     if (scope == -8) {
-        if (t.id >= kSlotBase && frame->locals) found = ReadLocal(frame->locals, t, &entry);
+        if (t.id >= kSlotBase && VM_FrameLocals(frame)) found = ReadLocal(VM_FrameLocals(frame), t, &entry);
         scope = found ? -7 : -1;
     }
     switch (scope) {
@@ -181,13 +181,13 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
         found = Global_GetVariable(t.id, t.index, &entry);
         break;
     case -7:
-        found = found || ReadLocal(frame->locals, t, &entry);
+        found = found || ReadLocal(VM_FrameLocals(frame), t, &entry);
         break;
     case -11:
         found = ScopeChain_GetVariable(t.id, t.index, &entry);
         break;
     case -12:
-        if (const DynValue* value = FindInEnvironments(frame->locals, t.id)) DynValue_Assign(&entry, value);
+        if (const DynValue* value = FindInEnvironments(VM_FrameLocals(frame), t.id)) DynValue_Assign(&entry, value);
         found = true;
         break;
     case -14:
@@ -297,7 +297,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
     }
     int32_t scope = t.scope;
     if (scope == -6) scope = InstanceVariable_GetFlag(t.id) == 1 ? -5 : -1;
-    if (scope == -8) scope = frame->locals ? -7 : -1;
+    if (scope == -8) scope = VM_FrameLocals(frame) ? -7 : -1;
     bool stored = true;
     ArrayBoundsError.failed = false;
     switch (scope) {
@@ -310,7 +310,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         Global_SetVariable(t.id, t.index, &value);
         break;
     case -7:
-        if (frame->locals) WriteLocal(frame->locals, t, &value);
+        if (VM_FrameLocals(frame)) WriteLocal(VM_FrameLocals(frame), t, &value);
         break;
     case -11:
         ScopeChain_SetVariable(t.id, t.index, &value);
@@ -323,7 +323,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         VM_StoreEnclosingArgument({t.scope, t.id, t.index}, &value, frame);
         break;
     case -12:
-        if (DynValue* slot = FindInEnvironments(frame->locals, t.id)) {
+        if (DynValue* slot = FindInEnvironments(VM_FrameLocals(frame), t.id)) {
             DynValue_WriteElement(slot, &value, t.index);
         } else {
             stored = false;

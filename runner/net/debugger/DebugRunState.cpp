@@ -66,7 +66,7 @@ void WriteFrame(IBuffer* buffer, VMFrame* frame, int32_t flags) {
     Debug_WriteU32(buffer, static_cast<uint32_t>(frame->pc));
     Debug_WriteU32(buffer, IdOf(frame->self));
     Debug_WriteU32(buffer, IdOf(frame->other));
-    const ZUObjectBase* locals = frame->locals;
+    const ZUObjectBase* locals = VM_FrameLocals(frame);
     Debug_WriteVariables(buffer, locals ? locals->m_pSlots : nullptr, (flags & DEBUG_STATE_LOCALS) != 0,
                          DEBUG_LOCAL_VARIABLE_BASE, locals ? locals->m_SlotCount : 0);
     CInstance* self = AsInstance(frame->self);
@@ -114,7 +114,7 @@ void Debug_WriteCallStack(IBuffer* buffer, VMFrame* frame, bool include) {
         Debug_WriteU32(buffer, IdOf(record->self));
         Debug_WriteU32(buffer, IdOf(record->other));
         WriteArguments(buffer, record->argumentCount, StackValues(frame, record->argumentPosition, record->argumentCount));
-        const ZUObjectBase* locals = record->locals;
+        const ZUObjectBase* locals = VM_CallRecordLocals(const_cast<CallRecord*>(record));
         Debug_WriteVariables(buffer, locals ? locals->m_pSlots : nullptr, true, DEBUG_LOCAL_VARIABLE_BASE,
                              locals ? locals->m_SlotCount : 0);
         ++levels;

@@ -155,7 +155,7 @@ void RunWatchFrame(Watch* watch, VMFrame* stopped, DynValue* result) {
     frame.name = "watch";
     frame.self = stopped != nullptr ? stopped->self : g_SpareInstance;
     frame.other = stopped != nullptr ? stopped->other : g_SpareInstance;
-    if (stopped != nullptr && stopped->locals != nullptr) {
+    if (stopped != nullptr && VM_FrameLocals(stopped) != nullptr) {
         frame.locals = stopped->locals;
         frame.localsKept = 1;
     } else {

@@ -66,6 +66,13 @@ void Step(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     *result = DynValue_Real(g_StepsLeft-- > 0 ? g_RecursiveScript : g_LeafScript);
 }
 
+// The slot counts of the locals objects the running levels read, in order.
+std::vector<int32_t> g_LocalCounts;
+void LocalCount(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    g_LocalCounts.push_back(VM_FrameLocals(g_pVMCurrentFrame)->m_SlotCount);
+    *result = DynValue_Real(0);
+}
+
 template <typename Routine>
 BuiltinHandler AsBuiltin(Routine routine) {
     return reinterpret_cast<BuiltinHandler>(routine);
@@ -296,6 +303,29 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
                                        {Branch(VM_OP_B, -13)}, PushLocal(0), {kRetValue}}));
     EXPECT_EQ(counted.real, 5000);
     EXPECT_EQ(g_Pumps, 2);
+}
+
+TEST_F(CallTest, ACalledScriptMakesItsLocalsWhenFirstRead) {
+    // Neither script touches its locals before its call: the outer one's wait in the call
+    // record unmade while the inner one runs, and each is made with its own code's slot count.
+    const int32_t localCount = Register("local_count", LocalCount, 0);
+    const auto store = [](int32_t slot) {
+        return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, -7, kNoIndex | kScopeInWord, slot);
+    };
+    const int32_t inner = Script(Join({Call(localCount, 0), {kPopzValue}, PushI(5), store(1), PushLocal(1), {kRetValue}}));
+    const int32_t outer = Script(Join({CallScript(inner, 0), {kPopzValue}, Call(localCount, 0), {kPopzValue},
+                                       PushI(9), store(2), PushLocal(2), {kRetValue}}));
+    // An unread level's locals are never made; a read of an unset one is the usual error.
+    const int32_t untouched = Script(Join({PushI(3), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    g_Scripts[inner]->code->code.m_HeaderLocals = 2;
+    g_Scripts[outer]->code->code.m_HeaderLocals = 3;
+    g_LocalCounts.clear();
+    EXPECT_EQ(Run(Join({CallScript(outer, 0), {kRetValue}})).real, 9);
+    EXPECT_EQ(g_LocalCounts, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(Run(Join({CallScript(untouched, 0), {kRetValue}})).real, 3);
+    const int32_t unset = Script(Join({PushLocal(0), {kRetValue}}));
+    const ErrorCase errors[] = {{Join({CallScript(unset, 0), {kRetValue}}), -1, "not set before reading it"}};
+    ExpectErrors(errors);
 }
 
 TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
