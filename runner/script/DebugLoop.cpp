@@ -77,12 +77,7 @@ void VM_ExecLoopDebug(VMFrame* frame, DynValue* result, bool releaseLocals) {
                 sp = VM_EnterHandler(frame);
             }
         }
-        if (frame->callDepth > 0 && !g_JSException.pendingFlag) {
-            sp = frame->stack + frame->stackSize - VM_ReturnFromCall(frame);
-            frame->sp = sp;
-            continue;
-        }
-        break;
+        if (!VM_ResumeCaller(frame, &sp)) break;
     }
     VM_TakeResult(frame, sp, result);
     if (releaseLocals && frame->localsKept == 0 && frame->locals) {

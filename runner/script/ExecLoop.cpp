@@ -13,6 +13,7 @@
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
+#include "script/QuickLocals.h"
 #include "script/QuickNumbers.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
@@ -69,38 +70,9 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
     if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
     DynValue* local = q.Slot(ref);
     if (!local || local->Kind() - 1u < 3u) return nullptr;
-    constexpr uint64_t kRealTail = static_cast<uint64_t>(VALUE_REAL) << 32;
     uint64_t payload, tail;
-    int32_t size;
-    switch (VM_SecondType(word)) {
-    case VM_TYPE_VARIABLE: {
-        size = 16;
-        if (q.top - sp < size) return nullptr;
-        std::memcpy(&payload, sp, 8);
-        std::memcpy(&tail, sp + 8, 8);
-        const uint32_t kind = static_cast<uint32_t>(tail >> 32) & KIND_MASK;
-        if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) return nullptr;
-        break;
-    }
-    case VM_TYPE_DOUBLE:
-        size = 8;
-        if (q.top - sp < size) return nullptr;
-        std::memcpy(&payload, sp, 8);
-        tail = kRealTail;
-        break;
-    case VM_TYPE_INT: {
-        size = 4;
-        if (q.top - sp < size) return nullptr;
-        int32_t i;
-        std::memcpy(&i, sp, 4);
-        const double d = i;
-        std::memcpy(&payload, &d, 8);
-        tail = kRealTail;
-        break;
-    }
-    default:
-        return nullptr;
-    }
+    const int32_t size = VM_QuickStoredValue(word, sp, q.top, &payload, &tail);
+    if (size == 0) return nullptr;
     if (VariableRef{ref}.DropsConfigurable()) tail &= ~uint64_t{2};
     ArrayBoundsError.failed = false;
     std::memcpy(local, &payload, 8);
@@ -298,12 +270,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
         }
         frame->pc = pc;
         frame->sp = sp;
-        if (frame->callDepth > 0 && !g_JSException.pendingFlag) {
-            sp = frame->stack + frame->stackSize - VM_ReturnFromCall(frame);
-            frame->sp = sp;
-            continue;
-        }
-        break;
+        if (!VM_ResumeCaller(frame, &sp)) break;
     }
     VM_TakeResult(frame, sp, result);
 }

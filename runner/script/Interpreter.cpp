@@ -81,6 +81,13 @@ uint8_t* VM_EnterHandler(VMFrame* frame) {
     return sp;
 }
 
+bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp) {
+    if (frame->callDepth <= 0 || g_JSException.pendingFlag) return false;
+    *sp = StackEnd(frame) - VM_ReturnFromCall(frame);
+    frame->sp = *sp;
+    return true;
+}
+
 void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result) {
     // An entry left above the bottom record is the run's result (none when an exception leaves
     // the run).

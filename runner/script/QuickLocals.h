@@ -46,42 +46,46 @@ inline uint8_t* VM_QuickPushLocal(uint32_t word, uint8_t* sp, const uint8_t* ope
     return VM_GrowStack(sp, frame);
 }
 
+// The value on top that such a store takes, as its two 8-byte halves (a real, int32 entry as a
+// real, or a variable holding a real, bool or int64), when the level (whose top is `top`) holds
+// it; answers its entry size, 0 for anything else.
+[[gnu::always_inline]] inline int32_t VM_QuickStoredValue(uint32_t word, const uint8_t* sp, const uint8_t* top,
+                                                          uint64_t* payload, uint64_t* tail) {
+    constexpr uint64_t kRealTail = static_cast<uint64_t>(VALUE_REAL) << 32;
+    switch (VM_SecondType(word)) {
+    case VM_TYPE_VARIABLE: {
+        if (top - sp < 16) return 0;
+        std::memcpy(payload, sp, 8);
+        std::memcpy(tail, sp + 8, 8);
+        const uint32_t kind = static_cast<uint32_t>(*tail >> 32) & KIND_MASK;
+        return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT64 ? 16 : 0;
+    }
+    case VM_TYPE_DOUBLE:
+        if (top - sp < 8) return 0;
+        std::memcpy(payload, sp, 8);
+        *tail = kRealTail;
+        return 8;
+    case VM_TYPE_INT: {
+        if (top - sp < 4) return 0;
+        int32_t i;
+        std::memcpy(&i, sp, 4);
+        const double d = i;
+        std::memcpy(payload, &d, 8);
+        *tail = kRealTail;
+        return 4;
+    }
+    default:
+        return 0;
+    }
+}
+
 // "pop" of a real, int32 or number variable entry into such a local (the value on top). The
 // value is carried as its two 8-byte halves, never as a record in memory.
 inline uint8_t* VM_QuickStoreLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     if (VM_FirstType(word) != VM_TYPE_VARIABLE) return nullptr;
-    constexpr uint64_t kRealTail = static_cast<uint64_t>(VALUE_REAL) << 32;
     uint64_t payload, tail;
-    int32_t size;
-    switch (VM_SecondType(word)) {
-    case VM_TYPE_VARIABLE: {
-        size = 16;
-        if (!VM_StackHolds(frame, sp, size)) return nullptr;
-        std::memcpy(&payload, sp, 8);
-        std::memcpy(&tail, sp + 8, 8);
-        const uint32_t kind = static_cast<uint32_t>(tail >> 32) & KIND_MASK;
-        if (kind != VALUE_REAL && kind != VALUE_BOOL && kind != VALUE_INT64) return nullptr;
-        break;
-    }
-    case VM_TYPE_DOUBLE:
-        size = 8;
-        if (!VM_StackHolds(frame, sp, size)) return nullptr;
-        std::memcpy(&payload, sp, 8);
-        tail = kRealTail;
-        break;
-    case VM_TYPE_INT: {
-        size = 4;
-        if (!VM_StackHolds(frame, sp, size)) return nullptr;
-        int32_t i;
-        std::memcpy(&i, sp, 4);
-        const double d = i;
-        std::memcpy(&payload, &d, 8);
-        tail = kRealTail;
-        break;
-    }
-    default:
-        return nullptr;
-    }
+    const int32_t size = VM_QuickStoredValue(word, sp, reinterpret_cast<const uint8_t*>(frame->callRecord), &payload, &tail);
+    if (size == 0) return nullptr;
     DynValue* local = VM_QuickLocalSlot(word, operand, frame);
     if (!local) return nullptr;
     // The reference flag "configurable" (bit 1 of the flags) may be dropped by the store.

@@ -140,3 +140,6 @@ uint8_t* VM_StackUnderflow(uint8_t* sp, VMFrame* frame);
 // the run).
 uint8_t* VM_EnterHandler(VMFrame* frame);
 void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result);
+// At the end of a call level's code: the caller's level resumes with the real 0 as the call's
+// result (true, *sp at it), unless the level is the run's own or an exception is leaving.
+bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp);
