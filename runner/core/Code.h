@@ -3,10 +3,16 @@
 // the compiled application or as bytecode.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include "core/DynValue.h"
 
 class CInstance;
 struct CompiledCodeEntry;
+
+// Something the interpreter works out from a code block and keeps with it; freed with the block.
+struct VMBufferTable {
+    virtual ~VMBufferTable() = default;
+};
 
 // An entry's bytecode: a pointer into the data file's code chunk with its length and the two
 // header numbers. The data block is deleted only when the buffer owns it.
@@ -22,6 +28,8 @@ public:
     uint16_t m_Header2 = 0;
     const uint8_t* m_pData = nullptr;
     bool m_OwnsData = false;
+    // The plain dispatch loop's table of fused steps, made when it first runs the block.
+    std::unique_ptr<VMBufferTable> m_pStepTable;
 };
 
 constexpr int32_t CODE_KIND_CODE = 1;

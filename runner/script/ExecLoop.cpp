@@ -8,8 +8,12 @@
 #include "script/ExecLoop.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "core/Code.h"
 #include "core/ObjectBase.h"
+#include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
@@ -81,72 +85,133 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
 }
 
 
-// At pc a "push.l" of a local holding the real `left` (a real or a bool). When a constant push
-// ("push.i", or "push.d") and a comparison with a conditional branch, or an add or sub with a
-// store into a whole local, follow, and each would take its quick path with no push needing the
-// stack to grow, runs them all as one step and answers the pc after them; else -1. The stack is
-// left as they leave it (each takes again the entries pushed before it).
-[[gnu::always_inline]] inline int32_t LocalWithConstant(const uint8_t* code, int32_t pc, int32_t length, double left,
-                                                        const uint8_t* sp, const QuickState& q) {
-    if (pc + 20 > length) return -1;
+// A fused step: at its offset a "push.l" whose next instructions are a constant push ("push.i",
+// or "push.d") and either a typed comparison with a conditional branch, or an add or sub with a
+// store into a whole local (and perhaps a loop's closing "b"). Only what the words say is
+// decoded; what depends on the run (the local's value, the stack's room, the store's slot, the
+// branch count) is checked when the step runs.
+struct FusedStep {
+    double constant;
+    ptrdiff_t room;      // the stack bytes the pushes take
+    uint8_t op;          // VM_OP_SET, VM_OP_ADD or VM_OP_SUB
+    bool onTrue;         // the comparison's branch is "bt"
+    int32_t kind;        // the comparison's kind
+    int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
+    int32_t after;       // the pc after the step when no branch is taken
+    uint32_t storeSlot;  // the add's or sub's store: the local's slot
+};
+
+// Decodes the fused step starting at pc (a "push.l" of a local) from the words; false when the
+// words make none.
+bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
+    if (pc + 20 > length) return false;
     const uint32_t push = VM_ReadWord(code, pc + 8);
-    double right;
     int32_t third;      // the operator's offset
     uint32_t entry;     // the constant's stack entry size
     if (VM_Opcode(push) == VM_OP_PUSH_I) {
-        right = VM_Immediate(push);
+        step->constant = VM_Immediate(push);
         third = pc + 12;
         entry = 4;
     } else if ((push & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_DOUBLE << 16)) {
-        std::memcpy(&right, code + pc + 12, 8);
+        std::memcpy(&step->constant, code + pc + 12, 8);
         third = pc + 20;
         entry = 8;
     } else {
-        return -1;
+        return false;
     }
-    if (third + 8 > length || sp - q.low < static_cast<ptrdiff_t>(16 + entry)) return -1;
+    if (third + 8 > length) return false;
+    step->room = static_cast<ptrdiff_t>(16 + entry);
     // The operator must read a variable (left) and the constant's entry (right; the immediate
     // type reads an int32 entry).
     const uint32_t op = VM_ReadWord(code, third);
     const uint32_t types = (op >> 16) & 0xFF;
     constexpr uint32_t V = VM_TYPE_VARIABLE << 4;
     if (entry == 4 ? types != (V | VM_TYPE_INT) && types != (V | VM_TYPE_IMMEDIATE) : types != (V | VM_TYPE_DOUBLE))
-        return -1;
-    switch (VM_Opcode(op)) {
+        return false;
+    step->op = VM_Opcode(op);
+    switch (step->op) {
     case VM_OP_SET: {
-        const int32_t kind = VM_Mode(op);
-        if (kind >= 7) return -1;
+        step->kind = VM_Mode(op);
+        if (step->kind >= 7) return false;
         const uint32_t branch = VM_ReadWord(code, third + 4);
         const uint8_t branchOp = VM_Opcode(branch);
-        if (branchOp != VM_OP_BT && branchOp != VM_OP_BF) return -1;
-        const int32_t target = BranchTarget(branch, third + 4, length);
-        if (target < 0 || !CountQuickBranch()) return -1;
-        return VM_SetKindHolds(kind, left - right) == (branchOp == VM_OP_BT) ? target : third + 8;
+        if (branchOp != VM_OP_BT && branchOp != VM_OP_BF) return false;
+        step->onTrue = branchOp == VM_OP_BT;
+        step->target = BranchTarget(branch, third + 4, length);
+        step->after = third + 8;
+        return step->target >= 0;
     }
     case VM_OP_ADD:
     case VM_OP_SUB: {
         // The result is a variable holding a real, which "pop.v.v" of scope -7 stores whole.
         if (VM_Mode(op) != 0 || third + 12 > length ||
             VM_ReadWord(code, third + 4) != (static_cast<uint32_t>(VM_OP_POP) << 24 | V << 16 | VM_TYPE_VARIABLE << 16 | 0xFFF9u))
-            return -1;
+            return false;
         const uint32_t ref = VM_ReadWord(code, third + 8);
-        DynValue* store = q.Slot(ref);
-        if ((ref & 0xE0000000u) != kScopeInWordNoIndex || !store || store->Kind() - 1u < 3u) return -1;
-        ArrayBoundsError.failed = false;
-        *store = DynValue_Real(VM_Opcode(op) == VM_OP_ADD ? left + right : left - right);
+        if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return false;
+        step->storeSlot = (ref & 0x0FFFFFFFu) - 100000u;
+        step->after = third + 12;
+        step->target = -1;
         // A loop's closing "b" runs with the step.
         if (third + 16 <= length) {
             const uint32_t next = VM_ReadWord(code, third + 12);
-            if (VM_Opcode(next) == VM_OP_B) {
-                const int32_t target = BranchTarget(next, third + 12, length);
-                if (target >= 0 && CountQuickBranch()) return target;
-            }
+            if (VM_Opcode(next) == VM_OP_B) step->target = BranchTarget(next, third + 12, length);
         }
-        return third + 12;
+        return true;
     }
     default:
-        return -1;
+        return false;
     }
+}
+
+// The fused steps of a block, by word: 0 for none, else one more than the step's place. Made
+// from the words as they were when it was made: stale when the block's data or length changed
+// or break words were written in or taken out since.
+struct FusedSteps final : VMBufferTable {
+    const uint8_t* data;
+    int32_t length;
+    uint32_t codeWrites;
+    std::vector<uint16_t> byWord;
+    std::vector<FusedStep> steps;
+};
+
+// The block's fused steps, made now when missing or stale.
+const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t length) {
+    auto* table = static_cast<FusedSteps*>(buffer->m_pStepTable.get());
+    if (table && table->data == code && table->length == length && table->codeWrites == g_VMCodeWrites) return table;
+    auto made = std::make_unique<FusedSteps>();
+    made->data = code;
+    made->length = length;
+    made->codeWrites = g_VMCodeWrites;
+    made->byWord.assign(static_cast<size_t>(length + 3) / 4, 0);
+    FusedStep step{};
+    for (int32_t pc = 0; pc + 4 <= length && made->steps.size() < 0xFFFF; pc += 4) {
+        if (VM_Opcode(VM_ReadWord(code, pc)) != VM_OP_PUSH_L || !DecodeFusedStep(code, pc, length, &step)) continue;
+        made->steps.push_back(step);
+        made->byWord[static_cast<size_t>(pc) / 4] = static_cast<uint16_t>(made->steps.size());
+    }
+    buffer->m_pStepTable = std::move(made);
+    return static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
+}
+
+// Runs the fused step with the pushed local holding the real `left` (a real or a bool) when
+// each of its instructions would take its quick path and no push needs the stack to grow;
+// answers the pc after it, else -1. The stack is left as the instructions leave it (each takes
+// again the entries pushed before it).
+[[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, const uint8_t* sp,
+                                                   const QuickState& q) {
+    if (sp - q.low < step.room) return -1;
+    if (step.op == VM_OP_SET) {
+        if (!CountQuickBranch()) return -1;
+        return VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue ? step.target : step.after;
+    }
+    if (step.storeSlot >= q.slotCount) return -1;
+    DynValue* store = &q.slots[step.storeSlot];
+    if (store->Kind() - 1u < 3u) return -1;
+    ArrayBoundsError.failed = false;
+    *store = DynValue_Real(step.op == VM_OP_ADD ? left + step.constant : left - step.constant);
+    if (step.target >= 0 && CountQuickBranch()) return step.target;
+    return step.after;
 }
 
 }  // namespace
@@ -156,11 +221,15 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
     frame->sp = sp;
     QuickState q;
+    // The current block's fused steps, looked up when a "push.l" first wants them after the
+    // block was entered or a handler ran (a handler may have written break words).
+    const FusedSteps* fused = nullptr;
     for (;;) {
         const uint8_t* code = frame->bytecode;
         int32_t length = frame->codeLength;
         int32_t pc = frame->pc;
         q.Load(frame);
+        fused = nullptr;
         while (pc < length) {
             const uint8_t* at = code + pc;
             const uint32_t word = VM_ReadWord(at, 0);
@@ -176,9 +245,12 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     if (!local) break;
                     const uint32_t kind = local->Kind();
                     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-                        if (const int32_t after = LocalWithConstant(code, pc, length, local->real, sp, q); after >= 0) {
-                            pc = after;
-                            continue;
+                        if (!fused) fused = FusedStepsOf(frame->code, code, length);
+                        if (const uint16_t n = (pc & 3) == 0 ? fused->byWord[static_cast<uint32_t>(pc) / 4] : 0) {
+                            if (const int32_t after = RunFusedStep(fused->steps[n - 1u], local->real, sp, q); after >= 0) {
+                                pc = after;
+                                continue;
+                            }
                         }
                     } else if (kind != VALUE_INT64) {
                         break;
@@ -267,6 +339,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             length = frame->codeLength;
             pc = frame->pc;
             q.Load(frame);
+            fused = nullptr;
         }
         frame->pc = pc;
         frame->sp = sp;

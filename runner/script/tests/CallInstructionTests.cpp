@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Builtins.h"
+#include "core/DebuggerLink.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "core/WithLoop.h"
@@ -303,6 +304,80 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
                                        {Branch(VM_OP_B, -13)}, PushLocal(0), {kRetValue}}));
     EXPECT_EQ(counted.real, 5000);
     EXPECT_EQ(g_Pumps, 2);
+}
+
+// The break stops the loop tests below count, and the word the arming built-in puts a
+// breakpoint on.
+int32_t g_Stops = 0;
+uint32_t* g_ArmAt = nullptr;
+
+TEST_F(CallTest, BreakWordsReachAStepFusedBeforeTheyWereWritten) {
+    // i = 0 .. 3 through the two fused steps; the block runs once before each breakpoint goes
+    // in, so what the loop worked out from its words predates the break word.
+    uint32_t limitWords[2];
+    const double limit = 3;
+    std::memcpy(limitWords, &limit, 8);
+    const auto counter = VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 0);
+    const auto loop = [&](std::vector<uint32_t> body) {
+        const int32_t back = -13 - static_cast<int32_t>(body.size());
+        return Join({PushLocal(0), {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, limitWords[0], limitWords[1]},
+                     {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8),
+                      Branch(VM_OP_BF, 8 + static_cast<int32_t>(body.size()))},
+                     body, PushLocal(0), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)}, counter,
+                     {Branch(VM_OP_B, back)}, PushLocal(0), {kRetValue}});
+    };
+    g_DebuggerHooks.isConnected = [] { return true; };
+    g_DebuggerHooks.pauseLoop = [] { ++g_Stops; };
+    const auto runOnce = [&](TestCode& code) {
+        DynValue_SetReal(&Locals()->m_pSlots[0], 0);
+        DynValue result = DynValue_Real(-1);
+        VM_ExecScript(&code.code, nullptr, nullptr, &result, Locals(), 0, nullptr, 0, nullptr);
+        return result.real;
+    };
+    // The word the breakpoint covers: the comparison's constant, operator and branch run 4
+    // times, the sum's constant, operator, store and closing branch 3.
+    const struct {
+        const char* name;
+        size_t word;
+        int32_t stops;
+    } cases[] = {{"the limit", 2, 4}, {"the comparison", 5, 4}, {"its branch", 6, 4}, {"the step", 9, 3},
+                 {"the add", 10, 3},  {"the store", 11, 3},     {"the closing branch", 13, 3}};
+    for (const auto& c : cases) {
+        std::vector<uint32_t> words = loop({});
+        TestCode code(words.data(), words.size());
+        EXPECT_EQ(runOnce(code), 3) << c.name;
+        VM_AddBreakpoint(&words[c.word]);
+        VM_InsertBreakpoints();
+        g_Stops = 0;
+        EXPECT_EQ(runOnce(code), 3) << c.name;
+        EXPECT_EQ(g_Stops, c.stops) << c.name;
+        // Taken out again, the loop runs with no stop.
+        VM_RemoveBreakpoints();
+        VM_ClearBreakpoint(&words[c.word]);
+        g_Stops = 0;
+        EXPECT_EQ(runOnce(code), 3) << c.name;
+        EXPECT_EQ(g_Stops, 0) << c.name;
+    }
+
+    // A built-in in the loop puts a breakpoint on the comparison while the loop runs: every
+    // later test stops.
+    const int32_t arm = Register("arm_breakpoint", [](DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+        *result = DynValue_Real(0);
+        if (g_ArmAt && VM_BreakpointCount() == 0) {
+            VM_AddBreakpoint(g_ArmAt);
+            VM_InsertBreakpoints();
+        }
+    }, 0);
+    std::vector<uint32_t> words = loop(Join({Call(arm, 0), {kPopzValue}}));
+    TestCode code(words.data(), words.size());
+    g_Stops = 0;
+    g_ArmAt = &words[5];
+    EXPECT_EQ(runOnce(code), 3);
+    EXPECT_EQ(g_Stops, 3);
+    VM_RemoveBreakpoints();
+    VM_ClearAllBreakpoints();
+    g_ArmAt = nullptr;
+    g_DebuggerHooks = DebuggerLinkHooks{};
 }
 
 TEST_F(CallTest, ACalledScriptMakesItsLocalsWhenFirstRead) {
