@@ -91,6 +91,7 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
 // decoded; what depends on the run (the local's value, the stack's room, the store's slot, the
 // branch count) is checked when the step runs.
 struct FusedStep {
+    uint32_t localSlot;  // the pushed local's slot
     double constant;
     ptrdiff_t room;      // the stack bytes the pushes take
     uint8_t op;          // VM_OP_SET, VM_OP_ADD or VM_OP_SUB
@@ -104,7 +105,8 @@ struct FusedStep {
 // Decodes the fused step starting at pc (a "push.l" of a local) from the words; false when the
 // words make none.
 bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
-    if (pc + 20 > length) return false;
+    if (pc + 20 > length || VM_FirstType(VM_ReadWord(code, pc)) != VM_TYPE_VARIABLE) return false;
+    step->localSlot = (VM_ReadWord(code, pc + 4) & 0x0FFFFFFFu) - 100000u;
     const uint32_t push = VM_ReadWord(code, pc + 8);
     int32_t third;      // the operator's offset
     uint32_t entry;     // the constant's stack entry size
@@ -164,31 +166,39 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     }
 }
 
-// The fused steps of a block, by word: 0 for none, else one more than the step's place. Made
-// from the words as they were when it was made: stale when the block's data or length changed
-// or break words were written in or taken out since.
+// The fused steps of a block at the offsets of one remainder by 4 (every pc of a stretch run
+// inline has the same: sizes and branches move by whole words), by pc / 4: 0 for none, else
+// the step's place (place 0 is unused). Made from the words as they were when it was made:
+// stale when the block's data or length changed or break words were written in or taken out
+// since.
 struct FusedSteps final : VMBufferTable {
     const uint8_t* data;
     int32_t length;
+    int32_t remainder;
     uint32_t codeWrites;
     std::vector<uint16_t> byWord;
     std::vector<FusedStep> steps;
 };
 
-// The block's fused steps, made now when missing or stale.
-const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t length) {
+// The block's fused steps at the offsets of pc's remainder, made now when missing or stale.
+const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
     auto* table = static_cast<FusedSteps*>(buffer->m_pStepTable.get());
-    if (table && table->data == code && table->length == length && table->codeWrites == g_VMCodeWrites) return table;
+    if (table && table->data == code && table->length == length && table->remainder == (pc & 3) &&
+        table->codeWrites == g_VMCodeWrites)
+        return table;
     auto made = std::make_unique<FusedSteps>();
     made->data = code;
     made->length = length;
+    made->remainder = pc & 3;
     made->codeWrites = g_VMCodeWrites;
-    made->byWord.assign(static_cast<size_t>(length + 3) / 4, 0);
+    // One more than the words: a step may end at the code's end.
+    made->byWord.assign(static_cast<size_t>(length) / 4 + 1, 0);
+    made->steps.emplace_back();
     FusedStep step{};
-    for (int32_t pc = 0; pc + 4 <= length && made->steps.size() < 0xFFFF; pc += 4) {
-        if (VM_Opcode(VM_ReadWord(code, pc)) != VM_OP_PUSH_L || !DecodeFusedStep(code, pc, length, &step)) continue;
+    for (int32_t at = made->remainder; at + 4 <= length && made->steps.size() <= 0xFFFF; at += 4) {
+        if (VM_Opcode(VM_ReadWord(code, at)) != VM_OP_PUSH_L || !DecodeFusedStep(code, at, length, &step)) continue;
+        made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);
-        made->byWord[static_cast<size_t>(pc) / 4] = static_cast<uint16_t>(made->steps.size());
     }
     buffer->m_pStepTable = std::move(made);
     return static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
@@ -212,6 +222,29 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
     *store = DynValue_Real(step.op == VM_OP_ADD ? left + step.constant : left - step.constant);
     if (step.target >= 0 && CountQuickBranch()) return step.target;
     return step.after;
+}
+
+// At pc a "push.l" of a local holding the real `left` (a real or a bool). Runs the fused step
+// there, and the ones each lands on for as long as the next one's local holds a real or a
+// bool; answers the pc after the last one run (where one could not run its instructions go
+// one by one), or -1 when none ran.
+[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, double left,
+                                                    const uint8_t* sp, const QuickState& q) {
+    uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
+    if (n == 0) return -1;
+    int32_t ran = -1;
+    for (;;) {
+        const int32_t after = RunFusedStep(table.steps[n], left, sp, q);
+        if (after < 0) return ran;
+        ran = after;
+        n = table.byWord[static_cast<uint32_t>(after) / 4];
+        if (n == 0) return after;
+        const uint32_t slot = table.steps[n].localSlot;
+        if (slot >= q.slotCount) return after;
+        const DynValue& local = q.slots[slot];
+        if (local.Kind() != VALUE_REAL && local.Kind() != VALUE_BOOL) return after;
+        left = local.real;
+    }
 }
 
 }  // namespace
@@ -245,12 +278,10 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     if (!local) break;
                     const uint32_t kind = local->Kind();
                     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-                        if (!fused) fused = FusedStepsOf(frame->code, code, length);
-                        if (const uint16_t n = (pc & 3) == 0 ? fused->byWord[static_cast<uint32_t>(pc) / 4] : 0) {
-                            if (const int32_t after = RunFusedStep(fused->steps[n - 1u], local->real, sp, q); after >= 0) {
-                                pc = after;
-                                continue;
-                            }
+                        if (!fused) fused = FusedStepsOf(frame->code, code, length, pc);
+                        if (const int32_t after = RunFusedSteps(*fused, pc, local->real, sp, q); after >= 0) {
+                            pc = after;
+                            continue;
                         }
                     } else if (kind != VALUE_INT64) {
                         break;

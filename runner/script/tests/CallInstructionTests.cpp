@@ -306,6 +306,43 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
     EXPECT_EQ(g_Pumps, 2);
 }
 
+TEST_F(CallTest, AFusedStepLandingOnAnotherChecksItsLocal) {
+    // local 0 < 100 holds, so the comparison goes on into "local 2 = local n + 1": the second
+    // step runs fused only while local n is a slot holding a real or a bool.
+    const auto addingLocal = [](int32_t n) {
+        return Join({PushLocal(0), PushI(100), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 7)},
+                     PushLocal(n), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)},
+                     VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 2),
+                     PushLocal(2), {kRetValue}});
+    };
+    const auto words = addingLocal(1);
+    DynValue flag = DynValue_Real(1), int32Value = DynValue_Undefined(), int64Value = DynValue_Undefined();
+    flag.kind = VALUE_BOOL;
+    DynValue_SetInt32(&int32Value, 8);
+    DynValue_SetInt64(&int64Value, 8);
+    const struct {
+        const char* name;
+        DynValue local1;
+        uint32_t kind;
+        double answer;
+    } cases[] = {{"a real", DynValue_Real(8), VALUE_REAL, 9},
+                 {"a bool", flag, VALUE_REAL, 2},
+                 {"an int32", int32Value, VALUE_INT32, 9},
+                 {"an int64", int64Value, VALUE_INT64, 9}};
+    for (const auto& c : cases) {
+        DynValue_Assign(&Locals()->m_pSlots[1], &c.local1);
+        DynValue_SetReal(&Locals()->m_pSlots[2], 0);
+        const DynValue result = Run(words);
+        EXPECT_EQ(result.Kind(), c.kind) << c.name;
+        if (result.Kind() == VALUE_INT32) EXPECT_EQ(result.i32, c.answer) << c.name;
+        else if (result.Kind() == VALUE_INT64) EXPECT_EQ(result.i64, c.answer) << c.name;
+        else EXPECT_EQ(result.real, c.answer) << c.name;
+    }
+    // Past the locals' slots (4) the push is the usual error.
+    const ErrorCase errors[] = {{addingLocal(9), -1, "not set before reading it"}};
+    ExpectErrors(errors);
+}
+
 // The break stops the loop tests below count, and the word the arming built-in puts a
 // breakpoint on.
 int32_t g_Stops = 0;
