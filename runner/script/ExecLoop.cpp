@@ -60,9 +60,9 @@ inline int32_t BranchTarget(uint32_t word, int32_t pc, int32_t length) {
 
 // Counts the branch about to run inline; false, counting nothing, for the one that pumps the
 // window's messages, which its handler runs.
-inline bool CountQuickBranch() {
-    if (((g_VMBranchCount + 1) & 0xFFFu) == 0) return false;
-    ++g_VMBranchCount;
+inline bool CountQuickBranch(uint32_t& count = g_VMBranchCount) {
+    if (((count + 1) & 0xFFFu) == 0) return false;
+    ++count;
     return true;
 }
 
@@ -209,10 +209,10 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
 // answers the pc after it, else -1. The stack is left as the instructions leave it (each takes
 // again the entries pushed before it).
 [[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, const uint8_t* sp,
-                                                   const QuickState& q) {
+                                                   const QuickState& q, uint32_t& branches) {
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
-        if (!CountQuickBranch()) return -1;
+        if (!CountQuickBranch(branches)) return -1;
         return VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue ? step.target : step.after;
     }
     if (step.storeSlot >= q.slotCount) return -1;
@@ -220,31 +220,38 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
     if (store->Kind() - 1u < 3u) return -1;
     ArrayBoundsError.failed = false;
     *store = DynValue_Real(step.op == VM_OP_ADD ? left + step.constant : left - step.constant);
-    if (step.target >= 0 && CountQuickBranch()) return step.target;
+    if (step.target >= 0 && CountQuickBranch(branches)) return step.target;
     return step.after;
 }
 
 // At pc a "push.l" of a local holding the real `left` (a real or a bool). Runs the fused step
 // there, and the ones each lands on for as long as the next one's local holds a real or a
 // bool; answers the pc after the last one run (where one could not run its instructions go
-// one by one), or -1 when none ran.
-[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, double left,
-                                                    const uint8_t* sp, const QuickState& q) {
+// one by one), or -1 when none ran. The branch count is kept in a register meanwhile (the steps
+// call nothing). The block's table is looked up (made when missing or stale) each time: a
+// handler may have written break words since. Kept out of the dispatch loop, whose registers it
+// would take.
+[[gnu::noinline]] int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc, double left,
+                                        const uint8_t* sp, const QuickState q) {
+    const FusedSteps& table = *FusedStepsOf(buffer, code, length, pc);
     uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
     if (n == 0) return -1;
+    uint32_t branches = g_VMBranchCount;
     int32_t ran = -1;
     for (;;) {
-        const int32_t after = RunFusedStep(table.steps[n], left, sp, q);
-        if (after < 0) return ran;
+        const int32_t after = RunFusedStep(table.steps[n], left, sp, q, branches);
+        if (after < 0) break;
         ran = after;
         n = table.byWord[static_cast<uint32_t>(after) / 4];
-        if (n == 0) return after;
+        if (n == 0) break;
         const uint32_t slot = table.steps[n].localSlot;
-        if (slot >= q.slotCount) return after;
+        if (slot >= q.slotCount) break;
         const DynValue& local = q.slots[slot];
-        if (local.Kind() != VALUE_REAL && local.Kind() != VALUE_BOOL) return after;
+        if (local.Kind() != VALUE_REAL && local.Kind() != VALUE_BOOL) break;
         left = local.real;
     }
+    g_VMBranchCount = branches;
+    return ran;
 }
 
 }  // namespace
@@ -254,15 +261,11 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
     frame->sp = sp;
     QuickState q;
-    // The current block's fused steps, looked up when a "push.l" first wants them after the
-    // block was entered or a handler ran (a handler may have written break words).
-    const FusedSteps* fused = nullptr;
     for (;;) {
         const uint8_t* code = frame->bytecode;
         int32_t length = frame->codeLength;
         int32_t pc = frame->pc;
         q.Load(frame);
-        fused = nullptr;
         while (pc < length) {
             const uint8_t* at = code + pc;
             const uint32_t word = VM_ReadWord(at, 0);
@@ -278,8 +281,8 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     if (!local) break;
                     const uint32_t kind = local->Kind();
                     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-                        if (!fused) fused = FusedStepsOf(frame->code, code, length, pc);
-                        if (const int32_t after = RunFusedSteps(*fused, pc, local->real, sp, q); after >= 0) {
+                        if (const int32_t after = RunFusedSteps(frame->code, code, length, pc, local->real, sp, q);
+                            after >= 0) {
                             pc = after;
                             continue;
                         }
@@ -370,7 +373,6 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             length = frame->codeLength;
             pc = frame->pc;
             q.Load(frame);
-            fused = nullptr;
         }
         frame->pc = pc;
         frame->sp = sp;
