@@ -304,6 +304,21 @@ uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     return sp;
 }
 
+namespace {
+
+// Gives a call level (the running one in the frame, or a waiting one in its call record) its own
+// locals object: `slots` unset slots, linked to nothing, released when the level ends.
+template <typename Level>
+ZUObjectBase* MakeLevelLocals(Level* level, int32_t slots) {
+    level->locals = ZUObjectBase_NewEmpty(slots);
+    level->locals->m_pLink = nullptr;
+    level->localsKept = 0;
+    level->pendingLocalSlots = 0;
+    return level->locals;
+}
+
+}  // namespace
+
 uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
                        ZUObjectBase* argumentsObject) {
     if (!script) {
@@ -361,9 +376,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
         frame->localsKept = 0;
         frame->pendingLocalSlots = localSlots + 1;
     } else {
-        frame->locals = ZUObjectBase_NewEmpty(localSlots);
-        frame->locals->m_pLink = nullptr;
-        frame->localsKept = 0;
+        MakeLevelLocals(frame, localSlots);
     }
     if (argumentsObject && frame->locals->m_pSlots && frame->locals->m_SlotCount >= 1) {
         DynValue_Free(&frame->locals->m_pSlots[0]);
@@ -376,20 +389,11 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
 }
 
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame) {
-    frame->locals = ZUObjectBase_NewEmpty(frame->pendingLocalSlots - 1);
-    frame->locals->m_pLink = nullptr;
-    frame->localsKept = 0;
-    frame->pendingLocalSlots = 0;
-    return frame->locals;
+    return MakeLevelLocals(frame, frame->pendingLocalSlots - 1);
 }
 
 ZUObjectBase* VM_CallRecordLocals(CallRecord* record) {
-    if (record->pendingLocalSlots > 0) {
-        record->locals = ZUObjectBase_NewEmpty(record->pendingLocalSlots - 1);
-        record->locals->m_pLink = nullptr;
-        record->localsKept = 0;
-        record->pendingLocalSlots = 0;
-    }
+    if (record->pendingLocalSlots > 0) MakeLevelLocals(record, record->pendingLocalSlots - 1);
     return record->locals;
 }
 

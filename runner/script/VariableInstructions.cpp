@@ -310,7 +310,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         Global_SetVariable(t.id, t.index, &value);
         break;
     case -7:
-        if (VM_FrameLocals(frame)) WriteLocal(VM_FrameLocals(frame), t, &value);
+        if (ZUObjectBase* locals = VM_FrameLocals(frame)) WriteLocal(locals, t, &value);
         break;
     case -11:
         ScopeChain_SetVariable(t.id, t.index, &value);
