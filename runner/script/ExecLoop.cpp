@@ -11,8 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/Builtins.h"
 #include "core/Code.h"
 #include "core/ObjectBase.h"
+#include "core/ScriptArguments.h"
+#include "core/Variables.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
@@ -254,6 +257,21 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
     return ran;
 }
 
+// A number that push.b of a plain argument read (argument0..argument15) would push: the
+// running call's argument when it has it and it holds a real, bool or int64 (its getter would
+// answer a copy). Null otherwise: the handler reads it.
+inline const DynValue* QuickArgument(uint32_t ref) {
+    const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(VariableRef{ref}.Id());
+    if (!variable || variable->argumentRead < 0 || !variable->getter || !g_pScriptArguments ||
+        variable->argumentRead >= g_ScriptArgumentCount)
+        return nullptr;
+    const DynValue* argument = &g_pScriptArguments[variable->argumentRead];
+    return VM_IsPlainNumber(*argument) ? argument : nullptr;
+}
+
+// Instructions the loop runs through their own routine instead of the handler table.
+enum class Direct : uint8_t { None, ScriptCall, Return };
+
 }  // namespace
 
 void VM_ExecLoop(VMFrame* frame, DynValue* result) {
@@ -272,6 +290,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             uint8_t* next = nullptr;
             int32_t size = 4;
             bool pushes = true;
+            Direct direct = Direct::None;
             // push.l first: it starts the steps of loops and conditions.
             switch (__builtin_expect(VM_Opcode(word), VM_OP_PUSH_L)) {
             case VM_OP_PUSH_L:
@@ -304,6 +323,29 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     std::memcpy(next, at + 4, 4);
                     size = 8;
                 }
+                break;
+            case VM_OP_PUSH_B:
+                if (const DynValue* argument = QuickArgument(VM_ReadWord(at, 4))) {
+                    next = sp - sizeof(DynValue);
+                    VM_StoreEntry(next, VM_LoadEntry(argument));
+                    size = VM_InstructionSize(word);
+                }
+                break;
+            case VM_OP_CALL:
+                // A script (not script_execute) with the arguments on the level's stack: the
+                // call goes straight to the script call, as the handler would.
+                if (VM_FirstType(word) == VM_TYPE_INT) {
+                    const auto id = static_cast<int32_t>(VM_ReadWord(at, 4));
+                    const int32_t n = VM_Immediate(word);
+                    if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
+                        q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))
+                        direct = Direct::ScriptCall;
+                }
+                break;
+            case VM_OP_RET:
+                if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
+                    q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue)))
+                    direct = Direct::Return;
                 break;
             case VM_OP_PUSH_I: {
                 const int32_t value = VM_Immediate(word);
@@ -358,7 +400,13 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             frame->currentInstruction = pc;
             frame->pc = pc + VM_InstructionSize(word);
             frame->sp = sp;
-            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
+            if (direct == Direct::ScriptCall)
+                sp = VM_CallScriptIndex(static_cast<int32_t>(VM_ReadWord(at, 4)) - FUNCTION_ID_SCRIPT_BASE,
+                                        VM_Immediate(word), sp, frame);
+            else if (direct == Direct::Return)
+                sp = VM_ReturnEntry(sp, frame);
+            else
+                sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
             g_pVMCurrentFrame = frame;
             if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]] sp = VM_StackUnderflow(sp, frame);
             frame->sp = sp;
