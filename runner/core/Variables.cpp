@@ -10,10 +10,10 @@
 #include "core/ObjectDef.h"
 #include "core/RuntimeError.h"
 
-namespace {
-
 BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
 int32_t g_BuiltinVariableCount = 0;
+
+namespace {
 
 uint8_t* g_FlagTable = nullptr;
 int32_t g_FlagTableSize = 0;
@@ -122,13 +122,8 @@ const char* Variable_BuiltIn_GetName(int32_t index) {
 
 int32_t Variable_BuiltIn_Count() { return g_BuiltinVariableCount; }
 
-const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index) {
-    if (index < 0 || index >= g_BuiltinVariableCount) return nullptr;
-    return &g_BuiltinVariables[index];
-}
-
 void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k) {
-    if (index < 0 || index >= g_BuiltinVariableCount || k < 0 || k > 15) return;
+    if (index < 0 || index >= g_BuiltinVariableCount || k < 0 || k > 15 || !g_BuiltinVariables[index].getter) return;
     g_BuiltinVariables[index].argumentRead = static_cast<int8_t>(k);
 }
 

@@ -57,9 +57,16 @@ int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Bui
 int32_t Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_GetName(int32_t index);
 int32_t Variable_BuiltIn_Count();
-const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index);  // null outside the table
-// Marks a registered variable as the plain read of argument k (0-15) of the running call (see
-// BuiltinVariableEntry::argumentRead); indexes outside the table are ignored.
+// The registry's table; read it through Variable_BuiltIn_GetEntry.
+extern BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
+extern int32_t g_BuiltinVariableCount;
+// Null outside the table. Inline: the interpreter looks entries up on every push.b.
+inline const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index) {
+    if (index < 0 || index >= g_BuiltinVariableCount) return nullptr;
+    return &g_BuiltinVariables[index];
+}
+// Marks a registered variable with a getter as the plain read of argument k (0-15) of the
+// running call (see BuiltinVariableEntry::argumentRead); anything else is ignored.
 void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k);
 void Variable_BuiltIn_FreeAll();
 

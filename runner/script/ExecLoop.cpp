@@ -7,6 +7,7 @@
 // are what the instruction-by-instruction loop leaves.
 #include "script/ExecLoop.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -259,11 +260,11 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
 
 // A number that push.b of a plain argument read (argument0..argument15) would push: the
 // running call's argument when it has it and it holds a real, bool or int64 (its getter would
-// answer a copy). Null otherwise: the handler reads it.
+// answer a copy; a marked variable has one). Null otherwise: the handler reads it.
 inline const DynValue* QuickArgument(uint32_t ref) {
     const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(VariableRef{ref}.Id());
-    if (!variable || variable->argumentRead < 0 || !variable->getter || !g_pScriptArguments ||
-        variable->argumentRead >= g_ScriptArgumentCount)
+    if (!variable || variable->argumentRead < 0 || variable->argumentRead >= g_ScriptArgumentCount ||
+        !g_pScriptArguments)
         return nullptr;
     const DynValue* argument = &g_pScriptArguments[variable->argumentRead];
     return VM_IsPlainNumber(*argument) ? argument : nullptr;
@@ -271,6 +272,29 @@ inline const DynValue* QuickArgument(uint32_t ref) {
 
 // Instructions the loop runs through their own routine instead of the handler table.
 enum class Direct : uint8_t { None, ScriptCall, Return };
+
+// The opcodes the loop may run inline, by opcode: a dense index the dispatch switch jumps on
+// through one table (the opcodes themselves are too sparse for that).
+enum class InlineStep : uint8_t {
+    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Add, Sub, Compare, Branch, BranchIf, Call, Return
+};
+constexpr auto kInlineSteps = [] {
+    std::array<InlineStep, 256> steps{};
+    steps[VM_OP_PUSH_L] = InlineStep::PushLocal;
+    steps[VM_OP_PUSH] = InlineStep::Push;
+    steps[VM_OP_PUSH_I] = InlineStep::PushImmediate;
+    steps[VM_OP_PUSH_B] = InlineStep::PushBuiltin;
+    steps[VM_OP_POP] = InlineStep::Pop;
+    steps[VM_OP_ADD] = InlineStep::Add;
+    steps[VM_OP_SUB] = InlineStep::Sub;
+    steps[VM_OP_SET] = InlineStep::Compare;
+    steps[VM_OP_B] = InlineStep::Branch;
+    steps[VM_OP_BT] = InlineStep::BranchIf;
+    steps[VM_OP_BF] = InlineStep::BranchIf;
+    steps[VM_OP_CALL] = InlineStep::Call;
+    steps[VM_OP_RET] = InlineStep::Return;
+    return steps;
+}();
 
 }  // namespace
 
@@ -292,8 +316,8 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             bool pushes = true;
             Direct direct = Direct::None;
             // push.l first: it starts the steps of loops and conditions.
-            switch (__builtin_expect(VM_Opcode(word), VM_OP_PUSH_L)) {
-            case VM_OP_PUSH_L:
+            switch (kInlineSteps[VM_Opcode(word)]) {
+            case InlineStep::PushLocal:
                 // A local slot holding a number (the handler looks at the operand's id only).
                 if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
                     const DynValue* local = q.Slot(VM_ReadWord(at, 4));
@@ -313,7 +337,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     size = 8;
                 }
                 break;
-            case VM_OP_PUSH:
+            case InlineStep::Push:
                 if (VM_FirstType(word) == VM_TYPE_DOUBLE) {
                     next = sp - 8;
                     std::memcpy(next, at + 4, 8);
@@ -324,14 +348,14 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     size = 8;
                 }
                 break;
-            case VM_OP_PUSH_B:
+            case InlineStep::PushBuiltin:
                 if (const DynValue* argument = QuickArgument(VM_ReadWord(at, 4))) {
                     next = sp - sizeof(DynValue);
                     VM_StoreEntry(next, VM_LoadEntry(argument));
                     size = VM_InstructionSize(word);
                 }
                 break;
-            case VM_OP_CALL:
+            case InlineStep::Call:
                 // A script (not script_execute) with the arguments on the level's stack: the
                 // call goes straight to the script call, as the handler would.
                 if (VM_FirstType(word) == VM_TYPE_INT) {
@@ -342,39 +366,38 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                         direct = Direct::ScriptCall;
                 }
                 break;
-            case VM_OP_RET:
+            case InlineStep::Return:
                 if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
                     q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue)))
                     direct = Direct::Return;
                 break;
-            case VM_OP_PUSH_I: {
+            case InlineStep::PushImmediate: {
                 const int32_t value = VM_Immediate(word);
                 next = sp - 4;
                 std::memcpy(next, &value, 4);
                 break;
             }
-            case VM_OP_POP:
+            case InlineStep::Pop:
                 next = StoreLocal(word, sp, VM_ReadWord(at, 4), q);
                 size = 8;
                 pushes = false;
                 break;
-            case VM_OP_ADD:
+            case InlineStep::Add:
                 if (VM_Mode(word) == 0) next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealAdd, VM_QuickIntAdd);
                 break;
-            case VM_OP_SUB:
+            case InlineStep::Sub:
                 if (VM_Mode(word) == 0) next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealSub, VM_QuickIntSub);
                 break;
-            case VM_OP_SET:
+            case InlineStep::Compare:
                 next = VM_QuickCompareAt(word, sp, q.top);
                 break;
-            case VM_OP_B:
+            case InlineStep::Branch:
                 if (const int32_t target = BranchTarget(word, pc, length); target >= 0 && CountQuickBranch()) {
                     pc = target;
                     continue;
                 }
                 break;
-            case VM_OP_BT:
-            case VM_OP_BF:
+            case InlineStep::BranchIf:
                 if (const int32_t target = BranchTarget(word, pc, length);
                     target >= 0 && q.top - sp >= 4 && CountQuickBranch()) {
                     int32_t value;
@@ -384,7 +407,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     continue;
                 }
                 break;
-            default:
+            case InlineStep::None:
                 break;
             }
             if (next) {
