@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -279,20 +280,14 @@ enum class InlineStep : uint8_t {
     None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Add, Sub, Compare, Branch, BranchIf, Call, Return
 };
 constexpr auto kInlineSteps = [] {
+    using enum InlineStep;
+    constexpr std::pair<uint8_t, InlineStep> kOpcodes[] = {
+        {VM_OP_PUSH_L, PushLocal}, {VM_OP_PUSH, Push},   {VM_OP_PUSH_I, PushImmediate}, {VM_OP_PUSH_B, PushBuiltin},
+        {VM_OP_POP, Pop},          {VM_OP_ADD, Add},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
+        {VM_OP_B, Branch},         {VM_OP_BT, BranchIf}, {VM_OP_BF, BranchIf},          {VM_OP_CALL, Call},
+        {VM_OP_RET, Return}};
     std::array<InlineStep, 256> steps{};
-    steps[VM_OP_PUSH_L] = InlineStep::PushLocal;
-    steps[VM_OP_PUSH] = InlineStep::Push;
-    steps[VM_OP_PUSH_I] = InlineStep::PushImmediate;
-    steps[VM_OP_PUSH_B] = InlineStep::PushBuiltin;
-    steps[VM_OP_POP] = InlineStep::Pop;
-    steps[VM_OP_ADD] = InlineStep::Add;
-    steps[VM_OP_SUB] = InlineStep::Sub;
-    steps[VM_OP_SET] = InlineStep::Compare;
-    steps[VM_OP_B] = InlineStep::Branch;
-    steps[VM_OP_BT] = InlineStep::BranchIf;
-    steps[VM_OP_BF] = InlineStep::BranchIf;
-    steps[VM_OP_CALL] = InlineStep::Call;
-    steps[VM_OP_RET] = InlineStep::Return;
+    for (const auto& [opcode, step] : kOpcodes) steps[opcode] = step;
     return steps;
 }();
 
