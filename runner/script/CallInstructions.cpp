@@ -258,7 +258,7 @@ namespace {
 
 // Ends the current call level and hands its caller the value (whose reference moves) where
 // the call's arguments were.
-uint8_t* ReturnToCaller(VMFrame* frame, const DynValue& value) {
+[[gnu::always_inline]] inline uint8_t* ReturnToCaller(VMFrame* frame, const DynValue& value) {
     int32_t n;
     uint8_t* args = EndCallLevel(frame, &n);
     uint8_t* slot = ResultSlot(args, n);
