@@ -628,7 +628,7 @@ TEST_F(CallTest, ACalledScriptReportsItsOwnLinesAndItsCallerItsOwnAgain) {
     const int32_t faulty = Script(Join({Call(reportLine, 0), {kPopzValue, kPopzValue}}));
     g_Scripts[faulty]->code->code.m_pName = "gml_Script_faulty";
     const ErrorCase errors[] = {
-        {Join({PushI(5), CallScript(faulty, 0), {kRetValue}}), -1, "Stack underflow in gml_Script_faulty"}};
+        {Join({PushGlobal(2), CallScript(faulty, 0), {kRetValue}}), -1, "Stack underflow in gml_Script_faulty"}};
     ExpectErrors(errors);
     calleeCode.m_pDebugInfo = nullptr;
     callerCode.m_pDebugInfo = nullptr;
