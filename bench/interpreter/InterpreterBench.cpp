@@ -101,6 +101,8 @@ void SetUpInterpreter() {
             return true;
         },
         nullptr);
+    // As the game's argument0: a copy of the call's first argument whenever it has one.
+    Variable_BuiltIn_MarkArgumentRead(g_Argument0, 0);
     g_Fib = new Code(FibWords());
     g_JSScriptTableHooks.record = [](int32_t index) -> void* { return index == 0 ? g_Fib : nullptr; };
     g_JSScriptTableHooks.code = [](void* record) { return &static_cast<Code*>(record)->code; };

@@ -10,10 +10,10 @@
 #include "core/ObjectDef.h"
 #include "core/RuntimeError.h"
 
-namespace {
-
 BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
 int32_t g_BuiltinVariableCount = 0;
+
+namespace {
 
 uint8_t* g_FlagTable = nullptr;
 int32_t g_FlagTableSize = 0;
@@ -103,6 +103,7 @@ int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Bui
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter ? 1 : 0;
+    e.argumentRead = -1;
     return g_BuiltinVariableCount++;
 }
 
@@ -121,9 +122,9 @@ const char* Variable_BuiltIn_GetName(int32_t index) {
 
 int32_t Variable_BuiltIn_Count() { return g_BuiltinVariableCount; }
 
-const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index) {
-    if (index < 0 || index >= g_BuiltinVariableCount) return nullptr;
-    return &g_BuiltinVariables[index];
+void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k) {
+    if (index < 0 || index >= g_BuiltinVariableCount || k < 0 || k > 15 || !g_BuiltinVariables[index].getter) return;
+    g_BuiltinVariables[index].argumentRead = static_cast<int8_t>(k);
 }
 
 void Variable_BuiltIn_FreeAll() {

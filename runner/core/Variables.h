@@ -45,6 +45,10 @@ struct BuiltinVariableEntry {
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter;  // null for a read-only variable
     uint8_t canSet;
+    // 0-15 when the getter answers that argument of the running script call as it stands
+    // (a copy of g_pScriptArguments[k]) whenever the call has it; -1 otherwise. The
+    // interpreter then reads a number argument there itself.
+    int8_t argumentRead = -1;
 };
 
 // Answers the new index, or -1 when the table is full (after the "INTERNAL ERROR: Adding too
@@ -53,7 +57,17 @@ int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Bui
 int32_t Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_GetName(int32_t index);
 int32_t Variable_BuiltIn_Count();
-const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index);  // null outside the table
+// The registry's table; read it through Variable_BuiltIn_GetEntry.
+extern BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
+extern int32_t g_BuiltinVariableCount;
+// Null outside the table. Inline: the interpreter looks entries up on every push.b.
+inline const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index) {
+    if (index < 0 || index >= g_BuiltinVariableCount) return nullptr;
+    return &g_BuiltinVariables[index];
+}
+// Marks a registered variable with a getter as the plain read of argument k (0-15) of the
+// running call (see BuiltinVariableEntry::argumentRead); anything else is ignored.
+void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k);
 void Variable_BuiltIn_FreeAll();
 
 // Points the instance code's built-in-variable hooks (count and name) at this registry.

@@ -3,6 +3,7 @@
 // variables live in GlobalVariablesRoom.cpp and GlobalVariablesSystem.cpp.
 #include "game/GlobalVariables.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -399,6 +400,11 @@ void Register(const GlobalRegistration* table, size_t count) {
 void Variable_BuiltIn_RegisterGlobal() {
     using namespace builtin_globals;
     Register(kArguments, std::size(kArguments));
+    for (int32_t k = 0; k < 16; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "argument%d", k);
+        Variable_BuiltIn_MarkArgumentRead(Variable_BuiltIn_Find(name), k);
+    }
     RegisterRoomVariables();
     RegisterInputVariables();
     Register(kDisplay, std::size(kDisplay));

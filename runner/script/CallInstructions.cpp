@@ -34,7 +34,7 @@ int32_t FromEnd(VMFrame* frame, const void* at) {
 }
 
 // Frees n 16-byte values on the stack and leaves them undefined.
-void FreeEntries(uint8_t* at, int32_t n) {
+[[gnu::always_inline]] inline void FreeEntries(uint8_t* at, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         DynValue value = VM_LoadEntry(at + i * ENTRY);
         VM_FreeValue(&value);
@@ -134,8 +134,8 @@ uint8_t* CallById(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f
         sp += ENTRY;
         --n;
     }
-    void* script = id >= FUNCTION_ID_SCRIPT_BASE ? g_JSScriptTableHooks.record(id - FUNCTION_ID_SCRIPT_BASE) : nullptr;
-    return VM_GrowStack(VM_CallScript(script, n, sp, frame, nullptr, nullptr), frame);
+    if (id < FUNCTION_ID_SCRIPT_BASE) return VM_GrowStack(VM_CallScript(nullptr, n, sp, frame, nullptr, nullptr), frame);
+    return VM_CallScriptIndex(id - FUNCTION_ID_SCRIPT_BASE, n, sp, frame);
 }
 
 // "call" 0x99: the function object on top, the value to use as self beneath it, then the
@@ -223,7 +223,7 @@ namespace {
 // Ends the current call level: the caller's state comes back from its record, the callee's
 // locals (unless kept), try records and arguments are freed. Answers where the callee's
 // arguments began and how many there were.
-uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
+[[gnu::always_inline]] inline uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
     CallRecord* record = frame->callRecord;
     uint8_t* args = reinterpret_cast<uint8_t*>(record + 1);
     *count = record->calleeArgumentCount;
@@ -254,6 +254,16 @@ uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
     g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
     g_ScriptArgumentCount = frame->argumentCount;
     return args;
+}
+
+// Ends the current call level and hands its caller the value (whose reference moves) where
+// the call's arguments were.
+[[gnu::always_inline]] inline uint8_t* ReturnToCaller(VMFrame* frame, const DynValue& value) {
+    int32_t n;
+    uint8_t* args = EndCallLevel(frame, &n);
+    uint8_t* slot = ResultSlot(args, n);
+    VM_StoreEntry(slot, value);
+    return slot;
 }
 
 // "ret": the top entry is the returned value. Whatever its type it is handed over as a whole
@@ -291,12 +301,10 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         std::memcpy(sp, &value, ENTRY);
         return VM_GrowStack(sp, frame);
     }
-    int32_t n;
-    uint8_t* args = EndCallLevel(frame, &n);
-    uint8_t* slot = ResultSlot(args, n);
-    VM_StoreEntry(slot, value);
-    return slot;
+    return ReturnToCaller(frame, value);
 }
+
+uint8_t* VM_ReturnEntry(uint8_t* sp, VMFrame* frame) { return ReturnToCaller(frame, VM_LoadEntry(sp)); }
 
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (frame->callDepth > 0) return StackEnd(frame) - VM_ReturnFromCall(frame);
@@ -317,20 +325,13 @@ ZUObjectBase* MakeLevelLocals(Level* level, int32_t slots) {
     return level->locals;
 }
 
-}  // namespace
+// True when the code has bytecode to run.
+bool CodeToRun(const CCode* code) { return code && code->m_pBytecode && code->m_pBytecode->m_pData; }
 
-uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
-                       ZUObjectBase* argumentsObject) {
-    if (!script) {
-        VM_Error(frame, "call to non-existent script\n");
-        return args;
-    }
-    CCode* code = g_JSScriptTableHooks.code(script);
-    if (!code || !code->m_pBytecode || !code->m_pBytecode->m_pData) {
-        // Nothing to run: the call answers the real 0.
-        if (locals) ZUObjectBase_Release(locals);
-        return ReplaceArguments(args, n, DynValue_Real(0.0));
-    }
+// Starts a call level for the code, which has bytecode (see VM_CallScript). Inlined into both
+// callers, so the plain script call drops what a function object's call needs.
+[[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
+                                                  ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
     if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
     record->returnPc = frame->pc;
@@ -386,6 +387,33 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     record->profiled = g_ProfilerSampling;
     if (record->profiled) Profiler_Push(PROFILE_SCRIPT_CATEGORY, code->m_Index);
     return reinterpret_cast<uint8_t*>(record);
+}
+
+}  // namespace
+
+uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
+                       ZUObjectBase* argumentsObject) {
+    if (!script) {
+        VM_Error(frame, "call to non-existent script\n");
+        return args;
+    }
+    CCode* code = g_JSScriptTableHooks.code(script);
+    if (!CodeToRun(code)) {
+        // Nothing to run: the call answers the real 0.
+        if (locals) ZUObjectBase_Release(locals);
+        return ReplaceArguments(args, n, DynValue_Real(0.0));
+    }
+    return EnterLevel(code, n, args, frame, locals, argumentsObject);
+}
+
+uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* frame) {
+    void* script = g_JSScriptTableHooks.record(index);
+    if (script) {
+        if (CCode* code = g_JSScriptTableHooks.code(script); CodeToRun(code))
+            return VM_GrowStack(EnterLevel(code, n, args, frame, nullptr, nullptr), frame);
+        return VM_GrowStack(ReplaceArguments(args, n, DynValue_Real(0.0)), frame);
+    }
+    return VM_GrowStack(VM_CallScript(nullptr, n, args, frame, nullptr, nullptr), frame);
 }
 
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame) {

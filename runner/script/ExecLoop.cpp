@@ -7,12 +7,17 @@
 // are what the instruction-by-instruction loop leaves.
 #include "script/ExecLoop.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/Builtins.h"
 #include "core/Code.h"
 #include "core/ObjectBase.h"
+#include "core/ScriptArguments.h"
+#include "core/Variables.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
@@ -254,6 +259,38 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
     return ran;
 }
 
+// A number that push.b of a plain argument read (argument0..argument15) would push: the
+// running call's argument when it has it and it holds a real, bool or int64 (its getter would
+// answer a copy; a marked variable has one). Null otherwise: the handler reads it.
+inline const DynValue* QuickArgument(uint32_t ref) {
+    const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(VariableRef{ref}.Id());
+    if (!variable || variable->argumentRead < 0 || variable->argumentRead >= g_ScriptArgumentCount ||
+        !g_pScriptArguments)
+        return nullptr;
+    const DynValue* argument = &g_pScriptArguments[variable->argumentRead];
+    return VM_IsPlainNumber(*argument) ? argument : nullptr;
+}
+
+// Instructions the loop runs through their own routine instead of the handler table.
+enum class Direct : uint8_t { None, ScriptCall, Return };
+
+// The opcodes the loop may run inline, by opcode: a dense index the dispatch switch jumps on
+// through one table (the opcodes themselves are too sparse for that).
+enum class InlineStep : uint8_t {
+    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Add, Sub, Compare, Branch, BranchIf, Call, Return
+};
+constexpr auto kInlineSteps = [] {
+    using enum InlineStep;
+    constexpr std::pair<uint8_t, InlineStep> kOpcodes[] = {
+        {VM_OP_PUSH_L, PushLocal}, {VM_OP_PUSH, Push},   {VM_OP_PUSH_I, PushImmediate}, {VM_OP_PUSH_B, PushBuiltin},
+        {VM_OP_POP, Pop},          {VM_OP_ADD, Add},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
+        {VM_OP_B, Branch},         {VM_OP_BT, BranchIf}, {VM_OP_BF, BranchIf},          {VM_OP_CALL, Call},
+        {VM_OP_RET, Return}};
+    std::array<InlineStep, 256> steps{};
+    for (const auto& [opcode, step] : kOpcodes) steps[opcode] = step;
+    return steps;
+}();
+
 }  // namespace
 
 void VM_ExecLoop(VMFrame* frame, DynValue* result) {
@@ -272,9 +309,10 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             uint8_t* next = nullptr;
             int32_t size = 4;
             bool pushes = true;
+            Direct direct = Direct::None;
             // push.l first: it starts the steps of loops and conditions.
-            switch (__builtin_expect(VM_Opcode(word), VM_OP_PUSH_L)) {
-            case VM_OP_PUSH_L:
+            switch (kInlineSteps[VM_Opcode(word)]) {
+            case InlineStep::PushLocal:
                 // A local slot holding a number (the handler looks at the operand's id only).
                 if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
                     const DynValue* local = q.Slot(VM_ReadWord(at, 4));
@@ -294,7 +332,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     size = 8;
                 }
                 break;
-            case VM_OP_PUSH:
+            case InlineStep::Push:
                 if (VM_FirstType(word) == VM_TYPE_DOUBLE) {
                     next = sp - 8;
                     std::memcpy(next, at + 4, 8);
@@ -305,34 +343,56 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     size = 8;
                 }
                 break;
-            case VM_OP_PUSH_I: {
+            case InlineStep::PushBuiltin:
+                if (const DynValue* argument = QuickArgument(VM_ReadWord(at, 4))) {
+                    next = sp - sizeof(DynValue);
+                    VM_StoreEntry(next, VM_LoadEntry(argument));
+                    size = VM_InstructionSize(word);
+                }
+                break;
+            case InlineStep::Call:
+                // A script (not script_execute) with the arguments on the level's stack: the
+                // call goes straight to the script call, as the handler would.
+                if (VM_FirstType(word) == VM_TYPE_INT) {
+                    const auto id = static_cast<int32_t>(VM_ReadWord(at, 4));
+                    const int32_t n = VM_Immediate(word);
+                    if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
+                        q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))
+                        direct = Direct::ScriptCall;
+                }
+                break;
+            case InlineStep::Return:
+                if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
+                    q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue)))
+                    direct = Direct::Return;
+                break;
+            case InlineStep::PushImmediate: {
                 const int32_t value = VM_Immediate(word);
                 next = sp - 4;
                 std::memcpy(next, &value, 4);
                 break;
             }
-            case VM_OP_POP:
+            case InlineStep::Pop:
                 next = StoreLocal(word, sp, VM_ReadWord(at, 4), q);
                 size = 8;
                 pushes = false;
                 break;
-            case VM_OP_ADD:
+            case InlineStep::Add:
                 if (VM_Mode(word) == 0) next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealAdd, VM_QuickIntAdd);
                 break;
-            case VM_OP_SUB:
+            case InlineStep::Sub:
                 if (VM_Mode(word) == 0) next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealSub, VM_QuickIntSub);
                 break;
-            case VM_OP_SET:
+            case InlineStep::Compare:
                 next = VM_QuickCompareAt(word, sp, q.top);
                 break;
-            case VM_OP_B:
+            case InlineStep::Branch:
                 if (const int32_t target = BranchTarget(word, pc, length); target >= 0 && CountQuickBranch()) {
                     pc = target;
                     continue;
                 }
                 break;
-            case VM_OP_BT:
-            case VM_OP_BF:
+            case InlineStep::BranchIf:
                 if (const int32_t target = BranchTarget(word, pc, length);
                     target >= 0 && q.top - sp >= 4 && CountQuickBranch()) {
                     int32_t value;
@@ -342,7 +402,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     continue;
                 }
                 break;
-            default:
+            case InlineStep::None:
                 break;
             }
             if (next) {
@@ -358,7 +418,13 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             frame->currentInstruction = pc;
             frame->pc = pc + VM_InstructionSize(word);
             frame->sp = sp;
-            sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
+            if (direct == Direct::ScriptCall)
+                sp = VM_CallScriptIndex(static_cast<int32_t>(VM_ReadWord(at, 4)) - FUNCTION_ID_SCRIPT_BASE,
+                                        VM_Immediate(word), sp, frame);
+            else if (direct == Direct::Return)
+                sp = VM_ReturnEntry(sp, frame);
+            else
+                sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
             g_pVMCurrentFrame = frame;
             if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]] sp = VM_StackUnderflow(sp, frame);
             frame->sp = sp;

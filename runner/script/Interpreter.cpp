@@ -293,12 +293,6 @@ ZUObjectBase* VM_ScopeChainScope(int32_t depth) {
     return depth >= 0 ? o : nullptr;
 }
 
-int32_t VM_EntryOffset(const CCode* code) {
-    const int32_t entry = code->m_EntryOffset;
-    const int32_t length = code->m_pBytecode ? code->m_pBytecode->m_Length : 0;
-    return entry >= 0 && entry <= length && entry % 4 == 0 ? entry : 0;
-}
-
 bool VM_FrameSourceLine(const VMFrame* frame, int32_t* line, const char** text) {
     if (!frame || !frame->lineTable) return false;
     const std::optional<LineEntry> entry = Debug_FindLineEntry(frame->lineTable, frame->currentInstruction);

@@ -3,6 +3,7 @@
 // computed and pushed here, with no operand records and no reference counting. Anything else
 // answers null and the instruction's full form runs, which alone reports errors.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -67,26 +68,42 @@ template <uint8_t Right, uint8_t Left, typename Finish>
     return finish(sp + rightSize + leftSize, left, right);
 }
 
-// The same for the operand types of the word: real and int32 entries (the immediate type reads
-// as an int32 entry) and variables.
+// The operand pairs the quick paths take, by the word's type byte (the left operand's type, then
+// the right one's): real and int32 entries (the immediate type reads as an int32 entry) and
+// variables; 0 for any other pair. A table, so one load and one jump pick the pair.
+enum VMQuickPair : uint8_t { VM_PAIR_NONE, VM_PAIR_VV, VM_PAIR_VI, VM_PAIR_VD, VM_PAIR_IV, VM_PAIR_II, VM_PAIR_ID,
+                             VM_PAIR_DV, VM_PAIR_DI, VM_PAIR_DD };
+inline constexpr auto kVMQuickPairs = [] {
+    std::array<VMQuickPair, 256> pairs{};
+    constexpr uint8_t D = VM_TYPE_DOUBLE, I = VM_TYPE_INT, V = VM_TYPE_VARIABLE, M = VM_TYPE_IMMEDIATE;
+    const uint8_t types[3][2] = {{V, V}, {I, M}, {D, D}};  // each kind's type numbers
+    const VMQuickPair byKinds[3][3] = {{VM_PAIR_VV, VM_PAIR_VI, VM_PAIR_VD},
+                                       {VM_PAIR_IV, VM_PAIR_II, VM_PAIR_ID},
+                                       {VM_PAIR_DV, VM_PAIR_DI, VM_PAIR_DD}};
+    for (int left = 0; left < 3; ++left)
+        for (int right = 0; right < 3; ++right)
+            for (uint8_t l : types[left])
+                for (uint8_t r : types[right]) pairs[l << 4 | r] = byKinds[left][right];
+    return pairs;
+}();
+
+// The same for the operand types of the word.
 template <typename Finish>
 [[gnu::always_inline]] inline uint8_t* VM_QuickOperands(uint32_t word, uint8_t* sp, const uint8_t* top, Finish finish) {
-    uint32_t types = (word >> 16) & 0xFF;  // the left operand's type, then the right one's
-    if ((types & 0x0F) == VM_TYPE_IMMEDIATE) types = (types & 0xF0) | VM_TYPE_INT;
-    if ((types >> 4) == VM_TYPE_IMMEDIATE) types = (types & 0x0F) | VM_TYPE_INT << 4;
     constexpr uint8_t D = VM_TYPE_DOUBLE, I = VM_TYPE_INT, V = VM_TYPE_VARIABLE;
-    switch (types) {
-    case V << 4 | V: return VM_QuickOperandsOf<V, V>(sp, top, finish);
-    case V << 4 | I: return VM_QuickOperandsOf<I, V>(sp, top, finish);
-    case V << 4 | D: return VM_QuickOperandsOf<D, V>(sp, top, finish);
-    case I << 4 | V: return VM_QuickOperandsOf<V, I>(sp, top, finish);
-    case I << 4 | I: return VM_QuickOperandsOf<I, I>(sp, top, finish);
-    case I << 4 | D: return VM_QuickOperandsOf<D, I>(sp, top, finish);
-    case D << 4 | V: return VM_QuickOperandsOf<V, D>(sp, top, finish);
-    case D << 4 | I: return VM_QuickOperandsOf<I, D>(sp, top, finish);
-    case D << 4 | D: return VM_QuickOperandsOf<D, D>(sp, top, finish);
-    default: return nullptr;
+    switch (kVMQuickPairs[(word >> 16) & 0xFF]) {
+    case VM_PAIR_VV: return VM_QuickOperandsOf<V, V>(sp, top, finish);
+    case VM_PAIR_VI: return VM_QuickOperandsOf<I, V>(sp, top, finish);
+    case VM_PAIR_VD: return VM_QuickOperandsOf<D, V>(sp, top, finish);
+    case VM_PAIR_IV: return VM_QuickOperandsOf<V, I>(sp, top, finish);
+    case VM_PAIR_II: return VM_QuickOperandsOf<I, I>(sp, top, finish);
+    case VM_PAIR_ID: return VM_QuickOperandsOf<D, I>(sp, top, finish);
+    case VM_PAIR_DV: return VM_QuickOperandsOf<V, D>(sp, top, finish);
+    case VM_PAIR_DI: return VM_QuickOperandsOf<I, D>(sp, top, finish);
+    case VM_PAIR_DD: return VM_QuickOperandsOf<D, D>(sp, top, finish);
+    case VM_PAIR_NONE: return nullptr;
     }
+    return nullptr;
 }
 
 // Pushes a real or int32 result: a variable when either operand was one, else a typed entry.

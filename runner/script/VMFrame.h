@@ -3,10 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Code.h"
 #include "core/DynValue.h"
 
-class CCode;
-class VMBuffer;
 struct ZUObjectBase;
 struct TryHandlerRecord;
 
@@ -86,7 +85,11 @@ extern const VMHandler g_VMHandlers[32];
 
 // Where runs of the code start: its entry offset (the loader checked it lies on a word of the
 // bytecode or at its end); 0 for an offset that does not.
-int32_t VM_EntryOffset(const CCode* code);
+inline int32_t VM_EntryOffset(const CCode* code) {
+    const int32_t entry = code->m_EntryOffset;
+    const int32_t length = code->m_pBytecode ? code->m_pBytecode->m_Length : 0;
+    return entry >= 0 && entry <= length && entry % 4 == 0 ? entry : 0;
+}
 
 // Moves the value stack into a block one growth step larger; answers the moved sp.
 uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame);
@@ -116,6 +119,15 @@ inline bool VM_StackHolds(VMFrame* frame, const uint8_t* sp, ptrdiff_t bytes) {
 // slot 0. Answers the new stack pointer (the record).
 uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
                        ZUObjectBase* argumentsObject);
+
+// "call" of the script at an index of the script table with n arguments at args (the stack
+// holds them): a new call level, or what the call answers at once when the script has no code.
+// Answers the new stack pointer.
+uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* frame);
+// "ret" of a whole value (the entry at sp) from a called script (call depth above 0): the
+// level ends and its caller finds the value where the call's arguments were. Answers the new
+// stack pointer.
+uint8_t* VM_ReturnEntry(uint8_t* sp, VMFrame* frame);
 
 // The handlers of built-in variable reads, branches, calls and returns.
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);

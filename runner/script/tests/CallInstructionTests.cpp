@@ -500,6 +500,140 @@ TEST_F(CallTest, ScriptExecuteLeavesTheScriptItsOtherArguments) {
     Variable_BuiltIn_FreeAll();
 }
 
+// The plain argument reads as the game registers them: a copy of the running call's argument k
+// when it has one, else undefined.
+template <int32_t K>
+bool ReadArgument(CInstance*, int32_t, DynValue* result) {
+    DynValue_Free(result);
+    DynValue_SetUndefinedRaw(result);
+    if (g_pScriptArguments && K < g_ScriptArgumentCount) DynValue_Assign(result, &g_pScriptArguments[K]);
+    return true;
+}
+
+TEST_F(CallTest, ArgumentReadsAnswerTheRunningCallsArguments) {
+    Variable_BuiltIn_FreeAll();
+    const int32_t argument0 = Variable_BuiltIn_Add("argument0", ReadArgument<0>, nullptr);
+    const int32_t argument1 = Variable_BuiltIn_Add("argument1", ReadArgument<1>, nullptr);
+    // The same read, unmarked: the handler's answer to compare with.
+    const int32_t handlerRead = Variable_BuiltIn_Add("handler_argument1", ReadArgument<1>, nullptr);
+    Variable_BuiltIn_MarkArgumentRead(argument0, 0);
+    Variable_BuiltIn_MarkArgumentRead(argument1, 1);
+    const auto pushB = [](int32_t id) {
+        return std::vector<uint32_t>{Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT,
+                                     static_cast<uint32_t>(id)};
+    };
+    const int32_t marked = Script(Join({pushB(argument1), {kRetValue}}));
+    const int32_t unmarked = Script(Join({pushB(handlerRead), {kRetValue}}));
+    DynValue text;
+    DynValue_SetUndefinedRaw(&text);
+    DynValue_SetString(&text, "words");
+    DynValue boolean = DynValue_Real(1);
+    boolean.kind = VALUE_BOOL;
+    DynValue wide;
+    wide.bits = 0;
+    wide.i64 = int64_t{1} << 40;
+    wide.flags = 0;
+    wide.kind = VALUE_INT64;
+    DynValue flagged = DynValue_Real(2.5);
+    flagged.flags = 6;
+    struct Case {
+        const char* name;
+        DynValue argument;
+        int16_t argc;  // 2: the value is argument 1; 1: the call has no argument 1
+    } cases[] = {
+        {"a real", DynValue_Real(-3.25), 2}, {"a real with flags", flagged, 2}, {"a bool", boolean, 2},
+        {"an int64", wide, 2},          {"a string", text, 2},         {"past the call's arguments", DynValue_Real(9), 1},
+    };
+    for (const Case& c : cases) {
+        Locals()->m_pSlots[2] = c.argument;
+        DynValue answers[2];
+        for (int32_t i = 0; i < 2; ++i)
+            answers[i] = Run(Join({PushLocal(2), PushLocal(0), CallScript(i == 0 ? marked : unmarked, c.argc), {kRetValue}}));
+        EXPECT_EQ(answers[0].Kind(), c.argc == 1 ? VALUE_UNDEFINED : c.argument.Kind()) << c.name;
+        EXPECT_EQ(answers[0].Kind(), answers[1].Kind()) << c.name;
+        EXPECT_EQ(answers[0].flags, answers[1].flags) << c.name;
+        if (c.argument.Kind() == VALUE_STRING) {
+            EXPECT_EQ(Text(answers[0]), "words") << c.name;
+        } else if (c.argc == 2) {
+            EXPECT_EQ(answers[0].bits, c.argument.bits) << c.name;
+        }
+        for (DynValue& answer : answers) DynValue_Free(&answer);
+        DynValue_SetUndefinedRaw(&Locals()->m_pSlots[2]);  // the case's value, not a reference
+    }
+    DynValue_Free(&text);
+
+    // A caller reads its own arguments again after a call level returns; a run without
+    // arguments reads undefined.
+    const int32_t inner = Script(Join({pushB(argument0), {kRetValue}}));
+    const int32_t outer = Script(Join({PushGlobal(2), CallScript(inner, 1), {kPopzValue}, pushB(argument0), {kRetValue}}));
+    EXPECT_EQ(Run(Join({PushLocal(1), CallScript(outer, 1), {kRetValue}})).real, 8);
+    EXPECT_EQ(Run(Join({pushB(argument0), {kRetValue}})).Kind(), VALUE_UNDEFINED);
+    Variable_BuiltIn_FreeAll();
+}
+
+TEST_F(CallTest, AScriptCallReportsAMissingScriptOrMissingArguments) {
+    const ErrorCase cases[] = {
+        {CallScript(57, 0), -1, "call to non-existent script"},
+        {Join({PushLocal(0), CallScript(Script(Join({PushI(1), {Word(VM_OP_RET, VM_TYPE_INT)}})), 2)}), -1,
+         "Stack underflow in gml_Script_test"},
+    };
+    ExpectErrors(cases);
+}
+
+// The source lines and code names the running levels report, in order.
+std::vector<std::pair<int32_t, std::string>> g_Reports;
+void ReportLine(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    const char* text = nullptr;
+    int32_t line = -1;
+    VM_FrameSourceLine(g_pVMCurrentFrame, &line, &text);
+    g_Reports.emplace_back(line, g_pVMCurrentFrame->name ? g_pVMCurrentFrame->name : "");
+    *result = DynValue_Real(0);
+}
+
+// A line table over pairs of a code offset and the offset of its source line in the text.
+struct LineTable {
+    std::vector<uint32_t> entries;
+    VMBuffer buffer;
+    explicit LineTable(std::vector<uint32_t> pairs) : entries(std::move(pairs)) {
+        buffer.m_pData = reinterpret_cast<const uint8_t*>(entries.data());
+        buffer.m_Length = static_cast<int32_t>(entries.size() * 4);
+    }
+    ~LineTable() { buffer.m_pData = nullptr; }
+};
+
+TEST_F(CallTest, ACalledScriptReportsItsOwnLinesAndItsCallerItsOwnAgain) {
+    const int32_t reportLine = Register("report_line", ReportLine, 0);
+    const uint32_t kPopzInt = Word(VM_OP_POPZ, VM_TYPE_INT);
+    // The callee reports on its line 2 (from word 2).
+    const int32_t callee = Script(Join({PushI(1), {kPopzInt}, Call(reportLine, 0), {kPopzValue}, PushI(4),
+                                        {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    LineTable calleeLines({0, 0, 8, 7, 20, 22});
+    CCode& calleeCode = g_Scripts[callee]->code->code;
+    calleeCode.m_pDebugInfo = &calleeLines.buffer;
+    calleeCode.m_pSourceText = "a = 1;\nreport_line();\nreturn 4;\n";
+    calleeCode.m_pName = "gml_Script_callee";
+    // The caller calls it on its line 1 and reports on its line 3 (from word 5).
+    const int32_t caller = Script(Join({CallScript(callee, 0), {kPopzValue}, PushI(2), {kPopzInt},
+                                        Call(reportLine, 0), {kPopzValue}, PushI(3), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    LineTable callerLines({0, 0, 12, 10, 20, 17});
+    CCode& callerCode = g_Scripts[caller]->code->code;
+    callerCode.m_pDebugInfo = &callerLines.buffer;
+    callerCode.m_pSourceText = "callee();\nb = 2;\nreport_line();\n";
+    g_Reports.clear();
+    EXPECT_EQ(Run(Join({CallScript(caller, 0), {kRetValue}})).real, 3);
+    const std::vector<std::pair<int32_t, std::string>> expected = {{2, "gml_Script_callee"}, {3, "gml_Script_test"}};
+    EXPECT_EQ(g_Reports, expected);
+
+    // An error in a called script names that script.
+    const int32_t faulty = Script(Join({Call(reportLine, 0), {kPopzValue, kPopzValue}}));
+    g_Scripts[faulty]->code->code.m_pName = "gml_Script_faulty";
+    const ErrorCase errors[] = {
+        {Join({PushGlobal(2), CallScript(faulty, 0), {kRetValue}}), -1, "Stack underflow in gml_Script_faulty"}};
+    ExpectErrors(errors);
+    calleeCode.m_pDebugInfo = nullptr;
+    callerCode.m_pDebugInfo = nullptr;
+}
+
 TEST_F(CallTest, DeepScriptRecursionGrowsTheStack) {
     // The recursive script asks the step built-in which script to run next and runs it through
     // script_execute; after 5000 levels the leaf answers 77 all the way back.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/Instance.h"
+#include "core/Variables.h"
 #include "game/ErrorReport.h"
 #include "game/Input.h"
 #include "game/Scripts.h"
@@ -69,6 +70,19 @@ TEST_F(Arguments, WritesNeverGoPastThePassedArguments) {
     // An out-of-range index clamps to argument 0, which was passed.
     EXPECT_TRUE(Set("argument", 4, nullptr, 16));
     EXPECT_EQ(args[0].real, 4);
+}
+
+TEST_F(Arguments, OnlyTheNumberedArgumentsAreMarkedAsPlainReadsOfTheirArgument) {
+    // The interpreter answers a marked variable from the call's argument itself, so each mark
+    // must name the argument the variable's getter reads.
+    int32_t marked = 0;
+    for (int32_t id = 0; id < Variable_BuiltIn_Count(); ++id) {
+        const BuiltinVariableEntry* entry = Variable_BuiltIn_GetEntry(id);
+        if (entry->argumentRead < 0) continue;
+        ++marked;
+        EXPECT_EQ(std::string(entry->name), "argument" + std::to_string(entry->argumentRead));
+    }
+    EXPECT_EQ(marked, 16);
 }
 
 TEST_F(GlobalVariables, ConstantsHaveTheirKinds) {
