@@ -221,8 +221,8 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
 namespace {
 
 // Ends the current call level: the caller's state comes back from its record, the callee's
-// locals (unless kept), try records and arguments are freed. Answers where the callee's
-// arguments began and how many there were.
+// locals (unless kept), try records and arguments are freed. Answers where the call found the
+// callee's arguments and how many there were.
 [[gnu::always_inline]] inline uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
     CallRecord* record = frame->callRecord;
     uint8_t* args = reinterpret_cast<uint8_t*>(record + 1);
@@ -248,12 +248,13 @@ namespace {
         FreeTryRecords(record->tryRecord);
         record->tryRecord = nullptr;
     }
+    const uint8_t shift = record->argumentShift;
     FreeEntries(args, *count);
     frame->argumentPosition = record->argumentPosition;
     frame->argumentCount = record->argumentCount;
     g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
     g_ScriptArgumentCount = frame->argumentCount;
-    return args;
+    return args + shift;
 }
 
 // Ends the current call level and hands its caller the value (whose reference moves) where
@@ -328,12 +329,24 @@ ZUObjectBase* MakeLevelLocals(Level* level, int32_t slots) {
 // True when the code has bytecode to run.
 bool CodeToRun(const CCode* code) { return code && code->m_pBytecode && code->m_pBytecode->m_pData; }
 
+// Moves n arguments down by shift bytes; answers where they begin now.
+[[gnu::noinline, gnu::cold]] uint8_t* AlignArguments(uint8_t* args, int32_t n, uint8_t shift) {
+    std::memmove(args - shift, args, static_cast<size_t>(n) * ENTRY);
+    return args - shift;
+}
+
 // Starts a call level for the code, which has bytecode (see VM_CallScript). Inlined into both
 // callers, so the plain script call drops what a function object's call needs.
 [[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
                                                   ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
     if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
+    // A 4-byte entry beneath the arguments leaves them off a value boundary. They move down onto
+    // one, so that the record below them and the callee's argument array are aligned; the level's
+    // end puts the result back where they were.
+    const auto shift = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(args) % alignof(DynValue));
+    if (shift != 0) [[unlikely]] args = AlignArguments(args, n, shift);
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
+    record->argumentShift = shift;
     record->returnPc = frame->pc;
     record->callPosition = frame->currentInstruction;
     record->tryRecord = nullptr;

@@ -29,6 +29,7 @@ struct CallRecord {
     int32_t argumentPosition;  // distance from the block's end
     int32_t calleeArgumentCount;  // the callee's arguments, which lie just above the record
     bool profiled;                // the call level opened a profiler entry
+    uint8_t argumentShift;        // how far the callee's arguments were moved down (see EnterLevel)
     int32_t callPosition;         // the caller's call instruction (byte offset in its code)
 };
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");

@@ -467,6 +467,14 @@ TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
         {"a script without bytecode answers 0 and takes its arguments",
          Join({PushLocal(1), PushLocal(0), PushLocal(0), CallScript(noBytecode, 2), {kPopzValue, kRetValue}}), 8},
         {"a call level gives its caller's arguments back", Join({PushLocal(1), CallScript(nested, 1), {kRetValue}}), 108},
+        // A 4-byte entry beneath the arguments: the call level must still find them, answer in
+        // their place and leave the entry as it was.
+        {"a script called over a 4-byte entry sees its arguments",
+         Join({PushI(5), PushLocal(0), PushLocal(1), CallScript(probe, 2), {kRetValue}}), 208},
+        {"a script called over a 4-byte entry leaves it",
+         Join({PushI(5), PushLocal(0), CallScript(nested, 1), {kPopzValue, Word(VM_OP_RET, VM_TYPE_INT)}}), 5},
+        {"a script called over a 4-byte entry, without arguments",
+         Join({PushI(6), CallScript(returnsInt, 0), {kPopzValue, Word(VM_OP_RET, VM_TYPE_INT)}}), 6},
     };
     for (auto& c : cases) {
         EXPECT_EQ(Run(c.words).real, c.result) << c.name;
