@@ -47,6 +47,9 @@ struct GLFixedFunctionKey {
     bool alphaTest = false;
     uint8_t alphaFunc = 0;  // GfxCmpFunc, 1 to 7, with the test on
     bool flatShading = false;
+    // Every vertex is opaque white and nothing lights it: the program takes white as the
+    // diffuse colour and passes no colour from vertex to pixel (shading does not matter then).
+    bool whiteVertices = false;
 
     // All fields in one number: equal keys, equal numbers.
     uint64_t Packed() const;
@@ -59,6 +62,7 @@ struct GLFixedFunctionStates {
     uint32_t lightTypes[8] = {};             // the type of each enabled light, 0 when off
     bool textureBound = false;               // stage 0 has a texture
     bool wProjection = false;                // the projection keeps the eye distance in w
+    bool whiteVertices = false;              // every vertex of the draw is opaque white
 };
 
 GLFixedFunctionKey GLFixedFunction_MakeKey(const GLFixedFunctionStates& states);
