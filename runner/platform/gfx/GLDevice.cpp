@@ -325,6 +325,7 @@ private:
     GLFixedFunctionProgram* m_FixedFunctionCurrent = nullptr;
     bool m_FixedFunctionKeyDirty = true;
     bool m_WhiteVertices = false;  // the last fixed-function draw's vertices were all opaque white
+    bool m_UnitW = true;           // the transform leaves every vertex with w = 1
     GLProgram* m_Program = nullptr;
     GLuint m_BoundProgram = 0;
     uint64_t m_DrawCalls = 0;
@@ -810,6 +811,13 @@ bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
     // Lights are kept in camera space; the projection decides where per-pixel fog reads.
     if (which == GFX_TS_VIEW) FixedFunctionStale(GL_FF_LIGHTS);
     if (which == GFX_TS_PROJECTION) FixedFunctionKeyChanged();
+    // Row vectors: w is the dot product with the fourth column.
+    const GfxMatrix& t = m_WorldViewProj;
+    const bool unitW = t.m[0][3] == 0.0f && t.m[1][3] == 0.0f && t.m[2][3] == 0.0f && t.m[3][3] == 1.0f;
+    if (unitW != m_UnitW) {
+        m_UnitW = unitW;
+        FixedFunctionKeyChanged();
+    }
     FixedFunctionStale(GL_FF_TRANSFORM);
     return true;
 }
@@ -1273,6 +1281,7 @@ void GLDevice::FixedFunctionStatesOf(GLFixedFunctionStates* states) const {
     // Per-pixel fog reads w when the projection keeps the eye distance there.
     states->wProjection = m_Projection.m[2][3] != 0.0f && m_Projection.m[3][3] == 0.0f;
     states->whiteVertices = m_WhiteVertices;
+    states->unitW = m_UnitW;
 }
 
 // Makes the program of the current states the fixed function's current one; false (logged)

@@ -88,7 +88,7 @@ GLFixedFunctionKey GLFixedFunction_MakeKey(const GLFixedFunctionStates& states) 
     key.flatShading = rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT;
 
     key.lighting = rs[GFX_RS_LIGHTING] != 0;
-    if (!key.lighting && states.whiteVertices) {
+    if (!key.lighting && states.whiteVertices && states.unitW) {
         key.whiteVertices = true;
         key.flatShading = false;
     }
