@@ -324,6 +324,8 @@ private:
     std::unique_ptr<GLFixedFunctionPrograms> m_FixedFunction;
     GLFixedFunctionProgram* m_FixedFunctionCurrent = nullptr;
     bool m_FixedFunctionKeyDirty = true;
+    bool m_WhiteVertices = false;  // the last fixed-function draw's vertices were all opaque white
+    bool m_UnitW = true;           // the transform leaves every vertex with w = 1
     GLProgram* m_Program = nullptr;
     GLuint m_BoundProgram = 0;
     uint64_t m_DrawCalls = 0;
@@ -392,18 +394,21 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     parameters.lights = m_Lights;
     parameters.material = &m_Material;
     m_FixedFunction = std::make_unique<GLFixedFunctionPrograms>(parameters);
-    // The programs of 2-D drawing, textured and not, are made now: a failure shows at once and
-    // the first frame does not wait for them.
+    // The programs of 2-D drawing, textured and not, with white vertices and coloured ones,
+    // are made now: a failure shows at once and the first frame does not wait for them.
     GLFixedFunctionKey sprite;
     sprite.colourOp = sprite.alphaOp = GFX_TOP_MODULATE;
     sprite.colourArg1 = sprite.alphaArg1 = GFX_TA_TEXTURE;
     sprite.colourArg2 = sprite.alphaArg2 = GFX_TA_DIFFUSE;
     for (bool textured : {true, false}) {
-        sprite.textured = textured;
-        std::string errors;
-        if (m_FixedFunction->Get(sprite, &errors) == nullptr) {
-            GfxLog("GfxDevice: the fixed-function program failed:\n%s\n", errors.c_str());
-            return false;
+        for (bool white : {true, false}) {
+            sprite.textured = textured;
+            sprite.whiteVertices = white;
+            std::string errors;
+            if (m_FixedFunction->Get(sprite, &errors) == nullptr) {
+                GfxLog("GfxDevice: the fixed-function program failed:\n%s\n", errors.c_str());
+                return false;
+            }
         }
     }
 
@@ -806,6 +811,13 @@ bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
     // Lights are kept in camera space; the projection decides where per-pixel fog reads.
     if (which == GFX_TS_VIEW) FixedFunctionStale(GL_FF_LIGHTS);
     if (which == GFX_TS_PROJECTION) FixedFunctionKeyChanged();
+    // Row vectors: w is the dot product with the fourth column.
+    const GfxMatrix& t = m_WorldViewProj;
+    const bool unitW = t.m[0][3] == 0.0f && t.m[1][3] == 0.0f && t.m[2][3] == 0.0f && t.m[3][3] == 1.0f;
+    if (unitW != m_UnitW) {
+        m_UnitW = unitW;
+        FixedFunctionKeyChanged();
+    }
     FixedFunctionStale(GL_FF_TRANSFORM);
     return true;
 }
@@ -1268,6 +1280,8 @@ void GLDevice::FixedFunctionStatesOf(GLFixedFunctionStates* states) const {
     states->textureBound = m_Textures[0] != nullptr;
     // Per-pixel fog reads w when the projection keeps the eye distance there.
     states->wProjection = m_Projection.m[2][3] != 0.0f && m_Projection.m[3][3] == 0.0f;
+    states->whiteVertices = m_WhiteVertices;
+    states->unitW = m_UnitW;
 }
 
 // Makes the program of the current states the fixed function's current one; false (logged)
@@ -1309,6 +1323,13 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     if (m_Program != nullptr) {
         program = m_Program->m_Program;
     } else {
+        // Unlit white vertices (the common sprite) take a program that passes no colour.
+        const bool white = m_RenderStates[GFX_RS_LIGHTING] == 0 &&
+                           GfxVertexLayout_AllWhite(m_Layout, vertices, count, stride);
+        if (white != m_WhiteVertices) {
+            m_WhiteVertices = white;
+            FixedFunctionKeyChanged();
+        }
         if (!SelectFixedFunction()) return false;
         program = m_FixedFunctionCurrent->program;
     }

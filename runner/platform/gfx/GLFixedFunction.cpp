@@ -77,6 +77,7 @@ uint64_t GLFixedFunctionKey::Packed() const {
     put(alphaTest, 1);
     put(alphaFunc, 3);
     put(flatShading, 1);
+    put(whiteVertices, 1);
     return bits;
 }
 
@@ -87,6 +88,10 @@ GLFixedFunctionKey GLFixedFunction_MakeKey(const GLFixedFunctionStates& states) 
     key.flatShading = rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT;
 
     key.lighting = rs[GFX_RS_LIGHTING] != 0;
+    if (!key.lighting && states.whiteVertices && states.unitW) {
+        key.whiteVertices = true;
+        key.flatShading = false;
+    }
     if (key.lighting) {
         key.normalizeNormals = rs[GFX_RS_NORMALIZENORMALS] != 0;
         // Colours come from the vertex only while colour vertex is on and the source names
@@ -171,6 +176,7 @@ std::string Header(const GLFixedFunctionKey& key) {
     h += Define("FF_ALPHA_ARG2", key.alphaArg2);
     h += Define("FF_ALPHA_TEST", key.alphaTest);
     h += Define("FF_ALPHA_FUNC", key.alphaFunc);
+    h += Define("FF_WHITE_VERTICES", key.whiteVertices);
     h += std::string("#define FF_COLOUR_INTERPOLATION ") + (key.flatShading ? "flat" : "smooth") + "\n";
     return h;
 }
@@ -204,7 +210,9 @@ uniform mat4 u_WorldView;
 uniform vec2 u_ViewportSize;    // viewport width and height in pixels
 uniform vec2 u_PixelBias;       // extra shift in pixels (x right, y down)
 
+#if !FF_WHITE_VERTICES
 FF_COLOUR_INTERPOLATION out vec4 v_Colour;
+#endif
 #if FF_TEXTURED
 out vec2 v_TexCoord;
 #endif
@@ -292,7 +300,7 @@ void main() {
     if (dot(normal, normal) > 0.0) normal = normalize(normal);
 #endif
     v_Colour = Light(viewPosition, normal);
-#else
+#elif !FF_WHITE_VERTICES
     v_Colour = a_Colour;
 #endif
 #if FF_TEXTURED
@@ -314,7 +322,9 @@ void main() {
 )GLSL";
 
 const char* const kFragmentSource = R"GLSL(
+#if !FF_WHITE_VERTICES
 FF_COLOUR_INTERPOLATION in vec4 v_Colour;
+#endif
 #if FF_TEXTURED
 in vec2 v_TexCoord;
 uniform sampler2D u_Texture0;
@@ -373,7 +383,13 @@ void main() {
     // An empty stage reads as opaque white, so untextured drawing keeps its colour.
     vec4 texel = vec4(1.0);
 #endif
+#if FF_WHITE_VERTICES
+    // White at every vertex interpolates to exactly 1 at every pixel; a constant costs the
+    // rasteriser no interpolation.
+    vec4 diffuse = vec4(1.0);
+#else
     vec4 diffuse = v_Colour;
+#endif
     vec4 colour = diffuse;
 #if FF_COLOUR_OP != 1
     colour.rgb = Operate(FF_COLOUR_OP, Argument(FF_COLOUR_ARG1, texel, diffuse),

@@ -47,6 +47,10 @@ struct GLFixedFunctionKey {
     bool alphaTest = false;
     uint8_t alphaFunc = 0;  // GfxCmpFunc, 1 to 7, with the test on
     bool flatShading = false;
+    // Every vertex is opaque white, nothing lights it and every vertex leaves the transform
+    // with w = 1 (so the interpolated colour is exactly 1 everywhere): the program takes white
+    // as the diffuse colour and passes no colour from vertex to pixel (nor does shading matter).
+    bool whiteVertices = false;
 
     // All fields in one number: equal keys, equal numbers.
     uint64_t Packed() const;
@@ -59,6 +63,8 @@ struct GLFixedFunctionStates {
     uint32_t lightTypes[8] = {};             // the type of each enabled light, 0 when off
     bool textureBound = false;               // stage 0 has a texture
     bool wProjection = false;                // the projection keeps the eye distance in w
+    bool whiteVertices = false;              // every vertex of the draw is opaque white
+    bool unitW = false;                      // the transform leaves every vertex with w = 1
 };
 
 GLFixedFunctionKey GLFixedFunction_MakeKey(const GLFixedFunctionStates& states);

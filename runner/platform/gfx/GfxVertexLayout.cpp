@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxVertexLayout.h"
 
+#include <cstring>
+
 const GfxVertexElement* GfxVertexLayout::Find(uint8_t usage, uint8_t usageIndex) const {
     for (int i = 0; i < ElementCount; ++i) {
         if (Elements[i].Usage == usage && Elements[i].UsageIndex == usageIndex) return &Elements[i];
@@ -82,4 +84,17 @@ int64_t GfxPrimitive_VertexCount(uint32_t type, int64_t primitiveCount) {
         case GFX_PT_TRIANGLEFAN: return primitiveCount == 0 ? 0 : primitiveCount + 2;
         default: return -1;
     }
+}
+
+bool GfxVertexLayout_AllWhite(const GfxVertexLayout& layout, const void* vertices, int64_t count, uint32_t stride) {
+    const GfxVertexElement* colour = layout.Find(GFX_DECLUSAGE_COLOR, 0);
+    if (colour == nullptr) return true;
+    if (colour->Type != GFX_DECLTYPE_D3DCOLOR && colour->Type != GFX_DECLTYPE_UBYTE4N) return false;
+    const auto* at = static_cast<const uint8_t*>(vertices) + colour->Offset;
+    for (int64_t i = 0; i < count; ++i, at += stride) {
+        uint32_t bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        if (bytes != 0xFFFFFFFFu) return false;
+    }
+    return true;
 }

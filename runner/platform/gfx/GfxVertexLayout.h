@@ -28,6 +28,10 @@ bool GfxVertexLayout_FromFVF(uint32_t fvf, GfxVertexLayout* out);
 bool GfxVertexLayout_FromElements(const GfxVertexElement* elements, int count, uint32_t stride,
                                   GfxVertexLayout* out);
 
+// Whether every one of the vertices has an opaque white colour: true when the layout has no
+// colour (the device then feeds white), false for a colour stored as floats.
+bool GfxVertexLayout_AllWhite(const GfxVertexLayout& layout, const void* vertices, int64_t count, uint32_t stride);
+
 // Vertices drawn for a primitive count; -1 for an unknown primitive type or a
 // negative count.
 int64_t GfxPrimitive_VertexCount(uint32_t type, int64_t primitiveCount);

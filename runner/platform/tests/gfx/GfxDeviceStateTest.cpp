@@ -132,6 +132,46 @@ TEST_F(GfxDeviceTest, TextureStageSelectsItsArguments) {
     EXPECT_EQ(draw(GFX_TOP_MODULATE), 0xFF808080u);
 }
 
+// Draws whose vertices are all opaque white take a program of their own; draws next to them
+// with any other colour, even in alpha alone, keep theirs.
+TEST_F(GfxDeviceTest, WhiteAndColouredDrawsInTurnEachModulateTheTexture) {
+    Use2D();
+    m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
+    m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
+    m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
+    m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
+    const uint32_t green = 0xFF00FF00;
+    GfxTexture* tex = m_Device->CreateTexture(1, 1, GFX_FMT_A8R8G8B8, false);
+    ASSERT_TRUE(m_Device->UpdateTexture(tex, 0, 0, 1, 1, &green, 4));
+    ASSERT_TRUE(m_Device->SetTexture(0, tex));
+    ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, kBlack, 1.0f, 0));
+    struct Case {
+        uint32_t colour;
+        uint32_t expected;
+    } const cases[] = {
+        {0xFFFFFFFF, green}, {0xFF808080, 0xFF008000}, {0xFEFFFFFF, 0xFE00FF00}, {0xFFFFFFFF, green},
+    };
+    ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH24));
+    for (int i = 0; i < 4; ++i) {
+        const float x = 8.0f * static_cast<float>(i);
+        const uint32_t c = cases[i].colour;
+        Vertex24 v[4] = {{x, 0, 0, c, 0, 0}, {x + 8, 0, 0, c, 1, 0}, {x, 8, 0, c, 0, 1}, {x + 8, 8, 0, c, 1, 1}};
+        ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24)));
+    }
+    // Vertices without a colour read as white.
+    struct {
+        float x, y, z;
+    } const plain[4] = {{32, 0, 0}, {40, 0, 0}, {32, 8, 0}, {40, 8, 0}};
+    ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_XYZ));
+    ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, plain, sizeof plain[0]));
+    const std::vector<uint32_t> px = Read();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(px[4 * kWidth + 8 * i + 4], cases[i].expected) << "draw " << i;
+    }
+    EXPECT_EQ(px[4 * kWidth + 36], green);
+    m_Device->DestroyTexture(tex);
+}
+
 TEST_F(GfxDeviceTest, StencilLimitsDrawingToTheMarkedPixels) {
     Use2D();
     ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_STENCIL, kBlack, 1.0f, 0));

@@ -113,6 +113,20 @@ TEST(GfxFixedFunctionKey, StatesThatActAlikeShareAKey) {
              s.ts[GFX_TSS_COLOROP] = s.ts[GFX_TSS_ALPHAOP] = GFX_TOP_SELECTARG2;
              s.s.textureBound = false;
          }},
+        {"flat and smooth shading of white vertices",
+         [](States& s) {
+             s.s.whiteVertices = s.s.unitW = true;
+             s.rs[GFX_RS_SHADEMODE] = GFX_SHADE_FLAT;
+         },
+         [](States& s) { s.s.whiteVertices = s.s.unitW = true; }},
+        {"white vertices whose w the transform changes, and coloured ones",
+         [](States& s) { s.s.whiteVertices = true; }, [](States&) {}},
+        {"white vertices under lighting, which reads the vertex colour itself",
+         [](States& s) {
+             s.rs[GFX_RS_LIGHTING] = 1;
+             s.s.whiteVertices = s.s.unitW = true;
+         },
+         [](States& s) { s.rs[GFX_RS_LIGHTING] = 1; }},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.what);
@@ -124,6 +138,7 @@ TEST(GfxFixedFunctionKey, StatesThatChangeThePixelsGetKeysOfTheirOwn) {
     const std::vector<std::pair<const char*, Change>> changes = {
         {"2-D drawing", [](States&) {}},
         {"no texture", [](States& s) { s.s.textureBound = false; }},
+        {"white vertices", [](States& s) { s.s.whiteVertices = s.s.unitW = true; }},
         {"flat shading", [](States& s) { s.rs[GFX_RS_SHADEMODE] = GFX_SHADE_FLAT; }},
         {"select first", [](States& s) { s.ts[GFX_TSS_COLOROP] = GFX_TOP_SELECTARG1; }},
         {"select second", [](States& s) { s.ts[GFX_TSS_COLOROP] = GFX_TOP_SELECTARG2; }},

@@ -67,4 +67,38 @@ TEST(GfxVertexLayout, VertexCountFollowsThePrimitiveType) {
     }
 }
 
+TEST(GfxVertexLayout, AllWhiteLooksAtEveryVertexColour) {
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    GfxVertexLayout batch, plain;
+    ASSERT_TRUE(GfxVertexLayout_FromFVF(GFX_FVF_BATCH24, &batch));
+    ASSERT_TRUE(GfxVertexLayout_FromFVF(GFX_FVF_XYZ, &plain));
+    struct Case {
+        const char* what;
+        uint32_t last;  // colour of the last of three vertices; the others are white
+        bool white;
+    } const cases[] = {
+        {"all white", 0xFFFFFFFF, true},
+        {"the last vertex off white", 0xFFFFFFFE, false},
+        {"the last vertex not opaque", 0x00FFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const V v[3] = {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {1, 0, 0, 0xFFFFFFFF, 0, 0}, {0, 1, 0, c.last, 0, 0}};
+        EXPECT_EQ(GfxVertexLayout_AllWhite(batch, v, 3, sizeof(V)), c.white);
+    }
+    // A layout without colour is fed white; a float colour is not looked into.
+    const float positions[3] = {0, 0, 0};
+    EXPECT_TRUE(GfxVertexLayout_AllWhite(plain, positions, 1, 12));
+    const GfxVertexElement floatColour[] = {{0, GFX_DECLTYPE_FLOAT3, GFX_DECLUSAGE_POSITION, 0},
+                                            {12, GFX_DECLTYPE_FLOAT4, GFX_DECLUSAGE_COLOR, 0}};
+    GfxVertexLayout floats;
+    ASSERT_TRUE(GfxVertexLayout_FromElements(floatColour, 2, 28, &floats));
+    const float white[7] = {0, 0, 0, 1, 1, 1, 1};
+    EXPECT_FALSE(GfxVertexLayout_AllWhite(floats, white, 1, 28));
+}
+
 }  // namespace
