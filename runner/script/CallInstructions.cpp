@@ -421,12 +421,10 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
 
 uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* frame) {
     void* script = g_JSScriptTableHooks.record(index);
-    if (script) {
-        if (CCode* code = g_JSScriptTableHooks.code(script); CodeToRun(code))
-            return VM_GrowStack(EnterLevel(code, n, args, frame, nullptr, nullptr), frame);
-        return VM_GrowStack(ReplaceArguments(args, n, DynValue_Real(0.0)), frame);
-    }
-    return VM_GrowStack(VM_CallScript(nullptr, n, args, frame, nullptr, nullptr), frame);
+    if (CCode* code = script ? g_JSScriptTableHooks.code(script) : nullptr; CodeToRun(code))
+        return VM_GrowStack(EnterLevel(code, n, args, frame, nullptr, nullptr), frame);
+    // A missing script or one without code: as any other call answers them.
+    return VM_GrowStack(VM_CallScript(script, n, args, frame, nullptr, nullptr), frame);
 }
 
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame) {

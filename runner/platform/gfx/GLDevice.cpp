@@ -1323,8 +1323,9 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     if (m_Program != nullptr) {
         program = m_Program->m_Program;
     } else {
-        // Unlit white vertices (the common sprite) take a program that passes no colour.
-        const bool white = m_RenderStates[GFX_RS_LIGHTING] == 0 &&
+        // Unlit white vertices (the common sprite) take a program that passes no colour. Only
+        // a transform that keeps w at 1 lets them, so the vertices are not looked at otherwise.
+        const bool white = m_RenderStates[GFX_RS_LIGHTING] == 0 && m_UnitW &&
                            GfxVertexLayout_AllWhite(m_Layout, vertices, count, stride);
         if (white != m_WhiteVertices) {
             m_WhiteVertices = white;
