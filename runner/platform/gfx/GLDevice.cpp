@@ -394,21 +394,19 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     parameters.lights = m_Lights;
     parameters.material = &m_Material;
     m_FixedFunction = std::make_unique<GLFixedFunctionPrograms>(parameters);
-    // The programs of 2-D drawing, textured and not, with white vertices and coloured ones,
-    // are made now: a failure shows at once and the first frame does not wait for them.
+    // The programs of 2-D drawing, textured and not, are made now: a failure shows at once and
+    // the first frame does not wait for them. Their white-vertex variants, which leave out
+    // only the colour's path, are made at their first draw.
     GLFixedFunctionKey sprite;
     sprite.colourOp = sprite.alphaOp = GFX_TOP_MODULATE;
     sprite.colourArg1 = sprite.alphaArg1 = GFX_TA_TEXTURE;
     sprite.colourArg2 = sprite.alphaArg2 = GFX_TA_DIFFUSE;
     for (bool textured : {true, false}) {
-        for (bool white : {true, false}) {
-            sprite.textured = textured;
-            sprite.whiteVertices = white;
-            std::string errors;
-            if (m_FixedFunction->Get(sprite, &errors) == nullptr) {
-                GfxLog("GfxDevice: the fixed-function program failed:\n%s\n", errors.c_str());
-                return false;
-            }
+        sprite.textured = textured;
+        std::string errors;
+        if (m_FixedFunction->Get(sprite, &errors) == nullptr) {
+            GfxLog("GfxDevice: the fixed-function program failed:\n%s\n", errors.c_str());
+            return false;
         }
     }
 
