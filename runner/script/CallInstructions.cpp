@@ -3,6 +3,7 @@
 // A script called from bytecode runs in the caller's frame and value stack: its caller's state
 // waits in a call record written just below the arguments, so bytecode recursion costs no
 // native stack.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -32,6 +33,10 @@ uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
 int32_t FromEnd(VMFrame* frame, const void* at) {
     return static_cast<int32_t>(StackEnd(frame) - static_cast<const uint8_t*>(at));
 }
+
+// Where the frame's saved level state begins (a call record holds a copy from its start).
+uint8_t* SavedLevel(VMFrame* frame) { return reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self); }
+static_assert(offsetof(CallRecord, self) == 0);
 
 // Frees n 16-byte values on the stack and leaves them undefined.
 [[gnu::always_inline]] inline void FreeEntries(uint8_t* at, int32_t n) {
@@ -229,29 +234,20 @@ namespace {
     *count = record->calleeArgumentCount;
     --frame->callDepth;
     if (record->profiled) Profiler_Pop();
+    if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
+    // The caller's level state, all but the current instruction, which the next instruction
+    // sets.
+    std::memcpy(SavedLevel(frame), record, VM_SavedLevelBytes - sizeof frame->currentInstruction);
     uint8_t* end = StackEnd(frame);
-    frame->self = record->self;
-    frame->other = record->other;
-    frame->pc = record->returnPc;
-    frame->code = record->code;
     frame->bytecode = record->code->m_pData;
     frame->codeLength = record->code->m_pData ? record->code->m_Length : 0;
-    frame->lineTable = record->lineTable;
-    frame->sourceText = record->sourceText;
-    frame->name = record->name;
     frame->callRecord = reinterpret_cast<CallRecord*>(end - record->stackTop);
-    if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
-    frame->localsKept = record->localsKept;
-    frame->locals = record->locals;
-    frame->pendingLocalSlots = record->pendingLocalSlots;
     if (record->tryRecord) {
         FreeTryRecords(record->tryRecord);
         record->tryRecord = nullptr;
     }
     const uint8_t shift = record->argumentShift;
     FreeEntries(args, *count);
-    frame->argumentPosition = record->argumentPosition;
-    frame->argumentCount = record->argumentCount;
     g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
     g_ScriptArgumentCount = frame->argumentCount;
     return args + shift;
@@ -346,24 +342,14 @@ bool CodeToRun(const CCode* code) { return code && code->m_pBytecode && code->m_
     const auto shift = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(args) % alignof(DynValue));
     if (shift != 0) [[unlikely]] args = AlignArguments(args, n, shift);
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
-    record->argumentShift = shift;
-    record->returnPc = frame->pc;
-    record->callPosition = frame->currentInstruction;
-    record->tryRecord = nullptr;
-    record->argumentCount = frame->argumentCount;
+    // The caller's level state, its pc (where the call returns to) and current instruction (the
+    // call) with it.
+    std::memcpy(record, SavedLevel(frame), VM_SavedLevelBytes);
     record->stackTop = FromEnd(frame, frame->callRecord);
-    record->self = frame->self;
-    record->other = frame->other;
-    record->argumentsObject = argumentsObject;
-    record->code = frame->code;
-    record->lineTable = frame->lineTable;
-    record->sourceText = frame->sourceText;
-    record->name = frame->name;
-    record->localsKept = frame->localsKept;
-    record->locals = frame->locals;
-    record->pendingLocalSlots = frame->pendingLocalSlots;
-    record->argumentPosition = frame->argumentPosition;
     record->calleeArgumentCount = n;
+    record->argumentsObject = argumentsObject;
+    record->tryRecord = nullptr;
+    record->argumentShift = shift;
 
     VMBuffer* buffer = code->m_pBytecode;
     frame->pc = VM_EntryOffset(code);

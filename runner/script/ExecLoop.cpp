@@ -90,13 +90,16 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
 }
 
 
-// A fused step: at its offset a "push.l" whose next instructions are a constant push ("push.i",
-// or "push.d") and either a typed comparison with a conditional branch, or an add or sub with a
-// store into a whole local (and perhaps a loop's closing "b"). Only what the words say is
-// decoded; what depends on the run (the local's value, the stack's room, the store's slot, the
-// branch count) is checked when the step runs.
+// A fused step: at its offset a "push.l" of a local or a "push.b" of a built-in variable (which
+// runs fused only when it is a plain argument read), whose next instructions are a constant push
+// ("push.i", or "push.d") and either a typed comparison with a conditional branch, or an add or
+// sub whose result is stored into a whole local (perhaps with a loop's closing "b") or left on
+// the stack. Only what the words say is decoded; what depends on the run (the pushed value, the
+// stack's room, the store's slot, the branch count) is checked when the step runs.
 struct FusedStep {
-    uint32_t localSlot;  // the pushed local's slot
+    uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
+    uint32_t ref;        // the pushed variable's operand
+    bool fromArgument;   // pushed by "push.b": a plain argument read, else not fused
     double constant;
     ptrdiff_t room;      // the stack bytes the pushes take
     uint8_t op;          // VM_OP_SET, VM_OP_ADD or VM_OP_SUB
@@ -104,14 +107,20 @@ struct FusedStep {
     int32_t kind;        // the comparison's kind
     int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
     int32_t after;       // the pc after the step when no branch is taken
-    uint32_t storeSlot;  // the add's or sub's store: the local's slot
+    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none
 };
+constexpr uint32_t kPushResult = 0xFFFFFFFFu;
+constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 
-// Decodes the fused step starting at pc (a "push.l" of a local) from the words; false when the
-// words make none.
+// Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
+// false when the words make none.
 bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
-    if (pc + 20 > length || VM_FirstType(VM_ReadWord(code, pc)) != VM_TYPE_VARIABLE) return false;
-    step->localSlot = (VM_ReadWord(code, pc + 4) & 0x0FFFFFFFu) - 100000u;
+    if (pc + 20 > length) return false;
+    const uint32_t first = VM_ReadWord(code, pc);
+    if (VM_FirstType(first) != VM_TYPE_VARIABLE || VM_InstructionSize(first) != 8) return false;
+    step->fromArgument = VM_Opcode(first) == VM_OP_PUSH_B;
+    step->ref = VM_ReadWord(code, pc + 4);
+    step->localSlot = step->fromArgument ? kNoSlot : (step->ref & 0x0FFFFFFFu) - 100000u;
     const uint32_t push = VM_ReadWord(code, pc + 8);
     int32_t third;      // the operator's offset
     uint32_t entry;     // the constant's stack entry size
@@ -150,10 +159,16 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     }
     case VM_OP_ADD:
     case VM_OP_SUB: {
-        // The result is a variable holding a real, which "pop.v.v" of scope -7 stores whole.
-        if (VM_Mode(op) != 0 || third + 12 > length ||
-            VM_ReadWord(code, third + 4) != (static_cast<uint32_t>(VM_OP_POP) << 24 | V << 16 | VM_TYPE_VARIABLE << 16 | 0xFFF9u))
-            return false;
+        // The result is a variable holding a real, which "pop.v.v" of scope -7 stores whole, or
+        // which stays on the stack for what follows.
+        if (VM_Mode(op) != 0) return false;
+        if (third + 12 > length ||
+            VM_ReadWord(code, third + 4) != (static_cast<uint32_t>(VM_OP_POP) << 24 | V << 16 | VM_TYPE_VARIABLE << 16 | 0xFFF9u)) {
+            step->storeSlot = kPushResult;
+            step->after = third + 4;
+            step->target = -1;
+            return true;
+        }
         const uint32_t ref = VM_ReadWord(code, third + 8);
         if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return false;
         step->storeSlot = (ref & 0x0FFFFFFFu) - 100000u;
@@ -185,12 +200,8 @@ struct FusedSteps final : VMBufferTable {
     std::vector<FusedStep> steps;
 };
 
-// The block's fused steps at the offsets of pc's remainder, made now when missing or stale.
-const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
-    auto* table = static_cast<FusedSteps*>(buffer->m_pStepTable.get());
-    if (table && table->data == code && table->length == length && table->remainder == (pc & 3) &&
-        table->codeWrites == g_VMCodeWrites)
-        return table;
+// Makes the block's fused steps at the offsets of pc's remainder.
+[[gnu::noinline]] const FusedSteps* MakeFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
     auto made = std::make_unique<FusedSteps>();
     made->data = code;
     made->length = length;
@@ -201,7 +212,8 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
     made->steps.emplace_back();
     FusedStep step{};
     for (int32_t at = made->remainder; at + 4 <= length && made->steps.size() <= 0xFFFF; at += 4) {
-        if (VM_Opcode(VM_ReadWord(code, at)) != VM_OP_PUSH_L || !DecodeFusedStep(code, at, length, &step)) continue;
+        const uint8_t opcode = VM_Opcode(VM_ReadWord(code, at));
+        if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B) || !DecodeFusedStep(code, at, length, &step)) continue;
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);
     }
@@ -209,54 +221,13 @@ const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t le
     return static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
 }
 
-// Runs the fused step with the pushed local holding the real `left` (a real or a bool) when
-// each of its instructions would take its quick path and no push needs the stack to grow;
-// answers the pc after it, else -1. The stack is left as the instructions leave it (each takes
-// again the entries pushed before it).
-[[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, const uint8_t* sp,
-                                                   const QuickState& q, uint32_t& branches) {
-    if (sp - q.low < step.room) return -1;
-    if (step.op == VM_OP_SET) {
-        if (!CountQuickBranch(branches)) return -1;
-        return VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue ? step.target : step.after;
-    }
-    if (step.storeSlot >= q.slotCount) return -1;
-    DynValue* store = &q.slots[step.storeSlot];
-    if (store->Kind() - 1u < 3u) return -1;
-    ArrayBoundsError.failed = false;
-    *store = DynValue_Real(step.op == VM_OP_ADD ? left + step.constant : left - step.constant);
-    if (step.target >= 0 && CountQuickBranch(branches)) return step.target;
-    return step.after;
-}
-
-// At pc a "push.l" of a local holding the real `left` (a real or a bool). Runs the fused step
-// there, and the ones each lands on for as long as the next one's local holds a real or a
-// bool; answers the pc after the last one run (where one could not run its instructions go
-// one by one), or -1 when none ran. The branch count is kept in a register meanwhile (the steps
-// call nothing). The block's table is looked up (made when missing or stale) each time: a
-// handler may have written break words since. Kept out of the dispatch loop, whose registers it
-// would take.
-[[gnu::noinline]] int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc, double left,
-                                        const uint8_t* sp, const QuickState q) {
-    const FusedSteps& table = *FusedStepsOf(buffer, code, length, pc);
-    uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
-    if (n == 0) return -1;
-    uint32_t branches = g_VMBranchCount;
-    int32_t ran = -1;
-    for (;;) {
-        const int32_t after = RunFusedStep(table.steps[n], left, sp, q, branches);
-        if (after < 0) break;
-        ran = after;
-        n = table.byWord[static_cast<uint32_t>(after) / 4];
-        if (n == 0) break;
-        const uint32_t slot = table.steps[n].localSlot;
-        if (slot >= q.slotCount) break;
-        const DynValue& local = q.slots[slot];
-        if (local.Kind() != VALUE_REAL && local.Kind() != VALUE_BOOL) break;
-        left = local.real;
-    }
-    g_VMBranchCount = branches;
-    return ran;
+// The block's fused steps at the offsets of pc's remainder, made now when missing or stale.
+inline const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
+    const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
+    if (table && table->data == code && table->length == length && table->remainder == (pc & 3) &&
+        table->codeWrites == g_VMCodeWrites) [[likely]]
+        return table;
+    return MakeFusedSteps(buffer, code, length, pc);
 }
 
 // A number that push.b of a plain argument read (argument0..argument15) would push: the
@@ -269,6 +240,99 @@ inline const DynValue* QuickArgument(uint32_t ref) {
         return nullptr;
     const DynValue* argument = &g_pScriptArguments[variable->argumentRead];
     return VM_IsPlainNumber(*argument) ? argument : nullptr;
+}
+
+// The value a fused step's push would push, when it holds a real or a bool (the only values a
+// fused step takes): the local's, or the running call's argument. Null otherwise.
+inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q) {
+    const DynValue* value;
+    if (step.localSlot < q.slotCount) [[likely]] {
+        value = &q.slots[step.localSlot];
+    } else {
+        value = step.fromArgument ? QuickArgument(step.ref) : nullptr;
+        if (!value) return nullptr;
+    }
+    return value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL ? value : nullptr;
+}
+
+// Runs the fused step with the pushed value holding the real `left` (a real or a bool) when
+// each of its instructions would take its quick path and no push needs the stack to grow;
+// answers the pc after it, else -1. The stack is left as the instructions leave it (each takes
+// again the entries pushed before it); a result left on the stack is pushed at sp.
+[[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, uint8_t*& sp,
+                                                   const QuickState& q, uint32_t& branches) {
+    if (sp - q.low < step.room) return -1;
+    if (step.op == VM_OP_SET) {
+        if (!CountQuickBranch(branches)) return -1;
+        return VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue ? step.target : step.after;
+    }
+    const double result = step.op == VM_OP_ADD ? left + step.constant : left - step.constant;
+    if (step.storeSlot >= q.slotCount) [[unlikely]] {
+        if (step.storeSlot != kPushResult) return -1;
+        // As the add or sub leaves it: a variable holding the real (the room was tested above).
+        sp = VM_QuickResult(sp, false, result, 0, true);
+        return step.after;
+    }
+    DynValue* store = &q.slots[step.storeSlot];
+    if (store->Kind() - 1u < 3u) return -1;
+    ArrayBoundsError.failed = false;
+    *store = DynValue_Real(result);
+    if (step.target >= 0 && CountQuickBranch(branches)) return step.target;
+    return step.after;
+}
+
+// At pc a "push.l" or "push.b" of a value holding the real `left` (a real or a bool). Runs the
+// fused step there, and the ones each lands on for as long as the next one's value holds a
+// real or a bool; answers the pc after the last one run (where one could not run its
+// instructions go one by one), or -1 when none ran, and leaves sp where the steps left the
+// stack. The branch count is kept in a register meanwhile (the steps call nothing). The
+// block's table is looked up (made when missing or stale) each time: a handler may have
+// written break words since. Kept out of the dispatch loop, whose registers it would take.
+template <bool FromArgument>
+[[gnu::noinline]] int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc, double left,
+                                        uint8_t*& stack, const QuickState& state) {
+    const FusedSteps& table = *FusedStepsOf(buffer, code, length, pc);
+    uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
+    if (n == 0) return -1;
+    // Copies the stores cannot reach, so they stay in registers.
+    const QuickState q = state;
+    uint8_t* sp = stack;
+    uint32_t branches = g_VMBranchCount;
+    int32_t ran = -1;
+    // The last argument read and its value: the steps change no argument, so a step reading the
+    // same one again takes the value read before.
+    uint32_t argumentRef = FromArgument ? table.steps[n].ref : 0;
+    double argument = left;
+    for (;;) {
+        const int32_t after = RunFusedStep(table.steps[n], left, sp, q, branches);
+        if (after < 0) break;
+        ran = after;
+        n = table.byWord[static_cast<uint32_t>(after) / 4];
+        if (n == 0) break;
+        const FusedStep& step = table.steps[n];
+        if (FromArgument && step.fromArgument && step.ref == argumentRef) {
+            left = argument;
+            continue;
+        }
+        const DynValue* next = FusedStepValue(step, q);
+        if (!next) break;
+        left = next->real;
+        if (FromArgument && step.fromArgument) {
+            argumentRef = step.ref;
+            argument = left;
+        }
+    }
+    g_VMBranchCount = branches;
+    stack = sp;
+    return ran;
+}
+
+// False when no fused step can start at pc: every one has a constant push as its second
+// instruction. Spares the table's look-up for the pushes that start none.
+inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
+    if (pc + 20 > length) return false;
+    const uint8_t second = VM_Opcode(VM_ReadWord(at, 8));
+    return second == VM_OP_PUSH_I || second == VM_OP_PUSH;
 }
 
 // Instructions the loop runs through their own routine instead of the handler table.
@@ -319,10 +383,12 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     if (!local) break;
                     const uint32_t kind = local->Kind();
                     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-                        if (const int32_t after = RunFusedSteps(frame->code, code, length, pc, local->real, sp, q);
-                            after >= 0) {
-                            pc = after;
-                            continue;
+                        if (MayStartFusedStep(at, pc, length)) {
+                            if (const int32_t after = RunFusedSteps<false>(frame->code, code, length, pc, local->real, sp, q);
+                                after >= 0) {
+                                pc = after;
+                                continue;
+                            }
                         }
                     } else if (kind != VALUE_INT64) {
                         break;
@@ -345,6 +411,14 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                 break;
             case InlineStep::PushBuiltin:
                 if (const DynValue* argument = QuickArgument(VM_ReadWord(at, 4))) {
+                    if (const uint32_t kind = argument->Kind();
+                        (kind == VALUE_REAL || kind == VALUE_BOOL) && MayStartFusedStep(at, pc, length)) {
+                        if (const int32_t after = RunFusedSteps<true>(frame->code, code, length, pc, argument->real, sp, q);
+                            after >= 0) {
+                            pc = after;
+                            continue;
+                        }
+                    }
                     next = sp - sizeof(DynValue);
                     VM_StoreEntry(next, VM_LoadEntry(argument));
                     size = VM_InstructionSize(word);

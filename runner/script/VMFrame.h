@@ -10,27 +10,29 @@ struct ZUObjectBase;
 struct TryHandlerRecord;
 
 // The caller's state of a call level, kept on the value stack while the callee runs. The
-// run's bottom record has no code buffer (no caller level) and a stack top of -1.
+// run's bottom record has no code buffer (no caller level) and a stack top of -1. Its fields
+// from self to callPosition lie as the frame's from self to currentInstruction do, so that a
+// call saves them with one copy (see VM_SavedLevelBytes).
 struct CallRecord {
-    int32_t returnPc;
-    int32_t argumentCount;
-    int32_t stackTop;          // distance from the block's end; -1 when none
     void* self;
     void* other;
-    ZUObjectBase* argumentsObject;
     VMBuffer* code;
     VMBuffer* lineTable;
     const char* sourceText;
     const char* name;
-    TryHandlerRecord* tryRecord;
+    ZUObjectBase* locals;
     int32_t localsKept;
     int32_t pendingLocalSlots;
-    ZUObjectBase* locals;
     int32_t argumentPosition;  // distance from the block's end
+    int32_t argumentCount;
+    int32_t returnPc;
+    int32_t callPosition;         // the caller's call instruction (byte offset in its code)
+    int32_t stackTop;             // distance from the block's end; -1 when none
     int32_t calleeArgumentCount;  // the callee's arguments, which lie just above the record
+    ZUObjectBase* argumentsObject;
+    TryHandlerRecord* tryRecord;
     bool profiled;                // the call level opened a profiler entry
     uint8_t argumentShift;        // how far the callee's arguments were moved down (see EnterLevel)
-    int32_t callPosition;         // the caller's call instruction (byte offset in its code)
 };
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
 
@@ -38,35 +40,57 @@ struct VMFrame {
     VMFrame* next;
     VMFrame* previous;
     uint8_t* stack;
+    // The current level's state, which a call saves in its record (in the record's order).
+    void* self;
+    void* other;
+    VMBuffer* code;
+    VMBuffer* lineTable;
+    const char* sourceText;
+    const char* name;
+    ZUObjectBase* locals;
     // 0 when this run made the locals object and releases it; 1 when the caller gave it; one
     // more for each function object that captured it.
     int32_t localsKept;
-    ZUObjectBase* locals;
-    void* self;
-    void* other;
-    const uint8_t* bytecode;
-    CallRecord* callRecord;
-    VMBuffer* code;
-    const char* name;
-    VMBuffer* lineTable;
-    const char* sourceText;
-    int32_t stackSize;
-    int32_t pc;
-    int32_t callDepth;
-    int32_t codeLength;
-    int32_t currentInstruction;
-    // The stack pointer as the last handler left it (the exception routines read it).
-    uint8_t* sp;
+    // A script call leaves its locals object unmade until something reads it: then this is one
+    // more than its slot count (0 once made, or when the caller gave one). Readers go through
+    // VM_FrameLocals.
+    int32_t pendingLocalSlots;
     // The current call level's arguments: their distance from the block's end, and how many.
     // A nested run puts the script arguments back from these when it ends, so a throw that
     // ended levels of this frame meanwhile leaves it the arguments of the level it resumes in.
     int32_t argumentPosition;
     int32_t argumentCount;
-    // A script call leaves its locals object unmade until something reads it: then this is one
-    // more than its slot count (0 once made, or when the caller gave one). Readers go through
-    // VM_FrameLocals.
-    int32_t pendingLocalSlots;
+    int32_t pc;
+    int32_t currentInstruction;
+    // The rest of the run's state.
+    const uint8_t* bytecode;
+    CallRecord* callRecord;
+    int32_t stackSize;
+    int32_t callDepth;
+    int32_t codeLength;
+    // The stack pointer as the last handler left it (the exception routines read it).
+    uint8_t* sp;
 };
+
+// The bytes of the level's state a call saves whole: the frame's from self to
+// currentInstruction, which lie as the record's from self to callPosition.
+inline constexpr size_t VM_SavedLevelBytes = offsetof(VMFrame, currentInstruction) + 4 - offsetof(VMFrame, self);
+#define VM_SAME_PLACE(frameField, recordField)                                                        \
+    static_assert(offsetof(VMFrame, frameField) - offsetof(VMFrame, self) ==                          \
+                  offsetof(CallRecord, recordField) - offsetof(CallRecord, self))
+VM_SAME_PLACE(other, other);
+VM_SAME_PLACE(code, code);
+VM_SAME_PLACE(lineTable, lineTable);
+VM_SAME_PLACE(sourceText, sourceText);
+VM_SAME_PLACE(name, name);
+VM_SAME_PLACE(locals, locals);
+VM_SAME_PLACE(localsKept, localsKept);
+VM_SAME_PLACE(pendingLocalSlots, pendingLocalSlots);
+VM_SAME_PLACE(argumentPosition, argumentPosition);
+VM_SAME_PLACE(argumentCount, argumentCount);
+VM_SAME_PLACE(pc, returnPc);
+VM_SAME_PLACE(currentInstruction, callPosition);
+#undef VM_SAME_PLACE
 
 // Makes the locals object a level left pending; answers it.
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame);

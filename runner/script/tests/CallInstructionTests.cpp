@@ -209,8 +209,9 @@ TEST_F(CallTest, ACountingLoopAnswersItsLimit) {
 }
 
 TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
-    // "push.l; push constant; set; bt/bf" and "push.l; push constant; add/sub; pop to a local"
-    // over plain numbers run as one step; every other operand goes instruction by instruction.
+    // "push.l; push constant; set; bt/bf" and "push.l; push constant; add/sub", its result popped
+    // to a local or left on the stack, over plain numbers run as one step; every other operand
+    // goes instruction by instruction.
     const auto pushD = [](double d) {
         uint32_t halves[2];
         std::memcpy(halves, &d, 8);
@@ -227,6 +228,10 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
         return Join({PushLocal(0), constant, {Word(op, type, VM_TYPE_VARIABLE)},
                      VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, into),
                      PushLocal(into), {kRetValue}});
+    };
+    // Local 0 (op) the constant, left on the stack as the answer.
+    const auto leave = [&](std::vector<uint32_t> constant, uint8_t type, uint8_t op) {
+        return Join({PushLocal(0), constant, {Word(op, type, VM_TYPE_VARIABLE)}, {kRetValue}});
     };
     DynValue flag = DynValue_Real(1);
     flag.kind = VALUE_BOOL;
@@ -268,6 +273,10 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
         {"int32 wraps", int32Max, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT32, INT32_MIN},
         {"an int32 local and a real constant", int32Value, compute(pushD(0.5), VM_TYPE_DOUBLE, VM_OP_SUB), VALUE_REAL, 6.5},
         {"an int64 local", int64Value, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT64, 8},
+        {"real - int constant left on the stack", real, leave(PushI(2), VM_TYPE_INT, VM_OP_SUB), VALUE_REAL, 5},
+        {"a bool + real constant left on the stack", flag, leave(pushD(0.5), VM_TYPE_DOUBLE, VM_OP_ADD), VALUE_REAL, 1.5},
+        {"an int32 local left on the stack", int32Max, leave(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT32, INT32_MIN},
+        {"an int64 local left on the stack", int64Value, leave(PushI(2), VM_TYPE_INT, VM_OP_SUB), VALUE_INT64, 5},
         // Local 1 (8) is pushed, then the branch lands on the constant of a comparison: 8 < 8
         // fails where local 0 < 8 would hold.
         {"a branch onto the second instruction", real,
@@ -576,6 +585,101 @@ TEST_F(CallTest, ArgumentReadsAnswerTheRunningCallsArguments) {
     const int32_t outer = Script(Join({PushGlobal(2), CallScript(inner, 1), {kPopzValue}, pushB(argument0), {kRetValue}}));
     EXPECT_EQ(Run(Join({PushLocal(1), CallScript(outer, 1), {kRetValue}})).real, 8);
     EXPECT_EQ(Run(Join({pushB(argument0), {kRetValue}})).Kind(), VALUE_UNDEFINED);
+    Variable_BuiltIn_FreeAll();
+}
+
+TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
+    // "push.b argument; push constant; set; bt/bf", "...; add/sub" leaving the result and
+    // "...; add/sub; pop to a local" run as one step on a real or bool argument. Each program
+    // runs once reading argument 1 through the marked variable and once through an unmarked
+    // one, whose reads go through the handler instruction by instruction: the answers must match.
+    Variable_BuiltIn_FreeAll();
+    const int32_t marked = Variable_BuiltIn_Add("argument1", ReadArgument<1>, nullptr);
+    const int32_t handlerRead = Variable_BuiltIn_Add("handler_argument1", ReadArgument<1>, nullptr);
+    Variable_BuiltIn_MarkArgumentRead(marked, 1);
+    const auto pushB = [](int32_t id) {
+        return std::vector<uint32_t>{Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT,
+                                     static_cast<uint32_t>(id)};
+    };
+    const auto pushD = [](double d) {
+        uint32_t halves[2];
+        std::memcpy(halves, &d, 8);
+        return std::vector<uint32_t>{Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, halves[0], halves[1]};
+    };
+    const uint32_t retInt = Word(VM_OP_RET, VM_TYPE_INT);
+    using Program = std::vector<uint32_t> (*)(int32_t, decltype(pushB)&, decltype(pushD)&, uint32_t);
+    const struct {
+        const char* name;
+        Program program;
+    } programs[] = {
+        {"argument < 3, bf", [](int32_t v, decltype(pushB)& b, decltype(pushD)&, uint32_t ret) {
+             return Join({b(v), PushI(3), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 3)},
+                          PushI(1), {ret}, PushI(0), {ret}});
+         }},
+        {"argument >= 2.5, bt", [](int32_t v, decltype(pushB)& b, decltype(pushD)& d, uint32_t ret) {
+             return Join({b(v), d(2.5), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 5 << 8), Branch(VM_OP_BT, 3)},
+                          PushI(1), {ret}, PushI(0), {ret}});
+         }},
+        {"argument - 1 left on the stack", [](int32_t v, decltype(pushB)& b, decltype(pushD)&, uint32_t) {
+             return Join({b(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, {kRetValue}});
+         }},
+        {"(argument - 1) + (argument + 0.25)", [](int32_t v, decltype(pushB)& b, decltype(pushD)& d, uint32_t) {
+             return Join({b(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, b(v), d(0.25),
+                          {Word(VM_OP_ADD, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE), Word(VM_OP_ADD, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE)},
+                          {kRetValue}});
+         }},
+        {"argument + 2 stored in a local", [](int32_t v, decltype(pushB)& b, decltype(pushD)&, uint32_t) {
+             return Join({b(v), PushI(2), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)},
+                          VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 1),
+                          PushLocal(1), {kRetValue}});
+         }},
+    };
+    DynValue boolean = DynValue_Real(1);
+    boolean.kind = VALUE_BOOL;
+    DynValue int32Value = DynValue_Undefined(), int64Value = DynValue_Undefined();
+    DynValue_SetInt32(&int32Value, 2);
+    DynValue_SetInt64(&int64Value, 2);
+    DynValue flagged = DynValue_Real(2.5);
+    flagged.flags = 6;
+    const struct {
+        const char* name;
+        DynValue argument;
+    } arguments[] = {{"a real", DynValue_Real(2)}, {"a real below", DynValue_Real(-7.5)}, {"a bool", boolean},
+                     {"a real with flags", flagged}, {"an int32", int32Value}, {"an int64", int64Value}};
+    for (const auto& program : programs) {
+        const int32_t fused = Script(program.program(marked, pushB, pushD, retInt));
+        const int32_t plain = Script(program.program(handlerRead, pushB, pushD, retInt));
+        g_Scripts[fused]->code->code.m_HeaderLocals = 2;
+        g_Scripts[plain]->code->code.m_HeaderLocals = 2;
+        for (const auto& argument : arguments) {
+            Locals()->m_pSlots[2] = argument.argument;
+            DynValue answers[2];
+            for (int32_t i = 0; i < 2; ++i)
+                answers[i] = Run(Join({PushLocal(2), PushLocal(0), CallScript(i == 0 ? fused : plain, 2), {kRetValue}}));
+            EXPECT_EQ(answers[0].Kind(), answers[1].Kind()) << program.name << ", " << argument.name;
+            EXPECT_EQ(answers[0].bits, answers[1].bits) << program.name << ", " << argument.name;
+            EXPECT_EQ(answers[0].flags, answers[1].flags) << program.name << ", " << argument.name;
+            EXPECT_NE(answers[0].Kind(), VALUE_UNDEFINED) << program.name << ", " << argument.name;
+            DynValue_SetUndefinedRaw(&Locals()->m_pSlots[2]);
+        }
+    }
+
+    // fib(n) = n below 2, else fib(n - 1) + fib(n - 2): the fused steps' results go on as the
+    // calls' arguments, level after level.
+    const int32_t argument0 = Variable_BuiltIn_Add("argument0", ReadArgument<0>, nullptr);
+    Variable_BuiltIn_MarkArgumentRead(argument0, 0);
+    const int32_t fib = static_cast<int32_t>(g_Scripts.size());
+    const auto callFib = CallScript(fib, 1);
+    Script(Join({pushB(argument0), PushI(2), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 4)},
+                 pushB(argument0), {kRetValue},
+                 pushB(argument0), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, callFib,
+                 pushB(argument0), PushI(2), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, callFib,
+                 {Word(VM_OP_ADD, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE), kRetValue}}));
+    Locals()->m_pSlots[2] = DynValue_Real(15);
+    const DynValue answer = Run(Join({PushLocal(2), callFib, {kRetValue}}));
+    EXPECT_EQ(answer.Kind(), VALUE_REAL);
+    EXPECT_EQ(answer.real, 610);
+    DynValue_SetUndefinedRaw(&Locals()->m_pSlots[2]);
     Variable_BuiltIn_FreeAll();
 }
 
