@@ -15,6 +15,7 @@
 #include "core/RuntimeError.h"
 #include "core/ScriptArguments.h"
 #include "script/Bytecode.h"
+#include "script/CallLevels.h"
 #include "script/Conversions.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
@@ -29,33 +30,15 @@ constexpr int32_t PROFILE_BUILTIN_CATEGORY = 0;
 constexpr int32_t PROFILE_SCRIPT_CATEGORY = 1;
 constexpr size_t ENTRY = sizeof(DynValue);
 
-uint8_t* StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
+uint8_t* StackEnd(VMFrame* frame) { return VM_StackEnd(frame); }
 int32_t FromEnd(VMFrame* frame, const void* at) {
     return static_cast<int32_t>(StackEnd(frame) - static_cast<const uint8_t*>(at));
 }
 
-// Where the frame's saved level state begins (a call record holds a copy from its start).
-uint8_t* SavedLevel(VMFrame* frame) { return reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self); }
-static_assert(offsetof(CallRecord, self) == 0);
-
-// Frees n 16-byte values on the stack and leaves them undefined.
-[[gnu::always_inline]] inline void FreeEntries(uint8_t* at, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        DynValue value = VM_LoadEntry(at + i * ENTRY);
-        VM_FreeValue(&value);
-        VM_StoreEntry(at + i * ENTRY, DynValue_Undefined());
-    }
-}
-
-// The slot of the deepest of n arguments at args; with none, the entry pushed above them.
-uint8_t* ResultSlot(uint8_t* args, int32_t n) {
-    return n > 0 ? args + static_cast<ptrdiff_t>(n - 1) * ENTRY : args - ENTRY;
-}
-
 // The arguments are popped and the result (whose reference moves) pushed in their place.
 uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
-    FreeEntries(args, n);
-    uint8_t* slot = ResultSlot(args, n);
+    VM_FreeEntries(args, n);
+    uint8_t* slot = VM_ResultSlot(args, n);
     VM_StoreEntry(slot, result);
     return slot;
 }
@@ -76,13 +59,17 @@ void WithArgumentArray(uint8_t* args, int32_t n, Call call) {
     CodeMain_Free(copy);
 }
 
-void FreeTryRecords(TryHandlerRecord* record) {
+}  // namespace
+
+void VM_FreeTryRecords(TryHandlerRecord* record) {
     while (record) {
         TryHandlerRecord* next = record->next;
         delete record;
         record = next;
     }
 }
+
+namespace {
 
 uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     BuiltinFunctionEntry* entry = Function_GetEntry(id);
@@ -225,44 +212,6 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
 
 namespace {
 
-// Ends the current call level: the caller's state comes back from its record, the callee's
-// locals (unless kept), try records and arguments are freed. Answers where the call found the
-// callee's arguments and how many there were.
-[[gnu::always_inline]] inline uint8_t* EndCallLevel(VMFrame* frame, int32_t* count) {
-    CallRecord* record = frame->callRecord;
-    uint8_t* args = reinterpret_cast<uint8_t*>(record + 1);
-    *count = record->calleeArgumentCount;
-    --frame->callDepth;
-    if (record->profiled) Profiler_Pop();
-    if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
-    // The caller's level state, all but the current instruction, which the next instruction
-    // sets.
-    std::memcpy(SavedLevel(frame), record, VM_SavedLevelBytes - sizeof frame->currentInstruction);
-    uint8_t* end = StackEnd(frame);
-    frame->bytecode = record->code->m_pData;
-    frame->codeLength = record->code->m_pData ? record->code->m_Length : 0;
-    frame->callRecord = reinterpret_cast<CallRecord*>(end - record->stackTop);
-    if (record->tryRecord) {
-        FreeTryRecords(record->tryRecord);
-        record->tryRecord = nullptr;
-    }
-    const uint8_t shift = record->argumentShift;
-    FreeEntries(args, *count);
-    g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
-    g_ScriptArgumentCount = frame->argumentCount;
-    return args + shift;
-}
-
-// Ends the current call level and hands its caller the value (whose reference moves) where
-// the call's arguments were.
-[[gnu::always_inline]] inline uint8_t* ReturnToCaller(VMFrame* frame, const DynValue& value) {
-    int32_t n;
-    uint8_t* args = EndCallLevel(frame, &n);
-    uint8_t* slot = ResultSlot(args, n);
-    VM_StoreEntry(slot, value);
-    return slot;
-}
-
 // "ret": the top entry is the returned value. Whatever its type it is handed over as a whole
 // value (a 4-byte integer becomes a real), so that the caller finds the 16-byte entry a call
 // leaves. At the run's own level the run ends with it on top.
@@ -298,10 +247,9 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         std::memcpy(sp, &value, ENTRY);
         return VM_GrowStack(sp, frame);
     }
-    return ReturnToCaller(frame, value);
+    return VM_ReturnToCaller(frame, value);
 }
 
-uint8_t* VM_ReturnEntry(uint8_t* sp, VMFrame* frame) { return ReturnToCaller(frame, VM_LoadEntry(sp)); }
 
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (frame->callDepth > 0) return StackEnd(frame) - VM_ReturnFromCall(frame);
@@ -344,7 +292,7 @@ bool CodeToRun(const CCode* code) { return code && code->m_pBytecode && code->m_
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
     // The caller's level state, its pc (where the call returns to) and current instruction (the
     // call) with it.
-    std::memcpy(record, SavedLevel(frame), VM_SavedLevelBytes);
+    std::memcpy(record, VM_SavedLevel(frame), VM_SavedLevelBytes);
     record->stackTop = FromEnd(frame, frame->callRecord);
     record->calleeArgumentCount = n;
     record->argumentsObject = argumentsObject;
@@ -424,8 +372,8 @@ ZUObjectBase* VM_CallRecordLocals(CallRecord* record) {
 
 int32_t VM_ReturnFromCall(VMFrame* frame) {
     int32_t n;
-    uint8_t* args = EndCallLevel(frame, &n);
-    uint8_t* slot = ResultSlot(args, n);
+    uint8_t* args = VM_EndCallLevel(frame, &n);
+    uint8_t* slot = VM_ResultSlot(args, n);
     const DynValue zero = DynValue_Real(0.0);
     std::memcpy(slot, &zero, ENTRY);
     frame->sp = slot;

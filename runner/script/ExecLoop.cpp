@@ -20,6 +20,7 @@
 #include "core/Variables.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
+#include "script/CallLevels.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
 #include "script/QuickLocals.h"
@@ -496,7 +497,9 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                 sp = VM_CallScriptIndex(static_cast<int32_t>(VM_ReadWord(at, 4)) - FUNCTION_ID_SCRIPT_BASE,
                                         VM_Immediate(word), sp, frame);
             else if (direct == Direct::Return)
-                sp = VM_ReturnEntry(sp, frame);
+                // "ret" of a whole value from a called script: the caller finds it where the
+                // call's arguments were.
+                sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
             else
                 sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
             g_pVMCurrentFrame = frame;

@@ -149,10 +149,6 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
 // holds them): a new call level, or what the call answers at once when the script has no code.
 // Answers the new stack pointer.
 uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* frame);
-// "ret" of a whole value (the entry at sp) from a called script (call depth above 0): the
-// level ends and its caller finds the value where the call's arguments were. Answers the new
-// stack pointer.
-uint8_t* VM_ReturnEntry(uint8_t* sp, VMFrame* frame);
 
 // The handlers of built-in variable reads, branches, calls and returns.
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
