@@ -27,13 +27,8 @@
 namespace {
 
 constexpr int32_t PROFILE_BUILTIN_CATEGORY = 0;
-constexpr int32_t PROFILE_SCRIPT_CATEGORY = 1;
 constexpr size_t ENTRY = sizeof(DynValue);
 
-uint8_t* StackEnd(VMFrame* frame) { return VM_StackEnd(frame); }
-int32_t FromEnd(VMFrame* frame, const void* at) {
-    return static_cast<int32_t>(StackEnd(frame) - static_cast<const uint8_t*>(at));
-}
 
 // The arguments are popped and the result (whose reference moves) pushed in their place.
 uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
@@ -252,91 +247,10 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 
 
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (frame->callDepth > 0) return StackEnd(frame) - VM_ReturnFromCall(frame);
+    if (frame->callDepth > 0) return VM_StackEnd(frame) - VM_ReturnFromCall(frame);
     frame->pc = frame->codeLength;
     return sp;
 }
-
-namespace {
-
-// Gives a call level (the running one in the frame, or a waiting one in its call record) its own
-// locals object: `slots` unset slots, linked to nothing, released when the level ends.
-template <typename Level>
-ZUObjectBase* MakeLevelLocals(Level* level, int32_t slots) {
-    level->locals = ZUObjectBase_NewEmpty(slots);
-    level->locals->m_pLink = nullptr;
-    level->localsKept = 0;
-    level->pendingLocalSlots = 0;
-    return level->locals;
-}
-
-// True when the code has bytecode to run.
-bool CodeToRun(const CCode* code) { return code && code->m_pBytecode && code->m_pBytecode->m_pData; }
-
-// Moves n arguments down by shift bytes; answers where they begin now.
-[[gnu::noinline, gnu::cold]] uint8_t* AlignArguments(uint8_t* args, int32_t n, uint8_t shift) {
-    std::memmove(args - shift, args, static_cast<size_t>(n) * ENTRY);
-    return args - shift;
-}
-
-// Starts a call level for the code, which has bytecode (see VM_CallScript). Inlined into both
-// callers, so the plain script call drops what a function object's call needs.
-[[gnu::always_inline]] inline uint8_t* EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
-                                                  ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
-    if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
-    // A 4-byte entry beneath the arguments leaves them off a value boundary. They move down onto
-    // one, so that the record below them and the callee's argument array are aligned; the level's
-    // end puts the result back where they were.
-    const auto shift = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(args) % alignof(DynValue));
-    if (shift != 0) [[unlikely]] args = AlignArguments(args, n, shift);
-    auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
-    // The caller's level state, its pc (where the call returns to) and current instruction (the
-    // call) with it.
-    std::memcpy(record, VM_SavedLevel(frame), VM_SavedLevelBytes);
-    record->stackTop = FromEnd(frame, frame->callRecord);
-    record->calleeArgumentCount = n;
-    record->argumentsObject = argumentsObject;
-    record->tryRecord = nullptr;
-    record->argumentShift = shift;
-
-    VMBuffer* buffer = code->m_pBytecode;
-    frame->pc = VM_EntryOffset(code);
-    frame->code = buffer;
-    frame->bytecode = buffer->m_pData;
-    frame->codeLength = buffer->m_Length;
-    frame->lineTable = code->m_pDebugInfo;
-    frame->sourceText = code->m_pSourceText;
-    frame->name = code->m_pName;
-    frame->callRecord = record;
-    frame->argumentPosition = FromEnd(frame, args);
-    frame->argumentCount = n;
-    g_ScriptArgumentCount = n;
-    g_pScriptArguments = reinterpret_cast<DynValue*>(args);
-
-    const int32_t localSlots = code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount;
-    frame->pendingLocalSlots = 0;
-    if (locals) {
-        frame->locals = locals;
-        frame->localsKept = 1;
-    } else if (!argumentsObject) {
-        // Made when first read: most scripts called with arguments never touch a local.
-        frame->locals = nullptr;
-        frame->localsKept = 0;
-        frame->pendingLocalSlots = localSlots + 1;
-    } else {
-        MakeLevelLocals(frame, localSlots);
-    }
-    if (argumentsObject && frame->locals->m_pSlots && frame->locals->m_SlotCount >= 1) {
-        DynValue_Free(&frame->locals->m_pSlots[0]);
-        frame->locals->m_pSlots[0] = JS_ObjectValue(argumentsObject, 5);
-    }
-    ++frame->callDepth;
-    record->profiled = g_ProfilerSampling;
-    if (record->profiled) Profiler_Push(PROFILE_SCRIPT_CATEGORY, code->m_Index);
-    return reinterpret_cast<uint8_t*>(record);
-}
-
-}  // namespace
 
 uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, ZUObjectBase* locals,
                        ZUObjectBase* argumentsObject) {
@@ -345,28 +259,29 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
         return args;
     }
     CCode* code = g_JSScriptTableHooks.code(script);
-    if (!CodeToRun(code)) {
+    if (!VM_CodeToRun(code)) {
         // Nothing to run: the call answers the real 0.
         if (locals) ZUObjectBase_Release(locals);
         return ReplaceArguments(args, n, DynValue_Real(0.0));
     }
-    return EnterLevel(code, n, args, frame, locals, argumentsObject);
+    return VM_EnterLevel(code, n, args, frame, locals, argumentsObject);
 }
 
 uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* frame) {
-    void* script = g_JSScriptTableHooks.record(index);
-    if (CCode* code = script ? g_JSScriptTableHooks.code(script) : nullptr; CodeToRun(code))
-        return VM_GrowStack(EnterLevel(code, n, args, frame, nullptr, nullptr), frame);
-    // A missing script or one without code: as any other call answers them.
-    return VM_GrowStack(VM_CallScript(script, n, args, frame, nullptr, nullptr), frame);
+    return VM_CallScriptIndexInline(index, n, args, frame);
+}
+
+uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift) {
+    std::memmove(args - shift, args, static_cast<size_t>(n) * ENTRY);
+    return args - shift;
 }
 
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame) {
-    return MakeLevelLocals(frame, frame->pendingLocalSlots - 1);
+    return VM_MakeLevelLocals(frame, frame->pendingLocalSlots - 1);
 }
 
 ZUObjectBase* VM_CallRecordLocals(CallRecord* record) {
-    if (record->pendingLocalSlots > 0) MakeLevelLocals(record, record->pendingLocalSlots - 1);
+    if (record->pendingLocalSlots > 0) VM_MakeLevelLocals(record, record->pendingLocalSlots - 1);
     return record->locals;
 }
 
@@ -377,5 +292,5 @@ int32_t VM_ReturnFromCall(VMFrame* frame) {
     const DynValue zero = DynValue_Real(0.0);
     std::memcpy(slot, &zero, ENTRY);
     frame->sp = slot;
-    return FromEnd(frame, slot);
+    return VM_FromEnd(frame, slot);
 }

@@ -1,21 +1,32 @@
-// The end of a script's call level, shared by the return instructions and the dispatch loop,
-// which runs a whole-value return itself.
+// The start and the end of a script's call level, shared by the call and return instructions
+// and the dispatch loop, which runs script calls and whole-value returns itself.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "core/Console.h"
 #include "core/DynValue.h"
 #include "core/ObjectBase.h"
 #include "core/Profiler.h"
 #include "core/ScriptArguments.h"
+#include "script/FunctionCalls.h"
+#include "script/Interpreter.h"
+#include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
 
 // Frees a level's chain of try records.
 void VM_FreeTryRecords(TryHandlerRecord* record);
 
+// The profiler's category of script calls.
+inline constexpr int32_t VM_PROFILE_SCRIPT_CATEGORY = 1;
+
 inline uint8_t* VM_StackEnd(VMFrame* frame) { return frame->stack + frame->stackSize; }
+// The distance of a place on the stack from the block's end (which stays when the block grows).
+inline int32_t VM_FromEnd(VMFrame* frame, const void* at) {
+    return static_cast<int32_t>(VM_StackEnd(frame) - static_cast<const uint8_t*>(at));
+}
 
 // Where the frame's saved level state begins (a call record holds a copy from its start).
 inline uint8_t* VM_SavedLevel(VMFrame* frame) { return reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self); }
@@ -72,4 +83,89 @@ inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
     uint8_t* slot = VM_ResultSlot(args, n);
     VM_StoreEntry(slot, value);
     return slot;
+}
+
+// Gives a call level (the running one in the frame, or a waiting one in its call record) its own
+// locals object: `slots` unset slots, linked to nothing, released when the level ends.
+template <typename Level>
+ZUObjectBase* VM_MakeLevelLocals(Level* level, int32_t slots) {
+    level->locals = ZUObjectBase_NewEmpty(slots);
+    level->locals->m_pLink = nullptr;
+    level->localsKept = 0;
+    level->pendingLocalSlots = 0;
+    return level->locals;
+}
+
+// True when the code has bytecode to run.
+inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode && code->m_pBytecode->m_pData; }
+
+// Moves n arguments down by shift bytes; answers where they begin now.
+[[gnu::cold]] uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift);
+
+// Starts a call level for the code, which has bytecode (see VM_CallScript). Inlined into each
+// caller, so the plain script call drops what a function object's call needs.
+[[gnu::always_inline]] inline uint8_t* VM_EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
+                                                  ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
+    if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
+    // A 4-byte entry beneath the arguments leaves them off a value boundary. They move down onto
+    // one, so that the record below them and the callee's argument array are aligned; the level's
+    // end puts the result back where they were.
+    const auto shift = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(args) % alignof(DynValue));
+    if (shift != 0) [[unlikely]] args = VM_AlignArguments(args, n, shift);
+    auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
+    // The caller's level state, its pc (where the call returns to) and current instruction (the
+    // call) with it.
+    std::memcpy(record, VM_SavedLevel(frame), VM_SavedLevelBytes);
+    record->stackTop = VM_FromEnd(frame, frame->callRecord);
+    record->calleeArgumentCount = n;
+    record->argumentsObject = argumentsObject;
+    record->tryRecord = nullptr;
+    record->argumentShift = shift;
+
+    VMBuffer* buffer = code->m_pBytecode;
+    frame->pc = VM_EntryOffset(code);
+    frame->code = buffer;
+    frame->bytecode = buffer->m_pData;
+    frame->codeLength = buffer->m_Length;
+    frame->lineTable = code->m_pDebugInfo;
+    frame->sourceText = code->m_pSourceText;
+    frame->name = code->m_pName;
+    frame->callRecord = record;
+    frame->argumentPosition = VM_FromEnd(frame, args);
+    frame->argumentCount = n;
+    g_ScriptArgumentCount = n;
+    g_pScriptArguments = reinterpret_cast<DynValue*>(args);
+
+    const int32_t localSlots = code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount;
+    frame->pendingLocalSlots = 0;
+    if (locals) {
+        frame->locals = locals;
+        frame->localsKept = 1;
+    } else if (!argumentsObject) {
+        // Made when first read: most scripts called with arguments never touch a local.
+        frame->locals = nullptr;
+        frame->localsKept = 0;
+        frame->pendingLocalSlots = localSlots + 1;
+    } else {
+        VM_MakeLevelLocals(frame, localSlots);
+    }
+    if (argumentsObject && frame->locals->m_pSlots && frame->locals->m_SlotCount >= 1) {
+        DynValue_Free(&frame->locals->m_pSlots[0]);
+        frame->locals->m_pSlots[0] = JS_ObjectValue(argumentsObject, 5);
+    }
+    ++frame->callDepth;
+    record->profiled = g_ProfilerSampling;
+    if (record->profiled) Profiler_Push(VM_PROFILE_SCRIPT_CATEGORY, code->m_Index);
+    return reinterpret_cast<uint8_t*>(record);
+}
+
+// "call" of the script at an index of the script table with n arguments at args (see
+// VM_CallScriptIndex).
+[[gnu::always_inline]] inline uint8_t* VM_CallScriptIndexInline(int32_t index, int32_t n, uint8_t* args,
+                                                                VMFrame* frame) {
+    void* script = g_JSScriptTableHooks.record(index);
+    if (CCode* code = script ? g_JSScriptTableHooks.code(script) : nullptr; VM_CodeToRun(code))
+        return VM_GrowStack(VM_EnterLevel(code, n, args, frame, nullptr, nullptr), frame);
+    // A missing script or one without code: as any other call answers them.
+    return VM_GrowStack(VM_CallScript(script, n, args, frame, nullptr, nullptr), frame);
 }

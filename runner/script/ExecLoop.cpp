@@ -494,8 +494,8 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             frame->pc = pc + VM_InstructionSize(word);
             frame->sp = sp;
             if (direct == Direct::ScriptCall)
-                sp = VM_CallScriptIndex(static_cast<int32_t>(VM_ReadWord(at, 4)) - FUNCTION_ID_SCRIPT_BASE,
-                                        VM_Immediate(word), sp, frame);
+                sp = VM_CallScriptIndexInline(static_cast<int32_t>(VM_ReadWord(at, 4)) - FUNCTION_ID_SCRIPT_BASE,
+                                              VM_Immediate(word), sp, frame);
             else if (direct == Direct::Return)
                 // "ret" of a whole value from a called script: the caller finds it where the
                 // call's arguments were.
