@@ -433,7 +433,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     const int32_t n = VM_Immediate(word);
                     if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
                         q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))
-                        direct = Direct::ScriptCall;
+                        direct = Direct::ScriptCall;  // the word and the script's id
                 }
                 break;
             case InlineStep::Return:
@@ -491,7 +491,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             }
             // The instruction's handler, as the debugging loop runs it.
             frame->currentInstruction = pc;
-            frame->pc = pc + VM_InstructionSize(word);
+            frame->pc = pc + (direct == Direct::ScriptCall ? 8 : direct == Direct::Return ? 4 : VM_InstructionSize(word));
             frame->sp = sp;
             if (direct == Direct::ScriptCall)
                 sp = VM_CallScriptIndexInline(static_cast<int32_t>(VM_ReadWord(at, 4)) - FUNCTION_ID_SCRIPT_BASE,
