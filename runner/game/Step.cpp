@@ -1,6 +1,7 @@
 #include "game/Step.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
@@ -84,6 +85,18 @@ constexpr uint32_t kBarScroll = 0xFF008080u;
 bool UpdateStep();
 void DrawStep();
 
+// The room's instances in the order the last step's first walk met them. By the next step the
+// instances have left the cache, and a walk along the list waits for each one in turn before it
+// learns where the next one is; the addresses kept from the last walk let it fetch instances a
+// few places ahead. An address that has gone stale costs no more than a wasted fetch.
+std::vector<CInstance*> s_LastWalk;
+constexpr size_t kFetchAhead = 8;
+
+void Prefetch(const CInstance* instance) {
+    const char* bytes = reinterpret_cast<const char*>(instance);
+    for (size_t offset = 0; offset < sizeof(CInstance); offset += 64) __builtin_prefetch(bytes + offset, 1);
+}
+
 }  // namespace
 
 // --- the step ------------------------------------------------------------------------------------
@@ -118,7 +131,14 @@ bool UpdateStep() {
     bool anyTimeline = false;
     bool anyPath = false;
     if (room) {
-        for (CInstance* i = room->m_Active.first; i;) {
+        size_t walked = 0;
+        for (CInstance* i = room->m_Active.first; i; ++walked) {
+            if (walked + kFetchAhead < s_LastWalk.size()) Prefetch(s_LastWalk[walked + kFetchAhead]);
+            if (walked < s_LastWalk.size()) {
+                s_LastWalk[walked] = i;
+            } else {
+                s_LastWalk.push_back(i);
+            }
             CInstance* next = i->m_pNext;
             i->m_XPrevious = i->m_X;
             i->m_YPrevious = i->m_Y;
@@ -136,6 +156,7 @@ bool UpdateStep() {
             anyPath = anyPath || i->m_PathIndex >= 0;
             i = next;
         }
+        s_LastWalk.resize(walked);
     }
 
     HandleStep(STEP_BEGIN);

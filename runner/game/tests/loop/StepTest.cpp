@@ -2,6 +2,7 @@
 // intersect-boundary events, and a room change that ends the step early.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "game/tests/loop/GameFixture.h"
 
@@ -152,6 +153,33 @@ TEST_F(Step, MotionMovesByTheSpeedsAndRemembersThePreviousPosition) {
     EXPECT_FLOAT_EQ(First()->m_Y, 8);
     EXPECT_FLOAT_EQ(First()->m_XPrevious, 10);
     EXPECT_FLOAT_EQ(First()->m_YPrevious, 10);
+}
+
+TEST_F(Step, EveryInstanceAnimatesOnceAStepAfterTheRoomsInstancesChanged) {
+    ASSERT_TRUE(StartWith({}));
+    CGameRoom* room = Run_CurrentRoom();
+    std::vector<CInstance*> made{First()};
+    for (int k = 0; k < 20; ++k) made.push_back(room->AddInstance(static_cast<float>(k), 0, 0));
+    DoAStep();
+    // Every other instance goes, then more come than there were: the next step's walk meets a
+    // longer list than the last step's, with deleted instances gone from between the others.
+    std::vector<CInstance*> live;
+    for (size_t k = 0; k < made.size(); ++k) {
+        if (k % 2 == 0) {
+            made[k]->m_MarkedDestroyed = 1;
+        } else {
+            live.push_back(made[k]);
+        }
+    }
+    DoAStep();
+    for (int k = 0; k < 30; ++k) live.push_back(room->AddInstance(static_cast<float>(k), 5, 0));
+    for (CInstance* i : live) {
+        i->m_ImageIndex = 0.0f;
+        i->m_ImageSpeed = 0.5f;
+    }
+    DoAStep();
+    EXPECT_EQ(room->m_Active.count, static_cast<int32_t>(live.size()));
+    for (CInstance* i : live) EXPECT_FLOAT_EQ(i->m_ImageIndex, 0.5f) << i->m_ID;
 }
 
 // Keys held and pressed through a scripted input frame.
