@@ -29,7 +29,6 @@ namespace {
 constexpr int32_t PROFILE_BUILTIN_CATEGORY = 0;
 constexpr size_t ENTRY = sizeof(DynValue);
 
-
 // The arguments are popped and the result (whose reference moves) pushed in their place.
 uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
     VM_FreeEntries(args, n);
@@ -244,7 +243,6 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     }
     return VM_ReturnToCaller(frame, value);
 }
-
 
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (frame->callDepth > 0) return VM_StackEnd(frame) - VM_ReturnFromCall(frame);

@@ -105,7 +105,7 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
 // Starts a call level for the code, which has bytecode (see VM_CallScript). Inlined into each
 // caller, so the plain script call drops what a function object's call needs.
 [[gnu::always_inline]] inline uint8_t* VM_EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
-                                                  ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
+                                                     ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
     if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
     // A 4-byte entry beneath the arguments leaves them off a value boundary. They move down onto
     // one, so that the record below them and the callee's argument array are aligned; the level's

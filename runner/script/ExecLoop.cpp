@@ -289,6 +289,8 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // stack. The branch count is kept in a register meanwhile (the steps call nothing). The
 // block's table is looked up (made when missing or stale) each time: a handler may have
 // written break words since. Kept out of the dispatch loop, whose registers it would take.
+// FromArgument: the first step reads an argument, whose value a later step of the chain reading
+// the same argument takes again.
 template <bool FromArgument>
 [[gnu::noinline]] int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc, double left,
                                         uint8_t*& stack, const QuickState& state) {
@@ -433,7 +435,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                     const int32_t n = VM_Immediate(word);
                     if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
                         q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))
-                        direct = Direct::ScriptCall;  // the word and the script's id
+                        direct = Direct::ScriptCall;
                 }
                 break;
             case InlineStep::Return:
@@ -491,6 +493,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
             }
             // The instruction's handler, as the debugging loop runs it.
             frame->currentInstruction = pc;
+            // A script call is its word and the script's id; a whole-value return, its word.
             frame->pc = pc + (direct == Direct::ScriptCall ? 8 : direct == Direct::Return ? 4 : VM_InstructionSize(word));
             frame->sp = sp;
             if (direct == Direct::ScriptCall)

@@ -32,7 +32,7 @@ struct CallRecord {
     ZUObjectBase* argumentsObject;
     TryHandlerRecord* tryRecord;
     bool profiled;                // the call level opened a profiler entry
-    uint8_t argumentShift;        // how far the callee's arguments were moved down (see EnterLevel)
+    uint8_t argumentShift;        // how far the callee's arguments were moved down (see VM_EnterLevel)
 };
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
 

@@ -29,6 +29,7 @@ namespace {
 
 const uint32_t kPopzValue = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
 const uint32_t kRetValue = Word(VM_OP_RET, VM_TYPE_VARIABLE);
+const uint32_t kRetInt = Word(VM_OP_RET, VM_TYPE_INT);
 
 std::vector<uint32_t> Call(int32_t id, int16_t argc) {
     return {Word(VM_OP_CALL, VM_TYPE_INT, 0, static_cast<uint16_t>(argc)), static_cast<uint32_t>(id)};
@@ -36,6 +37,15 @@ std::vector<uint32_t> Call(int32_t id, int16_t argc) {
 uint32_t Branch(uint8_t opcode, int32_t words) { return static_cast<uint32_t>(opcode) << 24 | (words & 0x7FFFFF); }
 std::vector<uint32_t> PushGlobal(int32_t slot) {
     return {Word(VM_OP_PUSH_G, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, static_cast<uint32_t>(100000 + slot)};
+}
+// push.d of the real; push.b of the built-in variable.
+std::vector<uint32_t> PushDouble(double d) {
+    uint32_t halves[2];
+    std::memcpy(halves, &d, 8);
+    return {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, halves[0], halves[1]};
+}
+std::vector<uint32_t> PushBuiltin(int32_t id) {
+    return {Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, static_cast<uint32_t>(id)};
 }
 
 // A script of the test's script table: its words, or no bytecode at all.
@@ -212,16 +222,10 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
     // "push.l; push constant; set; bt/bf" and "push.l; push constant; add/sub", its result popped
     // to a local or left on the stack, over plain numbers run as one step; every other operand
     // goes instruction by instruction.
-    const auto pushD = [](double d) {
-        uint32_t halves[2];
-        std::memcpy(halves, &d, 8);
-        return std::vector<uint32_t>{Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, halves[0], halves[1]};
-    };
-    const uint32_t retInt = Word(VM_OP_RET, VM_TYPE_INT);
     // 1 when local 0 compared with the constant holds (for bt: when it does not).
     const auto holds = [&](std::vector<uint32_t> constant, uint8_t type, uint16_t kind, uint8_t branch = VM_OP_BF) {
         return Join({PushLocal(0), constant, {Word(VM_OP_SET, type, VM_TYPE_VARIABLE, kind << 8), Branch(branch, 3)},
-                     PushI(1), {retInt}, PushI(0), {retInt}});
+                     PushI(1), {kRetInt}, PushI(0), {kRetInt}});
     };
     // Local `into` = local 0 (op) the constant; answers local `into`.
     const auto compute = [&](std::vector<uint32_t> constant, uint8_t type, uint8_t op, int32_t into = 2) {
@@ -250,12 +254,12 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
         double answer;  // an int32 answer as a real
     } cases[] = {
         {"real < int constant", real, holds(PushI(8), VM_TYPE_INT, 1), VALUE_REAL, 1},
-        {"real < real constant fails", real, holds(pushD(3.5), VM_TYPE_DOUBLE, 1), VALUE_REAL, 0},
+        {"real < real constant fails", real, holds(PushDouble(3.5), VM_TYPE_DOUBLE, 1), VALUE_REAL, 0},
         {"bt jumps when it holds", real, holds(PushI(8), VM_TYPE_INT, 1, VM_OP_BT), VALUE_REAL, 0},
         {"bt goes on when it fails", real, holds(PushI(6), VM_TYPE_INT, 1, VM_OP_BT), VALUE_REAL, 1},
         {"the immediate type reads an int", real, holds(PushI(8), VM_TYPE_IMMEDIATE, 1), VALUE_REAL, 1},
-        {"== within the epsilon", real, holds(pushD(7 + 1e-11), VM_TYPE_DOUBLE, 3), VALUE_REAL, 1},
-        {"!= past the epsilon", real, holds(pushD(7.001), VM_TYPE_DOUBLE, 4), VALUE_REAL, 1},
+        {"== within the epsilon", real, holds(PushDouble(7 + 1e-11), VM_TYPE_DOUBLE, 3), VALUE_REAL, 1},
+        {"!= past the epsilon", real, holds(PushDouble(7.001), VM_TYPE_DOUBLE, 4), VALUE_REAL, 1},
         {">= and > on equal numbers", real, holds(PushI(7), VM_TYPE_INT, 5), VALUE_REAL, 1},
         {"> on equal numbers fails", real, holds(PushI(7), VM_TYPE_INT, 6), VALUE_REAL, 0},
         {"kind 0 never holds", real, holds(PushI(7), VM_TYPE_INT, 0), VALUE_REAL, 0},
@@ -265,16 +269,16 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
         {"a text local against a number", text, holds(PushI(8), VM_TYPE_INT, 1), VALUE_REAL, 0},
         {"a text local is not equal to a number", text, holds(PushI(8), VM_TYPE_INT, 4), VALUE_REAL, 1},
         {"real + int constant", real, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_REAL, 8},
-        {"real - real constant", real, compute(pushD(0.5), VM_TYPE_DOUBLE, VM_OP_SUB), VALUE_REAL, 6.5},
+        {"real - real constant", real, compute(PushDouble(0.5), VM_TYPE_DOUBLE, VM_OP_SUB), VALUE_REAL, 6.5},
         {"into the same local", real, compute(PushI(-2), VM_TYPE_INT, VM_OP_ADD, 0), VALUE_REAL, 5},
         {"into a local holding a text", real, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD, 3), VALUE_REAL, 8},
         {"a bool adds as a real", flag, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_REAL, 2},
         {"an int32 local stays int32", int32Value, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT32, 8},
         {"int32 wraps", int32Max, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT32, INT32_MIN},
-        {"an int32 local and a real constant", int32Value, compute(pushD(0.5), VM_TYPE_DOUBLE, VM_OP_SUB), VALUE_REAL, 6.5},
+        {"an int32 local and a real constant", int32Value, compute(PushDouble(0.5), VM_TYPE_DOUBLE, VM_OP_SUB), VALUE_REAL, 6.5},
         {"an int64 local", int64Value, compute(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT64, 8},
         {"real - int constant left on the stack", real, leave(PushI(2), VM_TYPE_INT, VM_OP_SUB), VALUE_REAL, 5},
-        {"a bool + real constant left on the stack", flag, leave(pushD(0.5), VM_TYPE_DOUBLE, VM_OP_ADD), VALUE_REAL, 1.5},
+        {"a bool + real constant left on the stack", flag, leave(PushDouble(0.5), VM_TYPE_DOUBLE, VM_OP_ADD), VALUE_REAL, 1.5},
         {"an int32 local left on the stack", int32Max, leave(PushI(1), VM_TYPE_INT, VM_OP_ADD), VALUE_INT32, INT32_MIN},
         {"an int64 local left on the stack", int64Value, leave(PushI(2), VM_TYPE_INT, VM_OP_SUB), VALUE_INT64, 5},
         // Local 1 (8) is pushed, then the branch lands on the constant of a comparison: 8 < 8
@@ -300,7 +304,7 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
 
     // Code that ends just after the constant runs the two pushes alone.
     DynValue_SetReal(&Locals()->m_pSlots[0], 7);
-    const DynValue ended = Run(Join({PushLocal(0), pushD(1.5)}));
+    const DynValue ended = Run(Join({PushLocal(0), PushDouble(1.5)}));
     EXPECT_EQ(ended.real, 1.5);
 
     // A loop made of those steps counts every branch: 5000 iterations pass the pump twice.
@@ -308,7 +312,7 @@ TEST_F(CallTest, LocalAndConstantStepsAnswerAsTheirInstructions) {
     DynValue_SetReal(&Locals()->m_pSlots[0], 0);
     g_VMBranchCount = 0;
     g_Pumps = 0;
-    const DynValue counted = Run(Join({PushLocal(0), pushD(5000), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 8)},
+    const DynValue counted = Run(Join({PushLocal(0), PushDouble(5000), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 8)},
                                        PushLocal(0), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)}, counter,
                                        {Branch(VM_OP_B, -13)}, PushLocal(0), {kRetValue}}));
     EXPECT_EQ(counted.real, 5000);
@@ -437,7 +441,7 @@ TEST_F(CallTest, ACalledScriptMakesItsLocalsWhenFirstRead) {
     const int32_t outer = Script(Join({CallScript(inner, 0), {kPopzValue}, Call(localCount, 0), {kPopzValue},
                                        PushI(9), store(2), PushLocal(2), {kRetValue}}));
     // An unread level's locals are never made; a read of an unset one is the usual error.
-    const int32_t untouched = Script(Join({PushI(3), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    const int32_t untouched = Script(Join({PushI(3), {kRetInt}}));
     g_Scripts[inner]->code->code.m_HeaderLocals = 2;
     g_Scripts[outer]->code->code.m_HeaderLocals = 3;
     g_LocalCounts.clear();
@@ -452,9 +456,9 @@ TEST_F(CallTest, ACalledScriptMakesItsLocalsWhenFirstRead) {
 TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
     const int32_t probe = Script(Join({Call(m_Probe, 0), {kRetValue}}));
     const int32_t noReturn = Script(Join({Call(m_Probe, 0), {kPopzValue}}));
-    const int32_t returnsInt = Script(Join({PushI(-4), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    const int32_t returnsInt = Script(Join({PushI(-4), {kRetInt}}));
     const int32_t noBytecode = Script({}, false);
-    const int32_t exits = Script(Join({Call(m_Probe, 0), {Word(VM_OP_EXIT, 0)}, PushI(5), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    const int32_t exits = Script(Join({Call(m_Probe, 0), {Word(VM_OP_EXIT, 0)}, PushI(5), {kRetInt}}));
     // Probes its own arguments, calls the probe script with one, and probes its own again.
     const int32_t nested =
         Script(Join({Call(m_Probe, 0), CallScript(probe, 1), {kPopzValue}, Call(m_Probe, 0), {kRetValue}}));
@@ -535,12 +539,8 @@ TEST_F(CallTest, ArgumentReadsAnswerTheRunningCallsArguments) {
     const int32_t handlerRead = Variable_BuiltIn_Add("handler_argument1", ReadArgument<1>, nullptr);
     Variable_BuiltIn_MarkArgumentRead(argument0, 0);
     Variable_BuiltIn_MarkArgumentRead(argument1, 1);
-    const auto pushB = [](int32_t id) {
-        return std::vector<uint32_t>{Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT,
-                                     static_cast<uint32_t>(id)};
-    };
-    const int32_t marked = Script(Join({pushB(argument1), {kRetValue}}));
-    const int32_t unmarked = Script(Join({pushB(handlerRead), {kRetValue}}));
+    const int32_t marked = Script(Join({PushBuiltin(argument1), {kRetValue}}));
+    const int32_t unmarked = Script(Join({PushBuiltin(handlerRead), {kRetValue}}));
     DynValue text;
     DynValue_SetUndefinedRaw(&text);
     DynValue_SetString(&text, "words");
@@ -581,10 +581,10 @@ TEST_F(CallTest, ArgumentReadsAnswerTheRunningCallsArguments) {
 
     // A caller reads its own arguments again after a call level returns; a run without
     // arguments reads undefined.
-    const int32_t inner = Script(Join({pushB(argument0), {kRetValue}}));
-    const int32_t outer = Script(Join({PushGlobal(2), CallScript(inner, 1), {kPopzValue}, pushB(argument0), {kRetValue}}));
+    const int32_t inner = Script(Join({PushBuiltin(argument0), {kRetValue}}));
+    const int32_t outer = Script(Join({PushGlobal(2), CallScript(inner, 1), {kPopzValue}, PushBuiltin(argument0), {kRetValue}}));
     EXPECT_EQ(Run(Join({PushLocal(1), CallScript(outer, 1), {kRetValue}})).real, 8);
-    EXPECT_EQ(Run(Join({pushB(argument0), {kRetValue}})).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Run(Join({PushBuiltin(argument0), {kRetValue}})).Kind(), VALUE_UNDEFINED);
     Variable_BuiltIn_FreeAll();
 }
 
@@ -597,39 +597,29 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
     const int32_t marked = Variable_BuiltIn_Add("argument1", ReadArgument<1>, nullptr);
     const int32_t handlerRead = Variable_BuiltIn_Add("handler_argument1", ReadArgument<1>, nullptr);
     Variable_BuiltIn_MarkArgumentRead(marked, 1);
-    const auto pushB = [](int32_t id) {
-        return std::vector<uint32_t>{Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT,
-                                     static_cast<uint32_t>(id)};
-    };
-    const auto pushD = [](double d) {
-        uint32_t halves[2];
-        std::memcpy(halves, &d, 8);
-        return std::vector<uint32_t>{Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, halves[0], halves[1]};
-    };
-    const uint32_t retInt = Word(VM_OP_RET, VM_TYPE_INT);
-    using Program = std::vector<uint32_t> (*)(int32_t, decltype(pushB)&, decltype(pushD)&, uint32_t);
+    using Program = std::vector<uint32_t> (*)(int32_t variable);
     const struct {
         const char* name;
         Program program;
     } programs[] = {
-        {"argument < 3, bf", [](int32_t v, decltype(pushB)& b, decltype(pushD)&, uint32_t ret) {
-             return Join({b(v), PushI(3), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 3)},
-                          PushI(1), {ret}, PushI(0), {ret}});
+        {"argument < 3, bf", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(3), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 3)},
+                          PushI(1), {kRetInt}, PushI(0), {kRetInt}});
          }},
-        {"argument >= 2.5, bt", [](int32_t v, decltype(pushB)& b, decltype(pushD)& d, uint32_t ret) {
-             return Join({b(v), d(2.5), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 5 << 8), Branch(VM_OP_BT, 3)},
-                          PushI(1), {ret}, PushI(0), {ret}});
+        {"argument >= 2.5, bt", [](int32_t v) {
+             return Join({PushBuiltin(v), PushDouble(2.5), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 5 << 8), Branch(VM_OP_BT, 3)},
+                          PushI(1), {kRetInt}, PushI(0), {kRetInt}});
          }},
-        {"argument - 1 left on the stack", [](int32_t v, decltype(pushB)& b, decltype(pushD)&, uint32_t) {
-             return Join({b(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, {kRetValue}});
+        {"argument - 1 left on the stack", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, {kRetValue}});
          }},
-        {"(argument - 1) + (argument + 0.25)", [](int32_t v, decltype(pushB)& b, decltype(pushD)& d, uint32_t) {
-             return Join({b(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, b(v), d(0.25),
+        {"(argument - 1) + (argument + 0.25)", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, PushBuiltin(v), PushDouble(0.25),
                           {Word(VM_OP_ADD, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE), Word(VM_OP_ADD, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE)},
                           {kRetValue}});
          }},
-        {"argument + 2 stored in a local", [](int32_t v, decltype(pushB)& b, decltype(pushD)&, uint32_t) {
-             return Join({b(v), PushI(2), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)},
+        {"argument + 2 stored in a local", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(2), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)},
                           VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 1),
                           PushLocal(1), {kRetValue}});
          }},
@@ -647,8 +637,8 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
     } arguments[] = {{"a real", DynValue_Real(2)}, {"a real below", DynValue_Real(-7.5)}, {"a bool", boolean},
                      {"a real with flags", flagged}, {"an int32", int32Value}, {"an int64", int64Value}};
     for (const auto& program : programs) {
-        const int32_t fused = Script(program.program(marked, pushB, pushD, retInt));
-        const int32_t plain = Script(program.program(handlerRead, pushB, pushD, retInt));
+        const int32_t fused = Script(program.program(marked));
+        const int32_t plain = Script(program.program(handlerRead));
         g_Scripts[fused]->code->code.m_HeaderLocals = 2;
         g_Scripts[plain]->code->code.m_HeaderLocals = 2;
         for (const auto& argument : arguments) {
@@ -670,10 +660,10 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
     Variable_BuiltIn_MarkArgumentRead(argument0, 0);
     const int32_t fib = static_cast<int32_t>(g_Scripts.size());
     const auto callFib = CallScript(fib, 1);
-    Script(Join({pushB(argument0), PushI(2), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 4)},
-                 pushB(argument0), {kRetValue},
-                 pushB(argument0), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, callFib,
-                 pushB(argument0), PushI(2), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, callFib,
+    Script(Join({PushBuiltin(argument0), PushI(2), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 4)},
+                 PushBuiltin(argument0), {kRetValue},
+                 PushBuiltin(argument0), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, callFib,
+                 PushBuiltin(argument0), PushI(2), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, callFib,
                  {Word(VM_OP_ADD, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE), kRetValue}}));
     Locals()->m_pSlots[2] = DynValue_Real(15);
     const DynValue answer = Run(Join({PushLocal(2), callFib, {kRetValue}}));
@@ -686,7 +676,7 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
 TEST_F(CallTest, AScriptCallReportsAMissingScriptOrMissingArguments) {
     const ErrorCase cases[] = {
         {CallScript(57, 0), -1, "call to non-existent script"},
-        {Join({PushLocal(0), CallScript(Script(Join({PushI(1), {Word(VM_OP_RET, VM_TYPE_INT)}})), 2)}), -1,
+        {Join({PushLocal(0), CallScript(Script(Join({PushI(1), {kRetInt}})), 2)}), -1,
          "Stack underflow in gml_Script_test"},
     };
     ExpectErrors(cases);
@@ -718,7 +708,7 @@ TEST_F(CallTest, ACalledScriptReportsItsOwnLinesAndItsCallerItsOwnAgain) {
     const uint32_t kPopzInt = Word(VM_OP_POPZ, VM_TYPE_INT);
     // The callee reports on its line 2 (from word 2).
     const int32_t callee = Script(Join({PushI(1), {kPopzInt}, Call(reportLine, 0), {kPopzValue}, PushI(4),
-                                        {Word(VM_OP_RET, VM_TYPE_INT)}}));
+                                        {kRetInt}}));
     LineTable calleeLines({0, 0, 8, 7, 20, 22});
     CCode& calleeCode = g_Scripts[callee]->code->code;
     calleeCode.m_pDebugInfo = &calleeLines.buffer;
@@ -726,7 +716,7 @@ TEST_F(CallTest, ACalledScriptReportsItsOwnLinesAndItsCallerItsOwnAgain) {
     calleeCode.m_pName = "gml_Script_callee";
     // The caller calls it on its line 1 and reports on its line 3 (from word 5).
     const int32_t caller = Script(Join({CallScript(callee, 0), {kPopzValue}, PushI(2), {kPopzInt},
-                                        Call(reportLine, 0), {kPopzValue}, PushI(3), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+                                        Call(reportLine, 0), {kPopzValue}, PushI(3), {kRetInt}}));
     LineTable callerLines({0, 0, 12, 10, 20, 17});
     CCode& callerCode = g_Scripts[caller]->code->code;
     callerCode.m_pDebugInfo = &callerLines.buffer;
@@ -750,7 +740,7 @@ TEST_F(CallTest, DeepScriptRecursionGrowsTheStack) {
     // The recursive script asks the step built-in which script to run next and runs it through
     // script_execute; after 5000 levels the leaf answers 77 all the way back.
     g_RecursiveScript = Script(Join({Call(m_Step, 0), Call(FUNCTION_ID_SCRIPT_EXECUTE, 1), {kRetValue}}));
-    g_LeafScript = Script(Join({PushI(77), {Word(VM_OP_RET, VM_TYPE_INT)}}));
+    g_LeafScript = Script(Join({PushI(77), {kRetInt}}));
     g_StepsLeft = 5000;
     EXPECT_EQ(Run(Join({CallScript(g_RecursiveScript, 0), {kRetValue}})).real, 77);
     EXPECT_EQ(g_pVMCurrentFrame, nullptr);
@@ -780,7 +770,7 @@ TEST_F(CallTest, ExceptionsCrossCallLevels) {
 
     // A try inside the called script catches there; the caller goes on with the script's answer.
     std::vector<uint32_t> inner = Join({PushGlobal(3), PushGlobal(1), Call(m_TryHook, 2), {kPopzValue},
-                                        CallScript(thrower, 0), {kPopzValue}, PushI(1), {Word(VM_OP_RET, VM_TYPE_INT)}});
+                                        CallScript(thrower, 0), {kPopzValue}, PushI(1), {kRetInt}});
     SetPosition(1, inner.size());
     inner.push_back(kRetValue);
     const int32_t catcher = Script(inner);
@@ -791,7 +781,7 @@ TEST_F(CallTest, ExceptionsCrossCallLevels) {
                                               CallScript(thrower, 0), {kPopzValue}});
     const size_t finallyAt = finallyOnly.size();
     finallyOnly = Join({finallyOnly, {kPopzValue}, Call(m_TryUnhook, 0), {kPopzValue}, Call(m_FinishFinally, 0),
-                        {kPopzValue}, PushI(1), {Word(VM_OP_RET, VM_TYPE_INT)}});
+                        {kPopzValue}, PushI(1), {kRetInt}});
     std::vector<uint32_t> outer = Join({PushGlobal(3), PushGlobal(0), Call(m_TryHook, 2), {kPopzValue},
                                         CallScript(Script(finallyOnly), 0), {kPopzValue}, PushLocal(1), {kRetValue}});
     SetPosition(0, outer.size());
@@ -823,7 +813,7 @@ TEST_F(CallTest, AThrowFromANestedRunLeavesTheCatchingLevelItsArguments) {
     // ends the script's level and the run's own level catches it.
     const int32_t script =
         Script(Join({Call(Register("run_throwing", RunThrowingCode, 0), 0), {kPopzValue}, PushI(1),
-                     {Word(VM_OP_RET, VM_TYPE_INT)}}));
+                     {kRetInt}}));
     std::vector<uint32_t> words = Join({PushGlobal(3), PushGlobal(0), Call(m_TryHook, 2), {kPopzValue}, PushLocal(0),
                                         CallScript(script, 1), {kPopzValue}, PushLocal(1), {kRetValue}});
     SetPosition(0, words.size());
