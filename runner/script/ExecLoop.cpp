@@ -338,11 +338,8 @@ inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
     return second == VM_OP_PUSH_I || second == VM_OP_PUSH;
 }
 
-// Instructions the loop runs through their own routine instead of the handler table.
-enum class Direct : uint8_t { None, ScriptCall, Return };
-
-// The opcodes the loop may run inline, by opcode: a dense index the dispatch switch jumps on
-// through one table (the opcodes themselves are too sparse for that).
+// The opcodes the loop may run inline, by opcode: a dense index into the loop's table of steps
+// (the opcodes themselves are too sparse for one).
 enum class InlineStep : uint8_t {
     None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Add, Sub, Compare, Branch, BranchIf, Call, Return
 };
@@ -358,171 +355,218 @@ constexpr auto kInlineSteps = [] {
     return steps;
 }();
 
+// Leaves the frame as the instruction-by-instruction loop has it before the instruction at pc,
+// whose size is `size`, runs through a routine.
+inline void LeaveForHandler(VMFrame* frame, int32_t pc, int32_t size, uint8_t* sp) {
+    frame->currentInstruction = pc;
+    frame->pc = pc + size;
+    frame->sp = sp;
+}
+
 }  // namespace
 
+// Each inline step ends by jumping straight to the next instruction's step through the table,
+// rather than looping back to one shared jump: every step's jump then learns what usually
+// follows it.
 void VM_ExecLoop(VMFrame* frame, DynValue* result) {
+    // By InlineStep.
+    static const void* const kStepLabels[] = {&&handler, &&pushLocal, &&push,    &&pushImmediate, &&pushBuiltin,
+                                              &&pop,     &&add,       &&sub,     &&compare,       &&branch,
+                                              &&branchIf, &&call,     &&ret};
+    static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::Return) + 1);
+    // The same by opcode: the dispatch takes one look-up, short enough for the compiler to copy
+    // it to the end of every step.
+    static const auto kByOpcode = [](const void* const* labels) {
+        std::array<const void*, 256> byOpcode{};
+        for (size_t opcode = 0; opcode < byOpcode.size(); ++opcode)
+            byOpcode[opcode] = labels[static_cast<uint8_t>(kInlineSteps[opcode])];
+        return byOpcode;
+    }(kStepLabels);
     g_pVMCurrentFrame = frame;
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
     frame->sp = sp;
     QuickState q;
-    for (;;) {
-        const uint8_t* code = frame->bytecode;
-        int32_t length = frame->codeLength;
-        int32_t pc = frame->pc;
-        q.Load(frame);
-        while (pc < length) {
-            const uint8_t* at = code + pc;
-            const uint32_t word = VM_ReadWord(at, 0);
-            uint8_t* next = nullptr;
-            int32_t size = 4;
-            bool pushes = true;
-            Direct direct = Direct::None;
-            // push.l first: it starts the steps of loops and conditions.
-            switch (kInlineSteps[VM_Opcode(word)]) {
-            case InlineStep::PushLocal:
-                // A local slot holding a number (the handler looks at the operand's id only).
-                if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
-                    const DynValue* local = q.Slot(VM_ReadWord(at, 4));
-                    if (!local) break;
-                    const uint32_t kind = local->Kind();
-                    if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-                        if (MayStartFusedStep(at, pc, length)) {
-                            if (const int32_t after = RunFusedSteps<false>(frame->code, code, length, pc, local->real, sp, q);
-                                after >= 0) {
-                                pc = after;
-                                continue;
-                            }
-                        }
-                    } else if (kind != VALUE_INT64) {
-                        break;
-                    }
-                    next = sp - sizeof(DynValue);
-                    VM_StoreEntry(next, VM_LoadEntry(local));
-                    size = 8;
-                }
-                break;
-            case InlineStep::Push:
-                if (VM_FirstType(word) == VM_TYPE_DOUBLE) {
-                    next = sp - 8;
-                    std::memcpy(next, at + 4, 8);
-                    size = 12;
-                } else if (VM_FirstType(word) == VM_TYPE_INT) {
-                    next = sp - 4;
-                    std::memcpy(next, at + 4, 4);
-                    size = 8;
-                }
-                break;
-            case InlineStep::PushBuiltin:
-                if (const DynValue* argument = QuickArgument(VM_ReadWord(at, 4))) {
-                    if (const uint32_t kind = argument->Kind();
-                        (kind == VALUE_REAL || kind == VALUE_BOOL) && MayStartFusedStep(at, pc, length)) {
-                        if (const int32_t after = RunFusedSteps<true>(frame->code, code, length, pc, argument->real, sp, q);
-                            after >= 0) {
-                            pc = after;
-                            continue;
-                        }
-                    }
-                    next = sp - sizeof(DynValue);
-                    VM_StoreEntry(next, VM_LoadEntry(argument));
-                    size = VM_InstructionSize(word);
-                }
-                break;
-            case InlineStep::Call:
-                // A script (not script_execute) with the arguments on the level's stack: the
-                // call goes straight to the script call, as the handler would.
-                if (VM_FirstType(word) == VM_TYPE_INT) {
-                    const auto id = static_cast<int32_t>(VM_ReadWord(at, 4));
-                    const int32_t n = VM_Immediate(word);
-                    if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
-                        q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))
-                        direct = Direct::ScriptCall;
-                }
-                break;
-            case InlineStep::Return:
-                if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
-                    q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue)))
-                    direct = Direct::Return;
-                break;
-            case InlineStep::PushImmediate: {
-                const int32_t value = VM_Immediate(word);
-                next = sp - 4;
-                std::memcpy(next, &value, 4);
-                break;
+    const uint8_t* code;
+    int32_t length;
+    int32_t pc;
+    const uint8_t* at;
+    uint32_t word;
+
+// Runs the instruction at pc, or ends the level at the code's end.
+#define VM_DISPATCH()                                                                \
+    do {                                                                             \
+        if (pc >= length) goto levelEnd;                                             \
+        at = code + pc;                                                              \
+        word = VM_ReadWord(at, 0);                                                   \
+        goto* kByOpcode[VM_Opcode(word)];                                            \
+    } while (false)
+// An inline step's end: the stack pointer it leaves (grown first when a push reaches the
+// margin) and its instruction's size.
+#define VM_NEXT(newSp, isPush, bytes)                                  \
+    do {                                                               \
+        uint8_t* next_ = (newSp);                                      \
+        if ((isPush) && next_ < q.low) [[unlikely]] {                  \
+            next_ = VM_GrowStackBlock(next_, frame);                   \
+            q.Load(frame);                                             \
+        }                                                              \
+        sp = next_;                                                    \
+        pc += (bytes);                                                 \
+        VM_DISPATCH();                                                 \
+    } while (false)
+
+levelStart:
+    code = frame->bytecode;
+    length = frame->codeLength;
+    pc = frame->pc;
+    q.Load(frame);
+    VM_DISPATCH();
+
+pushLocal: {
+    // A local slot holding a number (the handler looks at the operand's id only).
+    if (VM_FirstType(word) != VM_TYPE_VARIABLE) goto handler;
+    const DynValue* local = q.Slot(VM_ReadWord(at, 4));
+    if (!local) goto handler;
+    const uint32_t kind = local->Kind();
+    if (kind == VALUE_REAL || kind == VALUE_BOOL) {
+        // push.l starts the steps of loops and conditions.
+        if (MayStartFusedStep(at, pc, length)) {
+            if (const int32_t after = RunFusedSteps<false>(frame->code, code, length, pc, local->real, sp, q);
+                after >= 0) {
+                pc = after;
+                VM_DISPATCH();
             }
-            case InlineStep::Pop:
-                next = StoreLocal(word, sp, VM_ReadWord(at, 4), q);
-                size = 8;
-                pushes = false;
-                break;
-            case InlineStep::Add:
-                if (VM_Mode(word) == 0) next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealAdd, VM_QuickIntAdd);
-                break;
-            case InlineStep::Sub:
-                if (VM_Mode(word) == 0) next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealSub, VM_QuickIntSub);
-                break;
-            case InlineStep::Compare:
-                next = VM_QuickCompareAt(word, sp, q.top);
-                break;
-            case InlineStep::Branch:
-                if (const int32_t target = BranchTarget(word, pc, length); target >= 0 && CountQuickBranch()) {
-                    pc = target;
-                    continue;
-                }
-                break;
-            case InlineStep::BranchIf:
-                if (const int32_t target = BranchTarget(word, pc, length);
-                    target >= 0 && q.top - sp >= 4 && CountQuickBranch()) {
-                    int32_t value;
-                    std::memcpy(&value, sp, 4);
-                    sp += 4;
-                    pc = (value != 0) == (VM_Opcode(word) == VM_OP_BT) ? target : pc + 4;
-                    continue;
-                }
-                break;
-            case InlineStep::None:
-                break;
-            }
-            if (next) {
-                if (pushes && next < q.low) [[unlikely]] {
-                    next = VM_GrowStackBlock(next, frame);
-                    q.Load(frame);
-                }
-                sp = next;
-                pc += size;
-                continue;
-            }
-            // The instruction's handler, as the debugging loop runs it.
-            frame->currentInstruction = pc;
-            // A script call is its word and the script's id; a whole-value return, its word.
-            frame->pc = pc + (direct == Direct::ScriptCall ? 8 : direct == Direct::Return ? 4 : VM_InstructionSize(word));
-            frame->sp = sp;
-            if (direct == Direct::ScriptCall)
-                sp = VM_CallScriptIndexInline(static_cast<int32_t>(VM_ReadWord(at, 4)) - FUNCTION_ID_SCRIPT_BASE,
-                                              VM_Immediate(word), sp, frame);
-            else if (direct == Direct::Return)
-                // "ret" of a whole value from a called script: the caller finds it where the
-                // call's arguments were.
-                sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
-            else
-                sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
-            g_pVMCurrentFrame = frame;
-            if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]] sp = VM_StackUnderflow(sp, frame);
-            frame->sp = sp;
-            if (g_JSException.pendingFlag) [[unlikely]] {
-                if (g_JSException.handlerFrame != frame) {
-                    VM_TakeResult(frame, sp, result);
-                    return;
-                }
-                sp = VM_EnterHandler(frame);
-            }
-            code = frame->bytecode;
-            length = frame->codeLength;
-            pc = frame->pc;
-            q.Load(frame);
         }
-        frame->pc = pc;
-        frame->sp = sp;
-        if (!VM_ResumeCaller(frame, &sp)) break;
+    } else if (kind != VALUE_INT64) {
+        goto handler;
     }
+    uint8_t* next = sp - sizeof(DynValue);
+    VM_StoreEntry(next, VM_LoadEntry(local));
+    VM_NEXT(next, true, 8);
+}
+
+push:
+    if (VM_FirstType(word) == VM_TYPE_DOUBLE) {
+        std::memcpy(sp - 8, at + 4, 8);
+        VM_NEXT(sp - 8, true, 12);
+    }
+    if (VM_FirstType(word) == VM_TYPE_INT) {
+        std::memcpy(sp - 4, at + 4, 4);
+        VM_NEXT(sp - 4, true, 8);
+    }
+    goto handler;
+
+pushImmediate: {
+    const int32_t value = VM_Immediate(word);
+    std::memcpy(sp - 4, &value, 4);
+    VM_NEXT(sp - 4, true, 4);
+}
+
+pushBuiltin: {
+    const DynValue* argument = QuickArgument(VM_ReadWord(at, 4));
+    if (!argument) goto handler;
+    if (const uint32_t kind = argument->Kind();
+        (kind == VALUE_REAL || kind == VALUE_BOOL) && MayStartFusedStep(at, pc, length)) {
+        if (const int32_t after = RunFusedSteps<true>(frame->code, code, length, pc, argument->real, sp, q);
+            after >= 0) {
+            pc = after;
+            VM_DISPATCH();
+        }
+    }
+    uint8_t* next = sp - sizeof(DynValue);
+    VM_StoreEntry(next, VM_LoadEntry(argument));
+    VM_NEXT(next, true, VM_InstructionSize(word));
+}
+
+pop:
+    if (uint8_t* next = StoreLocal(word, sp, VM_ReadWord(at, 4), q)) VM_NEXT(next, false, 8);
+    goto handler;
+
+add:
+    if (VM_Mode(word) == 0) {
+        if (uint8_t* next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealAdd, VM_QuickIntAdd))
+            VM_NEXT(next, true, 4);
+    }
+    goto handler;
+
+sub:
+    if (VM_Mode(word) == 0) {
+        if (uint8_t* next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealSub, VM_QuickIntSub))
+            VM_NEXT(next, true, 4);
+    }
+    goto handler;
+
+compare:
+    if (uint8_t* next = VM_QuickCompareAt(word, sp, q.top)) VM_NEXT(next, true, 4);
+    goto handler;
+
+branch:
+    if (const int32_t target = BranchTarget(word, pc, length); target >= 0 && CountQuickBranch()) {
+        pc = target;
+        VM_DISPATCH();
+    }
+    goto handler;
+
+branchIf:
+    if (const int32_t target = BranchTarget(word, pc, length); target >= 0 && q.top - sp >= 4 && CountQuickBranch()) {
+        int32_t value;
+        std::memcpy(&value, sp, 4);
+        sp += 4;
+        pc = (value != 0) == (VM_Opcode(word) == VM_OP_BT) ? target : pc + 4;
+        VM_DISPATCH();
+    }
+    goto handler;
+
+call:
+    // A script (not script_execute) with the arguments on the level's stack: the call goes
+    // straight to the script call, as the handler would. Its size is its word and the
+    // script's id.
+    if (VM_FirstType(word) == VM_TYPE_INT) {
+        const auto id = static_cast<int32_t>(VM_ReadWord(at, 4));
+        const int32_t n = VM_Immediate(word);
+        if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
+            q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue))) {
+            LeaveForHandler(frame, pc, 8, sp);
+            sp = VM_CallScriptIndexInline(id - FUNCTION_ID_SCRIPT_BASE, n, sp, frame);
+            goto ran;
+        }
+    }
+    goto handler;
+
+ret:
+    // "ret" of a whole value from a called script: the caller finds it where the call's
+    // arguments were.
+    if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
+        q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue))) {
+        LeaveForHandler(frame, pc, 4, sp);
+        sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
+        goto ran;
+    }
+    goto handler;
+
+handler:
+    // The instruction's handler, as the debugging loop runs it.
+    LeaveForHandler(frame, pc, VM_InstructionSize(word), sp);
+    sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
+
+ran:
+    g_pVMCurrentFrame = frame;
+    if (sp > reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]] sp = VM_StackUnderflow(sp, frame);
+    frame->sp = sp;
+    if (g_JSException.pendingFlag) [[unlikely]] {
+        if (g_JSException.handlerFrame != frame) {
+            VM_TakeResult(frame, sp, result);
+            return;
+        }
+        sp = VM_EnterHandler(frame);
+    }
+    goto levelStart;
+
+levelEnd:
+    frame->pc = pc;
+    frame->sp = sp;
+    if (VM_ResumeCaller(frame, &sp)) goto levelStart;
     VM_TakeResult(frame, sp, result);
+
+#undef VM_NEXT
+#undef VM_DISPATCH
 }
