@@ -288,12 +288,13 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // instructions go one by one), or -1 when none ran, and leaves sp where the steps left the
 // stack. The branch count is kept in a register meanwhile (the steps call nothing). The
 // block's table is looked up (made when missing or stale) each time: a handler may have
-// written break words since. Kept out of the dispatch loop, whose registers it would take.
+// written break words since. Inlined into the step that pushes: each step now ends with its
+// own jump, so the steps' code no longer shares one set of registers with the loop's.
 // FromArgument: the first step reads an argument, whose value a later step of the chain reading
 // the same argument takes again.
 template <bool FromArgument>
-[[gnu::noinline]] int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc, double left,
-                                        uint8_t*& stack, const QuickState& state) {
+[[gnu::always_inline]] inline int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc,
+                                                    double left, uint8_t*& stack, const QuickState& state) {
     const FusedSteps& table = *FusedStepsOf(buffer, code, length, pc);
     uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
     if (n == 0) return -1;
