@@ -288,8 +288,8 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // instructions go one by one), or -1 when none ran, and leaves sp where the steps left the
 // stack. The branch count is kept in a register meanwhile (the steps call nothing). The
 // block's table is looked up (made when missing or stale) each time: a handler may have
-// written break words since. Inlined into the step that pushes: each step now ends with its
-// own jump, so the steps' code no longer shares one set of registers with the loop's.
+// written break words since. Inlined into the push steps, which spares a call on every script
+// call; each step ends with its own jump, so the chain's registers are its own.
 // FromArgument: the first step reads an argument, whose value a later step of the chain reading
 // the same argument takes again.
 template <bool FromArgument>
@@ -375,8 +375,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
                                               &&pop,     &&add,       &&sub,     &&compare,       &&branch,
                                               &&branchIf, &&call,     &&ret};
     static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::Return) + 1);
-    // The same by opcode: the dispatch takes one look-up, short enough for the compiler to copy
-    // it to the end of every step.
+    // The same by opcode, so that a dispatch is one look-up.
     static const auto kByOpcode = [](const void* const* labels) {
         std::array<const void*, 256> byOpcode{};
         for (size_t opcode = 0; opcode < byOpcode.size(); ++opcode)
