@@ -192,14 +192,12 @@ TEST_F(CallTest, ACountingLoopAnswersItsLimit) {
     // i = 0; while (i < limit) i = i + 1; return i — local 0 the counter, the limit a real
     // operand. Past 4096 branches the message pump runs inside the loop.
     const auto countTo = [](double limit) {
-        uint32_t limitWords[2];
-        std::memcpy(limitWords, &limit, 8);
         const auto storeI = [](uint8_t valueType) {
             return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, valueType, -7, kNoIndex | kScopeInWord, 0);
         };
         return Join({PushI(0), storeI(VM_TYPE_INT),
                      // the test, at word 3
-                     PushLocal(0), {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, limitWords[0], limitWords[1]},
+                     PushLocal(0), PushDouble(limit),
                      {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 8)},
                      PushLocal(0), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)}, storeI(VM_TYPE_VARIABLE),
                      {Branch(VM_OP_B, -13)},
@@ -364,13 +362,10 @@ uint32_t* g_ArmAt = nullptr;
 TEST_F(CallTest, BreakWordsReachAStepFusedBeforeTheyWereWritten) {
     // i = 0 .. 3 through the two fused steps; the block runs once before each breakpoint goes
     // in, so what the loop worked out from its words predates the break word.
-    uint32_t limitWords[2];
-    const double limit = 3;
-    std::memcpy(limitWords, &limit, 8);
     const auto counter = VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -7, kNoIndex | kScopeInWord, 0);
     const auto loop = [&](std::vector<uint32_t> body) {
         const int32_t back = -13 - static_cast<int32_t>(body.size());
-        return Join({PushLocal(0), {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, limitWords[0], limitWords[1]},
+        return Join({PushLocal(0), PushDouble(3),
                      {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 1 << 8),
                       Branch(VM_OP_BF, 8 + static_cast<int32_t>(body.size()))},
                      body, PushLocal(0), PushI(1), {Word(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_VARIABLE)}, counter,
@@ -504,8 +499,7 @@ TEST_F(CallTest, ScriptExecuteLeavesTheScriptItsOtherArguments) {
             return true;
         },
         nullptr);
-    const std::vector<uint32_t> pushCount = {Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT,
-                                             static_cast<uint32_t>(argumentCount)};
+    const std::vector<uint32_t> pushCount = PushBuiltin(argumentCount);
     // script_execute(s, "a", "b"): the script sees two arguments.
     const int32_t counts = Script(Join({pushCount, {kRetValue}}));
     Locals()->m_pSlots[2] = DynValue_Real(counts);
@@ -514,7 +508,7 @@ TEST_F(CallTest, ScriptExecuteLeavesTheScriptItsOtherArguments) {
     EXPECT_EQ(Run(Join({PushLocal(3), PushLocal(3), PushLocal(2), Call(FUNCTION_ID_SCRIPT_EXECUTE, 3), {kRetValue}})).real,
               2);
     const ErrorCase cases[] = {
-        {{Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 7}, -1,
+        {PushBuiltin(7), -1,
          "DoPushBuiltin :: variable index is out of range 7 max is 1"},
     };
     ExpectErrors(cases);
