@@ -109,6 +109,7 @@ bool StartDevice() {
     g_OptionSoftware = g_CommandLine.software;
     g_OptionIntel = g_CommandLine.intel;
     g_OptionVanillaGfx = g_CommandLine.vanillaGFX;
+    g_CompressTextures = g_CommandLine.compressTextures;
     OSWindowHandle* window = OSWindow_GetHandle();
     if (window == nullptr) return false;
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))

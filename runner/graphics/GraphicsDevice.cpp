@@ -385,7 +385,11 @@ bool Display_InitDevice(OSWindowHandle* window, int32_t width, int32_t height, u
     g_Display.backBufferHeight = height;
     LOG("Get Device Caps\n");
     const GfxCaps& caps = g_pGfxDevice->Caps();
-    g_Display.multisampleMask = 0;  // the device offers no multisampled back buffer
+    // The levels the device can draw the back buffer's format with in a window.
+    g_Display.multisampleMask = 0;
+    for (uint32_t level : {2u, 4u, 8u, 16u}) {
+        if (g_pGfxDevice->SupportsSamples(level)) g_Display.multisampleMask |= level;
+    }
     g_Display.maxRenderTargets = std::min<uint32_t>(4, std::max<uint32_t>(caps.NumSimultaneousRTs, 1));
 
     g_Display.pendingWidth = g_Display.pendingHeight = -1;
@@ -408,8 +412,7 @@ bool Display_ResetDevice() {
     if (g_pGfxDevice == nullptr) return false;
     OSDisplayMode desktop;
     if (!DesktopMode(&desktop)) return false;
-    if (s.multisampleLevel != 0) {
-        // The device has no multisampled back buffer.
+    if (s.multisampleLevel != 0 && !g_pGfxDevice->SupportsSamples(static_cast<uint32_t>(s.multisampleLevel))) {
         s.multisampleLevel = 0;
         s.present.swapEffect = kSwapEffectCopy;
     }
@@ -445,7 +448,11 @@ bool Display_ResetDevice() {
     s.present.backBufferHeight = static_cast<uint32_t>(height);
     g_pGfxDevice->SetVSync(s.vsyncWanted);
 
-    bool ok = g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    const auto resize = [&] {
+        return g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                              s.present.multiSampleType);
+    };
+    bool ok = resize();
     if (!ok) {
         LOG("Reset() Failed: %X\n", g_pGfxDevice->LastErrorCode());
         if (s.alternateSync) {
@@ -453,14 +460,14 @@ bool Display_ResetDevice() {
             s.present.presentationInterval = Display_PresentationInterval();
             s.present.swapEffect = s.multisampleLevel == 0 ? kSwapEffectCopy : kSwapEffectDiscard;
             s.present.backBufferCount = 1;
-            ok = g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+            ok = resize();
         }
         if (!ok) {
             s.multisampleLevel = 0;
             s.present.multiSampleType = 0;
             s.present.swapEffect = kSwapEffectDiscard;
             LOG("Change SWAP+Multisample type effect, try Reset() again\n");
-            ok = g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+            ok = resize();
             if (!ok) return false;
         }
     }
