@@ -19,6 +19,7 @@
 #include "graphics/DebugOverlay.h"
 #include "graphics/EmbeddedImages.h"
 #include "graphics/Font.h"
+#include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RenderStateCache.h"

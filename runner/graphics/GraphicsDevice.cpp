@@ -49,7 +49,8 @@ void ClientSize(int32_t* width, int32_t* height) {
 // The display of the device's window (the first without one).
 int32_t WindowDisplay() { return g_Display.window != nullptr ? OSDisplay_OfWindow() : 0; }
 
-bool DesktopMode(OSDisplayMode* mode) { return OSDisplay_DesktopMode(WindowDisplay(), mode); }
+// The mode the window's display shows now (a mode the game switched to counts as the desktop's).
+bool DesktopMode(OSDisplayMode* mode) { return OSDisplay_CurrentMode(WindowDisplay(), mode); }
 
 void FreeAdapters() {
     for (int32_t i = 0; i < g_Display.adapterCount; ++i) {
@@ -242,7 +243,7 @@ void Display_EnumerateModes() {
         std::snprintf(a.description, sizeof(a.description), "%s", g_Display.adapterDescription.c_str());
         OSDisplayMode desktop;
         int32_t x = 0, y = 0, w = 0, h = 0;
-        if (OSDisplay_DesktopMode(i, &desktop) && OSDisplay_Bounds(i, &x, &y, &w, &h)) {
+        if (OSDisplay_CurrentMode(i, &desktop) && OSDisplay_Bounds(i, &x, &y, &w, &h)) {
             a.desktopX = x;
             a.desktopY = y;
             a.desktopWidth = desktop.width;
@@ -535,6 +536,8 @@ void GR_D3D_Release() {
     g_Display.frameDepth = 0;
     g_Display.restoreWidth = g_Display.restoreHeight = -1;
     FreeAdapters();
+    // The desktop is the user's: a mode the game switched to ends with the game.
+    OSDisplay_RestoreModes();
 }
 
 // ---- Frame ---------------------------------------------------------------------------------
@@ -693,34 +696,17 @@ int32_t Display_GetColourDepth() {
     return DesktopMode(&mode) ? mode.bitsPerPixel : -1;
 }
 
-namespace {
-
-// Whether a mode has each of the values asked for (0 or less: any).
-bool ModeMatches(const OSDisplayMode& m, int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    return (width <= 0 || m.width == width) && (height <= 0 || m.height == height) &&
-           (frequency <= 0 || m.refreshRate == frequency) && (depth <= 0 || m.bitsPerPixel == depth);
-}
-
-}  // namespace
-
+// A value of 0 or less leaves that part of the mode as it is; a mode is only asked of the ones the
+// window's display lists.
 bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    OSDisplayMode desktop;
-    if (!DesktopMode(&desktop)) return false;
-    if (ModeMatches(desktop, width, height, frequency, depth)) return true;
-    const int32_t display = WindowDisplay();
-    const int32_t modes = OSDisplay_ModeCount(display);
-    for (int32_t i = 0; i < modes; ++i) {
-        OSDisplayMode mode;
-        if (OSDisplay_Mode(display, i, &mode) && ModeMatches(mode, width, height, frequency, depth)) return true;
-    }
-    return false;
+    OSDisplayMode mode;
+    return OSDisplay_ChooseMode(WindowDisplay(), width, height, frequency, depth, &mode);
 }
 
 bool Display_SetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    // The desktop's mode is the window system's to choose here: a request succeeds when the
-    // desktop already is in the mode asked for, and changes nothing otherwise.
-    OSDisplayMode desktop;
-    return DesktopMode(&desktop) && ModeMatches(desktop, width, height, frequency, depth);
+    OSDisplayMode mode;
+    const int32_t display = WindowDisplay();
+    return OSDisplay_ChooseMode(display, width, height, frequency, depth, &mode) && OSDisplay_SwitchMode(display, mode);
 }
 
 bool Display_SetSize(int32_t width, int32_t height) { return Display_SetMode(width, height, -1, -1); }
