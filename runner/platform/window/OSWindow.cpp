@@ -224,6 +224,8 @@ bool OSWindow_InitVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A full-screen window in a mode of the game's stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The display modes are the X server's RandR modes, the ones a mode switch can show.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_pMainConsole->Output("Unable to start the video system: %s\n", SDL_GetError());
         return false;

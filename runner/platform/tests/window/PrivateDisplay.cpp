@@ -55,6 +55,7 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
 }
 
 PrivateDisplay::~PrivateDisplay() {
+    if (m_ModeOwner != nullptr) XCloseDisplay(static_cast<Display*>(m_ModeOwner));
     if (m_Pid > 0) {
         kill(m_Pid, SIGTERM);
         int status;
@@ -114,8 +115,11 @@ bool PrivateDisplay::HoldKey(const char* keysymName, bool down) const {
 }
 
 
-bool PrivateDisplay::AddModes(const std::vector<std::pair<int, int>>& sizes) const {
-    Display* x = XOpenDisplay(m_Name.c_str());
+bool PrivateDisplay::AddModes(const std::vector<std::pair<int, int>>& sizes) {
+    // The modes belong to this connection, kept open while the display lives: they go with it,
+    // and the server resets when its last connection closes.
+    if (m_ModeOwner == nullptr) m_ModeOwner = XOpenDisplay(m_Name.c_str());
+    auto* x = static_cast<Display*>(m_ModeOwner);
     if (x == nullptr) return false;
     const Window root = DefaultRootWindow(x);
     XRRScreenResources* resources = XRRGetScreenResources(x, root);
@@ -134,7 +138,6 @@ bool PrivateDisplay::AddModes(const std::vector<std::pair<int, int>>& sizes) con
     }
     if (resources != nullptr) XRRFreeScreenResources(resources);
     XSync(x, False);
-    XCloseDisplay(x);
     return ok;
 }
 
