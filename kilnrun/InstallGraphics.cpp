@@ -19,6 +19,7 @@
 #include "graphics/DebugOverlay.h"
 #include "graphics/EmbeddedImages.h"
 #include "graphics/Font.h"
+#include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RenderStateCache.h"
@@ -109,6 +110,7 @@ bool StartDevice() {
     g_OptionSoftware = g_CommandLine.software;
     g_OptionIntel = g_CommandLine.intel;
     g_OptionVanillaGfx = g_CommandLine.vanillaGFX;
+    g_CompressTextures = g_CommandLine.compressTextures;
     OSWindowHandle* window = OSWindow_GetHandle();
     if (window == nullptr) return false;
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))

@@ -1498,3 +1498,113 @@ TEST_F(KilnRunProcess, WithoutTheObjectModelFlagTheGlobalObjectHasNoObject) {
     ASSERT_GE(lines.size(), 2u) << r.log;
     EXPECT_EQ(lines[1], "undefined") << r.log;
 }
+
+namespace {
+
+// The red channel of a pixel strictly between none and full: a pixel a triangle's edge covers
+// in part.
+int PartlyRed(uint32_t pixel) {
+    const int red = static_cast<int>((pixel >> 16) & 0xFF);
+    return red != 0 && red != 255 ? red : -1;
+}
+
+}  // namespace
+
+// display_reset(4, 0) multisamples the frames after it: the triangle's slanted edge leaves pixels
+// with a share of 1, 2 or 3 of the 4 samples covered; at level 0 every pixel is all or nothing.
+// display_aa names level 4 among the ones the display offers.
+TEST_F(KilnRunProcess, AntialiasingLevelFourCoversATrianglesEdgeInPart) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    for (int level : {0, 4}) {
+        SCOPED_TRACE(level);
+        kwdata::DataFileWriter w = Game({{"obj_aa", {Event(0, 0, TESTGAME_AA_CREATE), Event(8, 0, TESTGAME_TRIANGLE_DRAW)}},
+                                         {"obj_pixels", {Event(3, 0, TESTGAME_PIXELS_STEP)}}});
+        w.Header().windowWidth = 64;
+        w.Header().windowHeight = 48;
+        w.RoomAt(0).width = 64;
+        w.RoomAt(0).height = 48;
+        w.RoomAt(0).colour = 0;
+        ::unlink(log_.c_str());  // the log of the run before
+        const RunResult r = Run(TESTGAME_PATH, {"-game", Write(w, "aa.win"), "-output", log_, "-debugoutput", log_},
+                                {"KW_TEST_AA_LEVEL=" + std::to_string(level)});
+        ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+        const std::vector<std::string> mask = LinesStarting(r.log, "aa mask ");
+        ASSERT_EQ(mask.size(), 1u) << r.log;
+        EXPECT_NE(std::stoi(mask[0].substr(8)) & 4, 0) << mask[0];
+        const std::vector<uint32_t> pixels = LoggedPixels(r.log);
+        ASSERT_EQ(pixels.size(), 64u * 48u) << r.log;
+        EXPECT_EQ(pixels[10 * 64 + 10], 0xFFFF0000u);
+        EXPECT_EQ(pixels[40 * 64 + 50], 0xFF000000u);
+        int partly = 0;
+        for (uint32_t p : pixels) {
+            const int red = PartlyRed(p);
+            if (red < 0) continue;
+            ++partly;
+            // A share of the four samples: 64, 128 or 191 (rounded either way).
+            const int quarters = (red * 4 + 127) / 255;
+            EXPECT_LE(std::abs(red - quarters * 255 / 4), 1) << red;
+        }
+        EXPECT_EQ(partly > 0, level == 4) << partly;
+    }
+}
+
+// -compresstextures: the scene's sprite and background come from a DXT5 texture. Each channel of
+// each pixel is within one step of DXT5's end points (5 bits for red and blue, 6 for green) of
+// the picture drawn from the exact texels; alpha within one of its eight levels' steps.
+TEST_F(KilnRunScene, CompressedTexturesDrawTheSceneWithinTheDXT5Error) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const RunResult r = Run(TESTGAME_PATH, {"-game", Write(Scene(), "scene.win"), "-compresstextures", "-output", log_,
+                                            "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    EXPECT_EQ(r.log.find("GfxDevice:"), std::string::npos) << r.log;
+    const std::vector<uint32_t> got = LoggedPixels(r.log), want = ExpectedScene();
+    ASSERT_EQ(got.size(), want.size()) << r.log;
+    const int tolerance[4] = {8, 4, 8, 36};  // blue, green, red, alpha
+    int wrong = 0;
+    for (size_t i = 0; i < want.size() && wrong < 10; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            const int a = static_cast<int>((got[i] >> (8 * c)) & 0xFF), b = static_cast<int>((want[i] >> (8 * c)) & 0xFF);
+            if (std::abs(a - b) <= tolerance[c]) continue;
+            ++wrong;
+            ADD_FAILURE() << "pixel " << i % 64 << "," << i / 64 << ": got " << std::hex << got[i] << " want " << want[i];
+            break;
+        }
+    }
+}
+
+// The display_set_* built-ins switch the display through RandR among the modes the X server
+// offers, display_test_all agrees with them, full screen takes the display's size in the new
+// mode, and the desktop's own mode is back when the game ends.
+TEST_F(KilnRunProcess, DisplayModesSwitchThroughRandRAndTheDesktopComesBack) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const std::string previousDisplay = std::getenv("DISPLAY");
+    {
+        PrivateDisplay display("1024x768x24");
+        ASSERT_TRUE(display.Ok());
+        ASSERT_TRUE(display.AddModes({{640, 480}, {800, 600}}));
+        ASSERT_EQ(display.ShownMode(), "1024x768");
+        const std::string game = Write(Game({{"obj_modes", {Event(3, 0, TESTGAME_MODES_STEP)}}}), "modes.win");
+        const std::string release = dir_ + "/release";
+        const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_},
+                                {"KW_TEST_RELEASE=" + release});
+        ASSERT_GT(pid, 0);
+        bool holding = false;
+        for (int i = 0; i < 6000 && !holding; ++i) {  // a deadline of five minutes stops a hang
+            const std::string log = ReadFile(log_);
+            holding = log.find("modes holding") != std::string::npos || log.find("modes stuck") != std::string::npos;
+            if (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string shownWhileHeld = display.ShownMode();
+        std::ofstream(release) << "go\n";
+        if (!holding) ::kill(pid, SIGTERM);
+        const RunResult r = Finish(pid);
+        ASSERT_TRUE(holding) << r.log;
+        EXPECT_EQ(shownWhileHeld, "640x480");
+        EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+        EXPECT_NE(r.log.find("modes test 1 0 set 0 1 1 display 640x480\n"), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("modes full screen back buffer 640x480 window 640x480\n"), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("modes holding display 640x480\n"), std::string::npos) << r.log;
+        EXPECT_EQ(display.ShownMode(), "1024x768");
+    }
+    setenv("DISPLAY", previousDisplay.c_str(), 1);
+}

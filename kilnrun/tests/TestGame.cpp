@@ -3,6 +3,8 @@
 #include "kilnrun/tests/TestGame.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "graphics/Texture.h"
 #include "kilnrun/KilnRun.h"
 #include "kilnrun/tests/CallByName.h"
+#include "platform/window/OSWindow.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleTextures.h"
 #include "storage/LoadSave.h"
@@ -271,6 +274,53 @@ void ResizeStep(CInstance*, CInstance*) {
     }
 }
 
+void AACreate(CInstance* self, CInstance*) {
+    StackTraceEntry trace(TESTGAME_AA_CREATE, 1);
+    g_pOutputConsole->Output("aa mask %g\n", ReadNumber(self, "display_aa"));
+    const char* level = std::getenv("KW_TEST_AA_LEVEL");
+    CallBuiltin("display_reset", {level != nullptr ? std::atof(level) : 0.0, 0});
+}
+
+void TriangleDraw(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_TRIANGLE_DRAW, 1);
+    CallBuiltin("draw_set_colour", {255});
+    CallBuiltin("draw_triangle", {4, 4, 60, 4, 4, 45, 0});
+}
+
+void ModesStep(CInstance*, CInstance*) {
+    StackTraceEntry trace(TESTGAME_MODES_STEP, 1);
+    static int step = 0;
+    static int stage = 0;  // 0 start, 1 waiting for full screen, 2 for the window, 3 holding
+    ++step;
+    const Sizes s = SizesNow();
+    if (stage == 0) {
+        const double tested = CallBuiltin("display_test_all", {640, 480, -1, -1});
+        const double untested = CallBuiltin("display_test_all", {1234, 567, -1, -1});
+        const double unset = CallBuiltin("display_set_size", {1234, 567});
+        const double unchanged = CallBuiltin("display_set_size", {0, 0});
+        const double set = CallBuiltin("display_set_size", {640, 480});
+        g_pOutputConsole->Output("modes test %g %g set %g %g %g display %gx%g\n", tested, untested, unset, unchanged, set,
+                                 CallBuiltin("display_get_width"), CallBuiltin("display_get_height"));
+        CallBuiltin("window_set_fullscreen", {1});
+        stage = 1;
+    } else if (stage == 1 && s.bufferWidth == s.displayWidth && s.bufferHeight == s.displayHeight) {
+        g_pOutputConsole->Output("modes full screen back buffer %dx%d window %dx%d\n", s.bufferWidth, s.bufferHeight,
+                                 s.windowWidth, s.windowHeight);
+        CallBuiltin("window_set_fullscreen", {0});
+        stage = 2;
+    } else if (stage == 2 && !OSWindow_GetFullscreen()) {
+        g_pOutputConsole->Output("modes holding display %dx%d\n", s.displayWidth, s.displayHeight);
+        stage = 3;
+    } else if (stage == 3) {
+        const char* release = std::getenv("KW_TEST_RELEASE");
+        if (release != nullptr && std::filesystem::exists(release)) Game_EndRequest();
+    }
+    if (stage != 3 && step >= TESTGAME_STEP_LIMIT) {
+        g_pOutputConsole->Output("modes stuck in stage %d\n", stage);
+        Game_EndRequest();
+    }
+}
+
 void ParticlesCreate(CInstance*, CInstance*) {
     StackTraceEntry trace(TESTGAME_PARTICLES_CREATE, 1);
     int made = 0;
@@ -341,6 +391,9 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_PARTICLES_CREATE, ParticlesCreate),
     Compiled_Event(TESTGAME_PLAYER_CREATE, PlayerCreate),
     Compiled_Event(TESTGAME_EMITTER_CREATE, EmitterCreate),
+    Compiled_Event(TESTGAME_AA_CREATE, AACreate),
+    Compiled_Event(TESTGAME_TRIANGLE_DRAW, TriangleDraw),
+    Compiled_Event(TESTGAME_MODES_STEP, ModesStep),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

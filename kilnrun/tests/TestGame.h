@@ -58,6 +58,18 @@ constexpr const char* TESTGAME_PARTICLES_CREATE = "ksc_Object_obj_particles_Crea
 // system, and an emitter whose region is the point (48, 8) streaming one particle a step.
 constexpr const char* TESTGAME_EMITTER_CREATE = "ksc_Object_obj_emitter_Create_0";
 
+// Create: logs "aa mask <display_aa>", then display_reset(<KW_TEST_AA_LEVEL of the environment>, 0).
+constexpr const char* TESTGAME_AA_CREATE = "ksc_Object_obj_aa_Create_0";
+// Draw: a red triangle (4, 4) (60, 4) (4, 45), its long edge slantwise.
+constexpr const char* TESTGAME_TRIANGLE_DRAW = "ksc_Object_obj_aa_Draw_0";
+// Step: at its first step logs "modes test <display_test_all(640, 480, -1, -1)> <display_test_all(
+// 1234, 567, -1, -1)> set <display_set_size(1234, 567)> <display_set_size(0, 0)> <display_set_size(
+// 640, 480)> display <w>x<h>"; then window_set_fullscreen(1), and once the back buffer has the
+// display's size logs "modes full screen back buffer <w>x<h> window <w>x<h>" and leaves full
+// screen; back in a window it logs "modes holding display <w>x<h>" and ends the game once the file
+// named by KW_TEST_RELEASE exists (after TESTGAME_STEP_LIMIT steps without it: "modes stuck").
+constexpr const char* TESTGAME_MODES_STEP = "ksc_Object_obj_modes_Step_0";
+
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
@@ -66,4 +78,5 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_SHADED_DRAW, TESTGAME_VARIABLES_STEP,
                                                TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
                                                TESTGAME_PARTICLES_CREATE, TESTGAME_PLAYER_CREATE,
-                                               TESTGAME_EMITTER_CREATE};
+                                               TESTGAME_EMITTER_CREATE, TESTGAME_AA_CREATE,
+                                               TESTGAME_TRIANGLE_DRAW, TESTGAME_MODES_STEP};

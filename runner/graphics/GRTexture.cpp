@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -65,6 +66,52 @@ void AllocatePixelCopy(GRTexture* record) {
     record->m_pPixels = reinterpret_cast<void*>((address + 15) & ~static_cast<uintptr_t>(15));
 }
 
+bool IsBlockKind(int32_t kind) { return kind >= TEXKIND_DXT1 && kind <= TEXKIND_DXT5; }
+
+// The number of levels of a whole chain down to 1 x 1.
+int32_t FullChain(int32_t width, int32_t height) {
+    int32_t levels = 1;
+    for (int32_t size = std::max(width, height); size > 1; size >>= 1) ++levels;
+    return levels;
+}
+
+// The next level of a chain: each pixel the average of the (up to) 2 x 2 pixels above it.
+std::vector<uint8_t> HalvedLevel(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes) {
+    const int32_t w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    std::vector<uint8_t> half(static_cast<size_t>(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            for (int32_t c = 0; c < 4; ++c) {
+                const auto at = [&](int32_t px, int32_t py) {
+                    return static_cast<int32_t>(pixels[static_cast<size_t>(py) * rowBytes + static_cast<size_t>(px) * 4 + c]);
+                };
+                const int32_t sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                half[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+// Fills every level of a block-compressed texture from 32-bit pixels of level 0, the device
+// compressing each level.
+bool LoadChain(GfxTexture* texture, const uint8_t* rows, int32_t width, int32_t height, int32_t rowBytes) {
+    std::vector<uint8_t> level;
+    const uint8_t* pixels = rows;
+    for (uint32_t n = 0; n < texture->Levels(); ++n) {
+        if (!g_pGfxDevice->LoadLevelFromPixels(texture, n, pixels, static_cast<uint32_t>(rowBytes))) return false;
+        if (n + 1 == texture->Levels()) break;
+        level = HalvedLevel(pixels, width, height, rowBytes);
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        rowBytes = width * 4;
+        pixels = level.data();
+    }
+    return true;
+}
+
 int32_t RowBytes(const GRTexture* record) {
     return record->Width() * (record->m_Kind == TEXKIND_A4R4G4B4 ? 2 : 4);
 }
@@ -84,9 +131,15 @@ void ReleaseDeviceObjects(GRTexture* record) {
 bool CreateDeviceObjects(GRTexture* record, bool renderTarget, uint32_t* code) {
     *code = kErrorInvalidCall;
     if (g_pGfxDevice == nullptr) return false;
-    GfxTexture* texture = g_pGfxDevice->CreateTexture(static_cast<uint32_t>(record->Width()),
-                                                      static_cast<uint32_t>(record->Height()),
-                                                      GR_D3D_KindFormat(record->m_Kind), renderTarget);
+    GfxTextureDesc desc;
+    desc.width = static_cast<uint32_t>(record->Width());
+    desc.height = static_cast<uint32_t>(record->Height());
+    desc.format = GR_D3D_KindFormat(record->m_Kind);
+    desc.renderTarget = renderTarget;
+    desc.levels = renderTarget ? 1u : static_cast<uint32_t>(record->Levels());
+    // Render targets are drawn with the samples the device was last reset with.
+    desc.samples = renderTarget ? g_Display.present.multiSampleType : 0u;
+    GfxTexture* texture = g_pGfxDevice->CreateTexture(desc);
     if (texture == nullptr) {
         *code = g_pGfxDevice->LastErrorCode();
         return false;
@@ -102,6 +155,8 @@ bool CreateDeviceObjects(GRTexture* record, bool renderTarget, uint32_t* code) {
 bool WriteDeviceTexture(GRTexture* record, const uint8_t* rows, int32_t rowBytes) {
     if (g_pGfxDevice == nullptr || record->m_pTexture == nullptr) return false;
     const int32_t width = record->Width(), height = record->Height();
+    // A block-compressed record keeps 32-bit pixels; the device compresses them.
+    if (IsBlockKind(record->m_Kind)) return LoadChain(record->m_pTexture, rows, width, height, rowBytes);
     const int32_t copyBytes = width * GR_D3D_BytesPerPixel(record->m_Kind);
     if ((record->m_Flags & GRTEX_POOL_MANAGED) != 0) {
         GfxLockedRect locked;
@@ -321,17 +376,22 @@ GRTexture* GR_D3D_TextureFromFile(const TextureFileRequest& request) {
         return nullptr;
     }
 
-    if (request.kind != TEXKIND_FROM_FILE && request.kind != TEXKIND_A8R8G8B8) return nullptr;
+    if (request.kind != TEXKIND_FROM_FILE && request.kind != TEXKIND_A8R8G8B8 && !IsBlockKind(request.kind)) {
+        return nullptr;
+    }
     int32_t width = 0, height = 0;
     uint8_t* pixels = GR_PNGDecode(data, size, GR_D3D_MaxTextureSize(), &width, &height);
     if (pixels == nullptr) {
         LOG("CreateTexture failed - %08x\n", kErrorInvalidCall);
         return nullptr;
     }
-    *info = TextureImageInfo{width, height, 32, 1, request.kind, 3, 3};
-    // A texture from an image file has the image's own size.
-    auto* record = new GRTexture(width, height, 1);
-    record->m_Kind = TEXKIND_A8R8G8B8;
+    // A texture from an image file has the image's own size. Compressed, it has the whole chain
+    // of levels, each made from the one above.
+    const int32_t kind = g_CompressTextures ? TEXKIND_DXT5 : IsBlockKind(request.kind) ? request.kind : TEXKIND_A8R8G8B8;
+    const int32_t levels = IsBlockKind(kind) ? FullChain(width, height) : 1;
+    *info = TextureImageInfo{width, height, 32, levels, request.kind, 3, 3};
+    auto* record = new GRTexture(width, height, levels);
+    record->m_Kind = kind;
     AllocatePixelCopy(record);
     SetPoolFlags(record, GR_D3D_TexturePool());
     uint32_t code = 0;
@@ -365,6 +425,7 @@ void SetupD3DTexture(GRTexture* record) {
             }
             record->SetSize(width, height, record->Levels());
             if (record->m_Kind == TEXKIND_FROM_FILE) record->m_Kind = TEXKIND_A8R8G8B8;
+            if (g_CompressTextures) record->m_Kind = TEXKIND_DXT5;
             raw = decoded;
             rowBytes = width * 4;
         }

@@ -76,7 +76,7 @@ struct TextureFileRequest {
 
 // Options and counters.
 extern bool g_CreateTexturesOnDemand;   // options.ini Windows/CreateTexturesOnDemand
-extern bool g_CompressTextures;         // -compresstextures (no compressed formats here)
+extern bool g_CompressTextures;         // -compresstextures: encoded images become DXT5 with mipmaps
 extern int64_t g_TextureSwapCount;      // read and reset by the debug overlay
 extern int64_t g_RenderTargetResolveCount;
 

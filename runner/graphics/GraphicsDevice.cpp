@@ -49,7 +49,8 @@ void ClientSize(int32_t* width, int32_t* height) {
 // The display of the device's window (the first without one).
 int32_t WindowDisplay() { return g_Display.window != nullptr ? OSDisplay_OfWindow() : 0; }
 
-bool DesktopMode(OSDisplayMode* mode) { return OSDisplay_DesktopMode(WindowDisplay(), mode); }
+// The mode the window's display shows now (a mode the game switched to counts as the desktop's).
+bool DesktopMode(OSDisplayMode* mode) { return OSDisplay_CurrentMode(WindowDisplay(), mode); }
 
 void FreeAdapters() {
     for (int32_t i = 0; i < g_Display.adapterCount; ++i) {
@@ -242,7 +243,7 @@ void Display_EnumerateModes() {
         std::snprintf(a.description, sizeof(a.description), "%s", g_Display.adapterDescription.c_str());
         OSDisplayMode desktop;
         int32_t x = 0, y = 0, w = 0, h = 0;
-        if (OSDisplay_DesktopMode(i, &desktop) && OSDisplay_Bounds(i, &x, &y, &w, &h)) {
+        if (OSDisplay_CurrentMode(i, &desktop) && OSDisplay_Bounds(i, &x, &y, &w, &h)) {
             a.desktopX = x;
             a.desktopY = y;
             a.desktopWidth = desktop.width;
@@ -385,7 +386,11 @@ bool Display_InitDevice(OSWindowHandle* window, int32_t width, int32_t height, u
     g_Display.backBufferHeight = height;
     LOG("Get Device Caps\n");
     const GfxCaps& caps = g_pGfxDevice->Caps();
-    g_Display.multisampleMask = 0;  // the device offers no multisampled back buffer
+    // The levels the device can draw the back buffer's format with in a window.
+    g_Display.multisampleMask = 0;
+    for (uint32_t level : {2u, 4u, 8u, 16u}) {
+        if (g_pGfxDevice->SupportsSamples(level)) g_Display.multisampleMask |= level;
+    }
     g_Display.maxRenderTargets = std::min<uint32_t>(4, std::max<uint32_t>(caps.NumSimultaneousRTs, 1));
 
     g_Display.pendingWidth = g_Display.pendingHeight = -1;
@@ -408,8 +413,7 @@ bool Display_ResetDevice() {
     if (g_pGfxDevice == nullptr) return false;
     OSDisplayMode desktop;
     if (!DesktopMode(&desktop)) return false;
-    if (s.multisampleLevel != 0) {
-        // The device has no multisampled back buffer.
+    if (s.multisampleLevel != 0 && !g_pGfxDevice->SupportsSamples(static_cast<uint32_t>(s.multisampleLevel))) {
         s.multisampleLevel = 0;
         s.present.swapEffect = kSwapEffectCopy;
     }
@@ -445,7 +449,11 @@ bool Display_ResetDevice() {
     s.present.backBufferHeight = static_cast<uint32_t>(height);
     g_pGfxDevice->SetVSync(s.vsyncWanted);
 
-    bool ok = g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    const auto resize = [&] {
+        return g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                              s.present.multiSampleType);
+    };
+    bool ok = resize();
     if (!ok) {
         LOG("Reset() Failed: %X\n", g_pGfxDevice->LastErrorCode());
         if (s.alternateSync) {
@@ -453,14 +461,14 @@ bool Display_ResetDevice() {
             s.present.presentationInterval = Display_PresentationInterval();
             s.present.swapEffect = s.multisampleLevel == 0 ? kSwapEffectCopy : kSwapEffectDiscard;
             s.present.backBufferCount = 1;
-            ok = g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+            ok = resize();
         }
         if (!ok) {
             s.multisampleLevel = 0;
             s.present.multiSampleType = 0;
             s.present.swapEffect = kSwapEffectDiscard;
             LOG("Change SWAP+Multisample type effect, try Reset() again\n");
-            ok = g_pGfxDevice->ResizeBackBuffer(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+            ok = resize();
             if (!ok) return false;
         }
     }
@@ -528,6 +536,8 @@ void GR_D3D_Release() {
     g_Display.frameDepth = 0;
     g_Display.restoreWidth = g_Display.restoreHeight = -1;
     FreeAdapters();
+    // The desktop is the user's: a mode the game switched to ends with the game.
+    OSDisplay_RestoreModes();
 }
 
 // ---- Frame ---------------------------------------------------------------------------------
@@ -686,34 +696,17 @@ int32_t Display_GetColourDepth() {
     return DesktopMode(&mode) ? mode.bitsPerPixel : -1;
 }
 
-namespace {
-
-// Whether a mode has each of the values asked for (0 or less: any).
-bool ModeMatches(const OSDisplayMode& m, int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    return (width <= 0 || m.width == width) && (height <= 0 || m.height == height) &&
-           (frequency <= 0 || m.refreshRate == frequency) && (depth <= 0 || m.bitsPerPixel == depth);
-}
-
-}  // namespace
-
+// A value of 0 or less leaves that part of the mode as it is; a mode is only asked of the ones the
+// window's display lists.
 bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    OSDisplayMode desktop;
-    if (!DesktopMode(&desktop)) return false;
-    if (ModeMatches(desktop, width, height, frequency, depth)) return true;
-    const int32_t display = WindowDisplay();
-    const int32_t modes = OSDisplay_ModeCount(display);
-    for (int32_t i = 0; i < modes; ++i) {
-        OSDisplayMode mode;
-        if (OSDisplay_Mode(display, i, &mode) && ModeMatches(mode, width, height, frequency, depth)) return true;
-    }
-    return false;
+    OSDisplayMode mode;
+    return OSDisplay_ChooseMode(WindowDisplay(), width, height, frequency, depth, &mode);
 }
 
 bool Display_SetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    // The desktop's mode is the window system's to choose here: a request succeeds when the
-    // desktop already is in the mode asked for, and changes nothing otherwise.
-    OSDisplayMode desktop;
-    return DesktopMode(&desktop) && ModeMatches(desktop, width, height, frequency, depth);
+    OSDisplayMode mode;
+    const int32_t display = WindowDisplay();
+    return OSDisplay_ChooseMode(display, width, height, frequency, depth, &mode) && OSDisplay_SwitchMode(display, mode);
 }
 
 bool Display_SetSize(int32_t width, int32_t height) { return Display_SetMode(width, height, -1, -1); }

@@ -119,13 +119,20 @@ struct FormatInfo {
     GLenum internalFormat;
     GLenum format;
     GLenum type;
-    uint32_t bytesPerPixel;
-    bool opaque;  // alpha reads as 1
-    bool red;     // one channel: green, blue and alpha read as 1
+    uint32_t bytesPerPixel;  // a block-compressed format: bytes of a 4 x 4 block
+    bool opaque;             // alpha reads as 1
+    bool red;                // one channel: green, blue and alpha read as 1
+    bool compressed = false;  // stored in 4 x 4 blocks
+    bool depth = false;       // depth values: read as grey with alpha 1
 };
 
+constexpr GLenum kGLCompressedDXT1 = 0x83F1;  // GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+constexpr GLenum kGLCompressedDXT3 = 0x83F2;  // GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+constexpr GLenum kGLCompressedDXT5 = 0x83F3;  // GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+
 // The 8-bit formats are stored as the library picks for blue-green-red-alpha bytes (see
-// GLDevice::Init); colourInternal is that choice.
+// GLDevice::Init); colourInternal is that choice. The premultiplied block formats (DXT2, DXT4)
+// are stored as their plain twins: sampling gives the stored colour either way.
 bool LookUpFormat(uint32_t format, GLenum colourInternal, FormatInfo* info) {
     switch (format) {
         case GFX_FMT_A8R8G8B8: *info = {colourInternal, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false}; return true;
@@ -135,8 +142,34 @@ bool LookUpFormat(uint32_t format, GLenum colourInternal, FormatInfo* info) {
             return true;
         case GFX_FMT_R16F: *info = {GL_R16F, GL_RED, GL_HALF_FLOAT, 2, false, true}; return true;
         case GFX_FMT_R32F: *info = {GL_R32F, GL_RED, GL_FLOAT, 4, false, true}; return true;
+        case GFX_FMT_DXT1: *info = {kGLCompressedDXT1, GL_BGRA, GL_UNSIGNED_BYTE, 8, false, false, true}; return true;
+        case GFX_FMT_DXT2:
+        case GFX_FMT_DXT3: *info = {kGLCompressedDXT3, GL_BGRA, GL_UNSIGNED_BYTE, 16, false, false, true}; return true;
+        case GFX_FMT_DXT4:
+        case GFX_FMT_DXT5: *info = {kGLCompressedDXT5, GL_BGRA, GL_UNSIGNED_BYTE, 16, false, false, true}; return true;
+        case GFX_FMT_D32:
+            *info = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4, false, false, false, true};
+            return true;
+        case GFX_FMT_D24S8:
+            *info = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, false, false, false, true};
+            return true;
         default: return false;
     }
+}
+
+uint32_t LevelSize(uint32_t size, uint32_t level) { return std::max<uint32_t>(size >> level, 1); }
+
+// Bytes of a w x h image of a format (whole blocks for a block-compressed one).
+size_t ImageBytes(const FormatInfo& info, uint32_t w, uint32_t h) {
+    if (info.compressed) return static_cast<size_t>((w + 3) / 4) * ((h + 3) / 4) * info.bytesPerPixel;
+    return static_cast<size_t>(w) * h * info.bytesPerPixel;
+}
+
+// The number of levels of a whole chain down to 1 x 1.
+uint32_t FullChain(uint32_t width, uint32_t height) {
+    uint32_t levels = 1;
+    for (uint32_t size = std::max(width, height); size > 1; size >>= 1) ++levels;
+    return levels;
 }
 
 class GLTexture final : public GfxTexture {
@@ -145,14 +178,26 @@ public:
     uint32_t Height() const override { return m_Height; }
     uint32_t Format() const override { return m_Format; }
     bool IsRenderTarget() const override { return m_RenderTarget; }
+    uint32_t Levels() const override { return m_Levels; }
+    uint32_t Samples() const override { return m_Samples; }
 
     uint32_t m_Width = 0, m_Height = 0, m_Format = 0;
+    uint32_t m_Levels = 1;
     bool m_RenderTarget = false;
     bool m_BackBuffer = false;
     FormatInfo m_Info{};
-    GLuint m_Texture = 0;       // colour storage
+    GLuint m_Texture = 0;       // colour storage (of a multisampled target: its resolved pixels)
     GLuint m_Depth = 0;         // depth-stencil renderbuffer of a render target
     GLuint m_Framebuffer = 0;   // the colour storage alone, for reading and copying
+    // A multisampled render target draws into a renderbuffer of its own (with its depth-stencil
+    // buffer multisampled too). Its colour storage holds the resolved pixels, made again when
+    // something reads them after drawing (m_NeedsResolve); a copy, upload or clear of the colour
+    // storage leaves the samples behind until the next draw takes them up again (m_SamplesStale).
+    uint32_t m_Samples = 0;
+    GLuint m_SampleColour = 0;
+    GLuint m_SampleFramebuffer = 0;
+    bool m_NeedsResolve = false;
+    bool m_SamplesStale = false;
     bool m_Locked = false;
     GfxRect m_LockRect;
     std::vector<uint8_t> m_LockBuffer;
@@ -175,7 +220,11 @@ public:
     bool BeginScene() override;
     bool EndScene() override;
     bool Present() override;
-    bool ResizeBackBuffer(uint32_t width, uint32_t height) override;
+    using GfxDevice::ResizeBackBuffer;
+    bool ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) override;
+    bool SupportsSamples(uint32_t samples) const override {
+        return samples >= 2 && samples < 32 && (m_SampleCounts & (1u << samples)) != 0;
+    }
     void SetVSync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
 
     bool SetRenderState(uint32_t state, uint32_t value) override;
@@ -199,14 +248,15 @@ public:
     bool LightEnable(uint32_t index, bool on) override;
     bool SetMaterial(const GfxMaterial& material) override;
 
-    GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t format,
-                              bool renderTarget) override;
+    using GfxDevice::CreateTexture;
+    GfxTexture* CreateTexture(const GfxTextureDesc& desc) override;
     void DestroyTexture(GfxTexture* texture) override;
     bool LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect,
                   bool discard) override;
     bool UnlockRect(GfxTexture* texture) override;
     bool UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t width, uint32_t height,
                        const void* pixels, uint32_t pitch) override;
+    bool LoadLevelFromPixels(GfxTexture* texture, uint32_t level, const void* pixels, uint32_t pitch) override;
     bool SetTexture(uint32_t stage, GfxTexture* texture) override;
     GfxTexture* GetTexture(uint32_t stage) const override {
         return stage < GFX_MAX_STAGES ? m_Textures[stage] : nullptr;
@@ -267,6 +317,31 @@ private:
     void BeforeWritingTargets();
     void ExchangeStorage(GLTexture* a, GLTexture* b);
     void ClearStorage(GLTexture* t, uint32_t colour);
+    bool FormatOffered(uint32_t format, const FormatInfo& info, const char* what);
+    bool UpdateBlocks(GLTexture* t, int32_t x, int32_t y, uint32_t width, uint32_t height, const void* blocks,
+                      uint32_t pitch);
+    void Resolve(GLTexture* t);
+    void RefreshSamples(GLTexture* t);
+    void ResolveSampledTextures();
+    // The sample storage of a multisampled target is about to be drawn into (whole: all of it is
+    // overwritten), and has been.
+    void BeforeDrawingInto(GLTexture* t, bool whole) {
+        if (t == nullptr || t->m_Samples == 0 || !t->m_SamplesStale) return;
+        if (!whole) RefreshSamples(t);
+        t->m_SamplesStale = false;
+    }
+    static void AfterDrawingInto(GLTexture* t) {
+        if (t != nullptr && t->m_Samples != 0) t->m_NeedsResolve = true;
+    }
+    // The colour storage of a multisampled target is about to be written by a copy or an upload
+    // (whole: all of it), and has been.
+    void BeforeStoring(GLTexture* t, bool whole) {
+        if (t == nullptr || t->m_Samples == 0) return;
+        if (whole) t->m_NeedsResolve = false; else Resolve(t);
+    }
+    static void AfterStoring(GLTexture* t) {
+        if (t != nullptr && t->m_Samples != 0) t->m_SamplesStale = true;
+    }
     void CopyStorage(GLTexture* from, const GfxRect& fromRect, GLTexture* to, const GfxRect& toRect, bool linear);
     // A state that changes which fixed-function program draws; uniforms out of date.
     void FixedFunctionKeyChanged() { m_FixedFunctionKeyDirty = true; }
@@ -310,6 +385,10 @@ private:
     GLuint m_DrawFramebuffer = 0;
     bool m_TargetsDirty = true;
     GLenum m_ColourInternal = GL_RGBA8;
+    bool m_HasS3TC = false;       // the library offers the DXT formats
+    uint32_t m_SampleCounts = 0;  // bit n: n samples a pixel offered for targets with depth
+    GLuint m_RefreshProgram = 0;  // copies colour storage into a target's samples
+
     // The back buffer's contents while they are not in its storage: a whole copy of a render
     // target not made yet, or a clear of all of it not carried out yet (see SettleBackBuffer).
     GLTexture* m_BackBufferCopyOf = nullptr;
@@ -384,6 +463,12 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     m_Caps.RasterCaps = GFX_RASTERCAPS_FOGVERTEX | GFX_RASTERCAPS_FOGTABLE;
     m_Caps.VertexShaderVersion = 0xFFFE0300;
     m_Caps.PixelShaderVersion = 0xFFFF0300;
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name != nullptr && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0) m_HasS3TC = true;
+    }
 
     GLFixedFunctionParameters parameters;
     parameters.renderStates = m_RenderStates;
@@ -426,13 +511,30 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     // Fixed settings: no dithering, the first vertex gives a flat primitive its
     // colour, points are one pixel and rasterised from their centre.
     glDisable(GL_DITHER);
-    glDisable(GL_MULTISAMPLE);
+    // Only multisampled targets have samples to cover; the others rasterise as before.
+    glEnable(GL_MULTISAMPLE);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glPointSize(1.0f);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     m_ColourInternal = ColourStorage();
+    // The sample counts offered for both the colour format and the depth-stencil format.
+    for (GLenum format : {GLenum{GL_RGBA8}, GLenum{GL_DEPTH24_STENCIL8}}) {
+        GLint count = 0;
+        glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &count);
+        std::vector<GLint> samples(static_cast<size_t>(std::clamp(count, 0, 32)));
+        if (!samples.empty()) {
+            glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, static_cast<GLsizei>(samples.size()),
+                                  samples.data());
+        }
+        uint32_t counts = 0;
+        for (GLint n : samples) {
+            if (n >= 2 && n < 32) counts |= 1u << n;
+        }
+        m_SampleCounts = format == GL_RGBA8 ? counts : m_SampleCounts & counts;
+    }
+    TakeGLError(nullptr);
     m_BackBuffer = new GLTexture();
     m_BackBuffer->m_Width = width;
     m_BackBuffer->m_Height = height;
@@ -504,6 +606,7 @@ GLDevice::~GLDevice() {
     }
     m_FixedFunction.reset();
     glDeleteSamplers(GFX_MAX_STAGES, m_Samplers);
+    if (m_RefreshProgram != 0) glDeleteProgram(m_RefreshProgram);
     glDeleteFramebuffers(1, &m_DrawFramebuffer);
     m_VertexStream.Release();
     glDeleteVertexArrays(1, &m_VertexArray);
@@ -601,7 +704,8 @@ bool GLDevice::Present() {
     if (windowWidth <= 0 || windowHeight <= 0) return false;
     // A back buffer that stands for a copy of a target shows that target.
     if (m_BackBufferClearPending) SettleBackBuffer();
-    const GLTexture* shown = m_BackBufferCopyOf != nullptr ? m_BackBufferCopyOf : m_BackBuffer;
+    GLTexture* shown = m_BackBufferCopyOf != nullptr ? m_BackBufferCopyOf : m_BackBuffer;
+    Resolve(shown);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shown->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -623,12 +727,21 @@ bool GLDevice::Present() {
     return true;
 }
 
-bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height) {
+bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) {
     if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight) {
+        Fail("back buffer size not supported", (width << 16) | (height & 0xFFFF));
+        return false;
+    }
+    if (samples != 0 && !SupportsSamples(samples)) {
+        Fail("sample count not supported", samples);
         return false;
     }
     GLTexture replacement = *m_BackBuffer;
     replacement.m_Texture = replacement.m_Depth = replacement.m_Framebuffer = 0;
+    replacement.m_SampleColour = replacement.m_SampleFramebuffer = 0;
+    replacement.m_NeedsResolve = replacement.m_SamplesStale = false;
+    replacement.m_Samples = samples;
+    LookUpFormat(GFX_FMT_A8R8G8B8, samples != 0 ? GLenum{GL_RGBA8} : m_ColourInternal, &replacement.m_Info);
     replacement.m_Width = width;
     replacement.m_Height = height;
     replacement.m_PendingClear = 0;  // fresh storage starts cleared
@@ -883,9 +996,12 @@ GLTexture* GLDevice::Known(GfxTexture* texture) const {
 bool GLDevice::AllocateStorage(GLTexture* t) {
     uint32_t code = 0;
     TakeGLError(nullptr);
+    const FormatInfo& info = t->m_Info;
+    // Block-compressed and depth textures are only sampled: they have no framebuffer.
+    const bool colourRenderable = !info.compressed && !info.depth;
     glGenTextures(1, &t->m_Texture);
-    glGenFramebuffers(1, &t->m_Framebuffer);
-    if (t->m_Texture == 0 || t->m_Framebuffer == 0) {
+    if (colourRenderable) glGenFramebuffers(1, &t->m_Framebuffer);
+    if (t->m_Texture == 0 || (colourRenderable && t->m_Framebuffer == 0)) {
         Fail("could not create texture objects", 0);
         ReleaseStorage(t);
         return false;
@@ -893,18 +1009,39 @@ bool GLDevice::AllocateStorage(GLTexture* t) {
     glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);  // a unit no stage uses
     glBindTexture(GL_TEXTURE_2D, t->m_Texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->m_Levels) - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    if (t->m_Info.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-    if (t->m_Info.red) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    if (info.opaque) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (info.red || info.depth) {
+        const GLint copied = info.depth ? GL_RED : GL_ONE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, copied);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, copied);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(t->m_Info.internalFormat),
-                 static_cast<GLsizei>(t->m_Width), static_cast<GLsizei>(t->m_Height), 0,
-                 t->m_Info.format, t->m_Info.type, nullptr);
+    if (colourRenderable) {
+        for (uint32_t level = 0; level < t->m_Levels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(info.internalFormat),
+                         static_cast<GLsizei>(LevelSize(t->m_Width, level)),
+                         static_cast<GLsizei>(LevelSize(t->m_Height, level)), 0, info.format, info.type, nullptr);
+        }
+    } else {
+        // New storage starts as zero bytes.
+        const std::vector<uint8_t> zeros(ImageBytes(info, t->m_Width, t->m_Height), 0);
+        for (uint32_t level = 0; level < t->m_Levels; ++level) {
+            const auto w = static_cast<GLsizei>(LevelSize(t->m_Width, level));
+            const auto h = static_cast<GLsizei>(LevelSize(t->m_Height, level));
+            if (info.compressed) {
+                glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), info.internalFormat, w, h, 0,
+                                       static_cast<GLsizei>(ImageBytes(info, static_cast<uint32_t>(w),
+                                                                       static_cast<uint32_t>(h))),
+                                       zeros.data());
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(info.internalFormat), w, h,
+                             0, info.format, info.type, zeros.data());
+            }
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     if (TakeGLError(&code)) {
@@ -912,11 +1049,13 @@ bool GLDevice::AllocateStorage(GLTexture* t) {
         ReleaseStorage(t);
         return false;
     }
+    if (!colourRenderable) return true;
+    const auto samples = static_cast<GLsizei>(t->m_Samples);
     if (t->m_RenderTarget) {
         glGenRenderbuffers(1, &t->m_Depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t->m_Depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t->m_Width),
-                              static_cast<GLsizei>(t->m_Height));
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8,
+                                         static_cast<GLsizei>(t->m_Width), static_cast<GLsizei>(t->m_Height));
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         if (TakeGLError(&code) || t->m_Depth == 0) {
             Fail("could not allocate a depth-stencil buffer", code);
@@ -924,22 +1063,40 @@ bool GLDevice::AllocateStorage(GLTexture* t) {
             return false;
         }
     }
+    // Each colour framebuffer must be complete; new storage starts cleared to colour 0.
+    auto completeAndCleared = [&](GLuint framebuffer, const char* failure) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (TakeGLError(&code) || status != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            m_TargetsDirty = true;
+            Fail(failure, code != 0 ? code : status);
+            ReleaseStorage(t);
+            return false;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return true;
+    };
+    if (samples > 0) {
+        glGenRenderbuffers(1, &t->m_SampleColour);
+        glGenFramebuffers(1, &t->m_SampleFramebuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, t->m_SampleColour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, info.internalFormat,
+                                         static_cast<GLsizei>(t->m_Width), static_cast<GLsizei>(t->m_Height));
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->m_SampleFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->m_SampleColour);
+        if (!completeAndCleared(t->m_SampleFramebuffer, "could not allocate multisampled storage")) return false;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t->m_Framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_Texture, 0);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        m_TargetsDirty = true;
-        Fail("texture framebuffer incomplete", status);
-        ReleaseStorage(t);
-        return false;
-    }
-    // New storage starts cleared: colour 0, depth 1, stencil 0.
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (!completeAndCleared(t->m_Framebuffer, "texture framebuffer incomplete")) return false;
+    // The depth-stencil buffer starts at depth 1, stencil 0.
     if (t->m_Depth != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? t->m_SampleFramebuffer : t->m_Framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->m_Depth);
         glDepthMask(GL_TRUE);
         glStencilMask(0xFFFFFFFF);
@@ -964,27 +1121,66 @@ bool GLDevice::AllocateStorage(GLTexture* t) {
 
 void GLDevice::ReleaseStorage(GLTexture* t) {
     if (t->m_Framebuffer) glDeleteFramebuffers(1, &t->m_Framebuffer);
+    if (t->m_SampleFramebuffer) glDeleteFramebuffers(1, &t->m_SampleFramebuffer);
+    if (t->m_SampleColour) glDeleteRenderbuffers(1, &t->m_SampleColour);
     if (t->m_Depth) glDeleteRenderbuffers(1, &t->m_Depth);
     if (t->m_Texture) glDeleteTextures(1, &t->m_Texture);
-    t->m_Framebuffer = t->m_Depth = t->m_Texture = 0;
+    t->m_Framebuffer = t->m_SampleFramebuffer = t->m_SampleColour = t->m_Depth = t->m_Texture = 0;
+    t->m_NeedsResolve = t->m_SamplesStale = false;
 }
 
-GfxTexture* GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format, bool renderTarget) {
+// Whether the library offers a format it may lack; a refusal names the format and the device.
+bool GLDevice::FormatOffered(uint32_t format, const FormatInfo& info, const char* what) {
+    if (!info.compressed || m_HasS3TC) return true;
+    if (g_pMainConsole != nullptr) {
+        g_pMainConsole->Output("GfxDevice: %s format %s is not offered by %s\n", what, GfxFormat_Name(format).c_str(),
+                               m_Adapter.c_str());
+    }
+    m_LastError = format;
+    return false;
+}
+
+GfxTexture* GLDevice::CreateTexture(const GfxTextureDesc& desc) {
     FormatInfo info{};
-    if (!LookUpFormat(format, m_ColourInternal, &info)) {
-        Fail("texture format not supported", format);
+    if (!LookUpFormat(desc.format, m_ColourInternal, &info)) {
+        if (g_pMainConsole != nullptr) {
+            g_pMainConsole->Output("GfxDevice: texture format %s is not supported by %s\n",
+                                   GfxFormat_Name(desc.format).c_str(), m_Adapter.c_str());
+        }
+        m_LastError = desc.format;
         return nullptr;
     }
+    if (!FormatOffered(desc.format, info, "texture")) return nullptr;
+    const uint32_t width = desc.width, height = desc.height;
     if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight) {
         Fail("texture size not supported", (width << 16) | (height & 0xFFFF));
         return nullptr;
     }
+    if (desc.renderTarget && (info.compressed || info.depth)) {
+        if (g_pMainConsole != nullptr) {
+            g_pMainConsole->Output("GfxDevice: format %s cannot be a render target on %s\n",
+                                   GfxFormat_Name(desc.format).c_str(), m_Adapter.c_str());
+        }
+        m_LastError = desc.format;
+        return nullptr;
+    }
+    const uint32_t samples = desc.renderTarget ? desc.samples : 0;
+    if (samples != 0 && !SupportsSamples(samples)) {
+        Fail("sample count not supported", samples);
+        return nullptr;
+    }
+    const uint32_t chain = FullChain(width, height);
+    const uint32_t levels = desc.renderTarget ? 1 : desc.levels == 0 ? chain : std::min(desc.levels, chain);
     auto* t = new GLTexture();
     t->m_Width = width;
     t->m_Height = height;
-    t->m_Format = format;
-    t->m_RenderTarget = renderTarget;
+    t->m_Format = desc.format;
+    t->m_Levels = levels;
+    t->m_RenderTarget = desc.renderTarget;
+    t->m_Samples = samples;
     t->m_Info = info;
+    // Resolving needs the same format on both sides.
+    if (samples != 0) t->m_Info.internalFormat = GL_RGBA8;
     if (!AllocateStorage(t)) {
         delete t;
         BindDrawTargets();
@@ -1022,14 +1218,30 @@ void GLDevice::DestroyTexture(GfxTexture* texture) {
 
 bool GLDevice::LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect, bool discard) {
     GLTexture* t = Known(texture);
-    if (t == nullptr || locked == nullptr || t->m_RenderTarget || t->m_Locked) return false;
+    if (t == nullptr || locked == nullptr || t->m_RenderTarget || t->m_Locked || t->m_Info.compressed) return false;
     GfxRect r{0, 0, static_cast<int32_t>(t->m_Width), static_cast<int32_t>(t->m_Height)};
     if (rect != nullptr) r = *rect;
     int64_t w = static_cast<int64_t>(r.right) - r.left, h = static_cast<int64_t>(r.bottom) - r.top;
     if (!RectInside(t, r.left, r.top, w, h)) return false;
     size_t pitch = static_cast<size_t>(w) * t->m_Info.bytesPerPixel;
     t->m_LockBuffer.assign(pitch * static_cast<size_t>(h), 0);
-    if (!discard) {
+    if (!discard && t->m_Info.depth) {
+        // Depth values are read from the whole level: they have no framebuffer to read through.
+        std::vector<uint8_t> level(ImageBytes(t->m_Info, t->m_Width, t->m_Height));
+        glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
+        glBindTexture(GL_TEXTURE_2D, t->m_Texture);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, t->m_Info.format, t->m_Info.type, level.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        const size_t levelPitch = static_cast<size_t>(t->m_Width) * t->m_Info.bytesPerPixel;
+        for (int64_t row = 0; row < h; ++row) {
+            std::memcpy(t->m_LockBuffer.data() + static_cast<size_t>(row) * pitch,
+                        level.data() + static_cast<size_t>(r.top + row) * levelPitch +
+                            static_cast<size_t>(r.left) * t->m_Info.bytesPerPixel,
+                        pitch);
+        }
+    } else if (!discard) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t->m_Framebuffer);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -1068,9 +1280,11 @@ bool GLDevice::UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t
     GLTexture* t = Known(texture);
     if (t == nullptr || pixels == nullptr || t->m_BackBuffer || t->m_Locked) return false;
     if (!RectInside(t, x, y, width, height)) return false;
-    uint32_t bpp = t->m_Info.bytesPerPixel;
+    const uint32_t bpp = t->m_Info.bytesPerPixel;
+    if (t->m_Info.compressed) return UpdateBlocks(t, x, y, width, height, pixels, pitch);
     if (pitch < static_cast<uint64_t>(width) * bpp || pitch % bpp != 0) return false;
     BeforeWriting(t, false);
+    BeforeStoring(t, false);
     glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
     glBindTexture(GL_TEXTURE_2D, t->m_Texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bpp));
@@ -1079,9 +1293,77 @@ bool GLDevice::UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    AfterStoring(t);
     uint32_t code = 0;
     if (TakeGLError(&code)) {
         Fail("texture upload failed", code);
+        return false;
+    }
+    return true;
+}
+
+// Writes rows of 4 x 4 blocks into a block-compressed texture; the rectangle starts on a block
+// and covers whole blocks or reaches the texture's edge.
+bool GLDevice::UpdateBlocks(GLTexture* t, int32_t x, int32_t y, uint32_t width, uint32_t height, const void* blocks,
+                            uint32_t pitch) {
+    const uint32_t rowBytes = (width + 3) / 4 * t->m_Info.bytesPerPixel;
+    const bool wholeBlocks = (width % 4 == 0 || x + width == t->m_Width) && (height % 4 == 0 || y + height == t->m_Height);
+    if (x % 4 != 0 || y % 4 != 0 || !wholeBlocks || pitch < rowBytes) return false;
+    const uint32_t blockRows = (height + 3) / 4;
+    // The library takes the blocks packed.
+    std::vector<uint8_t> packed(static_cast<size_t>(rowBytes) * blockRows);
+    for (uint32_t row = 0; row < blockRows; ++row) {
+        std::memcpy(packed.data() + static_cast<size_t>(row) * rowBytes,
+                    static_cast<const uint8_t*>(blocks) + static_cast<size_t>(row) * pitch, rowBytes);
+    }
+    glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
+    glBindTexture(GL_TEXTURE_2D, t->m_Texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, x, y, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                              t->m_Info.internalFormat, static_cast<GLsizei>(packed.size()), packed.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("block upload failed", code);
+        return false;
+    }
+    return true;
+}
+
+bool GLDevice::LoadLevelFromPixels(GfxTexture* texture, uint32_t level, const void* pixels, uint32_t pitch) {
+    GLTexture* t = Known(texture);
+    if (t == nullptr || pixels == nullptr || t->m_RenderTarget || t->m_Locked || level >= t->m_Levels) return false;
+    const uint32_t width = LevelSize(t->m_Width, level), height = LevelSize(t->m_Height, level);
+    const bool bgra = t->m_Format == GFX_FMT_A8R8G8B8 || t->m_Format == GFX_FMT_X8R8G8B8;
+    if ((!bgra && !t->m_Info.compressed) || pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0) return false;
+    glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
+    glBindTexture(GL_TEXTURE_2D, t->m_Texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
+    GLint stored = 0;
+    if (t->m_Info.compressed) {
+        // The library compresses the pixels as it stores the level.
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(t->m_Info.internalFormat),
+                     static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, static_cast<GLint>(level), GL_TEXTURE_INTERNAL_FORMAT, &stored);
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(width),
+                        static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("level upload failed", code);
+        return false;
+    }
+    if (t->m_Info.compressed && static_cast<GLenum>(stored) != t->m_Info.internalFormat) {
+        if (g_pMainConsole != nullptr) {
+            g_pMainConsole->Output("GfxDevice: %s cannot compress pixels to %s\n", m_Adapter.c_str(),
+                                   GfxFormat_Name(t->m_Format).c_str());
+        }
+        m_LastError = t->m_Format;
         return false;
     }
     return true;
@@ -1148,13 +1430,23 @@ void GLDevice::BindDrawTargets() {
     GLenum buffers[GFX_MAX_RENDER_TARGETS];
     for (int i = 0; i < GFX_MAX_RENDER_TARGETS; ++i) {
         GLTexture* t = m_Targets[i];
-        glFramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D,
-                               t ? t->m_Texture : 0, 0);
+        const auto attachment = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
+        if (t != nullptr && t->m_Samples != 0) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, t->m_SampleColour);
+        } else {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, t ? t->m_Texture : 0, 0);
+        }
         buffers[i] = t ? static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
     }
     glDrawBuffers(GFX_MAX_RENDER_TARGETS, buffers);
+    // A depth-stencil buffer of another sample count than the first target cannot go with it:
+    // drawing then goes on without one.
+    const bool depthFits = m_DepthOwner != nullptr && m_Targets[0] != nullptr &&
+                           m_DepthOwner->m_Samples == m_Targets[0]->m_Samples;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              m_DepthOwner ? m_DepthOwner->m_Depth : 0);
+                              depthFits ? m_DepthOwner->m_Depth : 0);
     m_TargetsDirty = false;
 }
 
@@ -1214,6 +1506,10 @@ void GLDevice::BeforeWritingTargets() {
 void GLDevice::ExchangeStorage(GLTexture* a, GLTexture* b) {
     std::swap(a->m_Texture, b->m_Texture);
     std::swap(a->m_Framebuffer, b->m_Framebuffer);
+    std::swap(a->m_SampleColour, b->m_SampleColour);
+    std::swap(a->m_SampleFramebuffer, b->m_SampleFramebuffer);
+    std::swap(a->m_NeedsResolve, b->m_NeedsResolve);
+    std::swap(a->m_SamplesStale, b->m_SamplesStale);
     for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
         if (m_Textures[stage] != a && m_Textures[stage] != b) continue;
         glActiveTexture(GL_TEXTURE0 + stage);
@@ -1231,14 +1527,98 @@ void GLDevice::ClearStorage(GLTexture* t, uint32_t colour) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(Unorm8(colour, 16), Unorm8(colour, 8), Unorm8(colour, 0), Unorm8(colour, 24));
     glClear(GL_COLOR_BUFFER_BIT);
+    if (t->m_Samples != 0) {
+        // The samples are cleared with the pixels: both hold the same again.
+        glBindFramebuffer(GL_FRAMEBUFFER, t->m_SampleFramebuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+        t->m_NeedsResolve = t->m_SamplesStale = false;
+    }
     ApplyRenderState(GFX_RS_COLORWRITEENABLE);
     BindDrawTargets();
+}
+
+// Makes a multisampled target's colour storage hold what its samples were drawn to.
+void GLDevice::Resolve(GLTexture* t) {
+    if (t == nullptr || t->m_Samples == 0 || !t->m_NeedsResolve) return;
+    t->m_NeedsResolve = false;
+    const auto w = static_cast<GLint>(t->m_Width), h = static_cast<GLint>(t->m_Height);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t->m_SampleFramebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->m_Framebuffer);
+    const GLenum attachment = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &attachment);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    BindDrawTargets();
+}
+
+// Gives every sample of a multisampled target the colour its colour storage holds, by drawing
+// that storage over the whole target (a copy cannot write samples).
+void GLDevice::RefreshSamples(GLTexture* t) {
+    if (m_RefreshProgram == 0) {
+        static const char* const kVertex =
+            "#version 330 core\n"
+            "void main() {\n"
+            "    gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);\n"
+            "}\n";
+        static const char* const kFragment =
+            "#version 330 core\n"
+            "uniform sampler2D pixels;\n"
+            "out vec4 colour;\n"
+            "void main() { colour = texelFetch(pixels, ivec2(gl_FragCoord.xy), 0); }\n";
+        std::string errors;
+        m_RefreshProgram = GLProgram_Link(&kVertex, 1, &kFragment, 1, &errors);
+        if (m_RefreshProgram == 0) {
+            GfxLog("GfxDevice: the sample refresh program failed:\n%s\n", errors.c_str());
+            return;
+        }
+        glUseProgram(m_RefreshProgram);
+        glUniform1i(glGetUniformLocation(m_RefreshProgram, "pixels"), GFX_MAX_STAGES);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t->m_SampleFramebuffer);
+    const GLenum attachment = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &attachment);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, static_cast<GLsizei>(t->m_Width), static_cast<GLsizei>(t->m_Height));
+    glUseProgram(m_RefreshProgram);
+    glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
+    glBindTexture(GL_TEXTURE_2D, t->m_Texture);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(m_BoundProgram);
+    for (uint32_t state : {GFX_RS_ALPHABLENDENABLE, GFX_RS_ZENABLE, GFX_RS_STENCILENABLE, GFX_RS_CULLMODE,
+                           GFX_RS_FILLMODE, GFX_RS_COLORWRITEENABLE}) {
+        ApplyRenderState(state);
+    }
+    glViewport(static_cast<GLint>(m_Viewport.X), static_cast<GLint>(m_Viewport.Y),
+               static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
+    BindDrawTargets();
+}
+
+// Textures about to be sampled show what was drawn into them.
+void GLDevice::ResolveSampledTextures() {
+    for (GLTexture* t : m_Textures) {
+        if (t != nullptr && t->m_NeedsResolve) Resolve(t);
+    }
 }
 
 // Copies (and scales) a rectangle of one texture's colour storage onto another's. Copies ignore
 // the colour write mask, as on the device.
 void GLDevice::CopyStorage(GLTexture* from, const GfxRect& fromRect, GLTexture* to, const GfxRect& toRect,
                            bool linear) {
+    Resolve(from);
+    const bool whole = toRect.left == 0 && toRect.top == 0 && toRect.right == static_cast<int32_t>(to->m_Width) &&
+                       toRect.bottom == static_cast<int32_t>(to->m_Height);
+    BeforeStoring(to, whole);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -1248,6 +1628,7 @@ void GLDevice::CopyStorage(GLTexture* from, const GfxRect& fromRect, GLTexture* 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(fromRect.left, fromRect.top, fromRect.right, fromRect.bottom, toRect.left, toRect.top,
                       toRect.right, toRect.bottom, GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+    AfterStoring(to);
     ApplyRenderState(GFX_RS_COLORWRITEENABLE);
     BindDrawTargets();
 }
@@ -1316,6 +1697,8 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         CarryOutPendingClear(m_DepthOwner);
     }
     BeforeWritingTargets();
+    for (GLTexture* t : m_Targets) BeforeDrawingInto(t, false);
+    ResolveSampledTextures();
     BindDrawTargets();
     GLuint program;
     if (m_Program != nullptr) {
@@ -1385,6 +1768,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
 
 bool GLDevice::FinishDraw() {
     ++m_DrawCalls;
+    for (GLTexture* t : m_Targets) AfterDrawingInto(t);
     uint32_t code = 0;
     if (TakeGLError(&code)) {
         Fail("draw failed", code);
@@ -1411,7 +1795,8 @@ bool GLDevice::ClearReachesAllOf(const GLTexture* t) const {
 void GLDevice::CarryOutPendingClear(GLTexture* owner) {
     if (owner == nullptr || owner->m_PendingClear == 0) return;
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_Framebuffer);
+    // The depth-stencil buffer of a multisampled target has that target's samples.
+    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_Samples != 0 ? owner->m_SampleFramebuffer : owner->m_Framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
     glDepthMask(GL_TRUE);
     glClearDepth(owner->m_PendingDepth);
@@ -1456,7 +1841,11 @@ bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
             colourWanted = false;
         } else {
             for (GLTexture* t : m_Targets) {
-                if (t != nullptr) BeforeWriting(t, ClearReachesAllOf(t));
+                if (t == nullptr) continue;
+                const bool whole = ClearReachesAllOf(t);
+                BeforeWriting(t, whole);
+                BeforeDrawingInto(t, whole);
+                AfterDrawingInto(t);
             }
         }
     }
@@ -1628,8 +2017,9 @@ bool GLDevice::ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t wid
                           uint32_t pitch) {
     GLTexture* t = Known(source);
     if (t == nullptr || out == nullptr || !RectInside(t, x, y, width, height)) return false;
-    if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0) return false;
+    if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0 || t->m_Framebuffer == 0) return false;
     if (t == m_BackBuffer) SettleBackBuffer();
+    Resolve(t);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
@@ -1650,7 +2040,7 @@ bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTex
                            const GfxRect* destRect, bool linear) {
     GLTexture* s = Known(source);
     GLTexture* d = Known(dest);
-    if (s == nullptr || d == nullptr || s == d) return false;
+    if (s == nullptr || d == nullptr || s == d || s->m_Framebuffer == 0 || d->m_Framebuffer == 0) return false;
     GfxRect sr{0, 0, static_cast<int32_t>(s->m_Width), static_cast<int32_t>(s->m_Height)};
     GfxRect dr{0, 0, static_cast<int32_t>(d->m_Width), static_cast<int32_t>(d->m_Height)};
     if (sourceRect) sr = *sourceRect;
@@ -1665,7 +2055,7 @@ bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTex
     const bool wholeDest = dr.left == 0 && dr.top == 0 && dr.right == static_cast<int32_t>(d->m_Width) &&
                            dr.bottom == static_cast<int32_t>(d->m_Height);
     if (d == m_BackBuffer && wholeSource && wholeDest && s->m_RenderTarget && s->m_Width == d->m_Width &&
-        s->m_Height == d->m_Height && s->m_Format == d->m_Format) {
+        s->m_Height == d->m_Height && s->m_Format == d->m_Format && s->m_Samples == d->m_Samples) {
         m_BackBufferCopyOf = s;
         m_BackBufferClearPending = false;
         return true;

@@ -28,6 +28,20 @@ public:
     virtual uint32_t Height() const = 0;
     virtual uint32_t Format() const = 0;      // GfxFormat
     virtual bool IsRenderTarget() const = 0;  // includes the back buffer
+    virtual uint32_t Levels() const = 0;      // mipmap levels, 1 for a render target
+    virtual uint32_t Samples() const = 0;     // samples a pixel of a render target; 0 not multisampled
+};
+
+// What CreateTexture makes. A render target has one level and its own depth-stencil buffer;
+// with samples (2 or more) it is drawn multisampled and resolved whenever it is read, copied,
+// sampled or shown. A plain texture has `levels` levels (0: the whole chain down to 1 x 1).
+struct GfxTextureDesc {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t format = 0;  // GfxFormat
+    bool renderTarget = false;
+    uint32_t levels = 1;
+    uint32_t samples = 0;
 };
 
 // A uniform of a program (see GfxUniformKind for its registers).
@@ -75,9 +89,14 @@ public:
     virtual bool EndScene() = 0;
     // Shows the back buffer in the window (flipped so the top row is at the top).
     virtual bool Present() = 0;
-    // Gives the back buffer a new size (its contents are lost); the viewport and the
-    // render targets return to the back buffer, as a device reset does.
-    virtual bool ResizeBackBuffer(uint32_t width, uint32_t height) = 0;
+    // Gives the back buffer a new size and sample count (0: not multisampled; its contents are
+    // lost); the viewport and the render targets return to the back buffer, as a device reset
+    // does. False, with the back buffer as it was, when the size or sample count is refused.
+    virtual bool ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) = 0;
+    bool ResizeBackBuffer(uint32_t width, uint32_t height) { return ResizeBackBuffer(width, height, 0); }
+    // Whether render targets of the back buffer's format, with their depth-stencil buffers, can
+    // be drawn with exactly this many samples a pixel.
+    virtual bool SupportsSamples(uint32_t samples) const = 0;
     virtual void SetVSync(bool on) = 0;
 
     // ---- States -----------------------------------------------------------------
@@ -101,20 +120,36 @@ public:
     virtual bool SetMaterial(const GfxMaterial& material) = 0;
 
     // ---- Textures ---------------------------------------------------------------
-    // A plain texture (one level) or, with renderTarget, a render target with its own
-    // depth-stencil buffer. Null (and a log line) when the format or size is refused
-    // or the library fails.
-    virtual GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t format,
-                                      bool renderTarget) = 0;
+    // A texture as described. Null (and a log line naming the format and the device) when the
+    // format, size or sample count is refused or the library fails. Formats: A8R8G8B8,
+    // X8R8G8B8, A4R4G4B4, R16F, R32F; DXT1 to DXT5 (plain textures, where the library offers
+    // them); D32 and D24S8 (plain textures of depth values, sampled as grey with alpha 1).
+    virtual GfxTexture* CreateTexture(const GfxTextureDesc& desc) = 0;
+    // A plain texture of one level or a render target that is not multisampled.
+    GfxTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t format, bool renderTarget) {
+        GfxTextureDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.format = format;
+        desc.renderTarget = renderTarget;
+        return CreateTexture(desc);
+    }
     virtual void DestroyTexture(GfxTexture* texture) = 0;
-    // Locks a rectangle (null = the whole texture) of a plain texture. With discard
-    // the locked memory starts undefined instead of holding the current pixels.
+    // Locks a rectangle (null = the whole texture) of level 0 of a plain texture that is not
+    // block-compressed. With discard the locked memory starts undefined instead of holding the
+    // current pixels.
     virtual bool LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect,
                           bool discard) = 0;
     virtual bool UnlockRect(GfxTexture* texture) = 0;
-    // Writes rows of pixels (the texture's format, BGRA for A8R8G8B8) into a rectangle.
+    // Writes rows of pixels (the texture's format, BGRA for A8R8G8B8) into a rectangle of level
+    // 0. For a DXT format the rows are rows of 4 x 4 blocks and the rectangle starts on a block.
     virtual bool UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t width,
                                uint32_t height, const void* pixels, uint32_t pitch) = 0;
+    // Fills a whole level of a plain texture from blue-green-red-alpha pixels of that level's
+    // size, converting them to the texture's format (a DXT format is compressed here). Formats:
+    // A8R8G8B8, X8R8G8B8 and DXT1 to DXT5.
+    virtual bool LoadLevelFromPixels(GfxTexture* texture, uint32_t level, const void* pixels,
+                                     uint32_t pitch) = 0;
     virtual bool SetTexture(uint32_t stage, GfxTexture* texture) = 0;
     virtual GfxTexture* GetTexture(uint32_t stage) const = 0;
 

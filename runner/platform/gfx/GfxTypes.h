@@ -3,6 +3,7 @@
 // the render-state cache and the texture records can pass them straight through.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Render states (SetRenderState).
 enum GfxRenderState : uint32_t {
@@ -145,7 +146,16 @@ enum GfxFormat : uint32_t {
     GFX_FMT_D16 = 80,
     GFX_FMT_R16F = 111,
     GFX_FMT_R32F = 114,
+    // Block-compressed formats, named by their four characters (first character lowest).
+    GFX_FMT_DXT1 = 0x31545844,
+    GFX_FMT_DXT2 = 0x32545844,
+    GFX_FMT_DXT3 = 0x33545844,
+    GFX_FMT_DXT4 = 0x34545844,
+    GFX_FMT_DXT5 = 0x35545844,
 };
+
+// The name of a texture format for messages ("DXT5", "D24S8"; otherwise its number).
+std::string GfxFormat_Name(uint32_t format);
 
 // Clear flags.
 enum GfxClearFlags : uint32_t { GFX_CLEAR_TARGET = 1, GFX_CLEAR_ZBUFFER = 2, GFX_CLEAR_STENCIL = 4 };

@@ -43,6 +43,12 @@ bool OSDisplay_Bounds(int32_t display, int32_t* x, int32_t* y, int32_t* width, i
     *y = bounds.y;
     *width = bounds.w;
     *height = bounds.h;
+    // A switched display is as large as its mode (SDL keeps the size it found at start).
+    OSDisplayMode switched;
+    if (OSDisplay_ModeSwitched(display, &switched)) {
+        *width = switched.width;
+        *height = switched.height;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/Console.h"
 #include "platform/window/OSControllers.h"
+#include "platform/window/OSDisplay.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/X11Text.h"
 
@@ -20,6 +21,7 @@ struct WindowState {
     SDL_Window* window = nullptr;
     bool videoStarted = false;
     bool fullscreen = false;
+    bool fullscreenWithMode = false;  // full screen in a display mode switched to by the game
     bool glLibraryHeld = false;
     bool queueFullLogged = false;
     // Set once SDL itself reports text beyond ASCII (an input method that works in our
@@ -220,6 +222,10 @@ bool OSWindow_InitVideo() {
     // The window's close arrives as a window event; no separate quit event follows it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A full-screen window in a mode of the game's stays when another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The display modes are the X server's RandR modes, the ones a mode switch can show.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g_pMainConsole->Output("Unable to start the video system: %s\n", SDL_GetError());
         return false;
@@ -270,7 +276,7 @@ void OSWindow_Destroy() {
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
     }
-    s.fullscreen = false;
+    s.fullscreen = s.fullscreenWithMode = false;
     s.queue.clear();
 }
 
@@ -297,14 +303,33 @@ void OSWindow_SetCaption(const char* utf8) {
     if (SDL_Window* w = State().window) SDL_SetWindowTitle(w, utf8 != nullptr ? utf8 : "");
 }
 
+// Full screen covers the display in the mode it shows. On a display switched to a mode of the
+// game's, the window takes that mode as SDL's full-screen mode (SDL sizes the window by the modes
+// it knows of); leaving full screen SDL puts its desktop mode back, and the game's is shown again.
 void OSWindow_SetFullscreen(bool on) {
     WindowState& s = State();
     if (s.window == nullptr || s.fullscreen == on) return;
-    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    const int32_t display = OSDisplay_OfWindow();
+    OSDisplayMode switched;
+    const bool withMode = on && OSDisplay_ModeSwitched(display, &switched);
+    if (withMode) {
+        for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == switched.width && mode.h == switched.height &&
+                (switched.refreshRate <= 0 || mode.refresh_rate == switched.refreshRate)) {
+                SDL_SetWindowDisplayMode(s.window, &mode);
+                break;
+            }
+        }
+    }
+    const uint32_t flags = on ? (withMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) : 0;
+    if (SDL_SetWindowFullscreen(s.window, flags) != 0) {
         g_pMainConsole->Output("Unable to change full screen mode: %s\n", SDL_GetError());
         return;
     }
+    if (!on && s.fullscreenWithMode) OSDisplay_ReapplyMode(display);
     s.fullscreen = on;
+    s.fullscreenWithMode = withMode;
 }
 
 bool OSWindow_GetFullscreen() { return State().fullscreen; }

@@ -21,7 +21,9 @@ public:
     bool BeginScene() override { return m_Real->BeginScene(); }
     bool EndScene() override { return m_Real->EndScene(); }
     bool Present() override { return m_Real->Present(); }
-    bool ResizeBackBuffer(uint32_t w, uint32_t h) override { return m_Real->ResizeBackBuffer(w, h); }
+    using GfxDevice::ResizeBackBuffer;
+    bool ResizeBackBuffer(uint32_t w, uint32_t h, uint32_t n) override { return m_Real->ResizeBackBuffer(w, h, n); }
+    bool SupportsSamples(uint32_t n) const override { return m_Real->SupportsSamples(n); }
     void SetVSync(bool on) override { m_Real->SetVSync(on); }
     bool SetRenderState(uint32_t s, uint32_t v) override { return m_Real->SetRenderState(s, v); }
     uint32_t GetRenderState(uint32_t s) const override { return m_Real->GetRenderState(s); }
@@ -40,8 +42,9 @@ public:
     bool SetLight(uint32_t index, const GfxLight& light) override;
     bool LightEnable(uint32_t index, bool on) override;
     bool SetMaterial(const GfxMaterial& m) override;
-    GfxTexture* CreateTexture(uint32_t w, uint32_t h, uint32_t f, bool rt) override {
-        return m_Real->CreateTexture(w, h, f, rt);
+    using GfxDevice::CreateTexture;
+    GfxTexture* CreateTexture(const GfxTextureDesc& d) override {
+        return m_Real->CreateTexture(d);
     }
     void DestroyTexture(GfxTexture* t) override { m_Real->DestroyTexture(t); }
     bool LockRect(GfxTexture* t, GfxLockedRect* l, const GfxRect* r, bool d) override {
@@ -51,6 +54,9 @@ public:
     bool UpdateTexture(GfxTexture* t, int32_t x, int32_t y, uint32_t w, uint32_t h, const void* p,
                        uint32_t pitch) override {
         return m_Real->UpdateTexture(t, x, y, w, h, p, pitch);
+    }
+    bool LoadLevelFromPixels(GfxTexture* t, uint32_t level, const void* p, uint32_t pitch) override {
+        return m_Real->LoadLevelFromPixels(t, level, p, pitch);
     }
     bool SetTexture(uint32_t s, GfxTexture* t) override { return m_Real->SetTexture(s, t); }
     GfxTexture* GetTexture(uint32_t s) const override { return m_Real->GetTexture(s); }

@@ -145,6 +145,31 @@ TEST_F(DisplayTest, AntialiasLevelsChooseTheSwapEffect) {
     }
 }
 
+// display_aa's mask holds the levels the device offers; a level set for the next reset reaches
+// the back buffer and the render targets made after it, and one the device refuses becomes 0.
+TEST_F(DisplayTest, AntialiasLevelTakesEffectAtTheNextReset) {
+    Start();
+    ASSERT_NE(g_Display.multisampleMask, 0u) << "the device offers no multisampling";
+    EXPECT_EQ(g_Display.multisampleMask & ~30u, 0u);
+    for (int32_t level : {2, 4, 8, 16, 3}) {
+        SCOPED_TRACE(level);
+        const bool offered = (g_Display.multisampleMask & static_cast<uint32_t>(level)) != 0;
+        Display_SetAntialias(level);
+        EXPECT_EQ(g_pGfxDevice->BackBuffer()->Samples(), 0u);  // not before the reset
+        ASSERT_TRUE(GR_ResetDevice());
+        const uint32_t samples = offered ? static_cast<uint32_t>(level) : 0u;
+        EXPECT_EQ(g_Display.multisampleLevel, static_cast<int32_t>(samples));
+        EXPECT_EQ(g_Display.present.swapEffect, offered ? kSwapEffectDiscard : kSwapEffectCopy);
+        EXPECT_EQ(g_pGfxDevice->BackBuffer()->Samples(), samples);
+        GRTexture* target = GR_D3D_CreateTexture(16, 16, 1, TEXKIND_A8R8G8B8);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->m_pTexture->Samples(), samples);
+        GR_D3D_FreeTexture(target);
+        Display_SetAntialias(0);
+        ASSERT_TRUE(GR_ResetDevice());
+    }
+}
+
 TEST_F(DisplayTest, StartupModeCodesBecomeModes) {
     // The desktop of the test display is in its own mode: asking for it succeeds, asking for
     // something else changes nothing.

@@ -39,6 +39,7 @@ void ResetGraphicsGlobals() {
     g_SharedWindowFocus = true;
     g_SharedFullscreen = false;
     g_CreateTexturesOnDemand = false;
+    g_CompressTextures = false;
     g_DrawState = DrawingState{};
     g_Projection = ProjectionState{};
     g_VertexPool = VertexPoolState{};

@@ -101,7 +101,7 @@ TEST_F(TextureTest, ReleaseDoesNothingWithoutOnDemandCreation) {
 }
 
 TEST_F(TextureTest, AFailedCreationIsLoggedAndGivesNull) {
-    for (int32_t kind : {TEXKIND_D32, TEXKIND_DXT1, TEXKIND_FROM_FILE}) {
+    for (int32_t kind : {int32_t{TEXKIND_FROM_FILE}, 23 /* a format the device does not know */}) {
         SCOPED_TRACE(kind);
         m_Log->Clear();
         GRTexture* before = GRTexture_ListHead();
@@ -115,6 +115,22 @@ TEST_F(TextureTest, AFailedCreationIsLoggedAndGivesNull) {
     EXPECT_EQ(GR_D3D_CreateTexture(16, 16, 1, TEXKIND_D24S8), nullptr);
     // So does a size the record cannot hold.
     EXPECT_EQ(GR_D3D_CreateTexture(9000, 4, 1, TEXKIND_A8R8G8B8), nullptr);
+}
+
+// The block-compressed kinds keep 32-bit pixels that the device compresses; the depth kinds keep
+// depth values. Each is made on the device in its own format.
+TEST_F(TextureTest, CompressedAndDepthKindsAreMadeInTheirFormats) {
+    const std::vector<uint32_t> pixels(16, 0xFF336699u);
+    for (TextureFormatKind kind : {TEXKIND_DXT1, TEXKIND_DXT2, TEXKIND_DXT3, TEXKIND_DXT4, TEXKIND_DXT5, TEXKIND_D32,
+                         TEXKIND_D24S8}) {
+        SCOPED_TRACE(kind);
+        GRTexture* record = GR_D3D_CreateTexture(4, 4, 0, kind);
+        ASSERT_NE(record, nullptr) << m_Log->Text();
+        ASSERT_NE(record->m_pTexture, nullptr);
+        EXPECT_EQ(record->m_pTexture->Format(), GR_D3D_KindFormat(kind));
+        EXPECT_TRUE(GR_D3D_UploadPixels(record, 0, 4, 4, pixels.data())) << m_Log->Text();
+        GR_D3D_FreeTexture(record);
+    }
 }
 
 TEST_F(TextureTest, RenderTargetsAreNotRoundedAndResolveOnceWhenBound) {

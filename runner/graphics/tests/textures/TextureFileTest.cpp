@@ -164,6 +164,31 @@ TEST_F(TextureFileTest, OnDemandPngIsSizedAtOnceAndMadeWhenBound) {
     GR_D3D_FreeTexture(record);
 }
 
+// With -compresstextures an encoded image becomes a DXT5 texture with the whole chain of levels
+// down to 1 x 1; raw pixel blocks stay as they are.
+TEST_F(TextureFileTest, CompressedImagesAreDXT5WithEveryLevel) {
+    g_CompressTextures = true;
+    std::vector<uint8_t> rgba(16 * 8 * 4, 0xFF);
+    std::vector<uint8_t> png = MakePNG(16, 8, rgba);
+    TextureImageInfo info;
+    GRTexture* record = FromFile(&png, &info);
+    ASSERT_NE(record, nullptr) << m_Log->Text();
+    EXPECT_EQ(record->Width(), 16);
+    EXPECT_EQ(record->Height(), 8);
+    EXPECT_EQ(record->Levels(), 5);
+    EXPECT_EQ(info.mipLevels, 5);
+    ASSERT_NE(record->m_pTexture, nullptr);
+    EXPECT_EQ(record->m_pTexture->Format(), static_cast<uint32_t>(GFX_FMT_DXT5));
+    EXPECT_EQ(record->m_pTexture->Levels(), 5u);
+    GR_D3D_FreeTexture(record);
+
+    std::vector<uint8_t> raw = RawBlock(2, 2, 0, std::vector<uint8_t>(16, 0x80));
+    record = FromFile(&raw, &info);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_pTexture->Format(), static_cast<uint32_t>(GFX_FMT_A8R8G8B8));
+    GR_D3D_FreeTexture(record);
+}
+
 TEST_F(TextureFileTest, UnreadableImagesGiveNull) {
     std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6};
     EXPECT_EQ(FromFile(&junk, nullptr), nullptr);

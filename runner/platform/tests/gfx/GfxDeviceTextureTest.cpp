@@ -14,8 +14,8 @@ TEST_F(GfxDeviceTest, CreateTextureRefusesBadRequests) {
         bool renderTarget;
     } const cases[] = {
         {0, 4, GFX_FMT_A8R8G8B8, false}, {4, 0, GFX_FMT_A8R8G8B8, false},
-        {max + 1, 4, GFX_FMT_A8R8G8B8, false}, {4, 4, GFX_FMT_D24S8, false},
-        {4, 4, 0x31545844 /* DXT1 */, false}, {4, 4, GFX_FMT_UNKNOWN, true},
+        {max + 1, 4, GFX_FMT_A8R8G8B8, false}, {4, 4, GFX_FMT_D24S8, true},
+        {4, 4, GFX_FMT_DXT1, true}, {4, 4, GFX_FMT_UNKNOWN, true}, {4, 4, GFX_FMT_UNKNOWN, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_Device->CreateTexture(c.w, c.h, c.format, c.renderTarget), nullptr)

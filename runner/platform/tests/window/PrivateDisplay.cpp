@@ -14,6 +14,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "platform/dialogs/OSProcess.h"
 
@@ -54,6 +55,7 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
 }
 
 PrivateDisplay::~PrivateDisplay() {
+    if (m_ModeOwner != nullptr) XCloseDisplay(static_cast<Display*>(m_ModeOwner));
     if (m_Pid > 0) {
         kill(m_Pid, SIGTERM);
         int status;
@@ -112,3 +114,45 @@ bool PrivateDisplay::HoldKey(const char* keysymName, bool down) const {
     return SendKey(keysymName, down, !down);
 }
 
+
+bool PrivateDisplay::AddModes(const std::vector<std::pair<int, int>>& sizes) {
+    // The modes belong to this connection, kept open while the display lives: they go with it,
+    // and the server resets when its last connection closes.
+    if (m_ModeOwner == nullptr) m_ModeOwner = XOpenDisplay(m_Name.c_str());
+    auto* x = static_cast<Display*>(m_ModeOwner);
+    if (x == nullptr) return false;
+    const Window root = DefaultRootWindow(x);
+    XRRScreenResources* resources = XRRGetScreenResources(x, root);
+    const bool ok = resources != nullptr && resources->noutput > 0;
+    for (size_t i = 0; ok && i < sizes.size(); ++i) {
+        std::string name = std::to_string(sizes[i].first) + "x" + std::to_string(sizes[i].second);
+        XRRModeInfo mode{};
+        mode.width = static_cast<unsigned>(sizes[i].first);
+        mode.height = static_cast<unsigned>(sizes[i].second);
+        mode.hTotal = mode.width + 160;
+        mode.vTotal = mode.height + 45;
+        mode.dotClock = static_cast<unsigned long>(mode.hTotal) * mode.vTotal * 60;
+        mode.name = name.data();
+        mode.nameLength = static_cast<unsigned>(name.size());
+        XRRAddOutputMode(x, resources->outputs[0], XRRCreateMode(x, root, &mode));
+    }
+    if (resources != nullptr) XRRFreeScreenResources(resources);
+    XSync(x, False);
+    return ok;
+}
+
+std::string PrivateDisplay::ShownMode() const {
+    Display* x = XOpenDisplay(m_Name.c_str());
+    if (x == nullptr) return "no display";
+    std::string shown = "no mode";
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
+    XRRCrtcInfo* crtc =
+        resources != nullptr && resources->ncrtc > 0 ? XRRGetCrtcInfo(x, resources, resources->crtcs[0]) : nullptr;
+    if (crtc != nullptr) {
+        shown = std::to_string(crtc->width) + "x" + std::to_string(crtc->height);
+        XRRFreeCrtcInfo(crtc);
+    }
+    if (resources != nullptr) XRRFreeScreenResources(resources);
+    XCloseDisplay(x);
+    return shown;
+}

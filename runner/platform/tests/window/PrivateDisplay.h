@@ -2,6 +2,7 @@
 // xdotool reach our window and nobody else's.
 #pragma once
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -24,8 +25,13 @@ public:
     // replaces right-hand modifiers by the first key of their modifier, so those go this way.
     bool TapKey(const char* keysymName) const;
     bool HoldKey(const char* keysymName, bool down) const;
+    // Adds modes of these sizes at 60 Hz to the screen's first output through RandR.
+    bool AddModes(const std::vector<std::pair<int, int>>& sizes);
+    // The size of the mode the screen's first CRTC shows ("1024x768").
+    std::string ShownMode() const;
 
 private:
     pid_t m_Pid = -1;
     std::string m_Name;
+    void* m_ModeOwner = nullptr;  // the connection that made the added modes (an X Display)
 };
