@@ -45,6 +45,18 @@ std::vector<std::vector<double>> Corners(int c) {
     return {{l, 0, 0, 0}, {r, 0, 1, 0}, {l, b, 0, 1}, {r, 0, 1, 0}, {r, b, 1, 1}, {l, b, 0, 1}};
 }
 
+// The arguments of a floor over column c at z 0: what comes first (a model's floor takes the
+// model), the two corners, the texture (a model's floor takes none) and the repeats 1 and 1.
+std::vector<std::string> FloorArgs(int c, const std::string& first, const std::string& texture) {
+    std::vector<std::string> args;
+    if (!first.empty()) args.push_back(first);
+    for (double v : {c * kColumn + 0.0, 0.0, 0.0, c * kColumn + kColumn + 0.0, 16.0, 0.0}) args.push_back(AsmNumber(v));
+    if (!texture.empty()) args.push_back(texture);
+    args.push_back(AsmNumber(1));
+    args.push_back(AsmNumber(1));
+    return args;
+}
+
 std::vector<std::string> Numbers(const std::vector<double>& values) {
     std::vector<std::string> args;
     for (double v : values) args.push_back(AsmNumber(v));
@@ -97,6 +109,11 @@ std::vector<Way> Ways() {
              AsmCall("shader_reset", {})},
         {"draw_primitive_begin_texture", Primitive(3, "draw_primitive_begin_texture", "draw_vertex_texture", false)},
         {"d3d_primitive_begin_texture", Primitive(4, "d3d_primitive_begin_texture", "d3d_vertex_texture", true)},
+        {"d3d_draw_floor", AsmCall("d3d_draw_floor", FloorArgs(5, "", AsmVariable("tex")))},
+        {"d3d_model_draw", AsmCall("d3d_model_create", {}, "model") +
+                               AsmCall("d3d_model_floor", FloorArgs(6, AsmVariable("model"), "")) +
+                               AsmCall("d3d_model_draw", {AsmVariable("model"), AsmNumber(0), AsmNumber(0),
+                                                          AsmNumber(0), AsmVariable("tex")})},
     };
 }
 
@@ -105,21 +122,21 @@ class TextureHandleGame : public KilnRunProcess {};
 TEST_F(TextureHandleGame, EveryBuiltInThatTakesATextureDrawsThePagesTexture) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
     AssembledGame game;
-    for (const char* name : {"tex", "fmt", "surf", "stage", "value", "buf0", "buf1", "buf2", "buf5"})
+    for (const char* name : {"tex", "fmt", "surf", "stage", "value", "model", "buf0", "buf1", "buf2", "buf7"})
         game.Declare(name, kwdata::kScopeGlobal);
     for (const char* text : {"s_extra", "pixels"}) game.AddString(text);
     const std::vector<Way> ways = Ways();
     std::string draw = AsmCall("sprite_get_texture", {AsmNumber(0), AsmNumber(0)}, "tex") +
                        AsmCall("vertex_format_begin", {}) + AsmCall("vertex_format_add_position", {}) +
                        AsmCall("vertex_format_add_colour", {}) + AsmCall("vertex_format_add_textcoord", {}) +
-                       AsmCall("vertex_format_end", {}, "fmt") + Buffer(0) + Buffer(1) + Buffer(2) + Buffer(5) +
+                       AsmCall("vertex_format_end", {}, "fmt") + Buffer(0) + Buffer(1) + Buffer(2) + Buffer(7) +
                        AsmCall("surface_create", {AsmNumber(64), AsmNumber(16)}, "surf") +
                        AsmCall("surface_set_target", {AsmVariable("surf")}) + AsmCall("draw_clear", {AsmNumber(0)}) +
                        AsmCall("draw_set_colour", {AsmNumber(kWhite)});
     for (const Way& way : ways) draw += way.code;
-    // Column 5: no texture, white.
-    draw += Submit(5, AsmNumber(-1)) + AsmCall("surface_reset_target", {}) + AsmLog("push.s \"pixels\"\nconv.s.v\n");
-    for (int c = 0; c <= 5; ++c)
+    // The last column: no texture, white.
+    draw += Submit(7, AsmNumber(-1)) + AsmCall("surface_reset_target", {}) + AsmLog("push.s \"pixels\"\nconv.s.v\n");
+    for (int c = 0; c <= 7; ++c)
         draw += AsmCall("surface_getpixel", {AsmVariable("surf"), AsmNumber(c * kColumn + 4), AsmNumber(8)}, "value") +
                 AsmLog(AsmVariable("value"));
     // The texel sizes of the handle's texture (logged as their reciprocals), and its share of
