@@ -68,11 +68,9 @@ struct Transfer {
 
 // A body over the limit is refused whole: what came of it is dropped, and the request ends as
 // one that received nothing.
-void RefuseBody(Transfer* transfer, int64_t size) {
-    RecordError(transfer->request, "InternetReadFile",
-                ("the response body is larger than " + std::to_string(transfer->bodyLimit) + " bytes, " +
-                 std::to_string(size) + " at least")
-                    .c_str());
+void RefuseBody(Transfer* transfer) {
+    const std::string message = "the response body is larger than " + std::to_string(transfer->bodyLimit) + " bytes";
+    RecordError(transfer->request, "InternetReadFile", message.c_str());
     transfer->request->workerBytes.store(0);
     transfer->refused = true;
 }
@@ -91,7 +89,7 @@ void HeadersDone(Transfer* transfer) {
         request->workerExpected.store(length > std::numeric_limits<int32_t>::max()
                                           ? std::numeric_limits<int32_t>::max()
                                           : static_cast<int32_t>(length));
-        if (length > transfer->bodyLimit) RefuseBody(transfer, length);
+        if (length > transfer->bodyLimit) RefuseBody(transfer);
         // Room for the whole body (and one byte more) before the first read, up to the limit.
         const int64_t wanted = length + 1;
         if (!transfer->refused && wanted > request->dataSize && wanted <= HTTP_PRESIZE_LIMIT) {
@@ -110,7 +108,7 @@ size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     const int32_t used = request->workerBytes.load();
     if (static_cast<int64_t>(used) + static_cast<int64_t>(length) > transfer->bodyLimit) {
-        RefuseBody(transfer, static_cast<int64_t>(used) + static_cast<int64_t>(length));
+        RefuseBody(transfer);
         return 0;
     }
     const int32_t needed = used + static_cast<int32_t>(length);
