@@ -9,7 +9,7 @@
 #include "script/VMFrame.h"
 
 uint32_t g_VMInstructionCount = 0;
-uint64_t g_VMWatchStepsLeft = 0;
+uint64_t g_VMWatchSteps = 0;
 
 namespace {
 
@@ -36,12 +36,9 @@ uint32_t StepWord(VMFrame* frame, uint32_t word) {
     return VM_STEP_BREAK_WORD;
 }
 
-// Takes one step of a watch's budget; with none left the run stops with the watch's error.
+// Counts one step of a watch; past its budget the run stops with the watch's error.
 bool WatchStep(VMFrame* frame) {
-    if (g_VMWatchStepsLeft > 0) {
-        --g_VMWatchStepsLeft;
-        return true;
-    }
+    if (++g_VMWatchSteps <= VM_WATCH_INSTRUCTION_BUDGET) return true;
     VM_Error(frame, "Watch ran past its instruction budget");
     return false;
 }
