@@ -1028,6 +1028,46 @@ const char* const kTypeOfObject = R"(
 
 }  // namespace
 
+// A game that ends while HTTP requests wait on a server that accepts and never answers ends
+// cleanly, with nine in flight (eight running, one waiting for a worker): a headless run that
+// leaves after its room's creation code, and a run whose create event calls game_end.
+TEST_F(KilnRunProcess, AGameEndsCleanlyWithHttpRequestsInFlight) {
+    net_test::PythonPeer silent(R"PY(
+import socket, sys
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print(listener.getsockname()[1])
+sys.stdin.readline()
+)PY",
+                                {});
+    const std::string url = "http://127.0.0.1:" + silent.ReadLine(nullptr) + "/";
+    std::string asks;
+    for (int i = 0; i < 9; ++i) asks += "push.s \"" + url + "\"\nconv.s.v\ncall.i http_get [1]\npopz.v\n";
+    for (bool roomCode : {true, false}) {
+        SCOPED_TRACE(roomCode ? "the room's creation code" : "game_end");
+        AssembledGame game;
+        game.AddString(url);
+        const int32_t code = roomCode ? game.Code("room_code", {"arguments"}, asks)
+                                      : game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, asks + "call.i game_end [0]\npopz.v\n");
+        std::string error;
+        ASSERT_TRUE(game.Assemble(&error)) << error;
+        if (roomCode) {
+            kwdata::Room room;
+            room.name = "start";
+            room.creationCode = code;
+            game.Writer().AddRoom(room);
+        } else {
+            AddRoomWithObject(game.Writer(), code, -1);
+        }
+        const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "http.win"), "-headless", "-output", log_,
+                                               "-debugoutput", log_});
+        EXPECT_EQ(r.signal, 0) << r.log << r.stdoutText;
+        EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    }
+    silent.Say("end");
+}
+
 // With header flag 0x8000 the bytecode uses the object model from end to end: literals, a
 // closure and methods, a caught TypeError, String.split, JSON, Math and Date; the objects a
 // global variable holds survive the collection at the start of the next step.
