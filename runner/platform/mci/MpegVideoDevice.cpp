@@ -383,6 +383,8 @@ struct MpegVideoDevice::State {
         const auto it = files.find(name);
         if (it == files.end()) return IsDeviceType(name) ? MCI_ERROR_NO_DEVICE : MCI_ERROR_NOT_OPEN;
         MediaFile& f = it->second;
+        // Up to date before the command: a file that has just played its last piece is stopped.
+        if (f.mode == Mode::Playing) Service(f);
         const bool plain = w.size() == 2;
         if (verb == "status") return StatusCommand(f, w, reply);
         if (verb == "set") return SetCommand(w);
