@@ -70,6 +70,20 @@ constexpr const char* TESTGAME_TRIANGLE_DRAW = "ksc_Object_obj_aa_Draw_0";
 // named by KW_TEST_RELEASE exists (after TESTGAME_STEP_LIMIT steps without it: "modes stuck").
 constexpr const char* TESTGAME_MODES_STEP = "ksc_Object_obj_modes_Step_0";
 
+// Step: at its first step plays sound 0 (sound_play); logs "music playing" once
+// sound_isplaying(0) answers 1, then "music stopped" once it answers 0, and ends the game.
+// After TESTGAME_MUSIC_STEP_LIMIT steps (two minutes at 60 a second) it logs "music stuck" and
+// ends the game.
+constexpr const char* TESTGAME_MUSIC_STEP = "ksc_Object_obj_music_Step_0";
+constexpr int TESTGAME_MUSIC_STEP_LIMIT = 7200;
+
+// Step, for an instance of a skeleton sprite: at its first step holds the animation at image
+// index TESTGAME_SKELETON_FRAME (image_speed 0); at its third step logs the bones "upper" and
+// "lower" as "bone <name> worldAngle <a> worldX <x> worldY <y>" (skeleton_bone_state_get, three
+// decimals) and ends the game.
+constexpr const char* TESTGAME_SKELETON_STEP = "ksc_Object_obj_skeleton_Step_0";
+constexpr int TESTGAME_SKELETON_FRAME = 15;
+
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
@@ -79,4 +93,5 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
                                                TESTGAME_PARTICLES_CREATE, TESTGAME_PLAYER_CREATE,
                                                TESTGAME_EMITTER_CREATE, TESTGAME_AA_CREATE,
-                                               TESTGAME_TRIANGLE_DRAW, TESTGAME_MODES_STEP};
+                                               TESTGAME_TRIANGLE_DRAW, TESTGAME_MODES_STEP,
+                                               TESTGAME_MUSIC_STEP, TESTGAME_SKELETON_STEP};

@@ -4,6 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <map>
+#include <mutex>
+
 namespace {
 
 struct DeviceState {
@@ -22,6 +25,16 @@ struct LoopbackCalls {
     LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
+
+struct CloseListeners {
+    std::mutex lock;
+    std::map<const void*, std::function<void()>> byOwner;
+};
+// Never destroyed: owners may leave while the program's statics are being destroyed.
+CloseListeners& Listeners() {
+    static CloseListeners* listeners = new CloseListeners;
+    return *listeners;
+}
 
 LoopbackCalls GetLoopbackCalls() {
     LoopbackCalls calls;
@@ -72,6 +85,12 @@ bool AudioDevice_Open(std::string* error) {
 
 void AudioDevice_Close() {
     if (g_State.device == nullptr) return;
+    std::map<const void*, std::function<void()>> listeners;
+    {
+        std::lock_guard<std::mutex> hold(Listeners().lock);
+        listeners = Listeners().byOwner;
+    }
+    for (auto& [owner, listener] : listeners) listener();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(g_State.context);
     alcCloseDevice(g_State.device);
@@ -79,6 +98,16 @@ void AudioDevice_Close() {
     g_State.context = nullptr;
     g_State.loopback = false;
     g_State.lastFrame.clear();
+}
+
+void AudioDevice_AddCloseListener(const void* owner, std::function<void()> listener) {
+    std::lock_guard<std::mutex> hold(Listeners().lock);
+    Listeners().byOwner[owner] = std::move(listener);
+}
+
+void AudioDevice_RemoveCloseListener(const void* owner) {
+    std::lock_guard<std::mutex> hold(Listeners().lock);
+    Listeners().byOwner.erase(owner);
 }
 
 bool AudioDevice_IsOpen() { return g_State.device != nullptr; }

@@ -50,6 +50,10 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
     close(fds[0]);
     if (number.empty()) return;
     m_Name = ":" + number;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    m_HadDisplay = display != nullptr, m_HadWayland = wayland != nullptr;
+    m_Display = display != nullptr ? display : "", m_Wayland = wayland != nullptr ? wayland : "";
     setenv("DISPLAY", m_Name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
 }
@@ -61,6 +65,10 @@ PrivateDisplay::~PrivateDisplay() {
         int status;
         waitpid(m_Pid, &status, 0);
     }
+    if (m_Name.empty()) return;
+    if (m_HadDisplay) setenv("DISPLAY", m_Display.c_str(), 1);
+    else unsetenv("DISPLAY");
+    if (m_HadWayland) setenv("WAYLAND_DISPLAY", m_Wayland.c_str(), 1);
 }
 
 bool PrivateDisplay::Xdotool(const std::vector<std::string>& args) const {

@@ -16,6 +16,9 @@ public:
     // Starts Xvfb with one screen of the given size and depth and points DISPLAY at it; Ok()
     // tells whether that worked.
     explicit PrivateDisplay(const char* screen = "1024x768x24");
+    // Stops the server and points DISPLAY (and WAYLAND_DISPLAY) back where they were, so that
+    // the tests after this one in the process do not talk to a display number that is free
+    // again and may be someone else's.
     ~PrivateDisplay();
     bool Ok() const { return m_Pid > 0 && !m_Name.empty(); }
     const std::string& Name() const { return m_Name; }
@@ -34,4 +37,7 @@ private:
     pid_t m_Pid = -1;
     std::string m_Name;
     void* m_ModeOwner = nullptr;  // the connection that made the added modes (an X Display)
+    // The variables as they were (unset: not had).
+    bool m_HadDisplay = false, m_HadWayland = false;
+    std::string m_Display, m_Wayland;
 };
