@@ -113,6 +113,15 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// The absolute, tidied form of a path; a relative one lies in `folder` (an absolute path, or
+// empty for the current folder).
+std::string Canonical(const std::string& path, const std::string& folder) {
+    gchar* absolute = g_canonicalize_filename(path.c_str(), folder.empty() ? nullptr : folder.c_str());
+    std::string result = absolute != nullptr ? absolute : "";
+    g_free(absolute);
+    return result;
+}
+
 std::string BaseOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -369,21 +378,18 @@ private:
         }
         if (!gtkFilters.empty()) gtk_file_chooser_set_filter(chooser, gtkFilters.front());
 
-        std::string folder = FolderOf(request.defaultName);
-        if (folder.empty()) folder = request.folder;
-        if (!folder.empty()) {
-            gchar* absolute = g_canonicalize_filename(folder.c_str(), nullptr);
-            gtk_file_chooser_set_current_folder(chooser, absolute);
-            g_free(absolute);
-        }
+        // The dialog starts in the default name's folder, else in the folder asked for. A
+        // relative default name, folder part and all, lies in the folder asked for.
+        const std::string asked = request.folder.empty() ? std::string() : Canonical(request.folder, "");
+        const std::string nameFolder = FolderOf(request.defaultName);
+        const std::string folder = nameFolder.empty() ? asked : Canonical(nameFolder, asked);
+        if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
         std::string base = BaseOf(request.defaultName);
         if (!base.empty()) {
             if (save) {
                 gtk_file_chooser_set_current_name(chooser, Valid(base).c_str());
             } else {
-                gchar* absolute = g_canonicalize_filename(request.defaultName.c_str(), nullptr);
-                gtk_file_chooser_set_filename(chooser, absolute);
-                g_free(absolute);
+                gtk_file_chooser_set_filename(chooser, Canonical(request.defaultName, asked).c_str());
             }
         }
 
