@@ -150,6 +150,7 @@ bool RealMessageBox(int step) {
 bool DialogsOpenedByTheMouse(int step) {
     static int opened = 0;
     static int answeredAt = -1;
+    if (step == 2) Log("a press opens the first", Value(""));
     if (step == answeredAt + 1) Log("next step held:", Call("mouse_check_button", {Value(1.0)}));
     if (Call("mouse_check_button_pressed", {Value(1.0)}).real != 1.0) return opened == 6 && step > answeredAt;
     const std::string filter = "Sky|*.welk";

@@ -348,6 +348,8 @@ TEST_F(RealDialogs, OpenedByAPressTheyAnswerTheMouse) {
     ShownWindow game;
     const pid_t pid = Run("gtkmouse", &game);
     ASSERT_GT(pid, 0);
+    // The game steps: a press now is not one of the start-up's.
+    ASSERT_TRUE(WaitForOutput("a press opens the first "));
     const std::string pressX = std::to_string(game.x + game.width / 2);
     const std::string pressY = std::to_string(game.y + game.height / 2);
     int answered = 0;
