@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +18,10 @@
 #include <vector>
 
 #include "welkinor/controller/tests/EditorRun.h"
+#include "welkinor/controller/tests/ProgramProcess.h"
 #include "welkinor/link/CodeEntries.h"
 #include "welkinor/link/UnbuiltCode.h"
 #include "welkinor/link/tests/RoomEvents.h"
-
-extern char** environ;
 
 namespace {
 
@@ -69,23 +67,9 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
     const std::string log = dir + "/o.log";
     WriteWholeFile(dir + "/answers.txt", "yes\n" + dir + "/s/new.welk\n");
 
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("KW_DIALOG_", 0) != 0 && entry.rfind("XDG_", 0) != 0) environment.push_back(entry);
-    }
-    environment.push_back("KW_DIALOG_SCRIPT=" + dir + "/answers.txt");
-    environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir + "/transcript.txt");
-    environment.push_back("XDG_DATA_HOME=" + dir + "/data");
-    environment.push_back("XDG_CONFIG_HOME=" + dir + "/config");
-    std::vector<std::string> args = {WELKINOR_PROGRAM, "-output", log, "-debugoutput", log};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const pid_t pid = SpawnWelkinor(
+        dir, log, {"KW_DIALOG_SCRIPT=" + dir + "/answers.txt", "KW_DIALOG_TRANSCRIPT=" + dir + "/transcript.txt"});
+    ASSERT_GT(pid, 0);
 
     Display* x = XOpenDisplay(display.Name().c_str());
     ASSERT_NE(x, nullptr);
