@@ -19,14 +19,25 @@ kw_install_packages() {
     fi
 }
 
-# kw_configure BUILD_DIR [extra cmake args...]
+# kw_configure BUILD_DIR [extra cmake args...]: CMake's own lines show its progress (a first
+# configure looks for every library and takes a while).
 kw_configure() {
     local dir="$1"; shift
-    cmake -S "$KW_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    echo "Configuring the build in $dir"
+    cmake -S "$KW_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 
+# The build's and the test run's parallel jobs: KW_JOBS when set, else one per processor.
+if [ -n "${KW_JOBS:-}" ] && ! [[ "$KW_JOBS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "KW_JOBS must be a whole number above 0, not '$KW_JOBS'" >&2
+    exit 1
+fi
 kw_jobs() {
-    nproc 2>/dev/null || echo 2
+    if [ -n "${KW_JOBS:-}" ]; then
+        echo "$KW_JOBS"
+    else
+        nproc 2>/dev/null || echo 2
+    fi
 }
 
 # The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of

@@ -31,7 +31,7 @@ int32_t FadeFrames(int32_t milliseconds) {
     return std::max(1, milliseconds / frameTime);
 }
 
-void PlatformInit() {}
+void PlatformInit() { AudioDevice_QuietLibraries(); }
 
 void PlatformTick() { AudioDevice_RenderFrame(SoundHardware_RoomSpeed()); }
 

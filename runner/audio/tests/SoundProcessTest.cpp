@@ -1,7 +1,8 @@
 // kilnrun's test game as a process on a game with a sound: with -noaudio nothing of OpenAL starts, on
 // OpenAL Soft's null output the sounds load without errors (for the legacy system and for the
 // audio engine), a music sound's MP3 file plays to its end on the wave-file output, and without
-// any output device the run logs one line and goes on as with audio off.
+// any output device the run logs one line, the sound libraries say nothing on the terminal, and
+// the run goes on as with audio off.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -59,8 +60,9 @@ protected:
     }
     void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
 
-    // Runs kilnrun on the game (headless unless `windowed`) with the extra arguments and
-    // environment, on OpenAL Soft's `drivers`; the log.
+    // Runs kilnrun on the game (headless unless `windowed`) with the extra arguments, OpenAL
+    // Soft's drivers and the extra environment; the log. What the run wrote to its standard
+    // output and error is kept in terminal_.
     std::string Run(const std::vector<std::string>& extraArgs, const std::string& drivers,
                     const std::vector<std::string>& extraEnvironment = {}, bool windowed = false) {
         const std::string log = dir_ + "/o.log";
@@ -72,8 +74,10 @@ protected:
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).compare(0, 15, "ALSOFT_DRIVERS=") != 0) env.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.compare(0, 7, "ALSOFT_") != 0 && entry.compare(0, 5, "ALSA_") != 0) env.push_back(entry);
+        }
         env.push_back("ALSOFT_DRIVERS=" + drivers);
         env.push_back("XDG_DATA_HOME=" + dir_);
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
@@ -82,7 +86,8 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const std::string terminal = dir_ + "/terminal.txt";
+        posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
@@ -90,10 +95,14 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        std::ifstream in(log, std::ios::binary);
+        terminal_ = ReadAndRemove(terminal);
+        return ReadAndRemove(log);
+    }
+    static std::string ReadAndRemove(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        ::unlink(log.c_str());
+        ::unlink(name.c_str());
         return text.str();
     }
     static bool HasLineWith(const std::string& log, const std::string& text) {
@@ -104,6 +113,7 @@ protected:
     }
 
     std::string dir_;
+    std::string terminal_;
 };
 
 TEST_F(SoundProcess, AudioOffStartsNoSoundLibrary) {
@@ -184,16 +194,28 @@ TEST_F(SoundProcess, TheMusicOfAGamePlaysToItsEnd) {
     EXPECT_GT(LoudestSample(dir_ + "/out.wav"), 0.1);
 }
 
+// No output device: an unknown OpenAL Soft driver, and ALSA with a configuration that names no
+// card (as on a machine without a sound card).
 TEST_F(SoundProcess, WithoutAnOutputDeviceOneLineSaysSoAndTheRunGoesOnWithAudioOff) {
-    const std::string log = Run({}, "nosuch");
-    size_t lines = 0;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("Audio is off") != std::string::npos) ++lines;
-    EXPECT_EQ(lines, 1u) << log;
-    for (const char* text : {"AL Error", "ALUT Error", "AL error", "ALUT error", "OpenAL error"})
-        EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
-    EXPECT_NE(log.find("Entering main loop"), std::string::npos) << log;
+    const std::string noCard = dir_ + "/asound.conf";
+    std::ofstream(noCard).close();
+    const struct {
+        const char* drivers;
+        std::vector<std::string> environment;
+    } cases[] = {{"nosuch", {}}, {"alsa", {"ALSA_CONFIG_PATH=" + noCard}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drivers);
+        const std::string log = Run({}, c.drivers, c.environment);
+        size_t lines = 0;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Audio is off") != std::string::npos) ++lines;
+        EXPECT_EQ(lines, 1u) << log;
+        for (const char* text : {"AL Error", "ALUT Error", "AL error", "ALUT error", "OpenAL error"})
+            EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
+        EXPECT_NE(log.find("Entering main loop"), std::string::npos) << log;
+        for (const char* text : {"ALSA", "AL lib"}) EXPECT_FALSE(HasLineWith(terminal_, text)) << text << "\n" << terminal_;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
+
+#include <cstdlib>
 
 #include <map>
 #include <mutex>
@@ -44,7 +47,16 @@ LoopbackCalls GetLoopbackCalls() {
     return calls;
 }
 
+// ALSA's messages, which OpenAL Soft's ALSA back end would have printed, go nowhere.
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
+
+void AudioDevice_QuietLibraries() {
+    snd_lib_error_set_handler(&DropAlsaMessage);
+    // OpenAL Soft reads its log level once, when its first device call sets it up.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
 
 bool AudioDevice_Open(std::string* error) {
     if (g_State.device != nullptr) return true;

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// Keeps the sound libraries from writing to the terminal: without a device, ALSA reports every
+// card it looks for and OpenAL Soft the failed open, while the runner says so once in its own
+// log. A user's ALSOFT_LOGLEVEL still lets OpenAL Soft speak. Called before the first OpenAL
+// call of the run.
+void AudioDevice_QuietLibraries();
+
 // Opens the device chosen and makes a context on it current; false with the reason in `error`
 // when no device or context can be had (nothing is left open then).
 bool AudioDevice_Open(std::string* error);
