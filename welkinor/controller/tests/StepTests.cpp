@@ -272,7 +272,6 @@ TEST_F(StepTest, ColourWidgetsLeaveTheViewForToolsWithoutColour) {
 }
 
 TEST_F(StepTest, ColourWidgetsSitAboveTheirAnchoredPlaces) {
-    if (Unbuilt(app::entry::tool_update_location)) GTEST_SKIP() << "waits for tool_update_location";
     StartEditor();
     const std::vector<double> anchored = ColourWidgetYs();
     SetText(ctl::edit_mode, "delete");
@@ -310,8 +309,6 @@ TEST_F(StepTest, AutosaveIsOfferedEveryStep) {
 }
 
 TEST_F(StepTest, EveryTenthSnapshotIsSavedAside) {
-    if (Unbuilt(app::entry::scr_autosave) || Unbuilt(app::entry::save_sky))
-        GTEST_SKIP() << "waits for scr_autosave and save_sky";
     StartEditor();
     const std::string autosave = SaveArea() + "/autosave.welk";
     const auto snapshotTo = [&](double n) {
