@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/Builtins.h"
+#include "core/tests/support/WaitFor.h"
 #include "kilnrun/tests/TestGame.h"
 #include "net/tests/DebuggerClient.h"
 #include "net/tests/PythonPeer.h"
@@ -180,14 +181,9 @@ protected:
                   const std::vector<std::string>& extraEnvironment = {}) {
         return Finish(Start(program, args, extraEnvironment));
     }
-    // Waits until the log holds `text` (at most about ten seconds).
-    // Waits up to 30 s (a loaded machine runs the game's first steps slowly).
+    // Waits until the log holds `text`.
     bool WaitForLog(const std::string& text) {
-        for (int i = 0; i < 600; ++i) {
-            if (ReadFile(log_).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return kwtest::WaitFor([&] { return ReadFile(log_).find(text) != std::string::npos; });
     }
 
     std::string dir_;
@@ -643,12 +639,15 @@ TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutT
 // the game has drawn it. With frame waiting off the game then plays its steps to the end while
 // the debugger stays.
 const char* kPixelsClient = R"PY(
-for attempt in range(1200):
+give_up = time.monotonic() + 300
+while True:
     try:
         s = connect()
         break
     except OSError:
-        time.sleep(0.05)
+        if time.monotonic() > give_up:
+            raise
+        time.sleep(0.01)
 recv_exact(s, 12)
 def pixels(*requests):
     send(18, struct.pack("<I", len(requests)) + b"".join(struct.pack("<iI", i, k) for i, k in requests))
@@ -1015,9 +1014,7 @@ TEST_F(KilnRunProcess, TheDebugOverlayMeasuresTheFramesAndShutdownLogsItsStatist
     int minFps = 0, maxFps = 0, avgFps = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + heading, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &minFps, &maxFps, &avgFps), 3)
         << r.log;
-    // The statistics start at the 102nd frame: a machine so loaded that the run never got there
-    // logs the untouched extremes.
-    if (minFps == 2147483647 && maxFps == -2147483648) return;
+    // The statistics start at the 102nd frame; the game runs past it however slowly.
     // A frame longer than a second (a loaded machine) is a whole rate of 0.
     EXPECT_GE(minFps, 0) << r.log;
     EXPECT_LE(minFps, maxFps) << r.log;

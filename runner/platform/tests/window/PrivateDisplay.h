@@ -1,19 +1,24 @@
 // A private Xvfb server for one test program, so that pointer and keyboard events sent with
 // xdotool reach our window and nobody else's.
 #pragma once
+#include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
 
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
 bool SendWindowManagerClose(SDL_Window* window);
+// A round trip to the window's X server: every event the server sent the program before it is
+// then queued for SDL's next pump.
+bool SyncWithXServer(SDL_Window* window);
 
 class PrivateDisplay {
 public:
-    // Starts Xvfb with one screen of the given size and depth and points DISPLAY at it; Ok()
-    // tells whether that worked.
+    // Starts Xvfb with one screen of the given size and depth and points DISPLAY at it until
+    // the object goes; Ok() tells whether that worked.
     explicit PrivateDisplay(const char* screen = "1024x768x24");
     ~PrivateDisplay();
     bool Ok() const { return m_Pid > 0 && !m_Name.empty(); }
@@ -28,4 +33,5 @@ public:
 private:
     pid_t m_Pid = -1;
     std::string m_Name;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_SavedEnvironment;
 };
