@@ -25,8 +25,19 @@ kw_configure() {
     cmake -S "$KW_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# The parallel jobs of a build and a test run: KW_JOBS when set, else every core.
 kw_jobs() {
-    nproc 2>/dev/null || echo 2
+    if [ -n "${KW_JOBS:-}" ]; then echo "$KW_JOBS"; else nproc 2>/dev/null || echo 2; fi
+}
+
+# kw_slowest_tests BUILD_DIR [COUNT]: the slowest tests of the last ctest run in BUILD_DIR,
+# slowest first, from the times ctest logged (Testing/Temporary/LastTest.log).
+kw_slowest_tests() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    echo "The ${2:-10} slowest tests (seconds):"
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time =/ { printf "%9.2f  %s\n", $4, name }' "$log" |
+        sort -rn | head -n "${2:-10}"
 }
 
 # The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of
