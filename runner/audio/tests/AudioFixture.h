@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/AudioHooks.h"
+#include "audio/MP3Player.h"
 #include "audio/OggAudio.h"
 #include "audio/SoundFamily.h"
 #include "audio/SoundHardware.h"
@@ -99,6 +100,8 @@ protected:
         Hooks_Audio().Shutdown();
         AudioDevice_UseLoopback(0);
         Mci_SetDevice(nullptr);
+        // The next test's music opens as the first media file again.
+        MP3_Reset();
         g_CommandLine.audio = true;
         GameTest::TearDown();
     }
