@@ -213,11 +213,16 @@ TEST_F(AudioOgg, ASeekWhilePausedStaysPausedAtTheNewPosition) {
     Call("audio_pause_sound", {handle});
     EXPECT_EQ(VoiceState(handle), AL_PAUSED);
     Call("audio_sound_set_track_position", {handle, 2.0});
-    // The stream thread takes the seek over and does it: the position then reads the new place
-    // (before, it is the played frames past 0, and while seeking those past 2 s).
-    ASSERT_TRUE(kwtest::WaitFor(
-        [handle] { return std::abs(Call("audio_sound_get_track_position", {handle}).Real() - 2.0) < 0.01; }))
-        << Call("audio_sound_get_track_position", {handle}).Real();
+    // The stream thread takes the seek over and does it: buffers are queued from the new place
+    // again, the source paused as it was, and the position reads the new place (before the seek
+    // it is the frames played past 0; while seeking the source is stopped, then playing).
+    const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(kwtest::WaitFor([voice, handle] {
+        const ALuint source = Audio_VoiceSource(voice);
+        return SourceInt(source, AL_BUFFERS_QUEUED) > 0 && SourceInt(source, AL_SOURCE_STATE) == AL_PAUSED &&
+               std::abs(Call("audio_sound_get_track_position", {handle}).Real() - 2.0) < 0.01;
+    })) << Call("audio_sound_get_track_position", {handle}).Real();
     TickSlowly(5, handle);
     EXPECT_EQ(VoiceState(handle), AL_PAUSED);
     EXPECT_LT(FrameRms(), kSilence);
