@@ -40,8 +40,13 @@ protected:
         Window_ClearQuit();
         Window_BringToFront();
         // Once the window has the focus, take whatever the focus change produced (the X server
-        // has sent all of it by the end of a round trip).
-        ASSERT_TRUE(Pump(OSWindow_HasFocus));
+        // has sent all of it by the end of a round trip). A window not mapped yet cannot take
+        // the focus: it is asked again until it has it.
+        ASSERT_TRUE(kwtest::WaitFor(OSWindow_HasFocus, [] {
+            OSWindow_WaitEvents(10);
+            Window_ProcessMessages();
+            Window_BringToFront();
+        }));
         ASSERT_TRUE(SyncWithXServer(OSWindow_GetSDLWindow()));
         Window_ProcessMessages();
         ASSERT_TRUE(MovePointer(50, 30));

@@ -57,6 +57,12 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
     }
     setenv("DISPLAY", m_Name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    // A held key does not repeat: a test holds a key for as long as a busy machine takes between
+    // its steps, and a repeat would type it again.
+    if (Display* display = XOpenDisplay(m_Name.c_str())) {
+        XAutoRepeatOff(display);
+        XCloseDisplay(display);
+    }
 }
 
 PrivateDisplay::~PrivateDisplay() {

@@ -44,8 +44,12 @@ protected:
         OSWindow_BringToFront();
         ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kLeft + 50), std::to_string(kTop + 30)}));
         // Settle: once the window has the focus, take whatever the focus change and the move
-        // produced (the X server has sent all of it by the end of a round trip).
-        ASSERT_TRUE(kwtest::WaitFor(OSWindow_HasFocus, [] { OSWindow_WaitEvents(1); }));
+        // produced (the X server has sent all of it by the end of a round trip). A window not
+        // mapped yet cannot take the focus: it is asked again until it has it.
+        ASSERT_TRUE(kwtest::WaitFor(OSWindow_HasFocus, [] {
+            OSWindow_WaitEvents(10);
+            OSWindow_BringToFront();
+        }));
         ASSERT_TRUE(SyncWithXServer(OSWindow_GetSDLWindow()));
         OSWindow_PumpEvents();
         for (WindowMessage m; OSWindow_PollMessage(&m);) {
