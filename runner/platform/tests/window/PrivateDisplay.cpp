@@ -58,14 +58,17 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
     setenv("DISPLAY", m_Name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     // A held key does not repeat: a test holds a key for as long as a busy machine takes between
-    // its steps, and a repeat would type it again.
-    if (Display* display = XOpenDisplay(m_Name.c_str())) {
-        XAutoRepeatOff(display);
-        XCloseDisplay(display);
+    // its steps, and a repeat would type it again. The server puts the setting back when its last
+    // client goes, so this connection stays open as long as the server runs.
+    m_Connection = XOpenDisplay(m_Name.c_str());
+    if (m_Connection != nullptr) {
+        XAutoRepeatOff(m_Connection);
+        XSync(m_Connection, False);
     }
 }
 
 PrivateDisplay::~PrivateDisplay() {
+    if (m_Connection != nullptr) XCloseDisplay(m_Connection);
     if (m_Pid > 0) {
         kill(m_Pid, SIGTERM);
         int status;

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct _XDisplay;
 
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
 bool SendWindowManagerClose(SDL_Window* window);
@@ -21,6 +22,8 @@ public:
     // the object goes; Ok() tells whether that worked.
     explicit PrivateDisplay(const char* screen = "1024x768x24");
     ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
     bool Ok() const { return m_Pid > 0 && !m_Name.empty(); }
     const std::string& Name() const { return m_Name; }
     // Runs xdotool with the arguments on this display; true when it exited with 0.
@@ -33,5 +36,6 @@ public:
 private:
     pid_t m_Pid = -1;
     std::string m_Name;
+    _XDisplay* m_Connection = nullptr;  // holds the server's settings (see the constructor)
     std::vector<std::pair<std::string, std::optional<std::string>>> m_SavedEnvironment;
 };
