@@ -40,6 +40,16 @@ kw_jobs() {
     fi
 }
 
+# kw_slowest_tests BUILD_DIR [COUNT]: the slowest tests of the last ctest run in BUILD_DIR,
+# slowest first, from the times ctest logged (Testing/Temporary/LastTest.log).
+kw_slowest_tests() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    echo "The ${2:-10} slowest tests (seconds):"
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time =/ { printf "%9.2f  %s\n", $4, name }' "$log" |
+        sort -rn | head -n "${2:-10}"
+}
+
 # The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of
 # the GL driver and the X libraries are suppressed (tools/lsan-suppressions.txt). A fatal signal
 # ends the program as it does without the sanitizer (the crash-path tests check the signal).

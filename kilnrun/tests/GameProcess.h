@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/Builtins.h"
+#include "core/tests/support/WaitFor.h"
 #include "kilnrun/tests/TestGame.h"
 #include "script/Bytecode.h"
 #include "tools/bytecode/Assembler.h"
@@ -152,14 +153,9 @@ protected:
                   const std::vector<std::string>& extraEnvironment = {}) {
         return Finish(Start(program, args, extraEnvironment));
     }
-    // Waits until the log holds `text` (at most about ten seconds).
-    // Waits up to 30 s (a loaded machine runs the game's first steps slowly).
+    // Waits until the log holds `text`.
     bool WaitForLog(const std::string& text) {
-        for (int i = 0; i < 600; ++i) {
-            if (ReadFile(log_).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return kwtest::WaitFor([&] { return ReadFile(log_).find(text) != std::string::npos; });
     }
 
     std::string dir_;

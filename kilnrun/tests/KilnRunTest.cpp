@@ -29,6 +29,7 @@
 
 #include "core/Builtins.h"
 #include "kilnrun/tests/GameProcess.h"
+#include "core/tests/support/WaitFor.h"
 #include "kilnrun/tests/TestGame.h"
 #include "net/tests/DebuggerClient.h"
 #include "net/tests/PythonPeer.h"
@@ -508,12 +509,15 @@ TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutT
 // the game has drawn it. With frame waiting off the game then plays its steps to the end while
 // the debugger stays.
 const char* kPixelsClient = R"PY(
-for attempt in range(1200):
+give_up = time.monotonic() + 300
+while True:
     try:
         s = connect()
         break
     except OSError:
-        time.sleep(0.05)
+        if time.monotonic() > give_up:
+            raise
+        time.sleep(0.01)
 recv_exact(s, 12)
 def pixels(*requests):
     send(18, struct.pack("<I", len(requests)) + b"".join(struct.pack("<iI", i, k) for i, k in requests))
@@ -920,9 +924,7 @@ TEST_F(KilnRunProcess, TheDebugOverlayMeasuresTheFramesAndShutdownLogsItsStatist
     int minFps = 0, maxFps = 0, avgFps = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + heading, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &minFps, &maxFps, &avgFps), 3)
         << r.log;
-    // The statistics start at the 102nd frame: a machine so loaded that the run never got there
-    // logs the untouched extremes.
-    if (minFps == 2147483647 && maxFps == -2147483648) return;
+    // The statistics start at the 102nd frame; the game runs past it however slowly.
     // A frame longer than a second (a loaded machine) is a whole rate of 0.
     EXPECT_GE(minFps, 0) << r.log;
     EXPECT_LE(minFps, maxFps) << r.log;
@@ -1400,12 +1402,10 @@ TEST_F(KilnRunProcess, DisplayModesSwitchThroughRandRAndTheDesktopComesBack) {
         const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_},
                                 {"KW_TEST_RELEASE=" + release});
         ASSERT_GT(pid, 0);
-        bool holding = false;
-        for (int i = 0; i < 6000 && !holding; ++i) {  // a deadline of five minutes stops a hang
+        const bool holding = kwtest::WaitFor([&] {
             const std::string log = ReadFile(log_);
-            holding = log.find("modes holding") != std::string::npos || log.find("modes stuck") != std::string::npos;
-            if (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return log.find("modes holding") != std::string::npos || log.find("modes stuck") != std::string::npos;
+        });
         const std::string shownWhileHeld = display.ShownMode();
         std::ofstream(release) << "go\n";
         if (!holding) ::kill(pid, SIGTERM);

@@ -202,6 +202,8 @@ void VariablesStep(CInstance* self, CInstance*) {
     StackTraceEntry trace(TESTGAME_VARIABLES_STEP, 1);
     static uint64_t started = 0;
     static int32_t lastFps = -1;
+    static int steps = 0;
+    ++steps;
     const uint64_t now = Timing_Time();
     if (started == 0) {
         started = now;
@@ -221,7 +223,7 @@ void VariablesStep(CInstance* self, CInstance*) {
         if (fps != lastFps) g_pOutputConsole->Output("fps %d fps_real %g\n", fps, ReadNumber(self, "fps_real"));
         lastFps = fps;
     }
-    if (now - started > static_cast<uint64_t>(TESTGAME_VARIABLES_SECONDS) * 1000000u) Game_EndRequest();
+    if (steps >= TESTGAME_VARIABLES_STEPS && lastFps >= 0) Game_EndRequest();
 }
 
 void UnbuiltCreate(CInstance* self, CInstance*) {

@@ -31,12 +31,13 @@ constexpr const char* TESTGAME_SHADER_CREATE = "ksc_Object_obj_shader_Create_0";
 // through shader 0.
 constexpr const char* TESTGAME_SHADED_DRAW = "ksc_Object_obj_shaded_Draw_0";
 // Step: logs the built-in variables the start-up's hooks answer ("variables sprite_width=..."),
-// then, once the loop has run a while, "fps <fps> fps_real <fps_real>" whenever fps changes;
-// ends the game after TESTGAME_VARIABLES_SECONDS seconds.
+// then, once the loop has run a whole second, "fps <fps> fps_real <fps_real>" whenever fps
+// changes; ends the game once it has taken TESTGAME_VARIABLES_STEPS steps and logged fps (four
+// seconds at room speed 30, longer on a busy machine).
 constexpr const char* TESTGAME_VARIABLES_STEP = "ksc_Object_obj_variables_Step_0";
 // Create: logs "os_version <os_version>" and ends the game.
 constexpr const char* TESTGAME_UNBUILT_CREATE = "ksc_Object_obj_unbuilt_Create_0";
-constexpr int TESTGAME_VARIABLES_SECONDS = 4;
+constexpr int TESTGAME_VARIABLES_STEPS = 120;
 // Step: window_set_size(TESTGAME_RESIZE_WIDTH, TESTGAME_RESIZE_HEIGHT) at its first step; once
 // the back buffer has that size, window_set_fullscreen(1); once it has the display's size,
 // window_set_fullscreen(0); once it has the set size again, the game ends. Each stage logs

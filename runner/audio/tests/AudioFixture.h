@@ -102,6 +102,8 @@ protected:
         Hooks_Audio().Shutdown();
         AudioDevice_UseLoopback(0);
         Mci_SetDevice(nullptr);
+        // The next test's music opens as the first media file again.
+        MP3_Reset();
         g_CommandLine.audio = true;
         GameTest::TearDown();
     }

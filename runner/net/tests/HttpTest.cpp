@@ -17,9 +17,10 @@
 namespace net_test {
 namespace {
 
-// Answers GET /hello, /empty, /slow (300,000 bytes in pieces), /hold (until the test says
-// "release" once per request), /big (200,000 bytes up to the close, no length announced),
-// /bigdeclared (the same with its Content-Length) and echoes what a POST or PUT sent: its content type, its
+// Answers GET /hello, /empty, /slow (300,000 bytes: the first 10,000, the rest once the test
+// says "release"), /hold (until the test says "release" once per request), /big (200,000 bytes
+// up to the close, no length announced), /bigdeclared (the same with its Content-Length) and
+// echoes what a POST or PUT sent: its content type, its
 // X-Test header and its body.
 constexpr const char* kServer = R"PY(
 import http.server, socketserver, sys, threading, time
@@ -40,8 +41,10 @@ class H(http.server.BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", "300000")
             self.end_headers()
-            for i in range(30):
-                self.wfile.write(b"x" * 10000); self.wfile.flush(); time.sleep(0.05)
+            self.wfile.write(b"x" * 10000); self.wfile.flush()
+            release.acquire()
+            for i in range(29):
+                self.wfile.write(b"x" * 10000); self.wfile.flush()
         elif self.path == "/hold":
             release.acquire(); self.answer(b"held")
         elif self.path == "/big":
@@ -159,7 +162,11 @@ TEST_F(Http, FailuresAreDeliveredWithStatusMinusOneOrRefusedAtTheCall) {
 }
 
 TEST_F(Http, ASlowBodyReportsProgressBeforeItsCompletion) {
+    // The server sends the first part of the body and holds the rest until told.
     Call("http_get", {base_ + "/slow"});
+    ASSERT_TRUE(StepUntil([&] { return !http_.empty(); }));
+    EXPECT_TRUE(done_.empty());
+    peer_->Say("release");
     ASSERT_TRUE(StepUntilHttp(1));
     ASSERT_GE(http_.size(), 2u);
     const Fields& progress = http_[0];

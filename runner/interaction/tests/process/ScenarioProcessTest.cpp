@@ -20,6 +20,7 @@
 #include "PrivateDisplay.h"
 #include "ScenarioGame.h"
 #include "ScreenWatch.h"
+#include "core/tests/support/WaitFor.h"
 #include "tools/datafile/DataFileWriter.h"
 
 extern char** environ;
@@ -125,15 +126,11 @@ protected:
         return pid;
     }
 
-    // Waits for the game (killing it after a minute) and collects what it wrote.
+    // Waits for the game (killing it when it hangs) and collects what it wrote.
     Played Finish(pid_t pid) {
         Played run;
         int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 600 && pid > 0 && !ended; ++i) {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended) usleep(100000);
-        }
+        const bool ended = pid > 0 && kwtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
         if (pid > 0 && !ended) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -151,13 +148,9 @@ protected:
         return Finish(Start(scenario, answers.c_str()));
     }
 
-    // Waits until the runner's log holds the text (about ten seconds at most).
+    // Waits until the runner's log holds the text.
     bool WaitForDebugLog(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
-            if (ReadFile(dir_ + "/debug.log").find(text) != std::string::npos) return true;
-            usleep(50000);
-        }
-        return false;
+        return kwtest::WaitFor([&] { return ReadFile(dir_ + "/debug.log").find(text) != std::string::npos; });
     }
 
     // Waits until show_debug_message's output holds the line `count` times (two minutes at most).
@@ -280,14 +273,14 @@ TEST_F(ScenarioProcess, RealMessageBoxLeavesNoKeyBehind) {
     const std::vector<std::string> game = VisibleWindows("Sky Test");
     ASSERT_EQ(game.size(), 1u);
     std::string box;
-    for (int i = 0; i < 200 && box.empty(); ++i) {
+    kwtest::WaitFor([&] {
         for (const std::string& w : VisibleWindows("Sky Test"))
             if (w != game[0]) box = w;
-        if (box.empty()) usleep(50000);
-    }
+        return !box.empty();
+    });
     ASSERT_FALSE(box.empty()) << "the message box did not show";
     // As a window manager would, the box takes the focus; the key comes up there.
-    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + box + " sleep 0.3 keyup s sleep 0.3 key Return").c_str()), 0);
+    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + box + " keyup s key Return").c_str()), 0);
     const Played r = Finish(pid);
     EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
     ExpectLines(r.output, {"s pressed: 1", "after the box s held: 0", "after the box any key: 0", "next step released: 0",
