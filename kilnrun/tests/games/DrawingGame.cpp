@@ -1,0 +1,43 @@
+// A sprite and a surface drawn through a view that doubles the room (room 32 x 24 into a
+// 64 x 48 port); the next step reads the pixels back from the surface and the application
+// surface.
+#include "kilnrun/tests/games/SampleGame.h"
+
+namespace games {
+
+SampleGame DrawingGame() {
+    SampleGame g("drawing");
+    GameBuilder& b = g.game;
+    const int32_t sprite = b.Sprite("spr_red", 4, 4, 0xFFFF0000);
+    const int32_t painter = b.Object("obj_painter");
+    const std::string surf = Get("surf");
+    const std::string app = Get("application_surface");
+    auto pixel = [&](const std::string& surface, int x, int y) {
+        return Say(Call("surface_getpixel", {surface, Num(x), Num(y)}));
+    };
+    b.Event(painter, 0, 0, Set("steps", Num(0)));
+    b.Event(painter, 3, 0,
+            Set("steps", Op(Get("steps"), "add.v.v", Num(1))) +
+                IfEqual(Get("steps"), Num(1),
+                        Set("surf", Call("surface_create", {Num(8), Num(8)})) + Do("surface_set_target", {surf}) +
+                            Do("draw_clear", {Num(0xFF0000)}) + Do("surface_reset_target")) +
+                IfEqual(Get("steps"), Num(2),
+                        pixel(surf, 1, 1) + pixel(app, 44, 12) + pixel(app, 22, 6) + pixel(app, 4, 40) +
+                            pixel(app, 20, 30) + Do("game_end")));
+    b.Event(painter, 8, 0, Do("draw_sprite", {Num(sprite), Num(0), Num(20), Num(4)}) +
+                               Do("draw_surface", {surf, Num(0), Num(16)}));
+    const int32_t room = b.Room("rm_drawing", {{0, 0, painter}});
+    kwdata::Room& r = b.Writer().RoomAt(room);
+    r.flags |= 1;  // views enabled
+    r.views.resize(1);
+    r.views[0].visible = true;
+    r.views[0].viewWidth = 32, r.views[0].viewHeight = 24;
+    r.views[0].portWidth = 64, r.views[0].portHeight = 48;
+    // Colours as scripts see them (blue in the high byte): the sprite's red at room (20, 4) to
+    // (23, 7) fills window (40, 8) to (47, 15); the blue surface at room (0, 16) to (7, 23) fills
+    // window (0, 32) to (15, 47); the rest is the room's black.
+    g.expected = {"16711680", "255", "0", "16711680", "0"};
+    return g;
+}
+
+}  // namespace games
