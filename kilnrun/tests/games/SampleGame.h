@@ -52,5 +52,6 @@ SampleGame DataStructuresGame();
 SampleGame StringsGame();
 SampleGame RoomsGame();
 SampleGame DrawingGame();
+SampleGame ParticlesGame();
 
 }  // namespace games

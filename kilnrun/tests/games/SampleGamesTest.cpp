@@ -47,6 +47,7 @@ TEST_F(SampleGames, DataStructures) { Play(DataStructuresGame()); }
 TEST_F(SampleGames, Strings) { Play(StringsGame()); }
 TEST_F(SampleGames, Rooms) { Play(RoomsGame()); }
 TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
+TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
 
 }  // namespace
 }  // namespace games
