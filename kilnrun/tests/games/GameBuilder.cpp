@@ -218,7 +218,9 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
     for (const auto& [name, occurrences] : calls) writer_.AddFunction(kwdata::FunctionRef{name, occurrences});
     for (const auto& [name, occurrences] : builtins)
         writer_.AddVariable(kwdata::VariableRef{name, kwdata::kScopeInstance, kwdata::kVariableIdBuiltin, occurrences});
-    return writer_.WriteFile(path, error);
+    // Audio groups other than 0 have files of their own beside the data file.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    return writer_.WriteFile(path, error) && writer_.WriteAudioGroupFiles(folder, error);
 }
 
 std::string Num(double value) {

@@ -53,5 +53,6 @@ SampleGame StringsGame();
 SampleGame RoomsGame();
 SampleGame DrawingGame();
 SampleGame ParticlesGame();
+SampleGame AudioGame();
 
 }  // namespace games

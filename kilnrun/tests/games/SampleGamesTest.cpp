@@ -48,6 +48,7 @@ TEST_F(SampleGames, Strings) { Play(StringsGame()); }
 TEST_F(SampleGames, Rooms) { Play(RoomsGame()); }
 TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
 TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
+TEST_F(SampleGames, Audio) { Play(AudioGame()); }
 
 }  // namespace
 }  // namespace games
