@@ -54,5 +54,6 @@ SampleGame RoomsGame();
 SampleGame DrawingGame();
 SampleGame ParticlesGame();
 SampleGame AudioGame();
+SampleGame VertexBufferGame();
 
 }  // namespace games

@@ -49,6 +49,7 @@ TEST_F(SampleGames, Rooms) { Play(RoomsGame()); }
 TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
 TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
 TEST_F(SampleGames, Audio) { Play(AudioGame()); }
+TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 
 }  // namespace
 }  // namespace games
