@@ -11,19 +11,13 @@ SampleGame DrawingGame() {
     const int32_t sprite = b.Sprite("spr_red", 4, 4, 0xFFFF0000);
     const int32_t painter = b.Object("obj_painter");
     const std::string surf = Get("surf");
-    const std::string app = Get("application_surface");
-    auto pixel = [&](const std::string& surface, int x, int y) {
-        return Say(Call("surface_getpixel", {surface, Num(x), Num(y)}));
-    };
-    b.Event(painter, 0, 0, Set("steps", Num(0)));
+    b.Event(painter, 0, 0, StartSteps());
     b.Event(painter, 3, 0,
-            Set("steps", Op(Get("steps"), "add.v.v", Num(1))) +
-                IfEqual(Get("steps"), Num(1),
-                        Set("surf", Call("surface_create", {Num(8), Num(8)})) + Do("surface_set_target", {surf}) +
-                            Do("draw_clear", {Num(0xFF0000)}) + Do("surface_reset_target")) +
-                IfEqual(Get("steps"), Num(2),
-                        pixel(surf, 1, 1) + pixel(app, 44, 12) + pixel(app, 22, 6) + pixel(app, 4, 40) +
-                            pixel(app, 20, 30) + Do("game_end")));
+            CountStep() +
+                AtStep(1, Set("surf", Call("surface_create", {Num(8), Num(8)})) + Do("surface_set_target", {surf}) +
+                              Do("draw_clear", {Num(0xFF0000)}) + Do("surface_reset_target")) +
+                AtStep(2, Say(Call("surface_getpixel", {surf, Num(1), Num(1)})) + SayFramePixel(44, 12) +
+                              SayFramePixel(22, 6) + SayFramePixel(4, 40) + SayFramePixel(20, 30) + Do("game_end")));
     b.Event(painter, 8, 0, Do("draw_sprite", {Num(sprite), Num(0), Num(20), Num(4)}) +
                                Do("draw_surface", {surf, Num(0), Num(16)}));
     const int32_t room = b.Room("rm_drawing", {{0, 0, painter}});

@@ -261,6 +261,16 @@ std::string IfEqual(const std::string& left, const std::string& right, const std
     return Op(left, "set.v.v [0x300]", right) + Line("bf " + label) + then + label + ":\n";
 }
 
+std::string StartSteps() { return Set("steps", Num(0)); }
+
+std::string CountStep() { return Set("steps", Op(Get("steps"), "add.v.v", Num(1))); }
+
+std::string AtStep(int step, const std::string& then) { return IfEqual(Get("steps"), Num(step), then); }
+
+std::string SayFramePixel(int x, int y) {
+    return Say(Call("surface_getpixel", {Get("application_surface"), Num(x), Num(y)}));
+}
+
 std::string Say(const std::string& value) {
     return Do("show_debug_message", {Op(Str("@ "), "add.v.v", Call("string", {value}))});
 }

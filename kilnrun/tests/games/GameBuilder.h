@@ -80,6 +80,13 @@ std::string Op(const std::string& left, const std::string& instruction, const st
 // Runs `then` when the two values are equal (a comparison with the epsilon); labels are made
 // unique by a counter of this process.
 std::string IfEqual(const std::string& left, const std::string& right, const std::string& then);
+// The step counter of an instance: "steps" starts at 0 (in the create event) and a step event
+// that begins with CountStep runs AtStep's code on that step.
+std::string StartSteps();
+std::string CountStep();
+std::string AtStep(int step, const std::string& then);
+// Logs the colour of a pixel of the last frame (the application surface) as scripts see it.
+std::string SayFramePixel(int x, int y);
 // Logs the value's text form as a line "@ <text>" through show_debug_message.
 std::string Say(const std::string& value);
 // Logs "@ <text>".

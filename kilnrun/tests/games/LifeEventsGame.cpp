@@ -17,19 +17,13 @@ SampleGame LifeEventsGame() {
     victim.sprite = sprite;
     const int32_t v = b.Object(victim);
 
-    b.Event(a, 0, 0, SayText("life create") + Set("steps", Num(0)));
+    b.Event(a, 0, 0, SayText("life create") + StartSteps());
     b.Event(a, 7, 2, SayText("life game start"));
     b.Event(a, 7, 4, SayText("life room start"));
     b.Event(a, 3, 1, SayText("life begin step"));
     b.Event(a, 3, 0,
-            Set("steps", Op(Get("steps"), "add.v.v", Num(1))) +
-                Say(Op(Str("life step "), "add.v.v", Call("string", {Get("steps")}))) + R"(
-    push.v $steps$ [-1]
-    push.e 3
-    conv.i.v
-    set.v.v [0x300]
-    bf going
-)" + Do("game_end") + "going:\n");
+            CountStep() + Say(Op(Str("life step "), "add.v.v", Call("string", {Get("steps")}))) +
+                AtStep(3, Do("game_end")));
     b.Event(a, 3, 2, SayText("life end step"));
     // The victim is moved out of the way, so the two meet on one step only.
     b.Event(a, 4, static_cast<uint32_t>(v),

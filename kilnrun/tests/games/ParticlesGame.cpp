@@ -10,11 +10,8 @@ SampleGame ParticlesGame() {
     const int32_t maker = b.Object("obj_maker");
     const std::string sys = Get("sys"), shortLived = Get("short_lived"), longLived = Get("long_lived");
     const std::string count = Say(Call("part_particles_count", {sys}));
-    auto pixel = [](int x, int y) {
-        return Say(Call("surface_getpixel", {Get("application_surface"), Num(x), Num(y)}));
-    };
     b.Event(maker, 0, 0,
-            Set("steps", Num(0)) + Set("sys", Call("part_system_create")) + Set("short_lived", Call("part_type_create")) +
+            StartSteps() + Set("sys", Call("part_system_create")) + Set("short_lived", Call("part_type_create")) +
                 Do("part_type_life", {shortLived, Num(2), Num(2)}) + Set("long_lived", Call("part_type_create")) +
                 Do("part_type_shape", {longLived, Num(2)}) + Do("part_type_size", {longLived, Num(0.25), Num(0.25), Num(0), Num(0)}) +
                 Do("part_type_life", {longLived, Num(1000), Num(1000)}) +
@@ -22,8 +19,7 @@ SampleGame ParticlesGame() {
                 Do("part_particles_create", {sys, Num(40), Num(24), longLived, Num(1)}) +
                 Do("part_particles_create", {sys, Num(10), Num(10), shortLived, Num(3)}) + count);
     b.Event(maker, 3, 0,
-            Set("steps", Op(Get("steps"), "add.v.v", Num(1))) + count +
-                IfEqual(Get("steps"), Num(3), pixel(40, 24) + pixel(10, 10) + Do("game_end")));
+            CountStep() + count + AtStep(3, SayFramePixel(40, 24) + SayFramePixel(10, 10) + Do("game_end")));
     b.Room("rm_particles", {{0, 0, maker}});
     // The step events run before the frame's particle update: a particle of life 2 is aged to 1
     // in the first frame and to 2, its end, in the second, before that frame draws.

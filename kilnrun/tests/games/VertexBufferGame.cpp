@@ -15,16 +15,12 @@ SampleGame VertexBufferGame() {
         vertices += Do("vertex_position", {buf, Num(x), Num(y)}) + Do("vertex_colour", {buf, Num(0xFFFFFF), Num(1)}) +
                     Do("vertex_texcoord", {buf, Num(x == 8 ? 0 : 1), Num(y == 8 ? 0 : 1)});
     b.Event(drawer, 0, 0,
-            Set("steps", Num(0)) + Do("vertex_format_begin") + Do("vertex_format_add_position") +
+            StartSteps() + Do("vertex_format_begin") + Do("vertex_format_add_position") +
                 Do("vertex_format_add_colour") + Do("vertex_format_add_textcoord") +
                 Set("format", Call("vertex_format_end")) + Set("buf", Call("vertex_create_buffer")) +
                 Do("vertex_begin", {buf, Get("format")}) + vertices + Do("vertex_end", {buf}));
     b.Event(drawer, 3, 0,
-            Set("steps", Op(Get("steps"), "add.v.v", Num(1))) +
-                IfEqual(Get("steps"), Num(2),
-                        Say(Call("surface_getpixel", {Get("application_surface"), Num(16), Num(16)})) +
-                            Say(Call("surface_getpixel", {Get("application_surface"), Num(30), Num(30)})) +
-                            Do("game_end")));
+            CountStep() + AtStep(2, SayFramePixel(16, 16) + SayFramePixel(30, 30) + Do("game_end")));
     // pr_trianglelist is 4.
     b.Event(drawer, 8, 0, Do("vertex_submit", {buf, Num(4), Call("sprite_get_texture", {Num(sprite), Num(0)})}));
     b.Room("rm_vertices", {{0, 0, drawer}});
