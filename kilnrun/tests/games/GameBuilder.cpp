@@ -20,7 +20,7 @@ const std::set<std::string> kBuiltinVariables = {
     "x", "y", "id", "object_index", "argument_count", "argument", "argument0", "argument1", "argument2",
     "room", "room_persistent", "async_load", "hspeed", "vspeed", "image_index", "depth", "view_enabled",
     "view_xview", "view_yview", "view_visible", "view_wview", "view_hview", "view_xport", "view_yport",
-    "view_wport", "view_hport", "phy_position_x", "phy_position_y", "phy_speed_y", "other", "self",
+    "view_wport", "view_hport", "phy_position_x", "phy_position_y", "phy_speed_y", "phy_collision_points", "other", "self",
     "application_surface", "room_width", "room_height", "event_type", "event_number"};
 
 constexpr uint32_t kNoArrayIndex = 0x80000000u;
@@ -276,6 +276,15 @@ std::string Say(const std::string& value) {
 }
 
 std::string SayText(const std::string& text) { return Do("show_debug_message", {Str("@ " + text)}); }
+
+std::string SayAs(const std::string& label, const std::string& value) {
+    return Say(Op(Str(label), "add.v.v", Call("string", {value})));
+}
+
+std::string Compare(const std::string& left, const std::string& comparison, const std::string& right) {
+    static const std::map<std::string, int> kinds = {{"<", 1}, {"<=", 2}, {"==", 3}, {"!=", 4}, {">=", 5}, {">", 6}};
+    return Op(left, "set.v.v [" + std::to_string(kinds.at(comparison) << 8) + "]", right) + Line("conv.b.v");
+}
 
 std::vector<std::string> GameLines(const std::string& log) {
     std::vector<std::string> lines;

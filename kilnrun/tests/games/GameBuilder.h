@@ -91,6 +91,11 @@ std::string SayFramePixel(int x, int y);
 std::string Say(const std::string& value);
 // Logs "@ <text>".
 std::string SayText(const std::string& text);
+// Logs "@ <label><the value's text form>".
+std::string SayAs(const std::string& label, const std::string& value);
+// Compares two values ("<", "<=", "==", "!=", ">=" or ">", with the epsilon) and leaves the
+// answer as a value.
+std::string Compare(const std::string& left, const std::string& comparison, const std::string& right);
 
 // The "@ " lines of a log, without their mark, in order.
 std::vector<std::string> GameLines(const std::string& log);

@@ -22,7 +22,7 @@ SampleGame LifeEventsGame() {
     b.Event(a, 7, 4, SayText("life room start"));
     b.Event(a, 3, 1, SayText("life begin step"));
     b.Event(a, 3, 0,
-            CountStep() + Say(Op(Str("life step "), "add.v.v", Call("string", {Get("steps")}))) +
+            CountStep() + SayAs("life step ", Get("steps")) +
                 AtStep(3, Do("game_end")));
     b.Event(a, 3, 2, SayText("life end step"));
     // The victim is moved out of the way, so the two meet on one step only.

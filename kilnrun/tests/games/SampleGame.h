@@ -55,5 +55,6 @@ SampleGame DrawingGame();
 SampleGame ParticlesGame();
 SampleGame AudioGame();
 SampleGame VertexBufferGame();
+SampleGame PhysicsGame();
 
 }  // namespace games

@@ -50,6 +50,7 @@ TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
 TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
 TEST_F(SampleGames, Audio) { Play(AudioGame()); }
 TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
+TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
 
 }  // namespace
 }  // namespace games
