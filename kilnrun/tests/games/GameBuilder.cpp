@@ -290,8 +290,11 @@ std::vector<std::string> GameLines(const std::string& log) {
     std::vector<std::string> lines;
     std::istringstream in(log);
     std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, 2, "@ ") == 0) lines.push_back(line.substr(2));
+    // A game's line may follow runner text that has no line end of its own ("cannot bind port ").
+    while (std::getline(in, line)) {
+        const size_t mark = line.find("@ ");
+        if (mark != std::string::npos) lines.push_back(line.substr(mark + 2));
+    }
     return lines;
 }
 

@@ -97,7 +97,7 @@ std::string SayAs(const std::string& label, const std::string& value);
 // answer as a value.
 std::string Compare(const std::string& left, const std::string& comparison, const std::string& right);
 
-// The "@ " lines of a log, without their mark, in order.
+// The "@ " lines of a log, without their mark (and any runner text before it), in order.
 std::vector<std::string> GameLines(const std::string& log);
 
 }  // namespace games

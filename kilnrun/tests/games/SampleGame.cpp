@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -73,6 +74,22 @@ pid_t GameFolder::Start(const std::string& name, bool headless, const std::vecto
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+std::string GameFolder::WaitForFile(const std::string& name, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangDeadline;
+    const auto running = [pid] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    std::error_code error;
+    while (pid > 0 && std::chrono::steady_clock::now() < deadline && running()) {
+        for (auto entry = std::filesystem::recursive_directory_iterator(path_, error);
+             entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+            if (entry->path().filename() == name) return ReadFile(entry->path().string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
 }
 
 Played GameFolder::Finish(pid_t pid, const std::string& name) {

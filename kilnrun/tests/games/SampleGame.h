@@ -39,6 +39,10 @@ public:
                 const std::vector<std::string>& arguments = {});
     // Waits for the process to end (a hung one is killed after some minutes) and reads its log.
     Played Finish(pid_t pid, const std::string& name);
+    // Waits until a file of that name appears anywhere in the folder (files are saved whole,
+    // under a temporary name first) and answers its text; "" when the process ended first or
+    // the hang deadline passed.
+    std::string WaitForFile(const std::string& name, pid_t pid);
 
 private:
     std::string path_;
@@ -56,5 +60,8 @@ SampleGame ParticlesGame();
 SampleGame AudioGame();
 SampleGame VertexBufferGame();
 SampleGame PhysicsGame();
+// The two ends of a connection: the server writes the port it listens on to "port.txt".
+SampleGame NetServerGame();
+SampleGame NetClientGame();
 
 }  // namespace games
