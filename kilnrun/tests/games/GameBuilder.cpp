@@ -38,6 +38,14 @@ bool HasVariableOperand(uint32_t word) {
 
 std::string Line(const std::string& text) { return "    " + text + "\n"; }
 
+// The arguments, the last pushed first, then what `then` pushes and the instruction.
+std::string WithArguments(std::initializer_list<std::string> arguments, const std::string& then) {
+    std::string text;
+    std::vector<std::string> list(arguments);
+    for (auto a = list.rbegin(); a != list.rend(); ++a) text += *a;
+    return text + then;
+}
+
 }  // namespace
 
 GameBuilder::GameBuilder(const std::string& displayName, bool objectModel) {
@@ -84,7 +92,7 @@ int32_t GameBuilder::Code(const std::string& name, const std::string& text, cons
         if (std::regex_search(line, m, variable)) {
             const std::string var = m[1];
             const int scope = std::stoi(m[3]);
-            if (scope == -7 || kBuiltinVariables.count(var)) continue;
+            if (scope == -7 || scope == -12 || kBuiltinVariables.count(var)) continue;
             Declare(var, scope == -5 ? kwdata::kScopeGlobal : kwdata::kScopeInstance);
         }
     }
@@ -196,7 +204,8 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
                 }
                 int32_t id = -1;
                 for (size_t slot = 0; slot < locals.size(); ++slot)
-                    if (locals[slot] == name && VM_Immediate(word) == -7) id = 100000 + static_cast<int32_t>(slot);
+                    if (locals[slot] == name && (VM_Immediate(word) == -7 || VM_Immediate(word) == -12))
+                        id = 100000 + static_cast<int32_t>(slot);
                 if (id < 0 && kBuiltinVariables.count(name)) {
                     builtins[name].push_back(occurrence);
                     id = 0;
@@ -241,10 +250,7 @@ std::string Set(const std::string& name, const std::string& value, int scope) {
 }
 
 std::string Call(const std::string& function, std::initializer_list<std::string> arguments) {
-    std::string text;
-    std::vector<std::string> list(arguments);
-    for (auto a = list.rbegin(); a != list.rend(); ++a) text += *a;
-    return text + Line("call.i " + function + " [" + std::to_string(list.size()) + "]");
+    return WithArguments(arguments, Line("call.i " + function + " [" + std::to_string(arguments.size()) + "]"));
 }
 
 std::string Do(const std::string& function, std::initializer_list<std::string> arguments) {
@@ -259,6 +265,36 @@ std::string IfEqual(const std::string& left, const std::string& right, const std
     static int labels = 0;
     const std::string label = "if_" + std::to_string(++labels);
     return Op(left, "set.v.v [0x300]", right) + Line("bf " + label) + then + label + ":\n";
+}
+
+std::string TryCatch(const std::string& body, const std::string& caught, const std::string& handler) {
+    static int labels = 0;
+    const std::string n = std::to_string(++labels);
+    const std::string unhook = Line("call.i @@try_unhook@@ [0]") + Line("popz.v");
+    return Line("push.e -1") + Line("conv.i.v") + Line("push.i caught_" + n) + Line("conv.i.v") +
+           Line("call.i @@try_hook@@ [2]") + Line("popz.v") + body + unhook + Line("b tried_" + n) + "caught_" + n +
+           ":\n" + Line("pop.v.v $" + caught + "$ [-7]") + handler + unhook + Line("call.i @@finish_catch@@ [0]") +
+           Line("popz.v") + "tried_" + n + ":\n";
+}
+
+std::string Global(const std::string& name) { return Property(Line("call.i @@GlobalScope@@ [0]"), name); }
+
+std::string Property(const std::string& object, const std::string& name) {
+    return object + Line("push.v $" + name + "$ [-9]");
+}
+
+std::string Method(const std::string& object, const std::string& name, std::initializer_list<std::string> arguments) {
+    return WithArguments(arguments, object + Line("dup.v 0") + Line("push.v $" + name + "$ [-9]") +
+                                        Line("call.v " + std::to_string(arguments.size())));
+}
+
+std::string CallValue(const std::string& function, std::initializer_list<std::string> arguments) {
+    return WithArguments(arguments, Line("call.i @@GlobalScope@@ [0]") + function +
+                                        Line("call.v " + std::to_string(arguments.size())));
+}
+
+std::string New(const std::string& constructor, std::initializer_list<std::string> arguments) {
+    return WithArguments(arguments, constructor + Line("call.i @@new@@ [" + std::to_string(arguments.size() + 1) + "]"));
 }
 
 std::string StartSteps() { return Set("steps", Num(0)); }

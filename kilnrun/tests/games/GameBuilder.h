@@ -21,7 +21,9 @@ public:
     kwdata::DataFileWriter& Writer() { return writer_; }
 
     // A code entry from assembly text. Its locals are named by their slots (slot 0 holds the
-    // arguments object of the object model); `$name$ [-7]` reads one of them. Other variables:
+    // arguments object of the object model); `$name$ [-7]` reads one of them, and `$name$ [-12]`
+    // the slot of that name in the nearest enclosing environment that has it set (a closure's
+    // code names the locals of the code that made it in the same slots). Other variables:
     // `[-5]` a global, a name of the built-in list an engine variable, anything else an
     // instance variable. `$name[]$` takes an array index from the stack.
     int32_t Code(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
@@ -80,6 +82,17 @@ std::string Op(const std::string& left, const std::string& instruction, const st
 // Runs `then` when the two values are equal (a comparison with the epsilon); labels are made
 // unique by a counter of this process.
 std::string IfEqual(const std::string& left, const std::string& right, const std::string& then);
+// Runs `body`; an exception thrown in it (also in the scripts it calls) is stored in the local
+// `caught` (a name of the code's locals) and `handler` runs.
+std::string TryCatch(const std::string& body, const std::string& caught, const std::string& handler);
+// The object model: a property of the global scope, a property of an object value, a method
+// called on an object value, a function value called with the global scope as its this, and
+// `new` of a constructor value.
+std::string Global(const std::string& name);
+std::string Property(const std::string& object, const std::string& name);
+std::string Method(const std::string& object, const std::string& name, std::initializer_list<std::string> arguments = {});
+std::string CallValue(const std::string& function, std::initializer_list<std::string> arguments = {});
+std::string New(const std::string& constructor, std::initializer_list<std::string> arguments = {});
 // The step counter of an instance: "steps" starts at 0 (in the create event) and a step event
 // that begins with CountStep runs AtStep's code on that step.
 std::string StartSteps();

@@ -63,5 +63,6 @@ SampleGame PhysicsGame();
 // The two ends of a connection: the server writes the port it listens on to "port.txt".
 SampleGame NetServerGame();
 SampleGame NetClientGame();
+SampleGame ScriptObjectsGame();
 
 }  // namespace games

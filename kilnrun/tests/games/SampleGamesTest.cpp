@@ -71,6 +71,7 @@ TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
 TEST_F(SampleGames, Audio) { Play(AudioGame()); }
 TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
+TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 
 // The server starts first; the client is started once the server has told its port.
 TEST_F(SampleGames, Networking) {

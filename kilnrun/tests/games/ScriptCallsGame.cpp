@@ -49,26 +49,10 @@ deeper:
     b.Event(caller, 0, 0,
             Say(Call("scr_count")) + Say(Call("scr_count", {Str("one")})) +
                 Say(Call("scr_count", {Num(1), Num(2), Num(3)})) +
-                Say(Call("scr_sum", {Num(1), Num(2), Num(3), Num(4.5)})) + Say(Call("scr_factorial", {Num(10)})) + R"(
-    push.e -1
-    conv.i.v
-    push.i caught
-    conv.i.v
-    call.i @@try_hook@@ [2]
-    popz.v
-)" + Do("scr_middle", {Str("deep")}) + SayText("the try goes on") + R"(
-    call.i @@try_unhook@@ [0]
-    popz.v
-    b tried
-caught:
-    pop.v.v $e$ [-7]
-)" + Say(Op(Str("caught "), "add.v.v", Get("e", -7))) + R"(
-    call.i @@try_unhook@@ [0]
-    popz.v
-    call.i @@finish_catch@@ [0]
-    popz.v
-tried:
-)" + SayText("after the try"),
+                Say(Call("scr_sum", {Num(1), Num(2), Num(3), Num(4.5)})) + Say(Call("scr_factorial", {Num(10)})) +
+                TryCatch(Do("scr_middle", {Str("deep")}) + SayText("the try goes on"), "e",
+                         Say(Op(Str("caught "), "add.v.v", Get("e", -7)))) +
+                SayText("after the try"),
             {"e"});
     b.Room("rm_calls", {{0, 0, caller}}, SayText("room code"));
     g.expected = {"0", "1", "3", "10.50", "3628800", "middle calls", "thrower throws", "caught deep", "after the try", "room code"};
