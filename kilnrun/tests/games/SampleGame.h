@@ -64,5 +64,6 @@ SampleGame PhysicsGame();
 SampleGame NetServerGame();
 SampleGame NetClientGame();
 SampleGame ScriptObjectsGame();
+SampleGame TextGame();
 
 }  // namespace games

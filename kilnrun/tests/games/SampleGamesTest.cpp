@@ -72,6 +72,7 @@ TEST_F(SampleGames, Audio) { Play(AudioGame()); }
 TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
+TEST_F(SampleGames, Text) { Play(TextGame()); }
 
 // The server starts first; the client is started once the server has told its port.
 TEST_F(SampleGames, Networking) {
