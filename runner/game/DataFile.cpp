@@ -9,7 +9,6 @@
 #include "core/CompiledCode.h"
 #include "core/Console.h"
 #include "core/Constants.h"
-#include "core/Instance.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
 #include "core/ProcessExit.h"
@@ -219,9 +218,6 @@ bool GameData_ProcessChunks(uint8_t* data, uint64_t size) {
         if (link.globalVariableCount > 0 && !g_pGlobalObject) globalCount = link.globalVariableCount;
         if (link.instanceVariableCount > 0) instanceCount = link.instanceVariableCount;
     }
-    // Instances and the script objects made from now on keep the declared instance variables
-    // in slots of their own, which the object model's property lookups and walks use.
-    g_InstanceVariableCount = instanceCount;
     if (!g_pGlobalObject) {
         const int32_t slots = globalCount > instanceCount ? globalCount : instanceCount;
         g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNDEFINED);
