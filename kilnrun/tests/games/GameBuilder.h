@@ -90,7 +90,8 @@ std::string TryCatch(const std::string& body, const std::string& caught, const s
 // `new` of a constructor value.
 std::string Global(const std::string& name);
 std::string Property(const std::string& object, const std::string& name);
-std::string Method(const std::string& object, const std::string& name, std::initializer_list<std::string> arguments = {});
+std::string Method(const std::string& object, const std::string& name,
+                   std::initializer_list<std::string> arguments = {});
 std::string CallValue(const std::string& function, std::initializer_list<std::string> arguments = {});
 std::string New(const std::string& constructor, std::initializer_list<std::string> arguments = {});
 // The step counter of an instance: "steps" starts at 0 (in the create event) and a step event

@@ -28,7 +28,8 @@ SampleGame PhysicsGame() {
     const int32_t ballSprite = b.Sprite("spr_ball", 8, 8, 0xFFFFFFFF, 4, 4);
     const int32_t groundSprite = b.Sprite("spr_ground", 64, 8, 0xFF808080);
     const int32_t ball = b.Object(PhysicsObject("obj_ball", ballSprite, 0, 1, {{0, 0}, {4, 0}}));
-    const int32_t ground = b.Object(PhysicsObject("obj_ground", groundSprite, 1, 0, {{0, 0}, {64, 0}, {64, 8}, {0, 8}}));
+    const int32_t ground =
+        b.Object(PhysicsObject("obj_ground", groundSprite, 1, 0, {{0, 0}, {64, 0}, {64, 8}, {0, 8}}));
     const int32_t ghost = b.Object(PhysicsObject("obj_ghost", ballSprite, 0, 1, {{0, 0}, {4, 0}}));
 
     const auto pair = [](const std::string& first, const std::string& second) {
@@ -59,7 +60,8 @@ SampleGame PhysicsGame() {
     b.Event(ghost, 0, 0, StartSteps());
     b.Event(ghost, 3, 0, CountStep());
     b.Event(ghost, 3, 2,
-            AtStep(30, SayAs("ghost fell 50 ", Compare(Call("abs", {Op(Get("y"), "sub.v.v", Num(50))}), "<", Num(1.5)))));
+            AtStep(30, SayAs("ghost fell 50 ",
+                             Compare(Call("abs", {Op(Get("y"), "sub.v.v", Num(50))}), "<", Num(1.5)))));
 
     const int32_t room = b.Room("rm_physics", {{32, 10, ball}, {0, 40, ground}, {8, 0, ghost}},
                                 Do("physics_world_update_speed", {Num(120)}));

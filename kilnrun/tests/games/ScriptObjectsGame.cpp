@@ -9,7 +9,8 @@ namespace {
 
 // Logs "<name>: <message>" of the error held by the local e.
 std::string SayError() {
-    return Say(Op(Property(Get("e", -7), "name"), "add.v.v", Op(Str(": "), "add.v.v", Property(Get("e", -7), "message"))));
+    const std::string e = Get("e", -7);
+    return Say(Op(Property(e, "name"), "add.v.v", Op(Str(": "), "add.v.v", Property(e, "message"))));
 }
 
 std::string ParseJson(const std::string& text) { return Method(Global("JSON"), "parse", {Str(text)}); }
