@@ -47,7 +47,7 @@ kw_slowest_tests() {
     [ -f "$log" ] || return 0
     echo "The ${2:-10} slowest tests (seconds):"
     awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time =/ { printf "%9.2f  %s\n", $4, name }' "$log" |
-        sort -rn | head -n "${2:-10}"
+        sort -rn | awk -v n="${2:-10}" 'NR <= n'   # reads to the end: head would leave sort a broken pipe
 }
 
 # The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of
