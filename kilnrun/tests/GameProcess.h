@@ -209,22 +209,11 @@ public:
         std::vector<uint8_t> bytes;
         kwdata::DataFileLayout layout;
         if (!writer_.Build(bytes, error, &layout)) return false;
-        const kwdata::ChunkPlace* strings = layout.Chunk("STRG");
-        auto u32 = [&](uint32_t at) {
-            uint32_t v;
-            std::memcpy(&v, bytes.data() + at, 4);
-            return v;
-        };
         std::vector<std::string> functions;
         for (auto& [index, text] : sources_) {
             const std::string codeName = writer_.Code(index).name;
             kwasm::AssemblerNames names;
-            names.string = [&](const std::string& s) {
-                const uint32_t offset = layout.Text(s);
-                for (uint32_t i = 0; strings && offset && i < u32(strings->bodyOffset); ++i)
-                    if (u32(strings->bodyOffset + 4 + 4 * i) + 4 == offset) return static_cast<int32_t>(i);  // at its length
-                return -1;
-            };
+            names.string = [&](const std::string& s) { return layout.TextIndex(s); };
             names.variable = [&](const std::string& name) {
                 if (auto local = locals_.find(codeName + "/" + name); local != locals_.end()) return local->second;
                 auto declared = variables_.find(name);

@@ -36,6 +36,10 @@ std::string Mode() {
     return reply;
 }
 
+bool Active(const std::string& mode) {
+    return strcasecmp(mode.c_str(), "playing") == 0 || strcasecmp(mode.c_str(), "paused") == 0;
+}
+
 }  // namespace
 
 void MP3_Play(const char* name, bool loop) {
@@ -55,7 +59,12 @@ void MP3_Play(const char* name, bool loop) {
 }
 
 void MP3_Stop() {
-    if (g_Counter == 0 || !MP3_IsActive()) return;
+    // A file that played to its end ("stopped") is still open under its alias and is closed as
+    // well: the counter starts again at 1, and a file left open under that alias would make the
+    // next open fail and the old file play in the new one's place.
+    if (g_Counter == 0) return;
+    const std::string mode = Mode();
+    if (!Active(mode) && strcasecmp(mode.c_str(), "stopped") != 0) return;
     const std::string alias = Alias();
     Send("seek " + alias + " to start", nullptr, "error stopping mp3 file seeking - %s\n", nullptr);
     Send("stop " + alias, nullptr, "error stopping mp3 - %s\n", nullptr);
@@ -74,10 +83,7 @@ void MP3_SetVolume(double volume) {
     g_pMainConsole->Output("error setting mp3 volume to %g(%d) - %s\n", volume, n, error);
 }
 
-bool MP3_IsActive() {
-    const std::string mode = Mode();
-    return strcasecmp(mode.c_str(), "playing") == 0 || strcasecmp(mode.c_str(), "paused") == 0;
-}
+bool MP3_IsActive() { return Active(Mode()); }
 
 bool MP3_IsPlaying() { return strcasecmp(Mode().c_str(), "playing") == 0; }
 

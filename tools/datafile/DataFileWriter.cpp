@@ -66,6 +66,11 @@ uint32_t DataFileLayout::Text(const std::string& text) const {
   return it == textOffsets.end() ? 0 : it->second;
 }
 
+int32_t DataFileLayout::TextIndex(const std::string& text) const {
+  auto it = textIndices.find(text);
+  return it == textIndices.end() ? -1 : it->second;
+}
+
 uint32_t DataFileLayout::Entry(const std::string& tag, size_t index) const {
   auto it = entries.find(tag);
   if (it == entries.end() || index >= it->second.size()) return 0;
@@ -1018,6 +1023,7 @@ bool DataFileBuild::WriteSTRG() {
     sink_.U32(static_cast<uint32_t>(strings_[i].size()));
     stringOffsets_[i] = sink_.Here();
     layout_.textOffsets.emplace(strings_[i], sink_.Here());
+    layout_.textIndices.emplace(strings_[i], static_cast<int32_t>(i));
     sink_.Raw(strings_[i].data(), strings_[i].size());
     sink_.U8(0);
   }

@@ -48,6 +48,8 @@ struct DataFileLayout {
   std::vector<ChunkPlace> chunks;
   // First character of each string of the table.
   std::map<std::string, uint32_t> textOffsets;
+  // Index of each string in the table, as code's push.s names it.
+  std::map<std::string, int32_t> textIndices;
   // Per chunk tag, the offset of each listed entry in index order (0 for an
   // empty slot): "SPRT", "BGND", "PATH", "SCPT", "SHDR", "FONT", "TMLN",
   // "OBJT", "ROOM", "TPAG", "CODE" (records), "TXTR" (page records), "SOND",
@@ -58,6 +60,7 @@ struct DataFileLayout {
 
   const ChunkPlace* Chunk(const std::string& tag) const;
   uint32_t Text(const std::string& text) const;  // 0 when absent
+  int32_t TextIndex(const std::string& text) const;  // -1 when absent
   uint32_t Entry(const std::string& tag, size_t index) const;  // 0 when absent
 };
 

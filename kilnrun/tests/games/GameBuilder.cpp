@@ -24,12 +24,6 @@ const std::set<std::string> kBuiltinVariables = {
     "application_surface", "room_width", "room_height", "event_type", "event_number"};
 
 constexpr uint32_t kNoArrayIndex = 0x80000000u;
-// "leave.with", the popenv that leaves a with block early (its type byte 0xF0), has no text
-// form: a word the games use nowhere else stands in for it while the text is assembled.
-const char* const kLeaveWithStandIn = "popz.8";
-constexpr uint32_t kLeaveWithWord = 0x9E080000u;
-constexpr uint32_t kLeaveWithEarly = static_cast<uint32_t>(VM_OP_POPENV) << 24 | 0xF0u << 16;
-
 bool HasVariableOperand(uint32_t word) {
     const uint8_t op = VM_Opcode(word);
     if (op == VM_OP_PUSH_L || op == VM_OP_PUSH_G || op == VM_OP_PUSH_B || op == VM_OP_POP) return true;
@@ -155,24 +149,13 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
     kwdata::DataFileLayout layout;
     if (!writer_.Build(bytes, error, &layout)) return false;
-    const kwdata::ChunkPlace* table = layout.Chunk("STRG");
-    auto u32 = [&](uint32_t at) {
-        uint32_t v;
-        std::memcpy(&v, bytes.data() + at, 4);
-        return v;
-    };
     std::map<std::string, std::vector<kwdata::Occurrence>> calls, builtins;
     for (const Source& source : sources_) {
         const std::string codeName = writer_.Code(source.index).name;
         const std::vector<std::string>& locals = writer_.Code(source.index).locals;
         std::vector<std::string> functions, variables;
         kwasm::AssemblerNames names;
-        names.string = [&](const std::string& s) {
-            const uint32_t offset = layout.Text(s);
-            for (uint32_t i = 0; table && offset && i < u32(table->bodyOffset); ++i)
-                if (u32(table->bodyOffset + 4 + 4 * i) + 4 == offset) return static_cast<int32_t>(i);
-            return -1;
-        };
+        names.string = [&](const std::string& s) { return layout.TextIndex(s); };
         // Every name gets a number standing for it, replaced below.
         names.variable = [&](const std::string& name) {
             variables.push_back(name);
@@ -183,14 +166,12 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
             return static_cast<int32_t>(functions.size() - 1);
         };
         std::vector<uint32_t> words;
-        if (!kwasm::Assemble(std::regex_replace(source.text, std::regex(R"(\bleave\.with\b)"), kLeaveWithStandIn), names,
-                             &words, error)) {
+        if (!kwasm::Assemble(source.text, names, &words, error)) {
             *error = codeName + ": " + *error;
             return false;
         }
         for (size_t at = 0; at < words.size(); at += static_cast<size_t>(VM_InstructionSize(words[at])) / 4) {
             const uint32_t word = words[at];
-            if (word == kLeaveWithWord) words[at] = kLeaveWithEarly;
             const auto occurrence = kwdata::Occurrence{static_cast<uint32_t>(source.index), static_cast<uint32_t>(at * 4)};
             if (VM_Opcode(word) == VM_OP_CALL && VM_FirstType(word) == 2) {
                 calls[functions.at(words[at + 1])].push_back(occurrence);

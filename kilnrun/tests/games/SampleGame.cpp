@@ -43,6 +43,14 @@ GameFolder::~GameFolder() {
 }
 
 bool GameFolder::Write(SampleGame& game, const std::string& name, std::string* error) {
+    for (const auto& [file, bytes] : game.files) {
+        std::ofstream out(path_ + "/" + file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (bytes.empty() || !out.good()) {
+            *error = "cannot write " + file;
+            return false;
+        }
+    }
     return game.game.Write(path_ + "/" + name, error);
 }
 

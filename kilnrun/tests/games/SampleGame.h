@@ -3,6 +3,8 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,12 @@ struct SampleGame {
     explicit SampleGame(const std::string& name, bool objectModel = false) : game(name, objectModel) {}
     GameBuilder game;
     std::vector<std::string> expected;  // the game's "@ " lines, in order
+    std::vector<std::string> notLogged;  // texts that must not appear in the log
     // A headless run ends after the first room's creation code (its room must have one); any
     // other run opens a window (and needs a display) and plays until the game ends itself.
     bool headless = false;
     std::vector<std::string> environment;  // added to the process's
+    std::map<std::string, std::vector<uint8_t>> files;  // written beside the data file, by name
 };
 
 // One kilnrun process in a folder of its own.
@@ -32,7 +36,7 @@ public:
     GameFolder();
     ~GameFolder();
     const std::string& Path() const { return path_; }
-    // Writes the game as <name> in the folder; false with the reason.
+    // Writes the game as <name> in the folder, and its files beside it; false with the reason.
     bool Write(SampleGame& game, const std::string& name, std::string* error);
     // Starts kilnrun on the data file <name> of the folder, logging to <name>.log.
     pid_t Start(const std::string& name, bool headless, const std::vector<std::string>& environment = {},
@@ -58,6 +62,7 @@ SampleGame RoomsGame();
 SampleGame DrawingGame();
 SampleGame ParticlesGame();
 SampleGame AudioGame();
+SampleGame MusicGame();
 SampleGame VertexBufferGame();
 SampleGame PhysicsGame();
 // The two ends of a connection: the server writes the port it listens on to "port.txt".

@@ -55,6 +55,7 @@ protected:
         const Played played = folder_.Finish(folder_.Start("game.win", game.headless, game.environment), "game.win");
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+        for (const std::string& text : game.notLogged) EXPECT_EQ(played.log.find(text), std::string::npos) << played.log;
     }
 
     GameFolder folder_;
@@ -69,6 +70,7 @@ TEST_F(SampleGames, Rooms) { Play(RoomsGame()); }
 TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
 TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
 TEST_F(SampleGames, Audio) { Play(AudioGame()); }
+TEST_F(SampleGames, Music) { Play(MusicGame()); }
 TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }

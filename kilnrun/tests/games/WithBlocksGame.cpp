@@ -7,7 +7,8 @@ namespace games {
 namespace {
 
 // with (object) { body }, laid out as pushenv to the block's popenv and popenv back to the
-// body; `continue` in the body is "b <name>_next", `break` is "leave.with" then "b <name>_end".
+// body; `continue` in the body is "b <name>_next", `break` is a popenv with no target (it
+// leaves the block early) then "b <name>_end".
 std::string With(const std::string& name, int32_t object, const std::string& body) {
     return "    push.i " + std::to_string(object) + "\n    pushenv " + name + "_next\n" + name + "_body:\n" + body +
            name + "_next:\n    popenv " + name + "_body\n" + name + "_end:\n";
@@ -38,7 +39,7 @@ SampleGame WithBlocksGame() {
         SayText("none") + With("w0", none, say) + SayText("one") + With("w1", one, say) + SayText("pair") +
         With("w2", pair, say) + SayText("many") + With("w3", many, say) + SayText("many, continue at m2") +
         With("w4", many, IfLabel("m2", "    b w4_next\n", "w4_go") + say) + SayText("many, break at m2") +
-        With("w5", many, say + IfLabel("m2", "    leave.with\n    b w5_end\n", "w5_go")) + SayText("done");
+        With("w5", many, say + IfLabel("m2", "    popenv\n    b w5_end\n", "w5_go")) + SayText("done");
     b.Room("rm_with",
            {labelled(one, "o1"), labelled(pair, "p1"), labelled(pair, "p2"), labelled(many, "m1"),
             labelled(many, "m2"), labelled(many, "m3")},

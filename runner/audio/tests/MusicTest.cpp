@@ -57,6 +57,26 @@ TEST_F(Music, MusicNamesPlayThroughTheMediaDeviceUnderNumberedAliases) {
               mci_->commands.end());
 }
 
+// A file that played to its end stays open under its alias until the music stops or another
+// file starts; both close it, so that the alias is free when the counter comes back to it (a
+// file still open under it would keep the next one from opening and play in its place).
+TEST_F(Music, AFileThatPlayedToItsEndIsClosedBeforeTheNextOne) {
+    kwdata::DataFileWriter w;
+    w.AddSound(SoundRecord("song", -1, 1, "song.mp3"));  // 0
+    w.AddSound(SoundRecord("next", -1, 1, "next.mp3"));  // 1
+    StartGame(w);
+    const std::string folder = GetGameFolder();
+    Call("sound_play", {0});
+    mci_->answers["status MediaFile1 mode"] = "stopped";
+    mci_->commands.clear();
+    Call("sound_play", {1});
+    ASSERT_GE(mci_->commands.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(mci_->commands.begin(), mci_->commands.begin() + 5),
+              (std::vector<std::string>{"status MediaFile1 mode", "seek MediaFile1 to start", "stop MediaFile1",
+                                        "close MediaFile1",
+                                        "open \"" + folder + "next.mp3\" type mpegvideo alias MediaFile1"}));
+}
+
 TEST_F(Music, ANameLongerThan255CharactersIsKept) {
     const std::string name = std::string(300, 'm') + ".mp3";
     kwdata::DataFileWriter w;

@@ -241,6 +241,16 @@ bool OSWindow_InitVideo() {
     return true;
 }
 
+void OSWindow_QuitVideo() {
+    WindowState& s = State();
+    if (!s.videoStarted) return;
+    OSWindow_Destroy();
+    if (s.glLibraryHeld) SDL_GL_UnloadLibrary();
+    s.glLibraryHeld = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoStarted = false;
+}
+
 bool OSWindow_Create(const OSWindowDesc& desc) {
     WindowState& s = State();
     if (s.window != nullptr) return true;

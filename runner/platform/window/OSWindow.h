@@ -69,6 +69,9 @@ enum class OSCursor : uint8_t {
 // choose the window's visual (depth, stencil, multisampling) are set between this call and
 // OSWindow_Create with `opengl` on.
 bool OSWindow_InitVideo();
+// Destroys the window and stops SDL's video part, so that the next OSWindow_InitVideo starts it
+// again (on the display DISPLAY names then).
+void OSWindow_QuitVideo();
 // Creates the one game window; false (and a log line) on failure. Typed-text events are
 // switched on.
 bool OSWindow_Create(const OSWindowDesc& desc);

@@ -28,7 +28,7 @@ protected:
 
     static void TearDownTestSuite() {
         Window_Destroy();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        OSWindow_QuitVideo();
         delete s_Display;
         s_Display = nullptr;
     }

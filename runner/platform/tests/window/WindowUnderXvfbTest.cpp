@@ -34,7 +34,7 @@ protected:
 
     static void TearDownTestSuite() {
         OSWindow_Destroy();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        OSWindow_QuitVideo();
         delete s_Display;
         s_Display = nullptr;
     }
