@@ -1,0 +1,79 @@
+// Random editing sessions: the editor driven by seeded random actions, every action checked by
+// EditingSession; and the shortest action lists of earlier findings, replayed as regressions.
+//
+// ./test runs one short session. tools/random-editing runs long ones: it sets
+// KW_RANDOM_EDITING_SEED and KW_RANDOM_EDITING_MINUTES, and sessions of the same length follow
+// one another, the seed counting up, until the minutes have passed.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "welkinor/controller/tests/EditingSession.h"
+
+namespace {
+
+constexpr size_t kSessionActions = 2000;
+
+double Setting(const char* name, double fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::atof(text) : fallback;
+}
+
+class RandomEditing : public EditingSession {};
+
+TEST_F(RandomEditing, Session) {
+    const auto seed = static_cast<uint32_t>(Setting("KW_RANDOM_EDITING_SEED", 1));
+    const double minutes = Setting("KW_RANDOM_EDITING_MINUTES", 0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double, std::ratio<60>>(minutes));
+    size_t actions = 0;
+    int64_t frames = 0;
+    for (uint32_t s = seed;; ++s) {
+        const SessionReport report =
+            RandomSession(s, kSessionActions, minutes > 0 ? until : std::chrono::steady_clock::time_point::max());
+        actions += report.actions.size();
+        frames += report.frames;
+        std::printf("seed %u: %zu actions, %lld frames%s\n", s, report.actions.size(),
+                    static_cast<long long>(report.frames), report.finding ? ", a finding" : "");
+        if (report.finding) {
+            const std::vector<EditingAction> shortest = Minimise(report, std::chrono::minutes(20));
+            ADD_FAILURE() << "Seed " << s << ", action " << report.finding->action + 1 << " ("
+                          << EditingAction_Text(report.actions[report.finding->action])
+                          << "): " << report.finding->detail << "\nThe shortest action list found that still fails ("
+                          << shortest.size() << " actions):\n"
+                          << EditingAction_ListText(shortest);
+        }
+        if (minutes <= 0 || std::chrono::steady_clock::now() >= until) break;
+    }
+    std::printf("%zu actions, %lld frames in %.0f s\n", actions, static_cast<long long>(frames),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace
+
+namespace {
+
+// The shortest action lists of the sessions' findings, each after its mend.
+const struct {
+    const char* name;
+    const char* actions;
+} kRegressions[] = {
+    {"A Shift click of the create tool that flips nothing keeps its vertex", R"(
+click oButCreate
+stroke L Shift 302,259
+)"},
+};
+
+TEST_F(RandomEditing, Regressions) {
+    for (const auto& r : kRegressions) {
+        SCOPED_TRACE(r.name);
+        std::string error;
+        const std::vector<EditingAction> actions = EditingAction_Parse(r.actions, &error);
+        ASSERT_EQ(error, "");
+        const SessionReport report = Replay(actions);
+        if (report.finding) ADD_FAILURE() << "action " << report.finding->action + 1 << ": " << report.finding->detail;
+    }
+}
+
+}  // namespace
