@@ -30,6 +30,7 @@ const char* const kTools[] = {"oButPaint",  "oButMove",         "oButSketchPenci
                               "oButGradient", "oButDelete",     "oButCollapseEdge", "oButCreate",  "oButFill",
                               "oButAutofill", "oButBeautify",   "oButGrab",         "oButGrabRotate",
                               "oButGrabScale", "oButFlip",      "oButGroup"};
+const char* const kCommands[] = {"oCurSolve", "oButNew", "oButCopy", "oButPaste"};
 const char* const kToggles[] = {"oButDisplayEdges", "oButDisplayPoints", "oButDisplaySelection", "oButDisplayFaces",
                                 "oButDisplaySketch", "oDisplayLayers",   "oDisplayAxis"};
 
@@ -316,6 +317,8 @@ std::optional<EditingFinding> EditingSession::Check(const EditingAction& a) {
     }
     InvariantOptions options;
     options.requireFacingIn = false;
+    options.requireRelevantVertices = false;
+    options.requireSelectedVertices = false;
     // The Delete key's deletion leaves no edge without a triangle, anywhere in the mesh.
     options.requireNoFreeEdges = a.kind == Kind::Keys && std::count(a.keys.begin(), a.keys.end(), kKeyDelete) > 0 &&
                                  Text(ctl::edit_mode) != "pipette";
@@ -337,6 +340,8 @@ std::optional<EditingFinding> EditingSession::Perform(const EditingAction& a) {
         return std::nullopt;
     }
     if (HasKeys(a, {kKeyCtrl, 'Z'}) || HasKeys(a, {kKeyCtrl, 'Y'})) return UndoStep(a, a.keys[1] == 'Y');
+    if (a.kind == Kind::Click && (a.object == "oButUndo" || a.object == "oButRedo"))
+        return UndoStep(a, a.object == "oButRedo");
 
     const Counters before = Observe();
     Do(a);
@@ -386,17 +391,21 @@ std::optional<EditingFinding> EditingSession::UndoStep(const EditingAction& a, b
         expected = row(before.undos);
         steps = true;
     }
-    const int32_t letter = redo ? 'Y' : 'Z';
-    KeyDown(kKeyCtrl);
-    KeyDown(letter);
-    Steps(1);
-    KeyUp(kKeyCtrl);
-    KeyUp(letter);
-    Steps(1);
+    if (a.kind == Kind::Click) {
+        Do(a);
+    } else {
+        const int32_t letter = redo ? 'Y' : 'Z';
+        KeyDown(kKeyCtrl);
+        KeyDown(letter);
+        Steps(1);
+        KeyUp(kKeyCtrl);
+        KeyUp(letter);
+        Steps(1);
+    }
     if (std::optional<EditingFinding> f = Check(a)) return f;
     const Counters after = Observe();
     const SkyMeshState now = Recorded();
-    const char* key = redo ? "Ctrl+Y" : "Ctrl+Z";
+    const char* key = a.kind == Kind::Click ? (redo ? "the redo button" : "the undo button") : redo ? "Ctrl+Y" : "Ctrl+Z";
     if (expected && now != *expected)
         return Found(std::string(key) + " gave another mesh",
                      std::string(key) + (redo ? " did not give back the mesh after the edit undone last: "
@@ -472,7 +481,7 @@ EditingAction EditingSession::Make(std::mt19937& random) {
         char what;
     } kinds[] = {{9, 't'},  {2, 'd'}, {2, 'b'}, {2, 'l'}, {30, 'L'}, {9, 'R'}, {3, 'M'}, {2, 'w'}, {4, '0'},
                  {5, 'z'},  {3, 'y'}, {4, 'c'}, {4, 's'}, {2, 'x'},  {3, 'm'}, {2, 'n'}, {1, 'S'}, {1, 'O'},
-                 {4, 'u'}};
+                 {4, 'u'}, {2, 'U'}, {2, 'C'}};
     int32_t total = 0;
     for (const auto& k : kinds) total += k.weight;
     int32_t roll = below(total);
@@ -488,6 +497,8 @@ EditingAction EditingSession::Make(std::mt19937& random) {
     switch (what) {
         case 't': a.kind = Kind::Click, a.object = pick(kTools); break;
         case 'd': a.kind = Kind::Click, a.object = pick(kToggles); break;
+        case 'C': a.kind = Kind::Click, a.object = pick(kCommands); break;
+        case 'U': a.kind = Kind::Click, a.object = chance(60) ? "oButUndo" : "oButRedo"; break;
         case 'b':
             a.kind = Kind::Hold, a.object = chance(50) ? "oButBrushBig" : "oButBrushSmall", a.count = 1 + below(8);
             break;

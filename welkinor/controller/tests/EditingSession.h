@@ -5,13 +5,14 @@
 // - the mesh is sound (SkyMeshState's checker: indices in range, three corners, links mutual,
 //   one edge for every triangle side and per vertex pair, finite positions; triangles may face
 //   out after editing, and free edges may stay, as the mesh model allows both; after the Delete
-//   key no edge is left without a triangle);
+//   key no edge is left without a triangle; a loaded project keeps the relevant list of the mesh
+//   before it, and New its selection, so these two may name vertices that are gone);
 // - the undo history: whenever no edit waits for its snapshot, the mesh (positions, colours,
 //   groups, layers, edges, triangles and their links) equals its newest snapshot; a new snapshot
-//   ends the redo history; Ctrl+Z gives back the mesh as it was before the last edit (an edit
-//   still waiting for its snapshot counts as the last) and Ctrl+Y the mesh after it, for as
-//   many steps as the history holds. The session keeps its own copy of the mesh at every
-//   snapshot to compare with.
+//   ends the redo history; Ctrl+Z (or the undo button) gives back the mesh as it was before the
+//   last edit (an edit still waiting for its snapshot counts as the last) and Ctrl+Y (or the
+//   redo button) the mesh after it, for as many steps as the history holds. The session keeps
+//   its own copy of the mesh at every snapshot to compare with.
 //
 // A session either replays a list of actions or makes up random ones from a seed, aimed at what
 // is on the screen (vertices, widgets). The first finding ends it; Minimise then looks for the

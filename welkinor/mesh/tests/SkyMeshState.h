@@ -46,6 +46,12 @@ struct InvariantOptions {
     bool requireFacingIn = true;
     // Every edge is the side of a triangle; on where the operation promises to leave no free edge.
     bool requireNoFreeEdges = false;
+    // Every entry of the relevant list names a vertex; off where a loaded project keeps the list
+    // of the mesh before it (the file does not hold the list, and nothing reads a vertex by it).
+    bool requireRelevantVertices = true;
+    // Every entry of the selection names a vertex; off where New keeps the selection of the mesh
+    // it replaces.
+    bool requireSelectedVertices = true;
 };
 
 // The violated invariants, one line each; empty when the mesh is sound.
