@@ -165,6 +165,7 @@ bool EditingSession::Begin() {
     m_Rows.assign(static_cast<size_t>(std::max(1.0, Var(ctl::num_undo_layers))), std::nullopt);
     m_Rows.back() = Recorded();
     m_ErrorReports = ErrorReports();
+    m_Saved.clear();
     return true;
 }
 
@@ -318,7 +319,6 @@ std::optional<EditingFinding> EditingSession::Check(const EditingAction& a) {
     InvariantOptions options;
     options.requireFacingIn = false;
     options.requireRelevantVertices = false;
-    options.requireSelectedVertices = false;
     // The Delete key's deletion leaves no edge without a triangle, anywhere in the mesh.
     options.requireNoFreeEdges = a.kind == Kind::Keys && std::count(a.keys.begin(), a.keys.end(), kKeyDelete) > 0 &&
                                  Text(ctl::edit_mode) != "pipette";
@@ -347,6 +347,10 @@ std::optional<EditingFinding> EditingSession::Perform(const EditingAction& a) {
     Do(a);
     if (std::optional<EditingFinding> f = Check(a)) return f;
     const Counters after = Observe();
+    if (a.kind == Kind::Save && std::filesystem::exists(FilePath(a.count))) m_Saved.insert(a.count);
+    // A project that the editor saved opens again (the load takes its snapshot).
+    if (a.kind == Kind::Load && m_Saved.count(a.count) && after.undos != before.undos + 1)
+        return Found("a saved project does not load", Transcript());
     std::ostringstream counters;
     counters << "undo steps " << before.undos << " -> " << after.undos << ", redo steps " << before.redos << " -> "
              << after.redos;

@@ -6,7 +6,8 @@
 //   one edge for every triangle side and per vertex pair, finite positions; triangles may face
 //   out after editing, and free edges may stay, as the mesh model allows both; after the Delete
 //   key no edge is left without a triangle; a loaded project keeps the relevant list of the mesh
-//   before it, and New its selection, so these two may name vertices that are gone);
+//   before it, which may name vertices that are gone);
+// - a project that the session saved loads again;
 // - the undo history: whenever no edit waits for its snapshot, the mesh (positions, colours,
 //   groups, layers, edges, triangles and their links) equals its newest snapshot; a new snapshot
 //   ends the redo history; Ctrl+Z (or the undo button) gives back the mesh as it was before the
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,7 @@ private:
     // empty where it is not known (several snapshots in one action, or one taken while an edit
     // went on).
     std::vector<std::optional<SkyMeshState>> m_Rows;
+    std::set<int32_t> m_Saved;  // the files saved in this run
     size_t m_ErrorReports = 0;
     int64_t m_Frames = 0;
     int32_t m_Run = 0;

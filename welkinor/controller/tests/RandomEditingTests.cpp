@@ -63,6 +63,14 @@ const struct {
 click oButCreate
 stroke L Shift 302,259
 )"},
+    {"A project saved after New and a paste opens again", R"(
+keys Shift+A
+keys Ctrl+C
+keys Ctrl+V
+click oButNew
+save 0
+load 0
+)"},
 };
 
 TEST_F(RandomEditing, Regressions) {

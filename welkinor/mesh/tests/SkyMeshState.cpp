@@ -161,7 +161,7 @@ std::vector<std::string> SkyMesh_CheckInvariants(const SkyMeshState& s, const In
     for (size_t i = 0; i < s.relevant.size() && options.requireRelevantVertices; ++i) {
         if (s.relevant[i] != -1 && !IsIndex(s.relevant[i], V)) fault("relevant entry " + std::to_string(i) + " is no vertex");
     }
-    for (size_t i = 0; i < s.selected.size() && options.requireSelectedVertices; ++i) {
+    for (size_t i = 0; i < s.selected.size(); ++i) {
         if (!IsIndex(s.selected[i], V)) fault("selected entry " + std::to_string(i) + " is no vertex");
     }
     for (size_t i = 0; i < V; ++i) {

@@ -49,9 +49,6 @@ struct InvariantOptions {
     // Every entry of the relevant list names a vertex; off where a loaded project keeps the list
     // of the mesh before it (the file does not hold the list, and nothing reads a vertex by it).
     bool requireRelevantVertices = true;
-    // Every entry of the selection names a vertex; off where New keeps the selection of the mesh
-    // it replaces.
-    bool requireSelectedVertices = true;
 };
 
 // The violated invariants, one line each; empty when the mesh is sound.
