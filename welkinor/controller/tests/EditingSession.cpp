@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 // The part of the window where the dome shows and no widget lies (the toolbar runs along the
 // edges of the 1024 x 768 view).
 constexpr int32_t kDomeLeft = 60, kDomeTop = 140, kDomeRight = 880, kDomeBottom = 700;
+constexpr double kPasteLimit = 3000;
 
 const char* const kTools[] = {"oButPaint",  "oButMove",         "oButSketchPencil", "oButPipette", "oButPipetteSelection",
                               "oButGradient", "oButDelete",     "oButCollapseEdge", "oButCreate",  "oButFill",
@@ -498,10 +499,16 @@ EditingAction EditingSession::Make(std::mt19937& random) {
         roll -= k.weight;
     }
     const Counters counters = Observe();
+    // Pasting the whole sky again and again doubles it each time: the session stops pasting at a
+    // size that keeps its frames quick.
+    const bool pasteFits = n + Var(ctl::num_copy_vertices) <= kPasteLimit;
     switch (what) {
         case 't': a.kind = Kind::Click, a.object = pick(kTools); break;
         case 'd': a.kind = Kind::Click, a.object = pick(kToggles); break;
-        case 'C': a.kind = Kind::Click, a.object = pick(kCommands); break;
+        case 'C':
+            a.kind = Kind::Click, a.object = pick(kCommands);
+            if (a.object == "oButPaste" && !pasteFits) a.object = "oButCopy";
+            break;
         case 'U': a.kind = Kind::Click, a.object = chance(60) ? "oButUndo" : "oButRedo"; break;
         case 'b':
             a.kind = Kind::Hold, a.object = chance(50) ? "oButBrushBig" : "oButBrushSmall", a.count = 1 + below(8);
@@ -535,7 +542,7 @@ EditingAction EditingSession::Make(std::mt19937& random) {
         }
         case 'z': a.kind = Kind::Keys, a.keys = {kKeyCtrl, 'Z'}; break;
         case 'y': a.kind = Kind::Keys, a.keys = {kKeyCtrl, 'Y'}; break;
-        case 'c': a.kind = Kind::Keys, a.keys = {kKeyCtrl, chance(50) ? 'C' : 'V'}; break;
+        case 'c': a.kind = Kind::Keys, a.keys = {kKeyCtrl, chance(50) || !pasteFits ? 'C' : 'V'}; break;
         case 's': {
             const std::vector<int32_t> choices[] = {{kKeyCtrl, 'A'},  {kKeyCtrl, 'I'},  {kKeyCtrl, 'L'}, {kKeyShift, 'A'},
                                                     {kKeyShift, 'L'}, {kKeyNumPlus},    {kKeyNumMinus}};
