@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "core/Instance.h"
@@ -27,10 +29,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kDomeLeft = 60, kDomeTop = 140, kDomeRight = 880, kDomeBottom = 700;
 constexpr double kPasteLimit = 3000;
 
-const char* const kTools[] = {"oButPaint",  "oButMove",         "oButSketchPencil", "oButPipette", "oButPipetteSelection",
-                              "oButGradient", "oButDelete",     "oButCollapseEdge", "oButCreate",  "oButFill",
-                              "oButAutofill", "oButBeautify",   "oButGrab",         "oButGrabRotate",
-                              "oButGrabScale", "oButFlip",      "oButGroup"};
+// The tool buttons; those of the tools that change the mesh's shape come more than once.
+const char* const kTools[] = {"oButPaint",    "oButMove",       "oButSketchPencil", "oButPipette", "oButPipetteSelection",
+                              "oButGradient",  "oButDelete",    "oButCollapseEdge", "oButCreate",  "oButFill",
+                              "oButAutofill",  "oButBeautify",  "oButGrab",         "oButGrabRotate",
+                              "oButGrabScale", "oButFlip",      "oButGroup",        "oButDelete",  "oButFill",
+                              "oButDelete",    "oButFill",      "oButCreate",       "oButAutofill"};
 const char* const kCommands[] = {"oCurSolve", "oButNew", "oButCopy", "oButPaste"};
 const char* const kToggles[] = {"oButDisplayEdges", "oButDisplayPoints", "oButDisplaySelection", "oButDisplayFaces",
                                 "oButDisplaySketch", "oDisplayLayers",   "oDisplayAxis"};
@@ -138,12 +142,14 @@ std::string EditingSession::FilePath(int32_t number) const {
     return Path("files/sky" + std::to_string(number) + ".welk");
 }
 
-size_t EditingSession::ErrorReports() const {
+std::vector<std::string> EditingSession::ErrorReports() const {
     std::istringstream lines(Transcript());
     std::string line;
-    size_t n = 0;
-    while (std::getline(lines, line)) n += line.rfind("error", 0) == 0;
-    return n;
+    std::vector<std::string> reports;
+    while (std::getline(lines, line)) {
+        if (line.rfind("error", 0) == 0) reports.push_back(line);
+    }
+    return reports;
 }
 
 void EditingSession::Steps(int count) {
@@ -165,7 +171,7 @@ bool EditingSession::Begin() {
     WaitForToolbar(false);
     m_Rows.assign(static_cast<size_t>(std::max(1.0, Var(ctl::num_undo_layers))), std::nullopt);
     m_Rows.back() = Recorded();
-    m_ErrorReports = ErrorReports();
+    m_ErrorReports = ErrorReports().size();
     m_Saved.clear();
     return true;
 }
@@ -312,10 +318,10 @@ std::optional<EditingFinding> EditingSession::Found(const std::string& signature
 
 std::optional<EditingFinding> EditingSession::Check(const EditingAction& a) {
     if (m_Exited || !g_RunState.running || Controller() == nullptr) return Found("stopped", "the editor stopped\n" + Log());
-    const size_t reports = ErrorReports();
-    if (reports > m_ErrorReports) {
-        m_ErrorReports = reports;
-        return Found("error report", "a run-time error was reported\n" + Transcript());
+    const std::vector<std::string> reports = ErrorReports();
+    if (reports.size() > m_ErrorReports) {
+        m_ErrorReports = reports.size();
+        return Found("error report", "a run-time error was reported:\n" + reports.back());
     }
     InvariantOptions options;
     options.requireFacingIn = false;
@@ -345,13 +351,15 @@ std::optional<EditingFinding> EditingSession::Perform(const EditingAction& a) {
         return UndoStep(a, a.object == "oButRedo");
 
     const Counters before = Observe();
+    const size_t shown = Transcript().size();
     Do(a);
     if (std::optional<EditingFinding> f = Check(a)) return f;
     const Counters after = Observe();
     if (a.kind == Kind::Save && std::filesystem::exists(FilePath(a.count))) m_Saved.insert(a.count);
-    // A project that the editor saved opens again (the load takes its snapshot).
-    if (a.kind == Kind::Load && m_Saved.count(a.count) && after.undos != before.undos + 1)
-        return Found("a saved project does not load", Transcript());
+    // A project that the editor saved opens again: the load takes its snapshot (after the one
+    // that an edit waiting for it takes while the pointer goes to the button).
+    if (a.kind == Kind::Load && m_Saved.count(a.count) && after.undos < before.undos + (before.pending ? 2 : 1))
+        return Found("a saved project does not load", "the dialogs shown:\n" + Transcript().substr(shown));
     std::ostringstream counters;
     counters << "undo steps " << before.undos << " -> " << after.undos << ", redo steps " << before.redos << " -> "
              << after.redos;
@@ -438,14 +446,36 @@ EditingAction EditingSession::Make(std::mt19937& random) {
     auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
     auto chance = [&](int32_t percent) { return below(100) < percent; };
 
-    // The vertices on the screen, in the dome's part of the window.
-    std::vector<std::pair<int32_t, int32_t>> shown;
-    const double n = Var(ctl::num_vertices);
-    for (double i = 0; i < n; ++i) {
-        if (Var(ctl::vertex_d2d, i) <= 0) continue;
-        const double x = Var(ctl::vertex_x2d, i), y = Var(ctl::vertex_y2d, i);
-        if (x >= kDomeLeft && x <= kDomeRight && y >= kDomeTop && y <= kDomeBottom)
-            shown.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
+    // The vertices on the screen, in the dome's part of the window, and those of them at the rim
+    // of a hole (an end of an edge or side that has not two triangles): the fill tools pick only
+    // vertices that are not closed in.
+    const SkyMeshState mesh = SkyMesh_Read(Controller());
+    std::map<VertexPair, int> sides;
+    for (const auto& c : mesh.corners) {
+        for (int k = 0; k < 3; ++k) ++sides[PairOf(c[k], c[(k + 1) % 3])];
+    }
+    for (const auto& e : mesh.edges) sides.insert({PairOf(e[0], e[1]), 0});
+    std::set<long> open, crowded;
+    for (const auto& [pair, count] : sides) {
+        if (count == 2) continue;
+        open.insert(pair.first);
+        open.insert(pair.second);
+    }
+    // The third corners of the triangles on a side that more than two triangles share.
+    for (const auto& c : mesh.corners) {
+        for (int k = 0; k < 3; ++k) {
+            if (sides[PairOf(c[k], c[(k + 1) % 3])] > 2) crowded.insert(static_cast<long>(c[(k + 2) % 3]));
+        }
+    }
+    std::vector<std::pair<int32_t, int32_t>> shown, rim, corners;
+    const double n = static_cast<double>(mesh.V());
+    for (size_t i = 0; i < mesh.V() && i < mesh.d2d.size(); ++i) {
+        if (mesh.d2d[i] <= 0) continue;
+        const double x = mesh.x2d[i], y = mesh.y2d[i];
+        if (x < kDomeLeft || x > kDomeRight || y < kDomeTop || y > kDomeBottom) continue;
+        shown.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
+        if (open.count(static_cast<long>(i))) rim.push_back(shown.back());
+        if (crowded.count(static_cast<long>(i))) corners.push_back(shown.back());
     }
     auto clamp = [](std::pair<int32_t, int32_t> p) {
         return std::pair<int32_t, int32_t>{std::clamp(p.first, kDomeLeft, kDomeRight),
@@ -461,21 +491,29 @@ EditingAction EditingSession::Make(std::mt19937& random) {
         const auto p = shown[static_cast<size_t>(below(static_cast<int32_t>(shown.size())))];
         return clamp({p.first + below(7) - 3, p.second + below(7) - 3});
     };
+    // One of the k points of the list nearest to a point.
+    auto nearest = [&](std::vector<std::pair<int32_t, int32_t>> list, std::pair<int32_t, int32_t> from, size_t k) {
+        auto distance = [&](const std::pair<int32_t, int32_t>& p) {
+            return std::hypot(p.first - from.first, p.second - from.second);
+        };
+        k = std::min(k, list.size());
+        std::partial_sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), list.end(),
+                          [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+        return list[static_cast<size_t>(below(static_cast<int32_t>(k)))];
+    };
     // The next point of a stroke: mostly one of the vertices nearest to the last point, so that
     // strokes run along the mesh (the fill tool picks its corners so), else a step aside.
     auto next = [&](std::pair<int32_t, int32_t> from) {
-        if (!shown.empty() && chance(65)) {
-            std::vector<std::pair<int32_t, int32_t>> near = shown;
-            auto distance = [&](const std::pair<int32_t, int32_t>& p) {
-                return std::hypot(p.first - from.first, p.second - from.second);
-            };
-            const size_t k = std::min<size_t>(6, near.size());
-            std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end(),
-                              [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
-            return near[static_cast<size_t>(below(static_cast<int32_t>(k)))];
-        }
+        if (!shown.empty() && chance(65)) return nearest(shown, from, 6);
         return clamp({from.first + below(81) - 40, from.second + below(81) - 40});
     };
+    // In the fill tools a stroke mostly runs from rim vertex to rim vertex; the delete brush
+    // often takes a short stroke at a rim vertex, where it meets few triangles, or at the far
+    // corner of a triangle on a side shared by more than two.
+    const std::string tool = Text(ctl::edit_mode);
+    const bool alongRim = (tool == "fill" || tool == "autofill") && rim.size() >= 3 && chance(70);
+    const bool atRim = tool == "delete" && !rim.empty() && chance(50);
+    if (atRim && !corners.empty() && chance(60)) rim = corners;
     auto pick = [&](const auto& list) {
         return std::string(list[static_cast<size_t>(below(static_cast<int32_t>(std::size(list))))]);
     };
@@ -524,6 +562,16 @@ EditingAction EditingSession::Make(std::mt19937& random) {
                 if (m >= 76 && m < 88) a.keys = {kKeyShift};
                 if (m >= 88 && m < 96) a.keys = {kKeyCtrl};
                 if (m >= 96) a.keys = {kKeyShift, kKeyCtrl};
+            }
+            if (what == 'L' && alongRim) {
+                a.points.push_back(rim[static_cast<size_t>(below(static_cast<int32_t>(rim.size())))]);
+                for (int32_t k = 2 + below(5); k > 0; --k) a.points.push_back(nearest(rim, a.points.back(), 4));
+                break;
+            }
+            if (what == 'L' && atRim) {
+                a.points.push_back(rim[static_cast<size_t>(below(static_cast<int32_t>(rim.size())))]);
+                if (chance(50)) a.points.push_back(clamp({a.points[0].first + below(21) - 10, a.points[0].second + below(21) - 10}));
+                break;
             }
             a.points.push_back(what == 'M' ? anywhere() : nearVertex());
             const int32_t length = what == 'M' || chance(65) ? 2 + below(6) : 1;

@@ -74,7 +74,8 @@ private:
     void WaitForToolbar(bool over);
     void Steps(int count);
     std::string FilePath(int32_t number) const;
-    size_t ErrorReports() const;
+    // The transcript's lines of run-time error reports.
+    std::vector<std::string> ErrorReports() const;
 
     std::optional<EditingFinding> Found(const std::string& signature, const std::string& detail);
 
