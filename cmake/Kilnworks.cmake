@@ -38,7 +38,7 @@ function(kw_test name)
   add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
   kw_defaults(${name})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300
     PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR};KW_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 

@@ -122,10 +122,18 @@ bool StartDevice() {
 void StartFrame() { Start_Frame(); }
 
 // The run's frame-rate statistics go to the log, then the graphics layer's release: the white
-// texture, every surface (the application surface too), the vertex pool, then the device.
+// texture, every surface (the application surface too), the vertex pool, then the device. A
+// later run in the process (a game change) starts from a new game's frame settings: the
+// application surface and the GUI take the back buffer's size again. The hooks installed with
+// the services stay.
 void StopDevice() {
     Display_DumpFPSStats();
     GR_Shutdown();
+    const RoomDrawState installed = g_RoomDraw;
+    RoomDraw_Reset();
+    g_RoomDraw.applicationSurfaceRect = installed.applicationSurfaceRect;
+    g_RoomDraw.mouseWindowPosition = installed.mouseWindowPosition;
+    g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 0;
 }
 
 void BackBufferSize(int32_t* width, int32_t* height) {

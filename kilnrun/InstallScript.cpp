@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "audio/AudioSound.h"
 #include "audio/SoundList.h"
 #include "core/Builtins.h"
 #include "core/Code.h"
@@ -67,12 +68,12 @@ const char* ShaderName(int32_t index) {
     return record ? record->name : nullptr;
 }
 
-// Resource kinds in the order the resource object takes their names. The audio engine's
-// assets are not listed: that engine is not part of this build.
+// Resource kinds in the order the resource object takes their names.
 const JSResourceKind kResourceKinds[] = {
     {Object_Count, Object_Exists, Object_GetName},
     {Sprite_Count, [](int32_t i) { return Sprite_Exists(i); }, [](int32_t i) { return Sprite_GetName(i); }},
     {Sound_Count, Sound_Exists, Sound_GetName},
+    {Audio_GetAssetCount, [](int32_t i) { return Audio_GetAssetName(i) != nullptr; }, Audio_GetAssetName},
     {Background_Count, [](int32_t i) { return Background_Exists(i); }, [](int32_t i) { return Background_GetName(i); }},
     {Path_Count, [](int32_t i) { return Path_Exists(i); }, [](int32_t i) { return Path_GetName(i); }},
     {Font_Count, [](int32_t i) { return Font_Exists(i); }, [](int32_t i) { return Font_GetName(i); }},

@@ -31,6 +31,7 @@
 #include "graphics/Surface.h"
 #include "net/AsyncStep.h"
 #include "net/DebuggerServerHooks.h"
+#include "platform/mci/Mci.h"
 #include "sprites/InstanceCollision.h"
 #include "sprites/Background.h"
 #include "sprites/Sprite.h"
@@ -256,6 +257,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_OggAudioHooks, releaseFinishedVoices),
     KW_SEAM(DebugOverlay_Hooks(), drawAudio),
     KW_SEAM(DebugOverlay_Hooks(), drawAudioSyncGroups),
+    SeamEntry{"Mci_SetDevice", Mci_HasDevice},
 };
 
 #undef KW_SEAM

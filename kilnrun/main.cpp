@@ -1,6 +1,6 @@
 // kilnrun: plays the game data file named with -game (or data.win beside the executable).
-// Code of a data file that is not compiled into the program runs nothing: the runner has no
-// bytecode interpreter.
+// The program carries no compiled code of its own: the data file's code entries hold bytecode,
+// which the load checks and the interpreter runs; an entry without bytecode runs nothing.
 #include "core/ProcessExit.h"
 #include "kilnrun/KilnRun.h"
 

@@ -19,14 +19,35 @@ kw_install_packages() {
     fi
 }
 
-# kw_configure BUILD_DIR [extra cmake args...]
+# kw_configure BUILD_DIR [extra cmake args...]: CMake's own lines show its progress (a first
+# configure looks for every library and takes a while).
 kw_configure() {
     local dir="$1"; shift
-    cmake -S "$KW_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    echo "Configuring the build in $dir"
+    cmake -S "$KW_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 
+# The build's and the test run's parallel jobs: KW_JOBS when set, else one per processor.
+if [ -n "${KW_JOBS:-}" ] && ! [[ "$KW_JOBS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "KW_JOBS must be a whole number above 0, not '$KW_JOBS'" >&2
+    exit 1
+fi
 kw_jobs() {
-    nproc 2>/dev/null || echo 2
+    if [ -n "${KW_JOBS:-}" ]; then
+        echo "$KW_JOBS"
+    else
+        nproc 2>/dev/null || echo 2
+    fi
+}
+
+# kw_slowest_tests BUILD_DIR [COUNT]: the slowest tests of the last ctest run in BUILD_DIR,
+# slowest first, from the times ctest logged (Testing/Temporary/LastTest.log).
+kw_slowest_tests() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    echo "The ${2:-10} slowest tests (seconds):"
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time =/ { printf "%9.2f  %s\n", $4, name }' "$log" |
+        sort -rn | awk -v n="${2:-10}" 'NR <= n'   # reads to the end: head would leave sort a broken pipe
 }
 
 # The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of
@@ -49,7 +70,7 @@ kw_start_xvfb() {
             KW_XVFB_PID=$!
             trap 'kill "$KW_XVFB_PID" 2>/dev/null || true' EXIT
             export DISPLAY=":$n"
-            for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+            for _ in $(seq 3000); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
             return 0
         fi
     done

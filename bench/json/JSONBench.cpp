@@ -1,5 +1,5 @@
-// Speed of the JSON conversion: a map of many entries to text and back. Both should grow
-// linearly with the number of entries.
+// Speed of the JSON conversion: a map of many entries to text and back, and an array of many
+// small objects read. Each should grow linearly with the number of entries or objects.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -55,5 +55,21 @@ void BM_DecodeMap(benchmark::State& state) {
     DS_FreeAllTables();
 }
 BENCHMARK(BM_DecodeMap)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// An array of many small objects: each becomes a map of its own, whose cost follows its members.
+void BM_DecodeSmallObjects(benchmark::State& state) {
+    std::string text = R"({"a":[)";
+    for (int64_t i = 0; i < state.range(0); ++i) text += std::string(i > 0 ? "," : "") + R"({"x":1,"y":"two","z":[3]})";
+    text += "]}";
+    for (auto _ : state) {
+        int32_t map = JSON_TextToMap(text.c_str(), -1);
+        benchmark::DoNotOptimize(map);
+        DS_DestroyHandle(DS_KIND_MAP, map);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DS_FreeAllTables();
+}
+BENCHMARK(BM_DecodeSmallObjects)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "core/Builtins.h"
+#include "kilnrun/tests/GameProcess.h"
+#include "core/tests/support/WaitFor.h"
 #include "kilnrun/tests/TestGame.h"
 #include "net/tests/DebuggerClient.h"
 #include "net/tests/PythonPeer.h"
@@ -35,44 +37,15 @@
 #include "tools/bytecode/Assembler.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
+#include "tools/datafile/SkeletonSprite.h"
 
 extern char** environ;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;    // -1 when the process did not exit normally
-    int signal = 0;       // the signal that ended it
-    std::string log;      // the -output / -debugoutput file
-    std::string stdoutText;
-};
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool HasDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
 bool HasProgram(const char* name) {
     const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
-}
-
-// The lines of a log that start with `prefix`.
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
-    }
-    return lines;
 }
 
 // A loopback TCP port free when asked; empty when none could be found.
@@ -87,113 +60,6 @@ std::string FreeLoopbackPort() {
     ::close(fd);
     return bound ? std::to_string(ntohs(address.sin_port)) : std::string();
 }
-
-class KilnRunProcess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kilnrun_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        log_ = dir_ + "/o.log";
-    }
-    void TearDown() override {
-        if (std::getenv("KW_KEEP_TEST_FILES")) return;  // for looking at a failed run
-        const std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    // A data file whose code entries line up with the test game's code table; one room.
-    static kwdata::DataFileWriter Game(const std::vector<std::pair<std::string, std::vector<kwdata::ObjectEvent>>>& objects,
-                                       bool roomCode = false) {
-        kwdata::DataFileWriter w;
-        for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
-        w.Header().displayName = "kilnrun test game";
-        kwdata::Room room;
-        room.name = "start";
-        room.speed = 60;
-        if (roomCode) room.creationCode = 4;
-        for (size_t i = 0; i < objects.size(); ++i) {
-            kwdata::GameObject object;
-            object.name = objects[i].first;
-            object.events = objects[i].second;
-            const int32_t index = w.AddObject(object);
-            kwdata::RoomInstance instance;
-            instance.object = index;
-            room.instances.push_back(instance);
-        }
-        w.AddRoom(room);
-        return w;
-    }
-    static kwdata::ObjectEvent Event(uint32_t type, uint32_t subtype, const char* code) {
-        int32_t index = 0;
-        for (const char* name : TESTGAME_CODE_ORDER) {
-            if (std::string(name) == code) break;
-            ++index;
-        }
-        return kwdata::ObjectEvent{type, subtype, {index}};
-    }
-
-    std::string Write(const kwdata::DataFileWriter& writer, const std::string& name) {
-        const std::string path = dir_ + "/" + name;
-        std::string error;
-        EXPECT_TRUE(writer.WriteFile(path, &error)) << error;
-        return path;
-    }
-
-    // Starts the program; the caller waits with Finish.
-    pid_t Start(const std::string& program, const std::vector<std::string>& args,
-                const std::vector<std::string>& extraEnvironment = {}) {
-        std::vector<std::string> copies;
-        copies.push_back(program);
-        for (const std::string& a : args) copies.push_back(a);
-        std::vector<char*> argv;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        env_.clear();
-        for (char** e = environ; *e; ++e) env_.push_back(*e);
-        for (const std::string& e : extraEnvironment) env_.push_back(e);
-        std::vector<char*> envp;
-        for (std::string& e : env_) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string out = dir_ + "/stdout.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-    RunResult Finish(pid_t pid) {
-        RunResult result;
-        if (pid <= 0) return result;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-        result.log = ReadFile(log_);
-        result.stdoutText = ReadFile(dir_ + "/stdout.txt");
-        return result;
-    }
-    RunResult Run(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& extraEnvironment = {}) {
-        return Finish(Start(program, args, extraEnvironment));
-    }
-    // Waits until the log holds `text` (at most about ten seconds).
-    // Waits up to 30 s (a loaded machine runs the game's first steps slowly).
-    bool WaitForLog(const std::string& text) {
-        for (int i = 0; i < 600; ++i) {
-            if (ReadFile(log_).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    std::string dir_;
-    std::string log_;
-    std::vector<std::string> env_;
-};
 
 // The logged start-up steps; a -headless run ends inside the first room's start, before the loop.
 void ExpectStartupLines(const std::string& log, bool mainLoop) {
@@ -643,12 +509,15 @@ TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutT
 // the game has drawn it. With frame waiting off the game then plays its steps to the end while
 // the debugger stays.
 const char* kPixelsClient = R"PY(
-for attempt in range(1200):
+give_up = time.monotonic() + 300
+while True:
     try:
         s = connect()
         break
     except OSError:
-        time.sleep(0.05)
+        if time.monotonic() > give_up:
+            raise
+        time.sleep(0.01)
 recv_exact(s, 12)
 def pixels(*requests):
     send(18, struct.pack("<I", len(requests)) + b"".join(struct.pack("<iI", i, k) for i, k in requests))
@@ -784,6 +653,46 @@ TEST_F(KilnRunScene, AnEmitterMadeByTheBuiltInsStreamsParticlesIntoTheFrame) {
         {39, 8, scene[8 * 64 + 39]}, {56, 8, scene[8 * 64 + 56]}, {48, 16, scene[16 * 64 + 48]},
     };
     for (const auto& p : probes) EXPECT_EQ(got[p.y * 64 + p.x], p.pixel) << p.x << "," << p.y;
+}
+
+// A skeleton sprite whose two-bone arm reaches for a target bone through an IK constraint, the
+// constraint's mix keyed from 0 to 1 over the half second of "reach". Held at image index 15 in
+// a room of speed 60 the animation stands a quarter of a second in: the mix is a half. Reaching
+// fully, the arms of 100 with the target 100 from the shoulder make an equilateral triangle:
+// the upper arm turns 30 degrees (the target's 90 less 60), the lower one 120 more. Half of each
+// gives 15 and 75, and the elbow at 100 along 15 degrees, drawn with y pointing down.
+TEST_F(KilnRunProcess, ASkeletonSpritesArmReachesThroughItsIkConstraint) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display";
+    const std::string json = R"({"bones": [{"name": "root"}, {"name": "upper", "parent": "root", "length": 100},
+      {"name": "lower", "parent": "upper", "x": 100, "length": 100}, {"name": "target", "parent": "root", "y": 100}],
+      "ik": [{"name": "reach", "bones": ["upper", "lower"], "target": "target", "bendPositive": true}],
+      "slots": [{"name": "hand", "bone": "lower", "attachment": "red"}],
+      "skins": {"default": {"hand": {"red": {"x": 100, "width": 8, "height": 8}}}},
+      "animations": {"reach": {"ik": {"reach": [{"time": 0, "mix": 0}, {"time": 0.5, "mix": 1}]}}}})";
+    const std::string atlas = "\nhand.png\nsize: 8, 8\nred\n  xy: 0, 0\n  size: 8, 8\n";
+    kwdata::DataFileWriter w;
+    for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
+    kwdata::Sprite sprite;
+    sprite.name = "spr_arm";
+    sprite.specialKind = kwdata::kSpriteKindSkeleton;
+    sprite.specialData = kwdata::SkeletonSpriteData(json, atlas, kwdata::SolidPng(8, 8, 255, 0, 0, 255), 8, 8);
+    kwdata::GameObject arm;
+    arm.name = "obj_skeleton";
+    arm.sprite = w.AddSprite(sprite);
+    arm.events = {Event(3, 0, TESTGAME_SKELETON_STEP)};
+    kwdata::Room room;
+    room.name = "arm";
+    room.speed = 60;
+    room.instances.push_back(kwdata::RoomInstance{});
+    room.instances.back().object = w.AddObject(arm);
+    room.instances.back().x = 120, room.instances.back().y = 200;
+    w.AddRoom(room);
+    const RunResult r = Run(TESTGAME_PATH, {"-game", Write(w, "arm.win"), "-output", log_, "-debugoutput", log_});
+    ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    EXPECT_EQ(LinesStarting(r.log, "bone "),
+              (std::vector<std::string>{"bone upper worldAngle 15.000 worldX 0.000 worldY 0.000",
+                                        "bone lower worldAngle 75.000 worldX 96.593 worldY -25.882"}))
+        << r.log;
 }
 
 TEST_F(KilnRunScene, HeadlessRunLoadsTheResourcesWithoutADevice) {
@@ -1015,9 +924,7 @@ TEST_F(KilnRunProcess, TheDebugOverlayMeasuresTheFramesAndShutdownLogsItsStatist
     int minFps = 0, maxFps = 0, avgFps = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + heading, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &minFps, &maxFps, &avgFps), 3)
         << r.log;
-    // The statistics start at the 102nd frame: a machine so loaded that the run never got there
-    // logs the untouched extremes.
-    if (minFps == 2147483647 && maxFps == -2147483648) return;
+    // The statistics start at the 102nd frame; the game runs past it however slowly.
     // A frame longer than a second (a loaded machine) is a whole rate of 0.
     EXPECT_GE(minFps, 0) << r.log;
     EXPECT_LE(minFps, maxFps) << r.log;
@@ -1078,12 +985,6 @@ TEST_F(KilnRunProcess, WindowSizeAndFullScreenReachTheBackBuffer) {
 }
 
 namespace {
-
-std::vector<uint8_t> Bytes(const std::vector<uint32_t>& words) {
-    std::vector<uint8_t> bytes(words.size() * 4);
-    std::memcpy(bytes.data(), words.data(), bytes.size());
-    return bytes;
-}
 
 constexpr uint32_t kPushI = 0x840F0000u;      // push.i: the immediate as a 4-byte integer
 constexpr uint32_t kRetI = 0x9C020000u;       // ret.i
@@ -1155,133 +1056,6 @@ TEST_F(KilnRunProcess, BytecodeEventsAndScriptsRunAndLogTheirValues) {
 
 namespace {
 
-// A data file of bytecode written as assembly text: variables are declared by the file (globals
-// and the property names the code reads), calls are resolved by its function chunk, strings
-// come from its string table.
-class AssembledGame {
-public:
-    AssembledGame() {
-        for (const char* name : {"keep"}) Declare(name, kwdata::kScopeGlobal);
-        // Slots 0 and 1 of the model's objects hold its own things (a function's prototype
-        // object, an array's elements), and a property read falls back to the slot of the
-        // name's instance-variable id: no name the code reads takes those two ids.
-        for (const char* name : {"unread0", "unread1", "name", "list", "split", "length", "PI", "Math", "JSON", "parse", "stringify", "Date",
-                                 "toISOString", "message", "Object"})
-            Declare(name, kwdata::kScopeInstance);
-    }
-
-    // A code entry from text; its locals are named by their slots (slot 0 holds the arguments).
-    int32_t Code(const std::string& name, const std::vector<std::string>& locals, const std::string& text,
-                 uint16_t argumentCount = 0, int32_t entryOffset = 0) {
-        kwdata::CodeEntry entry;
-        entry.name = name;
-        entry.locals = locals;
-        entry.localCount = static_cast<uint16_t>(locals.size());
-        entry.argumentCount = argumentCount;
-        entry.entryOffset = entryOffset;
-        const auto index = static_cast<int32_t>(writer_.CodeCount());
-        writer_.AddCode(entry);
-        sources_.push_back({index, text});
-        for (size_t i = 0; i < locals.size(); ++i) locals_[name + "/" + locals[i]] = 100000 + static_cast<int32_t>(i);
-        return index;
-    }
-    void AddString(const std::string& text) { writer_.AddString(text); }
-    kwdata::DataFileWriter& Writer() { return writer_; }
-
-    // Assembles every code entry against the file's tables; false with the error.
-    bool Assemble(std::string* error) {
-        // The string table's order is fixed by the texts, not by the code: a first build tells
-        // each text's index.
-        std::vector<uint8_t> bytes;
-        kwdata::DataFileLayout layout;
-        if (!writer_.Build(bytes, error, &layout)) return false;
-        const kwdata::ChunkPlace* strings = layout.Chunk("STRG");
-        auto u32 = [&](uint32_t at) {
-            uint32_t v;
-            std::memcpy(&v, bytes.data() + at, 4);
-            return v;
-        };
-        std::vector<std::string> functions;
-        for (auto& [index, text] : sources_) {
-            const std::string codeName = writer_.Code(index).name;
-            kwasm::AssemblerNames names;
-            names.string = [&](const std::string& s) {
-                const uint32_t offset = layout.Text(s);
-                for (uint32_t i = 0; strings && offset && i < u32(strings->bodyOffset); ++i)
-                    if (u32(strings->bodyOffset + 4 + 4 * i) + 4 == offset) return static_cast<int32_t>(i);  // at its length
-                return -1;
-            };
-            names.variable = [&](const std::string& name) {
-                if (auto local = locals_.find(codeName + "/" + name); local != locals_.end()) return local->second;
-                auto declared = variables_.find(name);
-                return declared != variables_.end() ? declared->second : -1;
-            };
-            // A function's id is the loader's to patch: the call gets a number standing for the
-            // name, replaced below by an occurrence of that name.
-            names.function = [&](const std::string& name) {
-                functions.push_back(name);
-                return static_cast<int32_t>(functions.size() - 1);
-            };
-            std::vector<uint32_t> words;
-            functions.clear();
-            if (!kwasm::Assemble(text, names, &words, error)) {
-                *error = codeName + ": " + *error;
-                return false;
-            }
-            for (size_t at = 0; at < words.size(); at += static_cast<size_t>(VM_InstructionSize(words[at])) / 4) {
-                if (VM_Opcode(words[at]) != VM_OP_CALL || words[at + 1] >= FUNCTION_ID_SCRIPT_BASE) continue;
-                calls_[functions[words[at + 1]]].push_back(
-                    kwdata::Occurrence{static_cast<uint32_t>(index), static_cast<uint32_t>(at * 4)});
-                words[at + 1] = 0;
-            }
-            writer_.Code(index).bytecode = Bytes(words);
-        }
-        for (const auto& [name, occurrences] : calls_) writer_.AddFunction(kwdata::FunctionRef{name, occurrences});
-        return true;
-    }
-
-private:
-    void Declare(const char* name, int32_t scope) {
-        int32_t& count = scope == kwdata::kScopeGlobal ? globals_ : instances_;
-        variables_[name] = 100000 + count;
-        writer_.AddVariable(kwdata::VariableRef{name, scope, count++, {}});
-    }
-
-    kwdata::DataFileWriter writer_;
-    std::vector<std::pair<int32_t, std::string>> sources_;
-    std::map<std::string, int32_t> variables_;
-    std::map<std::string, int32_t> locals_;
-    std::map<std::string, std::vector<kwdata::Occurrence>> calls_;
-    int32_t globals_ = 0, instances_ = 0;
-};
-
-// The lines of the log from the first that is `first` on.
-std::vector<std::string> LinesFrom(const std::string& log, const std::string& first) {
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    std::string line;
-    bool on = false;
-    while (std::getline(in, line)) {
-        on = on || line == first;
-        if (on) lines.push_back(line);
-    }
-    return lines;
-}
-
-// A room of one instance of an object with the given create and step code.
-void AddRoomWithObject(kwdata::DataFileWriter& w, int32_t create, int32_t step) {
-    kwdata::GameObject object;
-    object.name = "obj_e2e";
-    object.events.push_back(kwdata::ObjectEvent{0, 0, {create}});
-    if (step >= 0) object.events.push_back(kwdata::ObjectEvent{3, 0, {step}});
-    kwdata::Room room;
-    room.name = "start";
-    room.speed = 60;
-    room.instances.push_back(kwdata::RoomInstance{});
-    room.instances.back().object = w.AddObject(object);
-    w.AddRoom(room);
-}
-
 // What a game with the object model reads of global.Object, and logs: "typeof Object <type>".
 const char* const kTypeOfObject = R"(
     push.s "typeof Object"
@@ -1296,6 +1070,46 @@ const char* const kTypeOfObject = R"(
 )";
 
 }  // namespace
+
+// A game that ends while HTTP requests wait on a server that accepts and never answers ends
+// cleanly, with nine in flight (eight running, one waiting for a worker): a headless run that
+// leaves after its room's creation code, and a run whose create event calls game_end.
+TEST_F(KilnRunProcess, AGameEndsCleanlyWithHttpRequestsInFlight) {
+    net_test::PythonPeer silent(R"PY(
+import socket, sys
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print(listener.getsockname()[1])
+sys.stdin.readline()
+)PY",
+                                {});
+    const std::string url = "http://127.0.0.1:" + silent.ReadLine(nullptr) + "/";
+    std::string asks;
+    for (int i = 0; i < 9; ++i) asks += "push.s \"" + url + "\"\nconv.s.v\ncall.i http_get [1]\npopz.v\n";
+    for (bool roomCode : {true, false}) {
+        SCOPED_TRACE(roomCode ? "the room's creation code" : "game_end");
+        AssembledGame game;
+        game.AddString(url);
+        const int32_t code = roomCode ? game.Code("room_code", {"arguments"}, asks)
+                                      : game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, asks + "call.i game_end [0]\npopz.v\n");
+        std::string error;
+        ASSERT_TRUE(game.Assemble(&error)) << error;
+        if (roomCode) {
+            kwdata::Room room;
+            room.name = "start";
+            room.creationCode = code;
+            game.Writer().AddRoom(room);
+        } else {
+            AddRoomWithObject(game.Writer(), code, -1);
+        }
+        const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "http.win"), "-headless", "-output", log_,
+                                               "-debugoutput", log_});
+        EXPECT_EQ(r.signal, 0) << r.log << r.stdoutText;
+        EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    }
+    silent.Say("end");
+}
 
 // With header flag 0x8000 the bytecode uses the object model from end to end: literals, a
 // closure and methods, a caught TypeError, String.split, JSON, Math and Date; the objects a
@@ -1588,12 +1402,10 @@ TEST_F(KilnRunProcess, DisplayModesSwitchThroughRandRAndTheDesktopComesBack) {
         const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_},
                                 {"KW_TEST_RELEASE=" + release});
         ASSERT_GT(pid, 0);
-        bool holding = false;
-        for (int i = 0; i < 6000 && !holding; ++i) {  // a deadline of five minutes stops a hang
+        const bool holding = kwtest::WaitFor([&] {
             const std::string log = ReadFile(log_);
-            holding = log.find("modes holding") != std::string::npos || log.find("modes stuck") != std::string::npos;
-            if (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return log.find("modes holding") != std::string::npos || log.find("modes stuck") != std::string::npos;
+        });
         const std::string shownWhileHeld = display.ShownMode();
         std::ofstream(release) << "go\n";
         if (!holding) ::kill(pid, SIGTERM);

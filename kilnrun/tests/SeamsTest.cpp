@@ -208,6 +208,7 @@ const char* const kExpectedSeams[] = {
     "g_OggAudioHooks.releaseFinishedVoices",
     "DebugOverlay_Hooks().drawAudio",
     "DebugOverlay_Hooks().drawAudioSyncGroups",
+    "Mci_SetDevice",
 };
 
 std::string Joined(const std::vector<std::string>& names) {

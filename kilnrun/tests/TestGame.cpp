@@ -202,6 +202,8 @@ void VariablesStep(CInstance* self, CInstance*) {
     StackTraceEntry trace(TESTGAME_VARIABLES_STEP, 1);
     static uint64_t started = 0;
     static int32_t lastFps = -1;
+    static int steps = 0;
+    ++steps;
     const uint64_t now = Timing_Time();
     if (started == 0) {
         started = now;
@@ -221,7 +223,7 @@ void VariablesStep(CInstance* self, CInstance*) {
         if (fps != lastFps) g_pOutputConsole->Output("fps %d fps_real %g\n", fps, ReadNumber(self, "fps_real"));
         lastFps = fps;
     }
-    if (now - started > static_cast<uint64_t>(TESTGAME_VARIABLES_SECONDS) * 1000000u) Game_EndRequest();
+    if (steps >= TESTGAME_VARIABLES_STEPS && lastFps >= 0) Game_EndRequest();
 }
 
 void UnbuiltCreate(CInstance* self, CInstance*) {
@@ -373,6 +375,66 @@ void EmitterCreate(CInstance*, CInstance*) {
     CallBuiltin("part_emitter_stream", {system, emitter, type, 1});
 }
 
+// A built-in called with texts and numbers as compiled code calls it, for self; its real result
+// (-1 for any other kind).
+struct Argument {
+    Argument(const char* text) : text(text) {}
+    Argument(double number) : number(number) {}
+    const char* text = nullptr;
+    double number = 0;
+};
+double CallWith(CInstance* self, const char* name, std::initializer_list<Argument> arguments) {
+    std::vector<DynValue> values;
+    for (const Argument& a : arguments) {
+        values.push_back(DynValue_Real(a.number));
+        if (a.text != nullptr) DynValue_SetString(&values.back(), a.text);
+    }
+    return TestGame_CallValues(self, "the test game", name, values);
+}
+
+void MusicStep(CInstance* self, CInstance*) {
+    StackTraceEntry trace(TESTGAME_MUSIC_STEP, 1);
+    static int steps = 0;
+    static bool heard = false;
+    if (++steps == 1) CallWith(self, "sound_play", {0.0});
+    const bool playing = CallWith(self, "sound_isplaying", {0.0}) == 1.0;
+    if (playing && !heard) g_pOutputConsole->Output("music playing\n");
+    heard = heard || playing;
+    if (heard && !playing) {
+        g_pOutputConsole->Output("music stopped\n");
+        Game_EndRequest();
+    } else if (steps >= TESTGAME_MUSIC_STEP_LIMIT) {
+        g_pOutputConsole->Output("music stuck\n");
+        Game_EndRequest();
+    }
+}
+
+void WriteVariable(CInstance* self, const char* name, double number) {
+    DynValue value = DynValue_Real(number);
+    const BuiltinVariableEntry* entry = Variable_BuiltIn_GetEntry(Variable_BuiltIn_Find(name));
+    if (entry != nullptr && entry->setter != nullptr) entry->setter(self, ARRAY_INDEX_NONE, &value);
+}
+
+void SkeletonStep(CInstance* self, CInstance*) {
+    StackTraceEntry trace(TESTGAME_SKELETON_STEP, 1);
+    static int steps = 0;
+    if (++steps == 1) {
+        WriteVariable(self, "image_speed", 0);
+        WriteVariable(self, "image_index", TESTGAME_SKELETON_FRAME);
+    }
+    if (steps < 3) return;
+    for (const char* bone : {"upper", "lower"}) {
+        // A map of its own: the state is added to the map, which keeps a key's first value.
+        const double map = CallWith(self, "ds_map_create", {});
+        // A negative zero logs as zero.
+        auto value = [&](const char* key) { return CallWith(self, "ds_map_find_value", {map, key}) + 0.0; };
+        CallWith(self, "skeleton_bone_state_get", {bone, map});
+        g_pOutputConsole->Output("bone %s worldAngle %.3f worldX %.3f worldY %.3f\n", bone, value("worldAngle"),
+                                 value("worldX"), value("worldY"));
+    }
+    Game_EndRequest();
+}
+
 const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_HELLO_CREATE, HelloCreate),
     Compiled_Event(TESTGAME_ERROR_CREATE, ErrorCreate),
@@ -394,6 +456,8 @@ const CompiledCodeEntry kCode[] = {
     Compiled_Event(TESTGAME_AA_CREATE, AACreate),
     Compiled_Event(TESTGAME_TRIANGLE_DRAW, TriangleDraw),
     Compiled_Event(TESTGAME_MODES_STEP, ModesStep),
+    Compiled_Event(TESTGAME_MUSIC_STEP, MusicStep),
+    Compiled_Event(TESTGAME_SKELETON_STEP, SkeletonStep),
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 

@@ -31,12 +31,13 @@ constexpr const char* TESTGAME_SHADER_CREATE = "ksc_Object_obj_shader_Create_0";
 // through shader 0.
 constexpr const char* TESTGAME_SHADED_DRAW = "ksc_Object_obj_shaded_Draw_0";
 // Step: logs the built-in variables the start-up's hooks answer ("variables sprite_width=..."),
-// then, once the loop has run a while, "fps <fps> fps_real <fps_real>" whenever fps changes;
-// ends the game after TESTGAME_VARIABLES_SECONDS seconds.
+// then, once the loop has run a whole second, "fps <fps> fps_real <fps_real>" whenever fps
+// changes; ends the game once it has taken TESTGAME_VARIABLES_STEPS steps and logged fps (four
+// seconds at room speed 30, longer on a busy machine).
 constexpr const char* TESTGAME_VARIABLES_STEP = "ksc_Object_obj_variables_Step_0";
 // Create: logs "os_version <os_version>" and ends the game.
 constexpr const char* TESTGAME_UNBUILT_CREATE = "ksc_Object_obj_unbuilt_Create_0";
-constexpr int TESTGAME_VARIABLES_SECONDS = 4;
+constexpr int TESTGAME_VARIABLES_STEPS = 120;
 // Step: window_set_size(TESTGAME_RESIZE_WIDTH, TESTGAME_RESIZE_HEIGHT) at its first step; once
 // the back buffer has that size, window_set_fullscreen(1); once it has the display's size,
 // window_set_fullscreen(0); once it has the set size again, the game ends. Each stage logs
@@ -70,6 +71,20 @@ constexpr const char* TESTGAME_TRIANGLE_DRAW = "ksc_Object_obj_aa_Draw_0";
 // named by KW_TEST_RELEASE exists (after TESTGAME_STEP_LIMIT steps without it: "modes stuck").
 constexpr const char* TESTGAME_MODES_STEP = "ksc_Object_obj_modes_Step_0";
 
+// Step: at its first step plays sound 0 (sound_play); logs "music playing" once
+// sound_isplaying(0) answers 1, then "music stopped" once it answers 0, and ends the game.
+// After TESTGAME_MUSIC_STEP_LIMIT steps (two minutes at 60 a second) it logs "music stuck" and
+// ends the game.
+constexpr const char* TESTGAME_MUSIC_STEP = "ksc_Object_obj_music_Step_0";
+constexpr int TESTGAME_MUSIC_STEP_LIMIT = 7200;
+
+// Step, for an instance of a skeleton sprite: at its first step holds the animation at image
+// index TESTGAME_SKELETON_FRAME (image_speed 0); at its third step logs the bones "upper" and
+// "lower" as "bone <name> worldAngle <a> worldX <x> worldY <y>" (skeleton_bone_state_get, three
+// decimals) and ends the game.
+constexpr const char* TESTGAME_SKELETON_STEP = "ksc_Object_obj_skeleton_Step_0";
+constexpr int TESTGAME_SKELETON_FRAME = 15;
+
 // The code table's order: a data file's code entry i runs the test game's function i.
 constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_ERROR_CREATE, TESTGAME_INPUT_STEP,
                                                TESTGAME_INPUT_GLOBAL_LEFT, TESTGAME_ROOM_CODE,
@@ -79,4 +94,5 @@ constexpr const char* TESTGAME_CODE_ORDER[] = {TESTGAME_HELLO_CREATE, TESTGAME_E
                                                TESTGAME_UNBUILT_CREATE, TESTGAME_RESIZE_STEP,
                                                TESTGAME_PARTICLES_CREATE, TESTGAME_PLAYER_CREATE,
                                                TESTGAME_EMITTER_CREATE, TESTGAME_AA_CREATE,
-                                               TESTGAME_TRIANGLE_DRAW, TESTGAME_MODES_STEP};
+                                               TESTGAME_TRIANGLE_DRAW, TESTGAME_MODES_STEP,
+                                               TESTGAME_MUSIC_STEP, TESTGAME_SKELETON_STEP};

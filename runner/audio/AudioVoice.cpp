@@ -47,16 +47,19 @@ AudioVoice* Taken(AudioVoice* voice) {
     return voice;
 }
 
-// The sound of a play, or null after the play's message.
-AudioSound* SoundToPlay(AudioSoundId id) {
+// The sound of a play, or null after the play's message with `refusal` set to what the play
+// answers: 0 for a sound that does not exist, `unloadedAnswer` for one whose group is not loaded.
+AudioSound* SoundToPlay(AudioSoundId id, int32_t unloadedAnswer, int32_t& refusal) {
     AudioSound* sound = Audio_GetSound(id);
     if (sound == nullptr) {
         g_pMainConsole->Output("Error: no sound exists for soundid %d\n", id);
+        refusal = 0;
         return nullptr;
     }
     if (!AudioGroup_IsLoaded(sound->group)) {
         const char* name = Audio_GetAssetName(id);
         g_pMainConsole->Output("%s: Audio Group %d is not loaded\n", name != nullptr ? name : "<undefined>", sound->group);
+        refusal = unloadedAnswer;
         return nullptr;
     }
     return sound;
@@ -212,8 +215,9 @@ AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority) {
 
 int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop) {
     if (!Audio_IsRunning()) return -1;
-    AudioSound* sound = SoundToPlay(id);
-    if (sound == nullptr) return -1;
+    int32_t refusal = 0;
+    AudioSound* sound = SoundToPlay(id, -1, refusal);
+    if (sound == nullptr) return refusal;
     AudioVoice* voice = Audio_AllocVoice(id, priority);
     if (voice == nullptr) return -1;
     if (sound->isQueue && SourceState(voice) == AL_PLAYING) return -1;
@@ -239,8 +243,9 @@ AudioVoice* Audio_AllocQueueVoice(AudioSoundId queue, float priority) {
 int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float reference, float maximum, float factor,
                           bool loop, float priority) {
     if (!Audio_IsRunning()) return -1;
-    AudioSound* sound = SoundToPlay(id);
-    if (sound == nullptr) return -1;
+    int32_t refusal = 0;
+    AudioSound* sound = SoundToPlay(id, 0, refusal);
+    if (sound == nullptr) return refusal;
     AudioVoice* voice = Audio_AllocVoice(id, priority);
     if (voice == nullptr) return -1;
     BeginVoice(voice, id, loop, priority);
@@ -269,8 +274,9 @@ int32_t Audio_PlaySound(int32_t emitterIndex, AudioSoundId id, bool loop, float 
         g_pMainConsole->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
         return -1;
     }
-    AudioSound* sound = SoundToPlay(id);
-    if (sound == nullptr) return -1;
+    int32_t refusal = 0;
+    AudioSound* sound = SoundToPlay(id, 0, refusal);
+    if (sound == nullptr) return refusal;
     AudioVoice* voice = Audio_AllocVoice(id, priority);
     if (voice == nullptr) return -1;
     BeginVoice(voice, id, loop, priority);

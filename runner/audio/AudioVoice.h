@@ -45,8 +45,9 @@ AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority);
 AudioVoice* Audio_FindQueueVoice(AudioSoundId queue);
 // A voice for the play queue, set up for it (not started); null when none can be had.
 AudioVoice* Audio_AllocQueueVoice(AudioSoundId queue, float priority);
-// Every failed play answers -1: no audio, no sound, its group not loaded, no voice to be had,
-// or a voice that did not start.
+// A failed play answers -1 for no audio, an emitter not in use, no voice to be had or a voice
+// that did not start, and 0 for a sound that does not exist. A sound whose group is not loaded
+// answers -1 from the plain play and 0 from the plays at a position and on an emitter.
 int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop);
 int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float reference, float maximum, float factor,
                           bool loop, float priority);

@@ -31,7 +31,7 @@ int32_t FadeFrames(int32_t milliseconds) {
     return std::max(1, milliseconds / frameTime);
 }
 
-void PlatformInit() {}
+void PlatformInit() { AudioDevice_QuietLibraries(); }
 
 void PlatformTick() { AudioDevice_RenderFrame(SoundHardware_RoomSpeed()); }
 
@@ -202,9 +202,10 @@ void SoundHardware::PlayMIDI(const char* name, bool loop) {
     if (Audio_IsOff() || name == nullptr) return;
     if (!g_Hardware.musicName.empty()) StopMusic();
     g_Hardware.musicName = name;
+    // The name's last three characters become "mp3": "song.mid" plays "song.mp3", and
+    // "song.midi" plays "song.mmp3".
     std::string mp3 = name;
-    const size_t dot = mp3.rfind('.');
-    if (dot != std::string::npos) mp3.replace(dot, std::string::npos, ".mp3");
+    mp3.replace(mp3.size() - std::min<size_t>(3, mp3.size()), std::string::npos, "mp3");
     MP3_Play(mp3.c_str(), loop);
 }
 

@@ -42,7 +42,7 @@ public:
     void SetMusicVolume(double volume, int32_t milliseconds);
     void StopMusic();
     void PlayMP3(const char* name, bool loop);
-    // A MIDI file plays as the MP3 file of the same name (".mid" and ".midi" become ".mp3").
+    // A MIDI file plays as an MP3 file: the name's last three characters become "mp3".
     void PlayMIDI(const char* name, bool loop);
     bool PlayingMP3();
     // The frame's fades (samples, then the music).

@@ -266,6 +266,9 @@ int RelocateAtSignFiles(const char* folder) {
 // --- start-up ----------------------------------------------------------------------------------------
 
 bool InitSubsystems() {
+    // A run starts with no error shown: an error that ended an earlier run in this process
+    // (a game change, or the tests' runs) must not keep the next run's errors from being reported.
+    g_ErrorAborted = false;
     Timing_Init();
     CRC32_InitTable();
     Platform_InitTempDirectory();

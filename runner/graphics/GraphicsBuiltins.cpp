@@ -8,6 +8,8 @@ GRTexture* GraphicsBuiltin_Texture(const DynValue& v) {
         case VALUE_REAL: value = v.real; break;
         case VALUE_INT32: value = v.i32; break;
         case VALUE_INT64: value = static_cast<double>(v.i64); break;
+        // A handle the texture built-ins answer: a texture index or a page entry's handle.
+        case VALUE_PTR: value = static_cast<double>(reinterpret_cast<intptr_t>(v.ptr)); break;
         default: return nullptr;
     }
     const TextureValue resolved = Texture_ResolveValue(value);

@@ -34,8 +34,9 @@ inline bool GraphicsBuiltin_Refuse(bool failed, bool fatal, const char* message)
     return true;
 }
 
-// The device record of a texture argument: -1 is none, a texture index in use its record, an
-// entry handle its page's record; anything else (a pointer included) is none.
+// The device record of a texture argument (a number or a handle of the pointer kind): -1 is
+// none, a texture index in use its record, an entry handle its page's record; anything else is
+// none.
 GRTexture* GraphicsBuiltin_Texture(const DynValue& v);
 
 struct GraphicsBuiltin {

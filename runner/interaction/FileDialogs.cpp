@@ -12,12 +12,16 @@
 
 namespace {
 
+// The dialogs' name field holds 260 bytes with its terminator: a longer default name is offered
+// cut to what fits. A chosen name comes back whole.
+constexpr size_t kOfferedNameBytes = 259;
+
 std::string g_ChosenName;
 
 FileDialogRequest Request(const char* filter, const char* defaultName, const char* folder, const char* title) {
     FileDialogRequest request;
     request.filter = filter != nullptr ? filter : "";
-    request.defaultName = defaultName != nullptr ? defaultName : "";
+    request.defaultName = defaultName != nullptr ? std::string(defaultName).substr(0, kOfferedNameBytes) : "";
     request.folder = folder != nullptr ? folder : "";
     request.title = title != nullptr ? title : "";
     return request;

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <limits>
@@ -12,6 +14,8 @@
 #include "core/MemoryManager.h"
 #include "core/DynValue.h"
 #include "storage/DSFunctions.h"
+
+HttpLimits g_HttpLimits;
 
 namespace {
 
@@ -55,9 +59,27 @@ size_t ReceiveHeader(char* bytes, size_t size, size_t count, void* user) {
     return length;
 }
 
+struct Transfer {
+    HTTP_REQ_CONTEXT_WIN32* request;
+    CURL* curl;
+    int64_t bodyLimit;
+    bool refused;
+};
+
+// A body over the limit is refused whole: what came of it is dropped, and the request ends as
+// one that received nothing.
+void RefuseBody(Transfer* transfer) {
+    const std::string message = "the response body is larger than " + std::to_string(transfer->bodyLimit) + " bytes";
+    RecordError(transfer->request, "InternetReadFile", message.c_str());
+    transfer->request->workerBytes.store(0);
+    transfer->refused = true;
+}
+
 // The headers are in once the first body byte arrives or the transfer ends; the status and the
 // announced length are taken then.
-void HeadersDone(HTTP_REQ_CONTEXT_WIN32* request, CURL* curl) {
+void HeadersDone(Transfer* transfer) {
+    HTTP_REQ_CONTEXT_WIN32* request = transfer->request;
+    CURL* curl = transfer->curl;
     if (request->workerState.load() == ASYNC_STATE_RECEIVING) return;
     long status = 0;
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
@@ -67,9 +89,10 @@ void HeadersDone(HTTP_REQ_CONTEXT_WIN32* request, CURL* curl) {
         request->workerExpected.store(length > std::numeric_limits<int32_t>::max()
                                           ? std::numeric_limits<int32_t>::max()
                                           : static_cast<int32_t>(length));
+        if (length > transfer->bodyLimit) RefuseBody(transfer);
         // Room for the whole body (and one byte more) before the first read, up to the limit.
         const int64_t wanted = length + 1;
-        if (wanted > request->dataSize && wanted <= HTTP_PRESIZE_LIMIT) {
+        if (!transfer->refused && wanted > request->dataSize && wanted <= HTTP_PRESIZE_LIMIT) {
             request->data = static_cast<uint8_t*>(MEM_REALLOC(request->data, static_cast<size_t>(wanted)));
             request->dataSize = static_cast<int32_t>(wanted);
         }
@@ -77,27 +100,22 @@ void HeadersDone(HTTP_REQ_CONTEXT_WIN32* request, CURL* curl) {
     request->workerState.store(ASYNC_STATE_RECEIVING);
 }
 
-struct Transfer {
-    HTTP_REQ_CONTEXT_WIN32* request;
-    CURL* curl;
-};
-
 size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     HTTP_REQ_CONTEXT_WIN32* request = transfer->request;
-    HeadersDone(request, transfer->curl);
+    HeadersDone(transfer);
+    if (transfer->refused) return 0;
     const size_t length = size * count;
     const int32_t used = request->workerBytes.load();
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    if (static_cast<int64_t>(used) + static_cast<int64_t>(length) > kMax) {
-        RecordError(request, "InternetReadFile", "the response body is larger than 2147483647 bytes");
+    if (static_cast<int64_t>(used) + static_cast<int64_t>(length) > transfer->bodyLimit) {
+        RefuseBody(transfer);
         return 0;
     }
     const int32_t needed = used + static_cast<int32_t>(length);
     if (needed > request->dataSize) {
         int64_t grown = request->dataSize > 0 ? request->dataSize : HTTP_BLOCK_SIZE;
         while (grown < needed) grown = grown * 3 / 2;
-        if (grown > kMax) grown = kMax;
+        if (grown > transfer->bodyLimit) grown = transfer->bodyLimit;
         request->data = static_cast<uint8_t*>(MEM_REALLOC(request->data, static_cast<size_t>(grown)));
         request->dataSize = static_cast<int32_t>(grown);
     }
@@ -157,7 +175,8 @@ void RunRequest(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
         return;
     }
     char message[CURL_ERROR_SIZE] = {};
-    Transfer transfer{request, curl};
+    const HttpLimits& limits = request->limits;
+    Transfer transfer{request, curl, std::min<int64_t>(limits.bodyBytes, HTTP_BODY_LIMIT), false};
     curl_slist* headers = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -170,6 +189,9 @@ void RunRequest(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
     // The body goes out as it is; curl's own additions are switched off.
     headers = curl_slist_append(headers, "Expect:");
     if (kind == kRequestGet) {
@@ -206,7 +228,7 @@ void RunRequest(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
     // grow it while an early answer arrives during the upload.
     const CURLcode code = curl_easy_perform(curl);
     // A request that never got an answer keeps its status of 200.
-    if (!request->headerText.empty()) HeadersDone(request, curl);
+    if (!request->headerText.empty()) HeadersDone(&transfer);
     if (code != CURLE_OK && request->errorText == nullptr) {
         long connected = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &connected);
@@ -271,6 +293,9 @@ bool CurlReady() {
             return false;
         }
         g_CurlReady = true;
+        // A process that ends by exiting, with requests in flight, stops their workers first:
+        // they use what the exit tears down.
+        std::atexit(Http_Shutdown);
     }
     return true;
 }

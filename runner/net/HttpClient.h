@@ -13,6 +13,21 @@ constexpr int32_t HTTP_BLOCK_SIZE = 131072;
 // A Content-Length pre-sizes the block up to this; a larger body grows it as it arrives.
 constexpr int32_t HTTP_PRESIZE_LIMIT = 64 * 1024 * 1024;
 constexpr int32_t HTTP_ERROR_TEXT_SIZE = 512;
+// The largest body a request takes: the longest text the runner holds (its length is a 32-bit
+// count).
+constexpr int64_t HTTP_BODY_LIMIT = 0x7FFFFFFF;
+
+// How long a request waits and how much it takes. A connection not made within the connect
+// time, a transfer that moves less than a byte a second for the stall time (a server that
+// accepts and never answers), and a body over the limit (refused as it arrives, before the
+// block grows for it) each end the request as a failed one: its error line is logged and it is
+// delivered with nothing received. A request takes the limits in force when it is made.
+struct HttpLimits {
+    int32_t connectMs = 30000;
+    int32_t stallSeconds = 60;
+    int64_t bodyBytes = HTTP_BODY_LIMIT;
+};
+extern HttpLimits g_HttpLimits;
 
 constexpr int32_t HTTP_STATE_SENDING_GET = 5;   // GET or form post being sent
 constexpr int32_t HTTP_STATE_SENDING_POST = 6;  // POST through the full request
@@ -29,6 +44,7 @@ struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT {
     ~HTTP_REQ_CONTEXT_WIN32() override;
 
     int32_t bodyLength = 0;         // request body bytes at the start of the block
+    HttpLimits limits = g_HttpLimits;
     char* errorText = nullptr;      // set by the worker on a failure
     std::string headerText;         // raw response headers (worker), parsed at reaping
     std::atomic<int32_t> workerState{ASYNC_STATE_WAITING};
@@ -55,7 +71,8 @@ bool Http_Request(const char* url, const char* method, const char* headers, cons
 // logged, their header maps made and their records finished (state 7); waiting requests start
 // while fewer than 8 workers run.
 void Http_ReapThreads();
-// Aborts and joins every worker (their records stay listed, unfinished).
+// Aborts and joins every worker (their records stay listed, unfinished). Also run when the
+// process exits with requests in flight.
 void Http_Shutdown();
 // Workers running now.
 int32_t Http_WorkerCount();

@@ -144,14 +144,18 @@ void F_NetworkConnect(DynValue* result, CInstance*, CInstance*, int argc, DynVal
     Answer(result, -1);
     if (!ArgsAre(argc, args, "ntn")) return;
     zuSocket* socket = OwnSocket(Int(args, 0));
-    if (socket != nullptr) Answer(result, socket->ConnectFramed(DynValue_GetText(&args[1]), Int(args, 2)));
+    if (socket == nullptr) return;
+    socket->m_Raw = false;
+    Answer(result, socket->ConnectFramed(DynValue_GetText(&args[1]), Int(args, 2)));
 }
 
 void F_NetworkConnectRaw(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     Answer(result, -1);
     if (!ArgsAre(argc, args, "ntn")) return;
     zuSocket* socket = OwnSocket(Int(args, 0));
-    if (socket != nullptr) Answer(result, socket->Connect(DynValue_GetText(&args[1]), Int(args, 2)));
+    if (socket == nullptr) return;
+    socket->m_Raw = true;
+    Answer(result, socket->Connect(DynValue_GetText(&args[1]), Int(args, 2)));
 }
 
 // The first `size` bytes of a buffer on the slot's socket (or its server's main socket), as

@@ -181,6 +181,7 @@ bool zuServer::Accept() {
     m_Set.Add(client);
     g_pMainConsole->Output("Client(%d) Connected: %s\n", client->m_Slot, client->m_Address);
     client->m_Port = m_pMainSocket->m_Port;
+    client->m_Raw = m_Raw;
     if (!m_Raw) {
         client->m_LoginState = LOGIN_GREETED;
         if (client->Send(GREETING_TEXT, GREETING_SIZE) < GREETING_SIZE) {

@@ -87,7 +87,8 @@ public:
     int32_t SendTo(const char* host, int32_t port, const void* data, int32_t length, bool framed);
     // Reads what waits and hands on every complete packet: to the server's dispatch when one is
     // given, else as a data event. A framed packet goes whole and alone; anything else that
-    // arrived goes as one raw piece.
+    // arrived goes as one raw piece. A raw connection whose peer has closed hands on what it
+    // still holds.
     SocketRead ReadPackets(zuServer* server);
     // Reads what waits, up to the limit, into the receive block at the offset.
     int32_t ReadAvailable(int32_t limit, int32_t offset = 0);
@@ -117,6 +118,7 @@ public:
     bool m_GreetAfterConnect = false;
     bool m_Handshaking = false;
     bool m_Reliable = false;
+    bool m_Raw = false;  // a raw server's client or a raw connect: no bytes are held for a header
     int32_t m_HandshakeStep = 0;
     uint64_t m_HandshakeStart = 0;
     uint64_t m_ConnectStart = 0;
@@ -135,6 +137,9 @@ public:
 
 private:
     enum class Cut { Complete, Incomplete, Oversize };
+    // Hands the first `size` held bytes on as one packet; false when the socket or its server
+    // went meanwhile, or the server dropped the client.
+    bool HandOnFront(zuServer* server, int32_t size);
     // The size of the packet at the front of the held bytes.
     Cut CutPacket(const zuServer* server, int32_t* size);
     void CompactReceive();

@@ -89,12 +89,14 @@ zuSocket::Cut zuSocket::CutPacket(const zuServer* server, int32_t* size) {
         return Cut::Incomplete;
     }
     if (held < static_cast<int32_t>(PACKET_HEADER_SIZE)) {
-        // The start of a header whose rest is still on its way waits for it; any other short
-        // piece is raw data.
+        // On a framed connection the start of a header whose rest is still on its way waits for
+        // it. A raw connection hands every short piece on as it arrives, as does a framed one
+        // for a piece that cannot begin a header.
         static const uint8_t framed[8] = {0xDE, 0xC0, 0xAD, 0xDE, 12, 0, 0, 0};
         static const uint8_t debugger[8] = {0xDE, 0xC0, 0x11, 0xBE, 44, 0, 0, 0};
         const size_t start = static_cast<size_t>(std::min(held, 8));
-        if (std::memcmp(p, framed, start) == 0 || std::memcmp(p, debugger, start) == 0) return Cut::Incomplete;
+        if (!m_Raw && (std::memcmp(p, framed, start) == 0 || std::memcmp(p, debugger, start) == 0))
+            return Cut::Incomplete;
         *size = held;
         return Cut::Complete;
     }
@@ -122,9 +124,18 @@ zuSocket::Cut zuSocket::CutPacket(const zuServer* server, int32_t* size) {
     return Cut::Complete;
 }
 
-SocketRead zuSocket::ReadPackets(zuServer* server) {
+bool zuSocket::HandOnFront(zuServer* server, int32_t size) {
     const uint64_t serial = m_Serial;
     const uint64_t serverSerial = server != nullptr ? server->Serial() : 0;
+    const uint8_t* packet = m_Receive.data() + m_ReadOffset;
+    m_ReadOffset += size;
+    m_BytesHeld -= size;
+    m_ExpectedSize = 0;
+    const bool kept = server != nullptr ? server->HandlePacket(this, packet, size) : DeliverPacket(size, packet);
+    return kept && Alive(this, serial) && (server == nullptr || zuServer::Alive(server, serverSerial));
+}
+
+SocketRead zuSocket::ReadPackets(zuServer* server) {
     bool any = false;
     for (;;) {
         const int32_t waiting = Available();
@@ -147,16 +158,14 @@ SocketRead zuSocket::ReadPackets(zuServer* server) {
                 Close();
                 return SocketRead::Broken;
             }
-            const uint8_t* packet = m_Receive.data() + m_ReadOffset;
-            m_ReadOffset += size;
-            m_BytesHeld -= size;
-            m_ExpectedSize = 0;
-            const bool kept =
-                server != nullptr ? server->HandlePacket(this, packet, size) : DeliverPacket(size, packet);
-            if (!kept || !Alive(this, serial) || (server != nullptr && !zuServer::Alive(server, serverSerial)))
-                return SocketRead::Gone;
+            if (!HandOnFront(server, size)) return SocketRead::Gone;
         }
     }
+    // A raw peer that has closed sends nothing more: what is still held (a packet whose header
+    // came but whose rest never will) is handed on as it is, before the connection is reported
+    // gone.
+    if (m_Raw && m_BytesHeld > 0 && Available() <= 0 && PeerClosed() && !HandOnFront(server, m_BytesHeld))
+        return SocketRead::Gone;
     return any ? SocketRead::Read : SocketRead::Nothing;
 }
 

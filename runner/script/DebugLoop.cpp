@@ -9,6 +9,7 @@
 #include "script/VMFrame.h"
 
 uint32_t g_VMInstructionCount = 0;
+uint64_t g_VMWatchSteps = 0;
 
 namespace {
 
@@ -33,6 +34,13 @@ uint32_t StepWord(VMFrame* frame, uint32_t word) {
     // The break instruction steps back one word onto the stopped instruction.
     frame->pc = frame->currentInstruction + 4;
     return VM_STEP_BREAK_WORD;
+}
+
+// Counts one step of a watch; past its budget the run stops with the watch's error.
+bool WatchStep(VMFrame* frame) {
+    if (++g_VMWatchSteps <= VM_WATCH_INSTRUCTION_BUDGET) return true;
+    VM_Error(frame, "Watch ran past its instruction budget");
+    return false;
 }
 
 }  // namespace
@@ -60,6 +68,7 @@ void VM_ExecLoopDebug(VMFrame* frame, DynValue* result, bool releaseLocals) {
     frame->sp = sp;
     for (;;) {
         while (frame->pc < frame->codeLength) {
+            if (g_DebuggerEvaluating && !WatchStep(frame)) continue;
             frame->currentInstruction = frame->pc;
             uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
             frame->pc += VM_InstructionSize(word);

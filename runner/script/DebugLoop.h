@@ -15,6 +15,14 @@ extern uint32_t g_VMInstructionCount;
 constexpr uint32_t VM_TICK_INSTRUCTIONS = 20000;
 constexpr uint64_t VM_TICK_INTERVAL = 500000;
 
+// The instructions one debugger watch may run, its calls included. A watch still running past
+// them would not end by itself (a branch to itself, a loop whose test never fails): it stops
+// as a watch whose evaluation failed, and the link answers again.
+constexpr uint64_t VM_WATCH_INSTRUCTION_BUDGET = 10000000;
+// Instructions the watch being evaluated has run: the debugging loop counts them while the
+// debugger evaluates, and each watch starts the count again at 0.
+extern uint64_t g_VMWatchSteps;
+
 // Runs the frame's code as the plain loop does, servicing the debugger and stopping for its
 // steps while a debugger server exists. The locals object is released at the end only when
 // asked and when the run made it (locals kept 0); the stack block stays the frame maker's.

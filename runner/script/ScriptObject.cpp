@@ -1,5 +1,6 @@
 #include "script/ScriptObject.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Instance.h"
@@ -11,7 +12,12 @@ void JS_CopyProperty(DynValue* out, const DynValue* property) {
     if (out->Kind() == VALUE_PTR) out->flags &= ~VALUE_FLAG_OWNED;
 }
 
-int32_t JS_ObjectSlotCount() { return g_InstanceVariableCount > 2 ? g_InstanceVariableCount : 2; }
+// The declared instance variables decide: the name table is sized from the data file, the
+// instances' count is set by compiled code.
+int32_t JS_ObjectSlotCount() {
+    const int32_t count = std::max(g_InstanceVariableCount, Code_Variable_InstanceCount());
+    return count > 2 ? count : 2;
+}
 
 void JS_SetStandardEntries(ZUObjectBase* object, ZUObjectBase* prototype, const char* cls) {
     if (prototype) {

@@ -14,6 +14,8 @@ namespace {
 
 // A with block's record, whatever the number of instances it holds, counts as one entry.
 constexpr int32_t WITH_RECORD = 16;
+// The type byte of a "popenv" that leaves its block early: it drops the record and goes on.
+constexpr uint32_t LEAVE_EARLY = 0xF0;
 // The thrown value a handler starts with.
 constexpr int32_t HANDLER_ENTRY = 16;
 constexpr int32_t UNVISITED = INT32_MIN;
@@ -36,7 +38,8 @@ class Verifier {
 public:
     Verifier(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error, int32_t entry)
         : m_Code(code), m_Length(length), m_Entry(entry), m_Tables(tables), m_Error(error),
-          m_Depth(static_cast<size_t>(length / 4 + 1), UNVISITED), m_Start(static_cast<size_t>(length / 4 + 1), 0) {}
+          m_Depth(static_cast<size_t>(length / 4 + 1), UNVISITED), m_With(static_cast<size_t>(length / 4 + 1), NO_WITH),
+          m_Start(static_cast<size_t>(length / 4 + 1), 0) {}
 
     bool Run() {
         if (m_Length < 0 || m_Length % 4 != 0) return Fail(0, "the code's length %d is not whole words", m_Length);
@@ -44,15 +47,39 @@ public:
         if (m_Entry < 0 || m_Entry > m_Length || m_Entry % 4 != 0 || (m_Entry < m_Length && !m_Start[Index(m_Entry)]))
             return Fail(m_Entry, "the entry is no instruction's start");
         if (m_Length == 0) return true;
-        if (m_Entry < m_Length && !Flow(m_Entry, 0)) return false;
+        if (m_Entry < m_Length && !Flow(m_Entry, 0, NO_WITH)) return false;
         // What no path reaches is a handler's entry.
         for (int32_t pc = 0; pc < m_Length; pc += 4)
-            if (m_Start[Index(pc)] && m_Depth[Index(pc)] == UNVISITED && !Flow(pc, HANDLER_ENTRY)) return false;
+            if (m_Start[Index(pc)] && m_Depth[Index(pc)] == UNVISITED && !Flow(pc, HANDLER_ENTRY, NO_WITH)) return false;
         return true;
     }
 
 private:
+    // The with blocks open at an instruction, as a chain of records from the innermost out.
+    struct WithRecord {
+        int32_t top;    // the stack depth with the record on top
+        int32_t outer;  // the enclosing block's record, or NO_WITH
+    };
+    static constexpr int32_t NO_WITH = -1;
+
     static size_t Index(int32_t pc) { return static_cast<size_t>(pc / 4); }
+
+    // The depth below which the innermost open block's record lies: nothing but its "popenv"
+    // takes from there.
+    int32_t Floor(int32_t with) const { return with == NO_WITH ? 0 : m_Records[static_cast<size_t>(with)].top; }
+
+    // Two chains of open blocks whose records sit at the same depths.
+    bool SameBlocks(int32_t a, int32_t b) const {
+        while (a != b) {
+            if (a == NO_WITH || b == NO_WITH) return false;
+            const WithRecord& x = m_Records[static_cast<size_t>(a)];
+            const WithRecord& y = m_Records[static_cast<size_t>(b)];
+            if (x.top != y.top) return false;
+            a = x.outer;
+            b = y.outer;
+        }
+        return true;
+    }
 
     bool Fail(int32_t pc, const char* format, ...) __attribute__((format(printf, 3, 4))) {
         char text[256];
@@ -138,25 +165,36 @@ private:
         return true;
     }
 
-    // Follows every path from pc with the depth given.
-    bool Flow(int32_t entry, int32_t entryDepth) {
-        std::vector<std::pair<int32_t, int32_t>> work{{entry, entryDepth}};
+    // Where a path stands: the stack depth and the innermost open with block.
+    struct State {
+        int32_t depth;
+        int32_t with;
+    };
+
+    // Follows every path from pc with the depth and open blocks given.
+    bool Flow(int32_t entry, int32_t entryDepth, int32_t entryWith) {
+        std::vector<std::pair<int32_t, State>> work{{entry, State{entryDepth, entryWith}}};
         while (!work.empty()) {
-            auto [pc, depth] = work.back();
+            auto [pc, state] = work.back();
             work.pop_back();
             while (pc < m_Length) {
                 int32_t& seen = m_Depth[Index(pc)];
                 if (seen != UNVISITED) {
-                    if (seen != depth) return Fail(pc, "paths meet with stack depths %d and %d", seen, depth);
+                    if (seen != state.depth)
+                        return Fail(pc, "paths meet with stack depths %d and %d", seen, state.depth);
+                    if (!SameBlocks(m_With[Index(pc)], state.with))
+                        return Fail(pc, "paths meet inside different with blocks");
                     break;
                 }
-                seen = depth;
+                seen = state.depth;
+                m_With[Index(pc)] = state.with;
                 const uint32_t word = VM_ReadWord(m_Code, pc);
                 int32_t next = pc + VM_InstructionSize(word);
-                int32_t jump = -1, jumpDepth = 0;
+                int32_t jump = -1;
+                State jumpState{0, NO_WITH};
                 bool ends = false;
-                if (!Step(pc, word, &depth, &jump, &jumpDepth, &ends)) return false;
-                if (jump >= 0) work.push_back({jump, jumpDepth});
+                if (!Step(pc, word, &state, &jump, &jumpState, &ends)) return false;
+                if (jump >= 0) work.push_back({jump, jumpState});
                 if (ends) break;
                 pc = next;
             }
@@ -164,14 +202,23 @@ private:
         return true;
     }
 
-    // The stack effect of one instruction; jump and its depth name a second successor.
-    bool Step(int32_t pc, uint32_t word, int32_t* depth, int32_t* jump, int32_t* jumpDepth, bool* ends) {
+    // The stack effect of one instruction; jump and its state name a second successor.
+    bool Step(int32_t pc, uint32_t word, State* state, int32_t* jump, State* jumpState, bool* ends) {
         const uint8_t opcode = VM_Opcode(word);
         const uint8_t first = VM_FirstType(word), second = VM_SecondType(word);
+        int32_t* depth = &state->depth;
+        // What the instruction may reach: the stack above the innermost open block's record.
+        const int32_t floor = Floor(state->with);
+        const int32_t room = *depth - floor;
         auto take = [&](int32_t bytes) {
             if (*depth < bytes) return Fail(pc, "takes %d bytes from a stack of %d", bytes, *depth);
+            if (*depth - floor < bytes) return Fail(pc, "takes %d bytes from a with block's record", bytes);
             *depth -= bytes;
             return true;
+        };
+        auto branch = [&]() {
+            *jumpState = *state;
+            return Target(pc, word, jump);
         };
         auto target = [&](int32_t scope) { return scope == -9 ? 16 : scope == -10 ? 32 : 0; };
         // The array index, scope and object a variable operand takes.
@@ -206,7 +253,7 @@ private:
                 const int32_t d = static_cast<int8_t>(word & 0xFF) * 4;
                 const int32_t a = static_cast<int8_t>((word >> 8) & 0xFF) * 4;
                 const int32_t span = EntrySize(second) + (d > 0 ? d : 0);
-                if (*depth < span || *depth < a) return Fail(pc, "a rearrangement past the stack's start");
+                if (room < span || room < a) return Fail(pc, "a rearrangement past the stack's start");
                 *depth -= a;
                 return true;
             }
@@ -222,14 +269,14 @@ private:
             const int32_t size = EntrySize(first);
             if (VM_Mode(word) != 0) {
                 const int32_t moved = static_cast<int32_t>(((word >> 4) & 0xF) + (word & 0xF)) * 16;
-                return *depth >= moved || Fail(pc, "a swap of %d bytes from a stack of %d", moved, *depth);
+                return room >= moved || Fail(pc, "a swap of %d bytes from a stack of %d", moved, room);
             }
             if (size == 0) return true;
             const int32_t n = static_cast<int32_t>(word & 0x7FFF);
             const int32_t span = (n + 1) * size;
             const int32_t added = (word & 0x8000) ? size : span;
             if (added > VM_STACK_MARGIN) return Fail(pc, "a dup of %d bytes passes the stack's margin", added);
-            if (*depth < span) return Fail(pc, "a dup of %d bytes from a stack of %d", span, *depth);
+            if (room < span) return Fail(pc, "a dup of %d bytes from a stack of %d", span, room);
             *depth += added;
             return true;
         }
@@ -250,23 +297,28 @@ private:
             return true;
         case VM_OP_B:
             *ends = true;
-            *jumpDepth = *depth;
-            return Target(pc, word, jump);
+            return branch();
         case VM_OP_BT:
         case VM_OP_BF:
-            if (!take(4)) return false;
-            *jumpDepth = *depth;
-            return Target(pc, word, jump);
+            return take(4) && branch();
         case VM_OP_PUSHENV:
+            // The record goes on whether or not there is an instance: with none, "pushenv" jumps
+            // to the block's "popenv", which finds the record and ends the block.
             if (!take((word & 0x800000) ? 16 : 4)) return false;
-            *jumpDepth = *depth;
             *depth += WITH_RECORD;
-            return Target(pc, word, jump);
-        case VM_OP_POPENV:
-            if (*depth < WITH_RECORD) return Fail(pc, "the end of a with block without its record");
-            *jumpDepth = *depth;
+            m_Records.push_back(WithRecord{*depth, state->with});
+            state->with = static_cast<int32_t>(m_Records.size() - 1);
+            return branch();
+        case VM_OP_POPENV: {
+            if (state->with == NO_WITH) return Fail(pc, "the end of a with block without its record");
+            if (room != 0) return Fail(pc, "the end of a with block with %d bytes above its record", room);
+            // Back to the body with the record for the next instance; on after it without.
+            const bool early = ((word >> 16) & 0xFF) == LEAVE_EARLY;
+            if (!early && !branch()) return false;
             *depth -= WITH_RECORD;
-            return Target(pc, word, jump);
+            state->with = m_Records[static_cast<size_t>(state->with)].outer;
+            return true;
+        }
         case VM_OP_CALL:
         case VM_OP_CALLV: {
             const int32_t n = VM_Immediate(word);
@@ -283,7 +335,7 @@ private:
         case VM_OP_POPZ:
             return take(first >= VM_TYPE_DEBUG_STRING ? 0 : EntrySize(first));
         case VM_OP_BREAK:
-            return VM_Immediate(word) != VM_BREAK_ARRAY_CHECK || *depth >= 4 ||
+            return VM_Immediate(word) != VM_BREAK_ARRAY_CHECK || room >= 4 ||
                    Fail(pc, "an index check on an empty stack");
         default:
             // The two-operand operators.
@@ -299,6 +351,8 @@ private:
     const VMVerifyTables& m_Tables;
     std::string* m_Error;
     std::vector<int32_t> m_Depth;  // per word: the stack depth on entry, once a path reached it
+    std::vector<int32_t> m_With;   // per word: the innermost with block open on entry
+    std::vector<WithRecord> m_Records;
     std::vector<uint8_t> m_Start;  // per word: an instruction starts there
 };
 

@@ -20,6 +20,8 @@ struct VMVerifyTables {
 // end); an instruction no path reaches starts a handler (a catch or
 // finally target), which begins with the thrown value on the stack. The stack depth must be
 // the same wherever paths meet, never go below the start, and a "dup" may add at most the
-// stack's growth margin. A with block's record counts as one entry.
+// stack's growth margin. A with block's record counts as one entry: pushenv leaves it on
+// every path (with no instance it jumps to its popenv, which ends the block), nothing inside
+// the block takes it, and its popenv finds it on top.
 bool VM_VerifyBytecode(const uint8_t* code, int32_t length, const VMVerifyTables& tables, std::string* error,
                       int32_t entry = 0);

@@ -146,8 +146,8 @@ void VisitStructure(DSKind kind, const void* object, void (*visit)(const DynValu
     }
     case DS_KIND_MAP: {
         const DSMapHash* hash = static_cast<const CDS_HashMap*>(object)->Hash();
-        for (int32_t b = 0; hash && hash->buckets && b <= hash->mask; ++b) {
-            for (const DSMapNode* n = hash->buckets[b].first; n; n = n->next) {
+        for (int32_t b = hash ? DSMapHash_NextUsed(hash, 0) : -1; b >= 0; b = DSMapHash_NextUsed(hash, b + 1)) {
+            for (const DSMapNode* n = DSMapHash_Bucket(hash, b)->first; n; n = n->next) {
                 if (!n->entry) continue;
                 visit(&n->entry->key);
                 visit(&n->entry->value);

@@ -10,18 +10,94 @@
 
 namespace {
 
-DSMapNode* FirstNodeFrom(const DSMapHash* hash, int32_t bucket) {
-    for (int32_t b = bucket; b <= hash->mask; ++b) {
-        if (hash->buckets[b].first) return hash->buckets[b].first;
+int32_t PageCount(const DSMapHash* hash) { return (hash->mask >> DS_MAP_PAGE_SHIFT) + 1; }
+
+// The position of the first listed bucket whose index is not below the given one.
+int32_t ListedPosition(const DSMapHash* hash, int32_t index) {
+    int32_t low = 0, high = hash->listedCount;
+    while (low < high) {
+        const int32_t middle = (low + high) / 2;
+        if (hash->listed[middle].index < index) low = middle + 1;
+        else high = middle;
     }
-    return nullptr;
+    return low;
+}
+
+DSMapBucket* PagedBucket(const DSMapHash* hash, int32_t index) {
+    DSMapBucket* page = hash->pages[index >> DS_MAP_PAGE_SHIFT];
+    return page != nullptr ? &page[index & (DS_MAP_PAGE_BUCKETS - 1)] : nullptr;
+}
+
+// The paged bucket at the index, its page made when it has none.
+DSMapBucket* MakePagedBucket(DSMapHash* hash, int32_t index) {
+    DSMapBucket*& page = hash->pages[index >> DS_MAP_PAGE_SHIFT];
+    if (page == nullptr) page = static_cast<DSMapBucket*>(MEM_ALLOC(sizeof(DSMapBucket) * DS_MAP_PAGE_BUCKETS));
+    return &page[index & (DS_MAP_PAGE_BUCKETS - 1)];
+}
+
+// The listed buckets move into pages: the list has grown too long to search and insert into.
+void PageBuckets(DSMapHash* hash) {
+    hash->pages = static_cast<DSMapBucket**>(MEM_ALLOC(sizeof(DSMapBucket*) * static_cast<size_t>(PageCount(hash))));
+    for (int32_t i = 0; i < hash->listedCount; ++i)
+        *MakePagedBucket(hash, hash->listed[i].index) = hash->listed[i].bucket;
+    MEM_FREE(hash->listed);
+    hash->listed = nullptr;
+    hash->listedCount = hash->listedCapacity = 0;
+}
+
+// The bucket at the index, its storage made when it has none. A listed bucket's place moves
+// when another bucket is listed: the pointer holds until then.
+DSMapBucket* MakeBucket(DSMapHash* hash, int32_t index) {
+    if (hash->pages == nullptr) {
+        const int32_t at = ListedPosition(hash, index);
+        if (at < hash->listedCount && hash->listed[at].index == index) return &hash->listed[at].bucket;
+        if (hash->listedCount < DS_MAP_LISTED_BUCKETS) {
+            if (hash->listedCount == hash->listedCapacity) {
+                hash->listedCapacity = hash->listedCapacity == 0 ? 4 : hash->listedCapacity * 2;
+                hash->listed = static_cast<DSMapListedBucket*>(
+                    MEM_REALLOC(hash->listed, sizeof(DSMapListedBucket) * static_cast<size_t>(hash->listedCapacity)));
+            }
+            std::memmove(&hash->listed[at + 1], &hash->listed[at],
+                         sizeof(DSMapListedBucket) * static_cast<size_t>(hash->listedCount - at));
+            hash->listed[at] = DSMapListedBucket{index, DSMapBucket{nullptr, nullptr}};
+            hash->listedCount++;
+            return &hash->listed[at].bucket;
+        }
+        PageBuckets(hash);
+    }
+    return MakePagedBucket(hash, index);
+}
+
+// A listed bucket that no longer holds a key leaves the list; a page stays until the map is
+// emptied.
+void BucketEmptied(DSMapHash* hash, int32_t index) {
+    if (hash->pages != nullptr) return;
+    const int32_t at = ListedPosition(hash, index);
+    if (at >= hash->listedCount || hash->listed[at].index != index) return;
+    std::memmove(&hash->listed[at], &hash->listed[at + 1],
+                 sizeof(DSMapListedBucket) * static_cast<size_t>(hash->listedCount - at - 1));
+    hash->listedCount--;
+}
+
+void FreeBuckets(DSMapHash* hash) {
+    if (hash->pages != nullptr) {
+        for (int32_t p = 0; p < PageCount(hash); ++p) MEM_FREE(hash->pages[p]);
+        MEM_FREE(hash->pages);
+        hash->pages = nullptr;
+    }
+    MEM_FREE(hash->listed);
+    hash->listed = nullptr;
+    hash->listedCount = hash->listedCapacity = 0;
+}
+
+DSMapNode* FirstNodeFrom(const DSMapHash* hash, int32_t bucket) {
+    const int32_t b = DSMapHash_NextUsed(hash, bucket);
+    return b >= 0 ? DSMapHash_Bucket(hash, b)->first : nullptr;
 }
 
 DSMapNode* LastNodeBefore(const DSMapHash* hash, int32_t bucket) {
-    for (int32_t b = bucket; b >= 0; --b) {
-        if (hash->buckets[b].last) return hash->buckets[b].last;
-    }
-    return nullptr;
+    const int32_t b = DSMapHash_PreviousUsed(hash, bucket);
+    return b >= 0 ? DSMapHash_Bucket(hash, b)->last : nullptr;
 }
 
 int32_t BucketOf(const DSMapHash* hash, uint32_t h) { return static_cast<int32_t>(h & static_cast<uint32_t>(hash->mask)); }
@@ -57,7 +133,8 @@ bool ExactKeyMatch(const DynValue* entryKey, const DynValue* key) {
 // (which matches keys by value) would go round between them.
 DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
     auto scan = [&](uint32_t h) -> DSMapNode* {
-        for (DSMapNode* n = hash->buckets[BucketOf(hash, h)].first; n; n = n->next) {
+        const DSMapBucket* bucket = DSMapHash_Bucket(hash, BucketOf(hash, h));
+        for (DSMapNode* n = bucket != nullptr ? bucket->first : nullptr; n; n = n->next) {
             if (n->hash == h && DynValue_Equals(&n->entry->key, key)) return n;
         }
         return nullptr;
@@ -75,6 +152,48 @@ bool IsOddStringKey(const DynValue* key) { return key->Kind() == VALUE_STRING &&
 
 }  // namespace
 
+DSMapBucket* DSMapHash_Bucket(const DSMapHash* hash, int32_t index) {
+    if (hash->pages != nullptr) return PagedBucket(hash, index);
+    const int32_t at = ListedPosition(hash, index);
+    return at < hash->listedCount && hash->listed[at].index == index ? &hash->listed[at].bucket : nullptr;
+}
+
+int32_t DSMapHash_NextUsed(const DSMapHash* hash, int32_t from) {
+    if (from < 0) from = 0;
+    if (hash->pages == nullptr) {
+        const int32_t at = ListedPosition(hash, from);
+        return at < hash->listedCount ? hash->listed[at].index : -1;
+    }
+    for (int32_t b = from; b <= hash->mask;) {
+        const DSMapBucket* page = hash->pages[b >> DS_MAP_PAGE_SHIFT];
+        if (page == nullptr) {
+            b = ((b >> DS_MAP_PAGE_SHIFT) + 1) << DS_MAP_PAGE_SHIFT;
+            continue;
+        }
+        if (page[b & (DS_MAP_PAGE_BUCKETS - 1)].first != nullptr) return b;
+        ++b;
+    }
+    return -1;
+}
+
+int32_t DSMapHash_PreviousUsed(const DSMapHash* hash, int32_t from) {
+    if (from > hash->mask) from = hash->mask;
+    if (hash->pages == nullptr) {
+        const int32_t at = ListedPosition(hash, from + 1) - 1;
+        return at >= 0 && from >= 0 ? hash->listed[at].index : -1;
+    }
+    for (int32_t b = from; b >= 0;) {
+        const DSMapBucket* page = hash->pages[b >> DS_MAP_PAGE_SHIFT];
+        if (page == nullptr) {
+            b = ((b >> DS_MAP_PAGE_SHIFT) << DS_MAP_PAGE_SHIFT) - 1;
+            continue;
+        }
+        if (page[b & (DS_MAP_PAGE_BUCKETS - 1)].first != nullptr) return b;
+        --b;
+    }
+    return -1;
+}
+
 uint32_t DSMap_HashKey(const DynValue* key) {
     if (key->kind == VALUE_STRING) return CRC32_String(key->str ? key->str->text : nullptr);
     return CRC32_Buffer(&key->bits, 8);
@@ -91,12 +210,11 @@ DsMapIterator DsMapIterator_Begin(DSMapHash* hash, MapEntry** first) {
 
 MapEntry* DsMapIterator_SeekBucket(DsMapIterator* it) {
     if (it->hash && it->bucket >= 0) {
-        for (int32_t b = it->bucket; b <= it->hash->mask; ++b) {
-            if (it->hash->buckets[b].first) {
-                it->bucket = b;
-                it->node = it->hash->buckets[b].first;
-                return it->node->entry;
-            }
+        const int32_t b = DSMapHash_NextUsed(it->hash, it->bucket);
+        if (b >= 0) {
+            it->bucket = b;
+            it->node = DSMapHash_Bucket(it->hash, b)->first;
+            return it->node->entry;
         }
     }
     it->bucket = -1;
@@ -125,9 +243,7 @@ CDS_HashMap::CDS_HashMap(int32_t bucketCount) {
     if (bucketCount < 1) bucketCount = DS_MAP_DEFAULT_BUCKETS;
     if (bucketCount > DS_MAP_MAX_BUCKETS) bucketCount = DS_MAP_MAX_BUCKETS;
     m_pHash = static_cast<DSMapHash*>(MEM_ALLOC(sizeof(DSMapHash)));
-    m_pHash->buckets = static_cast<DSMapBucket*>(MEM_ALLOC(sizeof(DSMapBucket) * static_cast<size_t>(bucketCount)));
     m_pHash->mask = bucketCount - 1;
-    m_pHash->count = 0;
 }
 
 CDS_HashMap::~CDS_HashMap() { Destroy(); }
@@ -148,7 +264,7 @@ void CDS_HashMap::AppendOwned(const DynValue* key, const DynValue* value) {
     auto* node = static_cast<DSMapNode*>(MEM_ALLOC(sizeof(DSMapNode)));
     node->hash = DSMap_HashKey(&entry->key);
     node->entry = entry;
-    DSMapBucket& bucket = m_pHash->buckets[BucketOf(m_pHash, node->hash)];
+    DSMapBucket& bucket = *MakeBucket(m_pHash, BucketOf(m_pHash, node->hash));
     node->previous = bucket.last;
     node->next = nullptr;
     if (bucket.last) bucket.last->next = node;
@@ -204,11 +320,13 @@ bool CDS_HashMap::Replace(const DynValue* key, const DynValue* value) {
 }
 
 void CDS_HashMap::Unlink(DSMapNode* node) {
-    DSMapBucket& bucket = m_pHash->buckets[BucketOf(m_pHash, node->hash)];
+    const int32_t index = BucketOf(m_pHash, node->hash);
+    DSMapBucket& bucket = *DSMapHash_Bucket(m_pHash, index);
     if (node->previous) node->previous->next = node->next;
     else bucket.first = node->next;
     if (node->next) node->next->previous = node->previous;
     else bucket.last = node->previous;
+    if (bucket.first == nullptr) BucketEmptied(m_pHash, index);
     MapEntry* e = node->entry;
     NoteKey(&e->key, -1);
     DS_Release(&e->key);
@@ -226,9 +344,13 @@ bool CDS_HashMap::Delete(const DynValue* key) {
 
 void CDS_HashMap::RemoveAll() {
     if (!m_pHash) return;
-    for (int32_t b = m_pHash->mask; b >= 0; --b) {
-        while (m_pHash->buckets[b].last) Unlink(m_pHash->buckets[b].last);
+    for (int32_t b = DSMapHash_PreviousUsed(m_pHash, m_pHash->mask); b >= 0; b = DSMapHash_PreviousUsed(m_pHash, b - 1)) {
+        // Unlinking the last node of a listed bucket takes the bucket off the list.
+        for (DSMapBucket* bucket = DSMapHash_Bucket(m_pHash, b); bucket != nullptr && bucket->last != nullptr;
+             bucket = DSMapHash_Bucket(m_pHash, b))
+            Unlink(bucket->last);
     }
+    FreeBuckets(m_pHash);
     m_pHash->count = 0;
     m_OddStringKeys = 0;
 }
@@ -245,7 +367,6 @@ void CDS_HashMap::Clear() {
 void CDS_HashMap::Destroy() {
     if (!m_pHash) return;
     Clear();
-    MEM_FREE(m_pHash->buckets);
     MEM_FREE(m_pHash);
     m_pHash = nullptr;
 }
@@ -287,7 +408,8 @@ DSMapNode* CDS_HashMap::FindExact(const DynValue* key) const {
         return nullptr;
     }
     auto scan = [&](uint32_t h) -> DSMapNode* {
-        for (DSMapNode* n = m_pHash->buckets[BucketOf(m_pHash, h)].first; n; n = n->next) {
+        const DSMapBucket* bucket = DSMapHash_Bucket(m_pHash, BucketOf(m_pHash, h));
+        for (DSMapNode* n = bucket != nullptr ? bucket->first : nullptr; n; n = n->next) {
             if (ExactKeyMatch(&n->entry->key, key)) return n;
         }
         return nullptr;

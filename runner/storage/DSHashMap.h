@@ -23,12 +23,38 @@ struct DSMapBucket {
     DSMapNode* last;
 };
 
-// The map's hash record: bucket array, mask (bucket count - 1) and entry count.
+// A bucket that holds keys, under its index.
+struct DSMapListedBucket {
+    int32_t index;
+    DSMapBucket bucket;
+};
+
+// While at most this many buckets hold keys they are kept as a list sorted by index; past it,
+// in pages of DS_MAP_PAGE_BUCKETS buckets.
+constexpr int32_t DS_MAP_LISTED_BUCKETS = 256;
+constexpr int32_t DS_MAP_PAGE_SHIFT = 6;
+constexpr int32_t DS_MAP_PAGE_BUCKETS = 1 << DS_MAP_PAGE_SHIFT;
+
+// The map's hash record: mask (bucket count - 1), entry count and the storage of the buckets.
+// Only buckets that hold keys take memory, so a map's memory grows with its entries whatever
+// its bucket count: nothing while it is empty; the list of the buckets in use while they are
+// few; then a directory of pages, each page made when a key first falls in it.
 struct DSMapHash {
-    DSMapBucket* buckets;
     int32_t mask;
     int32_t count;
+    DSMapListedBucket* listed;  // sorted by index; null when nothing is listed
+    int32_t listedCount;
+    int32_t listedCapacity;
+    DSMapBucket** pages;  // the directory once paged, else null
 };
+
+// The storage of the bucket at the index, or null when it has none (a paged bucket may have
+// storage and be empty).
+DSMapBucket* DSMapHash_Bucket(const DSMapHash* hash, int32_t index);
+// The first bucket from the index up, and the last from the index down, that holds a key;
+// -1 when there is none.
+int32_t DSMapHash_NextUsed(const DSMapHash* hash, int32_t from);
+int32_t DSMapHash_PreviousUsed(const DSMapHash* hash, int32_t from);
 
 struct DsMapIterator {
     int32_t bucket;  // -1 at the end
@@ -65,7 +91,7 @@ public:
     bool Delete(const DynValue* key);
     // Removes every entry; the maps and lists that marked values own are destroyed.
     void Clear();
-    // Clear, then frees the bucket array and the hash record.
+    // Clear, then frees the hash record (the clear has freed the buckets).
     void Destroy();
     void Copy(const CDS_HashMap* source);
     MapEntry* FindFirst() const;

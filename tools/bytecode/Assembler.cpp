@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kNamedVariable = 1u << 29;
 constexpr uint32_t kNoArrayIndex = 1u << 31;
 constexpr int32_t kBranchLimit = 1 << 22;
+// "popenv" with the type byte 0xF0.
+constexpr uint32_t kLeaveWithBlock = static_cast<uint32_t>(VM_OP_POPENV) << 24 | 0xF0u << 16;
 
 std::string Trim(const std::string& s) {
     size_t begin = 0, end = s.size();
@@ -227,7 +229,10 @@ private:
         uint32_t word = ins.word;
         const std::string& operand = ins.operand;
         std::vector<uint8_t> extra;
-        if (VM_IsBranchForm(word)) {
+        if (VM_Opcode(word) == VM_OP_POPENV && operand.empty()) {
+            // The popenv that leaves its with block early (a break out of it) goes nowhere.
+            word = kLeaveWithBlock;
+        } else if (VM_IsBranchForm(word)) {
             int32_t target;
             if (auto label = m_Labels.find(operand); label != m_Labels.end()) {
                 target = label->second;

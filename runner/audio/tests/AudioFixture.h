@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/AudioHooks.h"
+#include "audio/MP3Player.h"
 #include "audio/OggAudio.h"
 #include "audio/SoundFamily.h"
 #include "audio/SoundHardware.h"
@@ -89,6 +90,8 @@ protected:
         auto mci = std::make_unique<ScriptedMciDevice>();
         mci_ = mci.get();
         Mci_SetDevice(std::move(mci));
+        // The music's alias numbers count from 1 again, whatever an earlier test left open.
+        MP3_Reset();
         g_GameDataHooks.registerBuiltins = [] {
             InitSoundFunctions();
             InitResourceFunctions();
@@ -99,6 +102,8 @@ protected:
         Hooks_Audio().Shutdown();
         AudioDevice_UseLoopback(0);
         Mci_SetDevice(nullptr);
+        // The next test's music opens as the first media file again.
+        MP3_Reset();
         g_CommandLine.audio = true;
         GameTest::TearDown();
     }

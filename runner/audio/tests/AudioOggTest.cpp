@@ -69,14 +69,17 @@ protected:
     // loopback device mixes far faster than real time, which the threads' pace is not made for).
     static void TickSlowly(int n, double handle) {
         for (int i = 0; i < n; ++i) {
-            const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
-            for (int wait = 0; voice != nullptr && wait < 500; ++wait) {
-                if (SourceInt(Audio_VoiceSource(voice), AL_BUFFERS_PROCESSED) == 0) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            WaitForRefill(handle);
             Tick();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitForRefill(handle);
+    }
+    // Waits until the voice's source holds no played buffer: the stream thread has refilled,
+    // unqueued or stopped all it had.
+    static void WaitForRefill(double handle) {
+        const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
+        if (voice == nullptr) return;
+        EXPECT_TRUE(kwtest::WaitFor([voice] { return SourceInt(Audio_VoiceSource(voice), AL_BUFFERS_PROCESSED) == 0; }));
     }
     static ALint VoiceState(double handle) {
         const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
@@ -191,14 +194,16 @@ TEST_F(AudioOgg, AStopPostedWithItsPlayInOneFrameWins) {
     const double handle = Call("audio_play_sound", {0, 1, 1}).Real();
     ASSERT_GE(handle, 400001.0);
     Call("audio_stop_sound", {handle});
-    // The thread takes both commands over before anything is mixed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The thread takes both commands over together: every frame is silent until the voice is
+    // released (the stop taken), and ten frames after.
+    EXPECT_TRUE(TickUntil([] {
+        EXPECT_LT(FrameRms(), kSilence);
+        return Call("audio_is_playing", {0}).Real() == 0.0;
+    })) << Log();
     for (int i = 0; i < 10; ++i) {
         TickSlowly(1, handle);
         EXPECT_LT(FrameRms(), kSilence) << i;
     }
-    // On a busy machine the thread may take the commands late; the voice still never sounds.
-    EXPECT_TRUE(TickUntil([] { return Call("audio_is_playing", {0}).Real() == 0.0; })) << Log();
 }
 
 TEST_F(AudioOgg, ASeekWhilePausedStaysPausedAtTheNewPosition) {
@@ -208,7 +213,16 @@ TEST_F(AudioOgg, ASeekWhilePausedStaysPausedAtTheNewPosition) {
     Call("audio_pause_sound", {handle});
     EXPECT_EQ(VoiceState(handle), AL_PAUSED);
     Call("audio_sound_set_track_position", {handle, 2.0});
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    // The stream thread takes the seek over and does it: buffers are queued from the new place
+    // again, the source paused as it was, and the position reads the new place (before the seek
+    // it is the frames played past 0; while seeking the source is stopped, then playing).
+    const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(kwtest::WaitFor([voice, handle] {
+        const ALuint source = Audio_VoiceSource(voice);
+        return SourceInt(source, AL_BUFFERS_QUEUED) > 0 && SourceInt(source, AL_SOURCE_STATE) == AL_PAUSED &&
+               std::abs(Call("audio_sound_get_track_position", {handle}).Real() - 2.0) < 0.01;
+    })) << Call("audio_sound_get_track_position", {handle}).Real();
     TickSlowly(5, handle);
     EXPECT_EQ(VoiceState(handle), AL_PAUSED);
     EXPECT_LT(FrameRms(), kSilence);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/tests/support/WaitFor.h"
 #include "game/SubsystemHooks.h"
 #include "net/AsyncRequest.h"
 #include "net/tests/AsyncGameFixture.h"
@@ -28,14 +29,13 @@ inline std::vector<std::string> TakeQueuedEvents() {
     return events;
 }
 
-// Ticks with a short pause until `done` (about two seconds at most); whether it was done.
+// Ticks with a short pause (the audio threads' time to act) until `done`; false when the hang
+// deadline passed first.
 inline bool TickUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-        if (done()) return true;
+    return kwtest::WaitFor(done, [] {
         Hooks_Audio().SoundTick();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+    });
 }
 
 // A temporary folder, removed again.

@@ -69,8 +69,15 @@ protected:
     static bool MixUntil(COggThread* group, int64_t samples) {
         return TickUntil([group, samples] { return group->MixedSamples() >= samples; });
     }
-    // Lets the thread finish what it is mixing (the loopback device plays only when ticked).
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+    // Waits until the group's thread has mixed again every chunk the device played: both its
+    // buffers queued, none played. It then stays idle until the next tick plays on (the loopback
+    // device plays only when ticked).
+    static void Settle(COggThread* group) {
+        EXPECT_TRUE(kwtest::WaitFor([group] {
+            return SourceInt(group->Source(), AL_BUFFERS_QUEUED) == 2 &&
+                   SourceInt(group->Source(), AL_BUFFERS_PROCESSED) == 0;
+        }));
+    }
 
     TempFolder bundle_;
 };
@@ -121,7 +128,7 @@ TEST_F(AudioSyncGroup, MembersKeepTheGroupsTimeAndFollowTheirGains) {
     // its third loop from 1.2 s.
     const int64_t chunk = 16384;
     ASSERT_TRUE(MixUntil(group, 8 * chunk));
-    Settle();
+    Settle(group);
     const int64_t start = group->MixedSamples() - chunk;
     EXPECT_GE(start, 5 * kRate);
     EXPECT_EQ(group->MemberTotal(0), 2 * kRate);
@@ -132,23 +139,24 @@ TEST_F(AudioSyncGroup, MembersKeepTheGroupsTimeAndFollowTheirGains) {
     // A silent member is skipped; raised again, it comes back in at the group's place.
     Call("audio_sound_gain", {0, 0, 0});
     Tick();
-    Settle();
+    Settle(group);
     const int64_t before = group->MemberLastTarget(0);
     const int64_t silentFrom = group->MixedSamples();
     ASSERT_TRUE(MixUntil(group, silentFrom + 2 * chunk));
-    Settle();
+    Settle(group);
     EXPECT_EQ(group->MemberLastTarget(0), before) << "not decoded while silent";
     Call("audio_sound_gain", {0, 1, 0});
     Tick();
-    Settle();
+    Settle(group);
     const int64_t raised = group->MixedSamples();
     ASSERT_TRUE(MixUntil(group, raised + chunk));
-    Settle();
+    Settle(group);
     EXPECT_EQ(group->MemberLastTarget(0), (group->MixedSamples() - chunk) % (2 * kRate));
 
     EXPECT_EQ(Call("audio_stop_sync_group", {index}).Real(), 0.0);
     EXPECT_EQ(Call("audio_sync_group_is_playing", {index}).Real(), 0.0);
-    Settle();
+    // The thread takes the stop over: the group's source has its buffers taken off.
+    EXPECT_TRUE(kwtest::WaitFor([group] { return SourceInt(group->Source(), AL_BUFFERS_QUEUED) == 0; }));
     Tick(2);
     EXPECT_LT(FrameRms(), 10.0);
 }
@@ -173,7 +181,8 @@ TEST_F(AudioSyncGroup, DestroyingAGroupWritesOutItsThreadsLog) {
     ASSERT_EQ(Call("audio_play_in_sync_group", {index, 4, 0, 0}).Real(), 0.0);
     std::filesystem::remove(bundle_.path + "/stream.ogg");
     Call("audio_start_sync_group", {index});
-    Settle();
+    // The thread takes the start over and fails to open the member.
+    ASSERT_TRUE(kwtest::WaitFor([] { return !Audio_SyncGroupsUse(Audio_GetSound(4)); }));
     Tick();
     EXPECT_EQ(Log().find("ov_open error"), std::string::npos) << "kept until the group goes";
     Call("audio_destroy_sync_group", {index});

@@ -94,12 +94,47 @@ TEST_F(AudioVoices, AFullPoolGivesAVoiceOnlyToAHigherPriority) {
     EXPECT_EQ(Audio_FindVoiceById(400130)->sourceIndex, 49);
 }
 
-TEST_F(AudioVoices, FailedPlaysAnswerMinusOne) {
-    StartEngineWithOneSound(1.0);
-    EXPECT_EQ(Call("audio_play_sound", {99, 1, 0}).Real(), -1.0);
-    EXPECT_EQ(LogLines("Error: no sound exists for soundid 99"), std::vector<std::string>{"Error: no sound exists for soundid 99"});
-    EXPECT_EQ(Call("audio_play_sound_at", {99, 0, 0, 0, 100, 1000, 1, 0, 1}).Real(), -1.0);
+// A play of a sound that does not exist answers 0; one of a sound whose group is not loaded
+// answers -1 from audio_play_sound and 0 from the plays at a position and on an emitter. Each
+// logs its line and takes no play handle.
+TEST_F(AudioVoices, FailedPlaysAnswerByWhatIsMissing) {
+    // Sound 0 "snd" plays; sound 1 "grp" belongs to group 1, which is never loaded.
+    kwdata::DataFileWriter w;
+    w.AddAudioGroup("audiogroup_default");
+    w.AddAudioGroup("later");
+    kwdata::Sound snd = SoundRecord("snd", w.AddWave(Wav(1.0, kLoopbackRate)));
+    snd.preload = 0;
+    w.AddSound(snd);
+    kwdata::Sound grp = SoundRecord("grp", w.AddGroupWave(1, Wav(1.0, kLoopbackRate)));
+    grp.preload = 1;
+    w.AddSound(grp);
+    StartEngine(w);
     const double emitter = Call("audio_emitter_create").Real();
+    struct Case {
+        const char* builtin;
+        double sound;
+        double answer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"audio_play_sound", 99, 0, "Error: no sound exists for soundid 99"},
+        {"audio_play_sound_at", 99, 0, "Error: no sound exists for soundid 99"},
+        {"audio_play_sound_on", 99, 0, "Error: no sound exists for soundid 99"},
+        {"audio_play_sound", 1, -1, "grp: Audio Group 1 is not loaded"},
+        {"audio_play_sound_at", 1, 0, "grp: Audio Group 1 is not loaded"},
+        {"audio_play_sound_on", 1, 0, "grp: Audio Group 1 is not loaded"},
+    };
+    for (const Case& c : cases) {
+        const size_t before = LogLines(c.line).size();
+        Value answer;
+        if (std::string(c.builtin) == "audio_play_sound") answer = Call(c.builtin, {c.sound, 1, 0});
+        if (std::string(c.builtin) == "audio_play_sound_at") answer = Call(c.builtin, {c.sound, 0, 0, 0, 100, 1000, 1, 0, 1});
+        if (std::string(c.builtin) == "audio_play_sound_on") answer = Call(c.builtin, {emitter, c.sound, 0, 1});
+        EXPECT_EQ(answer.Real(), c.answer) << c.builtin << " " << c.sound;
+        EXPECT_EQ(LogLines(c.line).size(), before + 1) << c.builtin << " " << c.sound;
+    }
+    // The emitter is checked first: a freed one answers -1 whatever the sound.
+    Call("audio_emitter_free", {emitter});
     EXPECT_EQ(Call("audio_play_sound_on", {emitter, 99, 0, 1}).Real(), -1.0);
     EXPECT_EQ(LogLines("Error: no sound exists for soundid 99").size(), 3u);
     // None of them took a handle: the next play gets the first one.

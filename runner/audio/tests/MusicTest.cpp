@@ -1,5 +1,5 @@
 // Music through the media command-string device: MP3 and MIDI names played as the music (a
-// MIDI name as the MP3 of the same name), stop and query reaching the music by its name, the
+// MIDI name as an MP3 name), stop and query reaching the music by its name, the
 // music volume, and the log when the device is absent.
 #include <gtest/gtest.h>
 
@@ -39,12 +39,13 @@ TEST_F(Music, MusicNamesPlayThroughTheMediaDeviceUnderNumberedAliases) {
     EXPECT_EQ(mci_->commands, (std::vector<std::string>{"status MediaFile1 mode", "seek MediaFile1 to start",
                                                         "stop MediaFile1", "close MediaFile1"}));
     EXPECT_EQ(MP3_Counter(), 0);
-    // MIDI names play the MP3 of the same name, ".midi" included; a new file closes the one
-    // playing, so each opens as MediaFile1.
+    // MIDI names play the name with its last three characters made "mp3" (".mid" becomes
+    // ".mp3", ".midi" becomes ".mmp3"); a new file closes the one playing, so each opens as
+    // MediaFile1.
     for (int32_t index : {1, 2}) {
         mci_->commands.clear();
         Call("sound_play", {static_cast<double>(index)});
-        const std::string expected = std::string("open \"") + folder + (index == 1 ? "tune.mp3" : "old.mp3") +
+        const std::string expected = std::string("open \"") + folder + (index == 1 ? "tune.mmp3" : "old.mp3") +
                                      "\" type mpegvideo alias MediaFile1";
         EXPECT_NE(std::find(mci_->commands.begin(), mci_->commands.end(), expected), mci_->commands.end()) << expected;
     }

@@ -184,6 +184,7 @@ void Debugger_EvaluateWatch(Watch* watch, VMFrame* stopped, DynValue* result) {
     if (run) {
         g_WatchStrings.count = static_cast<int32_t>(watch->strings.size());
         g_WatchStrings.texts = watch->strings.data();
+        g_VMWatchSteps = 0;
         RunWatchFrame(watch, stopped, result);
         g_WatchStrings = WatchStringTable{};
     }

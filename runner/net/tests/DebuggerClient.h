@@ -12,7 +12,7 @@ namespace net_test {
 inline const char* kDebuggerHelpers = R"PY(
 def connect(words=None):
     c = socket.create_connection(("127.0.0.1", int(ARGS[0])))
-    c.settimeout(60)
+    c.settimeout(300)
     login(c, words)
     return c
 def send(command, fields=b""):

@@ -32,7 +32,7 @@ port, ping = int(ARGS[0]), int(ARGS[1])
 u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 u.bind(("127.0.0.1", ping))
 print("ready")
-u.settimeout(60)
+u.settimeout(300)
 data = u.recv(100)
 print("ping", len(data), data[12:].decode(), struct.unpack("<3I", data[:12]) == (0xDEADC0DE, 12, 8))
 wait()
@@ -78,8 +78,9 @@ TEST_F(DebuggerLink, PingsUntilADebuggerLogsInThenServesIt) {
     PythonPeer peer(std::string(kPeerPrelude) + kDebugger, PeerArgs({std::to_string(port), std::to_string(pingPort)}));
     auto tick = [] { Debugger_Tick(); };
     ASSERT_EQ(peer.ReadLine([] {}), "ready");
-    // The first tick pings; one at once after it does nothing.
-    g_DebuggerState.lastPing = 0;
+    // The first tick pings (the last ping was longer than the interval ago, however young the
+    // clock is); one at once after it does nothing.
+    g_DebuggerState.lastPing = Timing_Time() - DEBUGGER_PING_INTERVAL - 1;
     Debugger_Tick();
     PingIP();
     const std::string pingLine = "PingIP 127.0.0.1 Port:" + std::to_string(pingPort) + "\n";

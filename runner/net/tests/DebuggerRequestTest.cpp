@@ -452,10 +452,12 @@ TEST_F(DebuggerRequests, WatchesArePatchedAndRunInTheStoppedContextAndFailAlone)
         {10, {0, 2, conv}, {}, {}, {"zero", "one"}, {4}},           // a string the watch does not have
         {11, {kPushLocal, 100001, 0xB67FFFFDu}},                    // a branch back before the code
         {12, {Op(VM_OP_CALL, VM_TYPE_INT, 0, 0), 9999}},            // a function past the table
+        {13, {kPushLocal, 100001, 0xB6000000u}},                    // a branch to itself: never ends
+        {14, {kPushLocal, 100001}},                                 // the next watch still runs
     };
     const char* expected[] = {"8", "one", "36", "Unable to evaluate", "Unable to evaluate", "Unable to evaluate",
                               "Unable to evaluate", "Unable to evaluate", "Unable to evaluate", "Unable to evaluate",
-                              "Unable to evaluate", "Unable to evaluate"};
+                              "Unable to evaluate", "Unable to evaluate", "Unable to evaluate", "8"};
     Fields request;
     request.U32(static_cast<uint32_t>(watches.size()));
     for (const WatchFields& w : watches) request.Add(w.Write());

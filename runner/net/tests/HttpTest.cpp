@@ -2,6 +2,7 @@
 // headers and bodies the server sees, progress while a slow body arrives, waiting requests.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "NetworkFixture.h"
@@ -16,8 +17,10 @@
 namespace net_test {
 namespace {
 
-// Answers GET /hello, /empty, /slow (300,000 bytes in pieces), /hold (until the test says
-// "release" once per request) and echoes what a POST or PUT sent: its content type, its
+// Answers GET /hello, /empty, /slow (300,000 bytes: the first 10,000, the rest once the test
+// says "release"), /hold (until the test says "release" once per request), /big (200,000 bytes
+// up to the close, no length announced), /bigdeclared (the same with its Content-Length) and
+// echoes what a POST or PUT sent: its content type, its
 // X-Test header and its body.
 constexpr const char* kServer = R"PY(
 import http.server, socketserver, sys, threading, time
@@ -38,10 +41,19 @@ class H(http.server.BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", "300000")
             self.end_headers()
-            for i in range(30):
-                self.wfile.write(b"x" * 10000); self.wfile.flush(); time.sleep(0.05)
+            self.wfile.write(b"x" * 10000); self.wfile.flush()
+            release.acquire()
+            for i in range(29):
+                self.wfile.write(b"x" * 10000); self.wfile.flush()
         elif self.path == "/hold":
             release.acquire(); self.answer(b"held")
+        elif self.path == "/big":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(b"x" * 200000)
+            self.close_connection = True
+        elif self.path == "/bigdeclared": self.answer(b"x" * 200000)
         else: self.send_error(404)
     def echo(self):
         n = int(self.headers.get("Content-Length", "0"))
@@ -82,6 +94,7 @@ protected:
             http_.push_back(f);
             if (f.count("http_status") != 0) done_.push_back(f);
         };
+        g_HttpLimits = HttpLimits{};
         peer_ = std::make_unique<PythonPeer>(kServer, std::vector<std::string>{});
         const std::string port = peer_->ReadLine(nullptr);
         ASSERT_NE(port.find_first_not_of("0123456789"), 0u) << port;
@@ -89,6 +102,7 @@ protected:
     }
     void TearDown() override {
         Http_Shutdown();
+        g_HttpLimits = HttpLimits{};
         if (peer_) peer_->Say("end");
         peer_.reset();
         NetworkTest::TearDown();
@@ -148,7 +162,11 @@ TEST_F(Http, FailuresAreDeliveredWithStatusMinusOneOrRefusedAtTheCall) {
 }
 
 TEST_F(Http, ASlowBodyReportsProgressBeforeItsCompletion) {
+    // The server sends the first part of the body and holds the rest until told.
     Call("http_get", {base_ + "/slow"});
+    ASSERT_TRUE(StepUntil([&] { return !http_.empty(); }));
+    EXPECT_TRUE(done_.empty());
+    peer_->Say("release");
     ASSERT_TRUE(StepUntilHttp(1));
     ASSERT_GE(http_.size(), 2u);
     const Fields& progress = http_[0];
@@ -179,6 +197,70 @@ TEST_F(Http, OfNineHeldRequestsTheNinthStartsWhenOneEnds) {
     for (int i = 0; i < 8; ++i) peer_->Say("release");
     ASSERT_TRUE(StepUntilHttp(9));
     for (const Fields& f : done_) EXPECT_EQ(Get(f, "result"), "held");
+}
+
+// A request that would hold its worker for good ends as a failed one: a server that accepts and
+// never answers (nothing moves for the stall time), a connection never made (the connect time),
+// a body over the limit with or without its length announced (refused as it arrives). Each is
+// delivered with "status" -1 and one "HttpError:" line naming the call that failed, and a
+// request made after them, which finds every worker taken, is served once they end.
+TEST_F(Http, StalledUnconnectedAndOversizedRequestsFailAndFreeTheirWorkers) {
+    // A listener whose one-place queue is taken: a connection to it is never made.
+    PythonPeer full(std::string(kPeerPrelude) + R"PY(
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(0)
+taken = socket.create_connection(listener.getsockname())
+print(listener.getsockname()[1])
+wait()
+)PY",
+                    PeerArgs({}));
+    const std::string unconnected = "http://127.0.0.1:" + full.ReadLine(nullptr) + "/";
+    HttpLimits stall, connect, body;
+    stall.stallSeconds = 1;
+    connect.connectMs = 1000;
+    body.bodyBytes = 100000;
+    struct Case {
+        std::string url;
+        HttpLimits limits;
+        const char* call;
+    };
+    const Case cases[] = {{base_ + "/hold", stall, "HttpSendRequest"},   {base_ + "/hold", stall, "HttpSendRequest"},
+                          {base_ + "/hold", stall, "HttpSendRequest"},   {base_ + "/hold", stall, "HttpSendRequest"},
+                          {base_ + "/hold", stall, "HttpSendRequest"},   {unconnected, connect, "InternetConnect"},
+                          {base_ + "/big", body, "InternetReadFile"}, {base_ + "/bigdeclared", body, "InternetReadFile"}};
+    const size_t logged = Logged().size();
+    std::map<std::string, const Case*> byId;
+    for (const Case& c : cases) {
+        g_HttpLimits = c.limits;
+        byId[std::to_string(static_cast<int>(Call("http_get", {c.url}).Real()))] = &c;
+    }
+    g_HttpLimits = HttpLimits{};
+    const std::string hello = std::to_string(static_cast<int>(Call("http_get", {base_ + "/hello"}).Real()));
+    ASSERT_TRUE(StepUntilHttp(9));
+    for (int i = 0; i < 5; ++i) DoAStep();
+    ASSERT_EQ(done_.size(), 9u);
+    std::map<std::string, int> expected;
+    for (const Fields& f : done_) {
+        if (Get(f, "id") == hello) {
+            EXPECT_EQ(Get(f, "status"), "0");
+            EXPECT_EQ(Get(f, "result"), "hello");
+            continue;
+        }
+        ASSERT_EQ(byId.count(Get(f, "id")), 1u) << Get(f, "id");
+        const Case& c = *byId[Get(f, "id")];
+        EXPECT_EQ(Get(f, "status"), "-1") << c.url;
+        EXPECT_EQ(Get(f, "http_status"), "200") << c.url;
+        EXPECT_EQ(Get(f, "result"), "") << c.url;
+        ++expected[std::string("HttpError:") + c.call + ": "];
+    }
+    std::istringstream log(Logged().substr(logged));
+    std::map<std::string, int> found;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("HttpError:", 0) == 0) ++found[line.substr(0, line.find(": ") + 2)];
+    }
+    EXPECT_EQ(found, expected);
+    full.Say("end");
 }
 
 TEST_F(Http, PostsAndFullRequestsSendTheirBodiesAndHeaders) {

@@ -17,6 +17,7 @@
 #include "PeerPrelude.h"
 #include "PythonPeer.h"
 #include "core/IBuffer.h"
+#include "core/tests/support/WaitFor.h"
 #include "game/CommandLine.h"
 #include "interaction/tests/builtins/TestValue.h"
 #include "net/Greeting.h"
@@ -102,17 +103,13 @@ protected:
         return handle;
     }
 
-    // Steps the game until the condition holds (at most a minute of steps: a guard, not a
-    // speed check).
+    // Steps the game until the condition holds (the hang deadline is a guard, not a speed check).
     template <typename Condition>
     bool StepUntil(Condition condition) {
-        const auto start = std::chrono::steady_clock::now();
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return false;
+        return kwtest::WaitFor(condition, [this] {
             DoAStep();
             ::usleep(1000);
-        }
-        return true;
+        });
     }
     bool StepUntilEvents(size_t count) {
         return StepUntil([&] { return net_.size() >= count; });

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/support/WaitFor.h"
+
 namespace net_test {
 
 class PythonPeer {
@@ -62,8 +64,7 @@ public:
     }
 
     // The next line the peer printed, calling `meanwhile` between waits (the game's step);
-    // "<timeout>" after a minute (a loaded machine starts Python slowly), "<end>" when the peer
-    // ended without one.
+    // "<timeout>" when the hang deadline passed first, "<end>" when the peer ended without one.
     std::string ReadLine(const std::function<void()>& meanwhile) {
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
@@ -84,7 +85,7 @@ public:
                 if (got == 0) return "<end>";
             }
             if (meanwhile) meanwhile();
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return "<timeout>";
+            if (std::chrono::steady_clock::now() - start > kwtest::kHangDeadline) return "<timeout>";
         }
     }
 

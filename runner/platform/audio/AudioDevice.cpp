@@ -3,6 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
+
+#include <cstdlib>
+
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -23,6 +29,16 @@ struct LoopbackCalls {
     LPALCRENDERSAMPLESSOFT render = nullptr;
 };
 
+struct CloseListeners {
+    std::mutex lock;
+    std::map<const void*, std::function<void()>> byOwner;
+};
+// Never destroyed: owners may leave while the program's statics are being destroyed.
+CloseListeners& Listeners() {
+    static CloseListeners* listeners = new CloseListeners;
+    return *listeners;
+}
+
 LoopbackCalls GetLoopbackCalls() {
     LoopbackCalls calls;
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return calls;
@@ -31,7 +47,16 @@ LoopbackCalls GetLoopbackCalls() {
     return calls;
 }
 
+// ALSA's messages, which OpenAL Soft's ALSA back end would have printed, go nowhere.
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
+
+void AudioDevice_QuietLibraries() {
+    snd_lib_error_set_handler(&DropAlsaMessage);
+    // OpenAL Soft reads its log level once, when its first device call sets it up.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
 
 bool AudioDevice_Open(std::string* error) {
     if (g_State.device != nullptr) return true;
@@ -72,6 +97,12 @@ bool AudioDevice_Open(std::string* error) {
 
 void AudioDevice_Close() {
     if (g_State.device == nullptr) return;
+    std::map<const void*, std::function<void()>> listeners;
+    {
+        std::lock_guard<std::mutex> hold(Listeners().lock);
+        listeners = Listeners().byOwner;
+    }
+    for (auto& [owner, listener] : listeners) listener();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(g_State.context);
     alcCloseDevice(g_State.device);
@@ -79,6 +110,16 @@ void AudioDevice_Close() {
     g_State.context = nullptr;
     g_State.loopback = false;
     g_State.lastFrame.clear();
+}
+
+void AudioDevice_AddCloseListener(const void* owner, std::function<void()> listener) {
+    std::lock_guard<std::mutex> hold(Listeners().lock);
+    Listeners().byOwner[owner] = std::move(listener);
+}
+
+void AudioDevice_RemoveCloseListener(const void* owner) {
+    std::lock_guard<std::mutex> hold(Listeners().lock);
+    Listeners().byOwner.erase(owner);
 }
 
 bool AudioDevice_IsOpen() { return g_State.device != nullptr; }

@@ -3,14 +3,27 @@
 // so that sounds play and end without sound hardware and at the game's pace.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// Keeps the sound libraries from writing to the terminal: without a device, ALSA reports every
+// card it looks for and OpenAL Soft the failed open, while the runner says so once in its own
+// log. A user's ALSOFT_LOGLEVEL still lets OpenAL Soft speak. Called before the first OpenAL
+// call of the run.
+void AudioDevice_QuietLibraries();
 
 // Opens the device chosen and makes a context on it current; false with the reason in `error`
 // when no device or context can be had (nothing is left open then).
 bool AudioDevice_Open(std::string* error);
-// Destroys the context and closes the device (nothing when none is open).
+// Destroys the context and closes the device (nothing when none is open), first calling the
+// close listeners.
 void AudioDevice_Close();
+// A listener called on the closing thread just before the context goes, so that a user with
+// sources and buffers of its own gives them back while it can; one per owner, replaced when
+// added again.
+void AudioDevice_AddCloseListener(const void* owner, std::function<void()> listener);
+void AudioDevice_RemoveCloseListener(const void* owner);
 bool AudioDevice_IsOpen();
 
 // The device the next open takes: a loopback device mixing 16-bit samples at `sampleRate` in

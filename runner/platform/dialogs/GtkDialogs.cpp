@@ -43,6 +43,58 @@ void FlushEvents() {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+// The game window's events reach the dialog's loop through this source: it is ready when the
+// window's connection has something to read or holds events already read.
+struct GameWindowSource {
+    GSource source;
+    gpointer fd;
+};
+
+gboolean GameWindowPrepare(GSource*, gint* timeout) {
+    *timeout = -1;
+    return OSWindow_EventsWaiting();
+}
+
+gboolean GameWindowCheck(GSource* source) {
+    auto* s = reinterpret_cast<GameWindowSource*>(source);
+    return (g_source_query_unix_fd(source, s->fd) & G_IO_IN) != 0 || OSWindow_EventsWaiting();
+}
+
+gboolean GameWindowDispatch(GSource*, GSourceFunc, gpointer) {
+    OSWindow_ServiceWhileWaiting();
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs g_GameWindowFuncs = {GameWindowPrepare, GameWindowCheck, GameWindowDispatch, nullptr, nullptr, nullptr};
+
+// Shows a modal dialog with all its parts. The game window first lets go of the pointer: the
+// button press that opened the dialog would otherwise keep the mouse from it.
+void ShowModal(GtkWidget* dialog) {
+    OSWindow_ReleasePointer();
+    gtk_widget_show_all(dialog);
+}
+
+// Runs a modal dialog until it answers, showing it first when it is not shown yet (see
+// ShowModal). While the dialog is up the game window's events are taken, and a part of the
+// window that the dialog (or one before it) uncovers shows the last frame again.
+gint RunModal(GtkWidget* dialog) {
+    OSWindow_ReleasePointer();
+    OSWindow_ServiceWhileWaiting();
+    GSource* source = nullptr;
+    const int fd = OSWindow_EventFd();
+    if (fd >= 0) {
+        source = g_source_new(&g_GameWindowFuncs, sizeof(GameWindowSource));
+        reinterpret_cast<GameWindowSource*>(source)->fd = g_source_add_unix_fd(source, fd, G_IO_IN);
+        g_source_attach(source, nullptr);
+    }
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    if (source != nullptr) {
+        g_source_destroy(source);
+        g_source_unref(source);
+    }
+    return response;
+}
+
 void Finish(GtkWidget* dialog) {
     gtk_widget_destroy(dialog);
     FlushEvents();
@@ -59,6 +111,15 @@ std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The absolute, tidied form of a path; a relative one lies in `folder` (an absolute path, or
+// empty for the current folder).
+std::string Canonical(const std::string& path, const std::string& folder) {
+    gchar* absolute = g_canonicalize_filename(path.c_str(), folder.empty() ? nullptr : folder.c_str());
+    std::string result = absolute != nullptr ? absolute : "";
+    g_free(absolute);
+    return result;
 }
 
 std::string BaseOf(const std::string& path) {
@@ -189,7 +250,7 @@ public:
         GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                                    GTK_BUTTONS_OK, "%s", Valid(text).c_str());
         PrepareWindow(dialog, caption);
-        gtk_dialog_run(GTK_DIALOG(dialog));
+        RunModal(dialog);
         Finish(dialog);
     }
 
@@ -204,7 +265,7 @@ public:
         int response;
         // Escape and the window's close are not answers.
         do {
-            response = gtk_dialog_run(GTK_DIALOG(dialog));
+            response = RunModal(dialog);
         } while (response != GTK_RESPONSE_YES && response != GTK_RESPONSE_NO);
         Finish(dialog);
         return response == GTK_RESPONSE_YES;
@@ -230,9 +291,9 @@ public:
         gtk_widget_set_size_request(entry, 420, -1);
         gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(area), entry, FALSE, FALSE, 0);
-        gtk_widget_show_all(dialog);
+        ShowModal(dialog);
         gtk_widget_grab_focus(entry);
-        int response = gtk_dialog_run(GTK_DIALOG(dialog));
+        int response = RunModal(dialog);
         bool ok = response == GTK_RESPONSE_OK;
         if (ok && result != nullptr) *result = gtk_entry_get_text(GTK_ENTRY(entry));
         Finish(dialog);
@@ -268,12 +329,12 @@ public:
         gtk_text_buffer_set_text(buffer, Valid(state.Shown()).c_str(), -1);
         gtk_container_add(GTK_CONTAINER(scroller), view);
         gtk_box_pack_start(GTK_BOX(area), scroller, TRUE, TRUE, 0);
-        gtk_widget_show_all(dialog);
+        ShowModal(dialog);
         if (!allowIgnore) gtk_widget_hide(ignoreButton);
         gtk_widget_grab_focus(abortButton);
         ErrorFormChoice choice = ErrorFormChoice::Abort;
         for (;;) {
-            int response = gtk_dialog_run(GTK_DIALOG(dialog));
+            int response = RunModal(dialog);
             if (response == kResponseAbort) break;
             if (response == kResponseIgnore && allowIgnore) {
                 choice = ErrorFormChoice::Ignore;
@@ -317,28 +378,25 @@ private:
         }
         if (!gtkFilters.empty()) gtk_file_chooser_set_filter(chooser, gtkFilters.front());
 
-        std::string folder = FolderOf(request.defaultName);
-        if (folder.empty()) folder = request.folder;
-        if (!folder.empty()) {
-            gchar* absolute = g_canonicalize_filename(folder.c_str(), nullptr);
-            gtk_file_chooser_set_current_folder(chooser, absolute);
-            g_free(absolute);
-        }
+        // The dialog starts in the default name's folder, else in the folder asked for. A
+        // relative default name, folder part and all, lies in the folder asked for.
+        const std::string asked = request.folder.empty() ? std::string() : Canonical(request.folder, "");
+        const std::string nameFolder = FolderOf(request.defaultName);
+        const std::string folder = nameFolder.empty() ? asked : Canonical(nameFolder, asked);
+        if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
         std::string base = BaseOf(request.defaultName);
         if (!base.empty()) {
             if (save) {
                 gtk_file_chooser_set_current_name(chooser, Valid(base).c_str());
             } else {
-                gchar* absolute = g_canonicalize_filename(request.defaultName.c_str(), nullptr);
-                gtk_file_chooser_set_filename(chooser, absolute);
-                g_free(absolute);
+                gtk_file_chooser_set_filename(chooser, Canonical(request.defaultName, asked).c_str());
             }
         }
 
         std::string defaultExtension = DialogFilter_DefaultExtension(request.filter);
         bool ok = false;
         std::string name;
-        while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        while (RunModal(dialog) == GTK_RESPONSE_ACCEPT) {
             gchar* picked = gtk_file_chooser_get_filename(chooser);
             if (picked == nullptr) continue;
             name = picked;

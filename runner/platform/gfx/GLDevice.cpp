@@ -214,6 +214,8 @@ public:
     ~GLDevice() override;
 
     bool Init(SDL_Window* window, uint32_t width, uint32_t height);
+    // Shows the last frame presented again, as the window shows it (see m_Shown).
+    void PresentAgain();
 
     const std::string& AdapterDescription() const override { return m_Adapter; }
     const GfxCaps& Caps() const override { return m_Caps; }
@@ -313,6 +315,8 @@ private:
     bool ClearReachesAllOf(const GLTexture* t) const;
     void CarryOutPendingClear(GLTexture* owner);
     void SettleBackBuffer();
+    bool KeepShownStorage(int width, int height);
+    void BlitShownToWindow(int width, int height);
     void BeforeWriting(GLTexture* t, bool wholeOverwritten);
     void BeforeWritingTargets();
     void ExchangeStorage(GLTexture* a, GLTexture* b);
@@ -394,6 +398,11 @@ private:
     GLTexture* m_BackBufferCopyOf = nullptr;
     bool m_BackBufferClearPending = false;
     uint32_t m_BackBufferClearColour = 0;
+    // The last frame presented, at the window's size and in its row order: the present copies
+    // the frame here and from here into the window, so that the window can be given it again
+    // when a part of it is uncovered while no frame is drawn (a modal dialog holds the game).
+    // The window's own buffers do not keep it. Null until the first present.
+    GLTexture* m_Shown = nullptr;
 
     GfxVertexLayout m_Layout;
     bool m_HasLayout = false;
@@ -561,6 +570,9 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
         Fail("device set-up failed", code);
         return false;
     }
+    if (window == OSWindow_GetSDLWindow()) {
+        OSWindow_SetRepaint([](void* device) { static_cast<GLDevice*>(device)->PresentAgain(); }, this);
+    }
     return true;
 }
 
@@ -589,8 +601,13 @@ GLenum GLDevice::ColourStorage() {
 }
 
 GLDevice::~GLDevice() {
+    OSWindow_DropRepaint(this);
     if (m_Context == nullptr) return;
     SDL_GL_MakeCurrent(m_Window, m_Context);
+    if (m_Shown) {
+        ReleaseStorage(m_Shown);
+        delete m_Shown;
+    }
     for (GfxTexture* texture : m_AllTextures) {
         auto* t = static_cast<GLTexture*>(texture);
         ReleaseStorage(t);
@@ -707,14 +724,16 @@ bool GLDevice::Present() {
     GLTexture* shown = m_BackBufferCopyOf != nullptr ? m_BackBufferCopyOf : m_BackBuffer;
     Resolve(shown);
     glDisable(GL_SCISSOR_TEST);
+    const bool kept = KeepShownStorage(windowWidth, windowHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shown->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept ? m_Shown->m_Framebuffer : 0);
     GLint w = static_cast<GLint>(m_BackBuffer->m_Width), h = static_cast<GLint>(m_BackBuffer->m_Height);
     bool same = w == windowWidth && h == windowHeight;
     // The back buffer holds its top row first; the window's first row is its bottom.
     glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
+    if (kept) BlitShownToWindow(windowWidth, windowHeight);
     SDL_GL_SwapWindow(m_Window);
     m_VertexStream.EndFrame();
     m_TargetsDirty = true;
@@ -725,6 +744,53 @@ bool GLDevice::Present() {
         return false;
     }
     return true;
+}
+
+// Gives the kept frame the window's size; false when its storage cannot be had (the present then
+// goes straight to the window and keeps nothing).
+bool GLDevice::KeepShownStorage(int width, int height) {
+    const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    if (m_Shown != nullptr && m_Shown->m_Width == w && m_Shown->m_Height == h) return true;
+    if (m_Shown != nullptr) {
+        ReleaseStorage(m_Shown);
+        delete m_Shown;
+        m_Shown = nullptr;
+    }
+    if (w > m_Caps.MaxTextureWidth || h > m_Caps.MaxTextureHeight) return false;
+    auto* kept = new GLTexture();
+    kept->m_Width = w;
+    kept->m_Height = h;
+    kept->m_Format = m_BackBuffer->m_Format;
+    kept->m_Info = m_BackBuffer->m_Info;
+    if (!AllocateStorage(kept)) {
+        delete kept;
+        return false;
+    }
+    m_Shown = kept;
+    return true;
+}
+
+// The kept frame into the window's back buffer; the window is `width` x `height`.
+void GLDevice::BlitShownToWindow(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Shown->m_Framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const GLint w = static_cast<GLint>(m_Shown->m_Width), h = static_cast<GLint>(m_Shown->m_Height);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      w == width && h == height ? GL_NEAREST : GL_LINEAR);
+}
+
+void GLDevice::PresentAgain() {
+    if (m_Shown == nullptr || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    if (windowWidth <= 0 || windowHeight <= 0) return;
+    glDisable(GL_SCISSOR_TEST);
+    BlitShownToWindow(windowWidth, windowHeight);
+    SDL_GL_SwapWindow(m_Window);
+    BindDrawTargets();
+    uint32_t code = 0;
+    if (TakeGLError(&code)) Fail("showing the last frame again failed", code);
 }
 
 bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) {

@@ -38,12 +38,24 @@ uint32_t Mci_SendString(const char* command, char* reply, size_t replySize) {
 }
 
 void Mci_GetErrorString(uint32_t code, char* text, size_t size) {
-    if (code == 0) CopyCut("", text, size);
-    else if (code == MCI_ERROR_NO_DEVICE) CopyCut("there is no media device on this system", text, size);
-    else CopyCut("the media command failed (" + std::to_string(code) + ")", text, size);
+    switch (code) {
+        case 0: CopyCut("", text, size); break;
+        case MCI_ERROR_NO_DEVICE: CopyCut("there is no media device on this system", text, size); break;
+        case MCI_ERROR_UNRECOGNISED: CopyCut("the media command is not recognised", text, size); break;
+        case MCI_ERROR_NOT_OPEN: CopyCut("no open media file has that name", text, size); break;
+        case MCI_ERROR_ALIAS_IN_USE: CopyCut("the alias is already in use", text, size); break;
+        case MCI_ERROR_FILE: CopyCut("the file is missing or is not MPEG audio", text, size); break;
+        case MCI_ERROR_NO_OUTPUT: CopyCut("there is no audio output", text, size); break;
+        case MCI_ERROR_BAD_ARGUMENT:
+            CopyCut("the media command has a word the device does not take", text, size);
+            break;
+        default: CopyCut("the media command failed (" + std::to_string(code) + ")", text, size); break;
+    }
 }
 
 void Mci_SetDevice(std::unique_ptr<IMciDevice> device) { g_Device = std::move(device); }
+
+bool Mci_HasDevice() { return g_Device != nullptr && dynamic_cast<AbsentMciDevice*>(g_Device.get()) == nullptr; }
 
 uint32_t ScriptedMciDevice::Send(const std::string& command, std::string* reply) {
     commands.push_back(command);

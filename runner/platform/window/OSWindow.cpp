@@ -11,6 +11,7 @@
 #include "platform/window/OSDisplay.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/X11Text.h"
+#include "platform/window/X11Window.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ struct WindowState {
     // Set once SDL itself reports text beyond ASCII (an input method that works in our
     // locale); the keysym fallback then stands down.
     bool sdlGivesWideText = false;
+    // An expose of the window has been pumped and not answered yet.
+    bool exposed = false;
+    void (*repaint)(void*) = nullptr;
+    void* repaintContext = nullptr;
     std::deque<WindowMessage> queue;
     SDL_Cursor* cursors[kCursorCount] = {};
 };
@@ -479,6 +484,7 @@ void OSWindow_PumpEvents() {
             }
             continue;
         }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) s.exposed = true;
         if (event.type == SDL_TEXTINPUT) {
             for (const char* p = event.text.text; *p; ++p)
                 if (static_cast<unsigned char>(*p) >= 0x80) s.sdlGivesWideText = true;
@@ -519,6 +525,42 @@ void OSWindow_WaitEvents(int32_t timeoutMs) {
     if (timeoutMs < 0) timeoutMs = 0;
     SDL_WaitEventTimeout(nullptr, timeoutMs);
     OSWindow_PumpEvents();
+}
+
+void OSWindow_ReleasePointer() {
+    WindowState& s = State();
+    if (s.window == nullptr) return;
+    // The runner never confines the pointer to the window; a grab is let go of all the same.
+    if (SDL_GetWindowGrab(s.window)) SDL_SetWindowGrab(s.window, SDL_FALSE);
+    SDL_CaptureMouse(SDL_FALSE);
+    // SDL captures the pointer while it counts a button down and lets go only when it reads that
+    // button's release, which the dialog's own loop would keep from it.
+    const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
+    if (held != 0 && X11Window_SendButtonRelease(s.window, held)) OSWindow_PumpEvents();
+    X11Window_UngrabPointer(s.window);
+}
+
+int OSWindow_EventFd() { return X11Window_ConnectionFd(State().window); }
+
+bool OSWindow_EventsWaiting() { return X11Window_EventsQueued(State().window); }
+
+void OSWindow_ServiceWhileWaiting() {
+    WindowState& s = State();
+    OSWindow_PumpEvents();
+    // An expose pumped before (a dialog that closed just now) counts too: the frame shown again
+    // is the one the window shows anyway where nothing covered it.
+    if (!s.exposed) return;
+    s.exposed = false;
+    if (s.repaint != nullptr) s.repaint(s.repaintContext);
+}
+
+void OSWindow_SetRepaint(void (*repaint)(void* context), void* context) {
+    State().repaint = repaint;
+    State().repaintContext = context;
+}
+
+void OSWindow_DropRepaint(void* context) {
+    if (State().repaintContext == context) OSWindow_SetRepaint(nullptr, nullptr);
 }
 
 bool OSKeyboard_GetNumLock() { return (SDL_GetModState() & KMOD_NUM) != 0; }

@@ -130,6 +130,25 @@ size_t OSWindow_PendingMessages();
 // Blocks until at least one SDL event arrives or the time runs out; pumps it.
 void OSWindow_WaitEvents(int32_t timeoutMs);
 
+// ---- While a modal dialog holds the game ------------------------------------------------------
+// Lets go of every hold the game window has on the pointer, so that a window opened now (a
+// modal dialog) gets the mouse: a grab, SDL's capture of the pointer while a button is down,
+// and the window system's hold from a button pressed in the window. The buttons SDL counts as
+// down come up as if released: the runner reads them released, and the next press in the
+// window is a press again.
+void OSWindow_ReleasePointer();
+// The descriptor to wait on for the game window's events (-1 when there is none), and whether
+// events already read from it wait in the library's queue.
+int OSWindow_EventFd();
+bool OSWindow_EventsWaiting();
+// Takes the game window's events while the game waits on something else (they queue for the
+// runner as usual); a part of the window uncovered meanwhile shows the last frame again.
+void OSWindow_ServiceWhileWaiting();
+// How the last frame is shown again: given by the graphics device that presents into the
+// window, and dropped by it (with the same context) when it goes.
+void OSWindow_SetRepaint(void (*repaint)(void* context), void* context);
+void OSWindow_DropRepaint(void* context);
+
 // Num Lock as the keyboard state has it.
 bool OSKeyboard_GetNumLock();
 void OSKeyboard_SetNumLock(bool on);

@@ -21,6 +21,9 @@ const uint32_t kExit = Word(VM_OP_EXIT, 0);
 const uint32_t kPopzV = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
 const uint32_t kPushL = Word(VM_OP_PUSH_L, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT;
 const uint32_t kCall = Word(VM_OP_CALL, VM_TYPE_INT);
+const uint32_t kPopzI = Word(VM_OP_POPZ, VM_TYPE_INT);
+// A popenv whose type byte is 0xF0: a break out of the block.
+const uint32_t kLeaveEarly = Word(VM_OP_POPENV, 0, 0xF);
 
 struct Case {
     const char* name;
@@ -43,7 +46,12 @@ TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
         {"a handler no path reaches starts with the thrown value", {kExit, kPopzV, kExit}, ""},
         {"calls of a built-in, a script and script_execute",
          {kPushL, 100000, kCall | 1, 0, kCall | 1, 100000, kCall | 1, 499999, kPopzV}, ""},
-        {"a with block", {kPushI, Branch(VM_OP_PUSHENV, 2), Branch(VM_OP_POPENV, 0), kExit}, ""},
+        // pushenv's offset leads to its popenv, popenv's back to the body.
+        {"a with block", {kPushI, Branch(VM_OP_PUSHENV, 3), kPushI, kPopzI, Branch(VM_OP_POPENV, -2), kExit}, ""},
+        {"nested with blocks, the inner one left early",
+         {kPushI, Branch(VM_OP_PUSHENV, 8), kPushI, Branch(VM_OP_PUSHENV, 5), kPushI, Branch(VM_OP_BF, 3), kLeaveEarly,
+          Branch(VM_OP_B, 2), Branch(VM_OP_POPENV, -4), Branch(VM_OP_POPENV, -7), kExit},
+         ""},
         {"a string and a built-in variable in their tables",
          {Word(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 1, Word(VM_OP_POPZ, VM_TYPE_STRING),
           Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 0, kPopzV}, ""},
@@ -66,6 +74,13 @@ TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
         {"a call's arguments below the start", {kPushL, 100000, kCall | 2, 0}, "takes 32 bytes from a stack of 16"},
         {"a dup past the margin", {kPushL, 100000, Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 100)}, "passes the stack's margin"},
         {"the end of a with block without its start", {Branch(VM_OP_POPENV, 0)}, "without its record"},
+        {"a body that takes the with block's record", {kPushI, Branch(VM_OP_PUSHENV, 2), kPopzI, Branch(VM_OP_POPENV, -1)},
+         "takes 4 bytes from a with block's record"},
+        {"the end of a with block under a value", {kPushI, Branch(VM_OP_PUSHENV, 2), kPushI, Branch(VM_OP_POPENV, -1)},
+         "the end of a with block with 4 bytes above its record"},
+        {"a branch out of a with block past its end",
+         {kPushI, Branch(VM_OP_PUSHENV, 2), Branch(VM_OP_B, 2), Branch(VM_OP_POPENV, -1), kExit},
+         "paths meet with stack depths"},
         {"a handler holds one value only", {kExit, kPopzV, kPopzV}, "takes 16 bytes from a stack of 0"},
         {"paths start at the entry", {kPopzV, kPushI, Word(VM_OP_POPZ, VM_TYPE_INT)}, "", 4},
         {"an entry at the code's end", {kExit}, "", 4},

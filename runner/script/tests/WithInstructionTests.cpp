@@ -1,6 +1,7 @@
 // With blocks in bytecode: which instances "pushenv" and "popenv" visit, in which order, self
 // and other inside and after the block, leaving a block early, and the reports.
 #include <memory>
+#include <string>
 
 #include "core/GlobalTables.h"
 #include "core/MemoryManager.h"
@@ -8,6 +9,7 @@
 #include "core/Variables.h"
 #include "core/tests/testgame/TestWorld.h"
 #include "script/VMFrame.h"
+#include "script/Verifier.h"
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
@@ -57,8 +59,13 @@ protected:
     static void* SelfOf(CInstance* i) { return static_cast<ZUObjectBase*>(i); }
 
     // Runs the words through the handler table the way the dispatch loop does, with runner
-    // as self and partner as other, noting self and other whenever the body starts.
+    // as self and partner as other, noting self and other whenever the body starts. The
+    // words are laid out as a data file holds them: the load's check passes them.
     Visits Step(const std::vector<uint32_t>& words, int32_t bodyStart = kBody) {
+        std::string unsound;
+        EXPECT_TRUE(VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(words.data()),
+                                      static_cast<int32_t>(words.size() * 4), VMVerifyTables{}, &unsound))
+            << unsound;
         VMFrame frame{};
         frame.stackSize = VM_STACK_STEP;
         frame.stack = static_cast<uint8_t*>(CodeMain_Alloc(VM_STACK_STEP));
@@ -182,9 +189,9 @@ TEST_F(WithInstructionTest, NestedBlocksKeepTheirOwnRecords) {
 }
 
 TEST_F(WithInstructionTest, LeavingEarlyDropsTheRecord) {
-    // The first body run leaves the block ("break" out of it).
-    const std::vector<uint32_t> words = {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 3), Branch(VM_OP_PUSHENV, 2),
-                                         kLeaveEarly};
+    // The first body run leaves the block ("break" out of it) and goes on past its popenv.
+    const std::vector<uint32_t> words = {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 3), Branch(VM_OP_PUSHENV, 3),
+                                         kLeaveEarly, Branch(VM_OP_B, 2), Branch(VM_OP_POPENV, -2)};
     // What the first run makes once (the visit list among it) stays.
     VisitList_Init();
     Step(words, 2);

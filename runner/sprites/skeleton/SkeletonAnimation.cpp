@@ -1,6 +1,6 @@
 // Animations applied to a skeleton (keys go over to the next linearly, stepped or along a bezier
-// curve; attachment and draw-order keys step) and the animation state: tracks, looping and the
-// mixing of one animation into the next.
+// curve; attachment and draw-order keys and the bend direction of IK keys step) and the
+// animation state: tracks, looping and the mixing of one animation into the next.
 #include <algorithm>
 #include <cmath>
 
@@ -21,12 +21,6 @@ bool KeyAt(const std::vector<float>& times, float time, size_t* key, float* towa
         *toward = span > 0.0f ? (time - times[k]) / span : 0.0f;
     }
     return true;
-}
-
-float Wrap180(float degrees) {
-    while (degrees > 180.0f) degrees -= 360.0f;
-    while (degrees < -180.0f) degrees += 360.0f;
-    return degrees;
 }
 
 // One coordinate of the bezier from 0 to 1 with the inner control values c1 and c2, at s.
@@ -81,6 +75,13 @@ void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time,
         if (t.type == TimelineType::DrawOrder) {
             const std::vector<int32_t>& order = t.drawOrders[key];
             if (order.size() == skeleton->drawOrder.size()) skeleton->drawOrder = order;
+            continue;
+        }
+        if (t.type == TimelineType::IkConstraint) {
+            // The mix goes over to the next key's; the bend direction holds until the next key.
+            IkConstraint& constraint = skeleton->ikConstraints[static_cast<size_t>(t.index)];
+            constraint.mix += (Value(t, key, toward, 2, 0, false) - constraint.mix) * alpha;
+            constraint.bendDirection = t.values[key * 2 + 1] < 0.0f ? -1 : 1;
             continue;
         }
         if (t.type == TimelineType::Colour) {

@@ -1,8 +1,8 @@
-// Skeleton JSON: "bones" (name, parent, length, x, y, rotation, scaleX, scaleY), "slots" (name,
-// bone, color, attachment), "skins" (skin → slot → attachment name → attachment) and
-// "animations" (name → "bones" and "slots" timelines and "drawOrder" keys; a key's "curve" is
-// "stepped" or the four numbers of a bezier). Objects keep the order of the text. "ik" and
-// "events" are read past.
+// Skeleton JSON: "bones" (name, parent, length, x, y, rotation, scaleX, scaleY), "ik" (name,
+// bones, target, bendPositive, mix, order), "slots" (name, bone, color, attachment), "skins"
+// (skin → slot → attachment name → attachment) and "animations" (name → "bones", "slots" and
+// "ik" timelines and "drawOrder" keys; a key's "curve" is "stepped" or the four numbers of a
+// bezier). Objects keep the order of the text. "events" are read past.
 #include <json-c/json.h>
 
 #include <algorithm>
@@ -36,6 +36,12 @@ json_object* Member(json_object* o, const char* key, json_type type) {
     json_object* v = nullptr;
     if (o == nullptr || !json_object_object_get_ex(o, key, &v) || !json_object_is_type(v, type)) return nullptr;
     return v;
+}
+
+bool Flag(json_object* o, const char* key, bool fallback) {
+    json_object* v = nullptr;
+    if (!json_object_object_get_ex(o, key, &v)) return fallback;
+    return json_object_get_boolean(v);
 }
 
 std::vector<float> Floats(json_object* o, const char* key) {
@@ -162,11 +168,48 @@ void ReadBones(json_object* root, SkeletonData* data) {
         bone.length = Number(b, "length", 0), bone.x = Number(b, "x", 0), bone.y = Number(b, "y", 0);
         bone.rotation = Number(b, "rotation", 0);
         bone.scaleX = Number(b, "scaleX", 1), bone.scaleY = Number(b, "scaleY", 1);
-        json_object* flag = nullptr;
-        if (json_object_object_get_ex(b, "inheritScale", &flag)) bone.inheritScale = json_object_get_boolean(flag);
-        if (json_object_object_get_ex(b, "inheritRotation", &flag)) bone.inheritRotation = json_object_get_boolean(flag);
+        bone.inheritScale = Flag(b, "inheritScale", true);
+        bone.inheritRotation = Flag(b, "inheritRotation", true);
         data->bones.push_back(bone);
     }
+}
+
+int32_t NamedBone(const SkeletonData& data, const std::string& name, const std::string& constraint) {
+    const int32_t bone = data.FindBone(name);
+    if (bone < 0) throw Failure{"IK bone not found: " + name + " in " + constraint};
+    return bone;
+}
+
+// The constraints in the order they apply: by their "order", those of one order as listed.
+void ReadIkConstraints(json_object* root, SkeletonData* data) {
+    json_object* list = Member(root, "ik", json_type_array);
+    if (list == nullptr) return;
+    for (size_t i = 0; i < json_object_array_length(list); ++i) {
+        json_object* o = json_object_array_get_idx(list, i);
+        IkConstraintData c;
+        c.name = Text(o, "name");
+        json_object* names = Member(o, "bones", json_type_array);
+        const size_t count = names != nullptr ? json_object_array_length(names) : 0;
+        if (count < 1 || count > 2) throw Failure{"IK constraint " + c.name + " needs one or two bones"};
+        for (size_t k = 0; k < count; ++k) {
+            json_object* name = json_object_array_get_idx(names, k);
+            const char* text = json_object_is_type(name, json_type_string) ? json_object_get_string(name) : "";
+            c.bones.push_back(NamedBone(*data, text, c.name));
+        }
+        if (count == 2) {
+            int32_t up = data->bones[static_cast<size_t>(c.bones[1])].parent;
+            while (up >= 0 && up != c.bones[0]) up = data->bones[static_cast<size_t>(up)].parent;
+            if (up < 0) throw Failure{"IK constraint " + c.name + ": the second bone is not below the first"};
+        }
+        c.target = NamedBone(*data, Text(o, "target"), c.name);
+        c.bendDirection = Flag(o, "bendPositive", true) ? 1 : -1;
+        c.mix = Number(o, "mix", 1);
+        const float order = Number(o, "order", static_cast<float>(i));
+        c.order = std::isnan(order) ? static_cast<int32_t>(i) : static_cast<int32_t>(std::clamp(order, -1e9f, 1e9f));
+        data->ikConstraints.push_back(std::move(c));
+    }
+    std::stable_sort(data->ikConstraints.begin(), data->ikConstraints.end(),
+                     [](const IkConstraintData& a, const IkConstraintData& b) { return a.order < b.order; });
 }
 
 void ReadSlots(json_object* root, SkeletonData* data) {
@@ -340,6 +383,19 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
             }
         }
     }
+    if (json_object* constraints = Member(o, "ik", json_type_object)) {
+        json_object_object_foreach(constraints, constraintName, keys) {
+            Timeline t;
+            t.type = TimelineType::IkConstraint;
+            t.index = data.FindIkConstraint(constraintName);
+            if (t.index < 0) throw Failure{std::string("IK constraint not found: ") + constraintName};
+            ReadKeys(keys, &t, a, [](json_object* key, Timeline* tl) {
+                tl->values.push_back(Number(key, "mix", 1));
+                tl->values.push_back(Flag(key, "bendPositive", true) ? 1.0f : -1.0f);
+            });
+            if (!t.times.empty()) a->timelines.push_back(std::move(t));
+        }
+    }
     if (json_object* keys = Member(o, "drawOrder", json_type_array)) {
         Timeline t;
         t.type = TimelineType::DrawOrder;
@@ -353,6 +409,11 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
 int32_t SkeletonData::FindBone(const std::string& name) const {
     for (size_t i = 0; i < bones.size(); ++i)
         if (bones[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+int32_t SkeletonData::FindIkConstraint(const std::string& name) const {
+    for (size_t i = 0; i < ikConstraints.size(); ++i)
+        if (ikConstraints[i].name == name) return static_cast<int32_t>(i);
     return -1;
 }
 int32_t SkeletonData::FindSlot(const std::string& name) const {
@@ -390,6 +451,7 @@ bool SkeletonData_Read(const char* text, size_t length, const Atlas& atlas, Skel
     try {
         ReadBones(root, out);
         if (out->bones.empty()) throw Failure{"The skeleton has no bones"};
+        ReadIkConstraints(root, out);
         ReadSlots(root, out);
         ReadSkins(root, atlas, out);
         if (json_object* animations = Member(root, "animations", json_type_object)) {

@@ -1,5 +1,6 @@
 // Posed skeletons: setup poses, skins, world transforms (flips and the y-down mode applied at
-// the root), the world vertices of attachments and the bounding polygons of a pose.
+// the root, then the IK constraints), the world vertices of attachments and the bounding
+// polygons of a pose.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -36,6 +37,8 @@ Skeleton::Skeleton(const SkeletonData* d) : data(d) {
         slots.push_back(Slot{&s, s.r, s.g, s.b, s.a, nullptr});
         drawOrder.push_back(static_cast<int32_t>(i));
     }
+    for (const IkConstraintData& c : d->ikConstraints)
+        ikConstraints.push_back(IkConstraint{&c, c.mix, c.bendDirection});
     SetBonesToSetupPose();
     SetSlotsToSetupPose();
 }
@@ -45,6 +48,7 @@ void Skeleton::SetBonesToSetupPose() {
         b.x = b.data->x, b.y = b.data->y, b.rotation = b.data->rotation;
         b.scaleX = b.data->scaleX, b.scaleY = b.data->scaleY;
     }
+    for (IkConstraint& c : ikConstraints) c.mix = c.data->mix, c.bendDirection = c.data->bendDirection;
 }
 
 void Skeleton::SetSlotsToSetupPose() {
@@ -83,29 +87,53 @@ Attachment* Skeleton::GetAttachment(int32_t slot, const std::string& name) const
     return nullptr;
 }
 
+namespace {
+
+// The bone's world transform from its parent's (placed before it) and its applied rotation.
+void PlaceBone(std::vector<Bone>& bones, Bone& b, bool flipX, bool flipDown) {
+    if (b.data->parent >= 0) {
+        const Bone& p = bones[static_cast<size_t>(b.data->parent)];
+        b.worldX = b.x * p.m00 + b.y * p.m01 + p.worldX;
+        b.worldY = b.x * p.m10 + b.y * p.m11 + p.worldY;
+        b.worldScaleX = b.data->inheritScale ? p.worldScaleX * b.scaleX : b.scaleX;
+        b.worldScaleY = b.data->inheritScale ? p.worldScaleY * b.scaleY : b.scaleY;
+        b.worldRotation = b.data->inheritRotation ? p.worldRotation + b.appliedRotation : b.appliedRotation;
+    } else {
+        b.worldX = flipX ? -b.x : b.x;
+        b.worldY = flipDown ? -b.y : b.y;
+        b.worldScaleX = b.scaleX, b.worldScaleY = b.scaleY;
+        b.worldRotation = b.appliedRotation;
+    }
+    const float c = std::cos(b.worldRotation * kRadians), s = std::sin(b.worldRotation * kRadians);
+    b.m00 = c * b.worldScaleX;
+    b.m10 = s * b.worldScaleX;
+    b.m01 = -s * b.worldScaleY;
+    b.m11 = c * b.worldScaleY;
+    if (flipX) b.m00 = -b.m00, b.m01 = -b.m01;
+    if (flipDown) b.m10 = -b.m10, b.m11 = -b.m11;
+}
+
+// Whether bone `index` is `ancestor` or lies below it.
+bool DescendsFrom(const std::vector<Bone>& bones, int32_t index, int32_t ancestor) {
+    for (; index >= 0; index = bones[static_cast<size_t>(index)].data->parent)
+        if (index == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
 void Skeleton::UpdateWorldTransform() {
     const bool flipDown = flipY != s_YDown;
+    // Parents come before their children in the data, so one pass in order places every bone.
     for (Bone& b : bones) {
-        if (b.data->parent >= 0) {
-            const Bone& p = bones[static_cast<size_t>(b.data->parent)];
-            b.worldX = b.x * p.m00 + b.y * p.m01 + p.worldX;
-            b.worldY = b.x * p.m10 + b.y * p.m11 + p.worldY;
-            b.worldScaleX = b.data->inheritScale ? p.worldScaleX * b.scaleX : b.scaleX;
-            b.worldScaleY = b.data->inheritScale ? p.worldScaleY * b.scaleY : b.scaleY;
-            b.worldRotation = b.data->inheritRotation ? p.worldRotation + b.rotation : b.rotation;
-        } else {
-            b.worldX = flipX ? -b.x : b.x;
-            b.worldY = flipDown ? -b.y : b.y;
-            b.worldScaleX = b.scaleX, b.worldScaleY = b.scaleY;
-            b.worldRotation = b.rotation;
-        }
-        const float c = std::cos(b.worldRotation * kRadians), s = std::sin(b.worldRotation * kRadians);
-        b.m00 = c * b.worldScaleX;
-        b.m10 = s * b.worldScaleX;
-        b.m01 = -s * b.worldScaleY;
-        b.m11 = c * b.worldScaleY;
-        if (flipX) b.m00 = -b.m00, b.m01 = -b.m01;
-        if (flipDown) b.m10 = -b.m10, b.m11 = -b.m11;
+        b.appliedRotation = b.rotation;
+        PlaceBone(bones, b, flipX, flipDown);
+    }
+    for (const IkConstraint& constraint : ikConstraints) {
+        IkConstraint_Apply(this, constraint);
+        const int32_t first = constraint.data->bones.front();
+        for (size_t i = static_cast<size_t>(first); i < bones.size(); ++i)
+            if (DescendsFrom(bones, static_cast<int32_t>(i), first)) PlaceBone(bones, bones[i], flipX, flipDown);
     }
 }
 

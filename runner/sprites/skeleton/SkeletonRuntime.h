@@ -3,10 +3,13 @@
 // bounding-box attachments, animations of bone rotation, translation and scale, of slot
 // attachment and colour and of the draw order, with linear, stepped and bezier keys), posed
 // skeletons with world transforms, flips and the y-down mode, animation states with tracks,
-// looping and mixing, and the bounding polygons of a pose with their point and segment tests.
-// Every index read from the data is checked when it is read. IK constraints and events are
-// read past and have no effect. Main thread only.
+// looping and mixing, inverse-kinematics constraints that turn a chain of one or two bones
+// towards a target bone (their mix and bend direction keyed by animations too), and the bounding
+// polygons of a pose with their point and segment tests. Every index read from the data is
+// checked when it is read. Events are read past: the animation state has no listener for them.
+// Main thread only.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,6 +19,14 @@
 #include <vector>
 
 namespace skel {
+
+// An angle in degrees brought into -180..180 (a huge one too, at once).
+inline float Wrap180(float degrees) {
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees > 180.0f) return degrees - 360.0f;
+    if (degrees < -180.0f) return degrees + 360.0f;
+    return degrees;
+}
 
 // ---- Atlas --------------------------------------------------------------------------------
 struct AtlasPage {
@@ -48,6 +59,21 @@ struct BoneData {
     int32_t parent = -1;
     float length = 0, x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
     bool inheritScale = true, inheritRotation = true;
+};
+
+// A chain of one bone, or of a bone and one of its descendants, turned so that its end points at
+// the target bone: one bone aims along its x axis; two bones bend between them, to the side the
+// bend direction gives (1: the child turns counter-clockwise from the parent in the y-up frame),
+// so that the child's origin plus its length reaches the target. The mix (0..1) blends the
+// bones' own rotations with the constrained ones. Constraints apply in their order, each after
+// the bones it reads and before the bones it moves and their descendants are placed.
+struct IkConstraintData {
+    std::string name;
+    std::vector<int32_t> bones;  // parent first
+    int32_t target = 0;
+    int32_t bendDirection = 1;   // 1 or -1
+    float mix = 1;
+    int32_t order = 0;
 };
 
 struct SlotData {
@@ -90,7 +116,7 @@ struct Skin {
     Attachment* Find(int32_t slot, const std::string& name) const;
 };
 
-enum class TimelineType { Rotate, Translate, Scale, Attachment, Colour, DrawOrder };
+enum class TimelineType { Rotate, Translate, Scale, Attachment, Colour, DrawOrder, IkConstraint };
 
 // How a key's values go over to the next key's: in a straight line, held until the next key,
 // or along a cubic bezier from (0, 0) to (1, 1) that maps the fraction of the time between the
@@ -99,9 +125,11 @@ enum class CurveType : uint8_t { Linear, Stepped, Bezier };
 
 struct Timeline {
     TimelineType type = TimelineType::Rotate;
-    int32_t index = -1;  // bone or slot (-1 for draw order)
+    int32_t index = -1;  // bone, slot or IK constraint (-1 for draw order)
     std::vector<float> times;
-    std::vector<float> values;  // per key: 1 (rotate), 2 (translate, scale) or 4 (colour) values
+    // Per key: 1 (rotate), 2 (translate, scale; IK constraint: mix and bend direction) or 4
+    // (colour) values.
+    std::vector<float> values;
     std::vector<std::string> names;  // attachment keys
     std::vector<CurveType> curves;   // per key
     std::vector<float> bezier;       // per key: cx1, cy1, cx2, cy2 (used by bezier keys)
@@ -120,16 +148,19 @@ struct SkeletonData {
     std::vector<Skin> skins;
     int32_t defaultSkin = -1;
     std::vector<Animation> animations;
+    std::vector<IkConstraintData> ikConstraints;  // in the order they apply
 
     int32_t FindBone(const std::string& name) const;
     int32_t FindSlot(const std::string& name) const;
+    int32_t FindIkConstraint(const std::string& name) const;
     int32_t FindSkin(const std::string& name) const;
     const Animation* FindAnimation(const std::string& name) const;
 };
 
 // Reads skeleton JSON; the attachments find their regions in the atlas. False with `error` set
-// when the text is not JSON, a bone, parent, slot or region is missing, or an index of a mesh
-// lies outside its vertices.
+// when the text is not JSON, a bone, parent, slot, region or IK constraint is missing, an IK
+// chain is not one bone or a bone and its descendant, or an index of a mesh lies outside its
+// vertices.
 bool SkeletonData_Read(const char* text, size_t length, const Atlas& atlas, SkeletonData* out, std::string* error);
 
 // ---- Posed skeleton -------------------------------------------------------------------------
@@ -141,8 +172,16 @@ bool Skeleton_YDown();
 struct Bone {
     const BoneData* data;
     float x, y, rotation, scaleX, scaleY;
+    // The rotation the world transform is built from: the bone's own, turned by the constraints.
+    float appliedRotation = 0;
     float m00 = 1, m01 = 0, m10 = 0, m11 = 1, worldX = 0, worldY = 0;
     float worldRotation = 0, worldScaleX = 1, worldScaleY = 1;
+};
+
+struct IkConstraint {
+    const IkConstraintData* data;
+    float mix;
+    int32_t bendDirection;
 };
 
 struct Slot {
@@ -158,21 +197,29 @@ public:
     std::vector<Bone> bones;
     std::vector<Slot> slots;
     std::vector<int32_t> drawOrder;
+    std::vector<IkConstraint> ikConstraints;
     const Skin* skin = nullptr;
     float x = 0, y = 0;
     float r = 1, g = 1, b = 1, a = 1;
     bool flipX = false, flipY = false;
 
+    // Bones and IK constraints (mix, bend direction) to their setup values.
     void SetBonesToSetupPose();
     void SetSlotsToSetupPose();
     // The skin by name (empty: none); false when no skin has the name.
     bool SetSkin(const std::string& name);
     // An attachment of the slot by name: the skin first, then the default skin.
     Attachment* GetAttachment(int32_t slot, const std::string& name) const;
+    // Places every bone, then applies the IK constraints in order, placing again the bones each
+    // one turned and their descendants.
     void UpdateWorldTransform();
     // The world positions of an attachment on a slot (x, y pairs).
     void WorldVertices(const Slot& slot, const Attachment& attachment, std::vector<float>* out) const;
 };
+
+// Turns the constraint's bones (their applied rotations) from the world transform as it stands:
+// the bones and the target must have been placed. The caller places the turned bones again.
+void IkConstraint_Apply(Skeleton* skeleton, const IkConstraint& constraint);
 
 // ---- Animation state ------------------------------------------------------------------------
 void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha);

@@ -155,6 +155,11 @@ TEST_F(Assembler, LabelsAndListingOffsetsPlaceBranches) {
                        "  exit.d\n"),
               loop);
     EXPECT_EQ(Assemble(Listing(loop)), loop);
+    // A with block: pushenv to its popenv, popenv back to the body; a popenv without a target
+    // leaves the block early.
+    EXPECT_EQ(Assemble("push.i.e -3\npushenv end\nbody:\npopenv\nb after\nend:\npopenv body\nafter:\n"),
+              (std::vector<uint32_t>{Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 0xFFFD), Branch(VM_OP_PUSHENV, 3),
+                                     Word(VM_OP_POPENV, 0, 0xF), Branch(VM_OP_B, 2), Branch(VM_OP_POPENV, -2)}));
     // An integer operand may name a label: its offset.
     EXPECT_EQ(Assemble("push.i there\nexit.d\nthere:\n"),
               (std::vector<uint32_t>{Word(VM_OP_PUSH, VM_TYPE_INT) | VM_EXTRA_OPERAND_BIT, 12, Word(VM_OP_EXIT, 0)}));

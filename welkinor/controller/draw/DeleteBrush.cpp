@@ -39,7 +39,9 @@ Corner PointOf(DrawFrame& f, double v, int32_t line) {
     return {v, x, Get(f.self, vertex_y2d, v)};
 }
 
-// The side's edge goes when no triangle uses it any more (its triangle list is three -1s).
+// The side's edge goes when no triangle uses it any more: its triangle list is then three -1s.
+// The list's length alone does not tell: an edge that three triangles still use (the fill tool
+// lets a side gather more than two) answers three entries too, so the first entry decides.
 void DropFreeEdge(DrawFrame& f, const Corner& p, const Corner& q, int32_t line) {
     CInstance* self = f.self;
     f.trace.line = line;
@@ -48,7 +50,7 @@ void DropFreeEdge(DrawFrame& f, const Corner& p, const Corner& q, int32_t line) 
     if (Compiled_EqualReal(e, -1)) return;
     CompiledLocal tris;
     CallScript(ksc_Script_edge_get_triangles, self, f.other, &tris, e);
-    if (Compiled_NotEqualReal(Compiled_Real(CallValues(self, f.other, &f.call, fn::array_length_1d, &tris)), 3)) return;
+    if (Compiled_NotEqualReal(At(&tris, 0.0), -1)) return;
     f.trace.line = line + 2;
     CallScript(ksc_Script_edge_destroy, self, f.other, &f.call, e);
 }

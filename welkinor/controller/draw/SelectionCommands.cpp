@@ -12,9 +12,15 @@
 // "scale"): it waits in select_menu until the button is up (section 30 keeps it), since a
 // changed selection would give the grab's vertices other vertices' start positions. Commands
 // that rebuild the selection leave it in increasing vertex order without repeats.
+//
+// A key command's snapshot waits for the key's release (the step event takes it). A menu
+// choice's click was released before the command acts, so its snapshot is taken here, at once:
+// left to the next release, a Ctrl+Z in between would undo the edit before the command, and the
+// snapshot taken when Z was let go would record that undone mesh over the redo history.
 #include <optional>
 
 #include "welkinor/controller/ControllerScript.h"
+#include "welkinor/controller/StrokeSnapshot.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/edit/EditScripts.h"
 
@@ -159,6 +165,7 @@ void Section29_SelectionCommands(DrawFrame& f) {
     f.trace.line = 1104;
     if (GrabInProgress(self, in)) return;
     if ((in.Button(mb_left) || in.Button(mb_right)) && MenuIs(self, -1)) return;
+    const bool menuChoice = !MenuIs(self, -1);
     f.trace.line = 1106;
     if (MenuIs(self, 1)) {
         f.trace.line = 1107;
@@ -179,5 +186,8 @@ void Section29_SelectionCommands(DrawFrame& f) {
         CtrlCommands(f, in);
     } else if (f.trace.line = 1160, Compiled_EqualReal(Get(self, shiftcontrol), 1)) {
         ShiftCommands(f, in);
+    }
+    if (menuChoice && Compiled_EqualReal(GetOr0(self, undo_worthy), 1)) {
+        TakeStrokeSnapshot(self, f.other, &f.call, f.trace, 1186, 0);
     }
 }

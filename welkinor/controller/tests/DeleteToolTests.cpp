@@ -464,6 +464,42 @@ TEST_F(DeleteToolTest, HeldBrushRemovesTrianglesAndTheirFreeEdges) {
     ButtonUp(1);
 }
 
+// An edge that four triangles use (fill strokes can close a hole over a side that already has
+// two): the brush removes one of them, and the edge stays for the three left; only the removed
+// triangle's other two sides, now unused, go. The mesh stays sound.
+TEST_F(DeleteToolTest, HeldBrushKeepsAnEdgeThatOtherTrianglesStillUse) {
+    StartEditor();
+    // Vertices 0 and 1 carry the edge; 2 to 5 are the triangles' third corners. All lie in the
+    // plane z = 100 in front of the dome's centre, ordered to face it. On the screen the four
+    // triangles fan out from the edge (300, 300) to (320, 300), each clockwise.
+    SkyMeshState s;
+    const double plane[6][2] = {{0, 0}, {10, 0}, {5, 5}, {5, -5}, {5, 8}, {5, -8}};
+    const double screen[6][2] = {{300, 300}, {320, 300}, {360, 280}, {310, 320}, {260, 280}, {330, 340}};
+    for (int v = 0; v < 6; ++v) {
+        s.vx.push_back(plane[v][0]), s.vy.push_back(plane[v][1]), s.vz.push_back(100);
+        s.color.push_back(kWhite), s.group.push_back(0), s.layer.push_back(Var(ctl::current_layer));
+        s.x2d.push_back(screen[v][0]), s.y2d.push_back(screen[v][1]), s.d2d.push_back(50);
+    }
+    s.corners = {{1, 0, 2}, {0, 1, 3}, {1, 0, 4}, {0, 1, 5}};
+    s.links.assign(4, Corners{-1, -1, -1});
+    s.edges = {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {0, 4}, {1, 4}, {0, 5}, {1, 5}};
+    ASSERT_EQ(SkyMesh_CheckInvariants(s), std::vector<std::string>{});
+    ButtonDown(1);
+    Frame();
+    SetText(ctl::edit_mode, "delete");
+    SetVar(ctl::brush_radius, 3);
+    MoveTo(345, 286);  // inside triangle 0 alone, near its corner 2
+    Frame();
+    SkyMesh_Write(Controller(), s);
+    Locals l(Controller());
+    Section22_DeleteBrush(l.f);
+    const SkyMeshState after = State();
+    EXPECT_EQ(after.corners, (std::vector<Corners>{{0, 1, 3}, {1, 0, 4}, {0, 1, 5}}));
+    EXPECT_EQ(PairsOf(after.edges), PairsOf({{0, 1}, {0, 3}, {1, 3}, {0, 4}, {1, 4}, {0, 5}, {1, 5}}));
+    EXPECT_EQ(SkyMesh_CheckInvariants(after), std::vector<std::string>{});
+    ButtonUp(1);
+}
+
 // The vertex pass's delete case marks, unless Shift is held, the vertices nearer than the
 // radius to the pointer's present position; the removal after the pass takes them.
 TEST_F(DeleteToolTest, HeldBrushMarksTheVerticesNearThePointer) {

@@ -27,7 +27,6 @@
 #include "welkinor/controller/ControllerEvents.h"
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
-#include "welkinor/link/UnbuiltCode.h"
 
 namespace {
 
@@ -48,8 +47,6 @@ TestState& State() {
     return state;
 }
 
-void EmptyEvent(CInstance*, CInstance*) {}
-
 template <int32_t N>
 void ControllerEvent(CInstance* self, CInstance* other) {
     WelkinorLink_CodeTable()[N].event(self, other);
@@ -67,7 +64,6 @@ DynValue* ScriptEntry(CInstance* self, CInstance* other, DynValue* result, int a
         standIn->second(self, argc, args, result);
         return result;
     }
-    if (UnbuiltCode_IsPlaceholder(N)) return result;
     return real.script(self, other, result, argc, args);
 }
 
@@ -93,7 +89,7 @@ const std::vector<CompiledCodeEntry>& TestTable() {
             } else if (std::string(real.name).rfind("ksc_Object_oController_", 0) == 0) {
                 t.push_back(Compiled_Event(real.name, controller[n]));
             } else {
-                t.push_back(Compiled_Event(real.name, UnbuiltCode_IsPlaceholder(i) ? EmptyEvent : real.event));
+                t.push_back(real);
             }
         }
         return t;
@@ -273,7 +269,6 @@ void EditorRun::StandInFor(int32_t entry, StandIn standIn) { State().standIns[en
 void EditorRun::AfterControllerEvent(std::function<void(int32_t)> probe) {
     State().afterControllerEvent = std::move(probe);
 }
-bool EditorRun::Unbuilt(int32_t entry) { return UnbuiltCode_IsPlaceholder(entry); }
 
 std::string EditorRun::SaveArea() const { return m_Dir + "/data/Welkinor"; }
 std::string EditorRun::Transcript() const { return ReadWholeFile(m_Dir + "/transcript.txt"); }

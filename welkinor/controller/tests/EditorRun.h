@@ -4,11 +4,8 @@
 // of its choosing and reads the controller's variables between them, and ends the run as the
 // window's close does (the game-end events).
 //
-// The code table is the program's, with two changes for what is not built yet: the events of
-// other objects that are still placeholders do nothing, and a script entry that is still a
-// placeholder answers undefined without acting. Every script entry call is recorded, and a test
-// may stand in for any script entry (built or not) to drive a path of the controller's events.
-// Tests that need a script's real work skip while it is a placeholder (WaitFor).
+// The code table is the program's. Every script entry call is recorded, and a test may stand in
+// for any script entry to drive a path of the controller's events.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -73,8 +70,6 @@ protected:
     static void StandInFor(int32_t entry, StandIn standIn);
     // Runs after every run of a controller event, with the event's code index.
     static void AfterControllerEvent(std::function<void(int32_t entry)> probe);
-    // True while the code entry is a placeholder; the caller skips then.
-    static bool Unbuilt(int32_t entry);
 
     // The temporary folder, the save area's folder and a path under the temporary folder.
     const std::string& Dir() const { return m_Dir; }

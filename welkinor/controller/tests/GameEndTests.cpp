@@ -112,7 +112,6 @@ TEST_F(GameEndTest, NothingToSaveAsksNothing) {
 }
 
 TEST_F(GameEndTest, SavedProjectIsWrittenWhereChosen) {
-    if (Unbuilt(app::entry::save_sky)) GTEST_SKIP() << "waits for save_sky";
     ::mkdir(Path("s").c_str(), 0700);
     ASSERT_TRUE(Start({}, "yes\n" + Path("s/new.welk") + "\n")) << Log();
     Frame();

@@ -1,7 +1,6 @@
-// The welkinor program itself on a display of its own: it starts with the starting dome under
-// "untitled.welk" in a window that cannot shrink below 1024 x 768, and the window's close asks
-// whether to save and writes the project and nubiform.ini. Waits until every event of room0's
-// objects is built (until then the program stops at the first placeholder it reaches).
+// The welkinor program itself on a display of its own: it loads its built-in data file, starts
+// with the starting dome under "untitled.welk" in a 1024 x 768 window that cannot shrink below
+// that, and the window's close asks whether to save and writes the project and nubiform.ini.
 #include <gtest/gtest.h>
 
 #include "PrivateDisplay.h"
@@ -9,21 +8,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/tests/support/WaitFor.h"
 #include "welkinor/controller/tests/EditorRun.h"
-#include "welkinor/link/CodeEntries.h"
-#include "welkinor/link/UnbuiltCode.h"
-#include "welkinor/link/tests/RoomEvents.h"
-
-extern char** environ;
+#include "welkinor/controller/tests/ProgramProcess.h"
 
 namespace {
 
@@ -57,9 +54,7 @@ void SendClose(Display* x, Window window) {
 }
 
 TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
-    const std::vector<std::string> unbuilt = Room0_UnbuiltEvents();
-    if (!unbuilt.empty()) GTEST_SKIP() << "waits for " << unbuilt.front() << " and " << unbuilt.size() - 1 << " more";
-    if (UnbuiltCode_IsPlaceholder(app::entry::save_sky)) GTEST_SKIP() << "waits for save_sky";
+    // A screen larger than the window, so that nothing shrinks it to fit.
     PrivateDisplay display("1280x1024x24");
     if (!display.Ok()) GTEST_SKIP() << "no Xvfb";
     char pattern[] = "/tmp/welkinor_editor_XXXXXX";
@@ -69,32 +64,21 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
     const std::string log = dir + "/o.log";
     WriteWholeFile(dir + "/answers.txt", "yes\n" + dir + "/s/new.welk\n");
 
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("KW_DIALOG_", 0) != 0 && entry.rfind("XDG_", 0) != 0) environment.push_back(entry);
-    }
-    environment.push_back("KW_DIALOG_SCRIPT=" + dir + "/answers.txt");
-    environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir + "/transcript.txt");
-    environment.push_back("XDG_DATA_HOME=" + dir + "/data");
-    environment.push_back("XDG_CONFIG_HOME=" + dir + "/config");
-    std::vector<std::string> args = {WELKINOR_PROGRAM, "-output", log, "-debugoutput", log};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-
+    // Watch the top-level windows the program creates and sizes.
     Display* x = XOpenDisplay(display.Name().c_str());
     ASSERT_NE(x, nullptr);
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+    const pid_t pid = SpawnWelkinor(
+        dir, log, {"KW_DIALOG_SCRIPT=" + dir + "/answers.txt", "KW_DIALOG_TRANSCRIPT=" + dir + "/transcript.txt"});
+    ASSERT_GT(pid, 0);
+
     Window window = 0;
-    for (int i = 0; i < 200 && !window; ++i) {
+    kwtest::WaitFor([&] {
         if (ReadWholeFile(log).find("Entering main loop.") != std::string::npos)
             window = FindWindow(x, DefaultRootWindow(x), "untitled.welk");
-        if (!window) usleep(50000);
-    }
+        return window != 0;
+    });
     EXPECT_NE(window, 0u) << ReadWholeFile(log);
     if (window) {
         XSizeHints hints{};
@@ -103,23 +87,29 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
         EXPECT_TRUE(hints.flags & PMinSize);
         EXPECT_EQ(hints.min_width, 1024);
         EXPECT_EQ(hints.min_height, 768);
-        usleep(500000);
         SendClose(x, window);
     }
-    XCloseDisplay(x);
 
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 300 && !ended; ++i) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) usleep(100000);
-    }
+    const bool ended = kwtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         ADD_FAILURE() << "the editor did not end";
     }
+    std::set<std::pair<int, int>> sizes;
+    while (XPending(x) > 0) {
+        XEvent event;
+        XNextEvent(x, &event);
+        if (event.type == CreateNotify) sizes.insert({event.xcreatewindow.width, event.xcreatewindow.height});
+        if (event.type == ConfigureNotify) sizes.insert({event.xconfigure.width, event.xconfigure.height});
+    }
+    XCloseDisplay(x);
+    std::string seen;
+    for (const auto& [w, h] : sizes) seen += " " + std::to_string(w) + "x" + std::to_string(h);
+    EXPECT_TRUE(sizes.count({1024, 768})) << "windows:" << seen;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(log);
+    EXPECT_NE(ReadWholeFile(log).find("Preparing 72 objects:"), std::string::npos) << ReadWholeFile(log);
     const std::string shown = ReadWholeFile(dir + "/transcript.txt");
     EXPECT_NE(shown.find("question\tuntitled.welk\tSKY EDITOR:\\rDo you want to save your work before quitting?"),
               std::string::npos)

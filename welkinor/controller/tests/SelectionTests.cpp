@@ -4,9 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "core/WithLoop.h"
 #include "graphics/ReadBack.h"
 #include "graphics/Surface.h"
 #include "tools/datafile/welkinor/WelkinorArt.h"
+#include "welkinor/ResourceIndexes.h"
 #include "welkinor/controller/tests/DrawCalls.h"
 #include "welkinor/controller/tests/PassFixture.h"
 
@@ -48,7 +50,7 @@ TEST_F(SelectionTest, KeysAndMenuChoicesRebuildTheSelection) {
         std::vector<int32_t> buttons;  // held from the frame before
         double menu;
         std::vector<double> after;
-        double undo;
+        double undo;  // the command marks an undo step
     } cases[] = {
         {"Ctrl+A, something selected", {0, 2, 6}, {vk_control, 'A'}, {}, -1, {}, 1},
         {"Ctrl+A, nothing selected", {}, {vk_control, 'A'}, {}, -1, layer, 1},
@@ -86,9 +88,13 @@ TEST_F(SelectionTest, KeysAndMenuChoicesRebuildTheSelection) {
         SetVar(ctl::undo_worthy, 0);
         SetVar(ctl::select_menu, c.menu);
         for (int32_t k : c.keys) KeyDown(k);
+        const double undos = Var(ctl::num_undo_layers);
         Frame();
         EXPECT_EQ(Selection(), c.after);
-        EXPECT_EQ(Var(ctl::undo_worthy), c.undo);
+        // A key command's snapshot waits for a release; a menu command's is taken at once.
+        const bool menu = c.menu != -1;
+        EXPECT_EQ(Var(ctl::undo_worthy), menu ? 0 : c.undo);
+        EXPECT_EQ(Var(ctl::num_undo_layers), undos + (menu ? c.undo : 0));
         EXPECT_EQ(Var(ctl::select_menu), -1);
         // A choice acts once; keys act at their press.
         Frame();
@@ -96,6 +102,59 @@ TEST_F(SelectionTest, KeysAndMenuChoicesRebuildTheSelection) {
         for (int32_t k : c.keys) KeyUp(k);
         for (int32_t b : c.buttons) ButtonUp(b);
         Frame(2);
+    }
+}
+
+// A command chosen in the selection menu, then Ctrl+Z: the undo takes back the command alone,
+// and Ctrl+Y brings it back. The edit before the command stays. The menu is used as a user does:
+// pressed on oButSelect, dragged onto a row and released there.
+TEST_F(SelectionTest, UndoAfterAMenuCommandTakesBackTheCommandAlone) {
+    StartEditor();
+    Sky();
+    SetVar(ctl::undo_worthy, 1);
+    Tap({'Q'});
+    const double undos = Var(ctl::num_undo_layers);
+    // An edit, its snapshot taken at the release of the key that made it.
+    app::Set(Controller(), ctl::vertex_color, 0, 255);
+    SetVar(ctl::undo_worthy, 1);
+    Tap({'Q'});
+    ASSERT_EQ(Var(ctl::num_undo_layers), undos + 1);
+    CInstance* button = nullptr;
+    CInstance* other = Controller();
+    WithIterator it;
+    ASSERT_GT(WithIterator_Begin(&it, &button, &other, app::obj::oButSelect), 0);
+    const auto xb = static_cast<int32_t>(app::BuiltinReal(button, bv::x));
+    const auto yb = static_cast<int32_t>(app::BuiltinReal(button, bv::y));
+    WithIterator_End(&it, &button, &other);
+    const struct {
+        const char* name;
+        int32_t row;  // the menu's rows are 20 pixels high, the first from yb - 136
+        std::vector<double> before, selection;
+    } cases[] = {{"Select all", 0, {}, {0, 1, 2, 3, 4, 5}}, {"Select more", 2, {0}, {0, 1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.before);
+        // The toolbar takes the pointer once it has rested over a widget with the button up.
+        MoveTo(xb, yb);
+        for (int frames = 0; frames < 100 && Var(ctl::mouse_over_tools) == 0; ++frames) Frame();
+        ASSERT_EQ(Var(ctl::mouse_over_tools), 1);
+        ButtonDown(1);
+        Frame();
+        MoveTo(xb, yb - 126 + 20 * c.row);
+        Frame();
+        ButtonUp(1);
+        Frame(2);
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_EQ(Var(ctl::num_undo_layers), undos + 2);
+        Tap({vk_control, 'Z'});
+        EXPECT_EQ(Selection(), std::vector<double>{});
+        EXPECT_EQ(Var(ctl::vertex_color, 0), 255);
+        EXPECT_EQ(Var(ctl::num_undo_layers), undos + 1);
+        EXPECT_EQ(Var(ctl::num_redo_layers), 1);
+        Tap({vk_control, 'Y'});
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_EQ(Var(ctl::num_undo_layers), undos + 2);
+        Tap({vk_control, 'Z'});
     }
 }
 

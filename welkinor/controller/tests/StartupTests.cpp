@@ -316,9 +316,6 @@ TEST_F(StartupTest, SpyroSkyIsImportedIntoTheDefaultLayerWithLinksAndEdges) {
 // marked cells are neither brush's: the picker's load from the left brush's cell passes that
 // cell through whole-number hue, saturation and value.
 TEST_F(StartupTest, ProjectFromTheCommandLineKeepsItsPalette) {
-    for (int32_t e : {entry::load_sky, entry::save_sky, 200 /* ksc_Object_oPalette_Create_0 */}) {
-        if (Unbuilt(e)) GTEST_SKIP() << "waits for code entry " << e << " (load_sky, save_sky, oPalette's create event)";
-    }
     const std::pair<int32_t, double> marked[] = {{5, 1234567}, {39, 65280}};
     ASSERT_TRUE(Start()) << Log();
     Frame();

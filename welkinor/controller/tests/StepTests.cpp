@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/WithLoop.h"
+#include "core/tests/support/WaitFor.h"
 #include "platform/window/OSWindow.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/controller/ControllerScript.h"
@@ -272,7 +273,6 @@ TEST_F(StepTest, ColourWidgetsLeaveTheViewForToolsWithoutColour) {
 }
 
 TEST_F(StepTest, ColourWidgetsSitAboveTheirAnchoredPlaces) {
-    if (Unbuilt(app::entry::tool_update_location)) GTEST_SKIP() << "waits for tool_update_location";
     StartEditor();
     const std::vector<double> anchored = ColourWidgetYs();
     SetText(ctl::edit_mode, "delete");
@@ -292,10 +292,11 @@ TEST_F(StepTest, NewWindowSizeLaysTheToolbarOutOnce) {
     // The user's resize: the window layer's size changes at once.
     OSWindow_SetSize(1100, 800);
     int calls = 0;
-    for (int i = 0; i < 20 && Var(ctl::window_w_prev) != 1100; ++i) {
-        Frame();
-        calls += Count(TakeCalls(), "update_gui");
-    }
+    kwtest::WaitFor([] { return Var(ctl::window_w_prev) == 1100; },
+                    [&] {
+                        Frame();
+                        calls += Count(TakeCalls(), "update_gui");
+                    });
     Frame(3);
     calls += Count(TakeCalls(), "update_gui");
     EXPECT_EQ(Var(ctl::window_w_prev), 1100);
@@ -310,8 +311,6 @@ TEST_F(StepTest, AutosaveIsOfferedEveryStep) {
 }
 
 TEST_F(StepTest, EveryTenthSnapshotIsSavedAside) {
-    if (Unbuilt(app::entry::scr_autosave) || Unbuilt(app::entry::save_sky))
-        GTEST_SKIP() << "waits for scr_autosave and save_sky";
     StartEditor();
     const std::string autosave = SaveArea() + "/autosave.welk";
     const auto snapshotTo = [&](double n) {

@@ -12,9 +12,10 @@
 // read, so a shared vertex keeps the colour of the last corner naming it in file order.
 //
 // The whole file is read and checked first: a header, sector table, sector or block past the end
-// of the file, a vertex index of a polygon not below V, a colour index not below K, or more
-// triangles (or rebuilt edges) than the mesh tables hold, refuses it with "Invalid sky file" and
-// nothing changes. Only a sound file is written into the mesh (see SpyroStagedSky_Put), with the
+// of the file, a vertex index of a polygon not below V or a colour index not below K refuses it
+// with "Invalid sky file"; a sound file of more triangles (or rebuilt edges) than the mesh tables
+// hold is refused with a message that it is too large for the editor; either way nothing
+// changes. Only a sky that fits is written into the mesh (see SpyroStagedSky_Put), with the
 // progress square and bar. Answers 1 when the sky replaced the mesh, else 0.
 #include "welkinor/AppScript.h"
 #include "welkinor/files/spyro/SpyroPackedWords.h"
@@ -44,11 +45,9 @@ bool StageSector(const SpyroSkyBytes& bytes, uint64_t o, SpyroSkyStager* stager)
         for (int q = 0; q < 3; ++q) {
             if (corner[q] >= vertexCount || colour[q] >= colourCount) return false;
         }
-        if (!stager->AddTriangle(stager->Mapped(static_cast<int32_t>(corner[0])), stager->Mapped(static_cast<int32_t>(corner[1])),
-                                 stager->Mapped(static_cast<int32_t>(corner[2])), colours[colour[0]], colours[colour[1]],
-                                 colours[colour[2]])) {
-            return false;
-        }
+        stager->AddTriangle(stager->Mapped(static_cast<int32_t>(corner[0])), stager->Mapped(static_cast<int32_t>(corner[1])),
+                            stager->Mapped(static_cast<int32_t>(corner[2])), colours[colour[0]], colours[colour[1]],
+                            colours[colour[2]]);
     }
     return true;
 }

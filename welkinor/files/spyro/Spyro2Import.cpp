@@ -16,9 +16,10 @@
 // corners' vertices in the order read.
 //
 // The whole file is read and checked first: a header, sector table, sector, block or byte stream
-// past the end of the file, a vertex number not below V, a colour number not below C, or more
-// triangles (or rebuilt edges) than the mesh tables hold, refuses it with "Invalid sky file" and
-// nothing changes. Answers 1 when the sky replaced the mesh, else 0.
+// past the end of the file, a vertex number not below V or a colour number not below C refuses
+// it with "Invalid sky file"; a sound file of more triangles (or rebuilt edges) than the mesh
+// tables hold is refused with a message that it is too large for the editor; either way nothing
+// changes. Answers 1 when the sky replaced the mesh, else 0.
 #include "welkinor/AppScript.h"
 #include "welkinor/files/spyro/SpyroPackedWords.h"
 #include "welkinor/files/spyro/SpyroScripts.h"
@@ -88,8 +89,9 @@ private:
         const int64_t colourCount = static_cast<int64_t>(m_Colours.size());
         if (a >= m_VertexCount || b >= m_VertexCount || c >= m_VertexCount) return false;
         if (ka >= colourCount || kb >= colourCount || kc >= colourCount) return false;
-        return m_Stager->AddTriangle(m_Stager->Mapped(static_cast<int32_t>(a)), m_Stager->Mapped(static_cast<int32_t>(b)),
-                                     m_Stager->Mapped(static_cast<int32_t>(c)), m_Colours[ka], m_Colours[kb], m_Colours[kc]);
+        m_Stager->AddTriangle(m_Stager->Mapped(static_cast<int32_t>(a)), m_Stager->Mapped(static_cast<int32_t>(b)),
+                              m_Stager->Mapped(static_cast<int32_t>(c)), m_Colours[ka], m_Colours[kb], m_Colours[kc]);
+        return true;
     }
 
     const SpyroSkyBytes& m_Bytes;

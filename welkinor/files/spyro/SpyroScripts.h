@@ -14,7 +14,7 @@ DynValue* ksc_Script_xyz_from_4_bytes_new_new(CInstance* self, CInstance* other,
 DynValue* ksc_Script_indices_from_4_bytes_new(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
 
 // The imports into the editor's mesh: 1 when the sky replaced the mesh, 0 when the file was
-// refused ("Invalid sky file", nothing changed).
+// refused ("Invalid sky file", or a sky too large for the mesh tables; nothing changed).
 DynValue* ksc_Script_load_spyro1_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
 DynValue* ksc_Script_load_spyro2_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args);
 

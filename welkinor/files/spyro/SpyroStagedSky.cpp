@@ -1,6 +1,7 @@
 #include "welkinor/files/spyro/SpyroStagedSky.h"
 
 #include <algorithm>
+#include <string>
 
 #include "welkinor/AppScript.h"
 #include "welkinor/files/spyro/SpyroNames.h"
@@ -40,8 +41,9 @@ void SpyroSkyStager::MapVertex(int32_t i, int64_t sumX, int64_t sumY, int64_t su
     m_Sky.redirect[static_cast<size_t>(i)] = at->second;
 }
 
-bool SpyroSkyStager::AddTriangle(int32_t g0, int32_t g1, int32_t g2, double c0, double c1, double c2) {
-    if (static_cast<int64_t>(m_Sky.triangles.size()) >= kSpyroTableRows) return false;
+void SpyroSkyStager::AddTriangle(int32_t g0, int32_t g1, int32_t g2, double c0, double c1, double c2) {
+    ++m_Triangles;
+    if (m_Triangles > kSpyroTableRows) return;
     CompiledLocal normal, call;
     const std::vector<double>& x = m_Sky.x;
     const std::vector<double>& y = m_Sky.y;
@@ -58,7 +60,6 @@ bool SpyroSkyStager::AddTriangle(int32_t g0, int32_t g1, int32_t g2, double c0, 
     m_Sky.colour[g0] = c0;
     m_Sky.colour[g1] = c1;
     m_Sky.colour[g2] = c2;
-    return true;
 }
 
 void SpyroSkyStager::EndSector() {
@@ -66,11 +67,16 @@ void SpyroSkyStager::EndSector() {
     m_Sky.sectorTriangleEnd.push_back(m_Sky.triangles.size());
 }
 
-bool SpyroSkyStager::Fits() const {
-    const int64_t triangles = static_cast<int64_t>(m_Sky.triangles.size());
-    if (triangles > kSpyroTableRows) return false;
+std::string SpyroSkyStager::TooLarge() const {
+    const auto refusal = [](int64_t count, const char* what) {
+        return "Sky too large for the editor: " + std::to_string(count) + " " + what + " (the editor holds at most " +
+               std::to_string(kSpyroTableRows) + ")";
+    };
+    if (m_Triangles > kSpyroTableRows) return refusal(m_Triangles, "triangles");
     // Every edge is a side: only a sky of more sides than rows needs its edges counted.
-    return 3 * triangles <= kSpyroTableRows || SpyroSky_RebuiltEdgeCount(m_Sky.triangles) <= kSpyroTableRows;
+    if (3 * m_Triangles <= kSpyroTableRows) return "";
+    const int64_t edges = SpyroSky_RebuiltEdgeCount(m_Sky.triangles);
+    return edges > kSpyroTableRows ? refusal(edges, "edges") : "";
 }
 
 int64_t SpyroSky_RebuiltEdgeCount(const std::vector<std::array<int32_t, 3>>& triangles) {
@@ -164,8 +170,12 @@ DynValue* SpyroStagedSky_Import(CInstance* self, CInstance* other, DynValue* res
         sound = stageSector(bytes, header.sectorOffsets[s], &stager);
         stager.EndSector();
     }
-    if (!sound || !stager.Fits()) {
+    if (!sound) {
         SpyroRefuseFile(self, other);
+        return ReturnReal(result, 0);
+    }
+    if (const std::string tooLarge = stager.TooLarge(); !tooLarge.empty()) {
+        SpyroShowMessage(self, other, tooLarge);
         return ReturnReal(result, 0);
     }
     SpyroStagedSky_Put(self, other, stager.Sky(), progress);

@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -45,13 +46,14 @@ public:
     // A triangle of model vertices with its corners' colours, in the order read: stored facing
     // away from the dome's centre (triangle_normal of the stored corners · the first corner is
     // not below -1e-10, else the second and third corners are swapped), and each corner's
-    // vertex coloured, the first, second and third in turn. False once the triangle table is
-    // full (the file is then refused).
-    bool AddTriangle(int32_t g0, int32_t g1, int32_t g2, double c0, double c1, double c2);
+    // vertex coloured, the first, second and third in turn. Once the triangle table is full the
+    // further triangles are only counted: the sky is then refused as too large.
+    void AddTriangle(int32_t g0, int32_t g1, int32_t g2, double c0, double c1, double c2);
     void EndSector();
-    // True when the mesh tables can hold the sky: its triangles, and the edges that rebuilding
-    // the neighbour links will list.
-    bool Fits() const;
+    // Empty when the mesh tables can hold the sky: its triangles, and the edges that rebuilding
+    // the neighbour links will list. Otherwise the message that refuses it, with the count that
+    // is too large and the tables' limit.
+    std::string TooLarge() const;
 
     const SpyroStagedSky& Sky() const { return m_Sky; }
 
@@ -62,6 +64,7 @@ private:
     CInstance* m_Other;
     Unit m_Unit;
     SpyroStagedSky m_Sky;
+    int64_t m_Triangles = 0;  // staged and counted alike
     std::unordered_map<uint64_t, int32_t> m_ByPosition;
 };
 
@@ -74,8 +77,9 @@ void SpyroStagedSky_Put(CInstance* self, CInstance* other, const SpyroStagedSky&
 
 // The body of an import script: the file named by argument0 read whole, its header read, each
 // sector staged by `stageSector` (given the sector's table offset), and the sky checked to fit.
-// A file that fails any of it is refused with "Invalid sky file" and the answer is 0; a sound
-// one is put into the mesh and the answer is 1.
+// A damaged file is refused with "Invalid sky file", a sound one too large for the tables with
+// the stager's message; the answer is then 0. A sky that fits is put into the mesh and the
+// answer is 1.
 using SpyroSectorStager = bool (*)(const SpyroSkyBytes& bytes, uint64_t offset, SpyroSkyStager* stager);
 DynValue* SpyroStagedSky_Import(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args,
                                 SpyroSkyStager::Unit unit, bool progress, SpyroSectorStager stageSector);

@@ -276,6 +276,31 @@ void WriteRow(const std::string& name, int32_t left, int32_t top) {
     Write(name + "_black_text", AnyPixel(left + 2, top + 1, left + 178, top + 18, 0));
 }
 
+// string_width(text) in the current font.
+double StringWidth(CInstance* self, const char* text) {
+    int id = -1;
+    if (!Code_Function_Find("string_width", &id)) return 0;
+    CompiledLocal argument, result;
+    DynValue_SetString(&argument, text);
+    DynValue* argv[] = {&argument};
+    Function_CallByIndex(self, self, &result, 1, id, argv);
+    return DynValue_ToReal(&result);
+}
+
+// A menu row's name, drawn from left + 2, and its shortcut, drawn to end at left + 178: the
+// columns between the end of the name's advances and the start of the shortcut's, their number,
+// and whether any of them shows anything but the row's bar (a colour read at left + 1).
+void WriteRowGap(CInstance* c, const std::string& name, int32_t left, int32_t top, const char* text,
+                 const char* shortcut) {
+    const auto from = static_cast<int32_t>(left + 2 + StringWidth(c, text));
+    const auto to = static_cast<int32_t>(left + 178 - StringWidth(c, shortcut));
+    Write(name + "_gap", to - from);
+    double ink = 0;
+    for (int32_t y = top + 1; y <= top + 18; ++y)
+        for (int32_t x = from; x < to; ++x) ink = Pixel(x, y) != Pixel(left + 1, y) ? 1 : ink;
+    Write(name + "_gap_ink", ink);
+}
+
 // The command buttons and the menus with the real step: oButSelect (760, 732) opens its menu
 // at (670, 596), a drag to row 2 and a release there choose it; oButCamera (184, 732) opens its
 // menu at (94, 556) and row 1 looks straight down; oCurSolve (336, 24) held for thirty frames
@@ -298,6 +323,8 @@ bool Commands(CInstance* c, int step) {
         case 4:
             WriteRow("select_row0", 670, 596);
             WriteRow("select_row2", 670, 636);
+            WriteRowGap(c, "select_row2", 670, 636, "Select more", "Ctrl Numpad +");
+            Write("space_width", StringWidth(c, " "));
             Release(700, 645);
             return false;
         case 5:
@@ -367,7 +394,7 @@ std::string Scenario() {
 bool MissingForScenario() {
     if (Scenario() == "commands")
         return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "draw_text", "draw_set_font",
-                        "draw_set_colour", "draw_set_halign", "instance_number"});
+                        "draw_set_colour", "draw_set_halign", "instance_number", "string_width"});
     if (Scenario() == "colours")
         return Missing({"draw_sprite_ext", "draw_sprite", "draw_self", "draw_primitive_begin_texture",
                         "draw_vertex_texture_color", "sprite_get_texture", "draw_vertex_colour"});

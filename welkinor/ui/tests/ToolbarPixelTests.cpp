@@ -207,6 +207,13 @@ TEST_F(ToolbarPixels, TheMenusShowTheirRowsAndTheCommandButtonsActWithTheRealSte
         ASSERT_EQ(p.values.count(name), 1u) << name;
         EXPECT_EQ(p.values.at(name), value) << name;
     }
+    // The widest row, "Select more" and "Ctrl Numpad +" in font0: the two texts stand apart by
+    // at least a space, and the columns between them show the bar alone.
+    for (const char* name : {"select_row2_gap", "select_row2_gap_ink", "space_width"})
+        ASSERT_EQ(p.values.count(name), 1u) << name;
+    EXPECT_GE(p.values.at("select_row2_gap"), p.values.at("space_width"));
+    EXPECT_GT(p.values.at("space_width"), 0);
+    EXPECT_EQ(p.values.at("select_row2_gap_ink"), 0);
     // Held for thirty frames: one repair, one message.
     ASSERT_EQ(p.values.count("undos_after_solve"), 1u);
     EXPECT_EQ(p.values.at("undos_after_solve"), p.values.at("undos_before_solve") + 1);

@@ -1,5 +1,6 @@
 // The report's text and what an error does to the run.
 #include "ErrorReportSupport.h"
+#include "game/Startup.h"
 
 namespace {
 
@@ -140,6 +141,11 @@ TEST_F(ErrorReportTest, AfterAbortNoFurtherErrorIsShownOrLogged) {
     EXPECT_EQ(m_Guard.OutputText(), "");
     EXPECT_EQ(TranscriptLines().size(), 1u);
     EXPECT_EQ(std::string(DynValue_GetText(&g_LastError)).find("second"), std::string::npos);
+    // The next run in the same process (a game change) shows its errors again.
+    InitSubsystems();
+    ErrorReport_Report("in the next run", false);
+    EXPECT_NE(m_Guard.OutputText().find("in the next run"), std::string::npos) << m_Guard.OutputText();
+    EXPECT_EQ(TranscriptLines().size(), 2u);
 }
 
 TEST_F(ErrorReportTest, QuietDebuggerKeepsTheLogLineOut) {

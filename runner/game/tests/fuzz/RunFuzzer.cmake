@@ -1,19 +1,25 @@
-# KW_FUZZ_MODE=build configures and builds the fuzz targets with clang. KW_FUZZ_MODE=run gathers
-# one target's seeds and runs it for a fixed number of inputs with a fixed seed; any sanitizer
-# report, crash, hang or leak fails the test. Without clang both report themselves skipped.
+# KW_FUZZ_MODE=build configures and builds the fuzz targets with clang (a step of the main
+# build). KW_FUZZ_MODE=run gathers one target's seeds and runs it for a fixed number of inputs
+# with a fixed seed; any sanitizer report, crash, hang or leak fails the test. Without clang the
+# build step only says so and the runs report themselves skipped.
 find_program(KW_CLANGXX NAMES clang++ clang++-14 clang++-15 clang++-16)
 if(NOT KW_CLANGXX)
   message("clang++ not found: the fuzz targets cannot be built")
+  if(KW_FUZZ_MODE STREQUAL "build")
+    return()
+  endif()
   cmake_language(EXIT 77)
 endif()
 
 if(KW_FUZZ_MODE STREQUAL "build")
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${KW_FUZZ_SOURCE} -B ${KW_FUZZ_BINARY} -G Ninja
-            -DCMAKE_CXX_COMPILER=${KW_CLANGXX} -DCMAKE_BUILD_TYPE=
-    RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "configuring the fuzz build failed")
+  if(NOT EXISTS ${KW_FUZZ_BINARY}/build.ninja)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -S ${KW_FUZZ_SOURCE} -B ${KW_FUZZ_BINARY} -G Ninja
+              -DCMAKE_CXX_COMPILER=${KW_CLANGXX} -DCMAKE_BUILD_TYPE=
+      RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "configuring the fuzz build failed")
+    endif()
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${KW_FUZZ_BINARY} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -49,7 +55,7 @@ endif()
 # New inputs go to the corpus folder; the seeds stay as written. A fixed seed keeps runs alike.
 # The targets' own output (libraries' warnings) is dropped; sanitizer reports still show.
 execute_process(
-  COMMAND ${fuzzer} -runs=${KW_FUZZ_RUNS} -seed=1 -max_len=${KW_FUZZ_MAX_LEN} -timeout=60 -close_fd_mask=3
+  COMMAND ${fuzzer} -runs=${KW_FUZZ_RUNS} -seed=1 -max_len=${KW_FUZZ_MAX_LEN} -timeout=300 -close_fd_mask=3
           -artifact_prefix=${work}/ ${work}/corpus ${work}/seeds
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -4,12 +4,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "PrivateDisplay.h"
+#include "core/tests/support/WaitFor.h"
 #include "platform/window/OSWindow.h"
 
 namespace {
@@ -39,7 +39,16 @@ protected:
         g_InputHooks.getCursorPos = nullptr;
         Window_ClearQuit();
         Window_BringToFront();
-        Pump([] { return false; }, 300);
+        // Once the window has the focus, take whatever the focus change produced (the X server
+        // has sent all of it by the end of a round trip). A window not mapped yet cannot take
+        // the focus: it is asked again until it has it.
+        ASSERT_TRUE(kwtest::WaitFor(OSWindow_HasFocus, [] {
+            OSWindow_WaitEvents(10);
+            Window_ProcessMessages();
+            Window_BringToFront();
+        }));
+        ASSERT_TRUE(SyncWithXServer(OSWindow_GetSDLWindow()));
+        Window_ProcessMessages();
         ASSERT_TRUE(MovePointer(50, 30));
         Pump([] { return g_InputIncoming.pointerX == 50 && g_InputIncoming.pointerY == 30; });
         char pattern[] = "/tmp/kw-input-xvfb-XXXXXX";
@@ -58,16 +67,12 @@ protected:
         return s_Display->Xdotool({"mousemove", std::to_string(Window_GetX() + x), std::to_string(Window_GetY() + y)});
     }
 
-    // Processes window messages until `done` holds or the time is up.
-    static bool Pump(const std::function<bool()>& done, int limitMs = 5000) {
-        auto start = std::chrono::steady_clock::now();
-        for (;;) {
+    // Processes window messages until `done` holds (or the hang deadline passed).
+    static bool Pump(const std::function<bool()>& done) {
+        return kwtest::WaitFor(done, [] {
             OSWindow_WaitEvents(20);
             Window_ProcessMessages();
-            if (done()) return true;
-            auto elapsed = std::chrono::steady_clock::now() - start;
-            if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() > limitMs) return false;
-        }
+        });
     }
 
     // One step: the frame tables, and one line of what the game would see.
@@ -136,7 +141,8 @@ TEST_F(InputUnderXvfb, PlaybackReproducesTheRecordedSteps) {
     ASSERT_TRUE(IO_IsPlayingBack());
     // The pointer now rests elsewhere; playback does not look at it.
     ASSERT_TRUE(MovePointer(10, 10));
-    Pump([] { return g_InputIncoming.pointerX == 10; }, 1000);
+    ASSERT_TRUE(SyncWithXServer(OSWindow_GetSDLWindow()));
+    Window_ProcessMessages();
     std::string played;
     for (int i = 0; i < 6; ++i) played += Step();
     EXPECT_EQ(played, recorded);

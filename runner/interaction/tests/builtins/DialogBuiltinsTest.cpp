@@ -157,16 +157,20 @@ TEST_F(DialogBuiltins, SaveDialogNamesAreAllowedForWritingOpenOnesForReading) {
     EXPECT_EQ(lines[0], "save\tSave\t\t" + filter + "\t" + dir_ + "/sky.welk");
 }
 
-TEST_F(DialogBuiltins, LongNamesAreNeverCut) {
+// A default name of 300 bytes is offered cut to its first 259; a longer chosen name comes back
+// whole.
+TEST_F(DialogBuiltins, LongDefaultNamesAreOfferedCutChosenNamesComeBackWhole) {
     const std::string folder = dir_ + "/" + std::string(120, 'f') + "/" + std::string(120, 'g');
     const std::string chosen = folder + "/" + std::string(100, 'n') + ".welk";
-    const std::string offered = std::string(300, 'd');
-    Answer({chosen});
+    const std::string offered = std::string(259, 'd') + std::string(41, 'e');
+    Answer({chosen, chosen});
     EXPECT_EQ(Call("get_save_filename", {Value("Sky|*.welk"), Value(offered)}).Text(), chosen);
+    EXPECT_EQ(Call("get_open_filename", {Value("Sky|*.welk"), Value(offered)}).Text(), chosen);
     EXPECT_TRUE(LoadSave_IsWhitelisted(&g_SaveWhitelist, chosen.c_str()));
     const std::vector<std::string> lines = TranscriptLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "save\t\t" + offered + "\tSky|*.welk\t" + chosen);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "save\t\t" + std::string(259, 'd') + "\tSky|*.welk\t" + chosen);
+    EXPECT_EQ(lines[1], "open\t\t" + std::string(259, 'd') + "\tSky|*.welk\t" + chosen);
 }
 
 TEST_F(DialogBuiltins, ShowErrorReportsFatalOnlyWhenAsked) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/Constants.h"
+#include "core/tests/support/WaitFor.h"
 #include "interaction/AchievementCache.h"
 #include "interaction/ServiceCallbacks.h"
 #include "net/AsyncRequest.h"
@@ -256,12 +257,12 @@ protected:
     }
     // What the fake received, waiting for it to finish (it runs on its own).
     std::string Opened() const {
-        for (int i = 0; i < 500; ++i) {
-            const std::string text = ReadFile(dir_ + "/opened");
-            if (!text.empty()) return text;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "";
+        std::string text;
+        kwtest::WaitFor([&] {
+            text = ReadFile(dir_ + "/opened");
+            return !text.empty();
+        });
+        return text;
     }
     std::string oldPath_;
 };

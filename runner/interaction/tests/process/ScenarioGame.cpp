@@ -144,6 +144,52 @@ bool RealMessageBox(int step) {
     return step >= shownAt + 2;
 }
 
+// The real dialogs of the family, each opened by a left press in the game window (the test
+// drives the mouse and answers each): the answer, whether the button reads held right after
+// the dialog, and whether it does in the next step.
+bool DialogsOpenedByTheMouse(int step) {
+    static int opened = 0;
+    static int answeredAt = -1;
+    if (step == 2) Log("a press opens the first", Value(""));
+    if (step == answeredAt + 1) Log("next step held:", Call("mouse_check_button", {Value(1.0)}));
+    if (Call("mouse_check_button_pressed", {Value(1.0)}).real != 1.0) return opened == 6 && step > answeredAt;
+    const std::string filter = "Sky|*.welk";
+    switch (opened++) {
+        case 0:
+            Call("show_message", {Value("Clicked")});
+            Log("message answered", Value(""));
+            break;
+        case 1: Log("question answered:", Call("show_question", {Value("Really?")})); break;
+        case 2: Log("string answered:", Call("get_string", {Value("Name?"), Value("dusk")})); break;
+        case 3:
+            Log("open answered: [" + Call("get_open_filename", {Value(filter.c_str()), Value("")}).TextForm() + "]",
+                Value(""));
+            break;
+        case 4:
+            Log("save answered: [" + Call("get_save_filename", {Value(filter.c_str()), Value("")}).TextForm() + "]",
+                Value(""));
+            break;
+        case 5:
+            Call("show_error", {Value("Looked at"), Value(0.0)});
+            Log("error answered", Value(""));
+            break;
+        default: break;
+    }
+    Log("held after:", Call("mouse_check_button", {Value(1.0)}));
+    answeredAt = step;
+    return false;
+}
+
+// A large message box, then a small one in the same step: the game window shows its last frame
+// where the large box was while the small one is up.
+bool MessageOverMessage(int step) {
+    if (step < 3) return false;
+    Call("show_message", {Value("A message that is wide and tall enough#to cover much of the window#####"
+                                "####################and more")});
+    Call("show_message", {Value("Small")});
+    return true;
+}
+
 // Asynchronous dialogs answered by the scripted answerer: their events come in later steps.
 int g_DialogEvents = 0;
 bool AsyncDialogs(int step) {
@@ -169,6 +215,8 @@ const std::map<std::string, std::function<bool(int)>> kScenarios = {
     {"async", AsyncDialogs},
     {"highscores", HighScores},
     {"gtk", RealMessageBox},
+    {"gtkmouse", DialogsOpenedByTheMouse},
+    {"gtkexpose", MessageOverMessage},
     {"dialogs", Dialogs},
     {"display", Display},
 };

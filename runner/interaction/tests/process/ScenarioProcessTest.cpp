@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "PrivateDisplay.h"
 #include "ScenarioGame.h"
+#include "ScreenWatch.h"
+#include "core/tests/support/WaitFor.h"
 #include "tools/datafile/DataFileWriter.h"
 
 extern char** environ;
@@ -36,6 +39,9 @@ void WriteFile(const std::string& name, const std::string& text) {
     out << text;
 }
 
+// The colour the room clears its frame to, as scripts give colours (red in the low byte).
+constexpr uint32_t kRoomColour = 0x2080C0;
+
 struct Played {
     int exitCode = -1;
     std::string output;      // show_debug_message's console
@@ -53,6 +59,11 @@ protected:
         dir_ = pattern;
     }
     void TearDown() override {
+        // A game left blocked by a test that stopped early.
+        if (running_ > 0) {
+            kill(running_, SIGKILL);
+            waitpid(running_, nullptr, 0);
+        }
         if (dir_.empty() || std::getenv("KW_KEEP_TEST_FILES")) return;
         ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
@@ -72,6 +83,7 @@ protected:
         kwdata::Room room;
         room.name = "start";
         room.speed = 60;
+        room.colour = kRoomColour;
         kwdata::RoomInstance instance;
         instance.object = object;
         room.instances.push_back(instance);
@@ -110,23 +122,21 @@ protected:
         pid_t pid = -1;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
+        running_ = pid;
         return pid;
     }
 
-    // Waits for the game (killing it after a minute) and collects what it wrote.
+    // Waits for the game (killing it when it hangs) and collects what it wrote.
     Played Finish(pid_t pid) {
         Played run;
         int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 600 && pid > 0 && !ended; ++i) {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended) usleep(100000);
-        }
+        const bool ended = pid > 0 && kwtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
         if (pid > 0 && !ended) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ADD_FAILURE() << "the game did not end";
         }
+        running_ = -1;
         if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
         run.output = ReadFile(dir_ + "/output.log");
         run.debugOutput = ReadFile(dir_ + "/debug.log");
@@ -138,16 +148,24 @@ protected:
         return Finish(Start(scenario, answers.c_str()));
     }
 
-    // Waits until the runner's log holds the text (about ten seconds at most).
+    // Waits until the runner's log holds the text.
     bool WaitForDebugLog(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
-            if (ReadFile(dir_ + "/debug.log").find(text) != std::string::npos) return true;
-            usleep(50000);
-        }
-        return false;
+        return kwtest::WaitFor([&] { return ReadFile(dir_ + "/debug.log").find(text) != std::string::npos; });
+    }
+
+    // Waits until show_debug_message's output holds the line `count` times (two minutes at most).
+    bool WaitForOutput(const std::string& line, int count = 1) {
+        return WaitUntil([&] {
+            const std::string output = ReadFile(dir_ + "/output.log");
+            int found = 0;
+            for (size_t at = output.find(line + "\n"); at != std::string::npos; at = output.find(line + "\n", at + 1))
+                ++found;
+            return found >= count;
+        });
     }
 
     std::string dir_;
+    pid_t running_ = -1;
 };
 
 void ExpectLines(const std::string& text, std::initializer_list<const char*> lines) {
@@ -255,19 +273,119 @@ TEST_F(ScenarioProcess, RealMessageBoxLeavesNoKeyBehind) {
     const std::vector<std::string> game = VisibleWindows("Sky Test");
     ASSERT_EQ(game.size(), 1u);
     std::string box;
-    for (int i = 0; i < 200 && box.empty(); ++i) {
+    kwtest::WaitFor([&] {
         for (const std::string& w : VisibleWindows("Sky Test"))
             if (w != game[0]) box = w;
-        if (box.empty()) usleep(50000);
-    }
+        return !box.empty();
+    });
     ASSERT_FALSE(box.empty()) << "the message box did not show";
     // As a window manager would, the box takes the focus; the key comes up there.
-    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + box + " sleep 0.3 keyup s sleep 0.3 key Return").c_str()), 0);
+    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + box + " keyup s key Return").c_str()), 0);
     const Played r = Finish(pid);
     EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
     ExpectLines(r.output, {"s pressed: 1", "after the box s held: 0", "after the box any key: 0", "next step released: 0",
                            "next step any key: 0", "next step paused: 0", "next step released: 0",
                            "next step any key: 0", "next step paused: 0"});
+}
+
+// The scenario game with the real dialogs, on a display of its own that the test watches as
+// another program would.
+class RealDialogs : public ScenarioProcess {
+protected:
+    void SetUp() override {
+        ScenarioProcess::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+        display_ = std::make_unique<PrivateDisplay>("1280x1024x24");
+        ASSERT_TRUE(display_->Ok());
+        screen_ = std::make_unique<ScreenWatch>();
+        ASSERT_TRUE(screen_->Ok());
+    }
+
+    // Starts the scenario and waits for the game's window.
+    pid_t Run(const char* scenario, ShownWindow* game) {
+        const pid_t pid = Start(scenario, nullptr);
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(WaitForDebugLog("Entering main loop.")) << ReadFile(dir_ + "/debug.log");
+        if (pid <= 0 || !screen_->WaitForNewWindow(pid, {}, game)) return -1;
+        return pid;
+    }
+
+    bool Click(int x, int y) const {
+        return display_->Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    }
+
+    std::unique_ptr<PrivateDisplay> display_;
+    std::unique_ptr<ScreenWatch> screen_;
+};
+
+// A dialog of the family opened by a press in the game window, what the game logs once it is
+// answered, and where its answering button lies, counted from the dialog's bottom-right corner.
+struct MouseAnswer {
+    const char* answered;
+    int fromRight, fromBottom;
+};
+
+// Every modal dialog of the family opened by a left press in the game window: while it is up no
+// window holds the pointer (another program's grab succeeds), a click on its button answers it,
+// the button reads released right after and in the next step, and the next press is a press.
+TEST_F(RealDialogs, OpenedByAPressTheyAnswerTheMouse) {
+    const MouseAnswer kDialogs[] = {
+        {"message answered ", 25, 15},   // OK
+        {"question answered: 0", 25, 15},  // No
+        {"string answered: ", 25, 30},   // Cancel
+        {"open answered: [] ", 140, 25},   // Cancel
+        {"save answered: [] ", 140, 25},   // Cancel
+        {"error answered ", 224, 21},    // Ignore
+    };
+    ShownWindow game;
+    const pid_t pid = Run("gtkmouse", &game);
+    ASSERT_GT(pid, 0);
+    // The game steps: a press now is not one of the start-up's.
+    ASSERT_TRUE(WaitForOutput("a press opens the first "));
+    const std::string pressX = std::to_string(game.x + game.width / 2);
+    const std::string pressY = std::to_string(game.y + game.height / 2);
+    int answered = 0;
+    for (const MouseAnswer& d : kDialogs) {
+        SCOPED_TRACE(d.answered);
+        ASSERT_TRUE(display_->Xdotool({"mousemove", pressX, pressY, "mousedown", "1"}));
+        ShownWindow dialog;
+        ASSERT_TRUE(screen_->WaitForNewWindow(pid, {game}, &dialog));
+        EXPECT_TRUE(screen_->PointerFree());
+        ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(Click(dialog.x + dialog.width - d.fromRight, dialog.y + dialog.height - d.fromBottom));
+        ASSERT_TRUE(WaitForOutput(d.answered)) << ReadFile(dir_ + "/output.log");
+        ASSERT_TRUE(WaitForOutput("next step held: 0", ++answered)) << ReadFile(dir_ + "/output.log");
+    }
+    const Played r = Finish(pid);
+    EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
+    for (const MouseAnswer& d : kDialogs) ExpectLines(r.output, {d.answered, "held after: 0", "next step held: 0"});
+}
+
+// A large message box closes and a small one opens in the same step: while the small one is up,
+// the game window shows its last frame, the room's colour, where the large one was.
+TEST_F(RealDialogs, AWindowUncoveredWhileOneIsUpShowsTheLastFrame) {
+    ShownWindow game, large, small;
+    const pid_t pid = Run("gtkexpose", &game);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(screen_->WaitForNewWindow(pid, {game}, &large));
+    ASSERT_TRUE(Click(large.x + large.width - 25, large.y + large.height - 15));  // OK
+    ASSERT_TRUE(screen_->WaitForNewWindow(pid, {game, large}, &small));
+    const uint32_t room = ((kRoomColour & 0xFF) << 16) | (kRoomColour & 0xFF00) | ((kRoomColour >> 16) & 0xFF);
+    std::vector<std::pair<int, int>> uncovered;
+    for (int y = large.y; y < large.y + large.height; y += 7)
+        for (int x = large.x; x < large.x + large.width; x += 7)
+            if (game.Contains(x, y) && !small.Contains(x, y, 4)) uncovered.emplace_back(x, y);
+    ASSERT_GT(uncovered.size(), 100u);
+    const bool shown = WaitUntil([&] {
+        for (const auto& [x, y] : uncovered)
+            if (screen_->Pixel(x, y) != room) return false;
+        return true;
+    });
+    EXPECT_TRUE(shown) << "where the first box was: " << std::hex << screen_->Pixel(uncovered[0].first, uncovered[0].second);
+    ASSERT_TRUE(Click(small.x + small.width - 25, small.y + small.height - 15));  // OK
+    const Played r = Finish(pid);
+    EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
 }
 
 }  // namespace

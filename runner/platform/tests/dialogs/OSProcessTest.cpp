@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "core/tests/support/WaitFor.h"
 #include "platform/dialogs/OSProcess.h"
 
 namespace {
@@ -67,13 +68,10 @@ TEST_F(OSProcessTest, UnwaitedChildrenAreReaped) {
     ASSERT_GT(result.pid, 0);
     EXPECT_FALSE(result.exited);
     // Once it has ended, a reap collects it: it is no longer our child to wait for.
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
+    EXPECT_TRUE(kwtest::WaitFor([&] {
         OSProcess_Reap();
-        gone = kill(result.pid, 0) != 0;
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(gone);
+        return kill(result.pid, 0) != 0;
+    }));
 }
 
 TEST_F(OSProcessTest, UrlsGoToXdgOpenAsOneArgument) {
@@ -91,7 +89,7 @@ TEST_F(OSProcessTest, UrlsGoToXdgOpenAsOneArgument) {
     EXPECT_FALSE(OSProcess_OpenURL(""));
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(started);
-    for (int i = 0; i < 500 && !Exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kwtest::WaitFor([&] { return Exists(out); });
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();

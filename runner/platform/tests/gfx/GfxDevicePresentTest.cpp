@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "core/tests/support/WaitFor.h"
+
 namespace {
 
 struct WindowPixels {
@@ -23,13 +25,17 @@ WindowPixels GrabWindow(SDL_Window* window, int w, int h) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return result;
     Display* display = info.info.x11.display;
     // A busy X server may map the window late; an unmapped window cannot be read.
-    for (int i = 0; i < 300; ++i) {
-        XSync(display, False);
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, info.info.x11.window, &attributes) && attributes.map_state == IsViewable) break;
-        SDL_PumpEvents();
-        SDL_Delay(10);
-    }
+    kwtest::WaitFor(
+        [&] {
+            XSync(display, False);
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, info.info.x11.window, &attributes) &&
+                   attributes.map_state == IsViewable;
+        },
+        [] {
+            SDL_PumpEvents();
+            SDL_Delay(1);
+        });
     XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(w),
                               static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (image == nullptr) return result;
@@ -52,10 +58,7 @@ void WithShownWindow(const char* title, const std::function<void(SDL_Window*, Gf
     {
         std::unique_ptr<GfxDevice> device = GfxDevice_Create(OSWindow_HandleOf(window), kW, kH);
         ASSERT_NE(device, nullptr);
-        for (int i = 0; i < 10; ++i) {
-            SDL_PumpEvents();
-            SDL_Delay(10);
-        }
+        SDL_PumpEvents();
         device->SetTransform(GFX_TS_VIEW, View2D(kW, kH));
         device->SetTransform(GFX_TS_PROJECTION, Projection2D(kW, kH));
         device->SetRenderState(GFX_RS_LIGHTING, 0);
@@ -77,18 +80,17 @@ void DrawRedBand(GfxDevice& device) {
 
 void ExpectRedBandOnTop(SDL_Window* window, const char* when) {
     // The X server shows a swapped frame a moment after the swap returns: read the window until
-    // the band is there or five seconds have passed (a loaded machine's
-    // X server can take that long).
+    // the band is there.
     const auto banded = [](const WindowPixels& p) {
         for (int y = 0; y < kH; ++y)
             if (p.rgb[static_cast<size_t>(y * kW + 5)] != (y < 8 ? 0xFF0000u : 0x0000FFu)) return false;
         return true;
     };
-    WindowPixels shown = GrabWindow(window, kW, kH);
-    for (int i = 0; i < 250 && shown.ok && !banded(shown); ++i) {
-        SDL_Delay(20);
+    WindowPixels shown;
+    kwtest::WaitFor([&] {
         shown = GrabWindow(window, kW, kH);
-    }
+        return !shown.ok || banded(shown);
+    });
     ASSERT_TRUE(shown.ok) << when;
     for (int y = 0; y < kH; ++y) {
         ASSERT_EQ(shown.rgb[static_cast<size_t>(y * kW + 5)], y < 8 ? 0xFF0000u : 0x0000FFu) << when << " " << y;

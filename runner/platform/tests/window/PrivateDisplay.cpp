@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <SDL2/SDL.h>
@@ -41,8 +42,9 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
     }
     m_Pid = pid;
     std::string number;
+    // Xvfb writes its display number once it listens; a loaded machine may take a while.
     pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
+    while (poll(&p, 1, 5 * 60 * 1000) > 0) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
         number += c;
@@ -50,16 +52,37 @@ PrivateDisplay::PrivateDisplay(const char* screen) {
     close(fds[0]);
     if (number.empty()) return;
     m_Name = ":" + number;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        m_SavedEnvironment.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
     setenv("DISPLAY", m_Name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    // A held key does not repeat: a test holds a key for as long as a busy machine takes between
+    // its steps, and a repeat would type it again. The server puts the setting back when its last
+    // client goes, so this connection stays open as long as the server runs.
+    m_Connection = XOpenDisplay(m_Name.c_str());
+    if (m_Connection != nullptr) {
+        XAutoRepeatOff(m_Connection);
+        XSync(m_Connection, False);
+    }
 }
 
 PrivateDisplay::~PrivateDisplay() {
     if (m_ModeOwner != nullptr) XCloseDisplay(static_cast<Display*>(m_ModeOwner));
+    if (m_Connection != nullptr) XCloseDisplay(m_Connection);
     if (m_Pid > 0) {
         kill(m_Pid, SIGTERM);
         int status;
         waitpid(m_Pid, &status, 0);
+    }
+    // The tests after this one see the display they had before.
+    for (const auto& [name, value] : m_SavedEnvironment) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
     }
 }
 
@@ -88,6 +111,14 @@ bool SendWindowManagerClose(SDL_Window* window) {
     XFlush(display);
     XCloseDisplay(display);
     return sent != 0;
+}
+
+bool SyncWithXServer(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XSync(info.info.x11.display, False);
+    return true;
 }
 
 namespace {

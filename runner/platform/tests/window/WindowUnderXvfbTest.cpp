@@ -4,12 +4,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "PrivateDisplay.h"
+#include "core/tests/support/WaitFor.h"
 #include "platform/window/OSWindow.h"
 #include "platform/window/VirtualKeys.h"
 
@@ -43,25 +43,31 @@ protected:
         if (!s_Created) GTEST_SKIP() << "no X server for the window tests (Xvfb missing?)";
         OSWindow_BringToFront();
         ASSERT_TRUE(Xdotool({"mousemove", std::to_string(kLeft + 50), std::to_string(kTop + 30)}));
-        // Settle: take whatever the focus change and the move produced.
-        Collect([](const std::vector<WindowMessage>&) { return false; }, 200);
+        // Settle: once the window has the focus, take whatever the focus change and the move
+        // produced (the X server has sent all of it by the end of a round trip). A window not
+        // mapped yet cannot take the focus: it is asked again until it has it.
+        ASSERT_TRUE(kwtest::WaitFor(OSWindow_HasFocus, [] {
+            OSWindow_WaitEvents(10);
+            OSWindow_BringToFront();
+        }));
+        ASSERT_TRUE(SyncWithXServer(OSWindow_GetSDLWindow()));
+        OSWindow_PumpEvents();
+        for (WindowMessage m; OSWindow_PollMessage(&m);) {
+        }
     }
 
     static bool Xdotool(const std::vector<std::string>& args) { return s_Display->Xdotool(args); }
 
-    // Pumps until `done` holds for the messages gathered so far, or the time is up.
-    static std::vector<WindowMessage> Collect(
-        const std::function<bool(const std::vector<WindowMessage>&)>& done, int limitMs = 5000) {
+    // Pumps until `done` holds for the messages gathered so far (or the hang deadline passed).
+    static std::vector<WindowMessage> Collect(const std::function<bool(const std::vector<WindowMessage>&)>& done) {
         std::vector<WindowMessage> messages;
-        auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            OSWindow_WaitEvents(20);
-            WindowMessage m;
-            while (OSWindow_PollMessage(&m)) messages.push_back(m);
-            if (done(messages)) break;
-            auto elapsed = std::chrono::steady_clock::now() - start;
-            if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() > limitMs) break;
-        }
+        kwtest::WaitFor(
+            [&] {
+                WindowMessage m;
+                while (OSWindow_PollMessage(&m)) messages.push_back(m);
+                return done(messages);
+            },
+            [] { OSWindow_WaitEvents(20); });
         return messages;
     }
 

@@ -2,7 +2,7 @@
 // sprite_add and drawn, regions and meshes turned in the atlas drawn upright, draw-order keys
 // deciding which slot shows on top, the pose advancing by the frames the image index moves
 // (across the end of the animation), the bounding polygons' tests, the instance and sprite
-// built-ins, and damaged skeleton texts refused.
+// built-ins, and damaged skeleton texts (IK constraints among them) refused.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +225,20 @@ TEST_F(SkeletonTest, DamagedSkeletonTextsAreLoggedAndAddNothing) {
          "Error: skinned mesh m names a missing bone\n"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "skins": {"default": {"s": {"r": {}}}}})",
          "Error: Region not found: r\n"},
+        {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}],
+            "ik": [{"name": "k", "bones": ["a", "c"], "target": "b"}]})",
+         "Error: IK bone not found: c in k\n"},
+        {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}],
+            "ik": [{"name": "k", "bones": ["a"], "target": "t"}]})",
+         "Error: IK bone not found: t in k\n"},
+        {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}],
+            "ik": [{"name": "k", "bones": [], "target": "b"}]})",
+         "Error: IK constraint k needs one or two bones\n"},
+        {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}],
+            "ik": [{"name": "k", "bones": ["b", "a"], "target": "a"}]})",
+         "Error: IK constraint k: the second bone is not below the first\n"},
+        {R"({"bones": [{"name": "a"}], "animations": {"go": {"ik": {"k": [{"time": 0, "mix": 1}]}}}})",
+         "Error: IK constraint not found: k\n"},
     };
     for (const Case& c : cases) {
         Write("bad.atlas", kAtlas);

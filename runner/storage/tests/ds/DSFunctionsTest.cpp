@@ -1,7 +1,11 @@
 // The ds built-ins called as handlers, the registration and the typed grid entries.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/Builtins.h"
+#include "core/CRC32.h"
 #include "storage/DSContainers.h"
 #include "storage/DSFunctions.h"
 #include "storage/DSGrid.h"
@@ -280,6 +284,74 @@ TEST_F(DSBuiltins, MapIterationWithFindFirstAndNext) {
     EXPECT_EQ(visited, 40);
     EXPECT_EQ(sum, 780.0);
     EXPECT_EQ(Call(F_DsMapFindPrevious, {m, Call(F_DsMapFindFirst, {m})}).kind, static_cast<uint32_t>(VALUE_UNDEFINED));
+}
+
+// A map walks its buckets from 0 up and each bucket in insertion order: the bucket of a key is
+// its hash AND (bucket count - 1), the hash the CRC32 of a string key's text or of another
+// key's 8 payload bytes; ds_map_create without a size makes 4096 buckets, with n makes n.
+// Checked forward and backward, after deletions, and after a clear, for few and many keys.
+TEST_F(DSBuiltins, MapIterationFollowsBucketsThenInsertionAtEverySize) {
+    struct Case {
+        int32_t size;  // 0: ds_map_create without a size
+        int32_t keys;
+    };
+    const Case cases[] = {{0, 40}, {0, 3000}, {1, 40}, {10, 40}, {1000, 2000}, {65536, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", " + std::to_string(c.keys) + " keys");
+        const uint32_t mask = c.size == 0 ? 4095u : static_cast<uint32_t>(c.size - 1);
+        const DynValue m = c.size == 0 ? Call(F_DsMapCreate, {}) : Call(F_DsMapCreate, {R(c.size)});
+        // Strings "k<i>" and reals i + 0.25 by turns, with their buckets.
+        struct Key {
+            DynValue value;
+            uint32_t bucket;
+            std::string name;
+        };
+        std::vector<Key> keys;
+        for (int32_t i = 0; i < c.keys; ++i) {
+            const std::string text = "k" + std::to_string(i);
+            Key key;
+            key.value = i % 2 == 0 ? S(text.c_str()) : R(i + 0.25);
+            key.bucket = (i % 2 == 0 ? CRC32_String(text.c_str()) : CRC32_Buffer(&key.value.bits, 8)) & mask;
+            key.name = i % 2 == 0 ? text : std::to_string(i + 0.25);
+            keys.push_back(key);
+            Call(F_DsMapAdd, {m, key.value, R(i)});
+        }
+        auto expected = [](std::vector<Key> live) {
+            std::stable_sort(live.begin(), live.end(), [](const Key& a, const Key& b) { return a.bucket < b.bucket; });
+            std::vector<std::string> names;
+            for (const Key& k : live) names.push_back(k.name);
+            return names;
+        };
+        auto name = [](const DynValue& k) { return k.kind == VALUE_STRING ? TextOf(k) : std::to_string(k.real); };
+        auto walk = [&](BuiltinHandler first, BuiltinHandler next) {
+            std::vector<std::string> names;
+            for (DynValue k = Call(first, {m}); k.kind != VALUE_UNDEFINED && names.size() <= keys.size();
+                 k = Call(next, {m, k}))
+                names.push_back(name(k));
+            return names;
+        };
+        std::vector<std::string> order = expected(keys);
+        EXPECT_EQ(walk(F_DsMapFindFirst, F_DsMapFindNext), order);
+        std::reverse(order.begin(), order.end());
+        EXPECT_EQ(walk(F_DsMapFindLast, F_DsMapFindPrevious), order);
+
+        std::vector<Key> kept;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i % 3 == 0) {
+                Call(F_DsMapDelete, {m, keys[i].value});
+            } else {
+                kept.push_back(keys[i]);
+            }
+        }
+        EXPECT_EQ(Call(F_DsMapSize, {m}).real, static_cast<double>(kept.size()));
+        EXPECT_EQ(walk(F_DsMapFindFirst, F_DsMapFindNext), expected(kept));
+
+        Call(F_DsMapClear, {m});
+        keys.resize(5);
+        for (size_t i = 0; i < keys.size(); ++i) Call(F_DsMapAdd, {m, keys[i].value, R(0)});
+        EXPECT_EQ(walk(F_DsMapFindFirst, F_DsMapFindNext), expected(keys));
+        Call(F_DsMapDestroy, {m});
+    }
 }
 
 TEST_F(DSBuiltins, MapTextThroughTheBuiltins) {

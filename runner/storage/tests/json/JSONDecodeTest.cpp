@@ -1,6 +1,7 @@
 // json_decode and JSON_TextToMap: members, nested maps and lists, the "default" wrapping, and
 // texts that fail without leaving anything behind.
 #include <cstdint>
+#include <string>
 
 #include <json-c/json.h>
 
@@ -125,6 +126,26 @@ TEST_F(JSONDecode, AFailedDecodeLeavesNoStructuresBehind) {
         EXPECT_EQ(Decode(text), -1) << text;
         EXPECT_EQ(DS_TableCount(DS_KIND_MAP), 0) << text;
         EXPECT_EQ(DS_TableCount(DS_KIND_LIST), 0) << text;
+    }
+}
+
+// A decoded object's map costs what its members cost: 20,000 small objects decode within 50 MB
+// of the memory manager's blocks, and are all there.
+TEST_F(JSONDecode, ManySmallObjectsDecodeWithinFiftyMegabytes) {
+    for (const char* object : {"{}", R"({"x":1,"y":2})"}) {
+        SCOPED_TRACE(object);
+        std::string text = R"({"a":[)";
+        for (int i = 0; i < 20000; ++i) text += std::string(i > 0 ? "," : "") + object;
+        text += "]}";
+        const int64_t before = MemoryManager_Total();
+        const int32_t map = Decode(text.c_str());
+        const int64_t used = MemoryManager_Total() - before;
+        ASSERT_GE(map, 0);
+        EXPECT_LT(used, 50 * 1024 * 1024);
+        const int32_t list = NestedHandle(Member(map, "a"), KIND_TAG_LIST);
+        ASSERT_EQ(DSList_Get(list)->Size(), 20000);
+        EXPECT_NE(DSMap_Get(NestedHandle(Item(list, 19999), KIND_TAG_MAP)), nullptr);
+        DSMap_Destroy(map);
     }
 }
 

@@ -1,5 +1,6 @@
 // Damaged files given to the imports: each is refused with one "Invalid sky file" and changes
-// nothing (mesh, background, the import's map, no drawing); and the edge count the refusal of
+// nothing (mesh, background, the import's map, no drawing); sound skies too large for the mesh
+// tables, refused the same way with a message that says so; and the edge count the refusal of
 // too large a sky relies on.
 #include <functional>
 
@@ -10,8 +11,10 @@ namespace {
 
 class SpyroImportFaults : public SpyroTest {
 protected:
-    // Imports the file over the starting dome; expects the refusal and no change at all.
-    void ExpectRefused(CompiledScriptFunction import, const SpyroFileBytes& file) {
+    // Imports the file over the starting dome; expects the refusal with its message and no
+    // change at all.
+    void ExpectRefused(CompiledScriptFunction import, const SpyroFileBytes& file,
+                       const std::string& message = "Invalid sky file") {
         StartingDome();
         SetBackground(4242);
         app::Set(m_Self, spyro::vert_redir, 0.0, 77);
@@ -19,7 +22,7 @@ protected:
         ShownMessages().clear();
         Drawn().clear();
         EXPECT_EQ(RunText(import, PutFile("bad.sky", file)), 0);
-        EXPECT_EQ(ShownMessages(), std::vector<std::string>{"Invalid sky file"});
+        EXPECT_EQ(ShownMessages(), std::vector<std::string>{message});
         EXPECT_EQ(State(), before);
         EXPECT_EQ(Background(), 4242);
         EXPECT_EQ(app::Get(m_Self, spyro::vert_redir, 0.0), 77);
@@ -176,7 +179,12 @@ TEST_F(SpyroImportFaults, Spyro2FilesThatDoNotHoldWhatTheyCountAreRefused) {
     }
 }
 
-TEST_F(SpyroImportFaults, SkiesBeyondTheTablesAreRefused) {
+// The tables hold rows 0 to 67,108 (row × 32000 + column stays a 32-bit index).
+std::string TooLarge(const std::string& count) {
+    return "Sky too large for the editor: " + count + " (the editor holds at most 67109)";
+}
+
+TEST_F(SpyroImportFaults, SkiesBeyondTheTablesAreRefusedAsTooLarge) {
     // 67,110 triangles: rows 0 to 67,109, one past the last row a table can hold.
     Spyro2Sky rows;
     Spyro2Sector sector;
@@ -188,6 +196,10 @@ TEST_F(SpyroImportFaults, SkiesBeyondTheTablesAreRefused) {
     sector.polygons.push_back({0, 1, 2, 0, 0, 0, {{1, 0, false}, {2, 0, false}, {0, 0, false}, {1, 0, false},
                                                   {2, 0, false}}});
     rows.sectors = {sector};
+    ExpectRefused(ksc_Script_load_spyro2_sky, SpyroSky_Bytes(rows), TooLarge("67110 triangles"));
+    // Damage after the table is full is still damage.
+    rows.sectors.push_back(sector);
+    rows.sectors.back().polygons.back().strip.back().vertex = 3;
     ExpectRefused(ksc_Script_load_spyro2_sky, SpyroSky_Bytes(rows));
 
     // 22,440 triangles of their own (3 × 22,440 sides, none shared) would rebuild 67,320 edges.
@@ -199,7 +211,7 @@ TEST_F(SpyroImportFaults, SkiesBeyondTheTablesAreRefused) {
         for (int t = 0; t < 340; ++t) apart.polygons.push_back({{3 * t, 3 * t + 1, 3 * t + 2}, {0, 0, 0}});
         edges.sectors.push_back(apart);
     }
-    ExpectRefused(ksc_Script_load_spyro1_sky, SpyroSky_Bytes(edges));
+    ExpectRefused(ksc_Script_load_spyro1_sky, SpyroSky_Bytes(edges), TooLarge("67320 edges"));
 }
 
 TEST_F(SpyroImportFaults, TheEdgeCountIsTheRebuildsOwn) {

@@ -1,0 +1,337 @@
+#include "kilnrun/tests/games/GameBuilder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+#include "core/Builtins.h"
+#include "script/Bytecode.h"
+#include "tools/bytecode/Assembler.h"
+#include "tools/datafile/PngEncode.h"
+
+namespace games {
+
+namespace {
+
+// The engine's variables the games read and write (resolved by name when the file loads).
+const std::set<std::string> kBuiltinVariables = {
+    "x", "y", "id", "object_index", "argument_count", "argument", "argument0", "argument1", "argument2",
+    "room", "room_persistent", "async_load", "hspeed", "vspeed", "image_index", "depth", "view_enabled",
+    "view_xview", "view_yview", "view_visible", "view_wview", "view_hview", "view_xport", "view_yport",
+    "view_wport", "view_hport", "phy_position_x", "phy_position_y", "phy_speed_y", "phy_collision_points", "other", "self",
+    "application_surface", "room_width", "room_height", "event_type", "event_number"};
+
+constexpr uint32_t kNoArrayIndex = 0x80000000u;
+// "leave.with", the popenv that leaves a with block early (its type byte 0xF0), has no text
+// form: a word the games use nowhere else stands in for it while the text is assembled.
+const char* const kLeaveWithStandIn = "popz.8";
+constexpr uint32_t kLeaveWithWord = 0x9E080000u;
+constexpr uint32_t kLeaveWithEarly = static_cast<uint32_t>(VM_OP_POPENV) << 24 | 0xF0u << 16;
+
+bool HasVariableOperand(uint32_t word) {
+    const uint8_t op = VM_Opcode(word);
+    if (op == VM_OP_PUSH_L || op == VM_OP_PUSH_G || op == VM_OP_PUSH_B || op == VM_OP_POP) return true;
+    return op == VM_OP_PUSH && VM_FirstType(word) == 5;
+}
+
+std::string Line(const std::string& text) { return "    " + text + "\n"; }
+
+// The arguments, the last pushed first, then what `then` pushes and the instruction.
+std::string WithArguments(std::initializer_list<std::string> arguments, const std::string& then) {
+    std::string text;
+    std::vector<std::string> list(arguments);
+    for (auto a = list.rbegin(); a != list.rend(); ++a) text += *a;
+    return text + then;
+}
+
+}  // namespace
+
+GameBuilder::GameBuilder(const std::string& displayName, bool objectModel) {
+    writer_.Header().displayName = displayName;
+    writer_.Header().gameName = displayName;
+    writer_.Header().windowWidth = 64;
+    writer_.Header().windowHeight = 48;
+    if (objectModel) writer_.Header().infoFlags |= kwdata::kInfoObjectModel;
+    // Slots 0 and 1 of the model's objects hold its own things; a property read falls back to
+    // the slot of the name's instance-variable id, so no name the code uses takes those ids.
+    Declare("unused0", kwdata::kScopeInstance);
+    Declare("unused1", kwdata::kScopeInstance);
+}
+
+int32_t GameBuilder::Declare(const std::string& name, int32_t scope) {
+    auto found = variables_.find(name);
+    if (found != variables_.end()) return found->second;
+    int32_t& count = scope == kwdata::kScopeGlobal ? globals_ : instances_;
+    const int32_t id = 100000 + count;
+    variables_[name] = id;
+    writer_.AddVariable(kwdata::VariableRef{name, scope, count++, {}});
+    return id;
+}
+
+int32_t GameBuilder::Code(const std::string& name, const std::string& text, const std::vector<std::string>& locals,
+                          uint16_t argumentCount) {
+    std::vector<std::string> slots = locals;
+    if (slots.empty() || slots[0] != "arguments") slots.insert(slots.begin(), "arguments");
+    kwdata::CodeEntry entry;
+    entry.name = name;
+    entry.locals = slots;
+    entry.localCount = static_cast<uint16_t>(slots.size());
+    entry.argumentCount = argumentCount;
+    const int32_t index = writer_.AddCode(entry);
+    sources_.push_back({index, text});
+    // Strings the text pushes, and the globals and instance variables it names.
+    static const std::regex string(R"re(push\.s\s+"(.*)"\s*(;.*)?$)re");
+    static const std::regex variable(R"re(\$([A-Za-z_0-9]+)(\[\])?\$\s*\[(-?\d+)\])re");
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, string)) strings_.insert(m[1]);
+        if (std::regex_search(line, m, variable)) {
+            const std::string var = m[1];
+            const int scope = std::stoi(m[3]);
+            if (scope == -7 || scope == -12 || kBuiltinVariables.count(var)) continue;
+            Declare(var, scope == -5 ? kwdata::kScopeGlobal : kwdata::kScopeInstance);
+        }
+    }
+    return index;
+}
+
+int32_t GameBuilder::Script(const std::string& name, const std::string& text, const std::vector<std::string>& locals,
+                            uint16_t argumentCount) {
+    const int32_t code = Code(kwdata::ScriptCodeName(name), text, locals, argumentCount);
+    return writer_.AddScript(kwdata::Script{name, code});
+}
+
+int32_t GameBuilder::Sprite(const std::string& name, int32_t width, int32_t height, uint32_t colour, int32_t originX,
+                            int32_t originY) {
+    std::vector<uint8_t> rgba;
+    for (int32_t i = 0; i < width * height; ++i)
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                 static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 24)});
+    std::vector<uint8_t> png;
+    kwdata::EncodePngRGBA(width, height, rgba, png, nullptr);
+    const auto page = static_cast<int16_t>(writer_.AddTexturePage(kwdata::TexturePage{0, std::move(png)}));
+    const auto w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
+    const int32_t entry = writer_.AddPageEntry({0, 0, w, h, 0, 0, w, h, w, h, page});
+    kwdata::Sprite sprite;
+    sprite.name = name;
+    sprite.width = width, sprite.height = height;
+    sprite.bboxRight = width - 1, sprite.bboxBottom = height - 1;
+    sprite.originX = originX, sprite.originY = originY;
+    sprite.precise = false;
+    sprite.frames = {entry};
+    return writer_.AddSprite(sprite);
+}
+
+int32_t GameBuilder::Object(const kwdata::GameObject& object) { return writer_.AddObject(object); }
+
+void GameBuilder::Event(int32_t object, uint32_t type, uint32_t subtype, const std::string& text,
+                        const std::vector<std::string>& locals) {
+    const int32_t code =
+        Code(kwdata::EventCodeName(writer_.Object(object).name, type, subtype), text, locals);
+    writer_.Object(object).events.push_back(kwdata::ObjectEvent{type, subtype, {code}});
+}
+
+int32_t GameBuilder::Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
+                          const std::string& creationCode, bool persistent) {
+    kwdata::Room room;
+    room.name = name;
+    room.width = writer_.Header().windowWidth;
+    room.height = writer_.Header().windowHeight;
+    room.speed = 60;
+    room.colour = 0x000000;
+    room.persistent = persistent;
+    room.instances = instances;
+    if (!creationCode.empty()) room.creationCode = Code("room_code_" + name, creationCode);
+    return writer_.AddRoom(room);
+}
+
+bool GameBuilder::Write(const std::string& path, std::string* error) {
+    for (const std::string& s : strings_) writer_.AddString(s);
+    // The string table's order is fixed by the texts: a first build tells each text's index.
+    std::vector<uint8_t> bytes;
+    kwdata::DataFileLayout layout;
+    if (!writer_.Build(bytes, error, &layout)) return false;
+    const kwdata::ChunkPlace* table = layout.Chunk("STRG");
+    auto u32 = [&](uint32_t at) {
+        uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    std::map<std::string, std::vector<kwdata::Occurrence>> calls, builtins;
+    for (const Source& source : sources_) {
+        const std::string codeName = writer_.Code(source.index).name;
+        const std::vector<std::string>& locals = writer_.Code(source.index).locals;
+        std::vector<std::string> functions, variables;
+        kwasm::AssemblerNames names;
+        names.string = [&](const std::string& s) {
+            const uint32_t offset = layout.Text(s);
+            for (uint32_t i = 0; table && offset && i < u32(table->bodyOffset); ++i)
+                if (u32(table->bodyOffset + 4 + 4 * i) + 4 == offset) return static_cast<int32_t>(i);
+            return -1;
+        };
+        // Every name gets a number standing for it, replaced below.
+        names.variable = [&](const std::string& name) {
+            variables.push_back(name);
+            return static_cast<int32_t>(variables.size() - 1);
+        };
+        names.function = [&](const std::string& name) {
+            functions.push_back(name);
+            return static_cast<int32_t>(functions.size() - 1);
+        };
+        std::vector<uint32_t> words;
+        if (!kwasm::Assemble(std::regex_replace(source.text, std::regex(R"(\bleave\.with\b)"), kLeaveWithStandIn), names,
+                             &words, error)) {
+            *error = codeName + ": " + *error;
+            return false;
+        }
+        for (size_t at = 0; at < words.size(); at += static_cast<size_t>(VM_InstructionSize(words[at])) / 4) {
+            const uint32_t word = words[at];
+            if (word == kLeaveWithWord) words[at] = kLeaveWithEarly;
+            const auto occurrence = kwdata::Occurrence{static_cast<uint32_t>(source.index), static_cast<uint32_t>(at * 4)};
+            if (VM_Opcode(word) == VM_OP_CALL && VM_FirstType(word) == 2) {
+                calls[functions.at(words[at + 1])].push_back(occurrence);
+                words[at + 1] = 0;
+            } else if (HasVariableOperand(word) && VM_HasExtraOperand(word) && (words[at + 1] & 0x70000000u) == 0x20000000u) {
+                std::string name = variables.at(words[at + 1] & 0x0FFFFFFFu);
+                uint32_t flags = words[at + 1] & 0xF0000000u;
+                if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) {
+                    name.resize(name.size() - 2);
+                    flags &= ~kNoArrayIndex;
+                }
+                int32_t id = -1;
+                for (size_t slot = 0; slot < locals.size(); ++slot)
+                    if (locals[slot] == name && (VM_Immediate(word) == -7 || VM_Immediate(word) == -12))
+                        id = 100000 + static_cast<int32_t>(slot);
+                if (id < 0 && kBuiltinVariables.count(name)) {
+                    builtins[name].push_back(occurrence);
+                    id = 0;
+                } else if (id < 0) {
+                    auto declared = variables_.find(name);
+                    if (declared == variables_.end()) {
+                        *error = codeName + ": no variable " + name;
+                        return false;
+                    }
+                    id = declared->second;
+                }
+                words[at + 1] = flags | (static_cast<uint32_t>(id) & 0x0FFFFFFFu);
+            }
+        }
+        std::vector<uint8_t> code(words.size() * 4);
+        std::memcpy(code.data(), words.data(), code.size());
+        writer_.Code(source.index).bytecode = code;
+    }
+    for (const auto& [name, occurrences] : calls) writer_.AddFunction(kwdata::FunctionRef{name, occurrences});
+    for (const auto& [name, occurrences] : builtins)
+        writer_.AddVariable(kwdata::VariableRef{name, kwdata::kScopeInstance, kwdata::kVariableIdBuiltin, occurrences});
+    // Audio groups other than 0 have files of their own beside the data file.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    return writer_.WriteFile(path, error) && writer_.WriteAudioGroupFiles(folder, error);
+}
+
+std::string Num(double value) {
+    if (value == std::floor(value) && std::fabs(value) < 32768) return Line("push.i.e " + std::to_string(static_cast<int>(value))) + Line("conv.i.v");
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return Line(std::string("push.d ") + text) + Line("conv.d.v");
+}
+
+std::string Str(const std::string& text) { return Line("push.s \"" + text + "\"") + Line("conv.s.v"); }
+
+std::string Get(const std::string& name, int scope) {
+    return Line("push.v $" + name + "$ [" + std::to_string(scope) + "]");
+}
+
+std::string Set(const std::string& name, const std::string& value, int scope) {
+    return value + Line("pop.v.v $" + name + "$ [" + std::to_string(scope) + "]");
+}
+
+std::string Call(const std::string& function, std::initializer_list<std::string> arguments) {
+    return WithArguments(arguments, Line("call.i " + function + " [" + std::to_string(arguments.size()) + "]"));
+}
+
+std::string Do(const std::string& function, std::initializer_list<std::string> arguments) {
+    return Call(function, arguments) + Line("popz.v");
+}
+
+std::string Op(const std::string& left, const std::string& instruction, const std::string& right) {
+    return left + right + Line(instruction);
+}
+
+std::string IfEqual(const std::string& left, const std::string& right, const std::string& then) {
+    static int labels = 0;
+    const std::string label = "if_" + std::to_string(++labels);
+    return Op(left, "set.v.v [0x300]", right) + Line("bf " + label) + then + label + ":\n";
+}
+
+std::string TryCatch(const std::string& body, const std::string& caught, const std::string& handler) {
+    static int labels = 0;
+    const std::string n = std::to_string(++labels);
+    const std::string unhook = Line("call.i @@try_unhook@@ [0]") + Line("popz.v");
+    return Line("push.e -1") + Line("conv.i.v") + Line("push.i caught_" + n) + Line("conv.i.v") +
+           Line("call.i @@try_hook@@ [2]") + Line("popz.v") + body + unhook + Line("b tried_" + n) + "caught_" + n +
+           ":\n" + Line("pop.v.v $" + caught + "$ [-7]") + handler + unhook + Line("call.i @@finish_catch@@ [0]") +
+           Line("popz.v") + "tried_" + n + ":\n";
+}
+
+std::string Global(const std::string& name) { return Property(Line("call.i @@GlobalScope@@ [0]"), name); }
+
+std::string Property(const std::string& object, const std::string& name) {
+    return object + Line("push.v $" + name + "$ [-9]");
+}
+
+std::string Method(const std::string& object, const std::string& name, std::initializer_list<std::string> arguments) {
+    return WithArguments(arguments, object + Line("dup.v 0") + Line("push.v $" + name + "$ [-9]") +
+                                        Line("call.v " + std::to_string(arguments.size())));
+}
+
+std::string CallValue(const std::string& function, std::initializer_list<std::string> arguments) {
+    return WithArguments(arguments, Line("call.i @@GlobalScope@@ [0]") + function +
+                                        Line("call.v " + std::to_string(arguments.size())));
+}
+
+std::string New(const std::string& constructor, std::initializer_list<std::string> arguments) {
+    return WithArguments(arguments, constructor + Line("call.i @@new@@ [" + std::to_string(arguments.size() + 1) + "]"));
+}
+
+std::string StartSteps() { return Set("steps", Num(0)); }
+
+std::string CountStep() { return Set("steps", Op(Get("steps"), "add.v.v", Num(1))); }
+
+std::string AtStep(int step, const std::string& then) { return IfEqual(Get("steps"), Num(step), then); }
+
+std::string SayFramePixel(int x, int y) {
+    return Say(Call("surface_getpixel", {Get("application_surface"), Num(x), Num(y)}));
+}
+
+std::string Say(const std::string& value) {
+    return Do("show_debug_message", {Op(Str("@ "), "add.v.v", Call("string", {value}))});
+}
+
+std::string SayText(const std::string& text) { return Do("show_debug_message", {Str("@ " + text)}); }
+
+std::string SayAs(const std::string& label, const std::string& value) {
+    return Say(Op(Str(label), "add.v.v", Call("string", {value})));
+}
+
+std::string Compare(const std::string& left, const std::string& comparison, const std::string& right) {
+    static const std::map<std::string, int> kinds = {{"<", 1}, {"<=", 2}, {"==", 3}, {"!=", 4}, {">=", 5}, {">", 6}};
+    return Op(left, "set.v.v [" + std::to_string(kinds.at(comparison) << 8) + "]", right) + Line("conv.b.v");
+}
+
+std::vector<std::string> GameLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    std::string line;
+    // A game's line may follow runner text that has no line end of its own ("cannot bind port ").
+    while (std::getline(in, line)) {
+        const size_t mark = line.find("@ ");
+        if (mark != std::string::npos) lines.push_back(line.substr(mark + 2));
+    }
+    return lines;
+}
+
+}  // namespace games

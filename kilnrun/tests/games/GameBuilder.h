@@ -1,0 +1,117 @@
+// The sample games' data files: objects, rooms and scripts whose code is bytecode written as
+// assembly text. Strings are gathered from the text, variables declared from how the text uses
+// them, and calls and built-in variables resolved by the loader through the function and
+// variable chunks, as a shipped game's are.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/datafile/DataFileWriter.h"
+
+namespace games {
+
+class GameBuilder {
+public:
+    explicit GameBuilder(const std::string& displayName, bool objectModel = false);
+
+    kwdata::DataFileWriter& Writer() { return writer_; }
+
+    // A code entry from assembly text. Its locals are named by their slots (slot 0 holds the
+    // arguments object of the object model); `$name$ [-7]` reads one of them, and `$name$ [-12]`
+    // the slot of that name in the nearest enclosing environment that has it set (a closure's
+    // code names the locals of the code that made it in the same slots). Other variables:
+    // `[-5]` a global, a name of the built-in list an engine variable, anything else an
+    // instance variable. `$name[]$` takes an array index from the stack.
+    int32_t Code(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
+                 uint16_t argumentCount = 0);
+    // A script of its own code entry ("ksc_Script_<name>"); answers the script's index.
+    int32_t Script(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
+                   uint16_t argumentCount = 0);
+    // A one-frame sprite of one colour (0xAARRGGBB) on a texture page of its own, its box the
+    // whole sprite, its origin at (originX, originY).
+    int32_t Sprite(const std::string& name, int32_t width, int32_t height, uint32_t colour, int32_t originX = 0,
+                   int32_t originY = 0);
+    // An object; its events are added with Event.
+    int32_t Object(const kwdata::GameObject& object);
+    int32_t Object(const std::string& name) {
+        kwdata::GameObject object;
+        object.name = name;
+        return Object(object);
+    }
+    void Event(int32_t object, uint32_t type, uint32_t subtype, const std::string& text,
+               const std::vector<std::string>& locals = {});
+    // A room of instances of the given objects at the given places; answers its index.
+    int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
+                 const std::string& creationCode = "", bool persistent = false);
+
+    // Assembles every code entry and writes the file; false with the reason.
+    bool Write(const std::string& path, std::string* error);
+
+private:
+    struct Source {
+        int32_t index;
+        std::string text;
+    };
+    int32_t Declare(const std::string& name, int32_t scope);
+
+    kwdata::DataFileWriter writer_;
+    std::vector<Source> sources_;
+    std::map<std::string, int32_t> variables_;  // declared name → id
+    std::set<std::string> strings_;
+    int32_t globals_ = 0, instances_ = 0;
+};
+
+// Assembly snippets. A value snippet leaves one 16-byte value on the stack.
+std::string Num(double value);
+std::string Str(const std::string& text);
+// Reads a variable: a local ("$x$ [-7]"), global, instance or built-in one by its scope.
+std::string Get(const std::string& name, int scope = -1);
+// Stores the value snippet into a variable.
+std::string Set(const std::string& name, const std::string& value, int scope = -1);
+// Calls a built-in or script with value snippets as arguments (argument 0 first); leaves
+// its result.
+std::string Call(const std::string& function, std::initializer_list<std::string> arguments = {});
+// Calls and discards the result.
+std::string Do(const std::string& function, std::initializer_list<std::string> arguments = {});
+// Two values and an operator instruction ("add.v.v", "set.v.v [3]" ...): left op right.
+std::string Op(const std::string& left, const std::string& instruction, const std::string& right);
+// Runs `then` when the two values are equal (a comparison with the epsilon); labels are made
+// unique by a counter of this process.
+std::string IfEqual(const std::string& left, const std::string& right, const std::string& then);
+// Runs `body`; an exception thrown in it (also in the scripts it calls) is stored in the local
+// `caught` (a name of the code's locals) and `handler` runs.
+std::string TryCatch(const std::string& body, const std::string& caught, const std::string& handler);
+// The object model: a property of the global scope, a property of an object value, a method
+// called on an object value, a function value called with the global scope as its this, and
+// `new` of a constructor value.
+std::string Global(const std::string& name);
+std::string Property(const std::string& object, const std::string& name);
+std::string Method(const std::string& object, const std::string& name,
+                   std::initializer_list<std::string> arguments = {});
+std::string CallValue(const std::string& function, std::initializer_list<std::string> arguments = {});
+std::string New(const std::string& constructor, std::initializer_list<std::string> arguments = {});
+// The step counter of an instance: "steps" starts at 0 (in the create event) and a step event
+// that begins with CountStep runs AtStep's code on that step.
+std::string StartSteps();
+std::string CountStep();
+std::string AtStep(int step, const std::string& then);
+// Logs the colour of a pixel of the last frame (the application surface) as scripts see it.
+std::string SayFramePixel(int x, int y);
+// Logs the value's text form as a line "@ <text>" through show_debug_message.
+std::string Say(const std::string& value);
+// Logs "@ <text>".
+std::string SayText(const std::string& text);
+// Logs "@ <label><the value's text form>".
+std::string SayAs(const std::string& label, const std::string& value);
+// Compares two values ("<", "<=", "==", "!=", ">=" or ">", with the epsilon) and leaves the
+// answer as a value.
+std::string Compare(const std::string& left, const std::string& comparison, const std::string& right);
+
+// The "@ " lines of a log, without their mark (and any runner text before it), in order.
+std::vector<std::string> GameLines(const std::string& log);
+
+}  // namespace games

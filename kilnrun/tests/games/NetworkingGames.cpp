@@ -1,0 +1,112 @@
+// Two games that talk over 127.0.0.1: a server that listens for framed connections and a client
+// that connects to it without blocking. Each sends one framed packet to the other; the client
+// then closes its socket and the server sees it go. The server takes the first free port from
+// the one in KW_GAME_PORT upwards and writes it to "port.txt" in its save area; the client
+// connects to the port in KW_GAME_PORT.
+#include "kilnrun/tests/games/SampleGame.h"
+
+namespace games {
+
+namespace {
+
+constexpr int kBufferGrow = 1;
+constexpr int kBufferText = 11;  // text with its terminating zero
+
+std::string Loaded(const std::string& key) { return Call("ds_map_find_value", {Get("async_load"), Str(key)}); }
+
+// Sends the text as one framed packet on the socket and logs the bytes sent.
+std::string SendText(const std::string& label, const std::string& socket, const std::string& text) {
+    const std::string buf = Get("buf");
+    return Set("buf", Call("buffer_create", {Num(32), Num(kBufferGrow), Num(1)})) +
+           Do("buffer_write", {buf, Num(kBufferText), Str(text)}) +
+           SayAs(label, Call("network_send_packet", {socket, buf, Call("buffer_tell", {buf})})) +
+           Do("buffer_delete", {buf});
+}
+
+// Logs the text a data event's packet holds and its size.
+std::string SayReceived(const std::string& label) {
+    return SayAs(label, Call("buffer_read", {Loaded("buffer"), Num(kBufferText)})) + SayAs("size ", Loaded("size"));
+}
+
+std::string Port() { return Call("real", {Call("environment_get_variable", {Str("KW_GAME_PORT")})}); }
+
+}  // namespace
+
+SampleGame NetServerGame() {
+    SampleGame g("net server");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_server");
+    const std::string open = Set("server", Call("network_create_server", {Num(0), Get("port"), Num(4)}));
+    const std::string file = Get("file");
+    // Tries the next port while the server cannot open, a hundred times at most; a server that
+    // found none ends its game.
+    const std::string retry = "retry:\n" + Op(Get("server"), "set.v.v [0x100]", Num(0)) + "    bf listening\n" +
+                              Op(Get("tries"), "set.v.v [0x100]", Num(100)) + "    bf listening\n" +
+                              Set("port", Op(Get("port"), "add.v.v", Num(1))) + open +
+                              Set("tries", Op(Get("tries"), "add.v.v", Num(1))) + "    b retry\nlistening:\n";
+    b.Event(host, 0, 0,
+            Set("port", Port()) + open + Set("tries", Num(0)) + retry +
+                SayAs("server listens ", Compare(Get("server"), ">=", Num(0))) +
+                Op(Get("server"), "set.v.v [0x500]", Num(0)) + "    bf closed\n" +
+                Set("file", Call("file_text_open_write", {Str("port.txt")})) +
+                Do("file_text_write_string", {file, Call("string", {Get("port")})}) + Do("file_text_close", {file}) +
+                "    b told\nclosed:\n" + Do("game_end") + "told:\n");
+    const std::string type = Loaded("type");
+    b.Event(host, 7, 68,
+            IfEqual(type, Num(1),
+                    SayAs("server: connect from its own server ", Compare(Loaded("id"), "==", Get("server"))) +
+                        Set("client", Loaded("socket")) + SendText("server sent ", Get("client"), "hello client")) +
+                IfEqual(type, Num(3),
+                        SayAs("server: data from the client ", Compare(Loaded("id"), "==", Get("client"))) +
+                            SayReceived("server got ")) +
+                IfEqual(type, Num(2),
+                        SayAs("server: disconnect of the client ", Compare(Loaded("socket"), "==", Get("client"))) +
+                            Do("network_destroy", {Get("server")}) + Do("game_end")));
+    b.Room("rm_server", {{0, 0, host}});
+    // A framed server raises the connect event once the client has answered its greeting; the
+    // packet sent is the 13 bytes of the text and its zero behind a 12-byte header; the client's
+    // packet arrives before its going.
+    g.expected = {"server listens 1",
+                  "server: connect from its own server 1",
+                  "server sent 25",
+                  "server: data from the client 1",
+                  "server got hello server",
+                  "size 13",
+                  "server: disconnect of the client 1"};
+    return g;
+}
+
+SampleGame NetClientGame() {
+    SampleGame g("net client");
+    GameBuilder& b = g.game;
+    const int32_t guest = b.Object("obj_client");
+    const std::string socket = Get("socket");
+    // Setting 1 turns on connects that do not wait: the step finishes them.
+    b.Event(guest, 0, 0,
+            Do("network_set_config", {Num(1), Num(1)}) + Set("socket", Call("network_create_socket", {Num(0)})) +
+                SayAs("client connects ", Call("network_connect", {socket, Str("127.0.0.1"), Port()})));
+    const std::string type = Loaded("type");
+    b.Event(guest, 7, 68,
+            IfEqual(type, Num(4),
+                    SayAs("client: connect result ", Loaded("succeeded")) +
+                        SayAs("for its socket ", Compare(Loaded("socket"), "==", socket))) +
+                IfEqual(type, Num(3),
+                        SayAs("client: data on its socket ", Compare(Loaded("id"), "==", socket)) +
+                            SayReceived("client got ") + SendText("client sent ", socket, "hello server") +
+                            SayAs("client closes ", Call("network_destroy", {socket})) + Do("game_end")));
+    b.Room("rm_client", {{0, 0, guest}});
+    // A connect that does not wait answers 0 at once; its result comes as an event once the
+    // greeting is done, and the server's packet, which may follow the greeting's last part at
+    // once, comes after it.
+    g.expected = {"client connects 0",
+                  "client: connect result 1",
+                  "for its socket 1",
+                  "client: data on its socket 1",
+                  "client got hello client",
+                  "size 13",
+                  "client sent 25",
+                  "client closes -1"};
+    return g;
+}
+
+}  // namespace games

@@ -1,0 +1,115 @@
+#include "kilnrun/tests/games/SampleGame.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace games {
+
+namespace {
+
+// Only stops a hang: a game that waits on nothing ends in a second or two.
+constexpr auto kHangDeadline = std::chrono::minutes(4);
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+GameFolder::GameFolder() {
+    char pattern[] = "/tmp/kilnrun_game_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+}
+
+GameFolder::~GameFolder() {
+    if (path_.empty() || std::getenv("KW_KEEP_TEST_FILES")) return;  // kept for looking at a failed run
+    const std::string command = "rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0) path_.clear();
+}
+
+bool GameFolder::Write(SampleGame& game, const std::string& name, std::string* error) {
+    return game.game.Write(path_ + "/" + name, error);
+}
+
+pid_t GameFolder::Start(const std::string& name, bool headless, const std::vector<std::string>& environment,
+                        const std::vector<std::string>& arguments) {
+    const std::string log = path_ + "/" + name + ".log";
+    std::vector<std::string> args = {KILNRUN_PATH, "-game", path_ + "/" + name, "-output", log, "-debugoutput", log};
+    if (headless) args.push_back("-headless");
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Each game saves into the folder, and plays its sounds into no device.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back("XDG_DATA_HOME=" + path_ + "/data");
+    env.push_back("XDG_CONFIG_HOME=" + path_ + "/config");
+    env.push_back("ALSOFT_DRIVERS=null");
+    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string out = path_ + "/" + name + ".stdout";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::string GameFolder::WaitForFile(const std::string& name, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangDeadline;
+    const auto running = [pid] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    std::error_code error;
+    while (pid > 0 && std::chrono::steady_clock::now() < deadline && running()) {
+        for (auto entry = std::filesystem::recursive_directory_iterator(path_, error);
+             entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+            if (entry->path().filename() == name) return ReadFile(entry->path().string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+}
+
+Played GameFolder::Finish(pid_t pid, const std::string& name) {
+    Played played;
+    if (pid <= 0) return played;
+    const auto deadline = std::chrono::steady_clock::now() + kHangDeadline;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (status != -1 && WIFEXITED(status)) played.exitCode = WEXITSTATUS(status);
+    played.log = ReadFile(path_ + "/" + name + ".log");
+    played.stdoutText = ReadFile(path_ + "/" + name + ".stdout");
+    return played;
+}
+
+}  // namespace games

@@ -1,0 +1,69 @@
+// A sample game and how kilnrun plays it: the data file, what its "@ " lines must be, and the
+// process that runs it.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "kilnrun/tests/games/GameBuilder.h"
+
+namespace games {
+
+struct SampleGame {
+    explicit SampleGame(const std::string& name, bool objectModel = false) : game(name, objectModel) {}
+    GameBuilder game;
+    std::vector<std::string> expected;  // the game's "@ " lines, in order
+    // A headless run ends after the first room's creation code (its room must have one); any
+    // other run opens a window (and needs a display) and plays until the game ends itself.
+    bool headless = false;
+    std::vector<std::string> environment;  // added to the process's
+};
+
+// One kilnrun process in a folder of its own.
+struct Played {
+    int exitCode = -1;  // -1 when it did not exit by itself
+    std::string log;
+    std::string stdoutText;
+};
+
+class GameFolder {
+public:
+    GameFolder();
+    ~GameFolder();
+    const std::string& Path() const { return path_; }
+    // Writes the game as <name> in the folder; false with the reason.
+    bool Write(SampleGame& game, const std::string& name, std::string* error);
+    // Starts kilnrun on the data file <name> of the folder, logging to <name>.log.
+    pid_t Start(const std::string& name, bool headless, const std::vector<std::string>& environment = {},
+                const std::vector<std::string>& arguments = {});
+    // Waits for the process to end (a hung one is killed after some minutes) and reads its log.
+    Played Finish(pid_t pid, const std::string& name);
+    // Waits until a file of that name appears anywhere in the folder (files are saved whole,
+    // under a temporary name first) and answers its text; "" when the process ended first or
+    // the hang deadline passed.
+    std::string WaitForFile(const std::string& name, pid_t pid);
+
+private:
+    std::string path_;
+};
+
+// The games, one a subject.
+SampleGame LifeEventsGame();
+SampleGame ScriptCallsGame();
+SampleGame WithBlocksGame();
+SampleGame DataStructuresGame();
+SampleGame StringsGame();
+SampleGame RoomsGame();
+SampleGame DrawingGame();
+SampleGame ParticlesGame();
+SampleGame AudioGame();
+SampleGame VertexBufferGame();
+SampleGame PhysicsGame();
+// The two ends of a connection: the server writes the port it listens on to "port.txt".
+SampleGame NetServerGame();
+SampleGame NetClientGame();
+SampleGame ScriptObjectsGame();
+SampleGame TextGame();
+
+}  // namespace games

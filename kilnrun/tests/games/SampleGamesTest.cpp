@@ -1,0 +1,96 @@
+// SampleGames.<subject>: each game is written with the data-file writer and the bytecode
+// assembler, played by kilnrun as a process (in a window unless it draws nothing and ends in
+// its first room's start), and its "@ " lines compared with what the game must log.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "PrivateDisplay.h"
+#include "kilnrun/tests/games/SampleGame.h"
+
+namespace games {
+namespace {
+
+// Windowed games need a display: the one the test run gives, else one of our own.
+class DisplayEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') display_ = std::make_unique<PrivateDisplay>();
+    }
+    void TearDown() override { display_.reset(); }
+
+private:
+    std::unique_ptr<PrivateDisplay> display_;
+};
+const auto* const g_Display = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+// A port that nothing listens on just now; the server game moves on from it if it is taken by
+// the time it listens.
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 20000;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+class SampleGames : public ::testing::Test {
+protected:
+    // Plays the game and compares its lines.
+    void Play(SampleGame game) {
+        std::string error;
+        ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
+        const Played played = folder_.Finish(folder_.Start("game.win", game.headless, game.environment), "game.win");
+        EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+        EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+    }
+
+    GameFolder folder_;
+};
+
+TEST_F(SampleGames, LifeEvents) { Play(LifeEventsGame()); }
+TEST_F(SampleGames, ScriptCalls) { Play(ScriptCallsGame()); }
+TEST_F(SampleGames, WithBlocks) { Play(WithBlocksGame()); }
+TEST_F(SampleGames, DataStructures) { Play(DataStructuresGame()); }
+TEST_F(SampleGames, Strings) { Play(StringsGame()); }
+TEST_F(SampleGames, Rooms) { Play(RoomsGame()); }
+TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
+TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
+TEST_F(SampleGames, Audio) { Play(AudioGame()); }
+TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
+TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
+TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
+TEST_F(SampleGames, Text) { Play(TextGame()); }
+
+// The server starts first; the client is started once the server has told its port.
+TEST_F(SampleGames, Networking) {
+    SampleGame server = NetServerGame(), client = NetClientGame();
+    std::string error;
+    ASSERT_TRUE(folder_.Write(server, "server.win", &error)) << error;
+    ASSERT_TRUE(folder_.Write(client, "client.win", &error)) << error;
+    const pid_t serverPid = folder_.Start("server.win", false, {"KW_GAME_PORT=" + std::to_string(FreePort())});
+    const std::string port = folder_.WaitForFile("port.txt", serverPid);
+    EXPECT_FALSE(port.empty());
+    const pid_t clientPid = port.empty() ? -1 : folder_.Start("client.win", false, {"KW_GAME_PORT=" + port});
+    const Played clientPlayed = folder_.Finish(clientPid, "client.win");
+    const Played serverPlayed = folder_.Finish(serverPid, "server.win");
+    EXPECT_EQ(clientPlayed.exitCode, 0) << clientPlayed.log << clientPlayed.stdoutText;
+    EXPECT_EQ(GameLines(clientPlayed.log), client.expected) << clientPlayed.log;
+    EXPECT_EQ(serverPlayed.exitCode, 0) << serverPlayed.log << serverPlayed.stdoutText;
+    EXPECT_EQ(GameLines(serverPlayed.log), server.expected) << serverPlayed.log;
+}
+
+}  // namespace
+}  // namespace games

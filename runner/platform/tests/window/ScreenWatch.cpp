@@ -1,0 +1,85 @@
+#include "ScreenWatch.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+ScreenWatch::ScreenWatch() : m_X(XOpenDisplay(nullptr)) {}
+
+ScreenWatch::~ScreenWatch() {
+    if (m_X != nullptr) XCloseDisplay(m_X);
+}
+
+std::vector<ShownWindow> ScreenWatch::WindowsOf(pid_t pid) {
+    std::vector<ShownWindow> shown;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_X, DefaultRootWindow(m_X), &root, &parent, &children, &count)) return shown;
+    const Atom pidAtom = XInternAtom(m_X, "_NET_WM_PID", False);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_X, children[i], &a) || a.map_state != IsViewable || a.width <= 1) continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(m_X, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                             &items, &after, &data) == Success;
+        const bool ours = read && items == 1 && data != nullptr &&
+                          *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
+        if (data != nullptr) XFree(data);
+        if (ours) shown.push_back({children[i], a.x, a.y, a.width, a.height});
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+}
+
+bool ScreenWatch::WaitForNewWindow(pid_t pid, const std::vector<ShownWindow>& known, ShownWindow* found) {
+    return WaitUntil([&] {
+        for (const ShownWindow& w : WindowsOf(pid)) {
+            bool old = false;
+            for (const ShownWindow& k : known) old = old || k.id == w.id;
+            if (!old) {
+                *found = w;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool ScreenWatch::WaitUntilGone(const ShownWindow& window) {
+    return WaitUntil([&] {
+        XWindowAttributes a;
+        XSync(m_X, False);
+        int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const bool viewable = XGetWindowAttributes(m_X, window.id, &a) && a.map_state == IsViewable;
+        XSync(m_X, False);
+        XSetErrorHandler(previous);
+        return !viewable;
+    });
+}
+
+std::string ScreenWatch::Title(const ShownWindow& window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(m_X, window.id, &name) && name != nullptr) title = name;
+    if (name != nullptr) XFree(name);
+    return title;
+}
+
+bool ScreenWatch::PointerFree() {
+    const int result = XGrabPointer(m_X, DefaultRootWindow(m_X), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(m_X, CurrentTime);
+    XSync(m_X, False);
+    return result == GrabSuccess;
+}
+
+uint32_t ScreenWatch::Pixel(int x, int y) {
+    XImage* image = XGetImage(m_X, DefaultRootWindow(m_X), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xFFFFFFFFu;
+    const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+}
