@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 // The part of the window where the dome shows and no widget lies (the toolbar runs along the
 // edges of the 1024 x 768 view).
 constexpr int32_t kDomeLeft = 60, kDomeTop = 140, kDomeRight = 880, kDomeBottom = 700;
-constexpr double kPasteLimit = 3000;
+constexpr double kPasteLimit = 1000;
 
 // The tool buttons; those of the tools that change the mesh's shape come more than once.
 const char* const kTools[] = {"oButPaint",    "oButMove",       "oButSketchPencil", "oButPipette", "oButPipetteSelection",
@@ -538,7 +538,8 @@ EditingAction EditingSession::Make(std::mt19937& random) {
     }
     const Counters counters = Observe();
     // Pasting the whole sky again and again doubles it each time: the session stops pasting at a
-    // size that keeps its frames quick.
+    // size that keeps its frames quick (an autofill stroke over a sky pasted onto itself a few
+    // times tests every vertex under the brush against the whole mesh, seconds a frame).
     const bool pasteFits = n + Var(ctl::num_copy_vertices) <= kPasteLimit;
     switch (what) {
         case 't': a.kind = Kind::Click, a.object = pick(kTools); break;
