@@ -1,8 +1,9 @@
 // Random editing sessions: the editor driven by seeded random actions, every action checked by
 // EditingSession; and the shortest action lists of earlier findings, replayed as regressions.
 //
-// ./test runs one short session. tools/random-editing runs long ones: it sets
-// KW_RANDOM_EDITING_SEED and KW_RANDOM_EDITING_MINUTES, and sessions of the same length follow
+// ./test runs eight short sessions, seeds 1 to 8, each a test of its own (2,000 actions in
+// all). tools/random-editing runs a long one: it sets KW_RANDOM_EDITING_SEED and
+// KW_RANDOM_EDITING_MINUTES and runs the first of them, where sessions of 2,000 actions follow
 // one another, the seed counting up, until the minutes have passed.
 #include <algorithm>
 #include <cstdio>
@@ -14,18 +15,22 @@
 
 namespace {
 
-constexpr size_t kSessionActions = 2000;
+constexpr int kShortSessions = 8;
+constexpr size_t kShortSessionActions = 250;
+constexpr size_t kLongSessionActions = 2000;
 
 double Setting(const char* name, double fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::atof(text) : fallback;
 }
 
-class RandomEditing : public EditingSession {};
+class RandomEditing : public EditingSession, public ::testing::WithParamInterface<int> {};
 
-TEST_F(RandomEditing, Session) {
-    const auto seed = static_cast<uint32_t>(Setting("KW_RANDOM_EDITING_SEED", 1));
+TEST_P(RandomEditing, Session) {
     const double minutes = Setting("KW_RANDOM_EDITING_MINUTES", 0);
+    if (minutes > 0 && GetParam() > 0) GTEST_SKIP() << "a long session runs in the first test alone";
+    const auto seed = static_cast<uint32_t>(Setting("KW_RANDOM_EDITING_SEED", 1)) + static_cast<uint32_t>(GetParam());
+    const size_t count = minutes > 0 ? kLongSessionActions : kShortSessionActions;
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                    std::chrono::duration<double, std::ratio<60>>(minutes));
@@ -33,7 +38,7 @@ TEST_F(RandomEditing, Session) {
     int64_t frames = 0;
     for (uint32_t s = seed;; ++s) {
         const SessionReport report =
-            RandomSession(s, kSessionActions, minutes > 0 ? until : std::chrono::steady_clock::time_point::max());
+            RandomSession(s, count, minutes > 0 ? until : std::chrono::steady_clock::time_point::max());
         actions += report.actions.size();
         frames += report.frames;
         std::printf("seed %u: %zu actions, %lld frames%s\n", s, report.actions.size(),
@@ -52,6 +57,8 @@ TEST_F(RandomEditing, Session) {
     std::printf("%zu actions, %lld frames in %.0f s\n", actions, static_cast<long long>(frames),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditing, ::testing::Range(0, kShortSessions));
 
 // The shortest action lists of the sessions' findings, each after its mend.
 const struct {
@@ -77,7 +84,9 @@ load 0
 )"},
 };
 
-TEST_F(RandomEditing, Regressions) {
+class RandomEditingRegressions : public EditingSession {};
+
+TEST_F(RandomEditingRegressions, ReplayWithoutAFinding) {
     for (const auto& r : kRegressions) {
         SCOPED_TRACE(r.name);
         std::string error;
