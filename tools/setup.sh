@@ -58,3 +58,20 @@ kw_sanitizer_environment() {
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$KW_ROOT/tools/lsan-suppressions.txt:print_suppressions=0"
 }
+
+# kw_start_xvfb: without a display, starts Xvfb on a free display number, exports DISPLAY and
+# stops the server when the calling script exits.
+kw_start_xvfb() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local n
+    for n in $(seq 90 120); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            KW_XVFB_PID=$!
+            trap 'kill "$KW_XVFB_PID" 2>/dev/null || true' EXIT
+            export DISPLAY=":$n"
+            for _ in $(seq 3000); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+            return 0
+        fi
+    done
+}

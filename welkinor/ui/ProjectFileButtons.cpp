@@ -3,6 +3,10 @@
 // autosave writes. Each is the common button; its action runs on the controller inside the
 // draw event of the click.
 //
+// New empties the selection, which model_init leaves alone: it named vertices of the sky that
+// is gone, and a vertex beyond the fresh sky's would make the project saved next one that Load
+// refuses.
+//
 // The sky is replaced only by a load that worked: the project's name, the caption, the undo
 // snapshot and the redo count follow a load only when load_sky answers 1, so a file it refuses
 // (with its own message naming the file) leaves the editor as it was, but for the folder the
@@ -16,6 +20,7 @@
 #include "welkinor/files/FileScriptHelpers.h"
 #include "welkinor/files/FileScripts.h"
 #include "welkinor/mesh/MeshScripts.h"
+#include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/ui/CommonButton.h"
 #include "welkinor/ui/WidgetScripts.h"
 
@@ -71,6 +76,7 @@ void NewSky(CInstance* self, CInstance* other, StackTraceEntry& trace) {
     CompiledLocal call;
     trace.line = 4;
     CallScript(ksc_Script_model_init, self, other, &call);
+    Set(self, ctl::num_selected_vertices, 0);
     trace.line = 5;
     CallScript(ksc_Script_undo_add_layer, self, other, &call);
     trace.line = 6;

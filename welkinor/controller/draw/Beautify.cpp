@@ -3,7 +3,9 @@
 // index order; while the left button is held each is offered to edge_beautify, which flips it
 // when the other diagonal gives better-shaped triangles (later edges see the changed mesh), and
 // in "beautify" each is highlighted as it is then. tool_used records that the stroke flipped
-// something; a left press clears it.
+// something; a left press in "beautify" clears it. In "create" tool_used marks the create tool's
+// pending snapshot, which the vertex made by this very press has set already (section 11 runs
+// first): the press leaves it, or that vertex would be in no snapshot when nothing is flipped.
 //
 // In "beautify" the release of a stroke that flipped something takes one undo snapshot and
 // clears tool_used, so that a later switch to "create" does not count the stroke as a pending
@@ -29,7 +31,7 @@ void Section35_Beautify(DrawFrame& f) {
     f.trace.line = 1420;
     Put(f.is_beautify, EditModeIs(self, "beautify") ? 1 : 0);
     f.trace.line = 1422;
-    if (in.ButtonPressed(mb_left)) {
+    if (in.ButtonPressed(mb_left) && IsTrue(Num(f.is_beautify))) {
         f.trace.line = 1423;
         Set(self, tool_used, 0);
     }

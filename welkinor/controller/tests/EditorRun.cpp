@@ -147,7 +147,7 @@ void EditorRun::SetUp() {
     m_Guard = std::make_unique<TestExitGuard>();
 }
 
-void EditorRun::TearDown() {
+void EditorRun::Stop() {
     if (m_Running) {
         Close();
         Exits([] {
@@ -163,9 +163,13 @@ void EditorRun::TearDown() {
     DomeProjection_SetViewReaders(nullptr, nullptr);
     Compiled_SetLinkProvider(nullptr);
     Dialogs_Set(nullptr);
-    // A name one test picked or named on the command line opens no file for the next.
+    // A name one run picked or named on the command line opens no file for the next.
     LoadSave_ClearWhitelists();
     State() = TestState{};
+}
+
+void EditorRun::TearDown() {
+    Stop();
     m_Guard.reset();
     for (const auto& [name, value] : m_SavedEnvironment) {
         if (value.empty()) {

@@ -40,6 +40,9 @@ protected:
     // Ends the run as the window's close does: the game-end events run, and the room's
     // instances are gone afterwards (probe the controller with AfterControllerEvent).
     void Close();
+    // Closes the run and shuts the runner down, so that Start can begin a fresh one in the same
+    // test (the temporary folder stays).
+    void Stop();
 
     // Input for the next frame: keys by their virtual-key codes, mouse buttons 1 left, 2 right,
     // 3 middle; the pointer in window pixels. The pointer stays where the test put it (at first

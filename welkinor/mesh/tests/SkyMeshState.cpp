@@ -158,11 +158,15 @@ std::vector<std::string> SkyMesh_CheckInvariants(const SkyMeshState& s, const In
         }
         if (s.edges[e][0] == s.edges[e][1]) fault("edge " + std::to_string(e) + " joins a vertex to itself");
     }
-    for (size_t i = 0; i < s.relevant.size(); ++i) {
+    for (size_t i = 0; i < s.relevant.size() && options.requireRelevantVertices; ++i) {
         if (s.relevant[i] != -1 && !IsIndex(s.relevant[i], V)) fault("relevant entry " + std::to_string(i) + " is no vertex");
     }
     for (size_t i = 0; i < s.selected.size(); ++i) {
         if (!IsIndex(s.selected[i], V)) fault("selected entry " + std::to_string(i) + " is no vertex");
+    }
+    for (size_t i = 0; i < V; ++i) {
+        if (!std::isfinite(s.vx[i]) || !std::isfinite(s.vy[i]) || !std::isfinite(s.vz[i]))
+            fault("vertex " + std::to_string(i) + " has a position that is not finite");
     }
     if (!faults.empty()) return faults;
 
@@ -211,6 +215,13 @@ std::vector<std::string> SkyMesh_CheckInvariants(const SkyMeshState& s, const In
         fault("side (" + std::to_string(pair.first) + ", " + std::to_string(pair.second) + ") of triangle " +
               std::to_string(list[0].first) + " has no edge");
     }
+    if (options.requireNoFreeEdges) {
+        for (const auto& [pair, n] : edgeCount) {
+            if (!sides.count(pair))
+                fault("edge (" + std::to_string(pair.first) + ", " + std::to_string(pair.second) + ") has no triangle");
+        }
+    }
+    if (!options.requireFacingIn) return faults;
 
     // Facing in: ((P2 − P1) × (P2 − P0)) · (P0 + P1 + P2) > 0.
     for (size_t t = 0; t < F; ++t) {

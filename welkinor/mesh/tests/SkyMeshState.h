@@ -41,6 +41,14 @@ struct InvariantOptions {
     // Every side shared by exactly two triangles must link them (a manifold mesh built by
     // creation alone); off where non-manifold sides have come and gone.
     bool requireSharedSidesLinked = false;
+    // Every triangle faces in; off where editing may turn triangles over (a grab, a flip), which
+    // only error solving mends.
+    bool requireFacingIn = true;
+    // Every edge is the side of a triangle; on where the operation promises to leave no free edge.
+    bool requireNoFreeEdges = false;
+    // Every entry of the relevant list names a vertex; off where a loaded project keeps the list
+    // of the mesh before it (the file does not hold the list, and nothing reads a vertex by it).
+    bool requireRelevantVertices = true;
 };
 
 // The violated invariants, one line each; empty when the mesh is sound.

@@ -327,12 +327,15 @@ TEST_F(ProjectFileButtons, ARefusedAutosaveChangesNothing) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
-// New starts model_init's sky without asking, as a snapshot on top of the history; the
-// project's name, folder, caption and a pending undo_worthy stay.
+// New starts model_init's sky without asking, as a snapshot on top of the history, with
+// nothing selected; the project's name, folder, caption and a pending undo_worthy stay.
 TEST_F(ProjectFileButtons, NewStartsAFreshSkyThatOneUndoTakesBack) {
     OpenProject("dusk.welk", m_Skies);
     Paint(255);
     const SkyMeshState edited = Sky();
+    SetVar(c_, "num_selected_vertices", 2);
+    SetElement(c_, "selected_vertex", 0, 3);
+    SetElement(c_, "selected_vertex", 1, 365);
     SetVar(c_, "undo_worthy", 1);
     SetVar(c_, "ask_if_save", 0);
     const Project before = State();
