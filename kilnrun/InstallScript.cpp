@@ -85,7 +85,7 @@ const JSResourceKind kResourceKinds[] = {
 
 // Events, scripts and other code entries that hold bytecode run in the interpreter; a script
 // passes its arguments.
-bool RunBytecode(CInstance* self, CInstance* other, CCode* code, DynValue* result, int, int32_t argc,
+bool RunBytecode(ZUObjectBase* self, ZUObjectBase* other, CCode* code, DynValue* result, int, int32_t argc,
                  DynValue* args) {
     VM_ExecScript(code, self, other, result, nullptr, argc, args, 0, nullptr);
     return true;

@@ -4,6 +4,7 @@
 #include "core/CompiledCode.h"
 #include "core/Console.h"
 #include "core/DebuggerLink.h"
+#include "core/Instance.h"
 #include "core/MemoryManager.h"
 #include "core/Unbuilt.h"
 
@@ -112,8 +113,12 @@ void Code_FreeAll() {
     g_CodeCapacity = 0;
 }
 
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra, int32_t argc,
-                  DynValue* args) {
+namespace {
+
+// Compiled code takes instances (self, other); bytecode takes the objects (selfObject,
+// otherObject), which are the same objects unless an object that is not an instance runs.
+bool Execute(CInstance* self, CInstance* other, ZUObjectBase* selfObject, ZUObjectBase* otherObject, CCode* code,
+             DynValue* result, int extra, int32_t argc, DynValue* args) {
     if (!g_CodeExecutionEnabled || !code) return true;
     g_DebuggerErrorOccurred = false;
     switch (code->m_Kind) {
@@ -130,7 +135,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* resu
         } else if (code->m_pBytecode && code->m_pBytecode->m_Length > 0 && g_BytecodeRunner) {
             const bool profile = g_CodeProfilerHooks.push && g_CodeProfilerHooks.pop;
             if (profile) g_CodeProfilerHooks.push(code->m_Index);
-            g_BytecodeRunner(self, other, code, result, extra, argc, args);
+            g_BytecodeRunner(selfObject, otherObject, code, result, extra, argc, args);
             if (profile) g_CodeProfilerHooks.pop();
         }
         break;
@@ -141,6 +146,19 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* resu
         break;
     }
     return true;
+}
+
+}  // namespace
+
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra, int32_t argc,
+                  DynValue* args) {
+    return Execute(self, other, self, other, code, result, extra, argc, args);
+}
+
+bool Code_ExecuteOnObject(ZUObjectBase* object, CCode* code, DynValue* result) {
+    // Compiled code reaches such an object through the slots it shares with an instance.
+    auto* asInstance = reinterpret_cast<CInstance*>(object);
+    return Execute(asInstance, asInstance, object, object, code, result, 0, 0, nullptr);
 }
 
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra) {

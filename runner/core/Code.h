@@ -7,6 +7,7 @@
 #include "core/DynValue.h"
 
 class CInstance;
+class ZUObjectBase;
 struct CompiledCodeEntry;
 
 // Something the interpreter works out from a code block and keeps with it; freed with the block.
@@ -98,8 +99,9 @@ int32_t Code_ListCount();
 extern bool g_CodeExecutionEnabled;
 // The interpreter's entry (installed by the bytecode interpreter); until it is built, running
 // an entry that holds bytecode raises the error naming it. A script's arguments come with the
-// run (the run copies them; the caller keeps its values).
-using BytecodeRunner = bool (*)(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra,
+// run (the run copies them; the caller keeps its values). Bytecode needs of self and other only
+// what every object of the script object model has, so it runs on any of them.
+using BytecodeRunner = bool (*)(ZUObjectBase* self, ZUObjectBase* other, CCode* code, DynValue* result, int extra,
                                 int32_t argc, DynValue* args);
 extern BytecodeRunner g_BytecodeRunner;
 // The profiler's bracket around a bytecode run; null while the profiler is off.
@@ -113,6 +115,9 @@ extern CodeProfilerHooks g_CodeProfilerHooks;
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra, int32_t argc = 0,
                   DynValue* args = nullptr);
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra);
+// Runs an entry with an object of the script object model that is not an instance (the global
+// object, for a room's creation code) as self and other.
+bool Code_ExecuteOnObject(ZUObjectBase* object, CCode* code, DynValue* result);
 bool Code_ExecuteValueOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra,
                                int32_t argc = 0, DynValue* args = nullptr);
 

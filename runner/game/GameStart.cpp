@@ -78,9 +78,8 @@ void ShowStartFailure(const char* text) {
 void RunRoomCreationCode(CGameRoom* room) {
     DynValue result = DynValue_Undefined();
     if (g_GameHeader.ObjectModel() && g_pGlobalObject) {
-        // The global object stands in for an instance: compiled code reaches it through its slots.
-        auto* global = static_cast<CInstance*>(g_pGlobalObject);
-        Code_ExecuteOrReport(global, global, room->m_pCreationCode, &result, 0);
+        // The global object stands in for an instance.
+        Code_ExecuteOnObject(g_pGlobalObject, room->m_pCreationCode, &result);
     } else {
         auto* stand_in = new CInstance(0.0f, 0.0f, 0, 0, false);
         Code_ExecuteOrReport(stand_in, stand_in, room->m_pCreationCode, &result, 0);

@@ -25,7 +25,7 @@ void BindBytecode(CCode* code, int32_t index) {
     code->m_pBytecode = new VMBuffer();
     code->m_pBytecode->m_Length = index;  // entry 0 has empty bytecode
 }
-bool RunBytecode(CInstance*, CInstance*, CCode*, DynValue*, int, int32_t, DynValue*) {
+bool RunBytecode(ZUObjectBase*, ZUObjectBase*, CCode*, DynValue*, int, int32_t, DynValue*) {
     ++g_BytecodeRuns;
     return true;
 }

@@ -140,7 +140,7 @@ TEST_F(Scripts, BytecodeScriptsRunWithTheirArguments) {
     w.Code(0).bytecode = {0x01, 0x00, 0x0F, 0x84};  // push.i 1
     ASSERT_TRUE(Load(Build(w)));
     ASSERT_TRUE(Script_Prepare());
-    g_BytecodeRunner = [](CInstance*, CInstance*, CCode*, DynValue*, int, int32_t argc, DynValue* args) {
+    g_BytecodeRunner = [](ZUObjectBase*, ZUObjectBase*, CCode*, DynValue*, int, int32_t argc, DynValue* args) {
         g_RunArgumentCount = argc;
         g_RunFirstArgument = argc > 0 && DynValue_GetText(&args[0]) ? DynValue_GetText(&args[0]) : "";
         return true;
