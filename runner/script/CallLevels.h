@@ -102,10 +102,18 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
 // Moves n arguments down by shift bytes; answers where they begin now.
 [[gnu::cold]] uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift);
 
-// Starts a call level for the code, which has bytecode (see VM_CallScript). Inlined into each
-// caller, so the plain script call drops what a function object's call needs.
-[[gnu::always_inline]] inline uint8_t* VM_EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
-                                                     ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
+// The local slots a level of the code makes: its own count, else the data file's largest.
+inline int32_t VM_LevelLocalSlots(const CCode* code) {
+    return code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount;
+}
+
+// Starts a call level for the code, whose bytecode block is `buffer`, at its entry offset
+// `entry` with `localSlots` local slots (what VM_EnterLevel works out from the code). Inlined
+// into each caller, so the plain script call drops what a function object's call needs.
+[[gnu::always_inline]] inline uint8_t* VM_EnterLevelAt(CCode* code, VMBuffer* buffer, int32_t entry,
+                                                       int32_t localSlots, int32_t n, uint8_t* args,
+                                                       VMFrame* frame, ZUObjectBase* locals,
+                                                       ZUObjectBase* argumentsObject) {
     if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
     // A 4-byte entry beneath the arguments leaves them off a value boundary. They move down onto
     // one, so that the record below them and the callee's argument array are aligned; the level's
@@ -121,9 +129,9 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
     record->argumentsObject = argumentsObject;
     record->tryRecord = nullptr;
     record->argumentShift = shift;
+    record->levelSteps = nullptr;
 
-    VMBuffer* buffer = code->m_pBytecode;
-    frame->pc = VM_EntryOffset(code);
+    frame->pc = entry;
     frame->code = buffer;
     frame->bytecode = buffer->m_pData;
     frame->codeLength = buffer->m_Length;
@@ -136,7 +144,6 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
     g_ScriptArgumentCount = n;
     g_pScriptArguments = reinterpret_cast<DynValue*>(args);
 
-    const int32_t localSlots = code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount;
     frame->pendingLocalSlots = 0;
     if (locals) {
         frame->locals = locals;
@@ -157,6 +164,13 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
     record->profiled = g_ProfilerSampling;
     if (record->profiled) Profiler_Push(VM_PROFILE_SCRIPT_CATEGORY, code->m_Index);
     return reinterpret_cast<uint8_t*>(record);
+}
+
+// Starts a call level for the code, which has bytecode (see VM_CallScript).
+[[gnu::always_inline]] inline uint8_t* VM_EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
+                                                     ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
+    return VM_EnterLevelAt(code, code->m_pBytecode, VM_EntryOffset(code), VM_LevelLocalSlots(code), n, args, frame,
+                           locals, argumentsObject);
 }
 
 // "call" of the script at an index of the script table with n arguments at args (see

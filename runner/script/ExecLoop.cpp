@@ -100,7 +100,8 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
 struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
-    bool fromArgument;   // pushed by "push.b": a plain argument read, else not fused
+    bool fromArgument;   // pushed by "push.b" of a plain argument read
+    int8_t argument;     // then the argument it reads (the registry's mark when decoded)
     double constant;
     ptrdiff_t room;      // the stack bytes the pushes take
     uint8_t op;          // VM_OP_SET, VM_OP_ADD or VM_OP_SUB
@@ -121,6 +122,11 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     if (VM_FirstType(first) != VM_TYPE_VARIABLE || VM_InstructionSize(first) != 8) return false;
     step->fromArgument = VM_Opcode(first) == VM_OP_PUSH_B;
     step->ref = VM_ReadWord(code, pc + 4);
+    if (step->fromArgument) {
+        const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(VariableRef{step->ref}.Id());
+        if (!variable || variable->argumentRead < 0) return false;
+        step->argument = variable->argumentRead;
+    }
     step->localSlot = step->fromArgument ? kNoSlot : (step->ref & 0x0FFFFFFFu) - 100000u;
     const uint32_t push = VM_ReadWord(code, pc + 8);
     int32_t third;      // the operator's offset
@@ -187,19 +193,55 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     }
 }
 
+struct FusedSteps;
+
+// What a "call" of a script remembers of the script table's answer for its index: the callee's
+// code with the bytecode block, entry offset and table of fused steps it had then, or no code
+// (the call then asks the table again and answers as a call of a missing script or one without
+// code). Good while nothing that code runs from changed (g_CodeChanges) and the table's hooks
+// are the same.
+struct ScriptCallSite {
+    int32_t index = 0;  // the script's index in the script table
+    uint32_t changes = 0;  // g_CodeChanges when filled
+    decltype(JSScriptTableHooks::record) record = nullptr;  // null until filled
+    decltype(JSScriptTableHooks::code) codeOf = nullptr;
+    CCode* code = nullptr;
+    VMBuffer* buffer = nullptr;
+    int32_t entry = 0;
+    const FusedSteps* calleeSteps = nullptr;  // the callee's table at its entry offset
+
+    bool Current() const {
+        return changes == g_CodeChanges && record == g_JSScriptTableHooks.record &&
+               codeOf == g_JSScriptTableHooks.code;
+    }
+    void Fill();
+};
+
 // The fused steps of a block at the offsets of one remainder by 4 (every pc of a stretch run
 // inline has the same: sizes and branches move by whole words), by pc / 4: 0 for none, else
-// the step's place (place 0 is unused). Made from the words as they were when it was made:
-// stale when the block's data or length changed or break words were written in or taken out
-// since.
+// the step's place (place 0 is unused); and the block's calls of scripts. Made from the words
+// as they were when it was made: stale when the block's data or length changed or anything
+// code runs from changed since (g_CodeChanges, which moves too when a table is replaced, so
+// that a table remembered with the count it was current at is not used after it is freed).
 struct FusedSteps final : VMBufferTable {
     const uint8_t* data;
     int32_t length;
     int32_t remainder;
-    uint32_t codeWrites;
+    uint32_t changes;
     std::vector<uint16_t> byWord;
     std::vector<FusedStep> steps;
+    // The same for the calls of scripts: by pc / 4, 0 or the site's place in sites.
+    std::vector<uint16_t> siteByWord;
+    mutable std::vector<ScriptCallSite> sites;
 };
+
+// The script index a "call" word and its operand call directly (not through script_execute),
+// or -1.
+inline int32_t DirectScriptIndex(uint32_t word, uint32_t operand) {
+    if (VM_Opcode(word) != VM_OP_CALL || VM_FirstType(word) != VM_TYPE_INT) return -1;
+    const auto id = static_cast<int32_t>(operand);
+    return id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE ? id - FUNCTION_ID_SCRIPT_BASE : -1;
+}
 
 // Makes the block's fused steps at the offsets of pc's remainder.
 [[gnu::noinline]] const FusedSteps* MakeFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
@@ -207,28 +249,70 @@ struct FusedSteps final : VMBufferTable {
     made->data = code;
     made->length = length;
     made->remainder = pc & 3;
-    made->codeWrites = g_VMCodeWrites;
     // One more than the words: a step may end at the code's end.
     made->byWord.assign(static_cast<size_t>(length) / 4 + 1, 0);
+    made->siteByWord.assign(made->byWord.size(), 0);
     made->steps.emplace_back();
+    made->sites.emplace_back();
     FusedStep step{};
-    for (int32_t at = made->remainder; at + 4 <= length && made->steps.size() <= 0xFFFF; at += 4) {
-        const uint8_t opcode = VM_Opcode(VM_ReadWord(code, at));
-        if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B) || !DecodeFusedStep(code, at, length, &step)) continue;
+    for (int32_t at = made->remainder; at + 4 <= length; at += 4) {
+        const uint32_t word = VM_ReadWord(code, at);
+        const uint8_t opcode = VM_Opcode(word);
+        if (opcode == VM_OP_CALL) {
+            const int32_t index = at + 8 <= length ? DirectScriptIndex(word, VM_ReadWord(code, at + 4)) : -1;
+            if (index < 0 || made->sites.size() > 0xFFFF) continue;
+            made->siteByWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->sites.size());
+            made->sites.emplace_back().index = index;
+            continue;
+        }
+        if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B) || made->steps.size() > 0xFFFF ||
+            !DecodeFusedStep(code, at, length, &step))
+            continue;
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);
     }
+    // The table it replaces (if any) is freed: whatever remembered it is stale from now on.
+    if (buffer->m_pStepTable) Code_Changed();
+    made->changes = g_CodeChanges;
     buffer->m_pStepTable = std::move(made);
     return static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
+}
+
+// True when the table was made from the block's words as they are now, for pc's remainder.
+inline bool Fresh(const FusedSteps* table, const uint8_t* code, int32_t length, int32_t pc) {
+    return table->data == code && table->length == length && table->remainder == (pc & 3) &&
+           table->changes == g_CodeChanges;
 }
 
 // The block's fused steps at the offsets of pc's remainder, made now when missing or stale.
 inline const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
     const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
-    if (table && table->data == code && table->length == length && table->remainder == (pc & 3) &&
-        table->codeWrites == g_VMCodeWrites) [[likely]]
+    if (table && Fresh(table, code, length, pc)) [[likely]]
         return table;
     return MakeFusedSteps(buffer, code, length, pc);
+}
+
+// Asks the script table (through its hooks) for the callee, and makes its table current.
+[[gnu::noinline]] void ScriptCallSite::Fill() {
+    record = g_JSScriptTableHooks.record;
+    codeOf = g_JSScriptTableHooks.code;
+    void* script = record(index);
+    code = script ? codeOf(script) : nullptr;
+    if (!VM_CodeToRun(code)) code = nullptr;
+    buffer = code ? code->m_pBytecode : nullptr;
+    entry = code ? VM_EntryOffset(code) : 0;
+    // The callee's table: made now when it has none, but a stale one is left for the callee's
+    // level to make again (it may be the table this site lies in).
+    calleeSteps = nullptr;
+    if (code && !buffer->m_pStepTable) {
+        calleeSteps = MakeFusedSteps(buffer, buffer->m_pData, buffer->m_Length, entry);
+    } else if (code) {
+        const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
+        if (Fresh(table, buffer->m_pData, buffer->m_Length, entry)) calleeSteps = table;
+    }
+    // Asking may itself have changed something (an unbuilt hook reports itself): the count now
+    // is the one the answer holds for.
+    changes = g_CodeChanges;
 }
 
 // A number that push.b of a plain argument read (argument0..argument15) would push: the
@@ -243,6 +327,14 @@ inline const DynValue* QuickArgument(uint32_t ref) {
     return VM_IsPlainNumber(*argument) ? argument : nullptr;
 }
 
+// The running call's argument a fused step's "push.b" reads, when it has it and it holds a real,
+// bool or int64 (see QuickArgument); null otherwise.
+inline const DynValue* StepArgument(const FusedStep& step) {
+    if (step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) return nullptr;
+    const DynValue* argument = &g_pScriptArguments[step.argument];
+    return VM_IsPlainNumber(*argument) ? argument : nullptr;
+}
+
 // The value a fused step's push would push, when it holds a real or a bool (the only values a
 // fused step takes): the local's, or the running call's argument. Null otherwise.
 inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q) {
@@ -250,7 +342,7 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     if (step.localSlot < q.slotCount) [[likely]] {
         value = &q.slots[step.localSlot];
     } else {
-        value = step.fromArgument ? QuickArgument(step.ref) : nullptr;
+        value = step.fromArgument ? StepArgument(step) : nullptr;
         if (!value) return nullptr;
     }
     return value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL ? value : nullptr;
@@ -286,16 +378,14 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // fused step there, and the ones each lands on for as long as the next one's value holds a
 // real or a bool; answers the pc after the last one run (where one could not run its
 // instructions go one by one), or -1 when none ran, and leaves sp where the steps left the
-// stack. The branch count is kept in a register meanwhile (the steps call nothing). The
-// block's table is looked up (made when missing or stale) each time: a handler may have
-// written break words since. Inlined into the push steps, which spares a call on every script
+// stack. The branch count is kept in a register meanwhile (the steps call nothing). `table`
+// is the block's table as the level looked it up. Inlined into the push steps, which spares a call on every script
 // call; each step ends with its own jump, so the chain's registers are its own.
 // FromArgument: the first step reads an argument, whose value a later step of the chain reading
 // the same argument takes again.
 template <bool FromArgument>
-[[gnu::always_inline]] inline int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc,
-                                                    double left, uint8_t*& stack, const QuickState& state) {
-    const FusedSteps& table = *FusedStepsOf(buffer, code, length, pc);
+[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, double left, uint8_t*& stack,
+                                                    const QuickState& state) {
     uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
     if (n == 0) return -1;
     // Copies the stores cannot reach, so they stay in registers.
@@ -391,6 +481,13 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     int32_t pc;
     const uint8_t* at;
     uint32_t word;
+    // The level's table of fused steps and call sites, looked up when first needed: its words
+    // change only while a handler runs, after which the level starts over.
+    const FusedSteps* steps;
+    const auto LevelSteps = [&]() -> const FusedSteps& {
+        if (!steps) steps = FusedStepsOf(frame->code, code, length, pc);
+        return *steps;
+    };
 
 // Runs the instruction at pc, or ends the level at the code's end.
 #define VM_DISPATCH()                                                                \
@@ -415,6 +512,8 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     } while (false)
 
 levelStart:
+    steps = nullptr;
+levelResume:
     code = frame->bytecode;
     length = frame->codeLength;
     pc = frame->pc;
@@ -430,7 +529,7 @@ pushLocal: {
     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
         // push.l starts the steps of loops and conditions.
         if (MayStartFusedStep(at, pc, length)) {
-            if (const int32_t after = RunFusedSteps<false>(frame->code, code, length, pc, local->real, sp, q);
+            if (const int32_t after = RunFusedSteps<false>(LevelSteps(), pc, local->real, sp, q);
                 after >= 0) {
                 pc = after;
                 VM_DISPATCH();
@@ -462,12 +561,12 @@ pushImmediate: {
 }
 
 pushBuiltin: {
-    const DynValue* argument = QuickArgument(VM_ReadWord(at, 4));
+    // A fused step here knows the argument it reads; any other read looks the variable up.
+    const uint16_t place = MayStartFusedStep(at, pc, length) ? LevelSteps().byWord[static_cast<uint32_t>(pc) / 4] : 0;
+    const DynValue* argument = place ? StepArgument(steps->steps[place]) : QuickArgument(VM_ReadWord(at, 4));
     if (!argument) goto handler;
-    if (const uint32_t kind = argument->Kind();
-        (kind == VALUE_REAL || kind == VALUE_BOOL) && MayStartFusedStep(at, pc, length)) {
-        if (const int32_t after = RunFusedSteps<true>(frame->code, code, length, pc, argument->real, sp, q);
-            after >= 0) {
+    if (const uint32_t kind = argument->Kind(); place && (kind == VALUE_REAL || kind == VALUE_BOOL)) {
+        if (const int32_t after = RunFusedSteps<true>(*steps, pc, argument->real, sp, q); after >= 0) {
             pc = after;
             VM_DISPATCH();
         }
@@ -519,13 +618,30 @@ branchIf:
 call:
     // A script (not script_execute) with the arguments on the level's stack: the call goes
     // straight to the script call, as the handler would. Its size is its word and the
-    // script's id.
+    // script's id. The site remembers the script table's answer; a new level changes nothing
+    // the steps after "ran" look at, so the callee's first instruction follows at once.
     if (VM_FirstType(word) == VM_TYPE_INT) {
         const auto id = static_cast<int32_t>(VM_ReadWord(at, 4));
         const int32_t n = VM_Immediate(word);
         if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
             q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue))) {
             LeaveForHandler(frame, pc, 8, sp);
+            if (const uint16_t place = LevelSteps().siteByWord[static_cast<uint32_t>(pc) / 4]) [[likely]] {
+                ScriptCallSite& site = steps->sites[place];
+                if (!site.Current()) [[unlikely]]
+                    site.Fill();
+                if (CCode* callee = site.code) [[likely]] {
+                    sp = VM_EnterLevelAt(callee, site.buffer, site.entry, VM_LevelLocalSlots(callee), n, sp, frame,
+                                         nullptr, nullptr);
+                    // The caller's table waits in the record for the return.
+                    auto* record = reinterpret_cast<CallRecord*>(sp);
+                    record->levelSteps = steps;
+                    record->levelStepsChanges = steps->changes;
+                    steps = site.calleeSteps;
+                    sp = VM_GrowStack(sp, frame);
+                    goto levelResume;
+                }
+            }
             sp = VM_CallScriptIndexInline(id - FUNCTION_ID_SCRIPT_BASE, n, sp, frame);
             goto ran;
         }
@@ -538,8 +654,14 @@ ret:
     if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
         q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue))) {
         LeaveForHandler(frame, pc, 4, sp);
+        // Ending a level throws nothing and leaves the caller's stack in place; the caller's
+        // table, when the call left it in the record, serves again while nothing changed.
+        const CallRecord* record = frame->callRecord;
+        const auto* callerSteps = static_cast<const FusedSteps*>(record->levelSteps);
+        const uint32_t callerChanges = record->levelStepsChanges;
         sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
-        goto ran;
+        steps = callerChanges == g_CodeChanges ? callerSteps : nullptr;
+        goto levelResume;
     }
     goto handler;
 

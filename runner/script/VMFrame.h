@@ -13,7 +13,7 @@ struct TryHandlerRecord;
 // run's bottom record has no code buffer (no caller level) and a stack top of -1. Its fields
 // from self to callPosition lie as the frame's from self to currentInstruction do, so that a
 // call saves them with one copy (see VM_SavedLevelBytes).
-struct CallRecord {
+struct alignas(16) CallRecord {
     void* self;
     void* other;
     VMBuffer* code;
@@ -33,6 +33,10 @@ struct CallRecord {
     TryHandlerRecord* tryRecord;
     bool profiled;                // the call level opened a profiler entry
     uint8_t argumentShift;        // how far the callee's arguments were moved down (see VM_EnterLevel)
+    // What the plain loop had worked out for the caller's level (its table of the caller's
+    // block) and the g_CodeChanges count it held for; null when it had nothing in hand.
+    uint32_t levelStepsChanges;
+    const void* levelSteps;
 };
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
 
