@@ -41,6 +41,21 @@ static_assert(offsetof(CallRecord, self) == 0);
     }
 }
 
+// Frees the n 16-byte values on the stack that hold something to free and leaves those
+// undefined; numbers and the other values that hold nothing stay as they are (the caller's
+// stack pointer comes back above them, or the result takes their place).
+[[gnu::always_inline]] inline void VM_ReleaseEntries(uint8_t* at, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t* entry = at + i * sizeof(DynValue);
+        uint32_t kind;
+        std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
+        if ((kind & KIND_MASK) - 1u >= 3u) [[likely]] continue;
+        DynValue value = VM_LoadEntry(entry);
+        VM_FreeValue(&value);
+        VM_StoreEntry(entry, DynValue_Undefined());
+    }
+}
+
 // The slot of the deepest of n arguments at args; with none, the entry pushed above them.
 inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
     return n > 0 ? args + static_cast<ptrdiff_t>(n - 1) * static_cast<ptrdiff_t>(sizeof(DynValue))
@@ -69,7 +84,7 @@ inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
         record->tryRecord = nullptr;
     }
     const uint8_t shift = record->argumentShift;
-    VM_FreeEntries(args, *count);
+    VM_ReleaseEntries(args, *count);
     g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
     g_ScriptArgumentCount = frame->argumentCount;
     return args + shift;

@@ -91,12 +91,20 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
 }
 
 
+// What follows a fused step that ends a chain of them, at its pc after.
+enum class StepThen : uint8_t {
+    Dispatch,  // whatever instruction is there
+    Call,      // a call of a script (not through script_execute), the step's result its last argument
+    Return,    // "ret" of the whole value the step pushed
+};
+
 // A fused step: at its offset a "push.l" of a local or a "push.b" of a built-in variable (which
 // runs fused only when it is a plain argument read), whose next instructions are a constant push
 // ("push.i", or "push.d") and either a typed comparison with a conditional branch, or an add or
 // sub whose result is stored into a whole local (perhaps with a loop's closing "b") or left on
-// the stack. Only what the words say is decoded; what depends on the run (the pushed value, the
-// stack's room, the store's slot, the branch count) is checked when the step runs.
+// the stack; or whose next instruction is a "ret" of the whole value pushed. Only what the words
+// say is decoded; what depends on the run (the pushed value, the stack's room, the store's slot,
+// the branch count) is checked when the step runs.
 struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
@@ -104,12 +112,15 @@ struct FusedStep {
     int8_t argument;     // then the argument it reads (the registry's mark when decoded)
     double constant;
     ptrdiff_t room;      // the stack bytes the pushes take
-    uint8_t op;          // VM_OP_SET, VM_OP_ADD or VM_OP_SUB
+    uint8_t op;          // VM_OP_SET, VM_OP_ADD, VM_OP_SUB or VM_OP_RET
+    StepThen then;       // what follows at the pc after
+    uint16_t site;       // a call that follows: its place among the block's call sites
+    int32_t callArguments;  // and its argument count
     bool onTrue;         // the comparison's branch is "bt"
     int32_t kind;        // the comparison's kind
     int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
     int32_t after;       // the pc after the step when no branch is taken
-    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none
+    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
 };
 constexpr uint32_t kPushResult = 0xFFFFFFFFu;
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
@@ -117,7 +128,7 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
 // false when the words make none.
 bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
-    if (pc + 20 > length) return false;
+    if (pc + 12 > length) return false;
     const uint32_t first = VM_ReadWord(code, pc);
     if (VM_FirstType(first) != VM_TYPE_VARIABLE || VM_InstructionSize(first) != 8) return false;
     step->fromArgument = VM_Opcode(first) == VM_OP_PUSH_B;
@@ -128,7 +139,20 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         step->argument = variable->argumentRead;
     }
     step->localSlot = step->fromArgument ? kNoSlot : (step->ref & 0x0FFFFFFFu) - 100000u;
+    step->then = StepThen::Dispatch;
     const uint32_t push = VM_ReadWord(code, pc + 8);
+    if (VM_Opcode(push) == VM_OP_RET && ((push >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
+        // The pushed value is the level's result.
+        step->op = VM_OP_RET;
+        step->constant = 0;
+        step->storeSlot = kPushResult;
+        step->room = sizeof(DynValue);
+        step->after = pc + 8;
+        step->target = -1;
+        step->then = StepThen::Return;
+        return true;
+    }
+    if (pc + 20 > length) return false;
     int32_t third;      // the operator's offset
     uint32_t entry;     // the constant's stack entry size
     if (VM_Opcode(push) == VM_OP_PUSH_I) {
@@ -271,6 +295,18 @@ inline int32_t DirectScriptIndex(uint32_t word, uint32_t operand) {
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);
     }
+    // A step that leaves its result on the stack for a call of a script goes on to the call.
+    for (FusedStep& fused : made->steps) {
+        if ((fused.op != VM_OP_ADD && fused.op != VM_OP_SUB) || fused.storeSlot != kPushResult ||
+            fused.after + 8 > length)
+            continue;
+        if (const uint16_t site = made->siteByWord[static_cast<size_t>(fused.after) / 4];
+            site != 0 && VM_Immediate(VM_ReadWord(code, fused.after)) >= 1) {
+            fused.then = StepThen::Call;
+            fused.site = site;
+            fused.callArguments = VM_Immediate(VM_ReadWord(code, fused.after));
+        }
+    }
     // The table it replaces (if any) is freed: whatever remembered it is stale from now on.
     if (buffer->m_pStepTable) Code_Changed();
     made->changes = g_CodeChanges;
@@ -351,7 +387,8 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // Runs the fused step with the pushed value holding the real `left` (a real or a bool) when
 // each of its instructions would take its quick path and no push needs the stack to grow;
 // answers the pc after it, else -1. The stack is left as the instructions leave it (each takes
-// again the entries pushed before it); a result left on the stack is pushed at sp.
+// again the entries pushed before it); a result left on the stack is pushed at sp, and so is the
+// value a "ret" returns.
 [[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, uint8_t*& sp,
                                                    const QuickState& q, uint32_t& branches) {
     if (sp - q.low < step.room) return -1;
@@ -362,6 +399,16 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     const double result = step.op == VM_OP_ADD ? left + step.constant : left - step.constant;
     if (step.storeSlot >= q.slotCount) [[unlikely]] {
         if (step.storeSlot != kPushResult) return -1;
+        if (step.op == VM_OP_RET) {
+            // The push copies the whole value (its flags with it).
+            const DynValue* value = step.localSlot < q.slotCount ? &q.slots[step.localSlot]
+                                    : step.fromArgument            ? StepArgument(step)
+                                                                   : nullptr;
+            if (!value) return -1;
+            sp -= sizeof(DynValue);
+            VM_StoreEntry(sp, VM_LoadEntry(value));
+            return step.after;
+        }
         // As the add or sub leaves it: a variable holding the real (the room was tested above).
         sp = VM_QuickResult(sp, false, result, 0, true);
         return step.after;
@@ -382,10 +429,10 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // is the block's table as the level looked it up. Inlined into the push steps, which spares a call on every script
 // call; each step ends with its own jump, so the chain's registers are its own.
 // FromArgument: the first step reads an argument, whose value a later step of the chain reading
-// the same argument takes again.
+// the same argument takes again. `last` is the last step run.
 template <bool FromArgument>
 [[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, double left, uint8_t*& stack,
-                                                    const QuickState& state) {
+                                                    const QuickState& state, const FusedStep*& last) {
     uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
     if (n == 0) return -1;
     // Copies the stores cannot reach, so they stay in registers.
@@ -393,6 +440,7 @@ template <bool FromArgument>
     uint8_t* sp = stack;
     uint32_t branches = g_VMBranchCount;
     int32_t ran = -1;
+    const FusedStep* ranStep = nullptr;
     // The last argument read and its value: the steps change no argument, so a step reading the
     // same one again takes the value read before.
     uint32_t argumentRef = FromArgument ? table.steps[n].ref : 0;
@@ -401,6 +449,7 @@ template <bool FromArgument>
         const int32_t after = RunFusedStep(table.steps[n], left, sp, q, branches);
         if (after < 0) break;
         ran = after;
+        ranStep = &table.steps[n];
         n = table.byWord[static_cast<uint32_t>(after) / 4];
         if (n == 0) break;
         const FusedStep& step = table.steps[n];
@@ -418,15 +467,16 @@ template <bool FromArgument>
     }
     g_VMBranchCount = branches;
     stack = sp;
+    last = ranStep;
     return ran;
 }
 
-// False when no fused step can start at pc: every one has a constant push as its second
-// instruction. Spares the table's look-up for the pushes that start none.
+// False when no fused step can start at pc: every one has a constant push or a "ret" as its
+// second instruction. Spares the table's look-up for the pushes that start none.
 inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
-    if (pc + 20 > length) return false;
+    if (pc + 12 > length) return false;
     const uint8_t second = VM_Opcode(VM_ReadWord(at, 8));
-    return second == VM_OP_PUSH_I || second == VM_OP_PUSH;
+    return second == VM_OP_PUSH_I || second == VM_OP_PUSH || second == VM_OP_RET;
 }
 
 // The opcodes the loop may run inline, by opcode: a dense index into the loop's table of steps
@@ -481,6 +531,11 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     int32_t pc;
     const uint8_t* at;
     uint32_t word;
+    // The last fused step run, and the call of a script about to run: its argument count and
+    // its place among the block's call sites.
+    const FusedStep* fused = nullptr;
+    int32_t callArguments;
+    uint16_t callSite;
     // The level's table of fused steps and call sites, looked up when first needed: its words
     // change only while a handler runs, after which the level starts over.
     const FusedSteps* steps;
@@ -496,6 +551,23 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
         at = code + pc;                                                              \
         word = VM_ReadWord(at, 0);                                                   \
         goto* kByOpcode[VM_Opcode(word)];                                            \
+    } while (false)
+// After a chain of fused steps that ended at pc: a call or "ret" that the last step's result
+// goes to runs at once, without a look at what instruction is there.
+#define VM_AFTER_FUSED()                                                                          \
+    do {                                                                                          \
+        if (fused->then == StepThen::Call) {                                                      \
+            callArguments = fused->callArguments;                                                 \
+            callSite = fused->site;                                                               \
+            if (q.top - sp >= static_cast<ptrdiff_t>(callArguments) * static_cast<ptrdiff_t>(sizeof(DynValue))) \
+                goto callScript;                                                                  \
+        } else if (fused->then == StepThen::Return) {                                             \
+            if (frame->callDepth > 0) goto retToCaller;                                           \
+            at = code + pc;                                                                       \
+            word = VM_ReadWord(at, 0);                                                            \
+            goto handler;                                                                         \
+        }                                                                                         \
+        VM_DISPATCH();                                                                            \
     } while (false)
 // An inline step's end: the stack pointer it leaves (grown first when a push reaches the
 // margin) and its instruction's size.
@@ -527,12 +599,13 @@ pushLocal: {
     if (!local) goto handler;
     const uint32_t kind = local->Kind();
     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-        // push.l starts the steps of loops and conditions.
-        if (MayStartFusedStep(at, pc, length)) {
-            if (const int32_t after = RunFusedSteps<false>(LevelSteps(), pc, local->real, sp, q);
+        // push.l starts the steps of loops and conditions. With the level's table in hand its
+        // look-up is as cheap as the test for a step.
+        if (steps || MayStartFusedStep(at, pc, length)) {
+            if (const int32_t after = RunFusedSteps<false>(LevelSteps(), pc, local->real, sp, q, fused);
                 after >= 0) {
                 pc = after;
-                VM_DISPATCH();
+                VM_AFTER_FUSED();
             }
         }
     } else if (kind != VALUE_INT64) {
@@ -562,14 +635,24 @@ pushImmediate: {
 
 pushBuiltin: {
     // A fused step here knows the argument it reads; any other read looks the variable up.
-    const uint16_t place = MayStartFusedStep(at, pc, length) ? LevelSteps().byWord[static_cast<uint32_t>(pc) / 4] : 0;
-    const DynValue* argument = place ? StepArgument(steps->steps[place]) : QuickArgument(VM_ReadWord(at, 4));
-    if (!argument) goto handler;
-    if (const uint32_t kind = argument->Kind(); place && (kind == VALUE_REAL || kind == VALUE_BOOL)) {
-        if (const int32_t after = RunFusedSteps<true>(*steps, pc, argument->real, sp, q); after >= 0) {
-            pc = after;
-            VM_DISPATCH();
+    const uint16_t place =
+        steps || MayStartFusedStep(at, pc, length) ? LevelSteps().byWord[static_cast<uint32_t>(pc) / 4] : 0;
+    const DynValue* argument;
+    if (place) {
+        const FusedStep& step = steps->steps[place];
+        if (step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) goto handler;
+        argument = &g_pScriptArguments[step.argument];
+        if (const uint32_t kind = argument->Kind(); kind == VALUE_REAL || kind == VALUE_BOOL) {
+            if (const int32_t after = RunFusedSteps<true>(*steps, pc, argument->real, sp, q, fused); after >= 0) {
+                pc = after;
+                VM_AFTER_FUSED();
+            }
+        } else if (kind != VALUE_INT64) {
+            goto handler;
         }
+    } else {
+        argument = QuickArgument(VM_ReadWord(at, 4));
+        if (!argument) goto handler;
     }
     uint8_t* next = sp - sizeof(DynValue);
     VM_StoreEntry(next, VM_LoadEntry(argument));
@@ -582,14 +665,18 @@ pop:
 
 add:
     if (VM_Mode(word) == 0) {
-        if (uint8_t* next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealAdd, VM_QuickIntAdd))
+        if (uint8_t* next = VM_QuickArithmeticAt(
+                word, sp, q.top, [](double a, double b) { return VM_QuickRealAdd(a, b); },
+                [](int32_t a, int32_t b) { return VM_QuickIntAdd(a, b); }))
             VM_NEXT(next, true, 4);
     }
     goto handler;
 
 sub:
     if (VM_Mode(word) == 0) {
-        if (uint8_t* next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealSub, VM_QuickIntSub))
+        if (uint8_t* next = VM_QuickArithmeticAt(
+                word, sp, q.top, [](double a, double b) { return VM_QuickRealSub(a, b); },
+                [](int32_t a, int32_t b) { return VM_QuickIntSub(a, b); }))
             VM_NEXT(next, true, 4);
     }
     goto handler;
@@ -625,45 +712,69 @@ call:
         const int32_t n = VM_Immediate(word);
         if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
             q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue))) {
+            callArguments = n;
+            callSite = LevelSteps().siteByWord[static_cast<uint32_t>(pc) / 4];
+            if (callSite != 0) [[likely]]
+                goto callScript;
             LeaveForHandler(frame, pc, 8, sp);
-            if (const uint16_t place = LevelSteps().siteByWord[static_cast<uint32_t>(pc) / 4]) [[likely]] {
-                ScriptCallSite& site = steps->sites[place];
-                if (!site.Current()) [[unlikely]]
-                    site.Fill();
-                if (CCode* callee = site.code) [[likely]] {
-                    sp = VM_EnterLevelAt(callee, site.buffer, site.entry, VM_LevelLocalSlots(callee), n, sp, frame,
-                                         nullptr, nullptr);
-                    // The caller's table waits in the record for the return.
-                    auto* record = reinterpret_cast<CallRecord*>(sp);
-                    record->levelSteps = steps;
-                    record->levelStepsChanges = steps->changes;
-                    steps = site.calleeSteps;
-                    sp = VM_GrowStack(sp, frame);
-                    goto levelResume;
-                }
-            }
             sp = VM_CallScriptIndexInline(id - FUNCTION_ID_SCRIPT_BASE, n, sp, frame);
             goto ran;
         }
     }
     goto handler;
 
+callScript: {
+    // The call at pc of the script the level's call site callSite names, with callArguments
+    // arguments on the level's stack.
+    LeaveForHandler(frame, pc, 8, sp);
+    ScriptCallSite& site = steps->sites[callSite];
+    if (!site.Current()) [[unlikely]]
+        site.Fill();
+    if (CCode* callee = site.code) [[likely]] {
+        sp = VM_EnterLevelAt(callee, site.buffer, site.entry, VM_LevelLocalSlots(callee), callArguments, sp, frame,
+                             nullptr, nullptr);
+        // The caller's table waits in the record for the return.
+        auto* record = reinterpret_cast<CallRecord*>(sp);
+        record->levelSteps = steps;
+        record->levelStepsChanges = steps->changes;
+        steps = site.calleeSteps;
+        if (sp < q.low) [[unlikely]] {
+            sp = VM_GrowStackBlock(sp, frame);
+            goto levelResume;
+        }
+        // The callee's level as levelResume would load it: its locals wait to be made.
+        code = site.buffer->m_pData;
+        length = site.buffer->m_Length;
+        pc = site.entry;
+        q.top = sp;
+        q.slots = nullptr;
+        q.slotCount = 0;
+        VM_DISPATCH();
+    }
+    sp = VM_CallScriptIndexInline(site.index, callArguments, sp, frame);
+    goto ran;
+}
+
 ret:
     // "ret" of a whole value from a called script: the caller finds it where the call's
     // arguments were.
-    if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
-        q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue))) {
-        LeaveForHandler(frame, pc, 4, sp);
-        // Ending a level throws nothing and leaves the caller's stack in place; the caller's
-        // table, when the call left it in the record, serves again while nothing changed.
-        const CallRecord* record = frame->callRecord;
-        const auto* callerSteps = static_cast<const FusedSteps*>(record->levelSteps);
-        const uint32_t callerChanges = record->levelStepsChanges;
-        sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
-        steps = callerChanges == g_CodeChanges ? callerSteps : nullptr;
-        goto levelResume;
-    }
-    goto handler;
+    if (((word >> 16) & 0xFF) != VM_TYPE_VARIABLE || frame->callDepth <= 0 ||
+        q.top - sp < static_cast<ptrdiff_t>(sizeof(DynValue)))
+        goto handler;
+retToCaller: {
+    // The "ret" at pc of the value at sp, from a called script. The caller's pc comes back
+    // from its record.
+    frame->currentInstruction = pc;
+    frame->sp = sp;
+    // Ending a level throws nothing and leaves the caller's stack in place; the caller's
+    // table, when the call left it in the record, serves again while nothing changed.
+    const CallRecord* record = frame->callRecord;
+    const auto* callerSteps = static_cast<const FusedSteps*>(record->levelSteps);
+    const uint32_t callerChanges = record->levelStepsChanges;
+    sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
+    steps = callerChanges == g_CodeChanges ? callerSteps : nullptr;
+    goto levelResume;
+}
 
 handler:
     // The instruction's handler, as the debugging loop runs it.
@@ -690,5 +801,6 @@ levelEnd:
     VM_TakeResult(frame, sp, result);
 
 #undef VM_NEXT
+#undef VM_AFTER_FUSED
 #undef VM_DISPATCH
 }

@@ -640,6 +640,9 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
     const int32_t marked = Variable_BuiltIn_Add("argument1", ReadArgument<1>, nullptr);
     const int32_t handlerRead = Variable_BuiltIn_Add("handler_argument1", ReadArgument<1>, nullptr);
     Variable_BuiltIn_MarkArgumentRead(marked, 1);
+    // A script that answers its argument 0, read through the handler.
+    static int32_t s_Echo;
+    s_Echo = Script(Join({PushBuiltin(Variable_BuiltIn_Add("handler_argument0", ReadArgument<0>, nullptr)), {kRetValue}}));
     using Program = std::vector<uint32_t> (*)(int32_t variable);
     const struct {
         const char* name;
@@ -652,6 +655,15 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
         {"argument >= 2.5, bt", [](int32_t v) {
              return Join({PushBuiltin(v), PushDouble(2.5), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 5 << 8), Branch(VM_OP_BT, 3)},
                           PushI(1), {kRetInt}, PushI(0), {kRetInt}});
+         }},
+        {"argument returned", [](int32_t v) { return Join({PushBuiltin(v), {kRetValue}}); }},
+        {"argument < 3 answers the argument, else 0", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(3), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 4)},
+                          PushBuiltin(v), {kRetValue}, PushI(0), {kRetInt}});
+         }},
+        {"argument - 1 passed to a script", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, CallScript(s_Echo, 1),
+                          {kRetValue}});
          }},
         {"argument - 1 left on the stack", [](int32_t v) {
              return Join({PushBuiltin(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, {kRetValue}});
