@@ -45,15 +45,20 @@ static_assert(offsetof(CallRecord, self) == 0);
 // undefined; numbers and the other values that hold nothing stay as they are (the caller's
 // stack pointer comes back above them, or the result takes their place).
 [[gnu::always_inline]] inline void VM_ReleaseEntries(uint8_t* at, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t* entry = at + i * sizeof(DynValue);
+    const auto release = [](uint8_t* entry) {
         uint32_t kind;
         std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
-        if ((kind & KIND_MASK) - 1u >= 3u) [[likely]] continue;
+        if ((kind & KIND_MASK) - 1u >= 3u) [[likely]] return;
         DynValue value = VM_LoadEntry(entry);
         VM_FreeValue(&value);
         VM_StoreEntry(entry, DynValue_Undefined());
+    };
+    // Most calls have one argument.
+    if (n == 1) [[likely]] {
+        release(at);
+        return;
     }
+    for (int32_t i = 0; i < n; ++i) release(at + i * sizeof(DynValue));
 }
 
 // The slot of the deepest of n arguments at args; with none, the entry pushed above them.

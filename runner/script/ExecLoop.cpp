@@ -44,8 +44,12 @@ struct QuickState {
     uint32_t slotCount;
 
     void Load(const VMFrame* frame) {
-        top = reinterpret_cast<const uint8_t*>(frame->callRecord);
         low = frame->stack + VM_STACK_MARGIN;
+        LoadLevel(frame);
+    }
+    // The same for another level on a stack that did not move.
+    void LoadLevel(const VMFrame* frame) {
+        top = reinterpret_cast<const uint8_t*>(frame->callRecord);
         const ZUObjectBase* locals = frame->locals;
         slots = locals ? locals->m_pSlots : nullptr;
         slotCount = slots && locals->m_SlotCount > 0 ? static_cast<uint32_t>(locals->m_SlotCount) : 0;
@@ -664,6 +668,28 @@ pop:
     goto handler;
 
 add:
+    // Two variables holding reals, as two calls' results are: their sum, and a "ret" of it
+    // that follows runs at once.
+    if ((word & 0x00FF0F00u) == static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16 &&
+        q.top - sp >= static_cast<ptrdiff_t>(2 * sizeof(DynValue))) {
+        uint32_t rightKind, leftKind;
+        std::memcpy(&rightKind, sp + offsetof(DynValue, kind), 4);
+        std::memcpy(&leftKind, sp + sizeof(DynValue) + offsetof(DynValue, kind), 4);
+        static_assert(VALUE_REAL == 0);
+        if (((rightKind | leftKind) & KIND_MASK) == VALUE_REAL) {
+            double right, left;
+            std::memcpy(&right, sp, 8);
+            std::memcpy(&left, sp + sizeof(DynValue), 8);
+            sp = VM_QuickResult(sp + 2 * sizeof(DynValue), false, VM_QuickRealAdd(left, right), 0, true);
+            pc += 4;
+            if (pc + 4 <= length && frame->callDepth > 0) {
+                if (const uint32_t next = VM_ReadWord(code, pc);
+                    VM_Opcode(next) == VM_OP_RET && ((next >> 16) & 0xFF) == VM_TYPE_VARIABLE)
+                    goto retToCaller;
+            }
+            VM_DISPATCH();
+        }
+    }
     if (VM_Mode(word) == 0) {
         if (uint8_t* next = VM_QuickArithmeticAt(
                 word, sp, q.top, [](double a, double b) { return VM_QuickRealAdd(a, b); },
@@ -773,7 +799,12 @@ retToCaller: {
     const uint32_t callerChanges = record->levelStepsChanges;
     sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
     steps = callerChanges == g_CodeChanges ? callerSteps : nullptr;
-    goto levelResume;
+    // The caller's level as levelResume would load it, on the same stack.
+    code = frame->bytecode;
+    length = frame->codeLength;
+    pc = frame->pc;
+    q.LoadLevel(frame);
+    VM_DISPATCH();
 }
 
 handler:
