@@ -388,13 +388,13 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL ? value : nullptr;
 }
 
-// Runs the fused step with the pushed value holding the real `left` (a real or a bool) when
-// each of its instructions would take its quick path and no push needs the stack to grow;
-// answers the pc after it, else -1. The stack is left as the instructions leave it (each takes
-// again the entries pushed before it); a result left on the stack is pushed at sp, and so is the
-// value a "ret" returns.
-[[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, uint8_t*& sp,
-                                                   const QuickState& q, uint32_t& branches) {
+// Runs the fused step with the pushed value `value` (holding a real or a bool, the real `left`)
+// when each of its instructions would take its quick path and no push needs the stack to grow; answers the pc
+// after it, else -1. The stack is left as the instructions leave it (each takes again the
+// entries pushed before it); a result left on the stack is pushed at sp, and so is the value a
+// "ret" returns.
+[[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, const DynValue* value,
+                                                   uint8_t*& sp, const QuickState& q, uint32_t& branches) {
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
         if (!CountQuickBranch(branches)) return -1;
@@ -405,10 +405,6 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         if (step.storeSlot != kPushResult) return -1;
         if (step.op == VM_OP_RET) {
             // The push copies the whole value (its flags with it).
-            const DynValue* value = step.localSlot < q.slotCount ? &q.slots[step.localSlot]
-                                    : step.fromArgument            ? StepArgument(step)
-                                                                   : nullptr;
-            if (!value) return -1;
             sp -= sizeof(DynValue);
             VM_StoreEntry(sp, VM_LoadEntry(value));
             return step.after;
@@ -425,7 +421,7 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return step.after;
 }
 
-// At pc a "push.l" or "push.b" of a value holding the real `left` (a real or a bool). Runs the
+// At pc a "push.l" or "push.b" of `value`, which holds a real or a bool. Runs the
 // fused step there, and the ones each lands on for as long as the next one's value holds a
 // real or a bool; answers the pc after the last one run (where one could not run its
 // instructions go one by one), or -1 when none ran, and leaves sp where the steps left the
@@ -433,10 +429,11 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // is the block's table as the level looked it up. Inlined into the push steps, which spares a call on every script
 // call; each step ends with its own jump, so the chain's registers are its own.
 // FromArgument: the first step reads an argument, whose value a later step of the chain reading
-// the same argument takes again. `last` is the last step run.
+// the same argument takes again. `last` is the last step run when what follows it is no step
+// (a call or "ret" that follows always is none), else null.
 template <bool FromArgument>
-[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, double left, uint8_t*& stack,
-                                                    const QuickState& state, const FusedStep*& last) {
+[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, const DynValue* value,
+                                                    uint8_t*& stack, const QuickState& state, const FusedStep*& last) {
     uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
     if (n == 0) return -1;
     // Copies the stores cannot reach, so they stay in registers.
@@ -444,34 +441,39 @@ template <bool FromArgument>
     uint8_t* sp = stack;
     uint32_t branches = g_VMBranchCount;
     int32_t ran = -1;
-    const FusedStep* ranStep = nullptr;
+    last = nullptr;
     // The last argument read and its value: the steps change no argument, so a step reading the
-    // same one again takes the value read before.
+    // same one again takes the value found before.
     uint32_t argumentRef = FromArgument ? table.steps[n].ref : 0;
-    double argument = left;
+    const DynValue* argument = value;
+    double left = value->real, argumentReal = left;
     for (;;) {
-        const int32_t after = RunFusedStep(table.steps[n], left, sp, q, branches);
+        const FusedStep& current = table.steps[n];
+        const int32_t after = RunFusedStep(current, left, value, sp, q, branches);
         if (after < 0) break;
         ran = after;
-        ranStep = &table.steps[n];
         n = table.byWord[static_cast<uint32_t>(after) / 4];
-        if (n == 0) break;
+        if (n == 0) {
+            last = &current;
+            break;
+        }
         const FusedStep& step = table.steps[n];
         if (FromArgument && step.fromArgument && step.ref == argumentRef) {
-            left = argument;
+            value = argument;
+            left = argumentReal;
             continue;
         }
-        const DynValue* next = FusedStepValue(step, q);
-        if (!next) break;
-        left = next->real;
+        value = FusedStepValue(step, q);
+        if (!value) break;
+        left = value->real;
         if (FromArgument && step.fromArgument) {
             argumentRef = step.ref;
-            argument = left;
+            argument = value;
+            argumentReal = left;
         }
     }
     g_VMBranchCount = branches;
     stack = sp;
-    last = ranStep;
     return ran;
 }
 
@@ -560,6 +562,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
 // goes to runs at once, without a look at what instruction is there.
 #define VM_AFTER_FUSED()                                                                          \
     do {                                                                                          \
+        if (!fused) VM_DISPATCH();                                                                \
         if (fused->then == StepThen::Call) {                                                      \
             callArguments = fused->callArguments;                                                 \
             callSite = fused->site;                                                               \
@@ -606,7 +609,7 @@ pushLocal: {
         // push.l starts the steps of loops and conditions. With the level's table in hand its
         // look-up is as cheap as the test for a step.
         if (steps || MayStartFusedStep(at, pc, length)) {
-            if (const int32_t after = RunFusedSteps<false>(LevelSteps(), pc, local->real, sp, q, fused);
+            if (const int32_t after = RunFusedSteps<false>(LevelSteps(), pc, local, sp, q, fused);
                 after >= 0) {
                 pc = after;
                 VM_AFTER_FUSED();
@@ -647,7 +650,7 @@ pushBuiltin: {
         if (step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) goto handler;
         argument = &g_pScriptArguments[step.argument];
         if (const uint32_t kind = argument->Kind(); kind == VALUE_REAL || kind == VALUE_BOOL) {
-            if (const int32_t after = RunFusedSteps<true>(*steps, pc, argument->real, sp, q, fused); after >= 0) {
+            if (const int32_t after = RunFusedSteps<true>(*steps, pc, argument, sp, q, fused); after >= 0) {
                 pc = after;
                 VM_AFTER_FUSED();
             }
