@@ -124,6 +124,10 @@ struct FusedStep {
     int32_t kind;        // the comparison's kind
     int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
     int32_t after;       // the pc after the step when no branch is taken
+    // The places of the steps at the target and at the pc after (0 for none): the next step
+    // comes from the one before it, not from a look-up by its pc.
+    uint16_t targetPlace;
+    uint16_t afterPlace;
     uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
 };
 constexpr uint32_t kPushResult = 0xFFFFFFFFu;
@@ -299,6 +303,13 @@ inline int32_t DirectScriptIndex(uint32_t word, uint32_t operand) {
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);
     }
+    const auto placeAt = [&](int32_t pc) -> uint16_t {
+        return pc >= 0 && pc % 4 == made->remainder ? made->byWord[static_cast<size_t>(pc) / 4] : 0;
+    };
+    for (FusedStep& fused : made->steps) {
+        fused.targetPlace = placeAt(fused.target);
+        fused.afterPlace = placeAt(fused.after);
+    }
     // A step that leaves its result on the stack for a call of a script goes on to the call.
     for (FusedStep& fused : made->steps) {
         if ((fused.op != VM_OP_ADD && fused.op != VM_OP_SUB) || fused.storeSlot != kPushResult ||
@@ -394,11 +405,17 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // entries pushed before it); a result left on the stack is pushed at sp, and so is the value a
 // "ret" returns.
 [[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, const DynValue* value,
-                                                   uint8_t*& sp, const QuickState& q, uint32_t& branches) {
+                                                   uint8_t*& sp, const QuickState& q, uint32_t& branches,
+                                                   uint32_t& next) {
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
         if (!CountQuickBranch(branches)) return -1;
-        return VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue ? step.target : step.after;
+        if (VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue) {
+            next = step.targetPlace;
+            return step.target;
+        }
+        next = step.afterPlace;
+        return step.after;
     }
     const double result = step.op == VM_OP_ADD ? left + step.constant : left - step.constant;
     if (step.storeSlot >= q.slotCount) [[unlikely]] {
@@ -407,17 +424,23 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
             // The push copies the whole value (its flags with it).
             sp -= sizeof(DynValue);
             VM_StoreEntry(sp, VM_LoadEntry(value));
+            next = step.afterPlace;
             return step.after;
         }
         // As the add or sub leaves it: a variable holding the real (the room was tested above).
         sp = VM_QuickResult(sp, false, result, 0, true);
+        next = step.afterPlace;
         return step.after;
     }
     DynValue* store = &q.slots[step.storeSlot];
     if (store->Kind() - 1u < 3u) return -1;
     ArrayBoundsError.failed = false;
     *store = DynValue_Real(result);
-    if (step.target >= 0 && CountQuickBranch(branches)) return step.target;
+    if (step.target >= 0 && CountQuickBranch(branches)) {
+        next = step.targetPlace;
+        return step.target;
+    }
+    next = step.afterPlace;
     return step.after;
 }
 
@@ -449,10 +472,9 @@ template <bool FromArgument>
     double left = value->real, argumentReal = left;
     for (;;) {
         const FusedStep& current = table.steps[n];
-        const int32_t after = RunFusedStep(current, left, value, sp, q, branches);
+        const int32_t after = RunFusedStep(current, left, value, sp, q, branches, n);
         if (after < 0) break;
         ran = after;
-        n = table.byWord[static_cast<uint32_t>(after) / 4];
         if (n == 0) {
             last = &current;
             break;
