@@ -13,7 +13,7 @@ struct TryHandlerRecord;
 // run's bottom record has no code buffer (no caller level) and a stack top of -1. Its fields
 // from self to callPosition lie as the frame's from self to currentInstruction do, so that a
 // call saves them with one copy (see VM_SavedLevelBytes).
-struct alignas(16) CallRecord {
+struct CallRecord {
     void* self;
     void* other;
     VMBuffer* code;
@@ -37,8 +37,12 @@ struct alignas(16) CallRecord {
     // block) and the g_CodeChanges count it held for; null when it had nothing in hand.
     uint32_t levelStepsChanges;
     const void* levelSteps;
+    // Fills the record to whole 16-byte entries. The record lies wherever its callee's arguments
+    // do, on an 8-byte boundary only, so it asks for no more alignment than its fields.
+    uint64_t padding;
 };
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
+static_assert(alignof(CallRecord) <= alignof(DynValue), "a record lies where the arguments above it do");
 
 struct VMFrame {
     VMFrame* next;
