@@ -100,7 +100,8 @@ inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
 [[gnu::always_inline]] inline uint8_t* VM_ReturnToCaller(VMFrame* frame, const DynValue& value) {
     int32_t n;
     uint8_t* args = VM_EndCallLevel(frame, &n);
-    uint8_t* slot = VM_ResultSlot(args, n);
+    // Most calls have one argument, whose slot takes the result.
+    uint8_t* slot = n == 1 ? args : VM_ResultSlot(args, n);
     VM_StoreEntry(slot, value);
     return slot;
 }

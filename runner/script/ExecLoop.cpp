@@ -588,7 +588,9 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
         if (fused->then == StepThen::Call) {                                                      \
             callArguments = fused->callArguments;                                                 \
             callSite = fused->site;                                                               \
-            if (q.top - sp >= static_cast<ptrdiff_t>(callArguments) * static_cast<ptrdiff_t>(sizeof(DynValue))) \
+            /* The step's result, just pushed on the level's stack, is one argument. */           \
+            if (callArguments == 1 ||                                                             \
+                q.top - sp >= static_cast<ptrdiff_t>(callArguments) * static_cast<ptrdiff_t>(sizeof(DynValue))) \
                 goto callScript;                                                                  \
         } else if (fused->then == StepThen::Return) {                                             \
             if (frame->callDepth > 0) goto retToCaller;                                           \
