@@ -12,6 +12,7 @@ CodeSourceHooks g_CodeSourceHooks;
 bool g_CodeExecutionEnabled = true;
 BytecodeRunner g_BytecodeRunner = Unbuilt<"g_BytecodeRunner">{};
 CodeProfilerHooks g_CodeProfilerHooks;
+uint32_t g_CodeChanges = 0;
 
 namespace {
 
@@ -30,11 +31,13 @@ int32_t DataFileCodeCount() { return g_CodeIsCompiled ? Compiled_GetLink().codeE
 }  // namespace
 
 VMBuffer::~VMBuffer() {
+    Code_Changed();
     if (m_OwnsData && m_pData) delete[] m_pData;
     m_pData = nullptr;
 }
 
 CCode::CCode(int32_t index, bool flag) {
+    Code_Changed();
     m_Index = index;
     m_Constant = DynValue_Real(0.0);
     if (g_CodeIsCompiled) {
@@ -62,6 +65,7 @@ CCode::CCode(int32_t index, bool flag) {
 }
 
 CCode::~CCode() {
+    Code_Changed();
     Destroy();
     DynValue_Free(&m_Constant);
     delete m_pBytecode;
@@ -92,6 +96,7 @@ int32_t Code_Add(int32_t index, bool flag) {
     CCode* code = nullptr;
     if ((g_CodeIsCompiled || BytecodeEntryCount() > 0) && index != -1) code = new CCode(index, flag);
     g_CodeTable[g_CodeCount] = code;
+    Code_Changed();
     return g_CodeCount++;
 }
 
@@ -111,6 +116,7 @@ void Code_FreeAll() {
     g_CodeTable = nullptr;
     g_CodeCount = 0;
     g_CodeCapacity = 0;
+    Code_Changed();
 }
 
 namespace {

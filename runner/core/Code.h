@@ -83,6 +83,13 @@ struct CodeSourceHooks {
 };
 extern CodeSourceHooks g_CodeSourceHooks;
 
+// Counts changes to what code runs: of the code table, the script table and the code objects
+// (made, rebound or deleted, with their bytecode blocks), and of the words in bytecode blocks
+// (break words written or taken out). What the interpreter works out from code and tables (its
+// tables of a block, what a call site remembers of its script) is made again after one.
+extern uint32_t g_CodeChanges;
+inline void Code_Changed() { ++g_CodeChanges; }
+
 // The code table.
 int32_t Code_Add(int32_t index, bool flag);
 CCode* Code_GetByIndex(int32_t id);

@@ -3,6 +3,7 @@
 #include "core/Variables.h"
 
 #include <cstring>
+#include "core/Code.h"
 #include "core/Console.h"
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
@@ -104,6 +105,8 @@ int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Bui
     e.setter = setter;
     e.canSet = setter ? 1 : 0;
     e.argumentRead = -1;
+    // The interpreter works out argument reads from the registry when it decodes code.
+    Code_Changed();
     return g_BuiltinVariableCount++;
 }
 
@@ -125,6 +128,7 @@ int32_t Variable_BuiltIn_Count() { return g_BuiltinVariableCount; }
 void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k) {
     if (index < 0 || index >= g_BuiltinVariableCount || k < 0 || k > 15 || !g_BuiltinVariables[index].getter) return;
     g_BuiltinVariables[index].argumentRead = static_cast<int8_t>(k);
+    Code_Changed();
 }
 
 void Variable_BuiltIn_FreeAll() {
@@ -133,6 +137,7 @@ void Variable_BuiltIn_FreeAll() {
         e = BuiltinVariableEntry{};
     }
     g_BuiltinVariableCount = 0;
+    Code_Changed();
     if (g_FlagTable) MEM_FREE(g_FlagTable);
     g_FlagTable = nullptr;
     g_FlagTableSize = 0;

@@ -47,6 +47,7 @@ void Resize(int32_t n) {
 CScript::CScript(const char* name) : m_pName(name) {}
 
 CScript::~CScript() {
+    Code_Changed();
     delete m_pCode;
     m_pCode = nullptr;
     if (m_pText) MEM_FREE(m_pText);
@@ -93,6 +94,7 @@ bool CScript::Prepare() {
     if (!g_GameData.codePresent || g_GameData.codeCount <= 0) return false;
     delete m_pCode;
     m_pCode = new CCode(m_CodeIndex, false);
+    Code_Changed();
     return true;
 }
 
@@ -126,6 +128,7 @@ bool Script_Load(const DataFileView& view, const DataChunk& chunk) {
         const bool ok = script->LoadFromChunk(view, entry);
         delete g_pScripts[i];
         g_pScripts[i] = script;
+        Code_Changed();
         if (!ok) return false;
         if (g_pScriptNames[i]) MEM_FREE(g_pScriptNames[i]);
         g_pScriptNames[i] = String_Duplicate(script->m_pName ? script->m_pName : "");
@@ -228,6 +231,7 @@ void Script_FreeAll() {
     g_pScripts = nullptr;
     g_pScriptNames = nullptr;
     g_ScriptCount = 0;
+    Code_Changed();
 }
 
 void Script_Finalise() { Script_FreeAll(); }

@@ -1,5 +1,6 @@
 #include "script/Breakpoints.h"
 
+#include "core/Code.h"
 #include "script/Bytecode.h"
 
 namespace {
@@ -7,8 +8,6 @@ namespace {
 BreakpointSlot g_Breakpoints[VM_BREAKPOINT_SLOTS + 1];
 
 }  // namespace
-
-uint32_t g_VMCodeWrites = 0;
 
 void VM_ClearAllBreakpoints() {
     for (BreakpointSlot& slot : g_Breakpoints) slot = BreakpointSlot{0, nullptr};
@@ -34,13 +33,15 @@ void VM_ClearBreakpoint(uint32_t* address) {
 }
 
 void VM_InsertBreakpoints() {
-    ++g_VMCodeWrites;
+    // What was worked out from the words before is stale now.
+    Code_Changed();
     for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i)
         if (g_Breakpoints[i].address) *g_Breakpoints[i].address = VM_BREAKPOINT_WORD;
 }
 
 void VM_RemoveBreakpoints() {
-    ++g_VMCodeWrites;
+    // What was worked out from the words before is stale now.
+    Code_Changed();
     for (int32_t i = VM_BREAKPOINT_SLOTS - 1; i >= 0; --i)
         if (g_Breakpoints[i].address) *g_Breakpoints[i].address = g_Breakpoints[i].savedWord;
 }

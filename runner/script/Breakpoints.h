@@ -23,8 +23,5 @@ void VM_ClearBreakpoint(uint32_t* address);
 void VM_InsertBreakpoints();
 // Writes every used slot's saved word back, in descending slot order.
 void VM_RemoveBreakpoints();
-// Counts the times break words were written into code or taken out again: whatever was worked
-// out from a block's words before is stale when the count has moved.
-extern uint32_t g_VMCodeWrites;
 // The number of used slots.
 int32_t VM_BreakpointCount();

@@ -41,6 +41,26 @@ static_assert(offsetof(CallRecord, self) == 0);
     }
 }
 
+// Frees the n 16-byte values on the stack that hold something to free and leaves those
+// undefined; numbers and the other values that hold nothing stay as they are (the caller's
+// stack pointer comes back above them, or the result takes their place).
+[[gnu::always_inline]] inline void VM_ReleaseEntries(uint8_t* at, int32_t n) {
+    const auto release = [](uint8_t* entry) {
+        uint32_t kind;
+        std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
+        if ((kind & KIND_MASK) - 1u >= 3u) [[likely]] return;
+        DynValue value = VM_LoadEntry(entry);
+        VM_FreeValue(&value);
+        VM_StoreEntry(entry, DynValue_Undefined());
+    };
+    // Most calls have one argument.
+    if (n == 1) [[likely]] {
+        release(at);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) release(at + i * sizeof(DynValue));
+}
+
 // The slot of the deepest of n arguments at args; with none, the entry pushed above them.
 inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
     return n > 0 ? args + static_cast<ptrdiff_t>(n - 1) * static_cast<ptrdiff_t>(sizeof(DynValue))
@@ -69,7 +89,7 @@ inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
         record->tryRecord = nullptr;
     }
     const uint8_t shift = record->argumentShift;
-    VM_FreeEntries(args, *count);
+    VM_ReleaseEntries(args, *count);
     g_pScriptArguments = reinterpret_cast<DynValue*>(end - frame->argumentPosition);
     g_ScriptArgumentCount = frame->argumentCount;
     return args + shift;
@@ -80,7 +100,8 @@ inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
 [[gnu::always_inline]] inline uint8_t* VM_ReturnToCaller(VMFrame* frame, const DynValue& value) {
     int32_t n;
     uint8_t* args = VM_EndCallLevel(frame, &n);
-    uint8_t* slot = VM_ResultSlot(args, n);
+    // Most calls have one argument, whose slot takes the result.
+    uint8_t* slot = n == 1 ? args : VM_ResultSlot(args, n);
     VM_StoreEntry(slot, value);
     return slot;
 }
@@ -102,10 +123,18 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
 // Moves n arguments down by shift bytes; answers where they begin now.
 [[gnu::cold]] uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift);
 
-// Starts a call level for the code, which has bytecode (see VM_CallScript). Inlined into each
-// caller, so the plain script call drops what a function object's call needs.
-[[gnu::always_inline]] inline uint8_t* VM_EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
-                                                     ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
+// The local slots a level of the code makes: its own count, else the data file's largest.
+inline int32_t VM_LevelLocalSlots(const CCode* code) {
+    return code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount;
+}
+
+// Starts a call level for the code, whose bytecode block is `buffer`, at its entry offset
+// `entry` with `localSlots` local slots (what VM_EnterLevel works out from the code). Inlined
+// into each caller, so the plain script call drops what a function object's call needs.
+[[gnu::always_inline]] inline uint8_t* VM_EnterLevelAt(CCode* code, VMBuffer* buffer, int32_t entry,
+                                                       int32_t localSlots, int32_t n, uint8_t* args,
+                                                       VMFrame* frame, ZUObjectBase* locals,
+                                                       ZUObjectBase* argumentsObject) {
     if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
     // A 4-byte entry beneath the arguments leaves them off a value boundary. They move down onto
     // one, so that the record below them and the callee's argument array are aligned; the level's
@@ -121,9 +150,9 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
     record->argumentsObject = argumentsObject;
     record->tryRecord = nullptr;
     record->argumentShift = shift;
+    record->levelSteps = nullptr;
 
-    VMBuffer* buffer = code->m_pBytecode;
-    frame->pc = VM_EntryOffset(code);
+    frame->pc = entry;
     frame->code = buffer;
     frame->bytecode = buffer->m_pData;
     frame->codeLength = buffer->m_Length;
@@ -136,7 +165,6 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
     g_ScriptArgumentCount = n;
     g_pScriptArguments = reinterpret_cast<DynValue*>(args);
 
-    const int32_t localSlots = code->m_HeaderLocals > 0 ? code->m_HeaderLocals : g_JSLocalVariableCount;
     frame->pendingLocalSlots = 0;
     if (locals) {
         frame->locals = locals;
@@ -157,6 +185,13 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
     record->profiled = g_ProfilerSampling;
     if (record->profiled) Profiler_Push(VM_PROFILE_SCRIPT_CATEGORY, code->m_Index);
     return reinterpret_cast<uint8_t*>(record);
+}
+
+// Starts a call level for the code, which has bytecode (see VM_CallScript).
+[[gnu::always_inline]] inline uint8_t* VM_EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
+                                                     ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
+    return VM_EnterLevelAt(code, code->m_pBytecode, VM_EntryOffset(code), VM_LevelLocalSlots(code), n, args, frame,
+                           locals, argumentsObject);
 }
 
 // "call" of the script at an index of the script table with n arguments at args (see

@@ -44,8 +44,12 @@ struct QuickState {
     uint32_t slotCount;
 
     void Load(const VMFrame* frame) {
-        top = reinterpret_cast<const uint8_t*>(frame->callRecord);
         low = frame->stack + VM_STACK_MARGIN;
+        LoadLevel(frame);
+    }
+    // The same for another level on a stack that did not move.
+    void LoadLevel(const VMFrame* frame) {
+        top = reinterpret_cast<const uint8_t*>(frame->callRecord);
         const ZUObjectBase* locals = frame->locals;
         slots = locals ? locals->m_pSlots : nullptr;
         slotCount = slots && locals->m_SlotCount > 0 ? static_cast<uint32_t>(locals->m_SlotCount) : 0;
@@ -91,24 +95,40 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const Quick
 }
 
 
+// What follows a fused step that ends a chain of them, at its pc after.
+enum class StepThen : uint8_t {
+    Dispatch,  // whatever instruction is there
+    Call,      // a call of a script (not through script_execute), the step's result its last argument
+    Return,    // "ret" of the whole value the step pushed
+};
+
 // A fused step: at its offset a "push.l" of a local or a "push.b" of a built-in variable (which
 // runs fused only when it is a plain argument read), whose next instructions are a constant push
 // ("push.i", or "push.d") and either a typed comparison with a conditional branch, or an add or
 // sub whose result is stored into a whole local (perhaps with a loop's closing "b") or left on
-// the stack. Only what the words say is decoded; what depends on the run (the pushed value, the
-// stack's room, the store's slot, the branch count) is checked when the step runs.
+// the stack; or whose next instruction is a "ret" of the whole value pushed. Only what the words
+// say is decoded; what depends on the run (the pushed value, the stack's room, the store's slot,
+// the branch count) is checked when the step runs.
 struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
-    bool fromArgument;   // pushed by "push.b": a plain argument read, else not fused
+    bool fromArgument;   // pushed by "push.b" of a plain argument read
+    int8_t argument;     // then the argument it reads (the registry's mark when decoded)
     double constant;
     ptrdiff_t room;      // the stack bytes the pushes take
-    uint8_t op;          // VM_OP_SET, VM_OP_ADD or VM_OP_SUB
+    uint8_t op;          // VM_OP_SET, VM_OP_ADD, VM_OP_SUB or VM_OP_RET
+    StepThen then;       // what follows at the pc after
+    uint16_t site;       // a call that follows: its place among the block's call sites
+    int32_t callArguments;  // and its argument count
     bool onTrue;         // the comparison's branch is "bt"
     int32_t kind;        // the comparison's kind
     int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
     int32_t after;       // the pc after the step when no branch is taken
-    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none
+    // The places of the steps at the target and at the pc after (0 for none): the next step
+    // comes from the one before it, not from a look-up by its pc.
+    uint16_t targetPlace;
+    uint16_t afterPlace;
+    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
 };
 constexpr uint32_t kPushResult = 0xFFFFFFFFu;
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
@@ -116,13 +136,31 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
 // false when the words make none.
 bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
-    if (pc + 20 > length) return false;
+    if (pc + 12 > length) return false;
     const uint32_t first = VM_ReadWord(code, pc);
     if (VM_FirstType(first) != VM_TYPE_VARIABLE || VM_InstructionSize(first) != 8) return false;
     step->fromArgument = VM_Opcode(first) == VM_OP_PUSH_B;
     step->ref = VM_ReadWord(code, pc + 4);
+    if (step->fromArgument) {
+        const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(VariableRef{step->ref}.Id());
+        if (!variable || variable->argumentRead < 0) return false;
+        step->argument = variable->argumentRead;
+    }
     step->localSlot = step->fromArgument ? kNoSlot : (step->ref & 0x0FFFFFFFu) - 100000u;
+    step->then = StepThen::Dispatch;
     const uint32_t push = VM_ReadWord(code, pc + 8);
+    if (VM_Opcode(push) == VM_OP_RET && ((push >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
+        // The pushed value is the level's result.
+        step->op = VM_OP_RET;
+        step->constant = 0;
+        step->storeSlot = kPushResult;
+        step->room = sizeof(DynValue);
+        step->after = pc + 8;
+        step->target = -1;
+        step->then = StepThen::Return;
+        return true;
+    }
+    if (pc + 20 > length) return false;
     int32_t third;      // the operator's offset
     uint32_t entry;     // the constant's stack entry size
     if (VM_Opcode(push) == VM_OP_PUSH_I) {
@@ -187,19 +225,55 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     }
 }
 
+struct FusedSteps;
+
+// What a "call" of a script remembers of the script table's answer for its index: the callee's
+// code with the bytecode block, entry offset and table of fused steps it had then, or no code
+// (the call then asks the table again and answers as a call of a missing script or one without
+// code). Good while nothing that code runs from changed (g_CodeChanges) and the table's hooks
+// are the same.
+struct ScriptCallSite {
+    int32_t index = 0;  // the script's index in the script table
+    uint32_t changes = 0;  // g_CodeChanges when filled
+    decltype(JSScriptTableHooks::record) record = nullptr;  // null until filled
+    decltype(JSScriptTableHooks::code) codeOf = nullptr;
+    CCode* code = nullptr;
+    VMBuffer* buffer = nullptr;
+    int32_t entry = 0;
+    const FusedSteps* calleeSteps = nullptr;  // the callee's table at its entry offset
+
+    bool Current() const {
+        return changes == g_CodeChanges && record == g_JSScriptTableHooks.record &&
+               codeOf == g_JSScriptTableHooks.code;
+    }
+    void Fill();
+};
+
 // The fused steps of a block at the offsets of one remainder by 4 (every pc of a stretch run
 // inline has the same: sizes and branches move by whole words), by pc / 4: 0 for none, else
-// the step's place (place 0 is unused). Made from the words as they were when it was made:
-// stale when the block's data or length changed or break words were written in or taken out
-// since.
+// the step's place (place 0 is unused); and the block's calls of scripts. Made from the words
+// as they were when it was made: stale when the block's data or length changed or anything
+// code runs from changed since (g_CodeChanges, which moves too when a table is replaced, so
+// that a table remembered with the count it was current at is not used after it is freed).
 struct FusedSteps final : VMBufferTable {
     const uint8_t* data;
     int32_t length;
     int32_t remainder;
-    uint32_t codeWrites;
+    uint32_t changes;
     std::vector<uint16_t> byWord;
     std::vector<FusedStep> steps;
+    // The same for the calls of scripts: by pc / 4, 0 or the site's place in sites.
+    std::vector<uint16_t> siteByWord;
+    mutable std::vector<ScriptCallSite> sites;
 };
+
+// The script index a "call" word and its operand call directly (not through script_execute),
+// or -1.
+inline int32_t DirectScriptIndex(uint32_t word, uint32_t operand) {
+    if (VM_Opcode(word) != VM_OP_CALL || VM_FirstType(word) != VM_TYPE_INT) return -1;
+    const auto id = static_cast<int32_t>(operand);
+    return id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE ? id - FUNCTION_ID_SCRIPT_BASE : -1;
+}
 
 // Makes the block's fused steps at the offsets of pc's remainder.
 [[gnu::noinline]] const FusedSteps* MakeFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
@@ -207,28 +281,89 @@ struct FusedSteps final : VMBufferTable {
     made->data = code;
     made->length = length;
     made->remainder = pc & 3;
-    made->codeWrites = g_VMCodeWrites;
     // One more than the words: a step may end at the code's end.
     made->byWord.assign(static_cast<size_t>(length) / 4 + 1, 0);
+    made->siteByWord.assign(made->byWord.size(), 0);
     made->steps.emplace_back();
+    made->sites.emplace_back();
     FusedStep step{};
-    for (int32_t at = made->remainder; at + 4 <= length && made->steps.size() <= 0xFFFF; at += 4) {
-        const uint8_t opcode = VM_Opcode(VM_ReadWord(code, at));
-        if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B) || !DecodeFusedStep(code, at, length, &step)) continue;
+    for (int32_t at = made->remainder; at + 4 <= length; at += 4) {
+        const uint32_t word = VM_ReadWord(code, at);
+        const uint8_t opcode = VM_Opcode(word);
+        if (opcode == VM_OP_CALL) {
+            const int32_t index = at + 8 <= length ? DirectScriptIndex(word, VM_ReadWord(code, at + 4)) : -1;
+            if (index < 0 || made->sites.size() > 0xFFFF) continue;
+            made->siteByWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->sites.size());
+            made->sites.emplace_back().index = index;
+            continue;
+        }
+        if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B) || made->steps.size() > 0xFFFF ||
+            !DecodeFusedStep(code, at, length, &step))
+            continue;
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);
     }
+    const auto placeAt = [&](int32_t pc) -> uint16_t {
+        return pc >= 0 && pc % 4 == made->remainder ? made->byWord[static_cast<size_t>(pc) / 4] : 0;
+    };
+    for (FusedStep& fused : made->steps) {
+        fused.targetPlace = placeAt(fused.target);
+        fused.afterPlace = placeAt(fused.after);
+    }
+    // A step that leaves its result on the stack for a call of a script goes on to the call.
+    for (FusedStep& fused : made->steps) {
+        if ((fused.op != VM_OP_ADD && fused.op != VM_OP_SUB) || fused.storeSlot != kPushResult ||
+            fused.after + 8 > length)
+            continue;
+        if (const uint16_t site = made->siteByWord[static_cast<size_t>(fused.after) / 4];
+            site != 0 && VM_Immediate(VM_ReadWord(code, fused.after)) >= 1) {
+            fused.then = StepThen::Call;
+            fused.site = site;
+            fused.callArguments = VM_Immediate(VM_ReadWord(code, fused.after));
+        }
+    }
+    // The table it replaces (if any) is freed: whatever remembered it is stale from now on.
+    if (buffer->m_pStepTable) Code_Changed();
+    made->changes = g_CodeChanges;
     buffer->m_pStepTable = std::move(made);
     return static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
+}
+
+// True when the table was made from the block's words as they are now, for pc's remainder.
+inline bool Fresh(const FusedSteps* table, const uint8_t* code, int32_t length, int32_t pc) {
+    return table->data == code && table->length == length && table->remainder == (pc & 3) &&
+           table->changes == g_CodeChanges;
 }
 
 // The block's fused steps at the offsets of pc's remainder, made now when missing or stale.
 inline const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc) {
     const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
-    if (table && table->data == code && table->length == length && table->remainder == (pc & 3) &&
-        table->codeWrites == g_VMCodeWrites) [[likely]]
+    if (table && Fresh(table, code, length, pc)) [[likely]]
         return table;
     return MakeFusedSteps(buffer, code, length, pc);
+}
+
+// Asks the script table (through its hooks) for the callee, and makes its table current.
+[[gnu::noinline]] void ScriptCallSite::Fill() {
+    record = g_JSScriptTableHooks.record;
+    codeOf = g_JSScriptTableHooks.code;
+    void* script = record(index);
+    code = script ? codeOf(script) : nullptr;
+    if (!VM_CodeToRun(code)) code = nullptr;
+    buffer = code ? code->m_pBytecode : nullptr;
+    entry = code ? VM_EntryOffset(code) : 0;
+    // The callee's table: made now when it has none, but a stale one is left for the callee's
+    // level to make again (it may be the table this site lies in).
+    calleeSteps = nullptr;
+    if (code && !buffer->m_pStepTable) {
+        calleeSteps = MakeFusedSteps(buffer, buffer->m_pData, buffer->m_Length, entry);
+    } else if (code) {
+        const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
+        if (Fresh(table, buffer->m_pData, buffer->m_Length, entry)) calleeSteps = table;
+    }
+    // Asking may itself have changed something (an unbuilt hook reports itself): the count now
+    // is the one the answer holds for.
+    changes = g_CodeChanges;
 }
 
 // A number that push.b of a plain argument read (argument0..argument15) would push: the
@@ -243,6 +378,14 @@ inline const DynValue* QuickArgument(uint32_t ref) {
     return VM_IsPlainNumber(*argument) ? argument : nullptr;
 }
 
+// The running call's argument a fused step's "push.b" reads, when it has it and it holds a real,
+// bool or int64 (see QuickArgument); null otherwise.
+inline const DynValue* StepArgument(const FusedStep& step) {
+    if (step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) return nullptr;
+    const DynValue* argument = &g_pScriptArguments[step.argument];
+    return VM_IsPlainNumber(*argument) ? argument : nullptr;
+}
+
 // The value a fused step's push would push, when it holds a real or a bool (the only values a
 // fused step takes): the local's, or the running call's argument. Null otherwise.
 inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q) {
@@ -250,52 +393,70 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     if (step.localSlot < q.slotCount) [[likely]] {
         value = &q.slots[step.localSlot];
     } else {
-        value = step.fromArgument ? QuickArgument(step.ref) : nullptr;
+        value = step.fromArgument ? StepArgument(step) : nullptr;
         if (!value) return nullptr;
     }
     return value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL ? value : nullptr;
 }
 
-// Runs the fused step with the pushed value holding the real `left` (a real or a bool) when
-// each of its instructions would take its quick path and no push needs the stack to grow;
-// answers the pc after it, else -1. The stack is left as the instructions leave it (each takes
-// again the entries pushed before it); a result left on the stack is pushed at sp.
-[[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, uint8_t*& sp,
-                                                   const QuickState& q, uint32_t& branches) {
+// Runs the fused step with the pushed value `value` (holding a real or a bool, the real `left`)
+// when each of its instructions would take its quick path and no push needs the stack to grow; answers the pc
+// after it, else -1. The stack is left as the instructions leave it (each takes again the
+// entries pushed before it); a result left on the stack is pushed at sp, and so is the value a
+// "ret" returns.
+[[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, const DynValue* value,
+                                                   uint8_t*& sp, const QuickState& q, uint32_t& branches,
+                                                   uint32_t& next) {
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
         if (!CountQuickBranch(branches)) return -1;
-        return VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue ? step.target : step.after;
+        if (VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue) {
+            next = step.targetPlace;
+            return step.target;
+        }
+        next = step.afterPlace;
+        return step.after;
     }
     const double result = step.op == VM_OP_ADD ? left + step.constant : left - step.constant;
     if (step.storeSlot >= q.slotCount) [[unlikely]] {
         if (step.storeSlot != kPushResult) return -1;
+        if (step.op == VM_OP_RET) {
+            // The push copies the whole value (its flags with it).
+            sp -= sizeof(DynValue);
+            VM_StoreEntry(sp, VM_LoadEntry(value));
+            next = step.afterPlace;
+            return step.after;
+        }
         // As the add or sub leaves it: a variable holding the real (the room was tested above).
         sp = VM_QuickResult(sp, false, result, 0, true);
+        next = step.afterPlace;
         return step.after;
     }
     DynValue* store = &q.slots[step.storeSlot];
     if (store->Kind() - 1u < 3u) return -1;
     ArrayBoundsError.failed = false;
     *store = DynValue_Real(result);
-    if (step.target >= 0 && CountQuickBranch(branches)) return step.target;
+    if (step.target >= 0 && CountQuickBranch(branches)) {
+        next = step.targetPlace;
+        return step.target;
+    }
+    next = step.afterPlace;
     return step.after;
 }
 
-// At pc a "push.l" or "push.b" of a value holding the real `left` (a real or a bool). Runs the
+// At pc a "push.l" or "push.b" of `value`, which holds a real or a bool. Runs the
 // fused step there, and the ones each lands on for as long as the next one's value holds a
 // real or a bool; answers the pc after the last one run (where one could not run its
 // instructions go one by one), or -1 when none ran, and leaves sp where the steps left the
-// stack. The branch count is kept in a register meanwhile (the steps call nothing). The
-// block's table is looked up (made when missing or stale) each time: a handler may have
-// written break words since. Inlined into the push steps, which spares a call on every script
+// stack. The branch count is kept in a register meanwhile (the steps call nothing). `table`
+// is the block's table as the level looked it up. Inlined into the push steps, which spares a call on every script
 // call; each step ends with its own jump, so the chain's registers are its own.
 // FromArgument: the first step reads an argument, whose value a later step of the chain reading
-// the same argument takes again.
+// the same argument takes again. `last` is the last step run when what follows it is no step
+// (a call or "ret" that follows always is none), else null.
 template <bool FromArgument>
-[[gnu::always_inline]] inline int32_t RunFusedSteps(VMBuffer* buffer, const uint8_t* code, int32_t length, int32_t pc,
-                                                    double left, uint8_t*& stack, const QuickState& state) {
-    const FusedSteps& table = *FusedStepsOf(buffer, code, length, pc);
+[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, const DynValue* value,
+                                                    uint8_t*& stack, const QuickState& state, const FusedStep*& last) {
     uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
     if (n == 0) return -1;
     // Copies the stores cannot reach, so they stay in registers.
@@ -303,27 +464,34 @@ template <bool FromArgument>
     uint8_t* sp = stack;
     uint32_t branches = g_VMBranchCount;
     int32_t ran = -1;
+    last = nullptr;
     // The last argument read and its value: the steps change no argument, so a step reading the
-    // same one again takes the value read before.
+    // same one again takes the value found before.
     uint32_t argumentRef = FromArgument ? table.steps[n].ref : 0;
-    double argument = left;
+    const DynValue* argument = value;
+    double left = value->real, argumentReal = left;
     for (;;) {
-        const int32_t after = RunFusedStep(table.steps[n], left, sp, q, branches);
+        const FusedStep& current = table.steps[n];
+        const int32_t after = RunFusedStep(current, left, value, sp, q, branches, n);
         if (after < 0) break;
         ran = after;
-        n = table.byWord[static_cast<uint32_t>(after) / 4];
-        if (n == 0) break;
+        if (n == 0) {
+            last = &current;
+            break;
+        }
         const FusedStep& step = table.steps[n];
         if (FromArgument && step.fromArgument && step.ref == argumentRef) {
-            left = argument;
+            value = argument;
+            left = argumentReal;
             continue;
         }
-        const DynValue* next = FusedStepValue(step, q);
-        if (!next) break;
-        left = next->real;
+        value = FusedStepValue(step, q);
+        if (!value) break;
+        left = value->real;
         if (FromArgument && step.fromArgument) {
             argumentRef = step.ref;
-            argument = left;
+            argument = value;
+            argumentReal = left;
         }
     }
     g_VMBranchCount = branches;
@@ -331,12 +499,12 @@ template <bool FromArgument>
     return ran;
 }
 
-// False when no fused step can start at pc: every one has a constant push as its second
-// instruction. Spares the table's look-up for the pushes that start none.
+// False when no fused step can start at pc: every one has a constant push or a "ret" as its
+// second instruction. Spares the table's look-up for the pushes that start none.
 inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
-    if (pc + 20 > length) return false;
+    if (pc + 12 > length) return false;
     const uint8_t second = VM_Opcode(VM_ReadWord(at, 8));
-    return second == VM_OP_PUSH_I || second == VM_OP_PUSH;
+    return second == VM_OP_PUSH_I || second == VM_OP_PUSH || second == VM_OP_RET;
 }
 
 // The opcodes the loop may run inline, by opcode: a dense index into the loop's table of steps
@@ -391,6 +559,18 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     int32_t pc;
     const uint8_t* at;
     uint32_t word;
+    // The last fused step run, and the call of a script about to run: its argument count and
+    // its place among the block's call sites.
+    const FusedStep* fused = nullptr;
+    int32_t callArguments;
+    uint16_t callSite;
+    // The level's table of fused steps and call sites, looked up when first needed: its words
+    // change only while a handler runs, after which the level starts over.
+    const FusedSteps* steps;
+    const auto LevelSteps = [&]() -> const FusedSteps& {
+        if (!steps) steps = FusedStepsOf(frame->code, code, length, pc);
+        return *steps;
+    };
 
 // Runs the instruction at pc, or ends the level at the code's end.
 #define VM_DISPATCH()                                                                \
@@ -399,6 +579,26 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
         at = code + pc;                                                              \
         word = VM_ReadWord(at, 0);                                                   \
         goto* kByOpcode[VM_Opcode(word)];                                            \
+    } while (false)
+// After a chain of fused steps that ended at pc: a call or "ret" that the last step's result
+// goes to runs at once, without a look at what instruction is there.
+#define VM_AFTER_FUSED()                                                                          \
+    do {                                                                                          \
+        if (!fused) VM_DISPATCH();                                                                \
+        if (fused->then == StepThen::Call) {                                                      \
+            callArguments = fused->callArguments;                                                 \
+            callSite = fused->site;                                                               \
+            /* The step's result, just pushed on the level's stack, is one argument. */           \
+            if (callArguments == 1 ||                                                             \
+                q.top - sp >= static_cast<ptrdiff_t>(callArguments) * static_cast<ptrdiff_t>(sizeof(DynValue))) \
+                goto callScript;                                                                  \
+        } else if (fused->then == StepThen::Return) {                                             \
+            if (frame->callDepth > 0) goto retToCaller;                                           \
+            at = code + pc;                                                                       \
+            word = VM_ReadWord(at, 0);                                                            \
+            goto handler;                                                                         \
+        }                                                                                         \
+        VM_DISPATCH();                                                                            \
     } while (false)
 // An inline step's end: the stack pointer it leaves (grown first when a push reaches the
 // margin) and its instruction's size.
@@ -415,6 +615,8 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     } while (false)
 
 levelStart:
+    steps = nullptr;
+levelResume:
     code = frame->bytecode;
     length = frame->codeLength;
     pc = frame->pc;
@@ -428,12 +630,13 @@ pushLocal: {
     if (!local) goto handler;
     const uint32_t kind = local->Kind();
     if (kind == VALUE_REAL || kind == VALUE_BOOL) {
-        // push.l starts the steps of loops and conditions.
-        if (MayStartFusedStep(at, pc, length)) {
-            if (const int32_t after = RunFusedSteps<false>(frame->code, code, length, pc, local->real, sp, q);
+        // push.l starts the steps of loops and conditions. With the level's table in hand its
+        // look-up is as cheap as the test for a step.
+        if (steps || MayStartFusedStep(at, pc, length)) {
+            if (const int32_t after = RunFusedSteps<false>(LevelSteps(), pc, local, sp, q, fused);
                 after >= 0) {
                 pc = after;
-                VM_DISPATCH();
+                VM_AFTER_FUSED();
             }
         }
     } else if (kind != VALUE_INT64) {
@@ -462,15 +665,25 @@ pushImmediate: {
 }
 
 pushBuiltin: {
-    const DynValue* argument = QuickArgument(VM_ReadWord(at, 4));
-    if (!argument) goto handler;
-    if (const uint32_t kind = argument->Kind();
-        (kind == VALUE_REAL || kind == VALUE_BOOL) && MayStartFusedStep(at, pc, length)) {
-        if (const int32_t after = RunFusedSteps<true>(frame->code, code, length, pc, argument->real, sp, q);
-            after >= 0) {
-            pc = after;
-            VM_DISPATCH();
+    // A fused step here knows the argument it reads; any other read looks the variable up.
+    const uint16_t place =
+        steps || MayStartFusedStep(at, pc, length) ? LevelSteps().byWord[static_cast<uint32_t>(pc) / 4] : 0;
+    const DynValue* argument;
+    if (place) {
+        const FusedStep& step = steps->steps[place];
+        if (step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) goto handler;
+        argument = &g_pScriptArguments[step.argument];
+        if (const uint32_t kind = argument->Kind(); kind == VALUE_REAL || kind == VALUE_BOOL) {
+            if (const int32_t after = RunFusedSteps<true>(*steps, pc, argument, sp, q, fused); after >= 0) {
+                pc = after;
+                VM_AFTER_FUSED();
+            }
+        } else if (kind != VALUE_INT64) {
+            goto handler;
         }
+    } else {
+        argument = QuickArgument(VM_ReadWord(at, 4));
+        if (!argument) goto handler;
     }
     uint8_t* next = sp - sizeof(DynValue);
     VM_StoreEntry(next, VM_LoadEntry(argument));
@@ -482,15 +695,41 @@ pop:
     goto handler;
 
 add:
+    // Two variables holding reals, as two calls' results are: their sum, and a "ret" of it
+    // that follows runs at once.
+    if ((word & 0x00FF0F00u) == static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16 &&
+        q.top - sp >= static_cast<ptrdiff_t>(2 * sizeof(DynValue))) {
+        uint32_t rightKind, leftKind;
+        std::memcpy(&rightKind, sp + offsetof(DynValue, kind), 4);
+        std::memcpy(&leftKind, sp + sizeof(DynValue) + offsetof(DynValue, kind), 4);
+        static_assert(VALUE_REAL == 0);
+        if (((rightKind | leftKind) & KIND_MASK) == VALUE_REAL) {
+            double right, left;
+            std::memcpy(&right, sp, 8);
+            std::memcpy(&left, sp + sizeof(DynValue), 8);
+            sp = VM_QuickResult(sp + 2 * sizeof(DynValue), false, VM_QuickRealAdd(left, right), 0, true);
+            pc += 4;
+            if (pc + 4 <= length && frame->callDepth > 0) {
+                if (const uint32_t next = VM_ReadWord(code, pc);
+                    VM_Opcode(next) == VM_OP_RET && ((next >> 16) & 0xFF) == VM_TYPE_VARIABLE)
+                    goto retToCaller;
+            }
+            VM_DISPATCH();
+        }
+    }
     if (VM_Mode(word) == 0) {
-        if (uint8_t* next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealAdd, VM_QuickIntAdd))
+        if (uint8_t* next = VM_QuickArithmeticAt(
+                word, sp, q.top, [](double a, double b) { return VM_QuickRealAdd(a, b); },
+                [](int32_t a, int32_t b) { return VM_QuickIntAdd(a, b); }))
             VM_NEXT(next, true, 4);
     }
     goto handler;
 
 sub:
     if (VM_Mode(word) == 0) {
-        if (uint8_t* next = VM_QuickArithmeticAt(word, sp, q.top, VM_QuickRealSub, VM_QuickIntSub))
+        if (uint8_t* next = VM_QuickArithmeticAt(
+                word, sp, q.top, [](double a, double b) { return VM_QuickRealSub(a, b); },
+                [](int32_t a, int32_t b) { return VM_QuickIntSub(a, b); }))
             VM_NEXT(next, true, 4);
     }
     goto handler;
@@ -519,12 +758,17 @@ branchIf:
 call:
     // A script (not script_execute) with the arguments on the level's stack: the call goes
     // straight to the script call, as the handler would. Its size is its word and the
-    // script's id.
+    // script's id. The site remembers the script table's answer; a new level changes nothing
+    // the steps after "ran" look at, so the callee's first instruction follows at once.
     if (VM_FirstType(word) == VM_TYPE_INT) {
         const auto id = static_cast<int32_t>(VM_ReadWord(at, 4));
         const int32_t n = VM_Immediate(word);
         if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE && n >= 0 &&
             q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue))) {
+            callArguments = n;
+            callSite = LevelSteps().siteByWord[static_cast<uint32_t>(pc) / 4];
+            if (callSite != 0) [[likely]]
+                goto callScript;
             LeaveForHandler(frame, pc, 8, sp);
             sp = VM_CallScriptIndexInline(id - FUNCTION_ID_SCRIPT_BASE, n, sp, frame);
             goto ran;
@@ -532,16 +776,63 @@ call:
     }
     goto handler;
 
+callScript: {
+    // The call at pc of the script the level's call site callSite names, with callArguments
+    // arguments on the level's stack.
+    LeaveForHandler(frame, pc, 8, sp);
+    ScriptCallSite& site = steps->sites[callSite];
+    if (!site.Current()) [[unlikely]]
+        site.Fill();
+    if (CCode* callee = site.code) [[likely]] {
+        sp = VM_EnterLevelAt(callee, site.buffer, site.entry, VM_LevelLocalSlots(callee), callArguments, sp, frame,
+                             nullptr, nullptr);
+        // The caller's table waits in the record for the return.
+        auto* record = reinterpret_cast<CallRecord*>(sp);
+        record->levelSteps = steps;
+        record->levelStepsChanges = steps->changes;
+        steps = site.calleeSteps;
+        if (sp < q.low) [[unlikely]] {
+            sp = VM_GrowStackBlock(sp, frame);
+            goto levelResume;
+        }
+        // The callee's level as levelResume would load it: its locals wait to be made.
+        code = site.buffer->m_pData;
+        length = site.buffer->m_Length;
+        pc = site.entry;
+        q.top = sp;
+        q.slots = nullptr;
+        q.slotCount = 0;
+        VM_DISPATCH();
+    }
+    sp = VM_CallScriptIndexInline(site.index, callArguments, sp, frame);
+    goto ran;
+}
+
 ret:
     // "ret" of a whole value from a called script: the caller finds it where the call's
     // arguments were.
-    if (((word >> 16) & 0xFF) == VM_TYPE_VARIABLE && frame->callDepth > 0 &&
-        q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue))) {
-        LeaveForHandler(frame, pc, 4, sp);
-        sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
-        goto ran;
-    }
-    goto handler;
+    if (((word >> 16) & 0xFF) != VM_TYPE_VARIABLE || frame->callDepth <= 0 ||
+        q.top - sp < static_cast<ptrdiff_t>(sizeof(DynValue)))
+        goto handler;
+retToCaller: {
+    // The "ret" at pc of the value at sp, from a called script. The caller's pc comes back
+    // from its record.
+    frame->currentInstruction = pc;
+    frame->sp = sp;
+    // Ending a level throws nothing and leaves the caller's stack in place; the caller's
+    // table, when the call left it in the record, serves again while nothing changed.
+    const CallRecord* record = frame->callRecord;
+    const auto* callerSteps = static_cast<const FusedSteps*>(record->levelSteps);
+    const uint32_t callerChanges = record->levelStepsChanges;
+    sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
+    steps = callerChanges == g_CodeChanges ? callerSteps : nullptr;
+    // The caller's level as levelResume would load it, on the same stack.
+    code = frame->bytecode;
+    length = frame->codeLength;
+    pc = frame->pc;
+    q.LoadLevel(frame);
+    VM_DISPATCH();
+}
 
 handler:
     // The instruction's handler, as the debugging loop runs it.
@@ -568,5 +859,6 @@ levelEnd:
     VM_TakeResult(frame, sp, result);
 
 #undef VM_NEXT
+#undef VM_AFTER_FUSED
 #undef VM_DISPATCH
 }

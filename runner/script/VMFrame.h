@@ -33,8 +33,16 @@ struct CallRecord {
     TryHandlerRecord* tryRecord;
     bool profiled;                // the call level opened a profiler entry
     uint8_t argumentShift;        // how far the callee's arguments were moved down (see VM_EnterLevel)
+    // What the plain loop had worked out for the caller's level (its table of the caller's
+    // block) and the g_CodeChanges count it held for; null when it had nothing in hand.
+    uint32_t levelStepsChanges;
+    const void* levelSteps;
+    // Fills the record to whole 16-byte entries. The record lies wherever its callee's arguments
+    // do, on an 8-byte boundary only, so it asks for no more alignment than its fields.
+    uint64_t padding;
 };
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
+static_assert(alignof(CallRecord) <= alignof(DynValue), "a record lies where the arguments above it do");
 
 struct VMFrame {
     VMFrame* next;

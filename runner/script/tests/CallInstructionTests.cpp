@@ -55,6 +55,27 @@ struct TestScript {
 };
 std::vector<std::unique_ptr<TestScript>> g_Scripts;
 
+// A script over the words (none: a script without bytecode).
+std::unique_ptr<TestScript> MakeScript(std::vector<uint32_t> words, bool bytecode = true) {
+    auto script = std::make_unique<TestScript>();
+    script->words = std::move(words);
+    script->code = std::make_unique<TestCode>(script->words.data(), script->words.size());
+    if (!bytecode) {
+        delete script->code->code.m_pBytecode;
+        script->code->code.m_pBytecode = nullptr;
+    }
+    return script;
+}
+
+// What the replacing built-in puts in the script table: the script over these words at this
+// index.
+int32_t g_ReplaceAt = -1;
+std::vector<uint32_t> g_ReplacementWords;
+void ReplaceScript(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    g_Scripts[static_cast<size_t>(g_ReplaceAt)] = MakeScript(g_ReplacementWords);
+    *result = DynValue_Real(0);
+}
+
 // What the probe built-in saw of the running call level.
 int32_t g_StepsLeft = 0;
 int32_t g_RecursiveScript = 0, g_LeafScript = 0;
@@ -132,14 +153,7 @@ protected:
 
     // Adds a script over the words (none: a script without bytecode); answers its index.
     static int32_t Script(std::vector<uint32_t> words, bool bytecode = true) {
-        auto script = std::make_unique<TestScript>();
-        script->words = std::move(words);
-        script->code = std::make_unique<TestCode>(script->words.data(), script->words.size());
-        if (!bytecode) {
-            delete script->code->code.m_pBytecode;
-            script->code->code.m_pBytecode = nullptr;
-        }
-        g_Scripts.push_back(std::move(script));
+        g_Scripts.push_back(MakeScript(std::move(words), bytecode));
         return static_cast<int32_t>(g_Scripts.size()) - 1;
     }
     static std::vector<uint32_t> CallScript(int32_t index, int16_t argc) {
@@ -152,6 +166,41 @@ protected:
     int32_t m_Sum = 0, m_Probe = 0, m_Step = 0, m_TryHook = 0, m_TryUnhook = 0, m_Throw = 0, m_FinishCatch = 0,
             m_FinishFinally = 0;
 };
+
+TEST_F(CallTest, AScriptCallCallsWhatTheScriptTableHoldsAtEachCall) {
+    // Script "via" calls script "inner" from its one call site, and each run calls "via";
+    // between the calls the table's entry for "inner" changes.
+    const auto answer = [](int16_t v) { return Join({PushI(v), {kRetInt}}); };
+    const int32_t inner = Script(answer(7));
+    const int32_t via = Script(Join({CallScript(inner, 0), {kRetValue}}));
+    const auto callVia = Join({CallScript(via, 0), {kRetValue}});
+    EXPECT_EQ(Run(callVia).real, 7);
+    g_Scripts[inner] = MakeScript(answer(8));
+    EXPECT_EQ(Run(callVia).real, 8) << "another script in the entry";
+    g_Scripts[inner] = MakeScript(answer(9), false);
+    EXPECT_EQ(Run(callVia).real, 0) << "a script without bytecode answers the real 0";
+    g_Scripts[inner] = MakeScript(answer(10));
+    EXPECT_EQ(Run(callVia).real, 10) << "bytecode again";
+
+    // A built-in run between two calls through the same site puts another script in the entry.
+    g_ReplaceAt = inner;
+    g_ReplacementWords = answer(11);
+    const int32_t replace = Register("replace_script", ReplaceScript, 0);
+    EXPECT_EQ(Run(Join({CallScript(via, 0), Call(replace, 0), {kPopzValue}, CallScript(via, 0),
+                        {Word(VM_OP_ADD, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE)}, {kRetValue}}))
+                  .real,
+              10 + 11);
+
+    // The table itself is another one: its hooks answer another script for the index.
+    const int32_t other = Script(answer(12));
+    static int32_t s_Inner, s_Other;
+    s_Inner = inner;
+    s_Other = other;
+    g_JSScriptTableHooks.record = [](int32_t index) -> void* {
+        return g_Scripts[static_cast<size_t>(index == s_Inner ? s_Other : index)].get();
+    };
+    EXPECT_EQ(Run(callVia).real, 12) << "another table";
+}
 
 TEST_F(CallTest, BranchesJumpByWordsFromTheBranchWord) {
     const uint32_t pushTrue = Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 1);
@@ -591,6 +640,9 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
     const int32_t marked = Variable_BuiltIn_Add("argument1", ReadArgument<1>, nullptr);
     const int32_t handlerRead = Variable_BuiltIn_Add("handler_argument1", ReadArgument<1>, nullptr);
     Variable_BuiltIn_MarkArgumentRead(marked, 1);
+    // A script that answers its argument 0, read through the handler.
+    static int32_t s_Echo;
+    s_Echo = Script(Join({PushBuiltin(Variable_BuiltIn_Add("handler_argument0", ReadArgument<0>, nullptr)), {kRetValue}}));
     using Program = std::vector<uint32_t> (*)(int32_t variable);
     const struct {
         const char* name;
@@ -603,6 +655,15 @@ TEST_F(CallTest, ArgumentStepsAnswerAsTheirInstructions) {
         {"argument >= 2.5, bt", [](int32_t v) {
              return Join({PushBuiltin(v), PushDouble(2.5), {Word(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE, 5 << 8), Branch(VM_OP_BT, 3)},
                           PushI(1), {kRetInt}, PushI(0), {kRetInt}});
+         }},
+        {"argument returned", [](int32_t v) { return Join({PushBuiltin(v), {kRetValue}}); }},
+        {"argument < 3 answers the argument, else 0", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(3), {Word(VM_OP_SET, VM_TYPE_INT, VM_TYPE_VARIABLE, 1 << 8), Branch(VM_OP_BF, 4)},
+                          PushBuiltin(v), {kRetValue}, PushI(0), {kRetInt}});
+         }},
+        {"argument - 1 passed to a script", [](int32_t v) {
+             return Join({PushBuiltin(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, CallScript(s_Echo, 1),
+                          {kRetValue}});
          }},
         {"argument - 1 left on the stack", [](int32_t v) {
              return Join({PushBuiltin(v), PushI(1), {Word(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_VARIABLE)}, {kRetValue}});
