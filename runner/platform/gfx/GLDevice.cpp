@@ -214,7 +214,9 @@ public:
     ~GLDevice() override;
 
     bool Init(SDL_Window* window, uint32_t width, uint32_t height);
-    // Shows the last frame presented again, as the window shows it (see m_Shown).
+    // Keeps the frame the window shows (see m_Shown); nothing when it is kept already.
+    void KeepShownFrame();
+    // Shows the kept frame again, as the window showed it.
     void PresentAgain();
 
     const std::string& AdapterDescription() const override { return m_Adapter; }
@@ -398,11 +400,15 @@ private:
     GLTexture* m_BackBufferCopyOf = nullptr;
     bool m_BackBufferClearPending = false;
     uint32_t m_BackBufferClearColour = 0;
-    // The last frame presented, at the window's size and in its row order: the present copies
-    // the frame here and from here into the window, so that the window can be given it again
-    // when a part of it is uncovered while no frame is drawn (a modal dialog holds the game).
-    // The window's own buffers do not keep it. Null until the first present.
+    // The frame the window showed when a modal dialog came up (which holds the game, so that
+    // no frame is drawn while it is up), at the window's size and in its row order: a part of
+    // the window uncovered meanwhile is given it again. The window's own buffers do not keep
+    // it past a repaint, and a normal frame pays nothing for it: it is copied from the window's
+    // back buffer when the dialog comes, once until the next present (m_ShownKept). Nothing
+    // draws into the window between presents, and the swap leaves the back buffer holding the
+    // frame with the software renderer (a driver that flips buffers leaves an older frame).
     GLTexture* m_Shown = nullptr;
+    bool m_ShownKept = false;
 
     GfxVertexLayout m_Layout;
     bool m_HasLayout = false;
@@ -571,7 +577,8 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
         return false;
     }
     if (window == OSWindow_GetSDLWindow()) {
-        OSWindow_SetRepaint([](void* device) { static_cast<GLDevice*>(device)->PresentAgain(); }, this);
+        OSWindow_SetRepaint([](void* device) { static_cast<GLDevice*>(device)->PresentAgain(); },
+                            [](void* device) { static_cast<GLDevice*>(device)->KeepShownFrame(); }, this);
     }
     return true;
 }
@@ -724,17 +731,16 @@ bool GLDevice::Present() {
     GLTexture* shown = m_BackBufferCopyOf != nullptr ? m_BackBufferCopyOf : m_BackBuffer;
     Resolve(shown);
     glDisable(GL_SCISSOR_TEST);
-    const bool kept = KeepShownStorage(windowWidth, windowHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shown->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept ? m_Shown->m_Framebuffer : 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GLint w = static_cast<GLint>(m_BackBuffer->m_Width), h = static_cast<GLint>(m_BackBuffer->m_Height);
     bool same = w == windowWidth && h == windowHeight;
     // The back buffer holds its top row first; the window's first row is its bottom.
     glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
-    if (kept) BlitShownToWindow(windowWidth, windowHeight);
     SDL_GL_SwapWindow(m_Window);
+    m_ShownKept = false;
     m_VertexStream.EndFrame();
     m_TargetsDirty = true;
     BindDrawTargets();
@@ -780,8 +786,25 @@ void GLDevice::BlitShownToWindow(int width, int height) {
                       w == width && h == height ? GL_NEAREST : GL_LINEAR);
 }
 
+void GLDevice::KeepShownFrame() {
+    if (m_ShownKept || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    if (windowWidth <= 0 || windowHeight <= 0 || !KeepShownStorage(windowWidth, windowHeight)) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Shown->m_Framebuffer);
+    glBlitFramebuffer(0, 0, windowWidth, windowHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    BindDrawTargets();
+    uint32_t code = 0;
+    m_ShownKept = !TakeGLError(&code);
+    if (!m_ShownKept) Fail("keeping the frame shown failed", code);
+}
+
 void GLDevice::PresentAgain() {
-    if (m_Shown == nullptr || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
+    if (!m_ShownKept || m_Shown == nullptr || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return;
