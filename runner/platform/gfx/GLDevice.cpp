@@ -322,7 +322,7 @@ private:
     void CarryOutPendingClear(GLTexture* owner);
     void SettleBackBuffer();
     bool KeepShownStorage(int width, int height);
-    void BlitShownToWindow(int width, int height, GLenum buffer);
+    void BlitShownToWindow(int width, int height);
     void BeforeWriting(GLTexture* t, bool wholeOverwritten);
     void BeforeWritingTargets();
     void ExchangeStorage(GLTexture* a, GLTexture* b);
@@ -444,6 +444,10 @@ private:
     // each primitive lights the same pixels, counted from the top, as in a texture.
     bool m_WindowWanted = false;
     bool m_ClipUpperLeft = false;
+    // The window's size as the library last took it up (when the context was made current and at
+    // each swap): its buffers keep that size until the next swap, whatever the window's is.
+    int m_LibraryWidth = 0, m_LibraryHeight = 0;
+    void NoteLibraryWindowSize() { SDL_GL_GetDrawableSize(m_Window, &m_LibraryWidth, &m_LibraryHeight); }
     PFNGLCLIPCONTROLPROC m_ClipControl = nullptr;
 
     GfxVertexLayout m_Layout;
@@ -504,6 +508,7 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     }
     const GLubyte* renderer = glGetString(GL_RENDERER);
     m_Adapter = renderer ? reinterpret_cast<const char*>(renderer) : "";
+    NoteLibraryWindowSize();
 
     GLint maxSize = 0, maxDrawBuffers = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -778,7 +783,8 @@ void GLDevice::PlaceBackBuffer() {
     SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
     const bool fits = m_WindowWanted && m_ClipControl != nullptr && m_BackBuffer->m_Samples == 0 &&
                       windowWidth == static_cast<int>(m_BackBuffer->m_Width) &&
-                      windowHeight == static_cast<int>(m_BackBuffer->m_Height);
+                      windowHeight == static_cast<int>(m_BackBuffer->m_Height) && windowWidth == m_LibraryWidth &&
+                      windowHeight == m_LibraryHeight;
     if (fits && !m_BackBuffer->m_InWindow) {
         if (!MoveBackBufferIntoWindow()) m_WindowWanted = false;
     } else if (!fits && m_BackBuffer->m_InWindow) {
@@ -860,6 +866,7 @@ bool GLDevice::Present() {
     if (m_BackBuffer->m_InWindow) {
         // The frame is in the window's back buffer already.
         SDL_GL_SwapWindow(m_Window);
+        NoteLibraryWindowSize();
         m_ShownKept = false;
         m_VertexStream.EndFrame();
         uint32_t code = 0;
@@ -883,6 +890,7 @@ bool GLDevice::Present() {
     glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_Window);
+    NoteLibraryWindowSize();
     m_ShownKept = false;
     m_VertexStream.EndFrame();
     m_TargetsDirty = true;
@@ -892,6 +900,8 @@ bool GLDevice::Present() {
         Fail("present failed", code);
         return false;
     }
+    // The back buffer still holds the frame shown, and moves with it.
+    PlaceBackBuffer();
     return true;
 }
 
@@ -920,15 +930,13 @@ bool GLDevice::KeepShownStorage(int width, int height) {
 }
 
 // The kept frame into the window's back buffer; the window is `width` x `height`.
-void GLDevice::BlitShownToWindow(int width, int height, GLenum buffer) {
+void GLDevice::BlitShownToWindow(int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Shown->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDrawBuffer(buffer);
     const GLint w = static_cast<GLint>(m_Shown->m_Width), h = static_cast<GLint>(m_Shown->m_Height);
     glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       w == width && h == height ? GL_NEAREST : GL_LINEAR);
-    glDrawBuffer(GL_BACK);
 }
 
 void GLDevice::KeepShownFrame() {
@@ -938,8 +946,7 @@ void GLDevice::KeepShownFrame() {
     if (windowWidth <= 0 || windowHeight <= 0 || !KeepShownStorage(windowWidth, windowHeight)) return;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    // A back buffer kept in the window may hold a frame half drawn: the frame shown is the front one.
-    glReadBuffer(m_BackBuffer->m_InWindow ? GL_FRONT : GL_BACK);
+    glReadBuffer(GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Shown->m_Framebuffer);
     glBlitFramebuffer(0, 0, windowWidth, windowHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
@@ -947,6 +954,9 @@ void GLDevice::KeepShownFrame() {
     uint32_t code = 0;
     m_ShownKept = !TakeGLError(&code);
     if (!m_ShownKept) Fail("keeping the frame shown failed", code);
+    // The window's back buffer shows the kept frame again while the dialog is up: a back buffer
+    // kept there moves out (with whatever the game has drawn since) until the next present.
+    if (m_ShownKept && m_BackBuffer->m_InWindow) MoveBackBufferOutOfWindow();
 }
 
 void GLDevice::PresentAgain() {
@@ -955,14 +965,8 @@ void GLDevice::PresentAgain() {
     SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return;
     glDisable(GL_SCISSOR_TEST);
-    if (m_BackBuffer->m_InWindow) {
-        // The back buffer holds the game's drawing: the kept frame goes to the front one.
-        BlitShownToWindow(windowWidth, windowHeight, GL_FRONT);
-        glFlush();
-    } else {
-        BlitShownToWindow(windowWidth, windowHeight, GL_BACK);
-        SDL_GL_SwapWindow(m_Window);
-    }
+    BlitShownToWindow(windowWidth, windowHeight);
+    SDL_GL_SwapWindow(m_Window);
     m_TargetsDirty = true;
     BindDrawTargets();
     uint32_t code = 0;
