@@ -42,6 +42,16 @@ function(kw_test name)
     PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR};KW_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
+# kw_test_also(name prefix VARIABLE=VALUE): runs the test program `name` a second time under ctest,
+# its tests named `prefix.` ..., with the environment variable set (a second mode of the code).
+function(kw_test_also name prefix setting)
+  if(KW_TEST_FILTER AND NOT name MATCHES "${KW_TEST_FILTER}")
+    return()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 TEST_PREFIX "${prefix}."
+    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR};KW_BINARY_DIR=${CMAKE_BINARY_DIR};${setting}")
+endfunction()
+
 # kw_benchmark(name sources... LIBS libs...): a Google Benchmark program (built, not run by ctest).
 function(kw_benchmark name)
   cmake_parse_arguments(KB "" "" "LIBS" ${ARGN})

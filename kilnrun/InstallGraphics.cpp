@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "core/Profiler.h"
+#include "core/CompiledCode.h"
+#include "game/ApplicationSurfaceNames.h"
 #include "game/BuiltinVariables.h"
+#include "game/DataFile.h"
 #include "game/CommandLine.h"
 #include "game/GameHeader.h"
 #include "game/Input.h"
@@ -25,6 +28,7 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/RoomDraw.h"
 #include "graphics/RoomDrawGame.h"
+#include "graphics/Shader.h"
 #include "graphics/Surface.h"
 #include "graphics/TextDraw.h"
 #include "graphics/VertexBatch.h"
@@ -106,6 +110,44 @@ public:
 
 DeviceFrameHooks g_DeviceFrameHooks;
 
+bool ReachesApplicationSurface(CompiledNameRef* const* refs) {
+    for (; refs != nullptr && *refs != nullptr; ++refs) {
+        if (CodeName_ReachesApplicationSurface((*refs)->name)) return true;
+    }
+    return false;
+}
+
+bool ShaderReadsPixelPosition(const char* source) {
+    return source != nullptr && std::strstr(source, "gl_FragCoord") != nullptr;
+}
+
+// Whether the game cannot tell a room drawn straight into the back buffer from one drawn into the
+// application surface: no debugger is linked, its code names nothing that reaches the surface or the frame drawn into it,
+// no object has a pre-draw or post-draw event (they draw into the back buffer under the surface),
+// and no shader reads its pixel's position (which counts rows from the window's bottom there).
+bool GameCannotTellTheApplicationSurface() {
+    // A debugger reads the application surface.
+    if (!g_CommandLine.debugger.empty() || g_GameData.codeReachesApplicationSurface) return false;
+    const CompiledLinkInfo& link = Compiled_GetLink();
+    if (ReachesApplicationSurface(link.variableRefs) || ReachesApplicationSurface(link.functionRefs)) return false;
+    for (int32_t i = 0; i < Object_Count(); ++i) {
+        CObjectDef* object = Object_Data(i);
+        if (object == nullptr) continue;
+        if (object->GetEvent(kEventDraw, kDrawPre) != nullptr || object->GetEvent(kEventDraw, kDrawPost) != nullptr) {
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < Shader_Count(); ++i) {
+        const ShaderRecord* shader = Shader_Get(i);
+        if (shader == nullptr) continue;
+        for (const char* source : {shader->glslEsVertex, shader->glslEsFragment, shader->glslVertex,
+                                   shader->glslFragment}) {
+            if (ShaderReadsPixelPosition(source)) return false;
+        }
+    }
+    return true;
+}
+
 bool StartDevice() {
     g_OptionSoftware = g_CommandLine.software;
     g_OptionIntel = g_CommandLine.intel;
@@ -113,6 +155,8 @@ bool StartDevice() {
     g_CompressTextures = g_CommandLine.compressTextures;
     OSWindowHandle* window = OSWindow_GetHandle();
     if (window == nullptr) return false;
+    g_Display.roomIntoBackBuffer = GameCannotTellTheApplicationSurface();
+    g_Display.backBufferInWindow = g_Display.roomIntoBackBuffer;
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
     Font_InitTextures();

@@ -2,9 +2,10 @@
 # Sourced, not executed: it sets KW_ROOT.
 KW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# kw_install_packages [LIST]: the packages of LIST (default tools/debian-packages.txt), one a line.
 kw_install_packages() {
-    local wanted missing=()
-    wanted=$(grep -v '^\s*#' "$KW_ROOT/tools/debian-packages.txt" | grep -v '^\s*$')
+    local wanted missing=() list="${1:-$KW_ROOT/tools/debian-packages.txt}"
+    wanted=$(grep -v '^\s*#' "$list" | grep -v '^\s*$')
     for p in $wanted; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +122,13 @@ BENCHMARK(BM_Frame)->Arg(0)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--game") == 0) return FrameGame_Main(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--reference") == 0) return FrameReference_Main(argc, argv);
+    // --write-game COUNT PATH: writes the data file of N sprites (for the comparison script).
+    if (argc >= 4 && std::strcmp(argv[1], "--write-game") == 0) {
+        std::string error;
+        if (FrameScene_WriteGame(static_cast<int32_t>(std::strtol(argv[2], nullptr, 10)), argv[3], &error)) return 0;
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0) return 1;

@@ -461,7 +461,9 @@ const CompiledCodeEntry kCode[] = {
 };
 static_assert(sizeof(kCode) / sizeof(kCode[0]) == sizeof(TESTGAME_CODE_ORDER) / sizeof(TESTGAME_CODE_ORDER[0]));
 
-CompiledNameRef* g_NoRefs[] = {nullptr};
+// The pixel step reads the application surface.
+CompiledNameRef ref_application_surface = {"application_surface", 0};
+CompiledNameRef* g_VariableRefs[] = {&ref_application_surface, nullptr};
 CompiledNameRef* g_FunctionRefs[] = {&ref_draw_set_colour,  &ref_draw_rectangle,     &ref_draw_sprite,
                                      &ref_draw_getpixel,    &ref_window_set_caption, &ref_window_get_caption,
                                      nullptr};
@@ -469,7 +471,7 @@ CompiledNameRef* g_FunctionRefs[] = {&ref_draw_set_colour,  &ref_draw_rectangle,
 CompiledLinkInfo* Link(CompiledLinkInfo* info) {
     info->codeEntryCount = static_cast<int32_t>(sizeof(kCode) / sizeof(kCode[0]));
     info->codeTable = kCode;
-    info->variableRefs = g_NoRefs;
+    info->variableRefs = g_VariableRefs;
     info->functionRefs = g_FunctionRefs;
     return info;
 }

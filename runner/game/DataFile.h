@@ -24,6 +24,7 @@ struct GameDataState {
     int32_t stringCount = 0;
     int32_t loadedGlobalCount = 0;     // from the VARI head
     int32_t loadedInstanceCount = 0;
+    bool codeReachesApplicationSurface = false;  // a variable or function of the code names it
 };
 extern GameDataState g_GameData;
 

@@ -11,6 +11,7 @@
 #include "core/RuntimeError.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
+#include "game/ApplicationSurfaceNames.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
 #include "game/GameHeader.h"
@@ -275,6 +276,15 @@ bool CodeChunk_Load(const DataChunk& chunk) {
 
 // --- VARI ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Notes a name the code refers to.
+void NoteName(const char* name) {
+    if (CodeName_ReachesApplicationSurface(name)) g_GameData.codeReachesApplicationSurface = true;
+}
+
+}  // namespace
+
 bool VARI_Load(const DataChunk& chunk) {
     if (!g_GameData.newFormat) return VARI_LoadOld(chunk);
     const DataFileView& view = View();
@@ -299,6 +309,7 @@ bool VARI_Load(const DataChunk& chunk) {
         const uint64_t at = chunk.offset + VARI_HEAD_SIZE + static_cast<uint64_t>(r) * VARI_RECORD_SIZE_NEW;
         const char* name = RecordName(view.U32(at), "variable", r);
         if (!name) return false;
+        NoteName(name);
         const int32_t scope = view.I32(at + 4);
         const int32_t index = view.I32(at + 8);
         int32_t id;
@@ -325,6 +336,7 @@ bool VARI_LoadOld(const DataChunk& chunk) {
         const uint64_t at = chunk.offset + static_cast<uint64_t>(r) * VARI_RECORD_SIZE_OLD;
         const char* name = RecordName(view.U32(at), "variable", r);
         if (!name) return false;
+        NoteName(name);
         const int32_t id = VariableName_FindOrAdd(name);
         if (id < 0) ReportUnresolved("variable", name);
         if (!PatchVariableChain(name, view.U32(at + 4), view.U32(at + 8), id, 29)) return false;
@@ -340,6 +352,7 @@ bool ResolveFunctionRecord(uint64_t at, uint32_t r) {
     const DataFileView& view = View();
     const char* name = RecordName(view.U32(at), "function", r);
     if (!name) return false;
+    NoteName(name);
     int id = -1;
     if (!Code_Function_Find(name, &id) || id < 0) {
         id = -1;

@@ -189,11 +189,27 @@ bool TPE_Draw(TexturePageEntry* entry, float x, float y) {
     TextureSlot* slot = EntrySlot(entry, true);
     if (slot == nullptr) return false;
     const uint32_t colour = Colour_WithAlpha(0xFFFFFFu, GR_GetAlpha());
-    const uint32_t colours[4] = {colour, colour, colour, colour};
     const float left = entry->xOffset, top = entry->yOffset;
-    const Quad q = PivotQuad(x, y, left, top, left + entry->cropWidth, top + entry->cropHeight, 0.0f,
-                             kRotationThreshold);
-    return WriteOrderA(slot->record, q, SourceUV(entry, slot), colours, g_CornerIdFlag);
+    const float right = left + entry->cropWidth, bottom = top + entry->cropHeight;
+    if (g_CornerIdFlag) {
+        const uint32_t colours[4] = {colour, colour, colour, colour};
+        const Quad q = PivotQuad(x, y, left, top, right, bottom, 0.0f, kRotationThreshold);
+        return WriteOrderA(slot->record, q, SourceUV(entry, slot), colours, true);
+    }
+    // The most drawn quad of all (every sprite without a transform), written straight out: the
+    // same six vertices as WriteOrderA's, TL, TR, BR, BR, BL, TL.
+    auto* v = static_cast<BatchVertex24*>(Graphics_AllocVerts(PR_TRIANGLELIST, slot->record, 24, 6));
+    if (v == nullptr) return false;
+    const UV uv = SourceUV(entry, slot);
+    const float z = Depth();
+    const float x0 = x + left, x1 = x + right, y0 = y + top, y1 = y + bottom;
+    v[0] = {x0, y0, z, colour, uv.left, uv.top};
+    v[1] = {x1, y0, z, colour, uv.right, uv.top};
+    v[2] = {x1, y1, z, colour, uv.right, uv.bottom};
+    v[3] = v[2];
+    v[4] = {x0, y1, z, colour, uv.left, uv.bottom};
+    v[5] = v[0];
+    return true;
 }
 
 bool TPE_DrawQuad(TexturePageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,

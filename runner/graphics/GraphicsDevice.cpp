@@ -373,6 +373,7 @@ bool Display_InitDevice(OSWindowHandle* window, int32_t width, int32_t height, u
     }
     g_pGfxDevice = s_Device;
     g_pGfxDevice->SetVSync(g_Display.vsyncWanted);
+    g_pGfxDevice->KeepBackBufferInWindow(g_Display.backBufferInWindow);
     g_Display.adapterDescription = g_pGfxDevice->AdapterDescription();
     for (int32_t i = 0; i < g_Display.adapterCount; ++i) {
         std::snprintf(g_Display.adapters[i].description, sizeof(g_Display.adapters[i].description), "%s",

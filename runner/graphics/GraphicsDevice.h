@@ -94,6 +94,11 @@ struct DisplayState {
     int32_t whiteTextureIndex = -1;
     GRTexture* whiteTexture = nullptr;
     bool manualClears = false;
+    // The back buffer lives in the window's own (see GfxDevice::KeepBackBufferInWindow).
+    bool backBufferInWindow = false;
+    // The game cannot tell its room from one drawn into the application surface (decided when it
+    // starts): the room is drawn straight into the back buffer when it can be.
+    bool roomIntoBackBuffer = false;
     bool oneBatchPerBuffer = false;
     bool windowShown = false;
     int64_t presentMicroseconds = 0;

@@ -147,6 +147,29 @@ void UpkeepApplicationSurface() {
 
 bool InGUI() { return g_RoomDraw.inGUI; }
 
+// Whether this frame's room goes straight into the back buffer rather than into the application
+// surface: for a game that cannot tell (g_Display.roomIntoBackBuffer), while the surface has the
+// back buffer's size and is drawn into it, and the room clears all of it (a surface keeps its
+// image from frame to frame; the window's back buffer does not).
+bool RoomIntoBackBuffer(const RoomDrawScene& scene) {
+    const RoomDrawState& s = g_RoomDraw;
+    return g_Display.roomIntoBackBuffer && s.surfaceEnabledThisFrame && s.surfaceDrawEnabled &&
+           g_ApplicationSurfaceWidth == g_Display.backBufferWidth &&
+           g_ApplicationSurfaceHeight == g_Display.backBufferHeight && scene.showColour &&
+           (!scene.viewsEnabled || scene.clearViewBackground);
+}
+
+// The states the drawing of the application surface leaves behind.
+void SetApplicationSurfaceStates() {
+    D3D_SetRenderStateKind(RS_CULLMODE, 0);
+    D3D_SetRenderStateKind(RS_ZENABLE, 0);
+    D3D_SetRenderStateKind(RS_LIGHTING, 0);
+    D3D_SetRenderStateKind(RS_FOGENABLE, 0);
+    D3D_SetRenderStateKind(RS_ALPHABLENDENABLE, 0);
+    D3D_SetRenderStateKind(RS_ALPHATESTENABLE, 0);
+    D3D_SetRenderStateKind(RS_STENCILENABLE, 0);
+}
+
 }  // namespace
 
 float Graphics_FloorF(float value) { return std::floor(value); }
@@ -267,13 +290,7 @@ void GR_DrawApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t wi
                                bool keepAspect) {
     GraphicsFlush();
     if (Surface_GetRecord(surface) == nullptr) return;
-    D3D_SetRenderStateKind(RS_CULLMODE, 0);
-    D3D_SetRenderStateKind(RS_ZENABLE, 0);
-    D3D_SetRenderStateKind(RS_LIGHTING, 0);
-    D3D_SetRenderStateKind(RS_FOGENABLE, 0);
-    D3D_SetRenderStateKind(RS_ALPHABLENDENABLE, 0);
-    D3D_SetRenderStateKind(RS_ALPHATESTENABLE, 0);
-    D3D_SetRenderStateKind(RS_STENCILENABLE, 0);
+    SetApplicationSurfaceStates();
     const RoomDrawRect r =
         GR_ApplicationSurfaceRect(Surface_GetWidth(surface), Surface_GetHeight(surface), width, height, keepAspect);
     if (CopyApplicationSurface(surface, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top)) {
@@ -369,7 +386,8 @@ void DrawRoom(RoomDrawScene& scene) {
     RoomDrawState& s = g_RoomDraw;
 
     UpkeepApplicationSurface();
-    const bool surfaceOn = s.surfaceEnabledThisFrame;
+    const bool direct = RoomIntoBackBuffer(scene);
+    const bool surfaceOn = s.surfaceEnabledThisFrame && !direct;
 
     SetScreenPortAndView();
     s.portScaleX = s.portScaleY = 1.0f;
@@ -379,6 +397,7 @@ void DrawRoom(RoomDrawScene& scene) {
     RunDrawEvent(scene, WindowRect(), kDrawPre, clearWanted ? &preClear : nullptr);
 
     if (surfaceOn) Surface_SetTarget(0, g_ApplicationSurface);
+    if (direct) Surface_SetBackBufferTarget();
 
     View_UpdateAll(scene);
     s.viewTexture = -1;
@@ -419,7 +438,7 @@ void DrawRoom(RoomDrawScene& scene) {
         DrawTheRoom(scene, {g_View.visibleLeft, g_View.visibleTop, g_View.visibleRight, g_View.visibleBottom});
     }
 
-    if (surfaceOn) Surface_ResetTarget();
+    if (surfaceOn || direct) Surface_ResetTarget();
 
     const bool saved3D = g_DrawState.mode3D;
     g_DrawState.mode3D = false;
@@ -436,6 +455,11 @@ void DrawRoom(RoomDrawScene& scene) {
         if (s.surfaceDrawEnabled && surfaceOn) {
             GR_DrawApplicationSurface(g_ApplicationSurface, 0, 0, g_Display.backBufferWidth,
                                       g_Display.backBufferHeight, g_Display.keepAspect);
+        } else if (direct) {
+            // The room is in place already; the drawing's states are left as drawing it leaves them.
+            GraphicsFlush();
+            SetApplicationSurfaceStates();
+            RenderStateCache::ForceAll();
         }
         g_DrawState.mode3D = saved3D;
         GR_Set3DMode(false);

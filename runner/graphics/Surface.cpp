@@ -336,6 +336,22 @@ bool Surface_SetTarget(int32_t slot, int32_t id) {
     return true;
 }
 
+bool Surface_SetBackBufferTarget() {
+    if (g_pGfxDevice == nullptr || s_FrameTop > kFrameTopLimit) return false;
+    GraphicsFlush();
+    PushFrame();
+    if (!GR_D3D_PushTargets()) {
+        s_FrameTop -= kFrameWords;
+        ReportRuntimeError(kSurfaceStackFull, false);
+        return false;
+    }
+    GR_SetPort(0, 0, g_Display.backBufferWidth, g_Display.backBufferHeight);
+    SetView(ViewRect{0.0f, 0.0f, static_cast<float>(g_Display.backBufferWidth),
+                     static_cast<float>(g_Display.backBufferHeight), 0.0f});
+    MarkVisibleRegionDirty();
+    return true;
+}
+
 bool Surface_ResetTarget() {
     if (g_pGfxDevice == nullptr) return false;
     GraphicsFlush();

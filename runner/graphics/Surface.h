@@ -106,6 +106,10 @@ std::vector<int32_t> Surface_Ids();
 // ---- Targets -----------------------------------------------------------------------------
 bool Surface_SetTarget(int32_t slot, int32_t id);
 bool Surface_ResetTarget();
+// Pushes a frame as setting a surface of the back buffer's size as the target does, with the back
+// buffer staying the target (a room drawn straight into it meets the same ports, views and stack);
+// Surface_ResetTarget takes it off.
+bool Surface_SetBackBufferTarget();
 // The surface id bound to a render-target slot 0-3 (-1: none, the back buffer).
 int32_t Surface_BoundId(int32_t slot);
 // The surface bound to slot 0, -1 while drawing goes to the screen.

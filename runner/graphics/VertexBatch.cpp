@@ -221,6 +221,37 @@ bool BufferHasRoom(const VertexPoolBuffer* b, int32_t n) {
     return b->size >= pos + static_cast<uint64_t>(n);
 }
 
+// The open batch of the ring buffer has no room left for n more vertices: its vertices move to
+// the ring's start, into a larger ring when the ring cannot hold them with the n more, so that
+// the batch goes on instead of being drawn in two calls. The device copies the vertices when it
+// draws them, so nothing drawn earlier is read from the ring again. False when the ring cannot
+// grow that far.
+bool MakeRoomInRingBatch(int32_t n) {
+    VertexPoolBuffer* ring = g_VertexPool.single;
+    if (ring == nullptr || g_Batch.current != ring || ring->vertexBuffer == nullptr) return false;
+    const uint32_t held = ring->writePosition - ring->batchStart;
+    const uint64_t need = held + static_cast<uint64_t>(n) * g_Batch.stride;
+    if (need > kMaxBufferBytes) return false;
+    if (need > ring->size) {
+        uint64_t capacity = ring->size;
+        while (capacity < need) capacity *= 2;
+        capacity = std::min<uint64_t>(capacity, kMaxBufferBytes);
+        auto* grown = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(capacity)));
+        if (grown == nullptr) return false;
+        std::memcpy(grown, ring->vertexBuffer + ring->batchStart, held);
+        MEM_FREE(ring->vertexBuffer);
+        g_VertexPool.bytesAllocated += static_cast<int64_t>(capacity) - ring->bufferBytes;
+        ring->vertexBuffer = grown;
+        ring->bufferBytes = ring->size = g_VertexPool.singleCapacity = static_cast<uint32_t>(capacity);
+    } else {
+        std::memmove(ring->vertexBuffer, ring->vertexBuffer + ring->batchStart, held);
+    }
+    ring->batchStart = 0;
+    ring->writePosition = held;
+    ring->data = g_Batch.writeBase = ring->vertexBuffer;
+    return true;
+}
+
 }  // namespace
 
 void* Graphics_AllocVerts(int32_t type, GRTexture* texture, uint32_t kind, int32_t n) {
@@ -237,7 +268,7 @@ void* Graphics_AllocVerts(int32_t type, GRTexture* texture, uint32_t kind, int32
                 return result;
             }
         } else if (g_Batch.current != nullptr && (g_Batch.current->flags & VPB_LOCKED) != 0 &&
-                   BufferHasRoom(g_Batch.current, n)) {
+                   (BufferHasRoom(g_Batch.current, n) || (method == 0 && MakeRoomInRingBatch(n)))) {
             return ResultFromBuffer(g_Batch.current, n);
         }
     }

@@ -68,8 +68,10 @@ gboolean GameWindowDispatch(GSource*, GSourceFunc, gpointer) {
 GSourceFuncs g_GameWindowFuncs = {GameWindowPrepare, GameWindowCheck, GameWindowDispatch, nullptr, nullptr, nullptr};
 
 // Shows a modal dialog with all its parts. The game window first lets go of the pointer: the
-// button press that opened the dialog would otherwise keep the mouse from it.
+// button press that opened the dialog would otherwise keep the mouse from it. The frame the
+// window shows is kept before anything covers it, to be shown again where it is uncovered.
 void ShowModal(GtkWidget* dialog) {
+    OSWindow_KeepShownFrame();
     OSWindow_ReleasePointer();
     gtk_widget_show_all(dialog);
 }
@@ -78,6 +80,7 @@ void ShowModal(GtkWidget* dialog) {
 // ShowModal). While the dialog is up the game window's events are taken, and a part of the
 // window that the dialog (or one before it) uncovers shows the last frame again.
 gint RunModal(GtkWidget* dialog) {
+    OSWindow_KeepShownFrame();
     OSWindow_ReleasePointer();
     OSWindow_ServiceWhileWaiting();
     GSource* source = nullptr;

@@ -185,6 +185,9 @@ public:
     uint32_t m_Levels = 1;
     bool m_RenderTarget = false;
     bool m_BackBuffer = false;
+    // The back buffer kept in the window's own back buffer (see KeepBackBufferInWindow): it has
+    // no storage of its own, and the window holds its rows bottom first.
+    bool m_InWindow = false;
     FormatInfo m_Info{};
     GLuint m_Texture = 0;       // colour storage (of a multisampled target: its resolved pixels)
     GLuint m_Depth = 0;         // depth-stencil renderbuffer of a render target
@@ -214,7 +217,9 @@ public:
     ~GLDevice() override;
 
     bool Init(SDL_Window* window, uint32_t width, uint32_t height);
-    // Shows the last frame presented again, as the window shows it (see m_Shown).
+    // Keeps the frame the window shows (see m_Shown); nothing when it is kept already.
+    void KeepShownFrame();
+    // Shows the kept frame again, as the window showed it.
     void PresentAgain();
 
     const std::string& AdapterDescription() const override { return m_Adapter; }
@@ -222,6 +227,7 @@ public:
     bool BeginScene() override;
     bool EndScene() override;
     bool Present() override;
+    bool KeepBackBufferInWindow(bool on) override;
     using GfxDevice::ResizeBackBuffer;
     bool ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) override;
     bool SupportsSamples(uint32_t samples) const override {
@@ -359,6 +365,32 @@ private:
         m_LastError = code;
         GfxLogCode(what, code);
     }
+    // The back buffer moves into the window's buffer or out of it when it should (as asked, and
+    // while it has the window's size and no samples), its pixels with it.
+    void PlaceBackBuffer();
+    bool MoveBackBufferIntoWindow();
+    void MoveBackBufferOutOfWindow();
+    // The framebuffer and buffer that hold a texture's colour, the window's for the back buffer
+    // kept there; whether it has one.
+    static GLuint ColourFramebuffer(const GLTexture* t) { return t->m_InWindow ? 0 : t->m_Framebuffer; }
+    static bool HasColourFramebuffer(const GLTexture* t) { return t->m_InWindow || t->m_Framebuffer != 0; }
+    static void SelectReadBuffer(const GLTexture* t) { glReadBuffer(t->m_InWindow ? GL_BACK : GL_COLOR_ATTACHMENT0); }
+    static void SelectDrawBuffer(const GLTexture* t) {
+        if (t->m_InWindow) {
+            glDrawBuffer(GL_BACK);
+        } else {
+            const GLenum attachment = GL_COLOR_ATTACHMENT0;
+            glDrawBuffers(1, &attachment);
+        }
+    }
+    // The library's y of the first row of a rectangle `rows` high starting at row y of the
+    // texture: the window counts its rows from the bottom.
+    static int64_t LibraryRow(const GLTexture* t, int64_t y, int64_t rows) {
+        return t->m_InWindow ? static_cast<int64_t>(t->m_Height) - y - rows : y;
+    }
+    bool DrawingIntoWindow() const { return m_Targets[0] != nullptr && m_Targets[0]->m_InWindow; }
+    // The viewport as the library takes it for the first target.
+    void ApplyViewport();
     bool RectInside(const GLTexture* t, int64_t x, int64_t y, int64_t w, int64_t h) const {
         return x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= t->m_Width && y + h <= t->m_Height;
     }
@@ -398,11 +430,25 @@ private:
     GLTexture* m_BackBufferCopyOf = nullptr;
     bool m_BackBufferClearPending = false;
     uint32_t m_BackBufferClearColour = 0;
-    // The last frame presented, at the window's size and in its row order: the present copies
-    // the frame here and from here into the window, so that the window can be given it again
-    // when a part of it is uncovered while no frame is drawn (a modal dialog holds the game).
-    // The window's own buffers do not keep it. Null until the first present.
+    // The frame the window showed when a modal dialog came up (which holds the game, so that
+    // no frame is drawn while it is up), at the window's size and in its row order: a part of
+    // the window uncovered meanwhile is given it again. The window's own buffers do not keep
+    // it past a repaint, and a normal frame pays nothing for it: it is copied from the window's
+    // back buffer when the dialog comes, once until the next present (m_ShownKept). Nothing
+    // draws into the window between presents, and the swap leaves the back buffer holding the
+    // frame with the software renderer (a driver that flips buffers leaves an older frame).
     GLTexture* m_Shown = nullptr;
+    bool m_ShownKept = false;
+    // The back buffer is to live in the window's own buffer when it can (KeepBackBufferInWindow).
+    // Drawing into the window turns its rows over with the clip origin at the upper left, so that
+    // each primitive lights the same pixels, counted from the top, as in a texture.
+    bool m_WindowWanted = false;
+    bool m_ClipUpperLeft = false;
+    // The window's size as the library last took it up (when the context was made current and at
+    // each swap): its buffers keep that size until the next swap, whatever the window's is.
+    int m_LibraryWidth = 0, m_LibraryHeight = 0;
+    void NoteLibraryWindowSize() { SDL_GL_GetDrawableSize(m_Window, &m_LibraryWidth, &m_LibraryHeight); }
+    PFNGLCLIPCONTROLPROC m_ClipControl = nullptr;
 
     GfxVertexLayout m_Layout;
     bool m_HasLayout = false;
@@ -462,6 +508,7 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     }
     const GLubyte* renderer = glGetString(GL_RENDERER);
     m_Adapter = renderer ? reinterpret_cast<const char*>(renderer) : "";
+    NoteLibraryWindowSize();
 
     GLint maxSize = 0, maxDrawBuffers = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -477,6 +524,21 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     for (GLint i = 0; i < extensions; ++i) {
         const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         if (name != nullptr && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0) m_HasS3TC = true;
+        if (name != nullptr && std::strcmp(name, "GL_ARB_clip_control") == 0) {
+            m_ClipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(SDL_GL_GetProcAddress("glClipControl"));
+        }
+    }
+    // The back buffer can live in the window's only when the window keeps eight bits of every
+    // channel, alpha included, and a depth-stencil buffer like a target's.
+    {
+        GLint alpha = 0, red = 0, depth = 0, stencil = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                              &stencil);
+        if (TakeGLError(nullptr) || alpha != 8 || red != 8 || depth != 24 || stencil != 8) m_ClipControl = nullptr;
     }
 
     GLFixedFunctionParameters parameters;
@@ -571,7 +633,8 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
         return false;
     }
     if (window == OSWindow_GetSDLWindow()) {
-        OSWindow_SetRepaint([](void* device) { static_cast<GLDevice*>(device)->PresentAgain(); }, this);
+        OSWindow_SetRepaint([](void* device) { static_cast<GLDevice*>(device)->PresentAgain(); },
+                            [](void* device) { static_cast<GLDevice*>(device)->KeepShownFrame(); }, this);
     }
     return true;
 }
@@ -705,7 +768,88 @@ void GLDevice::SetDefaultStates() {
 bool GLDevice::BeginScene() {
     if (m_InScene) return false;
     m_InScene = true;
+    PlaceBackBuffer();
     return true;
+}
+
+bool GLDevice::KeepBackBufferInWindow(bool on) {
+    m_WindowWanted = on;
+    PlaceBackBuffer();
+    return m_BackBuffer->m_InWindow;
+}
+
+void GLDevice::PlaceBackBuffer() {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    const bool fits = m_WindowWanted && m_ClipControl != nullptr && m_BackBuffer->m_Samples == 0 &&
+                      windowWidth == static_cast<int>(m_BackBuffer->m_Width) &&
+                      windowHeight == static_cast<int>(m_BackBuffer->m_Height) && windowWidth == m_LibraryWidth &&
+                      windowHeight == m_LibraryHeight;
+    if (fits && !m_BackBuffer->m_InWindow) {
+        if (!MoveBackBufferIntoWindow()) m_WindowWanted = false;
+    } else if (!fits && m_BackBuffer->m_InWindow) {
+        MoveBackBufferOutOfWindow();
+    }
+}
+
+bool GLDevice::MoveBackBufferIntoWindow() {
+    SettleBackBuffer();
+    GLTexture* b = m_BackBuffer;
+    const GLint w = static_cast<GLint>(b->m_Width), h = static_cast<GLint>(b->m_Height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b->m_Framebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The depth-stencil buffer starts over as new storage does, or as its pending clear leaves it.
+    const bool pending = b->m_PendingClear != 0;
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFF);
+    glClearDepth(pending && (b->m_PendingClear & GL_DEPTH_BUFFER_BIT) != 0 ? b->m_PendingDepth : 1.0);
+    glClearStencil(pending && (b->m_PendingClear & GL_STENCIL_BUFFER_BIT) != 0 ? b->m_PendingStencil : 0);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    b->m_PendingClear = 0;
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    ApplyRenderState(GFX_RS_ZWRITEENABLE);
+    ApplyStencil();
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("could not move the back buffer into the window", code);
+        m_TargetsDirty = true;
+        BindDrawTargets();
+        return false;
+    }
+    ReleaseStorage(b);
+    b->m_InWindow = true;
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    return true;
+}
+
+void GLDevice::MoveBackBufferOutOfWindow() {
+    GLTexture* b = m_BackBuffer;
+    b->m_InWindow = false;
+    if (!AllocateStorage(b)) {
+        // Without storage of its own the back buffer stays where it was.
+        b->m_InWindow = true;
+        m_WindowWanted = false;
+        return;
+    }
+    const GLint w = static_cast<GLint>(b->m_Width), h = static_cast<GLint>(b->m_Height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b->m_Framebuffer);
+    const GLenum attachment = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &attachment);
+    glBlitFramebuffer(0, h, w, 0, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    m_TargetsDirty = true;
+    BindDrawTargets();
+    TakeGLError(nullptr);
 }
 
 bool GLDevice::EndScene() {
@@ -719,22 +863,35 @@ bool GLDevice::Present() {
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return false;
+    if (m_BackBuffer->m_InWindow) {
+        // The frame is in the window's back buffer already.
+        SDL_GL_SwapWindow(m_Window);
+        NoteLibraryWindowSize();
+        m_ShownKept = false;
+        m_VertexStream.EndFrame();
+        uint32_t code = 0;
+        if (TakeGLError(&code)) {
+            Fail("present failed", code);
+            return false;
+        }
+        return true;
+    }
     // A back buffer that stands for a copy of a target shows that target.
     if (m_BackBufferClearPending) SettleBackBuffer();
     GLTexture* shown = m_BackBufferCopyOf != nullptr ? m_BackBufferCopyOf : m_BackBuffer;
     Resolve(shown);
     glDisable(GL_SCISSOR_TEST);
-    const bool kept = KeepShownStorage(windowWidth, windowHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shown->m_Framebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept ? m_Shown->m_Framebuffer : 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     GLint w = static_cast<GLint>(m_BackBuffer->m_Width), h = static_cast<GLint>(m_BackBuffer->m_Height);
     bool same = w == windowWidth && h == windowHeight;
     // The back buffer holds its top row first; the window's first row is its bottom.
     glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
-    if (kept) BlitShownToWindow(windowWidth, windowHeight);
     SDL_GL_SwapWindow(m_Window);
+    NoteLibraryWindowSize();
+    m_ShownKept = false;
     m_VertexStream.EndFrame();
     m_TargetsDirty = true;
     BindDrawTargets();
@@ -743,6 +900,8 @@ bool GLDevice::Present() {
         Fail("present failed", code);
         return false;
     }
+    // The back buffer still holds the frame shown, and moves with it.
+    PlaceBackBuffer();
     return true;
 }
 
@@ -780,14 +939,35 @@ void GLDevice::BlitShownToWindow(int width, int height) {
                       w == width && h == height ? GL_NEAREST : GL_LINEAR);
 }
 
+void GLDevice::KeepShownFrame() {
+    if (m_ShownKept || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    if (windowWidth <= 0 || windowHeight <= 0 || !KeepShownStorage(windowWidth, windowHeight)) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Shown->m_Framebuffer);
+    glBlitFramebuffer(0, 0, windowWidth, windowHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    BindDrawTargets();
+    uint32_t code = 0;
+    m_ShownKept = !TakeGLError(&code);
+    if (!m_ShownKept) Fail("keeping the frame shown failed", code);
+    // The window's back buffer shows the kept frame again while the dialog is up: a back buffer
+    // kept there moves out (with whatever the game has drawn since) until the next present.
+    if (m_ShownKept && m_BackBuffer->m_InWindow) MoveBackBufferOutOfWindow();
+}
+
 void GLDevice::PresentAgain() {
-    if (m_Shown == nullptr || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
+    if (!m_ShownKept || m_Shown == nullptr || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return;
     glDisable(GL_SCISSOR_TEST);
     BlitShownToWindow(windowWidth, windowHeight);
     SDL_GL_SwapWindow(m_Window);
+    m_TargetsDirty = true;
     BindDrawTargets();
     uint32_t code = 0;
     if (TakeGLError(&code)) Fail("showing the last frame again failed", code);
@@ -802,6 +982,8 @@ bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t sample
         Fail("sample count not supported", samples);
         return false;
     }
+    if (m_BackBuffer->m_InWindow) MoveBackBufferOutOfWindow();
+    if (m_BackBuffer->m_InWindow) return false;
     GLTexture replacement = *m_BackBuffer;
     replacement.m_Texture = replacement.m_Depth = replacement.m_Framebuffer = 0;
     replacement.m_SampleColour = replacement.m_SampleFramebuffer = 0;
@@ -821,7 +1003,9 @@ bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t sample
     m_DepthOwner = m_BackBuffer;
     m_TargetsDirty = true;
     BindDrawTargets();
-    return SetViewport(GfxViewport{0, 0, width, height, 0.0f, 1.0f});
+    const bool ok = SetViewport(GfxViewport{0, 0, width, height, 0.0f, 1.0f});
+    PlaceBackBuffer();
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------
@@ -1018,12 +1202,20 @@ bool GLDevice::SetViewport(const GfxViewport& vp) {
     }
     if (!(vp.MinZ >= 0.0f && vp.MinZ <= 1.0f && vp.MaxZ >= 0.0f && vp.MaxZ <= 1.0f)) return false;
     m_Viewport = vp;
-    // Rows are stored top first, so the device's rectangle is the library's as it is.
-    glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
-               static_cast<GLsizei>(vp.Height));
+    ApplyViewport();
     glDepthRange(vp.MinZ, vp.MaxZ);
     FixedFunctionStale(GL_FF_TRANSFORM);
     return true;
+}
+
+void GLDevice::ApplyViewport() {
+    const GfxViewport& vp = m_Viewport;
+    // Rows are stored top first, so the device's rectangle is the library's as it is; the
+    // window counts its rows from the bottom.
+    const GLTexture* target = m_Targets[0];
+    const int64_t y = target != nullptr ? LibraryRow(target, vp.Y, vp.Height) : vp.Y;
+    glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(y), static_cast<GLsizei>(vp.Width),
+               static_cast<GLsizei>(vp.Height));
 }
 
 bool GLDevice::SetLight(uint32_t index, const GfxLight& light) {
@@ -1479,7 +1671,7 @@ bool GLDevice::SetDepthStencil(GfxTexture* owner) {
     GLTexture* t = nullptr;
     if (owner != nullptr) {
         t = Known(owner);
-        if (t == nullptr || t->m_Depth == 0) return false;
+        if (t == nullptr || (t->m_Depth == 0 && !t->m_InWindow)) return false;
     }
     m_DepthOwner = t;
     m_TargetsDirty = true;
@@ -1488,8 +1680,21 @@ bool GLDevice::SetDepthStencil(GfxTexture* owner) {
 }
 
 void GLDevice::BindDrawTargets() {
+    const bool window = DrawingIntoWindow();
     if (!m_TargetsDirty) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_DrawFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, window ? 0 : m_DrawFramebuffer);
+        return;
+    }
+    if (window != m_ClipUpperLeft && m_ClipControl != nullptr) {
+        m_ClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        m_ClipUpperLeft = window;
+    }
+    ApplyViewport();
+    if (window) {
+        // The window's own buffers: its colour and its depth-stencil buffer.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        m_TargetsDirty = false;
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, m_DrawFramebuffer);
@@ -1665,8 +1870,7 @@ void GLDevice::RefreshSamples(GLTexture* t) {
                            GFX_RS_FILLMODE, GFX_RS_COLORWRITEENABLE}) {
         ApplyRenderState(state);
     }
-    glViewport(static_cast<GLint>(m_Viewport.X), static_cast<GLint>(m_Viewport.Y),
-               static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
+    ApplyViewport();
     BindDrawTargets();
 }
 
@@ -1686,16 +1890,25 @@ void GLDevice::CopyStorage(GLTexture* from, const GfxRect& fromRect, GLTexture* 
                        toRect.bottom == static_cast<int32_t>(to->m_Height);
     BeforeStoring(to, whole);
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from->m_Framebuffer);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->m_Framebuffer);
-    GLenum attachment = GL_COLOR_ATTACHMENT0;
-    glDrawBuffers(1, &attachment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ColourFramebuffer(from));
+    SelectReadBuffer(from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ColourFramebuffer(to));
+    SelectDrawBuffer(to);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(fromRect.left, fromRect.top, fromRect.right, fromRect.bottom, toRect.left, toRect.top,
-                      toRect.right, toRect.bottom, GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+    // The window's rows run the other way: its rectangle is given upside down, which turns the
+    // copy over.
+    auto rows = [](const GLTexture* t, const GfxRect& r, GLint* y0, GLint* y1) {
+        *y0 = static_cast<GLint>(t->m_InWindow ? static_cast<int64_t>(t->m_Height) - r.top : r.top);
+        *y1 = static_cast<GLint>(t->m_InWindow ? static_cast<int64_t>(t->m_Height) - r.bottom : r.bottom);
+    };
+    GLint fromY0 = 0, fromY1 = 0, toY0 = 0, toY1 = 0;
+    rows(from, fromRect, &fromY0, &fromY1);
+    rows(to, toRect, &toY0, &toY1);
+    glBlitFramebuffer(fromRect.left, fromY0, fromRect.right, fromY1, toRect.left, toY0, toRect.right, toY1,
+                      GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
     AfterStoring(to);
     ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+    m_TargetsDirty = true;
     BindDrawTargets();
 }
 
@@ -1862,14 +2075,19 @@ void GLDevice::CarryOutPendingClear(GLTexture* owner) {
     if (owner == nullptr || owner->m_PendingClear == 0) return;
     glDisable(GL_SCISSOR_TEST);
     // The depth-stencil buffer of a multisampled target has that target's samples.
-    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_Samples != 0 ? owner->m_SampleFramebuffer : owner->m_Framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_InWindow      ? 0
+                                      : owner->m_Samples != 0 ? owner->m_SampleFramebuffer
+                                                              : owner->m_Framebuffer);
+    if (!owner->m_InWindow) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
+    }
     glDepthMask(GL_TRUE);
     glClearDepth(owner->m_PendingDepth);
     glStencilMask(0xFFFFFFFF);
     glClearStencil(owner->m_PendingStencil);
     glClear(owner->m_PendingClear);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (!owner->m_InWindow) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    m_TargetsDirty = true;
     owner->m_PendingClear = 0;
     ApplyRenderState(GFX_RS_ZWRITEENABLE);
     ApplyStencil();
@@ -1898,7 +2116,7 @@ bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
     if (colourWanted) {
         bool onlyBackBuffer = m_Targets[0] == m_BackBuffer;
         for (int i = 1; i < GFX_MAX_RENDER_TARGETS; ++i) onlyBackBuffer = onlyBackBuffer && m_Targets[i] == nullptr;
-        if (onlyBackBuffer && ClearReachesAllOf(m_BackBuffer)) {
+        if (onlyBackBuffer && !m_BackBuffer->m_InWindow && ClearReachesAllOf(m_BackBuffer)) {
             // The back buffer is often cleared and then covered whole by a copy before anything
             // else meets it: the clear waits until its pixels are needed.
             m_BackBufferCopyOf = nullptr;
@@ -1919,7 +2137,9 @@ bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
     BindDrawTargets();
     // Only the viewport rectangle is cleared; no write mask limits a clear.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(m_Viewport.X), static_cast<GLint>(m_Viewport.Y),
+    glScissor(static_cast<GLint>(m_Viewport.X),
+              static_cast<GLint>(m_Targets[0] != nullptr ? LibraryRow(m_Targets[0], m_Viewport.Y, m_Viewport.Height)
+                                                         : m_Viewport.Y),
               static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
     GLbitfield bits = depthBits;
     if (colourWanted) {
@@ -2083,15 +2303,25 @@ bool GLDevice::ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t wid
                           uint32_t pitch) {
     GLTexture* t = Known(source);
     if (t == nullptr || out == nullptr || !RectInside(t, x, y, width, height)) return false;
-    if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0 || t->m_Framebuffer == 0) return false;
+    if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0 || !HasColourFramebuffer(t)) return false;
     if (t == m_BackBuffer) SettleBackBuffer();
     Resolve(t);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t->m_Framebuffer);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ColourFramebuffer(t));
+    SelectReadBuffer(t);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
-    // Rows are stored top first, so they arrive in the device's order.
-    glReadPixels(x, y, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, out);
+    // Rows are stored top first, so they arrive in the device's order; the window's arrive
+    // bottom first and are turned over.
+    glReadPixels(x, static_cast<GLint>(LibraryRow(t, y, height)), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, out);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (t->m_InWindow) {
+        auto* rows = static_cast<uint8_t*>(out);
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        for (uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+            std::swap_ranges(rows + static_cast<size_t>(top) * pitch, rows + static_cast<size_t>(top) * pitch + rowBytes,
+                             rows + static_cast<size_t>(bottom) * pitch);
+        }
+    }
     m_TargetsDirty = true;
     BindDrawTargets();
     uint32_t code = 0;
@@ -2106,7 +2336,7 @@ bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTex
                            const GfxRect* destRect, bool linear) {
     GLTexture* s = Known(source);
     GLTexture* d = Known(dest);
-    if (s == nullptr || d == nullptr || s == d || s->m_Framebuffer == 0 || d->m_Framebuffer == 0) return false;
+    if (s == nullptr || d == nullptr || s == d || !HasColourFramebuffer(s) || !HasColourFramebuffer(d)) return false;
     GfxRect sr{0, 0, static_cast<int32_t>(s->m_Width), static_cast<int32_t>(s->m_Height)};
     GfxRect dr{0, 0, static_cast<int32_t>(d->m_Width), static_cast<int32_t>(d->m_Height)};
     if (sourceRect) sr = *sourceRect;
@@ -2120,7 +2350,7 @@ bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTex
                              sr.bottom == static_cast<int32_t>(s->m_Height);
     const bool wholeDest = dr.left == 0 && dr.top == 0 && dr.right == static_cast<int32_t>(d->m_Width) &&
                            dr.bottom == static_cast<int32_t>(d->m_Height);
-    if (d == m_BackBuffer && wholeSource && wholeDest && s->m_RenderTarget && s->m_Width == d->m_Width &&
+    if (d == m_BackBuffer && !d->m_InWindow && wholeSource && wholeDest && s->m_RenderTarget && s->m_Width == d->m_Width &&
         s->m_Height == d->m_Height && s->m_Format == d->m_Format && s->m_Samples == d->m_Samples) {
         m_BackBufferCopyOf = s;
         m_BackBufferClearPending = false;
@@ -2143,9 +2373,11 @@ void GfxDevice_PrepareWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Drawing happens off screen; the window needs no depth or stencil of its own.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // A back buffer kept in the window draws into the window's own buffers: eight bits a
+    // channel with alpha, and a depth-stencil buffer like a target's.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
 

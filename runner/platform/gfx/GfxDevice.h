@@ -89,6 +89,12 @@ public:
     virtual bool EndScene() = 0;
     // Shows the back buffer in the window (flipped so the top row is at the top).
     virtual bool Present() = 0;
+    // Asks that the back buffer live in the window's own back buffer, so that the present has
+    // nothing to copy, whenever it has the window's size and no samples (checked again at each
+    // BeginScene and resize; its pixels move with it), or no longer. Pixels drawn, cleared, copied
+    // and read are the same either way, but for a game program's gl_FragCoord, which counts rows
+    // from the window's bottom there. Answers whether the back buffer is in the window now.
+    virtual bool KeepBackBufferInWindow(bool on) = 0;
     // Gives the back buffer a new size and sample count (0: not multisampled; its contents are
     // lost); the viewport and the render targets return to the back buffer, as a device reset
     // does. False, with the back buffer as it was, when the size or sample count is refused.

@@ -31,6 +31,7 @@ struct WindowState {
     // An expose of the window has been pumped and not answered yet.
     bool exposed = false;
     void (*repaint)(void*) = nullptr;
+    void (*keepShown)(void*) = nullptr;
     void* repaintContext = nullptr;
     std::deque<WindowMessage> queue;
     SDL_Cursor* cursors[kCursorCount] = {};
@@ -564,13 +565,19 @@ void OSWindow_ServiceWhileWaiting() {
     if (s.repaint != nullptr) s.repaint(s.repaintContext);
 }
 
-void OSWindow_SetRepaint(void (*repaint)(void* context), void* context) {
+void OSWindow_KeepShownFrame() {
+    WindowState& s = State();
+    if (s.keepShown != nullptr) s.keepShown(s.repaintContext);
+}
+
+void OSWindow_SetRepaint(void (*repaint)(void* context), void (*keep)(void* context), void* context) {
     State().repaint = repaint;
+    State().keepShown = keep;
     State().repaintContext = context;
 }
 
 void OSWindow_DropRepaint(void* context) {
-    if (State().repaintContext == context) OSWindow_SetRepaint(nullptr, nullptr);
+    if (State().repaintContext == context) OSWindow_SetRepaint(nullptr, nullptr, nullptr);
 }
 
 bool OSKeyboard_GetNumLock() { return (SDL_GetModState() & KMOD_NUM) != 0; }

@@ -147,9 +147,12 @@ bool OSWindow_EventsWaiting();
 // Takes the game window's events while the game waits on something else (they queue for the
 // runner as usual); a part of the window uncovered meanwhile shows the last frame again.
 void OSWindow_ServiceWhileWaiting();
-// How the last frame is shown again: given by the graphics device that presents into the
-// window, and dropped by it (with the same context) when it goes.
-void OSWindow_SetRepaint(void (*repaint)(void* context), void* context);
+// Keeps the frame the window shows now, for ServiceWhileWaiting to show again: a modal dialog
+// calls it before it comes up.
+void OSWindow_KeepShownFrame();
+// How the last frame is kept and shown again: given by the graphics device that presents into
+// the window, and dropped by it (with the same context) when it goes.
+void OSWindow_SetRepaint(void (*repaint)(void* context), void (*keep)(void* context), void* context);
 void OSWindow_DropRepaint(void* context);
 
 // Num Lock as the keyboard state has it.

@@ -119,6 +119,42 @@ TEST_F(VertexPoolTest, SystemMemoryBlockGrowsByDoubling) {
     GraphicsFlush();
 }
 
+// Requests that join go on joining past the end of the ring buffer: the batch's vertices move
+// to the ring's start (or into a larger ring), and the whole batch is one draw call with every
+// vertex drawn.
+TEST_F(VertexPoolTest, AJoinedBatchRunsOnPastTheEndOfTheRing) {
+    // Vertices of an earlier batch leave the ring near its end, and a second case starts there.
+    for (const int32_t before : {294912 / 16 - 100, 0}) {
+        SCOPED_TRACE(before);
+        GR_D3D_Clear(0xFF000000u, 1.0f, GFX_CLEAR_TARGET);
+        if (before > 0) {
+            ASSERT_NE(Graphics_AllocVerts(PR_POINTLIST, nullptr, 16, before), nullptr);
+            Graphics_UnallocVerts(before);
+            GraphicsFlush();
+        }
+        const int64_t calls = g_VertexPool.drawCalls;
+        // 3 requests of 8,000 points in a colour of their own, spread in order over the 64 x 48
+        // pixels: the last point on a pixel gives it its colour.
+        const uint32_t kColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+        auto pixelOf = [](int32_t p) { return static_cast<int32_t>(static_cast<int64_t>(p) * 3072 / 24000); };
+        for (int32_t request = 0; request < 3; ++request) {
+            auto* v = static_cast<BatchVertex16*>(Graphics_AllocVerts(PR_POINTLIST, nullptr, 16, 8000));
+            ASSERT_NE(v, nullptr);
+            for (int32_t i = 0; i < 8000; ++i) {
+                const int32_t q = pixelOf(request * 8000 + i);
+                v[i] = {static_cast<float>(q % 64) + 0.5f, static_cast<float>(q / 64) + 0.5f, 0.0f, kColours[request]};
+            }
+        }
+        GraphicsFlush();
+        EXPECT_EQ(g_VertexPool.drawCalls, calls + 1);
+        for (const int32_t p : {0, 7999, 8000, 15999, 16000, 23999}) {
+            const int32_t q = pixelOf(p);
+            EXPECT_EQ(Pixel(q % 64, q / 64), kColours[p / 8000]) << p;
+        }
+        NextFrame();
+    }
+}
+
 TEST_F(VertexPoolTest, BatchCountsTrianglesAndDrawCalls) {
     const int64_t calls = g_VertexPool.drawCalls;
     BatchRect(0, 0, 4, 4, 0xFFFFFFFFu);

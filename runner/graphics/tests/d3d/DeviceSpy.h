@@ -25,6 +25,7 @@ public:
     bool ResizeBackBuffer(uint32_t w, uint32_t h, uint32_t n) override { return m_Real->ResizeBackBuffer(w, h, n); }
     bool SupportsSamples(uint32_t n) const override { return m_Real->SupportsSamples(n); }
     void SetVSync(bool on) override { m_Real->SetVSync(on); }
+    bool KeepBackBufferInWindow(bool on) override { return m_Real->KeepBackBufferInWindow(on); }
     bool SetRenderState(uint32_t s, uint32_t v) override { return m_Real->SetRenderState(s, v); }
     uint32_t GetRenderState(uint32_t s) const override { return m_Real->GetRenderState(s); }
     bool SetSamplerState(uint32_t st, uint32_t s, uint32_t v) override { return m_Real->SetSamplerState(st, s, v); }

@@ -1,5 +1,8 @@
 #include "GraphicsFixture.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "graphics/GRTexture.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
@@ -54,6 +57,9 @@ void GraphicsTest::SetUp() {
     m_Log = new CapturedLog();
     ResetGraphicsGlobals();
     Graphics_SetVertexBufferMethod(0);
+    // KW_TEST_BACK_BUFFER_IN_WINDOW=1: the same tests with the device's back buffer in the window.
+    const char* mode = std::getenv("KW_TEST_BACK_BUFFER_IN_WINDOW");
+    g_Display.backBufferInWindow = mode != nullptr && std::strcmp(mode, "1") == 0;
 }
 
 void GraphicsTest::TearDown() {

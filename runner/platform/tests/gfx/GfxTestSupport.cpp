@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,11 @@ SDL_Window* SharedWindow() {
 }
 
 }  // namespace
+
+bool BackBufferInWindowWanted() {
+    const char* mode = std::getenv("KW_TEST_BACK_BUFFER_IN_WINDOW");
+    return mode != nullptr && std::strcmp(mode, "1") == 0;
+}
 
 GfxMatrix View2D(float w, float h) {
     GfxMatrix m = GfxMatrix_Identity();
@@ -44,6 +50,9 @@ void GfxDeviceTest::SetUp() {
     ASSERT_NE(window, nullptr) << "no display for the device tests: " << SDL_GetError();
     m_Device = GfxDevice_Create(OSWindow_HandleOf(window), kWidth, kHeight);
     ASSERT_NE(m_Device, nullptr);
+    if (BackBufferInWindowWanted()) {
+        ASSERT_TRUE(m_Device->KeepBackBufferInWindow(true)) << "the back buffer cannot live in the window";
+    }
 }
 
 void GfxDeviceTest::TearDown() { m_Device.reset(); }

@@ -30,6 +30,10 @@ struct Vertex36 {
 
 static_assert(sizeof(Vertex16) == 16 && sizeof(Vertex24) == 24 && sizeof(Vertex36) == 36);
 
+// Whether the tests run with the back buffer kept in the window (KW_TEST_BACK_BUFFER_IN_WINDOW=1;
+// the build runs each test program of the device and the drawing both ways).
+bool BackBufferInWindowWanted();
+
 // The view and projection of a 2-D view of (0, 0, w, h), with the half-pixel shift
 // for a port of the same size, as the graphics code builds them.
 GfxMatrix View2D(float w, float h);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The runner against LÖVE 11.4 on the same scene: N 16 x 16 sprites in a 1024 x 768 window
+# (bench_frame's data file for the runner, bench/frame/love for LÖVE), for N = 0, 1,000 and
+# 10,000. Both are pinned to the same cores, run alternated (runner, LÖVE, runner, ...) three
+# times each, under Xvfb with Mesa's software renderer, and count frames at the buffer swap.
+# Prints each run's frames per second and the ratio of the medians.
+#
+#   bench/frame/compare-love.sh [BENCH_FRAME]
+# BENCH_FRAME: the bench_frame program that plays the runner's side (default
+# build-test/bench/frame/bench_frame). KW_FRAME_WRITER: a bench_frame that writes the data files
+# (default BENCH_FRAME). KW_BENCH_CORES: the cores to pin to (default 2-7). KW_BENCH_RUNS: runs
+# of each (default 3). KW_BENCH_COUNTS: the sprite counts (default "0 1000 10000").
+set -euo pipefail
+source "$(dirname "$0")/../../tools/setup.sh"
+kw_install_packages "$KW_ROOT/tools/bench-packages.txt"
+
+bench="${1:-$KW_ROOT/build-test/bench/frame/bench_frame}"
+writer="${KW_FRAME_WRITER:-$bench}"
+cores="${KW_BENCH_CORES:-2-7}"
+runs="${KW_BENCH_RUNS:-3}"
+counts="${KW_BENCH_COUNTS:-0 1000 10000}"
+[ -x "$bench" ] || { echo "no bench_frame at $bench (build the target bench_frame)" >&2; exit 1; }
+
+work="$(mktemp -d /tmp/kw_compare_love_XXXXXX)"
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    for n in $(seq 90 120); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            xvfb_pid=$!
+            export DISPLAY=":$n"
+            for _ in $(seq 3000); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+            break
+        fi
+    done
+fi
+export LIBGL_ALWAYS_SOFTWARE=1
+warmup=30
+timed() { if [ "$1" -ge 10000 ]; then echo 120; elif [ "$1" -ge 1000 ]; then echo 300; else echo 600; fi; }
+
+# fps RESULT_FILE: frames per second of a finished run.
+fps() { awk '{ printf "%.1f", $1 * 1e6 / $2 }' "$1"; }
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "cores $cores, $runs runs each, alternated; frames per second"
+printf '%8s  %-28s  %-28s  %s\n' sprites runner love "runner/love (medians)"
+for n in $counts; do
+    "$writer" --write-game "$n" "$work/frame$n.win"
+    frames="$(timed "$n")"
+    runner_fps="" love_fps=""
+    for _ in $(seq "$runs"); do
+        rm -f "$work/result"
+        taskset -c "$cores" "$bench" --game "$work/frame$n.win" "$warmup" "$frames" "$work/result" \
+            >"$work/runner.log" 2>&1 || { cat "$work/runner.log" >&2; exit 1; }
+        runner_fps="$runner_fps $(fps "$work/result")"
+        rm -f "$work/result"
+        taskset -c "$cores" love "$KW_ROOT/bench/frame/love" "$n" "$warmup" "$frames" "$work/result" \
+            >"$work/love.log" 2>&1 || { cat "$work/love.log" >&2; exit 1; }
+        love_fps="$love_fps $(fps "$work/result")"
+    done
+    r="$(echo "$runner_fps" | median)" l="$(echo "$love_fps" | median)"
+    printf '%8s  %-28s  %-28s  %.2f\n' "$n" "$runner_fps" "$love_fps" "$(awk -v a="$r" -v b="$l" 'BEGIN { print a / b }')"
+done
