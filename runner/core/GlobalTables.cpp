@@ -104,7 +104,10 @@ struct InstanceMapStartup {
 
 struct ObjectRegistryStartup {
     ObjectRegistryStartup() { ObjectRegistry_Init(); }
-    ~ObjectRegistryStartup() { ObjectRegistry_Free(); }
+    ~ObjectRegistryStartup() {
+        ObjectRegistry_DeleteObjects();
+        ObjectRegistry_Free();
+    }
 };
 
 struct PointerListStartup {

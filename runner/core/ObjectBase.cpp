@@ -318,6 +318,17 @@ void ObjectRegistry_Init() {
     g_ObjectRegistry.searchPosition = 0;
 }
 
+void ObjectRegistry_DeleteObjects() {
+    ObjectRegistry& r = g_ObjectRegistry;
+    for (int32_t i = 0; r.entries && i < r.capacity; ++i) {
+        ZUObjectBase* o = r.entries[i];
+        if (!o || o->m_ObjectKind == OBJECT_KIND_INSTANCE) continue;
+        r.entries[i] = nullptr;
+        delete o;
+    }
+    ZUObjectBase_FreePool();
+}
+
 void ObjectRegistry_Free() {
     if (g_ObjectRegistry.entries) MEM_FREE(g_ObjectRegistry.entries);
     g_ObjectRegistry = {nullptr, 0, 0, 0};

@@ -86,6 +86,9 @@ int32_t ObjectRegistry_Add(ZUObjectBase* object);
 void ObjectRegistry_Remove(ZUObjectBase* object);
 // 128 null entries, count 0 (done at start); Free gives the array back.
 void ObjectRegistry_Init();
+// Deletes every registered object that is not an instance (instances belong to the instance
+// map) and the pooled ones: at exit, what the collector has not released goes with the registry.
+void ObjectRegistry_DeleteObjects();
 void ObjectRegistry_Free();
 
 // Number of the current collection pass; an object's mark stamp is compared with it.
