@@ -83,9 +83,11 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
         });
         g_pVMCurrentFrame = frame;
         if (profiling) Profiler_Pop();
-        // The handler frame resets the stack; the arguments stay where they are.
+        // The handler frame takes the exception at the stack as it stands; the arguments stay
+        // where they are, released, since no instruction pops them again.
         if (g_JSException.pendingFlag) {
             DynValue_Free(&result);
+            VM_FreeEntries(args, n);
             return args;
         }
     }
@@ -133,10 +135,14 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
     DynValue function;
     std::memcpy(&function, sp, ENTRY);
     sp += ENTRY;
+    // A throw leaves the self value and the arguments where they are, released, since no
+    // instruction pops them again.
+    const auto abandon = [&] { VM_FreeEntries(sp, n + 1); };
     if (function.Kind() != VALUE_OBJECT || !function.obj) {
         if (function.Kind() == VALUE_UNSET) JS_ThrowReferenceError("Invalid callv target");
         else JS_ThrowTypeError("Invalid callv target #2");
         DynValue_Free(&function);
+        abandon();
         return sp;
     }
     ZUObjectBase* callee = function.obj;
@@ -173,6 +179,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
         g_pVMCurrentFrame = frame;
         if (g_JSException.pendingFlag) {
             DynValue_Free(&value);
+            abandon();
             result = args;
         } else {
             DynValue_Free(&selfValue);
@@ -185,6 +192,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
         }
     } else {
         JS_ThrowTypeError("Invalid callv target #1");
+        abandon();
     }
     DynValue_Free(&converted);
     return VM_GrowStack(result, frame);

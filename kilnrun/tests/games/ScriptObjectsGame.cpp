@@ -31,7 +31,7 @@ SampleGame ScriptObjectsGame() {
              Set("count", Num(0), -7) + Call("@@script_ref@@", {Num(100000 + tick)}) + "    ret.v\n",
              {"arguments", "count"});
 
-    const std::string o = Get("o", -7), first = Get("first", -7), second = Get("second", -7), date = Global("Date");
+    const std::string o = Get("o", -7), r = Get("r", -7), first = Get("first", -7), second = Get("second", -7), date = Global("Date");
     const int32_t keeper = b.Object("obj_keeper");
     b.Event(keeper, 0, 0,
             // o = {name: "kiln", size: 3}; o.extra = "x". The code's property names are
@@ -52,17 +52,20 @@ SampleGame ScriptObjectsGame() {
                 Say(Method(New(date, {Num(99), Num(0)}), "toISOString")) +
                 Say(Method(New(date, {Num(2020), Num(12), Num(1)}), "toISOString")) +
                 Say(Method(New(date, {Str("2020-01-02T03:04:05.006+01:00")}), "toISOString")) +
-                TryCatch(Say(Method(New(date, {Num(0)}), "getTime")), "e", SayError()) +
+                // A throw in the middle of an expression leaves what the expression had pushed
+                // beneath the caught value, and the stack keeps no types to release it by; the
+                // calls that throw here are statements of their own.
+                TryCatch(Set("r", Method(New(date, {Num(0)}), "getTime"), -7) + Say(r), "e", SayError()) +
                 // JSON: arrays and nulls inside a parsed object read as 0.
                 Set("o", ParseJson(R"({"a":1,"b":{"c":"x"},"l":[1,2],"n":null})"), -7) + Say(Property(o, "a")) +
                 Say(Property(Property(o, "b"), "c")) + Say(Property(o, "l")) + Say(Property(o, "n")) +
                 Say(Method(Global("JSON"), "stringify", {Property(o, "b")})) +
-                TryCatch(Say(ParseJson("{")), "e", SayError()) +
-                TryCatch(Say(ParseJson(R"({"a":1}x)")), "e", SayError()) +
+                TryCatch(Set("r", ParseJson("{"), -7) + Say(r), "e", SayError()) +
+                TryCatch(Set("r", ParseJson(R"({"a":1}x)"), -7) + Say(r), "e", SayError()) +
                 Say(CallValue(Global("parseInt"), {Str("  42px")})) +
                 Say(CallValue(Global("parseInt"), {Str("-0x1A")})) +
                 Say(CallValue(Global("parseFloat"), {Str("3.5e2xyz")})),
-            {"arguments", "o", "first", "second", "e"});
+            {"arguments", "o", "first", "second", "e", "r"});
     b.Room("rm_objects", {{0, 0, keeper}}, SayText("room code"));
     g.expected = {"kiln",
                   "3",

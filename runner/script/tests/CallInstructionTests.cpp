@@ -881,6 +881,41 @@ TEST_F(CallTest, AThrowFromANestedRunLeavesTheCatchingLevelItsArguments) {
     EXPECT_EQ(g_ScriptArgumentCount, 0);
 }
 
+void RefuseBuiltin(DynValue*, CInstance*, CInstance*, int, DynValue*) { JS_ThrowTypeError("refused"); }
+void RefuseRoutine(DynValue*, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) { JS_ThrowTypeError("refused"); }
+
+TEST_F(CallTest, ACallThatThrowsReleasesTheValuesItWasGiven) {
+    // Local 2 holds a text whose references the test counts; local 3 an object with no call
+    // routine, which serves as the self value; global 1 a function whose routine throws.
+    DynValue text = JS_Unset();
+    DynValue_InitString(&text, "counted");
+    Locals()->m_pSlots[2] = text;
+    Locals()->m_pSlots[3] = JS_ObjectValue(Ordinary());
+    g_JSFunctionPrototype = Ordinary();
+    g_pGlobalObject->m_pSlots[1] = JS_ObjectValue(JS_MakeNativeFunction(RefuseRoutine, 2, false));
+    const int32_t refuse = Register("refuse", RefuseBuiltin, 2);
+    const uint32_t callv2 = Word(VM_OP_CALLV, VM_TYPE_VARIABLE, 0, 2);
+    const struct {
+        const char* call;
+        std::vector<uint32_t> words;
+    } calls[] = {
+        {"a built-in", Join({PushLocal(2), PushLocal(2), Call(refuse, 2)})},
+        {"a function's routine", Join({PushLocal(2), PushLocal(2), PushLocal(3), PushGlobal(1), {callv2}})},
+        {"an object that cannot be called", Join({PushLocal(2), PushLocal(2), PushLocal(3), PushLocal(3), {callv2}})},
+        {"a number for the function", Join({PushLocal(2), PushLocal(2), PushLocal(3), PushLocal(0), {callv2}})},
+    };
+    for (const auto& c : calls) {
+        // try { call } catch: the catch answers 2.
+        std::vector<uint32_t> words = Join({PushGlobal(3), PushGlobal(0), Call(m_TryHook, 2), {kPopzValue}, c.words,
+                                            {kPopzValue}, PushI(1), {kRetInt}});
+        SetPosition(0, words.size());
+        words = Join({words, {kPopzValue}, PushI(2), {kRetInt}});
+        EXPECT_EQ(Run(words).real, 2) << c.call;
+        EXPECT_EQ(text.str->refCount, 1) << c.call << " kept a reference to its arguments";
+    }
+    g_JSFunctionPrototype = nullptr;
+}
+
 TEST_F(CallTest, AFunctionObjectGetsAnArgumentsObjectOfItsCall) {
     // The callee answers its arguments object (local slot 0).
     const int32_t index = Script(Join({PushLocal(0), {kRetValue}}));
