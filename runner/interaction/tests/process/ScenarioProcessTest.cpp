@@ -356,6 +356,8 @@ TEST_F(RealDialogs, OpenedByAPressTheyAnswerTheMouse) {
         ASSERT_TRUE(Click(dialog.x + dialog.width - d.fromRight, dialog.y + dialog.height - d.fromBottom));
         ASSERT_TRUE(WaitForOutput(d.answered)) << ReadFile(dir_ + "/output.log");
         ASSERT_TRUE(WaitForOutput("next step held: 0", ++answered)) << ReadFile(dir_ + "/output.log");
+        // The answered dialog leaves the screen; the next press, where it was, is the game's.
+        ASSERT_TRUE(screen_->WaitUntilGone(dialog));
     }
     const Played r = Finish(pid);
     EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
