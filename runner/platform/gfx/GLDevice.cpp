@@ -1165,6 +1165,12 @@ bool GLDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t val
 // Transforms, viewport, lights
 
 bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
+    const GfxMatrix* held = which == GFX_TS_WORLD ? &m_World
+                            : which == GFX_TS_VIEW ? &m_View
+                            : which == GFX_TS_PROJECTION ? &m_Projection
+                                                         : nullptr;
+    // The same matrix again leaves everything derived from it as it is.
+    if (held != nullptr && std::memcmp(held, &matrix, sizeof(GfxMatrix)) == 0) return true;
     switch (which) {
         case GFX_TS_WORLD: m_World = matrix; break;
         case GFX_TS_VIEW: m_View = matrix; break;
