@@ -131,6 +131,9 @@ bool UpdateStep() {
     bool anyTimeline = false;
     bool anyPath = false;
     if (room) {
+        // No object's event chain holds an animation end when its event list is empty (the lists
+        // are made again whenever objects change), and then there is nothing to look up.
+        const bool animationEnds = g_EventCounts[EVENT_OTHER][7] > 0;
         size_t walked = 0;
         for (CInstance* i = room->m_Active.first; i; ++walked) {
             if (walked + kFetchAhead < s_LastWalk.size()) Prefetch(s_LastWalk[walked + kFetchAhead]);
@@ -147,10 +150,10 @@ bool UpdateStep() {
             const int32_t n = i->GetImageNumber();
             if (static_cast<int32_t>(i->m_ImageIndex) >= n) {
                 i->m_ImageIndex -= static_cast<float>(n);
-                PerformInstanceEvent(i, i, EVENT_OTHER, 7);
+                if (animationEnds) PerformInstanceEvent(i, i, EVENT_OTHER, 7);
             } else if (i->m_ImageIndex < 0.0f) {
                 i->m_ImageIndex += static_cast<float>(n);
-                PerformInstanceEvent(i, i, EVENT_OTHER, 7);
+                if (animationEnds) PerformInstanceEvent(i, i, EVENT_OTHER, 7);
             }
             anyTimeline = anyTimeline || i->m_TimelineRunning;
             anyPath = anyPath || i->m_PathIndex >= 0;
