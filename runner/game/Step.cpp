@@ -265,7 +265,21 @@ void HandleKeyboard_Down(int32_t key) { PerformListed(EVENT_KEYBOARD, key); }
 void HandleKeyboard_Press(int32_t key) { PerformListed(EVENT_KEYPRESS, key); }
 void HandleKeyboard_Release(int32_t key) { PerformListed(EVENT_KEYRELEASE, key); }
 
+namespace {
+
+// Whether any object's chain holds an event of the type, for any key.
+bool AnyListed(int32_t type) {
+    const int32_t* counts = g_EventCounts[type];
+    int32_t any = 0;
+    for (int32_t subtype = 0; subtype < EVENT_SUBTYPE_LIST_COUNT; ++subtype) any |= counts[subtype];
+    return any != 0;
+}
+
+}  // namespace
+
 void HandleKeyboard() {
+    // Without a keyboard event anywhere no key has anything to run.
+    if (!AnyListed(EVENT_KEYBOARD) && !AnyListed(EVENT_KEYPRESS) && !AnyListed(EVENT_KEYRELEASE)) return;
     IInputHooks& input = Hooks_Input();
     bool anyDown = false, anyPressed = false, anyReleased = false;
     for (int32_t k = 8; k <= 255; ++k) {
