@@ -131,6 +131,9 @@ bool UpdateStep() {
     bool anyTimeline = false;
     bool anyPath = false;
     if (room) {
+        // No object's event chain holds an animation end when its event list is empty (the lists
+        // are made again whenever objects change), and then there is nothing to look up.
+        const bool animationEnds = g_EventCounts[EVENT_OTHER][7] > 0;
         size_t walked = 0;
         for (CInstance* i = room->m_Active.first; i; ++walked) {
             if (walked + kFetchAhead < s_LastWalk.size()) Prefetch(s_LastWalk[walked + kFetchAhead]);
@@ -147,10 +150,10 @@ bool UpdateStep() {
             const int32_t n = i->GetImageNumber();
             if (static_cast<int32_t>(i->m_ImageIndex) >= n) {
                 i->m_ImageIndex -= static_cast<float>(n);
-                PerformInstanceEvent(i, i, EVENT_OTHER, 7);
+                if (animationEnds) PerformInstanceEvent(i, i, EVENT_OTHER, 7);
             } else if (i->m_ImageIndex < 0.0f) {
                 i->m_ImageIndex += static_cast<float>(n);
-                PerformInstanceEvent(i, i, EVENT_OTHER, 7);
+                if (animationEnds) PerformInstanceEvent(i, i, EVENT_OTHER, 7);
             }
             anyTimeline = anyTimeline || i->m_TimelineRunning;
             anyPath = anyPath || i->m_PathIndex >= 0;
@@ -262,7 +265,21 @@ void HandleKeyboard_Down(int32_t key) { PerformListed(EVENT_KEYBOARD, key); }
 void HandleKeyboard_Press(int32_t key) { PerformListed(EVENT_KEYPRESS, key); }
 void HandleKeyboard_Release(int32_t key) { PerformListed(EVENT_KEYRELEASE, key); }
 
+namespace {
+
+// Whether any object's chain holds an event of the type, for any key.
+bool AnyListed(int32_t type) {
+    const int32_t* counts = g_EventCounts[type];
+    int32_t any = 0;
+    for (int32_t subtype = 0; subtype < EVENT_SUBTYPE_LIST_COUNT; ++subtype) any |= counts[subtype];
+    return any != 0;
+}
+
+}  // namespace
+
 void HandleKeyboard() {
+    // Without a keyboard event anywhere no key has anything to run.
+    if (!AnyListed(EVENT_KEYBOARD) && !AnyListed(EVENT_KEYPRESS) && !AnyListed(EVENT_KEYRELEASE)) return;
     IInputHooks& input = Hooks_Input();
     bool anyDown = false, anyPressed = false, anyReleased = false;
     for (int32_t k = 8; k <= 255; ++k) {

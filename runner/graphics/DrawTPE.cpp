@@ -188,7 +188,9 @@ bool Texture_Draw(int32_t index, float x, float y) {
 bool TPE_Draw(TexturePageEntry* entry, float x, float y) {
     TextureSlot* slot = EntrySlot(entry, true);
     if (slot == nullptr) return false;
-    const uint32_t colour = Colour_WithAlpha(0xFFFFFFu, GR_GetAlpha());
+    // White with the drawing alpha's byte (the alpha is kept as that byte, which turning it into
+    // a fraction and back gives again).
+    const uint32_t colour = (g_DrawColour.alpha << 24) | 0xFFFFFFu;
     const float left = entry->xOffset, top = entry->yOffset;
     const float right = left + entry->cropWidth, bottom = top + entry->cropHeight;
     if (g_CornerIdFlag) {
@@ -198,7 +200,8 @@ bool TPE_Draw(TexturePageEntry* entry, float x, float y) {
     }
     // The most drawn quad of all (every sprite without a transform), written straight out: the
     // same six vertices as WriteOrderA's, TL, TR, BR, BR, BL, TL.
-    auto* v = static_cast<BatchVertex24*>(Graphics_AllocVerts(PR_TRIANGLELIST, slot->record, 24, 6));
+    auto* v = static_cast<BatchVertex24*>(Graphics_JoinVerts(PR_TRIANGLELIST, slot->record, 24, 6));
+    if (v == nullptr) v = static_cast<BatchVertex24*>(Graphics_AllocVerts(PR_TRIANGLELIST, slot->record, 24, 6));
     if (v == nullptr) return false;
     const UV uv = SourceUV(entry, slot);
     const float z = Depth();

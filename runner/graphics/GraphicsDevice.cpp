@@ -643,11 +643,6 @@ void GR_GetScreenSize(int32_t* width, int32_t* height) {
 
 void GR_SetPort(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (g_pGfxDevice == nullptr) return;
-    GraphicsFlush();
-    g_Display.portX = x;
-    g_Display.portY = y;
-    g_Display.portWidth = w;
-    g_Display.portHeight = h;
     GfxViewport viewport;
     viewport.X = static_cast<uint32_t>(std::max(x, 0));
     viewport.Y = static_cast<uint32_t>(std::max(y, 0));
@@ -655,6 +650,18 @@ void GR_SetPort(int32_t x, int32_t y, int32_t w, int32_t h) {
     viewport.Height = static_cast<uint32_t>(std::max(h, 0));
     viewport.MinZ = 0.0f;
     viewport.MaxZ = 1.0f;
+    // The port the device has already changes nothing, so what is batched goes on with it.
+    const GfxViewport held = g_pGfxDevice->GetViewport();
+    if (x == g_Display.portX && y == g_Display.portY && w == g_Display.portWidth && h == g_Display.portHeight &&
+        held.X == viewport.X && held.Y == viewport.Y && held.Width == viewport.Width &&
+        held.Height == viewport.Height && held.MinZ == viewport.MinZ && held.MaxZ == viewport.MaxZ) {
+        return;
+    }
+    GraphicsFlush();
+    g_Display.portX = x;
+    g_Display.portY = y;
+    g_Display.portWidth = w;
+    g_Display.portHeight = h;
     g_pGfxDevice->SetViewport(viewport);
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/RenderStateCache.h"
+
 struct GRTexture;
 
 // Batch vertex layouts by size; any other kind is a vertex format id (bit 0x1000000).
@@ -104,6 +106,24 @@ void Graphics_SetVertexBufferMethod(int32_t method);
 int32_t Graphics_GetVertexBufferMethod();
 
 void* Graphics_AllocVerts(int32_t type, GRTexture* texture, uint32_t kind, int32_t n);
+
+// Graphics_AllocVerts's most common case, without a call: the open batch of the ring buffer
+// takes n more vertices of its primitive type, texture and layout when no state has changed
+// since it opened and the ring has room for them after it. Null when that is not so; the
+// caller then asks Graphics_AllocVerts, which answers every other case.
+inline void* Graphics_JoinVerts(int32_t type, GRTexture* texture, uint32_t kind, int32_t n) {
+    VertexPoolBuffer* b = g_Batch.current;
+    if (g_Batch.type != type || g_Batch.texture != texture || g_Batch.kind != kind || !g_Batch.textureValid ||
+        g_Batch.noJoin || b == nullptr || (b->flags & (VPB_LOCKED | VPB_BYTES)) != (VPB_LOCKED | VPB_BYTES) ||
+        RenderStateCache::CombinedDirtyMask() != 0 || n < 0) {
+        return nullptr;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(n) * g_Batch.stride;
+    if (b->writePosition + bytes > b->size) return nullptr;
+    uint8_t* result = g_Batch.writeBase + (b->writePosition - b->batchStart);
+    b->writePosition += static_cast<uint32_t>(bytes);
+    return result;
+}
 void GraphicsFlush();
 void Graphics_UnallocVerts(int32_t n);
 inline int32_t Graphics_GetMaxBatchVertices() { return 65536; }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/RenderStateCache.h"
+#include "graphics/Shader.h"
 #include "graphics/VertexBatch.h"
 
 ViewState g_View;
@@ -28,6 +30,8 @@ int32_t TruncInt(float v) {
     if (v > 2147483520.0f) return INT32_MAX;
     return static_cast<int32_t>(v);
 }
+
+bool SameMatrix(const GfxMatrix& a, const GfxMatrix& b) { return std::memcmp(&a, &b, sizeof(GfxMatrix)) == 0; }
 
 uint32_t DeviceTransform(int32_t kind) {
     switch (kind) {
@@ -99,13 +103,23 @@ const GfxMatrix* GR_GetMatrixBlock() { return g_View.store; }
 
 void GR_D3D_SetMatrix(int32_t kind, const GfxMatrix& matrix) {
     if (g_pGfxDevice == nullptr || kind < MK_VIEW || kind > MK_WORLD) return;
-    GraphicsFlush();
     GfxMatrix m = matrix;
     if (kind == MK_PROJECTION && g_View.halfPixel) {
         // Half a pixel left and up, so that pixel centres meet texel centres.
         if (g_Display.portWidth > 0) m.m[3][0] -= 1.0f / static_cast<float>(g_Display.portWidth);
         if (g_Display.portHeight > 0) m.m[3][1] += 1.0f / static_cast<float>(g_Display.portHeight);
     }
+    // The matrix the store and the device hold already changes nothing, so what is batched
+    // goes on with it. A shader in use is fed again all the same: its constants may have been
+    // set since.
+    if (g_ShaderSelection.applied == nullptr && SameMatrix(g_View.store[kind], m)) {
+        GfxMatrix held;
+        if (g_pGfxDevice->GetTransform(DeviceTransform(kind), &held) && SameMatrix(held, m)) {
+            if (kind == MK_PROJECTION) GR_UpdateFogRange();
+            return;
+        }
+    }
+    GraphicsFlush();
     g_View.store[kind] = m;
     g_View.store[kMatrixWorldView] = Matrix_Multiply(g_View.store[MK_WORLD], g_View.store[MK_VIEW]);
     g_View.store[kMatrixWorldViewProjection] =

@@ -1011,8 +1011,11 @@ bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t sample
 // ---------------------------------------------------------------------------------
 // States
 
+// The library's state always matches the states kept here (a call that changes it for a moment
+// puts it back), so a state set to the value it has asks nothing of the library.
 bool GLDevice::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= GFX_RS_COUNT) return false;
+    if (m_RenderStates[state] == value) return true;
     m_RenderStates[state] = value;
     ApplyRenderState(state);
     return true;
@@ -1122,6 +1125,7 @@ void GLDevice::ApplyStencil() {
 
 bool GLDevice::SetSamplerState(uint32_t stage, uint32_t state, uint32_t value) {
     if (stage >= GFX_MAX_STAGES || state >= GFX_SAMP_COUNT) return false;
+    if (m_SamplerStates[stage][state] == value) return true;
     m_SamplerStates[stage][state] = value;
     ApplySampler(stage);
     return true;
@@ -1161,6 +1165,12 @@ bool GLDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t val
 // Transforms, viewport, lights
 
 bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
+    const GfxMatrix* held = which == GFX_TS_WORLD ? &m_World
+                            : which == GFX_TS_VIEW ? &m_View
+                            : which == GFX_TS_PROJECTION ? &m_Projection
+                                                         : nullptr;
+    // The same matrix again leaves everything derived from it as it is.
+    if (held != nullptr && std::memcmp(held, &matrix, sizeof(GfxMatrix)) == 0) return true;
     switch (which) {
         case GFX_TS_WORLD: m_World = matrix; break;
         case GFX_TS_VIEW: m_View = matrix; break;

@@ -92,6 +92,29 @@ TEST_F(Step, AnimationEndFiresWhenImageIndexWraps) {
     EXPECT_FLOAT_EQ(i->m_ImageIndex, 3.0f);
 }
 
+TEST_F(Step, AnimationEndReachesAnInstanceWhoseParentHasIt) {
+    g_InstanceHooks.getSprite = FourFrames::Get;
+    DataFileWriter w;
+    w.AddObject(Object("parent", {{OTHER, 7}}));
+    GameObject child = Object("child", {});
+    child.parent = 0;
+    child.sprite = 0;
+    w.AddObject(child);
+    Room r;
+    r.width = 100;
+    r.height = 100;
+    r.instances = {Inst(1, 100001)};
+    w.AddRoom(r);
+    ASSERT_TRUE(LoadGame(w) && Start());
+    TakeLog();
+    CInstance* i = First();
+    i->m_ImageIndex = 3.0f;
+    i->m_ImageSpeed = 1.0f;
+    DoAStep();
+    EXPECT_EQ(TakeLog(), (Lines{"E7.7:100001"}));
+    EXPECT_FLOAT_EQ(i->m_ImageIndex, 0.0f);
+}
+
 TEST_F(Step, OutsideRoomFiresOnceIntersectBoundaryEveryStep) {
     ASSERT_TRUE(StartWith({{OTHER, 0}, {OTHER, 1}}, 150, 50));
     for (int s = 0; s < 3; ++s) DoAStep();
