@@ -258,8 +258,7 @@ void* Graphics_AllocVerts(int32_t type, GRTexture* texture, uint32_t kind, int32
     if (n < 0) n = 0;
     const int32_t method = s_Method;
 
-    if (g_Batch.type == type && g_Batch.textureValid && g_Batch.texture == texture && g_Batch.kind == kind &&
-        RenderStateCache::CombinedDirtyMask() == 0 && !g_Batch.noJoin) {
+    if (Graphics_BatchJoins(type, texture, kind)) {
         if (method == 2) {
             const uint64_t need = (static_cast<uint64_t>(g_Batch.vertexCount) + n) * g_Batch.stride;
             if (g_VertexPool.systemCapacity >= need) {

@@ -107,15 +107,21 @@ int32_t Graphics_GetVertexBufferMethod();
 
 void* Graphics_AllocVerts(int32_t type, GRTexture* texture, uint32_t kind, int32_t n);
 
+// Whether vertices of the primitive type, texture and layout join the open batch: it has them
+// all, it may be joined, and no state has changed since it opened.
+inline bool Graphics_BatchJoins(int32_t type, GRTexture* texture, uint32_t kind) {
+    return g_Batch.type == type && g_Batch.textureValid && g_Batch.texture == texture && g_Batch.kind == kind &&
+           RenderStateCache::CombinedDirtyMask() == 0 && !g_Batch.noJoin;
+}
+
 // Graphics_AllocVerts's most common case, without a call: the open batch of the ring buffer
 // takes n more vertices of its primitive type, texture and layout when no state has changed
 // since it opened and the ring has room for them after it. Null when that is not so; the
 // caller then asks Graphics_AllocVerts, which answers every other case.
 inline void* Graphics_JoinVerts(int32_t type, GRTexture* texture, uint32_t kind, int32_t n) {
     VertexPoolBuffer* b = g_Batch.current;
-    if (g_Batch.type != type || g_Batch.texture != texture || g_Batch.kind != kind || !g_Batch.textureValid ||
-        g_Batch.noJoin || b == nullptr || (b->flags & (VPB_LOCKED | VPB_BYTES)) != (VPB_LOCKED | VPB_BYTES) ||
-        RenderStateCache::CombinedDirtyMask() != 0 || n < 0) {
+    if (!Graphics_BatchJoins(type, texture, kind) || b == nullptr ||
+        (b->flags & (VPB_LOCKED | VPB_BYTES)) != (VPB_LOCKED | VPB_BYTES) || n < 0) {
         return nullptr;
     }
     const uint64_t bytes = static_cast<uint64_t>(n) * g_Batch.stride;

@@ -317,6 +317,13 @@ private:
     void ApplySampler(uint32_t stage);
     void ApplyBlend();
     void ApplyStencil();
+    // Puts the colour, depth and stencil write masks back as the render states say, after a
+    // clear that opened them.
+    void ApplyWriteMasks() {
+        ApplyRenderState(GFX_RS_COLORWRITEENABLE);
+        ApplyRenderState(GFX_RS_ZWRITEENABLE);
+        ApplyStencil();
+    }
     void BindDrawTargets();
     bool ClearReachesAllOf(const GLTexture* t) const;
     void CarryOutPendingClear(GLTexture* owner);
@@ -811,9 +818,7 @@ bool GLDevice::MoveBackBufferIntoWindow() {
     glClearStencil(pending && (b->m_PendingClear & GL_STENCIL_BUFFER_BIT) != 0 ? b->m_PendingStencil : 0);
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     b->m_PendingClear = 0;
-    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
-    ApplyRenderState(GFX_RS_ZWRITEENABLE);
-    ApplyStencil();
+    ApplyWriteMasks();
     uint32_t code = 0;
     if (TakeGLError(&code)) {
         Fail("could not move the back buffer into the window", code);
@@ -1375,10 +1380,7 @@ bool GLDevice::AllocateStorage(GLTexture* t) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_TargetsDirty = true;
-    // Put the masks back as the render states say.
-    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
-    ApplyRenderState(GFX_RS_ZWRITEENABLE);
-    ApplyStencil();
+    ApplyWriteMasks();
     if (TakeGLError(&code)) {
         Fail("could not clear new texture storage", code);
         ReleaseStorage(t);
@@ -2167,9 +2169,7 @@ bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
     }
     glClear(bits);
     glDisable(GL_SCISSOR_TEST);
-    ApplyRenderState(GFX_RS_COLORWRITEENABLE);
-    ApplyRenderState(GFX_RS_ZWRITEENABLE);
-    ApplyStencil();
+    ApplyWriteMasks();
     uint32_t code = 0;
     if (TakeGLError(&code)) {
         Fail("clear failed", code);
