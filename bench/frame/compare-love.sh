@@ -3,7 +3,9 @@
 # (bench_frame's data file for the runner, bench/frame/love for LÖVE), for N = 0, 1,000 and
 # 10,000. Both are pinned to the same cores, run alternated (runner, LÖVE, runner, ...) three
 # times each, under Xvfb with Mesa's software renderer, and count frames at the buffer swap.
-# Prints each run's frames per second and the ratio of the medians.
+# bench_frame's minimal OpenGL 3.3 program (one clear, one draw call, one swap a frame) runs in
+# the same alternation, as the floor of what any program can get from this renderer.
+# Prints each run's frames per second and the ratios of the medians.
 #
 #   bench/frame/compare-love.sh [BENCH_FRAME]
 # BENCH_FRAME: the bench_frame program that plays the runner's side (default
@@ -48,21 +50,26 @@ fps() { awk '{ printf "%.1f", $1 * 1e6 / $2 }' "$1"; }
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "cores $cores, $runs runs each, alternated; frames per second"
-printf '%8s  %-28s  %-28s  %s\n' sprites runner love "runner/love (medians)"
+printf '%8s  %-24s  %-24s  %-24s  %-12s  %s\n' sprites runner "minimal GL" love runner/love "minimal GL/love"
 for n in $counts; do
     "$writer" --write-game "$n" "$work/frame$n.win"
     frames="$(timed "$n")"
-    runner_fps="" love_fps=""
+    runner_fps="" reference_fps="" love_fps=""
     for _ in $(seq "$runs"); do
         rm -f "$work/result"
         taskset -c "$cores" "$bench" --game "$work/frame$n.win" "$warmup" "$frames" "$work/result" \
             >"$work/runner.log" 2>&1 || { cat "$work/runner.log" >&2; exit 1; }
         runner_fps="$runner_fps $(fps "$work/result")"
         rm -f "$work/result"
+        taskset -c "$cores" "$bench" --reference "$n" "$warmup" "$frames" "$work/result" \
+            >"$work/reference.log" 2>&1 || { cat "$work/reference.log" >&2; exit 1; }
+        reference_fps="$reference_fps $(fps "$work/result")"
+        rm -f "$work/result"
         taskset -c "$cores" love "$KW_ROOT/bench/frame/love" "$n" "$warmup" "$frames" "$work/result" \
             >"$work/love.log" 2>&1 || { cat "$work/love.log" >&2; exit 1; }
         love_fps="$love_fps $(fps "$work/result")"
     done
-    r="$(echo "$runner_fps" | median)" l="$(echo "$love_fps" | median)"
-    printf '%8s  %-28s  %-28s  %.2f\n' "$n" "$runner_fps" "$love_fps" "$(awk -v a="$r" -v b="$l" 'BEGIN { print a / b }')"
+    r="$(echo "$runner_fps" | median)" m="$(echo "$reference_fps" | median)" l="$(echo "$love_fps" | median)"
+    printf '%8s  %-24s  %-24s  %-24s  %-12.2f  %.2f\n' "$n" "$runner_fps" "$reference_fps" "$love_fps" \
+        "$(awk -v a="$r" -v b="$l" 'BEGIN { print a / b }')" "$(awk -v a="$m" -v b="$l" 'BEGIN { print a / b }')"
 done
