@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "graphics/GRTexture.h"
 #include "graphics/GraphicsDevice.h"
@@ -35,8 +34,6 @@ void SetScreenPortAndView() {
     g_ScreenProjection = g_View.store[MK_PROJECTION];
 }
 
-bool SameMatrix(const GfxMatrix& a, const GfxMatrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // Copies the application surface onto the back buffer when drawing it there would give exactly
 // its pixels: 1:1 at whole coordinates inside the back buffer, through the screen's own port and
 // view with no world transform, no shader, solid fill, every colour channel written and no
@@ -61,8 +58,8 @@ bool CopyApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t width
     if (port.X != 0 || port.Y != 0 || port.Width != bw || port.Height != bh) return false;
     GfxMatrix world, view, projection;
     if (!device->GetTransform(GFX_TS_WORLD, &world) || !device->GetTransform(GFX_TS_VIEW, &view) ||
-        !device->GetTransform(GFX_TS_PROJECTION, &projection) || !SameMatrix(world, Matrix_Identity()) ||
-        !SameMatrix(view, g_ScreenView) || !SameMatrix(projection, g_ScreenProjection)) {
+        !device->GetTransform(GFX_TS_PROJECTION, &projection) || !GfxMatrix_Same(world, Matrix_Identity()) ||
+        !GfxMatrix_Same(view, g_ScreenView) || !GfxMatrix_Same(projection, g_ScreenProjection)) {
         return false;
     }
     if (g_ShaderSelection.wanted != nullptr || g_ShaderSelection.applied != nullptr || device->GetProgram() != nullptr) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "graphics/GraphicsDevice.h"
 #include "graphics/GraphicsServices.h"
@@ -30,8 +29,6 @@ int32_t TruncInt(float v) {
     if (v > 2147483520.0f) return INT32_MAX;
     return static_cast<int32_t>(v);
 }
-
-bool SameMatrix(const GfxMatrix& a, const GfxMatrix& b) { return std::memcmp(&a, &b, sizeof(GfxMatrix)) == 0; }
 
 uint32_t DeviceTransform(int32_t kind) {
     switch (kind) {
@@ -112,9 +109,9 @@ void GR_D3D_SetMatrix(int32_t kind, const GfxMatrix& matrix) {
     // The matrix the store and the device hold already changes nothing, so what is batched
     // goes on with it. A shader in use is fed again all the same: its constants may have been
     // set since.
-    if (g_ShaderSelection.applied == nullptr && SameMatrix(g_View.store[kind], m)) {
+    if (g_ShaderSelection.applied == nullptr && GfxMatrix_Same(g_View.store[kind], m)) {
         GfxMatrix held;
-        if (g_pGfxDevice->GetTransform(DeviceTransform(kind), &held) && SameMatrix(held, m)) {
+        if (g_pGfxDevice->GetTransform(DeviceTransform(kind), &held) && GfxMatrix_Same(held, m)) {
             if (kind == MK_PROJECTION) GR_UpdateFogRange();
             return;
         }

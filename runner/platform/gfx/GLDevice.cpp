@@ -324,6 +324,15 @@ private:
         ApplyRenderState(GFX_RS_ZWRITEENABLE);
         ApplyStencil();
     }
+    // The matrix kept for a transform; null for one the device does not keep.
+    const GfxMatrix* HeldTransform(uint32_t which) const {
+        switch (which) {
+            case GFX_TS_WORLD: return &m_World;
+            case GFX_TS_VIEW: return &m_View;
+            case GFX_TS_PROJECTION: return &m_Projection;
+            default: return nullptr;
+        }
+    }
     void BindDrawTargets();
     bool ClearReachesAllOf(const GLTexture* t) const;
     void CarryOutPendingClear(GLTexture* owner);
@@ -1170,18 +1179,11 @@ bool GLDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t val
 // Transforms, viewport, lights
 
 bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
-    const GfxMatrix* held = which == GFX_TS_WORLD ? &m_World
-                            : which == GFX_TS_VIEW ? &m_View
-                            : which == GFX_TS_PROJECTION ? &m_Projection
-                                                         : nullptr;
+    auto* held = const_cast<GfxMatrix*>(HeldTransform(which));
+    if (held == nullptr) return false;
     // The same matrix again leaves everything derived from it as it is.
-    if (held != nullptr && std::memcmp(held, &matrix, sizeof(GfxMatrix)) == 0) return true;
-    switch (which) {
-        case GFX_TS_WORLD: m_World = matrix; break;
-        case GFX_TS_VIEW: m_View = matrix; break;
-        case GFX_TS_PROJECTION: m_Projection = matrix; break;
-        default: return false;
-    }
+    if (GfxMatrix_Same(*held, matrix)) return true;
+    *held = matrix;
     m_WorldView = GfxMatrix_Multiply(m_World, m_View);
     m_WorldViewProj = GfxMatrix_Multiply(m_WorldView, m_Projection);
     // Lights are kept in camera space; the projection decides where per-pixel fog reads.
@@ -1199,13 +1201,10 @@ bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
 }
 
 bool GLDevice::GetTransform(uint32_t which, GfxMatrix* matrix) const {
-    if (matrix == nullptr) return false;
-    switch (which) {
-        case GFX_TS_WORLD: *matrix = m_World; return true;
-        case GFX_TS_VIEW: *matrix = m_View; return true;
-        case GFX_TS_PROJECTION: *matrix = m_Projection; return true;
-        default: return false;
-    }
+    const GfxMatrix* held = HeldTransform(which);
+    if (matrix == nullptr || held == nullptr) return false;
+    *matrix = *held;
+    return true;
 }
 
 bool GLDevice::SetViewport(const GfxViewport& vp) {

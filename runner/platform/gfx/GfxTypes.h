@@ -3,6 +3,7 @@
 // the render-state cache and the texture records can pass them straight through.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Render states (SetRenderState).
@@ -213,6 +214,8 @@ struct GfxMatrix {
 };
 
 GfxMatrix GfxMatrix_Identity();
+// Whether two matrices hold the same bits, as the device would be given them.
+inline bool GfxMatrix_Same(const GfxMatrix& a, const GfxMatrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // a x b: a is applied first.
 GfxMatrix GfxMatrix_Multiply(const GfxMatrix& a, const GfxMatrix& b);
 
