@@ -54,8 +54,13 @@ kw_slowest_tests() {
 # The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of
 # the GL driver and the X libraries are suppressed (tools/lsan-suppressions.txt). A fatal signal
 # ends the program as it does without the sanitizer (the crash-path tests check the signal).
+# The sanitizer does not follow __tls_get_addr: this compiler's leak checker takes a dynamic
+# thread-local block that happens to start 16 bytes into a page for an old C library's block,
+# reads a "start" from the bytes before it and crashes walking there ("Tracer caught signal 11"),
+# in a run of whichever program the heap's layout picks. Without it the blocks are still found
+# through the thread's own table of them and searched as heap, so no leak goes unseen.
 kw_sanitizer_environment() {
-    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0"
+    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0:intercept_tls_get_addr=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$KW_ROOT/tools/lsan-suppressions.txt:print_suppressions=0"
 }
