@@ -59,8 +59,9 @@ protected:
 TEST_F(ZipUnzip, ExtractsEveryEntryAndCountsThem) {
     const std::string archive = prefix + "a.zip";
     MakeArchive(archive, "'a.txt=hello' 'dir/=' 'sub/B.txt=world'");
-    char names[4][64] = {};
-    EXPECT_EQ(Command_ZipUnzip(archive.c_str(), (prefix + "out").c_str(), 2, 64, &names[0][0]), 3);
+    // Room for whole names wherever the temporary folder is (TMPDIR may name a deep one).
+    char names[4][1024] = {};
+    EXPECT_EQ(Command_ZipUnzip(archive.c_str(), (prefix + "out").c_str(), 2, sizeof names[0], &names[0][0]), 3);
     EXPECT_EQ(Read(fs::path(prefix) / "out/a.txt"), "hello");
     EXPECT_EQ(Read(fs::path(prefix) / "out/sub/B.txt"), "world");
     // A folder entry (length 0) produces no file but still counts.
