@@ -149,7 +149,7 @@ protected:
 
     kwtest::TempFolder folder_{"kilnrun_test_", kwtest::TempFolder::Keep::WhenAsked};
     const std::string dir_ = folder_.Path();
-    const std::string log_ = dir_ + "/o.log";
+    const std::string log_ = folder_.Path("o.log");
     std::vector<std::string> env_;
 };
 
