@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/Builtins.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "kilnrun/tests/TestGame.h"
 #include "script/Bytecode.h"
@@ -63,18 +64,6 @@ inline std::vector<std::string> LinesStarting(const std::string& text, const std
 
 class KilnRunProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kilnrun_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        log_ = dir_ + "/o.log";
-    }
-    void TearDown() override {
-        if (std::getenv("KW_KEEP_TEST_FILES")) return;  // for looking at a failed run
-        const std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
     // A data file whose code entries line up with the test game's code table; one room.
     static kwdata::DataFileWriter Game(const std::vector<std::pair<std::string, std::vector<kwdata::ObjectEvent>>>& objects,
                                        bool roomCode = false) {
@@ -158,8 +147,9 @@ protected:
         return kwtest::WaitFor([&] { return ReadFile(log_).find(text) != std::string::npos; });
     }
 
-    std::string dir_;
-    std::string log_;
+    kwtest::TempFolder folder_{"kilnrun_test_", kwtest::TempFolder::Keep::WhenAsked};
+    const std::string dir_ = folder_.Path();
+    const std::string log_ = folder_.Path("o.log");
     std::vector<std::string> env_;
 };
 

@@ -31,33 +31,22 @@ std::string ReadFile(const std::string& name) {
 
 }  // namespace
 
-GameFolder::GameFolder() {
-    char pattern[] = "/tmp/kilnrun_game_XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-}
-
-GameFolder::~GameFolder() {
-    if (path_.empty() || std::getenv("KW_KEEP_TEST_FILES")) return;  // kept for looking at a failed run
-    const std::string command = "rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0) path_.clear();
-}
-
 bool GameFolder::Write(SampleGame& game, const std::string& name, std::string* error) {
     for (const auto& [file, bytes] : game.files) {
-        std::ofstream out(path_ + "/" + file, std::ios::binary);
+        std::ofstream out(folder_.Path(file), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (bytes.empty() || !out.good()) {
             *error = "cannot write " + file;
             return false;
         }
     }
-    return game.game.Write(path_ + "/" + name, error);
+    return game.game.Write(folder_.Path(name), error);
 }
 
 pid_t GameFolder::Start(const std::string& name, bool headless, const std::vector<std::string>& environment,
                         const std::vector<std::string>& arguments) {
-    const std::string log = path_ + "/" + name + ".log";
-    std::vector<std::string> args = {KILNRUN_PATH, "-game", path_ + "/" + name, "-output", log, "-debugoutput", log};
+    const std::string log = folder_.Path(name + ".log");
+    std::vector<std::string> args = {KILNRUN_PATH, "-game", folder_.Path(name), "-output", log, "-debugoutput", log};
     if (headless) args.push_back("-headless");
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -66,14 +55,14 @@ pid_t GameFolder::Start(const std::string& name, bool headless, const std::vecto
     // Each game saves into the folder, and plays its sounds into no device.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back("XDG_DATA_HOME=" + path_ + "/data");
-    env.push_back("XDG_CONFIG_HOME=" + path_ + "/config");
+    env.push_back("XDG_DATA_HOME=" + folder_.Path("data"));
+    env.push_back("XDG_CONFIG_HOME=" + folder_.Path("config"));
     env.push_back("ALSOFT_DRIVERS=null");
     env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string out = path_ + "/" + name + ".stdout";
+    const std::string out = folder_.Path(name + ".stdout");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -92,7 +81,7 @@ std::string GameFolder::WaitForFile(const std::string& name, pid_t pid) {
     };
     std::error_code error;
     while (pid > 0 && std::chrono::steady_clock::now() < deadline && running()) {
-        for (auto entry = std::filesystem::recursive_directory_iterator(path_, error);
+        for (auto entry = std::filesystem::recursive_directory_iterator(folder_.Path(), error);
              entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
             if (entry->path().filename() == name) return ReadFile(entry->path().string());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -115,8 +104,8 @@ Played GameFolder::Finish(pid_t pid, const std::string& name) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (status != -1 && WIFEXITED(status)) played.exitCode = WEXITSTATUS(status);
-    played.log = ReadFile(path_ + "/" + name + ".log");
-    played.stdoutText = ReadFile(path_ + "/" + name + ".stdout");
+    played.log = ReadFile(folder_.Path(name + ".log"));
+    played.stdoutText = ReadFile(folder_.Path(name + ".stdout"));
     return played;
 }
 

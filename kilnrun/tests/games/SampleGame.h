@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/support/TempFolder.h"
 #include "kilnrun/tests/games/GameBuilder.h"
 
 namespace games {
@@ -33,9 +34,7 @@ struct Played {
 
 class GameFolder {
 public:
-    GameFolder();
-    ~GameFolder();
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return folder_.Path(); }
     // Writes the game as <name> in the folder, and its files beside it; false with the reason.
     bool Write(SampleGame& game, const std::string& name, std::string* error);
     // Starts kilnrun on the data file <name> of the folder, logging to <name>.log.
@@ -49,7 +48,7 @@ public:
     std::string WaitForFile(const std::string& name, pid_t pid);
 
 private:
-    std::string path_;
+    kwtest::TempFolder folder_{"kilnrun_game_", kwtest::TempFolder::Keep::WhenAsked};
 };
 
 // The games, one a subject.

@@ -15,6 +15,7 @@
 #include "core/DynValue.h"
 #include "core/IBuffer.h"
 #include "core/ProcessExit.h"
+#include "core/tests/support/TempFolder.h"
 #include "game/ErrorReport.h"
 #include "storage/Buffer.h"
 #include "storage/BufferFunctions.h"
@@ -245,23 +246,23 @@ protected:
         std::ofstream(folder + "/song.ogg", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    TempFolder save_, bundle_;
+    kwtest::TempFolder save_{"kwagrp"}, bundle_{"kwagrp"};
 };
 
 TEST_F(AudioStream, AStreamOpensTheSaveAreasFileBeforeTheBundleAreas) {
     Start();
-    LoadSave_SetSaveFolder(save_.path.c_str());
-    LoadSave_SetBundleFolder(bundle_.path.c_str());
-    WriteOgg(bundle_.path, 1.0);
+    LoadSave_SetSaveFolder(save_.Path().c_str());
+    LoadSave_SetBundleFolder(bundle_.Path().c_str());
+    WriteOgg(bundle_.Path(), 1.0);
     const double fromBundle = Call("audio_create_stream", {Value("song.ogg")}).Real();
     EXPECT_EQ(fromBundle, 300000.0);
     EXPECT_NE(Log().find("create stream 300000\n"), std::string::npos);
-    WriteOgg(save_.path, 2.0);
+    WriteOgg(save_.Path(), 2.0);
     const double fromSave = Call("audio_create_stream", {Value("song.ogg")}).Real();
     EXPECT_EQ(fromSave, 300001.0);
     EXPECT_EQ(Call("audio_get_type", {fromSave}).Real(), 1.0);
-    EXPECT_NE(Audio_GetSound(300001)->resolvedPath.find(save_.path), std::string::npos);
-    EXPECT_NE(Audio_GetSound(300000)->resolvedPath.find(bundle_.path), std::string::npos);
+    EXPECT_NE(Audio_GetSound(300001)->resolvedPath.find(save_.Path()), std::string::npos);
+    EXPECT_NE(Audio_GetSound(300000)->resolvedPath.find(bundle_.Path()), std::string::npos);
 
     const double handle = Call("audio_play_sound", {fromSave, 1, 0}).Real();
     ASSERT_GE(handle, 400001.0) << Log();
@@ -275,8 +276,8 @@ TEST_F(AudioStream, AStreamOpensTheSaveAreasFileBeforeTheBundleAreas) {
 
 TEST_F(AudioStream, ADestroyedStreamKeepsItsSlotUntilItsVoiceHasEnded) {
     Start();
-    LoadSave_SetBundleFolder(bundle_.path.c_str());
-    WriteOgg(bundle_.path, 2.0);
+    LoadSave_SetBundleFolder(bundle_.Path().c_str());
+    WriteOgg(bundle_.Path(), 2.0);
     const double stream = Call("audio_create_stream", {Value("song.ogg")}).Real();
     const double handle = Call("audio_play_sound", {stream, 1, 1}).Real();
     ASSERT_GE(handle, 400001.0);

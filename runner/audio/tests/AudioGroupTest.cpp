@@ -15,6 +15,7 @@
 #include "audio/AudioGroups.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioVoice.h"
+#include "core/tests/support/TempFolder.h"
 #include "storage/LoadSave.h"
 #include "tools/datafile/DataFileBytes.h"
 
@@ -49,12 +50,12 @@ protected:
         kwdata::Sound base = SoundRecord("base", w_.AddWave(Wav(1.0, kLoopbackRate)));
         base.preload = 0;
         w_.AddSound(base);
-        ASSERT_TRUE(w_.WriteAudioGroupFiles(bundle_.path));
+        ASSERT_TRUE(w_.WriteAudioGroupFiles(bundle_.Path()));
         StartEngine(w_);
-        LoadSave_SetBundleFolder(bundle_.path.c_str());
+        LoadSave_SetBundleFolder(bundle_.Path().c_str());
     }
     void WriteGroupFile(const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(kwdata::WriteBytesToFile(bundle_.path + "/audiogroup3.dat", bytes));
+        ASSERT_TRUE(kwdata::WriteBytesToFile(bundle_.Path("audiogroup3.dat"), bytes));
     }
     std::vector<uint8_t> GoodGroupFile() {
         std::vector<uint8_t> bytes;
@@ -67,7 +68,7 @@ protected:
     }
 
     kwdata::DataFileWriter w_;
-    TempFolder bundle_;
+    kwtest::TempFolder bundle_{"kwagrp"};
 };
 
 TEST_F(AudioGroupTest, TheDefaultGroupIsAlwaysLoadedAndCannotBeLoadedAgain) {
@@ -179,7 +180,7 @@ TEST_F(AudioGroupTest, DamagedGroupFilesAreRefusedAndChangeNothing) {
          "Format error loading audiogroup3.dat\n"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(bundle_.path + "/audiogroup3.dat");
+        std::filesystem::remove(bundle_.Path("audiogroup3.dat"));
         if (c.damage) {
             std::vector<uint8_t> bytes = good;
             c.damage(bytes);

@@ -18,6 +18,7 @@
 #include "audio/AudioVoice.h"
 #include "audio/OggAudio.h"
 #include "audio/OggChannel.h"
+#include "core/tests/support/TempFolder.h"
 #include "storage/LoadSave.h"
 
 namespace audio_test {
@@ -33,7 +34,6 @@ class AudioOgg : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        ASSERT_FALSE(folder_.path.empty());
         LoadSave_SetBundleFolder(bundle_.c_str());
     }
     void TearDown() override {
@@ -86,8 +86,8 @@ protected:
         return voice != nullptr ? SourceInt(Audio_VoiceSource(voice), AL_SOURCE_STATE) : 0;
     }
 
-    TempFolder folder_;
-    const std::string& bundle_ = folder_.path;
+    kwtest::TempFolder folder_{"kwagrp"};
+    const std::string& bundle_ = folder_.Path();
 };
 
 TEST_F(AudioOgg, DecompressOnLoadDecodesTwoBytesPerMonoSampleAndFourPerStereoFrame) {

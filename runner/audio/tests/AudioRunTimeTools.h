@@ -1,5 +1,5 @@
 // What the tests of run-time audio share: the results queued for the asynchronous step, ticking
-// until something has happened on the audio threads, and temporary folders for the areas.
+// until something has happened on the audio threads.
 #pragma once
 #include <unistd.h>
 
@@ -37,18 +37,5 @@ inline bool TickUntil(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
 }
-
-// A temporary folder, removed again.
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/kwagrpXXXXXX";
-        path = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
 
 }  // namespace audio_test

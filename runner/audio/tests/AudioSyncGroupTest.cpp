@@ -13,6 +13,7 @@
 #include "audio/AudioSound.h"
 #include "audio/AudioSyncGroups.h"
 #include "audio/OggSyncGroup.h"
+#include "core/tests/support/TempFolder.h"
 #include "graphics/DebugOverlay.h"
 #include "storage/LoadSave.h"
 
@@ -60,10 +61,10 @@ protected:
         w.AddSound(SoundRecord("fast", w.AddWave(OggVorbis(1.0, 44100, 2)), kCompressed, "fast.ogg"));
         w.AddSound(SoundRecord("stream", -1, kStreamed, "stream.ogg"));
         const std::vector<uint8_t> bytes = OggVorbis(1.0, kRate, 2);
-        std::ofstream(bundle_.path + "/stream.ogg", std::ios::binary)
+        std::ofstream(bundle_.Path("stream.ogg"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         StartEngine(w);
-        LoadSave_SetBundleFolder(bundle_.path.c_str());
+        LoadSave_SetBundleFolder(bundle_.Path().c_str());
     }
     // Ticks, letting the group's thread refill between them, until its mix reaches `samples`.
     static bool MixUntil(COggThread* group, int64_t samples) {
@@ -79,7 +80,7 @@ protected:
         }));
     }
 
-    TempFolder bundle_;
+    kwtest::TempFolder bundle_{"kwagrp"};
 };
 
 TEST_F(AudioSyncGroup, AGroupTakesAStreamThreadsChannelsOfOggSoundsOfOneFormat) {
@@ -179,7 +180,7 @@ TEST_F(AudioSyncGroup, DestroyingAGroupWritesOutItsThreadsLog) {
     Start();
     const double index = Call("audio_create_sync_group", {0}).Real();
     ASSERT_EQ(Call("audio_play_in_sync_group", {index, 4, 0, 0}).Real(), 0.0);
-    std::filesystem::remove(bundle_.path + "/stream.ogg");
+    std::filesystem::remove(bundle_.Path("stream.ogg"));
     Call("audio_start_sync_group", {index});
     // The thread takes the start over and fails to open the member.
     ASSERT_TRUE(kwtest::WaitFor([] { return !Audio_SyncGroupsUse(Audio_GetSound(4)); }));
@@ -190,16 +191,16 @@ TEST_F(AudioSyncGroup, DestroyingAGroupWritesOutItsThreadsLog) {
 }
 
 TEST_F(AudioSyncGroup, AGroupUnloadWaitsWhileAMemberDecodesItsData) {
-    TempFolder groupFiles;
+    kwtest::TempFolder groupFiles{"kwagrp"};
     kwdata::DataFileWriter w;
     w.AddAudioGroup("audiogroup_default");
     w.AddAudioGroup("music");
     kwdata::Sound music = SoundRecord("music", w.AddGroupWave(1, OggVorbis(1.0, kRate, 2)), kCompressed, "music.ogg");
     music.preload = 1;
     w.AddSound(music);
-    ASSERT_TRUE(w.WriteAudioGroupFiles(groupFiles.path));
+    ASSERT_TRUE(w.WriteAudioGroupFiles(groupFiles.Path()));
     StartEngine(w);
-    LoadSave_SetBundleFolder(groupFiles.path.c_str());
+    LoadSave_SetBundleFolder(groupFiles.Path().c_str());
     ASSERT_EQ(Call("audio_group_load", {1}).Real(), 1.0);
     ASSERT_TRUE(TickUntil([] { return Call("audio_group_is_loaded", {1}).Real() == 1.0; }));
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "AudioFixture.h"
+#include "core/tests/support/TempFolder.h"
 #include "storage/LoadSave.h"
 
 namespace audio_test {
@@ -122,13 +123,10 @@ class SoundFiles : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        char pattern[] = "/tmp/audio_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         const char* old = std::getenv("XDG_DATA_HOME");
         oldDataHome_ = old != nullptr ? old : "";
         hadDataHome_ = old != nullptr;
-        setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1);
         LoadSave_ResetAreas();
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
@@ -149,10 +147,10 @@ protected:
         if (hadDataHome_) setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
         else unsetenv("XDG_DATA_HOME");
         LoadSave_ResetAreas();
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
         AudioTest::TearDown();
     }
-    std::string dir_, oldDataHome_, oldCwd_;
+    kwtest::TempFolder dir_{"audio_files_"};
+    std::string oldDataHome_, oldCwd_;
     bool hadDataHome_ = false;
 };
 

@@ -20,6 +20,7 @@
 
 #include "AudioFixture.h"
 #include "Mp3Encode.h"
+#include "core/tests/support/TempFolder.h"
 #include "kilnrun/tests/TestGame.h"
 
 extern char** environ;
@@ -30,9 +31,6 @@ namespace {
 class SoundProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/audio_process_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         WriteGame(false);
     }
     // The game: one sound, and an object whose greeting ends the game. With `music`, the sound
@@ -56,17 +54,16 @@ protected:
         room.instances.push_back(instance);
         w.AddRoom(room);
         std::string error;
-        ASSERT_TRUE(w.WriteFile(dir_ + "/game.win", &error)) << error;
+        ASSERT_TRUE(w.WriteFile(dir_.Path("game.win"), &error)) << error;
     }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
 
     // Runs kilnrun on the game (headless unless `windowed`) with the extra arguments, OpenAL
     // Soft's drivers and the extra environment; the log. What the run wrote to its standard
     // output and error is kept in terminal_.
     std::string Run(const std::vector<std::string>& extraArgs, const std::string& drivers,
                     const std::vector<std::string>& extraEnvironment = {}, bool windowed = false) {
-        const std::string log = dir_ + "/o.log";
-        std::vector<std::string> args = {TESTGAME_PATH, "-game", dir_ + "/game.win", "-output", log,
+        const std::string log = dir_.Path("o.log");
+        std::vector<std::string> args = {TESTGAME_PATH, "-game", dir_.Path("game.win"), "-output", log,
                                          "-debugoutput", log};
         if (!windowed) args.push_back("-headless");
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -79,14 +76,14 @@ protected:
             if (entry.compare(0, 7, "ALSOFT_") != 0 && entry.compare(0, 5, "ALSA_") != 0) env.push_back(entry);
         }
         env.push_back("ALSOFT_DRIVERS=" + drivers);
-        env.push_back("XDG_DATA_HOME=" + dir_);
+        env.push_back("XDG_DATA_HOME=" + dir_.Path());
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string terminal = dir_ + "/terminal.txt";
+        const std::string terminal = dir_.Path("terminal.txt");
         posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
@@ -112,7 +109,7 @@ protected:
         return false;
     }
 
-    std::string dir_;
+    kwtest::TempFolder dir_{"audio_process_"};
     std::string terminal_;
 };
 
@@ -179,11 +176,11 @@ double LoudestSample(const std::string& path) {
 // answers 1 until the file has played to its end, then 0, with nothing logged on the way.
 TEST_F(SoundProcess, TheMusicOfAGamePlaysToItsEnd) {
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == 0) GTEST_SKIP() << "no display";
-    ASSERT_TRUE(mp3_test::WriteMp3(dir_ + "/song.mp3", 0.5));
+    ASSERT_TRUE(mp3_test::WriteMp3(dir_.Path("song.mp3"), 0.5));
     WriteGame(false, true);
-    std::ofstream(dir_ + "/openal.conf") << "[wave]\nfile = " << dir_ << "/out.wav\n";
+    std::ofstream(dir_.Path("openal.conf")) << "[wave]\nfile = " << dir_.Path("out.wav") << "\n";
 
-    const std::string log = Run({}, "wave", {"ALSOFT_CONF=" + dir_ + "/openal.conf"}, true);
+    const std::string log = Run({}, "wave", {"ALSOFT_CONF=" + dir_.Path("openal.conf")}, true);
     const size_t playing = log.find("music playing\n"), stopped = log.find("music stopped\n");
     ASSERT_NE(playing, std::string::npos) << log;
     EXPECT_NE(stopped, std::string::npos) << log;
@@ -191,13 +188,13 @@ TEST_F(SoundProcess, TheMusicOfAGamePlaysToItsEnd) {
     for (const char* text : {"error", "AL Error", "Audio is off"})
         EXPECT_FALSE(HasLineWith(log, text)) << text << "\n" << log;
     // A sine at half scale: spread over the two channels it stays far above silence.
-    EXPECT_GT(LoudestSample(dir_ + "/out.wav"), 0.1);
+    EXPECT_GT(LoudestSample(dir_.Path("out.wav")), 0.1);
 }
 
 // No output device: an unknown OpenAL Soft driver, and ALSA with a configuration that names no
 // card (as on a machine without a sound card).
 TEST_F(SoundProcess, WithoutAnOutputDeviceOneLineSaysSoAndTheRunGoesOnWithAudioOff) {
-    const std::string noCard = dir_ + "/asound.conf";
+    const std::string noCard = dir_.Path("asound.conf");
     std::ofstream(noCard).close();
     const struct {
         const char* drivers;

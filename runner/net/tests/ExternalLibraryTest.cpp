@@ -8,6 +8,7 @@
 #include "AsyncGameFixture.h"
 #include "core/Console.h"
 #include "core/DynValue.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "game/CommandLine.h"
 #include "net/ExternalLibrary.h"
@@ -152,9 +153,8 @@ TEST_F(ExternalLibrary, CallsThatDoNotMatchTheDefinitionOrOutliveTheLibraryGiveZ
 }
 
 TEST_F(ExternalLibrary, ADllNameIsLookedUpAsSoInTheBundleBeforeTheSaveArea) {
-    char folder[] = "/tmp/external_areas_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string root = folder;
+    const kwtest::TempFolder folder("external_areas_");
+    const std::string& root = folder.Path();
     ASSERT_EQ(std::system(("mkdir -p '" + root + "/bundle' '" + root + "/save' && cp '" EXTERNAL_TEST_LIBRARY "' '" +
                            root + "/bundle/lib.so' && cp '" EXTERNAL_DECORATED_LIBRARY "' '" + root + "/save/lib.so'")
                               .c_str()),
@@ -171,7 +171,6 @@ TEST_F(ExternalLibrary, ADllNameIsLookedUpAsSoInTheBundleBeforeTheSaveArea) {
     EXPECT_EQ(Call(id, {2.0, 3.0}), "0");
     Extension_MapLibraryName("other.so", mapped, sizeof mapped);
     EXPECT_EQ(std::string(mapped), "other.so");
-    ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 TEST_F(ExternalLibrary, TheRegisteredRoutinesQueueAMapThatArrivesAsAnEvent) {

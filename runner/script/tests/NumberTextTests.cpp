@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "script/NumberText.h"
 
@@ -116,9 +117,8 @@ TEST(DoubleToText, RandomDoublesHavePythonsShortestDigitsAndReadBackExactly) {
         std::memcpy(&d, &bits, sizeof d);
         if (std::isfinite(d) && d != 0) values.push_back(d);
     }
-    char dir[] = "/tmp/kw_number_text_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string input = std::string(dir) + "/values.bin", output = std::string(dir) + "/repr.txt";
+    const kwtest::TempFolder dir("kw_number_text_");
+    const std::string input = dir.Path("values.bin"), output = dir.Path("repr.txt");
     {
         std::ofstream out(input, std::ios::binary);
         out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double)));
@@ -147,9 +147,6 @@ TEST(DoubleToText, RandomDoublesHavePythonsShortestDigitsAndReadBackExactly) {
             ADD_FAILURE() << "value " << repr << " printed " << ours;
         }
     }
-    std::remove(input.c_str());
-    std::remove(output.c_str());
-    rmdir(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 
+#include "core/tests/support/TempFolder.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
@@ -68,15 +69,13 @@ TEST(AudioGroups, GroupFilesAreWrittenByName) {
   w.AddAudioGroup("audiogroup_default");
   w.AddAudioGroup("one");
   w.AddGroupWave(w.AddAudioGroup("two"), {42});
-  const std::filesystem::path folder = kwdata_test::UniqueTempFolder("kw_agrp_");
-  ASSERT_FALSE(folder.empty());
-  ASSERT_TRUE(w.WriteAudioGroupFiles(folder.string()));
-  EXPECT_FALSE(std::filesystem::exists(folder / "audiogroup0.dat"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "audiogroup1.dat"));
-  std::ifstream in(folder / "audiogroup2.dat", std::ios::binary);
+  const kwtest::TempFolder folder("kw_agrp_");
+  ASSERT_TRUE(w.WriteAudioGroupFiles(folder.Path()));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("audiogroup0.dat")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("audiogroup1.dat")));
+  std::ifstream in(folder.Path("audiogroup2.dat"), std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> expected;
   ASSERT_TRUE(w.BuildAudioGroupFile(2, expected));
   EXPECT_EQ(bytes, expected);
-  std::filesystem::remove_all(folder);
 }

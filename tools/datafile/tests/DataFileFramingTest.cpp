@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/tests/support/TempFolder.h"
 #include "tools/datafile/DataFileBytes.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
@@ -218,9 +219,8 @@ TEST(DataFileBytes, DamagingAFile) {
 }
 
 TEST(DataFileBytes, WriteFileGoesThroughATemporaryName) {
-  const std::filesystem::path dir = kwdata_test::UniqueTempFolder("kw_datafile_");
-  ASSERT_FALSE(dir.empty());
-  const std::string path = (dir / "game.win").string();
+  const kwtest::TempFolder dir("kw_datafile_");
+  const std::string path = dir.Path("game.win");
   DataFileWriter w = SmallGame();
   std::string error;
   ASSERT_TRUE(w.WriteFile(path, &error)) << error;
@@ -229,7 +229,6 @@ TEST(DataFileBytes, WriteFileGoesThroughATemporaryName) {
   std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(read, BuildOrFail(w));
 
-  EXPECT_FALSE(WriteBytesToFile((dir / "missing" / "x.win").string(), read, &error));
+  EXPECT_FALSE(WriteBytesToFile(dir.Path("missing/x.win"), read, &error));
   EXPECT_FALSE(error.empty());
-  std::filesystem::remove_all(dir);
 }

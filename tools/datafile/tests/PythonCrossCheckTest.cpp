@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/tests/support/TempFolder.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
@@ -32,13 +33,11 @@ TEST(PythonCrossCheck, SampleGameReadsBackWithStruct) {
                     std::nullopt};
   w.AddExtensionPackage(ExtensionPackage{.name = "pkSample", .thirdText = "third", .files = {file}});
 
-  const std::filesystem::path folder = kwdata_test::UniqueTempFolder("kw_datafile_cross_");
-  ASSERT_FALSE(folder.empty());
-  const std::filesystem::path path = folder / "sample.win";
+  const kwtest::TempFolder folder("kw_datafile_cross_");
+  const std::string path = folder.Path("sample.win");
   std::string error;
-  ASSERT_TRUE(w.WriteFile(path.string(), &error)) << error;
-  const std::string command = std::string("python3 ") + KW_DATAFILE_CHECK_SCRIPT + " " + path.string();
+  ASSERT_TRUE(w.WriteFile(path, &error)) << error;
+  const std::string command = std::string("python3 ") + KW_DATAFILE_CHECK_SCRIPT + " " + path;
   const int status = std::system(command.c_str());
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(status, 0) << "check_datafile.py found differences (printed above)";
 }

@@ -16,14 +16,6 @@
 
 namespace kwdata_test {
 
-// A fresh folder of its own under the temporary directory (a process id alone is not unique
-// when several test runs share the machine).
-inline std::filesystem::path UniqueTempFolder(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
 struct ReadChunk {
   std::string tag;
   uint32_t offset;

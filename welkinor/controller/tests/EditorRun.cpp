@@ -134,15 +134,13 @@ void EditorRun::SetUp() {
     if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
         GTEST_SKIP() << "no display";
     ASSERT_FALSE(DataFileBytes().empty()) << "no data file at " WELKINOR_DATA_FILE;
-    char pattern[] = "/tmp/welkinor_controller_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Dir = pattern;
+    m_Dir.emplace("welkinor_controller_", kwtest::TempFolder::Keep::WhenAsked);
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
         const char* old = std::getenv(name);
         m_SavedEnvironment.push_back({name, old ? old : ""});
     }
-    setenv("XDG_DATA_HOME", (m_Dir + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_Dir + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", m_Dir->Path("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", m_Dir->Path("config").c_str(), 1);
     State() = TestState{};
     m_Guard = std::make_unique<TestExitGuard>();
 }
@@ -179,9 +177,7 @@ void EditorRun::TearDown() {
         }
     }
     m_SavedEnvironment.clear();
-    if (!m_Dir.empty() && !std::getenv("KW_KEEP_TEST_FILES")) {
-        ASSERT_EQ(std::system(("rm -rf '" + m_Dir + "'").c_str()), 0);
-    }
+    m_Dir.reset();
 }
 
 bool EditorRun::Start(const std::vector<std::string>& parameters, const std::string& answers) {
@@ -270,6 +266,6 @@ void EditorRun::AfterControllerEvent(std::function<void(int32_t)> probe) {
     State().afterControllerEvent = std::move(probe);
 }
 
-std::string EditorRun::SaveArea() const { return m_Dir + "/data/Welkinor"; }
-std::string EditorRun::Transcript() const { return ReadWholeFile(m_Dir + "/transcript.txt"); }
+std::string EditorRun::SaveArea() const { return m_Dir->Path("data/Welkinor"); }
+std::string EditorRun::Transcript() const { return ReadWholeFile(m_Dir->Path("transcript.txt")); }
 std::string EditorRun::Log() const { return m_Guard ? m_Guard->MainText() + m_Guard->OutputText() : ""; }

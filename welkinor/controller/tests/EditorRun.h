@@ -13,10 +13,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/CompiledCode.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 
 class EditorRun : public ::testing::Test {
@@ -72,9 +74,9 @@ protected:
     static void AfterControllerEvent(std::function<void(int32_t entry)> probe);
 
     // The temporary folder, the save area's folder and a path under the temporary folder.
-    const std::string& Dir() const { return m_Dir; }
+    const std::string& Dir() const { return m_Dir->Path(); }
     std::string SaveArea() const;
-    std::string Path(const std::string& name) const { return m_Dir + "/" + name; }
+    std::string Path(const std::string& name) const { return m_Dir->Path(name); }
     // The dialogs shown (the answerer's transcript), and the runner's log and output.
     std::string Transcript() const;
     std::string Log() const;
@@ -84,7 +86,8 @@ protected:
 
 private:
     std::unique_ptr<TestExitGuard> m_Guard;
-    std::string m_Dir;
+    // Made by each SetUp and removed by its TearDown: a test that starts over gets a fresh one.
+    std::optional<kwtest::TempFolder> m_Dir;
     bool m_Running = false;
     std::vector<std::pair<std::string, std::string>> m_SavedEnvironment;
 };

@@ -6,6 +6,7 @@
 
 #include "PrivateDisplay.h"
 #include "ScreenWatch.h"
+#include "core/tests/support/TempFolder.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -53,25 +54,21 @@ protected:
         ASSERT_TRUE(display_->Ok());
         screen_ = std::make_unique<ScreenWatch>();
         ASSERT_TRUE(screen_->Ok());
-        char pattern[] = "/tmp/welkinor_by_hand_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ + "/data/Welkinor");
-        std::filesystem::create_directories(dir_ + "/F");
+        std::filesystem::create_directories(dir_.Path("data/Welkinor"));
+        std::filesystem::create_directories(dir_.Path("F"));
     }
     void TearDown() override {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        if (!dir_.empty() && !std::getenv("KW_KEEP_TEST_FILES")) std::filesystem::remove_all(dir_);
     }
 
     // Starts the program in the temporary folder, with its save area there and the real dialogs,
     // and waits for its window; the window gets the keyboard's focus.
     void Start() {
-        const std::string log = dir_ + "/o.log";
-        pid_ = SpawnWelkinor(dir_, log, {}, dir_);
+        const std::string log = dir_.Path("o.log");
+        pid_ = SpawnWelkinor(dir_.Path(), log, {}, dir_.Path());
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {}, &editor_)) << ReadWholeFile(log);
         // The keyboard's focus, as a window manager gives it to a new window.
@@ -107,7 +104,7 @@ protected:
 
     std::unique_ptr<PrivateDisplay> display_;
     std::unique_ptr<ScreenWatch> screen_;
-    std::string dir_;
+    kwtest::TempFolder dir_{"welkinor_by_hand_", kwtest::TempFolder::Keep::WhenAsked};
     pid_t pid_ = -1;
     ShownWindow editor_;
 };
@@ -120,7 +117,7 @@ TEST_F(EditorByHand, ToolbarDialogsAnswerTheMouse) {
     ShownWindow save, question;
     ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kSave, &save));
     ASSERT_NO_FATAL_FAILURE(Answer(save, kFileDialogAccept));
-    EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_ + "/untitled.welk").empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_.Path("untitled.welk")).empty(); }));
     ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kLoadAutosave, &question));
     ASSERT_NO_FATAL_FAILURE(Answer(question, kQuestionNo));
 }
@@ -129,9 +126,9 @@ TEST_F(EditorByHand, ToolbarDialogsAnswerTheMouse) {
 // it and the caption names it) and Import Spyro sky's offers F's sky.sky (not a sky: refused
 // with a message).
 TEST_F(EditorByHand, LoadAndImportStartInTheRememberedFolder) {
-    WriteWholeFile(dir_ + "/data/Welkinor/nubiform.ini", "[General]\r\ndirectory=\"" + dir_ + "/F/\"\r\n");
-    WriteWholeFile(dir_ + "/F/sky.welk", EmptySkyProject());
-    WriteWholeFile(dir_ + "/F/sky.sky", "not a sky");
+    WriteWholeFile(dir_.Path("data/Welkinor/nubiform.ini"), "[General]\r\ndirectory=\"" + dir_.Path() + "/F/\"\r\n");
+    WriteWholeFile(dir_.Path("F/sky.welk"), EmptySkyProject());
+    WriteWholeFile(dir_.Path("F/sky.sky"), "not a sky");
     ASSERT_NO_FATAL_FAILURE(Start());
     ShownWindow load, import, message;
     ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kLoad, &load));

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "welkinor/controller/tests/EditorRun.h"
 #include "welkinor/controller/tests/ProgramProcess.h"
@@ -57,9 +58,8 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
     // A screen larger than the window, so that nothing shrinks it to fit.
     PrivateDisplay display("1280x1024x24");
     if (!display.Ok()) GTEST_SKIP() << "no Xvfb";
-    char pattern[] = "/tmp/welkinor_editor_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const kwtest::TempFolder folder("welkinor_editor_", kwtest::TempFolder::Keep::WhenAsked);
+    const std::string& dir = folder.Path();
     ::mkdir((dir + "/s").c_str(), 0700);
     const std::string log = dir + "/o.log";
     WriteWholeFile(dir + "/answers.txt", "yes\n" + dir + "/s/new.welk\n");
@@ -116,9 +116,6 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
         << shown;
     EXPECT_FALSE(ReadWholeFile(dir + "/s/new.welk").empty());
     EXPECT_EQ(ReadWholeFile(dir + "/data/Welkinor/nubiform.ini"), "[General]\r\ndirectory=\"" + dir + "/s/\"\r\n");
-    if (!std::getenv("KW_KEEP_TEST_FILES")) {
-        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
 }
 
 }  // namespace

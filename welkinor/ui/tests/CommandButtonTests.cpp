@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/support/TempFolder.h"
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/ui/WidgetScripts.h"
 #include "welkinor/ui/tests/ColourWidgetsGame.h"
@@ -148,24 +149,15 @@ class SolveButton : public CommandButtons {
 protected:
     void SetUp() override {
         CommandButtons::SetUp();
-        char pattern[] = "/tmp/welkinor_solve_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        Dialogs_Set(Dialogs_CreateScripted("", dir_ + "/shown.txt"));
-    }
-    void TearDown() override {
-        CommandButtons::TearDown();
-        if (!dir_.empty()) {
-            EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
-        }
+        Dialogs_Set(Dialogs_CreateScripted("", dir_.Path("shown.txt")));
     }
     std::vector<std::string> Shown() {
         std::vector<std::string> lines;
-        std::ifstream in(dir_ + "/shown.txt");
+        std::ifstream in(dir_.Path("shown.txt"));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    std::string dir_;
+    kwtest::TempFolder dir_{"welkinor_solve_"};
 };
 
 TEST_F(SolveButton, HeldThirtyFramesOnASoundMeshItRepairsOnceAndSaysSo) {

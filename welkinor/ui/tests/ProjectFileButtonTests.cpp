@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/tests/support/TempFolder.h"
 #include "game/WindowProc.h"
 #include "platform/tests/dialogs/RecordingDialogs.h"
 #include "storage/LoadSave.h"
@@ -31,18 +32,15 @@ protected:
     void SetUp() override {
         OpenToolbar::SetUp();
         if (HasFatalFailure()) return;
-        char pattern[] = "/tmp/kwprojectXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-        m_Skies = m_Root + "/skies/";
-        m_Other = m_Root + "/other/";
-        for (const std::string& d : {m_Root + "/data", m_Root + "/bundle", m_Skies, m_Other})
+        m_Skies = m_Root.Path("skies/");
+        m_Other = m_Root.Path("other/");
+        for (const std::string& d : {m_Root.Path("data"), m_Root.Path("bundle"), m_Skies, m_Other})
             std::filesystem::create_directories(d);
-        setenv("XDG_DATA_HOME", (m_Root + "/data").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_Root.Path("data").c_str(), 1);
         LoadSave_SetGameName("Welkinor");
         LoadSave_SetRoaming(false);
-        LoadSave_SetBundleFolder((m_Root + "/bundle").c_str());
-        LoadSave_SetWorkingDirectory((m_Root + "/bundle/").c_str());
+        LoadSave_SetBundleFolder(m_Root.Path("bundle").c_str());
+        LoadSave_SetWorkingDirectory(m_Root.Path("bundle/").c_str());
         LoadSave_ResetAreas();
         LoadSave_ClearWhitelists();
         Dialogs_Set(std::make_unique<RecordingDialogs>(&m_Dialogs));
@@ -59,8 +57,6 @@ protected:
         LoadSave_SetWorkingDirectory(nullptr);
         unsetenv("XDG_DATA_HOME");
         LoadSave_ResetAreas();
-        std::error_code ec;
-        std::filesystem::remove_all(m_Root, ec);
         OpenToolbar::TearDown();
     }
 
@@ -153,7 +149,8 @@ protected:
 
     CInstance* c_ = nullptr;
     DialogLog m_Dialogs;
-    std::string m_Root, m_Skies, m_Other;
+    kwtest::TempFolder m_Root{"kwproject"};
+    std::string m_Skies, m_Other;
     SkyMeshState m_Start;
 };
 
@@ -290,9 +287,9 @@ TEST_F(ProjectFileButtons, LoadLastAutosaveAsksAndKeepsTheProjectName) {
     EXPECT_EQ(m_Dialogs.questions, std::vector<std::string>{kQuestion});
     EXPECT_EQ(State(), before);
 
-    const std::string working = m_Root + "/bundle/";
+    const std::string working = m_Root.Path("bundle/");
     SaveSkyAs(working + "autosave.welk", 255, false);
-    const std::string autosave = m_Root + "/data/Welkinor/autosave.welk";  // the save area
+    const std::string autosave = m_Root.Path("data/Welkinor/autosave.welk");  // the save area
     ASSERT_TRUE(std::filesystem::exists(autosave));
     ClickAutosave(false);
     EXPECT_EQ(m_Dialogs.questions.size(), 2u);
@@ -315,8 +312,8 @@ TEST_F(ProjectFileButtons, LoadLastAutosaveAsksAndKeepsTheProjectName) {
 
 // A refused autosave is reported by load_sky and changes nothing else.
 TEST_F(ProjectFileButtons, ARefusedAutosaveChangesNothing) {
-    std::filesystem::create_directories(m_Root + "/data/Welkinor");
-    std::ofstream(m_Root + "/data/Welkinor/autosave.welk") << "0 0 0 1 0 0";
+    std::filesystem::create_directories(m_Root.Path("data/Welkinor"));
+    std::ofstream(m_Root.Path("data/Welkinor/autosave.welk")) << "0 0 0 1 0 0";
     SetVar(c_, "undo_worthy", 1);
     const Project before = State();
     ClickAutosave(true);

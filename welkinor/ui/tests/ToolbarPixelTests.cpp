@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tests/support/TempFolder.h"
 #include "platform/dialogs/OSProcess.h"
 #include "welkinor/ui/tests/ToolbarRoom.h"
 
@@ -38,17 +39,10 @@ std::string ReadFile(const std::string& name) {
 class ToolbarPixels : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/welkinor_toolbar_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ASSERT_FALSE(ToolbarRoom_Bytes().empty()) << ToolbarRoom_Error();
-        std::ofstream(dir_ + "/game.win", std::ios::binary)
+        std::ofstream(dir_.Path("game.win"), std::ios::binary)
             .write(reinterpret_cast<const char*>(ToolbarRoom_Bytes().data()),
                    static_cast<std::streamsize>(ToolbarRoom_Bytes().size()));
-    }
-    void TearDown() override {
-        if (dir_.empty()) return;
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
 
     // Plays the scenario on a private display and reads what the game wrote. The dialogs the
@@ -57,7 +51,7 @@ protected:
         Played played;
         PrivateDisplay display("1600x1200x24");
         if (!display.Ok()) return played;
-        const std::string results = dir_ + "/results.txt", answers = dir_ + "/answers.txt";
+        const std::string results = dir_.Path("results.txt"), answers = dir_.Path("answers.txt");
         // A run-time error's report is answered with "abort", which ends the game.
         std::ofstream script(answers);
         for (const std::string& a : dialogAnswers) script << a << "\n";
@@ -65,19 +59,19 @@ protected:
         script.close();
         const std::pair<std::string, std::string> environment[] = {{"KW_TOOLBAR_SCENARIO", scenario},
                                                                     {"KW_TOOLBAR_RESULTS", results},
-                                                                    {"KW_TOOLBAR_SKY", dir_ + "/skies/dusk.welk"},
+                                                                    {"KW_TOOLBAR_SKY", dir_.Path("skies/dusk.welk")},
                                                                     {"KW_DIALOG_SCRIPT", answers},
                                                                     {"KW_DIALOG_TRANSCRIPT", Transcript()},
-                                                                    {"XDG_DATA_HOME", dir_ + "/data"},
-                                                                    {"XDG_CONFIG_HOME", dir_ + "/config"}};
+                                                                    {"XDG_DATA_HOME", dir_.Path("data")},
+                                                                    {"XDG_CONFIG_HOME", dir_.Path("config")}};
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         OSProcessResult result;
         const bool ran = OSProcess_Spawn(
-            {TOOLBAR_PIXEL_GAME, "-game", dir_ + "/game.win", "-output", dir_ + "/o.log"}, true, &result);
+            {TOOLBAR_PIXEL_GAME, "-game", dir_.Path("game.win"), "-output", dir_.Path("o.log")}, true, &result);
         for (const auto& entry : environment) unsetenv(entry.first.c_str());
         played.exitCode = ran && result.exited ? result.exitCode : -1;
-        played.log = ReadFile(dir_ + "/o.log");
-        played.shown = ReadFile(dir_ + "/shown.txt");
+        played.log = ReadFile(dir_.Path("o.log"));
+        played.shown = ReadFile(dir_.Path("shown.txt"));
         std::ifstream in(results);
         std::string name;
         while (in >> name) {
@@ -94,9 +88,9 @@ protected:
         return played;
     }
 
-    std::string Transcript() const { return dir_ + "/shown.txt"; }
+    std::string Transcript() const { return dir_.Path("shown.txt"); }
 
-    std::string dir_;
+    kwtest::TempFolder dir_{"welkinor_toolbar_"};
 };
 
 constexpr double kWhite = 16777215;
@@ -155,7 +149,7 @@ TEST_F(ToolbarPixels, AGrownWindowShowsTheToolbarAlongItsEdges) {
 // project's name and the window's caption; Load opens the saved sky as a new snapshot; with no
 // autosave the question is all that happens; one undo brings back the edit the load replaced.
 TEST_F(ToolbarPixels, ProjectButtonsSaveLoadAndUndoInTheRunningGame) {
-    const std::string skies = dir_ + "/skies";
+    const std::string skies = dir_.Path("skies");
     ASSERT_EQ(std::system(("mkdir -p '" + skies + "'").c_str()), 0);
     const Played p = Play("project", {skies + "/dusk", skies + "/dusk.welk", "yes"});
     if (p.exitCode == -1) GTEST_SKIP() << "no Xvfb";

@@ -11,6 +11,7 @@
 
 #include "core/Builtins.h"
 #include "core/tests/profiler/ProfilerFixture.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "storage/Buffer.h"
 #include "storage/LoadSave.h"
@@ -43,9 +44,6 @@ class ProfilerReportTest : public ProfilerTest {
 protected:
     void SetUp() override {
         ProfilerTest::SetUp();
-        char pattern[] = "/tmp/kwprofXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         Function_FreeAll();
         builtin_ = Function_Count();  // the index the next entry gets
         Function_Add("kw_profiled_builtin", Nothing, 1, 0);
@@ -53,7 +51,6 @@ protected:
     void TearDown() override {
         Function_FreeAll();
         ProfilerTest::TearDown();
-        Support_DeleteDirectoryTree(folder_.c_str());
     }
     // Two frames: the built-in called from two steps, then an empty frame.
     void RecordTwoFrames() {
@@ -72,13 +69,13 @@ protected:
         Profiler_EndFrame();
     }
 
-    std::string folder_;
+    kwtest::TempFolder folder_{"kwprof"};
     int32_t builtin_ = -1;
     TestExitGuard guard_;
 };
 
 TEST_F(ProfilerReportTest, TheReportMergesPathsAndSortsByTotalTime) {
-    const std::string file = folder_ + "/profile.txt";
+    const std::string file = folder_.Path("profile.txt");
     Profiler_Start(file.c_str(), 0);
     EXPECT_TRUE(g_Profiler.requested);
     EXPECT_FALSE(g_Profiler.keepFrameRecords);
@@ -114,7 +111,7 @@ TEST_F(ProfilerReportTest, TheReportMergesPathsAndSortsByTotalTime) {
 }
 
 TEST_F(ProfilerReportTest, APeriodicReportFollowsTheIntervalInSeconds) {
-    const std::string file = folder_ + "/periodic.txt";
+    const std::string file = folder_.Path("periodic.txt");
     Profiler_Start(file.c_str(), 1);
     Profiler_BeginFrame();
     Profiler_EndFrame();  // takes the time of the first frame end
@@ -132,7 +129,7 @@ TEST_F(ProfilerReportTest, APeriodicReportFollowsTheIntervalInSeconds) {
 TEST_F(ProfilerReportTest, ABareNameGoesToTheSaveArea) {
     const char* savedHome = getenv("XDG_DATA_HOME");
     const std::string saved = savedHome ? savedHome : "";
-    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    setenv("XDG_DATA_HOME", folder_.Path().c_str(), 1);
     LoadSave_SetGameName("proftest");
     LoadSave_ResetAreas();
 
@@ -151,7 +148,7 @@ TEST_F(ProfilerReportTest, ABareNameGoesToTheSaveArea) {
 }
 
 TEST_F(ProfilerReportTest, ANameWithAFolderIsUsedUnchanged) {
-    const std::string file = folder_ + "/deeper/named.txt";
+    const std::string file = folder_.Path("deeper/named.txt");
     Profiler_Start(file.c_str(), 0);
     EXPECT_EQ(std::string(g_Profiler.dumpFileName), file);
     RecordTwoFrames();
@@ -160,7 +157,7 @@ TEST_F(ProfilerReportTest, ANameWithAFolderIsUsedUnchanged) {
 }
 
 TEST_F(ProfilerReportTest, AFileThatCannotBeWrittenIsLoggedAndTheRunGoesOn) {
-    const std::string blocker = folder_ + "/plainfile";
+    const std::string blocker = folder_.Path("plainfile");
     { std::ofstream(blocker) << "x"; }
     Profiler_Start((blocker + "/inside.txt").c_str(), 0);
     RecordTwoFrames();
@@ -254,7 +251,7 @@ TEST_F(ProfilerReportTest, InsideAFrameTheDebuggerGetsAZero) {
 }
 
 TEST_F(ProfilerReportTest, DumpModeSendsNoFrameRecords) {
-    Profiler_Start((folder_ + "/x.txt").c_str(), 0);
+    Profiler_Start(folder_.Path("x.txt").c_str(), 0);
     Profiler_BeginFrame();
     Profiler_EndFrame();
     Buffer_Standard buffer(16, BUFFER_GROW, 1);

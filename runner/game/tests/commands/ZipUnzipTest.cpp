@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "game/RoomCommands.h"
 #include "storage/LoadSave.h"
@@ -19,9 +20,6 @@ namespace {
 class ZipUnzip : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kw_zip_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         fs::create_directories(root / "data");
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         LoadSave_SetGameName("zipgame");
@@ -31,7 +29,6 @@ protected:
     }
     void TearDown() override {
         LoadSave_ResetAreas();
-        fs::remove_all(root);
     }
     // Writes an archive with Python's zipfile; entries are name=text pairs.
     void MakeArchive(const std::string& path, const std::string& entries) {
@@ -54,15 +51,17 @@ protected:
     }
 
     TestExitGuard guard;
-    fs::path root;
+    kwtest::TempFolder folder_{"kw_zip_"};
+    fs::path root{folder_.Path()};
     std::string prefix;
 };
 
 TEST_F(ZipUnzip, ExtractsEveryEntryAndCountsThem) {
     const std::string archive = prefix + "a.zip";
     MakeArchive(archive, "'a.txt=hello' 'dir/=' 'sub/B.txt=world'");
-    char names[4][64] = {};
-    EXPECT_EQ(Command_ZipUnzip(archive.c_str(), (prefix + "out").c_str(), 2, 64, &names[0][0]), 3);
+    // Room for whole names wherever the temporary folder is (TMPDIR may name a deep one).
+    char names[4][1024] = {};
+    EXPECT_EQ(Command_ZipUnzip(archive.c_str(), (prefix + "out").c_str(), 2, sizeof names[0], &names[0][0]), 3);
     EXPECT_EQ(Read(fs::path(prefix) / "out/a.txt"), "hello");
     EXPECT_EQ(Read(fs::path(prefix) / "out/sub/B.txt"), "world");
     // A folder entry (length 0) produces no file but still counts.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/tests/support/TempFolder.h"
 #include "game/tests/LoaderFixture.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -20,30 +21,25 @@ class RunnerLoad : public LoaderTest {
 protected:
     void SetUp() override {
         LoaderTest::SetUp();
-        char pattern[] = "/tmp/kw_loader_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         g_Shown.clear();
         g_GameDataHooks.showMessage = [](const char* text) { g_Shown = text; };
     }
     void TearDown() override {
         Dialogs_Set(nullptr);
-        std::string command = "rm -rf '" + folder_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
         LoaderTest::TearDown();
     }
     void WriteText(const std::string& name, const std::string& text) {
-        std::ofstream(folder_ + "/" + name, std::ios::binary) << text;
+        std::ofstream(folder_.Path(name), std::ios::binary) << text;
     }
     std::string WriteGame(const std::string& name) {
         DataFileWriter w;
         w.AddScriptWithCode("scr_in_file");
-        const std::string path = folder_ + "/" + name;
+        const std::string path = folder_.Path(name);
         std::string error;
         EXPECT_TRUE(w.WriteFile(path, &error)) << error;
         return path;
     }
-    std::string folder_;
+    kwtest::TempFolder folder_{"kw_loader_"};
 };
 
 TEST_F(RunnerLoad, ReadsTheFileAndTheOptionsBesideIt) {
@@ -53,7 +49,7 @@ TEST_F(RunnerLoad, ReadsTheFileAndTheOptionsBesideIt) {
     EXPECT_STREQ(DataFile_GamePath(), path.c_str());
     EXPECT_EQ(g_RunnerSettings.sleepMargin, 3);
     EXPECT_TRUE(g_RunnerSettings.trace);
-    EXPECT_NE(Log().find("Checking if INIFile " + folder_ + "/options.ini Exists\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Checking if INIFile " + folder_.Path() + "/options.ini Exists\n"), std::string::npos) << Log();
     EXPECT_NE(Log().find("IFF wad found\n"), std::string::npos);
     EXPECT_NE(Log().find("Loaded File " + path + "("), std::string::npos);
     ASSERT_NE(DataFile_Data(), nullptr);
@@ -65,12 +61,12 @@ TEST_F(RunnerLoad, ReadsTheFileAndTheOptionsBesideIt) {
 TEST_F(RunnerLoad, MissingOptionsFileIsLogged) {
     const std::string path = WriteGame("game.win");
     RunnerLoadGame(path.c_str());
-    EXPECT_NE(Log().find("!!!!No INI File " + folder_ + "/options.ini\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("!!!!No INI File " + folder_.Path() + "/options.ini\n"), std::string::npos) << Log();
     EXPECT_EQ(g_RunnerSettings.sleepMargin, 10);
 }
 
 TEST_F(RunnerLoad, MissingGameEndsWithExitCode1) {
-    const std::string path = folder_ + "/absent.win";
+    const std::string path = folder_.Path("absent.win");
     EXPECT_EQ(CatchExit([&] { RunnerLoadGame(path.c_str()); }), 1);
     EXPECT_EQ(g_Shown, "Unable to find game!!: " + path);
     EXPECT_NE(Log().find("FAILED to load File " + path + "\n"), std::string::npos);
@@ -79,7 +75,7 @@ TEST_F(RunnerLoad, MissingGameEndsWithExitCode1) {
 TEST_F(RunnerLoad, ChosenFileKeepsItsUtf8Name) {
     const std::string path = WriteGame("Spiel \xC3\xA4 \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.win");
     WriteText("answers.txt", path + "\n");
-    Dialogs_Set(Dialogs_CreateScripted(folder_ + "/answers.txt", ""));
+    Dialogs_Set(Dialogs_CreateScripted(folder_.Path("answers.txt"), ""));
     g_GameDataHooks.chooseGameFile = nullptr;  // the platform's dialog
     EXPECT_EQ(CatchExit([] { RunnerLoadGame(nullptr); }), -12345);
     EXPECT_STREQ(DataFile_GamePath(), path.c_str());
@@ -91,7 +87,7 @@ TEST_F(RunnerLoad, ChosenFileKeepsItsUtf8Name) {
 
 TEST_F(RunnerLoad, CancelledChoiceEndsWithExitCode1) {
     WriteText("answers.txt", "!cancel\n");
-    Dialogs_Set(Dialogs_CreateScripted(folder_ + "/answers.txt", ""));
+    Dialogs_Set(Dialogs_CreateScripted(folder_.Path("answers.txt"), ""));
     g_GameDataHooks.chooseGameFile = nullptr;
     EXPECT_EQ(CatchExit([] { RunnerLoadGame(""); }), 1);
 }
@@ -156,7 +152,7 @@ TEST_F(RunnerLoad, EmbeddedDataFileTakesTheExecutablesPath) {
 
 TEST_F(RunnerLoad, MissingGameWithAnExitPathEndsTheGame) {
     g_GameExitPathSet = true;
-    const std::string path = folder_ + "/absent.win";
+    const std::string path = folder_.Path("absent.win");
     EXPECT_EQ(CatchExit([&] { RunnerLoadGame(path.c_str()); }), -12345);
     EXPECT_EQ(RoomChangeCode, -100);
     EXPECT_EQ(DataFile_Data(), nullptr);

@@ -12,6 +12,7 @@
 
 #include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "game/ErrorReport.h"
 #include "game/Input.h"
@@ -21,9 +22,6 @@
 class ErrorReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kw-errorreport-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
         ResetState();
     }
 
@@ -47,17 +45,15 @@ protected:
         g_ErrorAborted = false;
         RoomChangeCode = -1;
         Window_ClearQuit();
-        std::string command = "rm -rf '" + m_Dir + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << m_Dir;
     }
 
     // The scripted answerer with these answers, one per dialog.
     void UseAnswers(const std::vector<std::string>& answers) {
-        std::string script = m_Dir + "/answers.txt";
+        std::string script = m_Dir.Path("answers.txt");
         std::ofstream out(script, std::ios::binary);
         for (const std::string& a : answers) out << a << "\n";
         out.close();
-        m_Transcript = m_Dir + "/transcript.txt";
+        m_Transcript = m_Dir.Path("transcript.txt");
         std::remove(m_Transcript.c_str());
         Dialogs_Set(Dialogs_CreateScripted(script, m_Transcript));
     }
@@ -88,7 +84,7 @@ protected:
     static std::string Hashes() { return std::string(92, '#') + "\n"; }
     static std::string Dashes() { return std::string(92, '-') + "\n"; }
 
-    std::string m_Dir;
+    kwtest::TempFolder m_Dir{"kw-errorreport-"};
     std::string m_Transcript;
     TestExitGuard m_Guard;
     static inline int32_t s_EventType = 0;

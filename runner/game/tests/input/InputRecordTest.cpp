@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "core/tests/support/TempFolder.h"
+
 namespace {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -27,13 +29,10 @@ class InputRecordTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        m_Dir = TempDir();
-        m_File = m_Dir + "/r.bin";
+        m_File = m_Dir.Path("r.bin");
     }
     void TearDown() override {
         InputTest::TearDown();
-        std::string command = "rm -rf '" + m_Dir + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << m_Dir;
     }
 
     // A run of a few steps driven through the window-side handlers; answers each step's frame.
@@ -59,7 +58,7 @@ protected:
         return frames;
     }
 
-    std::string m_Dir;
+    kwtest::TempFolder m_Dir{"kw-input-"};
     std::string m_File;
 };
 
@@ -196,10 +195,10 @@ TEST_F(InputRecordTest, FileWithoutTheHeaderIsRefused) {
 }
 
 TEST_F(InputRecordTest, MissingFilesLeaveRecordAndPlaybackWithoutEffect) {
-    IO_SetRecordOptions((m_Dir + "/none/r.bin").c_str(), false, true);
+    IO_SetRecordOptions(m_Dir.Path("none/r.bin").c_str(), false, true);
     IO_Init();
     EXPECT_FALSE(IO_IsPlayingBack());
-    IO_SetRecordOptions((m_Dir + "/none/r.bin").c_str(), true, false);
+    IO_SetRecordOptions(m_Dir.Path("none/r.bin").c_str(), true, false);
     IO_Init();
     EXPECT_FALSE(IO_IsRecording());
     IO_StartFrame();

@@ -31,11 +31,5 @@ protected:
         g_InputHooks = InputHooks();
     }
 
-    static std::string TempDir() {
-        char pattern[] = "/tmp/kw-input-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        return dir != nullptr ? dir : "/tmp";
-    }
-
     TestExitGuard m_Guard;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PrivateDisplay.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "platform/window/OSWindow.h"
 
@@ -51,16 +52,11 @@ protected:
         Window_ProcessMessages();
         ASSERT_TRUE(MovePointer(50, 30));
         Pump([] { return g_InputIncoming.pointerX == 50 && g_InputIncoming.pointerY == 30; });
-        char pattern[] = "/tmp/kw-input-xvfb-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
     }
 
     void TearDown() override {
         if (!s_Created) return;
         InputTest::TearDown();
-        std::string command = "rm -rf '" + m_Dir + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << m_Dir;
     }
 
     static bool MovePointer(int32_t x, int32_t y) {
@@ -117,7 +113,7 @@ protected:
 
     static PrivateDisplay* s_Display;
     static bool s_Created;
-    std::string m_Dir;
+    kwtest::TempFolder m_Dir{"kw-input-xvfb-"};
 };
 
 PrivateDisplay* InputUnderXvfb::s_Display = nullptr;
@@ -130,7 +126,7 @@ TEST_F(InputUnderXvfb, KeysAndClicksReachTheFrameTables) {
 }
 
 TEST_F(InputUnderXvfb, PlaybackReproducesTheRecordedSteps) {
-    std::string file = m_Dir + "/r.bin";
+    std::string file = m_Dir.Path("r.bin");
     IO_SetRecordOptions(file.c_str(), true, false);
     IO_Init();
     std::string recorded = Session();

@@ -10,6 +10,7 @@
 
 #include "core/Console.h"
 #include "core/ObjectBase.h"
+#include "core/tests/support/TempFolder.h"
 #include "game/ErrorReport.h"
 #include "game/Layer.h"
 #include "game/SavedGame.h"
@@ -26,14 +27,11 @@ class SaveLoad : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        char pattern[] = "/tmp/kwsaveloadXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ + "/data/SaveLoadTest");
-        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+        std::filesystem::create_directories(root_.Path("data/SaveLoadTest"));
+        setenv("XDG_DATA_HOME", root_.Path("data").c_str(), 1);
         LoadSave_SetGameName("SaveLoadTest");
         LoadSave_SetRoaming(false);
-        LoadSave_SetBundleFolder((root_ + "/bundle").c_str());
+        LoadSave_SetBundleFolder(root_.Path("bundle").c_str());
         LoadSave_ResetAreas();
         previous_ = g_pMainConsole;
         g_pMainConsole = &log_;
@@ -45,8 +43,6 @@ protected:
         g_pMainConsole = previous_;
         GameTest::TearDown();
         Buffer_DeleteAll();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     // One object, one room with two instances and a tile layer in front of an instance layer.
     void StartGame() {
@@ -71,11 +67,11 @@ protected:
         ASSERT_TRUE(Start());
     }
     std::vector<uint8_t> ReadSaveFile(const char* name) {
-        std::ifstream f(root_ + "/data/SaveLoadTest/" + name, std::ios::binary);
+        std::ifstream f(root_.Path("data/SaveLoadTest/") + name, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
     }
     void WriteSaveFile(const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream f(root_ + "/data/SaveLoadTest/" + name, std::ios::binary);
+        std::ofstream f(root_.Path("data/SaveLoadTest/") + name, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string Logged() const { return log_.Text() ? log_.Text() : ""; }
@@ -88,7 +84,7 @@ protected:
         EXPECT_EQ(g_RunState.score, 8);
     }
 
-    std::string root_;
+    kwtest::TempFolder root_{"kwsaveload"};
     TErrStreamConsole log_;
     tagIConsole* previous_ = nullptr;
 };
@@ -288,7 +284,7 @@ TEST_F(SaveLoad, APhysicsRoomEndsTheGameAndWritesNothing) {
             EXPECT_EQ(Buffer_Get(index)->m_Position, 0);
         } else {
             EXPECT_FALSE(Game_SaveFile("physics.sav"));
-            EXPECT_FALSE(std::filesystem::exists(root_ + "/data/SaveLoadTest/physics.sav"));
+            EXPECT_FALSE(std::filesystem::exists(root_.Path("data/SaveLoadTest/physics.sav")));
         }
         EXPECT_TRUE(g_ErrorAborted);
         EXPECT_EQ(RoomChangeCode, -400);

@@ -13,6 +13,7 @@
 #include "core/IBuffer.h"
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/TempFolder.h"
 #include "game/GameStart.h"
 #include "game/SavedGame.h"
 #include "storage/Buffer.h"
@@ -21,15 +22,12 @@
 class SavedGameTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kwsavedXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ + "/data/SavedGameTest");
-        std::filesystem::create_directories(root_ + "/bundle");
-        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+        std::filesystem::create_directories(root_.Path("data/SavedGameTest"));
+        std::filesystem::create_directories(root_.Path("bundle"));
+        setenv("XDG_DATA_HOME", root_.Path("data").c_str(), 1);
         LoadSave_SetGameName("SavedGameTest");
         LoadSave_SetRoaming(false);
-        LoadSave_SetBundleFolder((root_ + "/bundle").c_str());
+        LoadSave_SetBundleFolder(root_.Path("bundle").c_str());
         LoadSave_ResetAreas();
         previous_ = g_pMainConsole;
         g_pMainConsole = &log_;
@@ -41,16 +39,14 @@ protected:
         Run_FreeGlobals();
         Buffer_DeleteAll();
         g_pMainConsole = previous_;
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     std::string Log() const { return log_.Text() ? log_.Text() : ""; }
     void WriteSaveFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream f(root_ + "/data/SavedGameTest/" + name, std::ios::binary);
+        std::ofstream f(root_.Path("data/SavedGameTest/") + name, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::string root_;
+    kwtest::TempFolder root_{"kwsaved"};
     TErrStreamConsole log_;
     tagIConsole* previous_ = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include "core/Console.h"
 #include "core/ProcessExit.h"
+#include "core/tests/support/TempFolder.h"
 #include "game/CommandLine.h"
 #include "game/GameStart.h"
 #include "game/Startup.h"
@@ -25,11 +26,9 @@ bool FailingGraphics() {
 }
 
 TEST(StartupRun, FailedGraphicsStartNeverReachesTheWork) {
-    char pattern[] = "/tmp/kw_startup_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    const std::string game = dir + "/game.win";
-    const std::string log = dir + "/log.txt";
+    const kwtest::TempFolder dir("kw_startup_");
+    const std::string game = dir.Path("game.win");
+    const std::string log = dir.Path("log.txt");
     kwdata::DataFileWriter writer;
     kwdata::Room room;
     room.name = "start";
@@ -66,8 +65,6 @@ TEST(StartupRun, FailedGraphicsStartNeverReachesTheWork) {
     Console_SetOutputFiles(nullptr, nullptr);
     g_StartupHooks = StartupHooks{};
     g_CommandLine = CommandLineSwitches{};
-    const std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/ObjectGC.h"
 #include "core/Profiler.h"
+#include "core/tests/support/TempFolder.h"
 #include "game/TimeLine.h"
 #include "game/TimeLineRunnerHooks.h"
 #include "game/tests/loop/GameFixture.h"
@@ -113,38 +114,32 @@ TEST_F(RunnerPeriphery, TheStepRunsTimeLinesThroughTheSeam) {
 
 class ProfilerServices : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kwprofsvcXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { Support_DeleteDirectoryTree(folder_.c_str()); }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    std::string folder_;
+    kwtest::TempFolder folder_{"kwprofsvc"};
 };
 
 TEST_F(ProfilerServices, TheReportReplacesTheFileWholeAndLeavesNoTemporary) {
-    const std::string path = folder_ + "/sub/report.txt";
+    const std::string path = folder_.Path("sub/report.txt");
     ASSERT_TRUE(Profiler_WriteReportFile(path.c_str(), "first\n", 6));
     ASSERT_TRUE(Profiler_WriteReportFile(path.c_str(), "2\n", 2));
     EXPECT_EQ(Read(path), "2\n");
     int entries = 0;
-    for (const char* name : {"/sub/report.txt"}) entries += access((folder_ + name).c_str(), F_OK) == 0;
+    for (const char* name : {"/sub/report.txt"}) entries += access((folder_.Path() + name).c_str(), F_OK) == 0;
     EXPECT_EQ(entries, 1);
-    const std::string temp = folder_ + "/sub/.kwprofile" + std::to_string(getpid());
+    const std::string temp = folder_.Path("sub/.kwprofile") + std::to_string(getpid());
     EXPECT_NE(access(temp.c_str(), F_OK), 0);
 }
 
 TEST_F(ProfilerServices, AFailedReportLeavesTheOldFile) {
-    const std::string path = folder_ + "/report.txt";
+    const std::string path = folder_.Path("report.txt");
     ASSERT_TRUE(Profiler_WriteReportFile(path.c_str(), "old", 3));
-    ASSERT_EQ(mkdir((folder_ + "/report.txt.d").c_str(), 0700), 0);
-    EXPECT_FALSE(Profiler_WriteReportFile((folder_ + "/report.txt.d").c_str(), "new", 3));  // a folder
+    ASSERT_EQ(mkdir(folder_.Path("report.txt.d").c_str(), 0700), 0);
+    EXPECT_FALSE(Profiler_WriteReportFile(folder_.Path("report.txt.d").c_str(), "new", 3));  // a folder
     EXPECT_FALSE(Profiler_WriteReportFile("", "x", 1));
     EXPECT_EQ(Read(path), "old");
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "D3DFixture.h"
+#include "core/tests/support/TempFolder.h"
 #include "graphics/Model3D.h"
 #include "graphics/Primitives2D.h"
 #include "storage/LoadSave.h"
@@ -19,17 +20,14 @@ class ModelFileTest : public D3DTest {
 protected:
     void SetUp() override {
         D3DTest::SetUp();
-        char pattern[] = "/tmp/kwmodelsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-        m_Save = m_Root + "/data/ModelTest";
-        m_Bundle = m_Root + "/bundle";
-        for (const std::string& d : {m_Save, m_Bundle, m_Root + "/work"}) std::filesystem::create_directories(d);
+        m_Save = m_Root.Path("data/ModelTest");
+        m_Bundle = m_Root.Path("bundle");
+        for (const std::string& d : {m_Save, m_Bundle, m_Root.Path("work")}) std::filesystem::create_directories(d);
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         m_OldCwd = cwd;
-        ASSERT_EQ(chdir((m_Root + "/work").c_str()), 0);
-        setenv("XDG_DATA_HOME", (m_Root + "/data").c_str(), 1);
+        ASSERT_EQ(chdir(m_Root.Path("work").c_str()), 0);
+        setenv("XDG_DATA_HOME", m_Root.Path("data").c_str(), 1);
         LoadSave_SetGameName("ModelTest");
         LoadSave_SetRoaming(false);
         LoadSave_SetBundleFolder(m_Bundle.c_str());
@@ -41,8 +39,6 @@ protected:
         unsetenv("XDG_DATA_HOME");
         LoadSave_SetBundleFolder(nullptr);
         LoadSave_ResetAreas();
-        std::error_code ec;
-        std::filesystem::remove_all(m_Root, ec);
         D3DTest::TearDown();
     }
     static void Write(const std::string& path, const std::string& bytes) {
@@ -57,7 +53,8 @@ protected:
     }
     Model3D* Model(double m) { return Model_Get(static_cast<int64_t>(m)); }
 
-    std::string m_Root, m_Save, m_Bundle, m_OldCwd;
+    kwtest::TempFolder m_Root{"kwmodels"};
+    std::string m_Save, m_Bundle, m_OldCwd;
 };
 
 namespace {

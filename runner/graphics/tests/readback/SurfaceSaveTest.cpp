@@ -149,6 +149,6 @@ TEST_F(SurfaceSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
 TEST_F(SurfaceSaveTest, ANameOutsideTheSaveAreaIsRefused) {
     const uint32_t pixel = 0xFFFFFFFFu;
     EXPECT_FALSE(write_png_file("../../escape.png", &pixel, 1, 1));
-    EXPECT_FALSE(std::filesystem::exists(m_Root + "/escape.png"));
-    EXPECT_FALSE(std::filesystem::exists(m_Root + "/data/escape.png"));
+    EXPECT_FALSE(std::filesystem::exists(m_Root.Path("escape.png")));
+    EXPECT_FALSE(std::filesystem::exists(m_Root.Path("data/escape.png")));
 }

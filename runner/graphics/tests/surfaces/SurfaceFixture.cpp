@@ -26,10 +26,7 @@ void CaptureError(const char* message, bool) { SurfaceErrors().push_back(message
 void SurfaceTest::SetUp() {
     GraphicsTest::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/kwsurfacesXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
-    setenv("XDG_DATA_HOME", (m_Root + "/data").c_str(), 1);
+    setenv("XDG_DATA_HOME", m_Root.Path("data").c_str(), 1);
     LoadSave_SetGameName("SurfaceTest");
     LoadSave_SetRoaming(false);
     LoadSave_ResetAreas();
@@ -52,8 +49,6 @@ void SurfaceTest::TearDown() {
     Runtime_SetErrorReporter(m_PreviousReporter);
     unsetenv("XDG_DATA_HOME");
     LoadSave_ResetAreas();
-    std::error_code ec;
-    if (!m_Root.empty()) std::filesystem::remove_all(m_Root, ec);
 }
 
 void SurfaceTest::ClearSurface(int32_t id, uint32_t scriptColour) {

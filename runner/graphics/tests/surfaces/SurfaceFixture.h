@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GraphicsFixture.h"
+#include "core/tests/support/TempFolder.h"
 #include "graphics/Surface.h"
 
 // The run-time errors reported while a test runs.
@@ -29,7 +30,7 @@ protected:
     // The full path of a name in the save area.
     std::string SavePath(const char* name) const;
 
-    std::string m_Root;
+    kwtest::TempFolder m_Root{"kwsurfaces"};
 
 private:
     void (*m_PreviousReporter)(const char*, bool) = nullptr;

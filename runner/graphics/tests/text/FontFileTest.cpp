@@ -14,6 +14,7 @@
 #include FT_FREETYPE_H
 
 #include "TextFixture.h"
+#include "core/tests/support/TempFolder.h"
 #include "graphics/GRTexture.h"
 #include "graphics/Primitives2D.h"
 #include "graphics/TextDraw.h"
@@ -30,14 +31,11 @@ class FontFileTest : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
-        char pattern[] = "/tmp/kw_fontfile_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
-        fs::create_directories(m_Dir + "/bundle");
-        fs::copy_file(KW_DEJAVU_SANS, m_Dir + "/bundle/DejaVuSans.ttf");
-        setenv("XDG_DATA_HOME", (m_Dir + "/save").c_str(), 1);
+        fs::create_directories(m_Dir.Path("bundle"));
+        fs::copy_file(KW_DEJAVU_SANS, m_Dir.Path("bundle/DejaVuSans.ttf"));
+        setenv("XDG_DATA_HOME", m_Dir.Path("save").c_str(), 1);
         LoadSave_SetGameName("fontfile");
-        LoadSave_SetBundleFolder((m_Dir + "/bundle").c_str());
+        LoadSave_SetBundleFolder(m_Dir.Path("bundle").c_str());
         LoadSave_ResetAreas();
         BeginFrame(kBlack);
         GR_SetColour(0xFFFFFF);
@@ -46,7 +44,6 @@ protected:
         TextTest::TearDown();
         LoadSave_SetBundleFolder(nullptr);
         LoadSave_ResetAreas();
-        fs::remove_all(m_Dir);
     }
     static const FontGlyph* GlyphOf(const CFontKW* font, uint16_t c) {
         for (int32_t i = 0; i < font->m_GlyphCount; ++i)
@@ -61,7 +58,7 @@ protected:
         return {};
     }
 
-    std::string m_Dir;
+    kwtest::TempFolder m_Dir{"kw_fontfile_"};
 };
 
 }  // namespace
@@ -83,7 +80,7 @@ TEST_F(FontFileTest, ADejaVuFaceFromTheBundleAreaDrawsLegibleText) {
     const std::vector<uint32_t> screen = ReadBackBuffer();
     std::string grey;
     for (const uint32_t p : screen) grey += static_cast<char>(p & 0xFF);
-    const std::string raw = m_Dir + "/screen.raw";
+    const std::string raw = m_Dir.Path("screen.raw");
     std::ofstream(raw, std::ios::binary) << grey;
     const std::string command = "'" + python + "' '" + std::getenv("KW_SOURCE_DIR") +
                                 "/runner/graphics/tests/text/text_match.py' '" + KW_DEJAVU_SANS + "' 24 Hig '" + raw +
@@ -98,7 +95,7 @@ TEST_F(FontFileTest, ADejaVuFaceFromTheBundleAreaDrawsLegibleText) {
 }
 
 TEST_F(FontFileTest, AFileThatCannotBeUsedLogsWhyAndGivesAFontThatDrawsNothing) {
-    std::ofstream(m_Dir + "/bundle/broken.ttf") << "not a font";
+    std::ofstream(m_Dir.Path("bundle/broken.ttf")) << "not a font";
     struct Case {
         const char* name;
         int32_t size;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "BuiltinFixture.h"
+#include "core/tests/support/TempFolder.h"
 #include "interaction/AsyncDialogs.h"
 #include "GameFixture.h"
 #include "net/tests/AsyncGameFixture.h"
@@ -56,9 +57,6 @@ protected:
         AsyncGameTest::SetUp();
         Variable_BuiltIn_Init();
         g_GameDataHooks.registerBuiltins = RegisterFamilies;
-        char pattern[] = "/tmp/async_dialogs_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         StartWithEvents({63});
     }
     void TearDown() override {
@@ -66,7 +64,6 @@ protected:
         Dialogs_Set(nullptr);
         AsyncGameTest::TearDown();
         Variable_BuiltIn_FreeAll();
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
     HeldDialogs* Hold() {
         auto dialogs = std::make_unique<HeldDialogs>();
@@ -76,14 +73,14 @@ protected:
     }
     // The scripted answerer with these answers and a transcript.
     void Answer(std::initializer_list<std::string> answers) {
-        std::ofstream script(dir_ + "/answers.txt", std::ios::binary);
+        std::ofstream script(dir_.Path("answers.txt"), std::ios::binary);
         for (const std::string& a : answers) script << a << "\n";
         script.close();
-        Dialogs_Set(Dialogs_CreateScripted(dir_ + "/answers.txt", dir_ + "/transcript.txt"));
+        Dialogs_Set(Dialogs_CreateScripted(dir_.Path("answers.txt"), dir_.Path("transcript.txt")));
     }
     Lines Transcript() const {
         Lines lines;
-        std::istringstream in(ReadFile(dir_ + "/transcript.txt"));
+        std::istringstream in(ReadFile(dir_.Path("transcript.txt")));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
@@ -91,7 +88,7 @@ protected:
         return CallBuiltin(name, arguments, nullptr, nullptr);
     }
 
-    std::string dir_;
+    kwtest::TempFolder dir_{"async_dialogs_"};
 };
 
 TEST_F(AsyncDialogs, OneFormAtATimeTheNextOpeningOnTheFrameThatDeliversTheFirst) {

@@ -15,6 +15,7 @@
 
 #include "core/Builtins.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "TestValue.h"
 #include "game/Input.h"
@@ -54,9 +55,6 @@ protected:
         IO_Init();
         Hooks_InstallGameInput();
         ClearInput();
-        char pattern[] = "/tmp/interaction_unit_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
     }
     void TearDown() override {
         Dialogs_Set(nullptr);
@@ -65,9 +63,6 @@ protected:
         IO_Shutdown();
         Hooks_ResetAll();
         g_InputHooks = InputHooks();
-        if (!dir_.empty()) {
-            ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
-        }
     }
 
     static void ClearInput() {
@@ -106,7 +101,8 @@ protected:
 
     TestExitGuard guard_;
     RuntimeErrorReporter previousReporter_ = nullptr;
-    std::string dir_;
+    kwtest::TempFolder folder_{"interaction_unit_"};
+    const std::string dir_ = folder_.Path();
 };
 
 // The same with a save area of its own: $XDG_DATA_HOME in the test's folder, the game named

@@ -20,6 +20,7 @@
 #include "PrivateDisplay.h"
 #include "ScenarioGame.h"
 #include "ScreenWatch.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "tools/datafile/DataFileWriter.h"
 
@@ -54,9 +55,6 @@ protected:
     void SetUp() override {
         if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
             GTEST_SKIP() << "no display";
-        char pattern[] = "/tmp/interaction_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
     }
     void TearDown() override {
         // A game left blocked by a test that stopped early.
@@ -64,8 +62,6 @@ protected:
             kill(running_, SIGKILL);
             waitpid(running_, nullptr, 0);
         }
-        if (dir_.empty() || std::getenv("KW_KEEP_TEST_FILES")) return;
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
 
     // Writes the game and, unless `answers` is null, the scripted dialogs' answers; starts the
@@ -90,8 +86,8 @@ protected:
         w.AddRoom(room);
         // The game's folder is not where the dialogs save: a picked name there would be moved
         // into the save area.
-        const std::string game = dir_ + "/game/game.win";
-        mkdir((dir_ + "/game").c_str(), 0700);
+        const std::string game = dir_.Path("game/game.win");
+        mkdir(dir_.Path("game").c_str(), 0700);
         std::string error;
         EXPECT_TRUE(w.WriteFile(game, &error)) << error;
 
@@ -100,15 +96,15 @@ protected:
             if (std::string(*e).rfind("KW_DIALOG_", 0) != 0) environment.push_back(*e);
         }
         environment.push_back(std::string(SCENARIO_VARIABLE) + "=" + scenario);
-        environment.push_back(std::string(SCENARIO_FOLDER_VARIABLE) + "=" + dir_);
-        environment.push_back("XDG_DATA_HOME=" + dir_ + "/data");
+        environment.push_back(std::string(SCENARIO_FOLDER_VARIABLE) + "=" + dir_.Path());
+        environment.push_back("XDG_DATA_HOME=" + dir_.Path("data"));
         if (answers != nullptr) {
-            WriteFile(dir_ + "/answers.txt", answers);
-            environment.push_back("KW_DIALOG_SCRIPT=" + dir_ + "/answers.txt");
-            environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir_ + "/transcript.txt");
+            WriteFile(dir_.Path("answers.txt"), answers);
+            environment.push_back("KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"));
+            environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir_.Path("transcript.txt"));
         }
-        std::vector<std::string> args = {SCENARIO_GAME_PATH, "-game", game, "-output", dir_ + "/output.log",
-                                         "-debugoutput", dir_ + "/debug.log"};
+        std::vector<std::string> args = {SCENARIO_GAME_PATH, "-game", game, "-output", dir_.Path("output.log"),
+                                         "-debugoutput", dir_.Path("debug.log")};
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -116,7 +112,7 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string out = dir_ + "/stdout.txt";
+        const std::string out = dir_.Path("stdout.txt");
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = -1;
@@ -138,9 +134,9 @@ protected:
         }
         running_ = -1;
         if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-        run.output = ReadFile(dir_ + "/output.log");
-        run.debugOutput = ReadFile(dir_ + "/debug.log");
-        run.transcript = ReadFile(dir_ + "/transcript.txt");
+        run.output = ReadFile(dir_.Path("output.log"));
+        run.debugOutput = ReadFile(dir_.Path("debug.log"));
+        run.transcript = ReadFile(dir_.Path("transcript.txt"));
         return run;
     }
 
@@ -150,13 +146,13 @@ protected:
 
     // Waits until the runner's log holds the text.
     bool WaitForDebugLog(const std::string& text) {
-        return kwtest::WaitFor([&] { return ReadFile(dir_ + "/debug.log").find(text) != std::string::npos; });
+        return kwtest::WaitFor([&] { return ReadFile(dir_.Path("debug.log")).find(text) != std::string::npos; });
     }
 
     // Waits until show_debug_message's output holds the line `count` times (two minutes at most).
     bool WaitForOutput(const std::string& line, int count = 1) {
         return WaitUntil([&] {
-            const std::string output = ReadFile(dir_ + "/output.log");
+            const std::string output = ReadFile(dir_.Path("output.log"));
             int found = 0;
             for (size_t at = output.find(line + "\n"); at != std::string::npos; at = output.find(line + "\n", at + 1))
                 ++found;
@@ -164,7 +160,7 @@ protected:
         });
     }
 
-    std::string dir_;
+    kwtest::TempFolder dir_{"interaction_test_", kwtest::TempFolder::Keep::WhenAsked};
     pid_t running_ = -1;
 };
 
@@ -178,7 +174,7 @@ void ExpectLines(const std::string& text, std::initializer_list<const char*> lin
 }
 
 TEST_F(ScenarioProcess, DialogsShowTheirTextsClearTheInputAndPickAFileToWrite) {
-    const std::string answers = "ok\nok\nok\nyes\nno\n2.5\n -1.5e2x\n0x10\nabc\n!cancel\n" + dir_ + "/sky\n!cancel\n";
+    const std::string answers = "ok\nok\nok\nyes\nno\n2.5\n -1.5e2x\n0x10\nabc\n!cancel\n" + dir_.Path() + "/sky\n!cancel\n";
     const Played r = Play("dialogs", answers);
     EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
     // Titled with the window caption; "#" breaks the line, "\#" stays a "#".
@@ -191,11 +187,11 @@ TEST_F(ScenarioProcess, DialogsShowTheirTextsClearTheInputAndPickAFileToWrite) {
     EXPECT_NE(r.debugOutput.find("message_size(w,h)not impleneted\n"), std::string::npos) << r.debugOutput;
     // The typed name gets the filter's extension and may be written although it lies outside
     // the save area; a cancelled dialog gives "" and that write is refused.
-    ExpectLines(r.output, {("saved as: " + dir_ + "/sky.welk").c_str(), "cancelled: [] ", "debug real: 2.50", "2.50"});
-    EXPECT_EQ(ReadFile(dir_ + "/sky.welk"), "sky data");
+    ExpectLines(r.output, {("saved as: " + dir_.Path("sky.welk")).c_str(), "cancelled: [] ", "debug real: 2.50", "2.50"});
+    EXPECT_EQ(ReadFile(dir_.Path("sky.welk")), "sky data");
     // Nothing of the refused write reached any file, in the save area or elsewhere.
     std::string holding;
-    FILE* grep = popen(("grep -rl 'text of a refused write' '" + dir_ + "'").c_str(), "r");
+    FILE* grep = popen(("grep -rl 'text of a refused write' '" + dir_.Path() + "'").c_str(), "r");
     ASSERT_NE(grep, nullptr);
     for (int c; (c = std::fgetc(grep)) != EOF;) holding += static_cast<char>(c);
     pclose(grep);
@@ -217,7 +213,7 @@ TEST_F(ScenarioProcess, TheHighScoreTableIsKeptInTheSaveAreaBetweenRuns) {
     const Played first = Play("highscores", "");
     EXPECT_EQ(first.exitCode, 0) << first.debugOutput;
     ExpectLines(first.output, {"first: <nobody>", "first score: 0", "pads: 4"});
-    const std::string file = ReadFile(dir_ + "/data/Sky Test/hiscore.dat");
+    const std::string file = ReadFile(dir_.Path("data/Sky Test/hiscore.dat"));
     ASSERT_GE(file.size(), 8u);
     EXPECT_EQ(file.substr(0, 4), "HISC");
     const Played second = Play("highscores", "");
@@ -268,7 +264,7 @@ TEST_F(ScenarioProcess, RealMessageBoxLeavesNoKeyBehind) {
     ASSERT_TRUE(display.Ok());
     const pid_t pid = Start("gtk", nullptr);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForDebugLog("Entering main loop.")) << ReadFile(dir_ + "/debug.log");
+    ASSERT_TRUE(WaitForDebugLog("Entering main loop.")) << ReadFile(dir_.Path("debug.log"));
     EXPECT_EQ(std::system("xdotool search --sync --onlyvisible --name '^Sky Test$' windowfocus --sync keydown s"), 0);
     const std::vector<std::string> game = VisibleWindows("Sky Test");
     ASSERT_EQ(game.size(), 1u);
@@ -306,7 +302,7 @@ protected:
     pid_t Run(const char* scenario, ShownWindow* game) {
         const pid_t pid = Start(scenario, nullptr);
         EXPECT_GT(pid, 0);
-        EXPECT_TRUE(WaitForDebugLog("Entering main loop.")) << ReadFile(dir_ + "/debug.log");
+        EXPECT_TRUE(WaitForDebugLog("Entering main loop.")) << ReadFile(dir_.Path("debug.log"));
         if (pid <= 0 || !screen_->WaitForNewWindow(pid, {}, game)) return -1;
         return pid;
     }
@@ -354,8 +350,8 @@ TEST_F(RealDialogs, OpenedByAPressTheyAnswerTheMouse) {
         EXPECT_TRUE(screen_->PointerFree());
         ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
         ASSERT_TRUE(Click(dialog.x + dialog.width - d.fromRight, dialog.y + dialog.height - d.fromBottom));
-        ASSERT_TRUE(WaitForOutput(d.answered)) << ReadFile(dir_ + "/output.log");
-        ASSERT_TRUE(WaitForOutput("next step held: 0", ++answered)) << ReadFile(dir_ + "/output.log");
+        ASSERT_TRUE(WaitForOutput(d.answered)) << ReadFile(dir_.Path("output.log"));
+        ASSERT_TRUE(WaitForOutput("next step held: 0", ++answered)) << ReadFile(dir_.Path("output.log"));
         // The answered dialog leaves the screen; the next press, where it was, is the game's.
         ASSERT_TRUE(screen_->WaitUntilGone(dialog));
     }

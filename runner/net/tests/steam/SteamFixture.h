@@ -18,6 +18,7 @@
 #include "TestValue.h"
 #include "core/Builtins.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "game/GameHeader.h"
 #include "game/SubsystemHooks.h"
@@ -105,9 +106,6 @@ protected:
         Function_FreeAll();
         Errors().clear();
         previousReporter_ = Runtime_SetErrorReporter([](const char* message, bool) { Errors().push_back(message); });
-        char pattern[] = "/tmp/steam_unit_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         LoadSave_SetBundleFolder(dir_.c_str());
         LoadSave_ResetAreas();
         save_ = dir_ + "/save/";
@@ -130,7 +128,6 @@ protected:
         g_GameHeader.steamAppId = 0;
         LoadSave_SetBundleFolder(nullptr);
         LoadSave_ResetAreas();
-        fs::remove_all(dir_);
         Hooks_ResetAll();
     }
 
@@ -198,7 +195,8 @@ protected:
 
     TestExitGuard guard_;
     RuntimeErrorReporter previousReporter_ = nullptr;
-    std::string dir_;
+    kwtest::TempFolder folder_{"steam_unit_"};
+    const std::string dir_ = folder_.Path();
     std::string save_;
 };
 

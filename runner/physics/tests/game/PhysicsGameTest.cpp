@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "PhysicsGame.h"
+#include "core/tests/support/TempFolder.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
 
@@ -105,9 +106,8 @@ kwdata::DataFileWriter PhysicsGame() {
 TEST(PhysicsGame, TwoBoxesOnARevoluteJointFallOntoTheFloorAndStop) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
-    char pattern[] = "/tmp/physics_game_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern, game = dir + "/physics.win", log = dir + "/o.log";
+    const kwtest::TempFolder dir("physics_game_", kwtest::TempFolder::Keep::WhenAsked);
+    const std::string game = dir.Path("physics.win"), log = dir.Path("o.log");
     std::string error;
     ASSERT_TRUE(PhysicsGame().WriteFile(game, &error)) << error;
 
@@ -116,7 +116,7 @@ TEST(PhysicsGame, TwoBoxesOnARevoluteJointFallOntoTheFloorAndStop) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     // The program's own output goes to a file beside the log.
-    const std::string out = dir + "/stdout.txt";
+    const std::string out = dir.Path("stdout.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -146,10 +146,6 @@ TEST(PhysicsGame, TwoBoxesOnARevoluteJointFallOntoTheFloorAndStop) {
     ASSERT_EQ(std::sscanf(text.c_str() + anchor, "anchor %f %f", &anchorX, &anchorY), 2);
     EXPECT_NEAR(anchorX, bx, 0.5);
     EXPECT_NEAR(anchorY, by + 8, 0.5) << "the joint moved down with the boxes";
-
-    if (!std::getenv("KW_KEEP_TEST_FILES")) {
-        EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
 }
 
 }  // namespace

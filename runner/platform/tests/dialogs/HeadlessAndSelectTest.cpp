@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/ProcessExit.h"
+#include "core/tests/support/TempFolder.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -85,10 +86,9 @@ TEST_F(DialogSelect, WithoutADisplayTheDialogsAnswerThemselves) {
 }
 
 TEST_F(DialogSelect, ChoosingTheGameFileKeepsTheNameWhole) {
-    char dir[] = "/tmp/kw-choose-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string script = std::string(dir) + "/answers";
-    std::string transcript = std::string(dir) + "/transcript";
+    const kwtest::TempFolder dir("kw-choose-");
+    const std::string script = dir.Path("answers");
+    const std::string transcript = dir.Path("transcript");
     {
         FILE* f = std::fopen(script.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -106,9 +106,6 @@ TEST_F(DialogSelect, ChoosingTheGameFileKeepsTheNameWhole) {
     ASSERT_NE(std::fgets(line, sizeof(line), f), nullptr);
     std::fclose(f);
     EXPECT_STREQ(line, "open\t\t\tAll Files (*.*)|*.*\t/home/u/Spi\xc3\xa9le/data.win\n");
-    std::remove(script.c_str());
-    std::remove(transcript.c_str());
-    rmdir(dir);
 }
 
 TEST_F(DialogSelect, HeadlessRunsChooseNoGameFile) {

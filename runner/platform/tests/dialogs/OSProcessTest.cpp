@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "platform/dialogs/OSProcess.h"
 
@@ -17,20 +18,11 @@ namespace {
 
 class OSProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kw-process-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + m_Dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
     bool Exists(const std::string& path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0;
     }
-    std::string m_Dir;
+    kwtest::TempFolder m_Dir{"kw-process-"};
 };
 
 TEST_F(OSProcessTest, ArgumentsReachTheProgramUntouched) {
@@ -38,12 +30,12 @@ TEST_F(OSProcessTest, ArgumentsReachTheProgramUntouched) {
     const std::string names[] = {"a b", "$(touch x)", "semi;colon", "quote'\"", "*", "back`tick`"};
     for (const std::string& name : names) {
         OSProcessResult result;
-        ASSERT_TRUE(OSProcess_Spawn({"touch", m_Dir + "/" + name}, true, &result)) << name;
+        ASSERT_TRUE(OSProcess_Spawn({"touch", m_Dir.Path(name)}, true, &result)) << name;
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_TRUE(Exists(m_Dir + "/" + name)) << name;
+        EXPECT_TRUE(Exists(m_Dir.Path(name))) << name;
     }
-    EXPECT_FALSE(Exists(m_Dir + "/x"));
+    EXPECT_FALSE(Exists(m_Dir.Path("x")));
     EXPECT_FALSE(Exists("x"));
 }
 
@@ -57,7 +49,7 @@ TEST_F(OSProcessTest, ExitCodesAndFailures) {
     ASSERT_TRUE(OSProcess_Spawn({"/bin/sh", "-c", "kill -TERM $$"}, true, &result));
     EXPECT_EQ(result.exitCode, 128 + 15);
     EXPECT_FALSE(OSProcess_Spawn({"kw-no-such-program-here"}, true, &result));
-    EXPECT_FALSE(OSProcess_Spawn({m_Dir + "/missing"}, true, &result));
+    EXPECT_FALSE(OSProcess_Spawn({m_Dir.Path("missing")}, true, &result));
     EXPECT_FALSE(OSProcess_Spawn({}, true, &result));
     EXPECT_FALSE(OSProcess_Spawn({""}, true, &result));
 }
@@ -75,15 +67,15 @@ TEST_F(OSProcessTest, UnwaitedChildrenAreReaped) {
 }
 
 TEST_F(OSProcessTest, UrlsGoToXdgOpenAsOneArgument) {
-    std::string out = m_Dir + "/args.txt";
+    std::string out = m_Dir.Path("args.txt");
     {
-        std::ofstream script(m_Dir + "/xdg-open");
+        std::ofstream script(m_Dir.Path("xdg-open"));
         script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << out << ".tmp\"\nmv \"" << out
                << ".tmp\" \"" << out << "\"\n";
     }
-    ASSERT_EQ(chmod((m_Dir + "/xdg-open").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_Dir.Path("xdg-open").c_str(), 0755), 0);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (m_Dir + ":" + oldPath).c_str(), 1);
+    setenv("PATH", (m_Dir.Path() + ":" + oldPath).c_str(), 1);
     const std::string url = "https://example.com/a b?x=1&y=$(id);z";
     bool started = OSProcess_OpenURL(url);
     EXPECT_FALSE(OSProcess_OpenURL(""));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/tests/support/TempFolder.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -15,16 +16,8 @@ namespace {
 class ScriptedDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kw-dialogs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
-        m_Script = m_Dir + "/answers.txt";
-        m_Transcript = m_Dir + "/transcript.txt";
-    }
-    void TearDown() override {
-        std::remove(m_Script.c_str());
-        std::remove(m_Transcript.c_str());
-        rmdir(m_Dir.c_str());
+        m_Script = m_Dir.Path("answers.txt");
+        m_Transcript = m_Dir.Path("transcript.txt");
     }
     void WriteScript(const std::string& text) {
         std::ofstream out(m_Script, std::ios::binary);
@@ -39,7 +32,8 @@ protected:
         return lines;
     }
 
-    std::string m_Dir, m_Script, m_Transcript;
+    kwtest::TempFolder m_Dir{"kw-dialogs-"};
+    std::string m_Script, m_Transcript;
 };
 
 TEST_F(ScriptedDialogsTest, QuestionsTakeYesOrNo) {
@@ -130,7 +124,7 @@ TEST_F(ScriptedDialogsTest, MessagesTakeALineAndTextsAreEscaped) {
 }
 
 TEST_F(ScriptedDialogsTest, AMissingScriptAnswersLikeHeadlessAndStillRecords) {
-    auto d = Dialogs_CreateScripted(m_Dir + "/no-such-file", m_Transcript);
+    auto d = Dialogs_CreateScripted(m_Dir.Path("no-such-file"), m_Transcript);
     std::string result;
     EXPECT_TRUE(d->AskQuestion("Q", "?"));
     EXPECT_TRUE(d->GetString("C", "P", "dflt", &result));

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Mp3Encode.h"
+#include "core/tests/support/TempFolder.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/mci/MpegVideoDevice.h"
 
@@ -25,10 +26,7 @@ constexpr int32_t kFramesPerSecond = 30;
 class MpegVideo : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mci_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        song_ = dir_ + "/song.mp3";
+        song_ = dir_.Path("song.mp3");
         ASSERT_TRUE(mp3_test::WriteMp3(song_, 0.5, kRate));
         AudioDevice_UseLoopback(kRate, 1);
         std::string error;
@@ -39,7 +37,6 @@ protected:
         device_.reset();
         AudioDevice_Close();
         AudioDevice_UseLoopback(0);
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
 
     // The reply of a command that must succeed.
@@ -77,7 +74,8 @@ protected:
         return frame.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(frame.size()));
     }
 
-    std::string dir_, song_;
+    kwtest::TempFolder dir_{"mci_test_"};
+    std::string song_;
     std::unique_ptr<MpegVideoDevice> device_;
     double loudest_ = 0;
 };
@@ -166,7 +164,7 @@ TEST_F(MpegVideo, ClosingTheOutputClosesTheFiles) {
 }
 
 TEST_F(MpegVideo, OtherDevicesAreAbsentAndBadCommandsFail) {
-    std::ofstream(dir_ + "/text.mp3") << "not an MPEG stream\n";
+    std::ofstream(dir_.Path("text.mp3")) << "not an MPEG stream\n";
     OpenSong("MediaFile1");
     struct Case {
         std::string command;
@@ -176,9 +174,9 @@ TEST_F(MpegVideo, OtherDevicesAreAbsentAndBadCommandsFail) {
         {"open cdaudio", MCI_ERROR_NO_DEVICE},
         {"status cdaudio media present", MCI_ERROR_NO_DEVICE},
         {"set cdaudio door open", MCI_ERROR_NO_DEVICE},
-        {"open \"" + dir_ + "/a.wav\" type waveaudio alias wave", MCI_ERROR_NO_DEVICE},
-        {"open \"" + dir_ + "/missing.mp3\" type mpegvideo alias gone", MCI_ERROR_FILE},
-        {"open \"" + dir_ + "/text.mp3\" alias text", MCI_ERROR_FILE},
+        {"open \"" + dir_.Path("a.wav") + "\" type waveaudio alias wave", MCI_ERROR_NO_DEVICE},
+        {"open \"" + dir_.Path("missing.mp3") + "\" type mpegvideo alias gone", MCI_ERROR_FILE},
+        {"open \"" + dir_.Path("text.mp3") + "\" alias text", MCI_ERROR_FILE},
         {"open \"" + song_ + "\" type mpegvideo alias mediafile1", MCI_ERROR_ALIAS_IN_USE},
         {"status MediaFile2 mode", MCI_ERROR_NOT_OPEN},
         {"jump MediaFile1", MCI_ERROR_UNRECOGNISED},

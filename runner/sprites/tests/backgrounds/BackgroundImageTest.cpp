@@ -11,6 +11,7 @@
 
 #include "../sprites/SpriteFile.h"
 #include "Graphics2DFixture.h"
+#include "core/tests/support/TempFolder.h"
 #include "graphics/DrawTPE.h"
 #include "graphics/GRTexture.h"
 #include "graphics/Texture.h"
@@ -214,13 +215,10 @@ class BackgroundFileTest : public BackgroundImageTest {
 protected:
     void SetUp() override {
         BackgroundImageTest::SetUp();
-        char folder[] = "/tmp/kw_bgfiles_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_Folder = folder;
         const char* old = std::getenv("XDG_DATA_HOME");
         m_OldData = old != nullptr ? old : "";
         m_HadData = old != nullptr;
-        setenv("XDG_DATA_HOME", folder, 1);
+        setenv("XDG_DATA_HOME", m_Folder.Path().c_str(), 1);
         LoadSave_SetGameName("background_tests");
         LoadSave_ResetAreas();
     }
@@ -230,10 +228,10 @@ protected:
         else
             unsetenv("XDG_DATA_HOME");
         LoadSave_ResetAreas();
-        std::filesystem::remove_all(m_Folder);
         BackgroundImageTest::TearDown();
     }
-    std::string m_Folder, m_OldData;
+    kwtest::TempFolder m_Folder{"kw_bgfiles_"};
+    std::string m_OldData;
     bool m_HadData = false;
 };
 

@@ -1,5 +1,6 @@
 #include "DecodeTestImages.h"
 
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -53,26 +53,20 @@ bool MakeImages(const std::string& folder) {
 }
 
 struct ImageFolder {
-    std::string path;
-    ImageFolder() {
-        char name[] = "/tmp/kw-decode-XXXXXX";
-        if (!mkdtemp(name)) return;
-        if (MakeImages(name))
-            path = name;
-        else
-            std::filesystem::remove_all(name);
-    }
-    ~ImageFolder() {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
+    kwtest::TempFolder folder{"kw-decode-"};
+    bool made = MakeImages(folder.Path());
 };
 
 }  // namespace
 
 const std::string& DecodeTestFolder() {
-    static ImageFolder folder;
-    if (folder.path.empty()) ADD_FAILURE() << "no python3 with Pillow and numpy could make the test images";
-    return folder.path;
+    static const ImageFolder images;
+    static const std::string none;
+    if (!images.made) {
+        ADD_FAILURE() << "no python3 with Pillow and numpy could make the test images";
+        return none;
+    }
+    return images.folder.Path();
 }
 
 std::vector<uint8_t> ReadTestFile(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/GlobalTables.h"
+#include "core/tests/support/TempFolder.h"
 #include "game/SavedGame.h"
 #include "game/Step.h"
 #include "sprites/tests/game/GameWorld.h"
@@ -279,14 +280,11 @@ class GameSaving : public GameWorld {
 protected:
     void SetUp() override {
         GameWorld::SetUp();
-        char pattern[] = "/tmp/kwgamesaveXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ + "/data/GameSaving");
-        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+        std::filesystem::create_directories(root_.Path("data/GameSaving"));
+        setenv("XDG_DATA_HOME", root_.Path("data").c_str(), 1);
         LoadSave_SetGameName("GameSaving");
         LoadSave_SetRoaming(false);
-        LoadSave_SetBundleFolder((root_ + "/bundle").c_str());
+        LoadSave_SetBundleFolder(root_.Path("bundle").c_str());
         LoadSave_ResetAreas();
         Game_ClearLoadQueue();
     }
@@ -294,10 +292,8 @@ protected:
         Game_ClearLoadQueue();
         GameWorld::TearDown();
         Buffer_DeleteAll();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
-    std::string root_;
+    kwtest::TempFolder root_{"kwgamesave"};
 };
 
 TEST_F(GameSaving, GameSaveThenGameLoadRestoresAMovedInstance) {
@@ -311,7 +307,7 @@ TEST_F(GameSaving, GameSaveThenGameLoadRestoresAMovedInstance) {
     std::vector<DynValue> name;
     name.push_back(Text("one.sav"));
     Call("game_save", in, std::move(name));
-    ASSERT_TRUE(std::filesystem::exists(root_ + "/data/GameSaving/one.sav"));
+    ASSERT_TRUE(std::filesystem::exists(root_.Path("data/GameSaving/one.sav")));
     in->SetPosition(1, 1);
     std::vector<DynValue> again;
     again.push_back(Text("one.sav"));

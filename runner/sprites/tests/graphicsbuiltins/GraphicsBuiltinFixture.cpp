@@ -3,7 +3,6 @@
 #include "SpriteFile.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "core/Builtins.h"
 #include "core/RuntimeError.h"
@@ -68,10 +67,7 @@ std::vector<double> ScriptValue::Reals() const {
 void GraphicsBuiltinTest::SetUp() {
     Graphics2DTest::SetUp();
     if (HasFatalFailure()) return;
-    char pattern[] = "/tmp/kwgraphicsbuiltinsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_Root = pattern;
-    setenv("XDG_DATA_HOME", (m_Root + "/data").c_str(), 1);
+    setenv("XDG_DATA_HOME", m_Root.Path("data").c_str(), 1);
     LoadSave_SetGameName("GraphicsBuiltins");
     LoadSave_SetRoaming(false);
     LoadSave_ResetAreas();
@@ -104,8 +100,6 @@ void GraphicsBuiltinTest::TearDown() {
     Surface_Services() = SurfaceServices{};
     unsetenv("XDG_DATA_HOME");
     LoadSave_ResetAreas();
-    std::error_code ec;
-    if (!m_Root.empty()) std::filesystem::remove_all(m_Root, ec);
 }
 
 ScriptValue GraphicsBuiltinTest::Call(const char* name, std::initializer_list<ScriptValue> args, CInstance* self) {

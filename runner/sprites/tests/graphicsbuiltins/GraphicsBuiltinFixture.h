@@ -12,6 +12,7 @@
 
 #include "Graphics2DFixture.h"
 #include "core/DynValue.h"
+#include "core/tests/support/TempFolder.h"
 
 class CInstance;
 class CSprite;
@@ -73,6 +74,6 @@ protected:
     // The full path of a name in the test's save area.
     std::string SavePath(const std::string& name) const;
 
-    std::string m_Root;
+    kwtest::TempFolder m_Root{"kwgraphicsbuiltins"};
     std::vector<uint8_t> m_DataFile;
 };

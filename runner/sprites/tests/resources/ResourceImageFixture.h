@@ -16,6 +16,7 @@
 
 #include "Graphics2DFixture.h"
 #include "core/Builtins.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "graphics/GraphicsServices.h"
 #include "graphics/Surface.h"
@@ -41,13 +42,10 @@ protected:
         Surface_ResetGlobals();
         Graphics_InstallServices();
         Surface_Services().newBitmap = []() -> IBitmap* { return new TBitmap(); };
-        char folder[] = "/tmp/kw_resources_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_Folder = folder;
         const char* old = std::getenv("XDG_DATA_HOME");
         m_HadData = old != nullptr;
         m_OldData = old != nullptr ? old : "";
-        setenv("XDG_DATA_HOME", folder, 1);
+        setenv("XDG_DATA_HOME", m_Folder.Path().c_str(), 1);
         LoadSave_SetGameName("resource_tests");
         LoadSave_ResetAreas();
         m_Errors = new ErrorCapture();
@@ -59,7 +57,6 @@ protected:
         else
             unsetenv("XDG_DATA_HOME");
         LoadSave_ResetAreas();
-        std::filesystem::remove_all(m_Folder);
         Surface_FreeAll();
         Surface_Services() = SurfaceServices{};
         Surface_ResetGlobals();
@@ -146,23 +143,18 @@ private:
     // The Pillow images, made once per test program and removed when it ends.
     static const std::string& ImageFolder() {
         struct Folder {
-            std::string path;
+            kwtest::TempFolder folder{"kw_resource_images_"};
             Folder() {
-                char name[] = "/tmp/kw_resource_images_XXXXXX";
-                if (mkdtemp(name) == nullptr) return;
-                path = name;
                 const std::string python = TestSupport_Python("PIL");
                 if (python.empty()) ADD_FAILURE() << "no python3 with Pillow to make the test images";
-                Run("'" + python + "' '" + Script() + "' make '" + path + "' 2>&1");
-            }
-            ~Folder() {
-                if (!path.empty()) std::filesystem::remove_all(path);
+                Run("'" + python + "' '" + Script() + "' make '" + folder.Path() + "' 2>&1");
             }
         };
-        static const Folder folder;
-        return folder.path;
+        static const Folder images;
+        return images.folder.Path();
     }
 
-    std::string m_Folder, m_OldData;
+    kwtest::TempFolder m_Folder{"kw_resources_"};
+    std::string m_OldData;
     bool m_HadData = false;
 };

@@ -19,6 +19,7 @@
 #include "core/DynValue.h"
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 #include "storage/FileFunctions.h"
 #include "storage/IniFile.h"
@@ -33,10 +34,7 @@ inline void CaptureError(const char* message, bool) { CapturedErrors().push_back
 class FileAreaTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kwfilesXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-        char* real = realpath(m_Root.c_str(), nullptr);
+        char* real = realpath(m_Folder.Path().c_str(), nullptr);
         m_Root = real;
         std::free(real);
         m_Work = m_Root + "/work";
@@ -78,7 +76,6 @@ protected:
         EXPECT_EQ(chdir(m_OldCwd.c_str()), 0);
         std::error_code ec;
         std::filesystem::permissions(m_Root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_Root, ec);
         unsetenv("XDG_DATA_HOME");
         LoadSave_ResetAreas();
     }
@@ -126,6 +123,7 @@ protected:
         return out;
     }
 
+    kwtest::TempFolder m_Folder{"kwfiles"};
     std::string m_Root, m_Work, m_Bundle, m_Other, m_Save, m_OldCwd;
     TestExitGuard m_Guard;
     RuntimeErrorReporter m_PreviousReporter = nullptr;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/tests/support/TempFolder.h"
 #include "storage/DSFunctions.h"
 #include "storage/LoadSave.h"
 #include "storage/tests/json/JSONTestSupport.h"
@@ -16,12 +17,9 @@ class SecureMapFile : public JSONTest {
 protected:
     void SetUp() override {
         JSONTest::SetUp();
-        char pattern[] = "/tmp/secure_map_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         const char* old = std::getenv("XDG_DATA_HOME");
         oldDataHome_ = old != nullptr ? old : "";
-        setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir_.Path().c_str(), 1);
         LoadSave_SetGameName("Secure");
         LoadSave_ResetAreas();
     }
@@ -31,10 +29,9 @@ protected:
         else
             setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
         LoadSave_ResetAreas();
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
         JSONTest::TearDown();
     }
-    std::string FilePath() const { return dir_ + "/Secure/s.dat"; }
+    std::string FilePath() const { return dir_.Path("Secure/s.dat"); }
     std::string FileText() const {
         std::ifstream in(FilePath(), std::ios::binary);
         std::stringstream text;
@@ -43,7 +40,7 @@ protected:
     }
     int32_t Load() { return static_cast<int32_t>(Call(F_DsMapSecureLoad, {S("s.dat")}).real); }
 
-    std::string dir_;
+    kwtest::TempFolder dir_{"secure_map_"};
     std::string oldDataHome_;
 };
 
@@ -61,7 +58,7 @@ TEST_F(SecureMapFile, AMapComesBackEqualAsANewMap) {
     EXPECT_TRUE(SameJSON(Encode(loaded), Encode(map)));
     // Every file of this machine carries the same header.
     Call(F_DsMapSecureSave, {R(Decode("{}")), S("other.dat")});
-    std::ifstream other(dir_ + "/Secure/other.dat", std::ios::binary);
+    std::ifstream other(dir_.Path("Secure/other.dat"), std::ios::binary);
     std::string otherHeader(80, '\0');
     other.read(otherHeader.data(), 80);
     EXPECT_EQ(otherHeader, file.substr(0, 80));

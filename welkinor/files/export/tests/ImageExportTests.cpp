@@ -124,7 +124,7 @@ protected:
     }
 
     // A file of the test's own folder, outside the save area.
-    std::string Out(const std::string& name) const { return m_Root + "/" + name; }
+    std::string Out(const std::string& name) const { return m_Root.Path(name); }
     // The export button clicked, the save dialog answering the name.
     void Click(const std::string& name) {
         ExportWorld::Dialogs().saveAnswers = {name};
