@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -1109,6 +1110,40 @@ sys.stdin.readline()
         EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
     }
     silent.Say("end");
+}
+
+// A game that ends with a text file still open finds what it wrote in the file, and the run's
+// temporary folder is gone with the run.
+TEST_F(KilnRunProcess, AGameEndingWithAFileOpenKeepsWhatItWroteAndLeavesNoTemporaryFolder) {
+    const std::string temporary = folder_.Path("tmp"), data = folder_.Path("data");
+    ASSERT_TRUE(std::filesystem::create_directory(temporary));
+    AssembledGame game;
+    for (const char* text : {"left open", "left.txt"}) game.AddString(text);
+    // file_text_write_string(file_text_open_write("left.txt"), "left open"); game_end()
+    const int32_t create = game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, R"(
+        push.s "left open"
+        conv.s.v
+        push.s "left.txt"
+        conv.s.v
+        call.i file_text_open_write [1]
+        call.i file_text_write_string [2]
+        popz.v
+        call.i game_end [0]
+        popz.v
+    )");
+    std::string error;
+    ASSERT_TRUE(game.Assemble(&error)) << error;
+    AddRoomWithObject(game.Writer(), create, -1);
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "left.win"), "-headless", "-output", log_,
+                                           "-debugoutput", log_},
+                            {"TMPDIR=" + temporary, "XDG_DATA_HOME=" + data});
+    EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+        if (entry.path().filename() == "left.txt") written.push_back(ReadFile(entry.path().string()));
+    }
+    EXPECT_EQ(written, std::vector<std::string>{"left open"}) << r.log;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary)) << std::filesystem::directory_iterator(temporary)->path();
 }
 
 // With header flag 0x8000 the bytecode uses the object model from end to end: literals, a

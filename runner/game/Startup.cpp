@@ -371,6 +371,8 @@ void EndRun() {
 
 void ShutdownRunner() {
     if (g_StartupHooks.saveHighScores) g_StartupHooks.saveHighScores();
+    // Files the game left open are written and closed: nothing a script wrote is lost.
+    File_CloseAll();
     if (g_StartupHooks.shutdownPlatformServices) g_StartupHooks.shutdownPlatformServices();
     Hooks_Network().Shutdown();
     Code_Constant_FreeAll();
@@ -392,6 +394,7 @@ void ShutdownRunner() {
     if (g_Startup.windowCreated) Window_Destroy();
     g_Startup.windowCreated = false;
     if (g_StartupHooks.stopInterpreter) g_StartupHooks.stopInterpreter();
+    Platform_RemoveTempDirectory();
 }
 
 namespace {
