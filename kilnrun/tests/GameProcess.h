@@ -284,6 +284,14 @@ inline void AddRoomWithObject(kwdata::DataFileWriter& w, int32_t create, int32_t
     w.AddRoom(room);
 }
 
+// Assembles the game and gives it that room; the failure carries the assembler's error.
+inline ::testing::AssertionResult AssembleWithObject(AssembledGame& game, int32_t create, int32_t step) {
+    std::string error;
+    if (!game.Assemble(&error)) return ::testing::AssertionFailure() << error;
+    AddRoomWithObject(game.Writer(), create, step);
+    return ::testing::AssertionSuccess();
+}
+
 // Assembly text for games: operands that push one argument value, and calls of built-ins or
 // scripts by name.
 inline std::string AsmNumber(double value) {

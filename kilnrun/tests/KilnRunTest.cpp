@@ -1131,9 +1131,7 @@ TEST_F(KilnRunProcess, AGameEndingWithAFileOpenKeepsWhatItWroteAndLeavesNoTempor
         call.i game_end [0]
         popz.v
     )");
-    std::string error;
-    ASSERT_TRUE(game.Assemble(&error)) << error;
-    AddRoomWithObject(game.Writer(), create, -1);
+    ASSERT_TRUE(AssembleWithObject(game, create, -1));
     const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "left.win"), "-headless", "-output", log_,
                                            "-debugoutput", log_},
                             {"TMPDIR=" + temporary, "XDG_DATA_HOME=" + data});
@@ -1311,9 +1309,7 @@ TEST_F(KilnRunProcess, TheObjectModelRunsFromBytecodeAndKeepsWhatVariablesHold) 
         call.i game_end [0]
         popz.v
     )");
-    std::string error;
-    ASSERT_TRUE(game.Assemble(&error)) << error;
-    AddRoomWithObject(game.Writer(), create, step);
+    ASSERT_TRUE(AssembleWithObject(game, create, step));
 
     const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "model.win"), "-output", log_,
                                            "-debugoutput", log_});
@@ -1337,9 +1333,7 @@ TEST_F(KilnRunProcess, WithoutTheObjectModelFlagTheGlobalObjectHasNoObject) {
     game.AddString("typeof Object");
     const int32_t create =
         game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, std::string(kTypeOfObject) + "call.i game_end [0]\npopz.v\n");
-    std::string error;
-    ASSERT_TRUE(game.Assemble(&error)) << error;
-    AddRoomWithObject(game.Writer(), create, -1);
+    ASSERT_TRUE(AssembleWithObject(game, create, -1));
     const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "plain.win"), "-headless", "-output", log_,
                                            "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
