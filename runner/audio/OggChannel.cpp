@@ -57,6 +57,12 @@ int RefuseWideStreams(OggVorbis_File* file, int answer) {
     return OV_EIMPL;
 }
 
+ALint SourceState(ALuint source) {
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
 }  // namespace
 
 const ov_callbacks kOggMemoryCallbacks = {MemoryRead, MemorySeek, MemoryClose, MemoryTell};
@@ -228,28 +234,51 @@ int32_t SOggChannel::FillBuffer(uint32_t buffer, bool looping) {
 }
 
 void SOggChannel::Update(bool looping) {
-    ALint processed = 0;
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-        {
-            std::lock_guard<std::mutex> guard(thread->lock);
-            ++buffersFinished;
+    // A stopped source counts every buffer it holds as processed, even one queued after it
+    // stopped, and playing it again starts at its first buffer. So the source's state is read
+    // before each refilled buffer goes back: once it has stopped (run dry before this pass, or
+    // while the thread decoded), all it still holds has been played (a source stops only at the
+    // end of its queue), and only what is queued from then on is new.
+    for (;;) {
+        bool stopped = SourceState(source) == AL_STOPPED;
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        int32_t queuedSinceStop = 0;
+        while (processed > 0) {
+            --processed;
+            ALuint buffer = 0;
+            {
+                // Taken off and counted in one step: a position read between the two would miss it.
+                std::lock_guard<std::mutex> guard(thread->lock);
+                alSourceUnqueueBuffers(source, 1, &buffer);
+                ++buffersFinished;
+            }
+            if (state == kOggEnded || FillBuffer(buffer, looping) == 0) {
+                state = kOggEnded;
+                continue;
+            }
+            if (!stopped && SourceState(source) == AL_STOPPED) {
+                // It ran dry while this buffer was decoded: the buffers it holds have all played.
+                stopped = true;
+                alGetSourcei(source, AL_BUFFERS_QUEUED, &processed);
+            }
+            alSourceQueueBuffers(source, 1, &buffer);
+            if (stopped) ++queuedSinceStop;
         }
-        if (state == kOggEnded || FillBuffer(buffer, looping) == 0) state = kOggEnded;
-        else alSourceQueueBuffers(source, 1, &buffer);
-    }
-    ALint sourceState = 0;
-    alGetSourcei(source, AL_SOURCE_STATE, &sourceState);
-    if (sourceState == AL_STOPPED) {
-        if (state == kOggEnded) {
-            Stop();
-            End();
-        } else {
-            // It ran dry before the refill.
-            alSourcePlay(source);
+        if (stopped) {
+            if (queuedSinceStop > 0) {
+                // It ran dry before the refill: it plays on from the new buffers.
+                alSourcePlay(source);
+            } else {
+                // Nothing is left to play: the sound has been heard to its end.
+                Stop();
+                End();
+            }
+            break;
         }
+        // Playing or paused it plays on; stopped since the last buffer went back, it has played
+        // them all, and they are refilled at once.
+        if (SourceState(source) != AL_STOPPED) break;
     }
     alGetError();
 }

@@ -125,17 +125,22 @@ void ResumeChannel(int32_t source) {
 // current one, from where the channel started; past the end a looping voice wraps.
 double ChannelPosition(const AudioVoice* voice, AudioSound* sound) {
     if (sound->sampleRate == 0) g_OggAudioHooks.readOggInfo(sound);
-    ALint sampleOffset = 0;
-    alGetSourcei(Audio_VoiceSource(voice), AL_SAMPLE_OFFSET, &sampleOffset);
-    Audio_CheckALError("Audio_GetTrackPos");
     SOggChannel* channel = FindChannel(voice->sourceIndex);
-    if (channel == nullptr || sound->sampleRate <= 0) return 0.0;
-    int32_t finished, startMs;
+    ALint sampleOffset = 0;
+    int32_t finished = 0, startMs = 0;
     {
-        std::lock_guard<std::mutex> guard(channel->thread->lock);
-        finished = channel->buffersFinished;
-        startMs = channel->startOffsetMs;
+        // The offset counts from the first buffer still queued; the thread takes a played buffer
+        // off and counts it under its lock, so both are read under it too.
+        std::unique_lock<std::mutex> guard;
+        if (channel != nullptr) guard = std::unique_lock<std::mutex>(channel->thread->lock);
+        alGetSourcei(Audio_VoiceSource(voice), AL_SAMPLE_OFFSET, &sampleOffset);
+        if (channel != nullptr) {
+            finished = channel->buffersFinished;
+            startMs = channel->startOffsetMs;
+        }
     }
+    Audio_CheckALError("Audio_GetTrackPos");
+    if (channel == nullptr || sound->sampleRate <= 0) return 0.0;
     const double framesPerBuffer = kOggHalfBytes / (sound->channels * 2.0);
     double position = (framesPerBuffer * finished + sampleOffset) / sound->sampleRate + startMs / 1000.0;
     const double length = sound->length;

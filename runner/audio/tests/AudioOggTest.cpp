@@ -1,6 +1,8 @@
 // Ogg Vorbis sounds in the audio engine: decompress-on-load decoding, compressed sounds decoded
 // from memory and streamed sounds from the bundle area on the stream threads, heard on the
 // loopback device (which mixes one frame per tick while the threads run in real time).
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,9 +47,9 @@ protected:
         int32_t kind;
         std::vector<uint8_t> bytes;
     };
-    // The engine with Ogg sounds 0, 1, ... of the given kinds (their bytes in the data file, or
-    // for a streamed sound in the bundle area as "music<i>.ogg").
-    void StartWithOggs(const std::vector<OggSound>& sounds) {
+    // The engine at room speed `speed` with Ogg sounds 0, 1, ... of the given kinds (their bytes
+    // in the data file, or for a streamed sound in the bundle area as "music<i>.ogg").
+    void StartWithOggs(const std::vector<OggSound>& sounds, int32_t speed = 30) {
         kwdata::DataFileWriter w;
         for (size_t i = 0; i < sounds.size(); ++i) {
             const std::string file = "music" + std::to_string(i) + ".ogg";
@@ -60,11 +62,13 @@ protected:
                 w.AddSound(SoundRecord("music", w.AddWave(s.bytes), s.kind, file));
             }
         }
-        StartEngine(w);
+        StartEngine(w, speed);
         // Loading the game names its own folder as the bundle area.
         LoadSave_SetBundleFolder(bundle_.c_str());
     }
-    void StartWithOgg(int32_t kind, const std::vector<uint8_t>& bytes) { StartWithOggs({{kind, bytes}}); }
+    void StartWithOgg(int32_t kind, const std::vector<uint8_t>& bytes, int32_t speed = 30) {
+        StartWithOggs({{kind, bytes}}, speed);
+    }
     // `n` ticks, each once the stream thread has refilled what the voice's source played (the
     // loopback device mixes far faster than real time, which the threads' pace is not made for).
     static void TickSlowly(int n, double handle) {
@@ -74,12 +78,53 @@ protected:
         }
         WaitForRefill(handle);
     }
-    // Waits until the voice's source holds no played buffer: the stream thread has refilled,
-    // unqueued or stopped all it had.
+    // Waits until the stream thread has refilled what the voice's source played: no played
+    // buffer left and both buffers queued again (the thread takes a buffer off before it decodes
+    // its refill). The tests tick slowly only well before their sounds' ends, where the source
+    // always holds two buffers once the thread has caught up.
     static void WaitForRefill(double handle) {
         const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
         if (voice == nullptr) return;
-        EXPECT_TRUE(kwtest::WaitFor([voice] { return SourceInt(Audio_VoiceSource(voice), AL_BUFFERS_PROCESSED) == 0; }));
+        EXPECT_TRUE(kwtest::WaitFor([source = Audio_VoiceSource(voice)] {
+            return SourceInt(source, AL_BUFFERS_PROCESSED) == 0 && SourceInt(source, AL_BUFFERS_QUEUED) == 2;
+        }));
+    }
+    // The device's output lags what its sources play by its latency (the output limiter looks
+    // ahead): the sample frames at the start of a mixed frame that still carry what the sources
+    // played before it.
+    static size_t OutputLatencyFrames() {
+        ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+        const auto getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+        ALCint64SOFT nanoseconds = 0;
+        if (getInteger64 != nullptr) getInteger64(device, ALC_DEVICE_LATENCY_SOFT, 1, &nanoseconds);
+        return static_cast<size_t>((nanoseconds * kLoopbackRate + 999999999) / 1000000000);
+    }
+    // The root mean square of the last mixed frame's samples (two a sample frame) past the
+    // device's latency.
+    static double FrameRmsPastLatency() {
+        const std::vector<int16_t>& frame = AudioDevice_LastFrame();
+        const size_t from = std::min(frame.size(), 2 * OutputLatencyFrames());
+        double sum = 0;
+        for (size_t i = from; i < frame.size(); ++i) sum += static_cast<double>(frame[i]) * frame[i];
+        return from < frame.size() ? std::sqrt(sum / static_cast<double>(frame.size() - from)) : 0.0;
+    }
+    // The sample frames of the last mixed frame that carry sound: all but the runs of two or more
+    // near 0 (the device's dither is a step or two; the tests' sine at half scale passes 0 in
+    // steps of about a thousand, so never twice in a row).
+    static int64_t SoundFramesOfLastFrame() {
+        const std::vector<int16_t>& frame = AudioDevice_LastFrame();
+        const size_t frames = frame.size() / 2;
+        int64_t silent = 0;
+        size_t run = 0;
+        for (size_t i = 0; i <= frames; ++i) {
+            if (i < frames && std::abs(frame[2 * i]) <= 8) {
+                ++run;
+                continue;
+            }
+            if (run >= 2) silent += static_cast<int64_t>(run);
+            run = 0;
+        }
+        return static_cast<int64_t>(frames) - silent;
     }
     static ALint VoiceState(double handle) {
         const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
@@ -141,8 +186,38 @@ TEST_F(AudioOgg, ACompressedSoundReadsItsInfoAndIsHeardWithItsPositionAdvancing)
     // Played to its end, the channel ends and its voice is released (handed out again).
     ASSERT_TRUE(TickUntil([handle] { return Audio_FindVoiceById(static_cast<int32_t>(handle)) == nullptr; })) << Log();
     EXPECT_EQ(Call("audio_is_playing", {0}).Real(), 0.0);
+    // The voice is released once its source has played its last sample; the next frame may
+    // still carry the device's latency of it, and nothing after.
     TickSlowly(1, handle);
-    EXPECT_LT(FrameRms(), kSilence);
+    EXPECT_LT(FrameRmsPastLatency(), kSilence);
+}
+
+TEST_F(AudioOgg, ASourceThatRunsDryBeforeItsRefillPlaysOnWithoutRepeatingWhatItPlayed) {
+    // At room speed 2 a frame mixes 22050 sample frames, more than a buffer holds (16384 stereo
+    // frames). Each frame is mixed as soon as the stream thread has taken a played buffer off,
+    // mostly while it still decodes the refill, so the source runs dry before the refill is back.
+    StartWithOgg(kCompressed, OggVorbis(3.0, 44100, 2), 2);
+    const double handle = Call("audio_play_sound", {0, 1, 0}).Real();
+    ASSERT_GE(handle, 400001.0);
+    const ALuint source = Audio_VoiceSource(Audio_FindVoiceById(static_cast<int32_t>(handle)));
+    int64_t heard = 0;
+    while (Audio_FindVoiceById(static_cast<int32_t>(handle)) != nullptr) {
+        ASSERT_TRUE(kwtest::WaitFor([source] { return SourceInt(source, AL_BUFFERS_PROCESSED) == 0; },
+                                    [] { std::this_thread::yield(); }));
+        // Nothing is heard twice: what has been heard is no more than where the voice is (while
+        // its channel plays: an ended one counts from 0 again). A refill queued in the very
+        // moment the source runs dry may be lost, which OpenAL gives no way to tell.
+        const double played = Call("audio_sound_get_track_position", {handle}).Real() * 44100;
+        if (SourceInt(source, AL_BUFFERS_QUEUED) > 0) {
+            EXPECT_LE(static_cast<double>(heard), played + 100);
+        }
+        Tick();
+        heard += SoundFramesOfLastFrame();
+    }
+    Tick();
+    heard += SoundFramesOfLastFrame();
+    // No more than the sound is heard.
+    EXPECT_LE(static_cast<double>(heard), 3 * 44100 + 100);
 }
 
 TEST_F(AudioOgg, AStreamedSoundPlaysItsFileFromTheBundleAreaAndFailsWithoutIt) {
