@@ -179,8 +179,7 @@ void SOggChannel::Start(int32_t offsetMs, bool loop) {
 
 void SOggChannel::Seek(int32_t offsetMs) {
     if (state == kOggIdle) return;
-    ALint sourceState = 0;
-    alGetSourcei(source, AL_SOURCE_STATE, &sourceState);
+    const ALint sourceState = SourceState(source);
     UnqueueAll();
     {
         std::lock_guard<std::mutex> guard(thread->lock);

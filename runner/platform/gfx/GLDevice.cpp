@@ -2113,18 +2113,14 @@ void GLDevice::CarryOutPendingClear(GLTexture* owner) {
     if (owner == nullptr || owner->m_PendingClear == 0 || owner->m_InWindow) return;
     glDisable(GL_SCISSOR_TEST);
     // The depth-stencil buffer of a multisampled target has that target's samples.
-    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_InWindow      ? 0
-                                      : owner->m_Samples != 0 ? owner->m_SampleFramebuffer
-                                                              : owner->m_Framebuffer);
-    if (!owner->m_InWindow) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_Samples != 0 ? owner->m_SampleFramebuffer : owner->m_Framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
     glDepthMask(GL_TRUE);
     glClearDepth(owner->m_PendingDepth);
     glStencilMask(0xFFFFFFFF);
     glClearStencil(owner->m_PendingStencil);
     glClear(owner->m_PendingClear);
-    if (!owner->m_InWindow) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     m_TargetsDirty = true;
     owner->m_PendingClear = 0;
     ApplyRenderState(GFX_RS_ZWRITEENABLE);
