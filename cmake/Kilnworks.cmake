@@ -38,8 +38,10 @@ function(kw_test name)
   add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
   kw_defaults(${name})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Each property takes one value here: gtest_discover_tests spreads a list value into
+  # separate arguments, and set_tests_properties then reads its second item as a property name.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300
-    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR};KW_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # kw_test_also(name prefix VARIABLE=VALUE): runs the test program `name` a second time under ctest,
@@ -48,8 +50,10 @@ function(kw_test_also name prefix setting)
   if(KW_TEST_FILTER AND NOT name MATCHES "${KW_TEST_FILTER}")
     return()
   endif()
+  # The setting goes in a property of its own (see kw_test); VARIABLE=VALUE becomes VARIABLE=set:VALUE.
+  string(REGEX REPLACE "^([^=]+)=" "\\1=set:" modification "${setting}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 TEST_PREFIX "${prefix}."
-    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR};KW_BINARY_DIR=${CMAKE_BINARY_DIR};${setting}")
+    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "${modification}")
 endfunction()
 
 # kw_benchmark(name sources... LIBS libs...): a Google Benchmark program (built, not run by ctest).
