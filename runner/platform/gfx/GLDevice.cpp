@@ -386,6 +386,11 @@ private:
     void PlaceBackBuffer();
     bool MoveBackBufferIntoWindow();
     void MoveBackBufferOutOfWindow();
+    // The back buffer's depth-stencil buffer is about to be tested or partly cleared: the back
+    // buffer leaves the window for storage with one, and stays out.
+    void GiveBackBufferDepth();
+    // glDrawArrays of the whole stream written for one draw.
+    void DrawArrays(uint32_t type, int64_t count);
     // The framebuffer and buffer that hold a texture's colour, the window's for the back buffer
     // kept there; whether it has one.
     static GLuint ColourFramebuffer(const GLTexture* t) { return t->m_InWindow ? 0 : t->m_Framebuffer; }
@@ -459,6 +464,9 @@ private:
     // Drawing into the window turns its rows over with the clip origin at the upper left, so that
     // each primitive lights the same pixels, counted from the top, as in a texture.
     bool m_WindowWanted = false;
+    // Depth or stencil has been used on the back buffer, which keeps it out of the window (whose
+    // own buffers have no depth-stencil buffer).
+    bool m_BackBufferDepthUsed = false;
     bool m_ClipUpperLeft = false;
     // The window's size as the library last took it up (when the context was made current and at
     // each swap): its buffers keep that size until the next swap, whatever the window's is.
@@ -545,16 +553,14 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
         }
     }
     // The back buffer can live in the window's only when the window keeps eight bits of every
-    // channel, alpha included, and a depth-stencil buffer like a target's.
+    // channel, alpha included. Its depth-stencil buffer, if the library gives it one anyway, is
+    // never used.
     {
-        GLint alpha = 0, red = 0, depth = 0, stencil = 0;
+        GLint alpha = 0, red = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
-                                              &stencil);
-        if (TakeGLError(nullptr) || alpha != 8 || red != 8 || depth != 24 || stencil != 8) m_ClipControl = nullptr;
+        if (TakeGLError(nullptr) || alpha != 8 || red != 8) m_ClipControl = nullptr;
     }
 
     GLFixedFunctionParameters parameters;
@@ -797,7 +803,8 @@ bool GLDevice::KeepBackBufferInWindow(bool on) {
 void GLDevice::PlaceBackBuffer() {
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
-    const bool fits = m_WindowWanted && m_ClipControl != nullptr && m_BackBuffer->m_Samples == 0 &&
+    const bool fits = m_WindowWanted && !m_BackBufferDepthUsed && m_ClipControl != nullptr &&
+                      m_BackBuffer->m_Samples == 0 &&
                       windowWidth == static_cast<int>(m_BackBuffer->m_Width) &&
                       windowHeight == static_cast<int>(m_BackBuffer->m_Height) && windowWidth == m_LibraryWidth &&
                       windowHeight == m_LibraryHeight;
@@ -819,14 +826,12 @@ bool GLDevice::MoveBackBufferIntoWindow() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    // The depth-stencil buffer starts over as new storage does, or as its pending clear leaves it.
-    const bool pending = b->m_PendingClear != 0;
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFFFFFFFF);
-    glClearDepth(pending && (b->m_PendingClear & GL_DEPTH_BUFFER_BIT) != 0 ? b->m_PendingDepth : 1.0);
-    glClearStencil(pending && (b->m_PendingClear & GL_STENCIL_BUFFER_BIT) != 0 ? b->m_PendingStencil : 0);
-    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    b->m_PendingClear = 0;
+    // The window keeps no depth-stencil buffer: the back buffer's starts over as new storage
+    // does, or as its pending clear leaves it, and waits as a pending clear until it is needed
+    // (the back buffer then leaves the window).
+    if ((b->m_PendingClear & GL_DEPTH_BUFFER_BIT) == 0) b->m_PendingDepth = 1.0;
+    if ((b->m_PendingClear & GL_STENCIL_BUFFER_BIT) == 0) b->m_PendingStencil = 0;
+    b->m_PendingClear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     ApplyWriteMasks();
     uint32_t code = 0;
     if (TakeGLError(&code)) {
@@ -840,6 +845,11 @@ bool GLDevice::MoveBackBufferIntoWindow() {
     m_TargetsDirty = true;
     BindDrawTargets();
     return true;
+}
+
+void GLDevice::GiveBackBufferDepth() {
+    m_BackBufferDepthUsed = true;
+    PlaceBackBuffer();
 }
 
 void GLDevice::MoveBackBufferOutOfWindow() {
@@ -1702,7 +1712,7 @@ void GLDevice::BindDrawTargets() {
     }
     ApplyViewport();
     if (window) {
-        // The window's own buffers: its colour and its depth-stencil buffer.
+        // The window's own colour buffer (a back buffer that needs depth or stencil is not here).
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);
         m_TargetsDirty = false;
@@ -1984,6 +1994,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     if (bytes > (uint64_t{1} << 31)) return false;
 
     if (m_RenderStates[GFX_RS_ZENABLE] != 0 || m_RenderStates[GFX_RS_STENCILENABLE] != 0) {
+        if (DrawingIntoWindow() && m_DepthOwner != nullptr && m_DepthOwner->m_InWindow) GiveBackBufferDepth();
         CarryOutPendingClear(m_DepthOwner);
     }
     BeforeWritingTargets();
@@ -2028,7 +2039,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     // reads the four usages at their fixed locations.
     if (m_Program != nullptr) {
         GLProgram_BindAttributes(*m_Program, m_Layout, base, static_cast<GLsizei>(stride));
-        glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
+        DrawArrays(type, count);
         GLProgram_ReleaseAttributes(*m_Program);
         return FinishDraw();
     }
@@ -2052,8 +2063,23 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         }
         GLProgram_PointAttribute(slot.location, *e, static_cast<GLsizei>(stride), base + e->Offset);
     }
-    glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(count));
+    DrawArrays(type, count);
     return FinishDraw();
+}
+
+// Mesa's software renderer cuts a draw into pieces of at most 4,096 vertices and looks for
+// screen-aligned quads (two triangles that make a rectangle, drawn far faster as one) only in a
+// piece whose vertices come in whole sixes. A long triangle list goes out in pieces of 682 quads.
+void GLDevice::DrawArrays(uint32_t type, int64_t count) {
+    constexpr int64_t kPiece = 4092;
+    const GLenum mode = PrimitiveMode(type);
+    if (type != GFX_PT_TRIANGLELIST || count <= kPiece) {
+        glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+        return;
+    }
+    for (int64_t first = 0; first < count; first += kPiece) {
+        glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(std::min(kPiece, count - first)));
+    }
 }
 
 bool GLDevice::FinishDraw() {
@@ -2083,21 +2109,18 @@ bool GLDevice::ClearReachesAllOf(const GLTexture* t) const {
 
 // Carries out the owner's pending depth-stencil clear over the whole buffer.
 void GLDevice::CarryOutPendingClear(GLTexture* owner) {
-    if (owner == nullptr || owner->m_PendingClear == 0) return;
+    // In the window the clear waits: there is no depth-stencil buffer there to clear.
+    if (owner == nullptr || owner->m_PendingClear == 0 || owner->m_InWindow) return;
     glDisable(GL_SCISSOR_TEST);
     // The depth-stencil buffer of a multisampled target has that target's samples.
-    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_InWindow      ? 0
-                                      : owner->m_Samples != 0 ? owner->m_SampleFramebuffer
-                                                              : owner->m_Framebuffer);
-    if (!owner->m_InWindow) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, owner->m_Samples != 0 ? owner->m_SampleFramebuffer : owner->m_Framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, owner->m_Depth);
     glDepthMask(GL_TRUE);
     glClearDepth(owner->m_PendingDepth);
     glStencilMask(0xFFFFFFFF);
     glClearStencil(owner->m_PendingStencil);
     glClear(owner->m_PendingClear);
-    if (!owner->m_InWindow) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     m_TargetsDirty = true;
     owner->m_PendingClear = 0;
     ApplyRenderState(GFX_RS_ZWRITEENABLE);
@@ -2121,6 +2144,7 @@ bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
         if (depthBits & GL_STENCIL_BUFFER_BIT) owner->m_PendingStencil = static_cast<GLint>(stencil & 0xFF);
         depthBits = 0;
     } else if (depthBits != 0) {
+        if (m_DepthOwner->m_InWindow) GiveBackBufferDepth();
         CarryOutPendingClear(m_DepthOwner);
     }
     bool colourWanted = (flags & GFX_CLEAR_TARGET) != 0;
@@ -2382,11 +2406,14 @@ void GfxDevice_PrepareWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // A back buffer kept in the window draws into the window's own buffers: eight bits a
-    // channel with alpha, and a depth-stencil buffer like a target's.
+    // A back buffer kept in the window draws into the window's own colour buffer: eight bits a
+    // channel with alpha. The window has no depth-stencil buffer: Mesa's software renderer
+    // draws screen-aligned quads as rectangles, far faster than as triangles, only into a
+    // framebuffer without one. A back buffer that comes to need depth or stencil leaves the
+    // window for storage of its own.
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
 

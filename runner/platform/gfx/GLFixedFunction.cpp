@@ -144,6 +144,44 @@ GLFixedFunctionKey GLFixedFunction_MakeKey(const GLFixedFunctionStates& states) 
 
 namespace {
 
+// What one channel group (colour or alpha) of stage 0 comes to: one input as it is, or a mix.
+enum class Yield { White, Texel, Diffuse, Mixed };
+
+Yield ArgYield(const GLFixedFunctionKey& key, uint8_t arg) {
+    if ((arg & (GFX_TA_COMPLEMENT | GFX_TA_ALPHAREPLICATE)) != 0) return Yield::Mixed;
+    switch (arg & GFX_TA_SELECTMASK) {
+        case GFX_TA_TEXTURE: return key.textured ? Yield::Texel : Yield::White;
+        case GFX_TA_TFACTOR: return Yield::Mixed;
+        default: return key.whiteVertices ? Yield::White : Yield::Diffuse;
+    }
+}
+
+Yield OpYield(const GLFixedFunctionKey& key, uint8_t op, uint8_t arg1, uint8_t arg2) {
+    if (op == 0 || op == GFX_TOP_DISABLE) return key.whiteVertices ? Yield::White : Yield::Diffuse;
+    if (op == GFX_TOP_SELECTARG1) return ArgYield(key, arg1);
+    if (op == GFX_TOP_SELECTARG2) return ArgYield(key, arg2);
+    if (op == GFX_TOP_MODULATE) {
+        const Yield a = ArgYield(key, arg1), b = ArgYield(key, arg2);
+        if (a == Yield::White) return b;
+        if (b == Yield::White) return a;
+    }
+    return Yield::Mixed;
+}
+
+// Whether the pixel program hands one of its inputs on unchanged: the texel, the vertex
+// colour, or white. Mesa's software renderer draws into a framebuffer without depth through
+// an 8-bit path of its own whenever a program is simple enough; this Mesa gets that path
+// wrong once a program mixes inputs, mixes channels or reads a uniform (it swaps red and blue,
+// or reads the colour from the texture coordinate). Every other program therefore adds a
+// uniform zero to its result, which keeps it on the general path at the cost of one addition.
+bool HandsOneInputOn(const GLFixedFunctionKey& key) {
+    if (key.fogSource != GL_FOG_SOURCE_NONE || key.alphaTest) return false;
+    const Yield colour = OpYield(key, key.colourOp, key.colourArg1, key.colourArg2);
+    const Yield alpha = key.colourOp == GFX_TOP_DISABLE ? colour
+                                                         : OpYield(key, key.alphaOp, key.alphaArg1, key.alphaArg2);
+    return colour != Yield::Mixed && colour == alpha;
+}
+
 std::string Define(const char* name, int value) {
     return std::string("#define ") + name + " " + std::to_string(value) + "\n";
 }
@@ -177,6 +215,7 @@ std::string Header(const GLFixedFunctionKey& key) {
     h += Define("FF_ALPHA_TEST", key.alphaTest);
     h += Define("FF_ALPHA_FUNC", key.alphaFunc);
     h += Define("FF_WHITE_VERTICES", key.whiteVertices);
+    h += Define("FF_ONE_INPUT", HandsOneInputOn(key));
     h += std::string("#define FF_COLOUR_INTERPOLATION ") + (key.flatShading ? "flat" : "smooth") + "\n";
     return h;
 }
@@ -340,6 +379,9 @@ in float v_FogFactor;
 uniform vec4 u_TextureFactor;
 uniform int u_AlphaRef;
 uniform vec3 u_FogColour;
+#if !FF_ONE_INPUT
+uniform vec4 u_Zero;  // never set: zero, but unknown to the compiler
+#endif
 
 layout(location = 0) out vec4 o_Colour;
 
@@ -414,7 +456,11 @@ void main() {
     f = clamp(f, 0.0, 1.0);
     colour.rgb = mix(u_FogColour, colour.rgb, f);
 #endif
+#if FF_ONE_INPUT
     o_Colour = colour;
+#else
+    o_Colour = colour + u_Zero;
+#endif
 }
 )GLSL";
 

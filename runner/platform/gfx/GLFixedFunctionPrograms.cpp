@@ -75,7 +75,8 @@ GLFixedFunctionProgram* GLFixedFunctionPrograms::Get(const GLFixedFunctionKey& k
     glUseProgram(linked);
     const GLint sampler = at("u_Texture0");
     if (sampler >= 0) glUniform1i(sampler, 0);
-    glUseProgram(static_cast<GLuint>(current));
+    // The program in use may have gone with the cache just now: then none is in use.
+    glUseProgram(glIsProgram(static_cast<GLuint>(current)) ? static_cast<GLuint>(current) : 0);
     m_Programs.emplace(packed, std::move(program));
     return p;
 }

@@ -249,17 +249,46 @@ std::string GLGameProgram_VertexSource(const char* source) {
            "#define main kwgfx_Main\n" + LineDirective(1) + text + kVertexEpilogue;
 }
 
+// Mesa's software renderer draws into a framebuffer without depth through an 8-bit path of
+// its own whenever a pixel program is simple enough, and this Mesa gets that path wrong for
+// programs that mix inputs or read uniforms (red and blue swapped, the colour read from a
+// texture coordinate). A game's program cannot be told apart, so each one's own main runs
+// inside one that keeps it on the general path: it adds a uniform zero to the colour, or,
+// where the outputs are the program's own, tests the pixel position against one.
+constexpr const char* kFragmentEpilogue = R"GLSL(
+#undef main
+uniform vec4 kwgfx_Zero;
+void main() {
+    kwgfx_Main();
+    KWGFX_COLOUR += kwgfx_Zero;
+}
+)GLSL";
+
+constexpr const char* kVersionedFragmentEpilogue = R"GLSL(
+#undef main
+uniform float kwgfx_Zero;
+void main() {
+    if (gl_FragCoord.x < kwgfx_Zero) discard;
+    kwgfx_Main();
+}
+)GLSL";
+
 std::string GLGameProgram_FragmentSource(const char* source) {
     const std::string text = source != nullptr ? source : "";
     size_t end = 0;
     int line = 0;
-    if (FindVersionLine(text, &end, &line)) return text;
+    if (FindVersionLine(text, &end, &line)) {
+        return text.substr(0, end) + "#define main kwgfx_Main\n" + LineDirective(line + 1) + text.substr(end) +
+               kVersionedFragmentEpilogue;
+    }
     // The ES colour outputs become the first target, or the first four.
     const bool several = text.find("gl_FragData") != std::string::npos;
     return std::string("#version 330 core\n#define varying in\n") + kEsTextureFunctions +
            (several ? "layout(location = 0) out vec4 kwgfx_FragData[4];\n#define gl_FragData kwgfx_FragData\n"
-                    : "layout(location = 0) out vec4 kwgfx_FragColour;\n#define gl_FragColor kwgfx_FragColour\n") +
-           LineDirective(1) + text;
+                      "#define KWGFX_COLOUR kwgfx_FragData[0]\n"
+                    : "layout(location = 0) out vec4 kwgfx_FragColour;\n#define gl_FragColor kwgfx_FragColour\n"
+                      "#define KWGFX_COLOUR kwgfx_FragColour\n") +
+           "#define main kwgfx_Main\n" + LineDirective(1) + text + kFragmentEpilogue;
 }
 
 void GLProgram_Reflect(GLProgram* p) {

@@ -51,6 +51,73 @@ TEST_F(GfxDeviceTest, ClearHonoursTheViewportButNotTheWriteMasks) {
     EXPECT_EQ(px[20 * kWidth + 40], 0xFF00FF00u);
 }
 
+// The window keeps no depth-stencil buffer of its own. Drawing without depth or stencil tests
+// leaves the back buffer in the window; the first draw that tests them takes it out, with the
+// frame drawn so far and the depth and stencil the last whole clear gave them.
+TEST_F(GfxDeviceTest, TheFirstDepthOrStencilTestFindsTheFrameAndTheLastWholeClear) {
+    // With the 2-D view a room depth z lies at (z + 15999) / 31999 in the depth buffer.
+    constexpr float kBehindHalf = 5000.0f, kBeforeHalf = -5000.0f;
+    ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, kBlack, 0.5f, 3));
+    Use2D();
+    FillRect(0, 0, 8, 16, 0xFF0000FF);
+    if (BackBufferInWindowWanted()) {
+        EXPECT_TRUE(m_Device->KeepBackBufferInWindow(true));
+    }
+
+    m_Device->SetRenderState(GFX_RS_ZENABLE, 1);
+    m_Device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS);
+    FillRect(0, 0, kWidth, 4, 0xFF00FF00, kBehindHalf);
+    FillRect(0, 4, kWidth, 8, 0xFF00FF00, kBeforeHalf);
+    m_Device->SetRenderState(GFX_RS_ZENABLE, 0);
+    m_Device->SetRenderState(GFX_RS_STENCILENABLE, 1);
+    m_Device->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_EQUAL);
+    m_Device->SetRenderState(GFX_RS_STENCILREF, 3);
+    FillRect(0, 8, kWidth, 12, 0xFFFF0000);
+    m_Device->SetRenderState(GFX_RS_STENCILREF, 2);
+    FillRect(0, 12, kWidth, 16, 0xFFFF0000);
+    m_Device->SetRenderState(GFX_RS_STENCILENABLE, 0);
+
+    const std::vector<uint32_t> px = Read();
+    const struct {
+        uint32_t x, y, colour;
+    } kExpected[] = {
+        {2, 2, 0xFF0000FF},  {20, 2, kBlack},       // behind the cleared depth: nothing drawn
+        {2, 6, 0xFF00FF00},  {20, 6, 0xFF00FF00},   // before it
+        {2, 10, 0xFFFF0000}, {20, 10, 0xFFFF0000},  // the stencil holds 3
+        {2, 14, 0xFF0000FF}, {20, 14, kBlack},      // and not 2
+    };
+    for (const auto& e : kExpected) EXPECT_EQ(px[e.y * kWidth + e.x], e.colour) << e.x << "," << e.y;
+}
+
+// A long triangle list goes to the library in pieces; every triangle is drawn, also when the
+// quads do not start on a whole six.
+TEST_F(GfxDeviceTest, ALongTriangleListDrawsEveryTriangle) {
+    for (const bool leadingTriangle : {false, true}) {
+        SCOPED_TRACE(leadingTriangle ? "after one triangle" : "quads only");
+        ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, kBlack, 1.0f, 0));
+        Use2D();
+        // One pixel a quad, row by row: 700 quads are 4,200 vertices.
+        constexpr uint32_t kQuads = 700;
+        std::vector<Vertex16> v;
+        if (leadingTriangle) {
+            v.insert(v.end(), {{60, 40, 0, 0xFFFFFFFF}, {64, 40, 0, 0xFFFFFFFF}, {64, 48, 0, 0xFFFFFFFF}});
+        }
+        for (uint32_t q = 0; q < kQuads; ++q) {
+            const float x = static_cast<float>(q % kWidth), y = static_cast<float>(q / kWidth);
+            const uint32_t colour = 0xFF000000u | (q + 1);
+            v.insert(v.end(), {{x, y, 0, colour}, {x + 1, y, 0, colour}, {x + 1, y + 1, 0, colour},
+                               {x + 1, y + 1, 0, colour}, {x, y + 1, 0, colour}, {x, y, 0, colour}});
+        }
+        ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH16));
+        ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(),
+                                              sizeof(Vertex16)));
+        const std::vector<uint32_t> px = Read();
+        for (uint32_t q = 0; q < kQuads; ++q) ASSERT_EQ(px[q], 0xFF000000u | (q + 1)) << "quad " << q;
+        EXPECT_EQ(px[kQuads], kBlack);
+        EXPECT_EQ(px[41 * kWidth + 63], leadingTriangle ? 0xFFFFFFFFu : kBlack);
+    }
+}
+
 TEST_F(GfxDeviceTest, ClearRefusesBadRequests) {
     EXPECT_FALSE(m_Device->Clear(0, kBlack, 1.0f, 0));
     EXPECT_FALSE(m_Device->Clear(8, kBlack, 1.0f, 0));

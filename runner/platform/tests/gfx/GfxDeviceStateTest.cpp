@@ -132,6 +132,90 @@ TEST_F(GfxDeviceTest, TextureStageSelectsItsArguments) {
     EXPECT_EQ(draw(GFX_TOP_MODULATE), 0xFF808080u);
 }
 
+// Each stage set-up gives its own colour, whether it hands one input on or mixes several
+// (channels told apart: texel, vertex colour and factor differ in every channel).
+TEST_F(GfxDeviceTest, EachStageSetUpGivesItsOwnMix) {
+    const uint32_t texel = 0xC020FF60, diffuse = 0x80FF4020;
+    GfxTexture* tex = m_Device->CreateTexture(1, 1, GFX_FMT_A8R8G8B8, false);
+    ASSERT_TRUE(m_Device->UpdateTexture(tex, 0, 0, 1, 1, &texel, 4));
+    Use2D();
+    m_Device->SetRenderState(GFX_RS_TEXTUREFACTOR, 0x401080F0);
+    ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH24));
+    struct Case {
+        const char* what;
+        bool textured;
+        uint32_t colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
+        uint32_t expected;
+    } const cases[] = {
+        {"texel", true, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE,
+         GFX_TA_DIFFUSE, texel},
+        {"vertex colour", true, GFX_TOP_SELECTARG2, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, GFX_TOP_SELECTARG2,
+         GFX_TA_TEXTURE, GFX_TA_DIFFUSE, diffuse},
+        {"texel times colour", true, GFX_TOP_MODULATE, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, GFX_TOP_MODULATE,
+         GFX_TA_TEXTURE, GFX_TA_DIFFUSE, 0x6020400C},
+        {"texel colour, vertex alpha", true, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+         GFX_TOP_SELECTARG2, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, 0x8020FF60},
+        {"vertex colour, texel alpha", true, GFX_TOP_SELECTARG2, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+         GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, 0xC0FF4020},
+        {"factor", true, GFX_TOP_SELECTARG1, GFX_TA_TFACTOR, GFX_TA_DIFFUSE, GFX_TOP_SELECTARG1, GFX_TA_TFACTOR,
+         GFX_TA_DIFFUSE, 0x401080F0},
+        {"texel complement", true, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE | GFX_TA_COMPLEMENT, GFX_TA_DIFFUSE,
+         GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, 0xC0DF009F},
+        {"no texture: white colour, vertex alpha", false, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+         GFX_TOP_SELECTARG2, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, 0x80FFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_Device->SetTexture(0, c.textured ? tex : nullptr));
+        m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, c.colourOp);
+        m_Device->SetTextureStageState(0, GFX_TSS_COLORARG1, c.colourArg1);
+        m_Device->SetTextureStageState(0, GFX_TSS_COLORARG2, c.colourArg2);
+        m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, c.alphaOp);
+        m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, c.alphaArg1);
+        m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, c.alphaArg2);
+        ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, kBlack, 1.0f, 0));
+        Vertex24 v[4] = {{0, 0, 0, diffuse, 0, 0}, {8, 0, 0, diffuse, 1, 0},
+                         {0, 8, 0, diffuse, 0, 1}, {8, 8, 0, diffuse, 1, 1}};
+        ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24)));
+        const uint32_t p = Read()[4 * kWidth + 4];
+        for (int shift : {0, 8, 16, 24}) {
+            EXPECT_NEAR(Channel(p, shift), Channel(c.expected, shift), 1) << std::hex << p << " channel " << shift;
+        }
+    }
+    m_Device->DestroyTexture(tex);
+}
+
+// More set-ups than the device keeps programs for, in turn: every draw goes through and the
+// last still draws its own colour.
+TEST_F(GfxDeviceTest, SetUpsBeyondTheKeptProgramsEachDraw) {
+    Use2D();
+    ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH24));
+    const uint32_t ops[] = {GFX_TOP_SELECTARG1, GFX_TOP_SELECTARG2, GFX_TOP_MODULATE, GFX_TOP_ADD};
+    const uint32_t args[] = {GFX_TA_DIFFUSE, GFX_TA_TFACTOR, GFX_TA_DIFFUSE | GFX_TA_COMPLEMENT};
+    Vertex24 v[4] = {{0, 0, 0, 0xFF204060, 0, 0}, {8, 0, 0, 0xFF204060, 1, 0},
+                     {0, 8, 0, 0xFF204060, 0, 1}, {8, 8, 0, 0xFF204060, 1, 1}};
+    int draws = 0;
+    for (uint32_t colourOp : ops) for (uint32_t c1 : args) for (uint32_t c2 : args) {
+        for (uint32_t alphaOp : ops) for (uint32_t a1 : args) for (uint32_t a2 : args) {
+            m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, colourOp);
+            m_Device->SetTextureStageState(0, GFX_TSS_COLORARG1, c1);
+            m_Device->SetTextureStageState(0, GFX_TSS_COLORARG2, c2);
+            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, alphaOp);
+            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, a1);
+            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, a2);
+            EXPECT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24))) << "draw " << draws;
+            ++draws;
+        }
+    }
+    ASSERT_GT(draws, 1000);
+    m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE | GFX_TA_COMPLEMENT);
+    m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, GFX_TA_DIFFUSE);
+    ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24)));
+    EXPECT_EQ(Read()[4 * kWidth + 4], 0xFFDFBF9Fu);
+}
+
 // Draws whose vertices are all opaque white take a program of their own; draws next to them
 // with any other colour, even in alpha alone, keep theirs.
 TEST_F(GfxDeviceTest, WhiteAndColouredDrawsInTurnEachModulateTheTexture) {

@@ -140,3 +140,54 @@ TEST_F(GfxGameProgramTest, AttributesAreFedFromTheElementOfTheirUsageAndIndex) {
     FillRect(20, 0, 30, 10, 0xFFFF0000u);
     EXPECT_EQ(Read()[5 * kWidth + 25], 0xFFFF0000u);
 }
+
+// A program that shows a uniform colour, opaque, keeps each channel in its place, in a game's
+// ES form and with a #version line of its own alike.
+TEST_F(GfxDeviceTest, AGameProgramShowingAUniformColourKeepsEachChannel) {
+    const char* const esVertex = R"(attribute vec3 in_Position;
+uniform mat4 u_Matrix;
+void main() { gl_Position = u_Matrix * vec4(in_Position, 1.0); }
+)";
+    const char* const esFragment = R"(precision mediump float;
+uniform vec4 u_Tint;
+void main() { gl_FragColor = vec4(u_Tint.rgb, 1.0); }
+)";
+    const char* const versionedVertex = R"(#version 330 core
+in vec3 in_Position;
+uniform mat4 u_Matrix;
+void main() { gl_Position = u_Matrix * vec4(in_Position, 1.0); }
+)";
+    const char* const versionedFragment = R"(#version 330 core
+uniform vec4 u_Tint;
+out vec4 colour;
+void main() { colour = vec4(u_Tint.rgb, 1.0); }
+)";
+    Use2D();
+    const GfxMatrix wvp = GfxMatrix_Multiply(View2D(kWidth, kHeight), Projection2D(kWidth, kHeight));
+    const float tint[4] = {1.0f, 0.5f, 0.25f, 0.75f};  // its alpha unused
+    struct {
+        const char* what;
+        const char* vertex;
+        const char* fragment;
+    } const forms[] = {{"ES form", esVertex, esFragment}, {"own version", versionedVertex, versionedFragment}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        std::string errors;
+        GfxProgram* program = m_Device->CreateGameProgram(form.vertex, form.fragment, &errors, nullptr);
+        ASSERT_NE(program, nullptr) << errors;
+        std::map<std::string, int> index;
+        for (int i = 0; i < program->UniformCount(); ++i) index[program->Uniform(i)->name] = i;
+        ASSERT_TRUE(m_Device->SetProgram(program));
+        ASSERT_TRUE(m_Device->SetUniformRegisters(index.at("u_Matrix"), 0, 4, &wvp.m[0][0]));
+        ASSERT_TRUE(m_Device->SetUniformRegisters(index.at("u_Tint"), 0, 1, tint));
+        ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, kBlack, 1.0f, 0));
+        FillRect(0, 0, 8, 8, 0xFFFFFFFFu);
+        const uint32_t p = Read()[4 * kWidth + 4];
+        EXPECT_EQ(p >> 24, 0xFFu) << std::hex << p;
+        EXPECT_EQ((p >> 16) & 0xFF, 0xFFu) << std::hex << p;
+        EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 0x80, 1) << std::hex << p;
+        EXPECT_NEAR(static_cast<int>(p & 0xFF), 0x40, 1) << std::hex << p;
+        ASSERT_TRUE(m_Device->SetProgram(nullptr));
+        m_Device->DestroyProgram(program);
+    }
+}
