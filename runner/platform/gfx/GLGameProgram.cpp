@@ -266,7 +266,11 @@ void main() {
 
 constexpr const char* kVersionedFragmentEpilogue = R"GLSL(
 #undef main
+#ifdef GL_ES
+uniform highp float kwgfx_Zero;  // an ES program need not give floats a precision
+#else
 uniform float kwgfx_Zero;
+#endif
 void main() {
     if (gl_FragCoord.x < kwgfx_Zero) discard;
     kwgfx_Main();

@@ -162,6 +162,16 @@ uniform vec4 u_Tint;
 out vec4 colour;
 void main() { colour = vec4(u_Tint.rgb, 1.0); }
 )";
+    // An ES program with a version line that gives its precision per declaration.
+    const char* const es100Vertex = R"(#version 100
+attribute vec3 in_Position;
+uniform mat4 u_Matrix;
+void main() { gl_Position = u_Matrix * vec4(in_Position, 1.0); }
+)";
+    const char* const es100Fragment = R"(#version 100
+uniform mediump vec4 u_Tint;
+void main() { gl_FragColor = vec4(u_Tint.rgb, 1.0); }
+)";
     Use2D();
     const GfxMatrix wvp = GfxMatrix_Multiply(View2D(kWidth, kHeight), Projection2D(kWidth, kHeight));
     const float tint[4] = {1.0f, 0.5f, 0.25f, 0.75f};  // its alpha unused
@@ -169,7 +179,8 @@ void main() { colour = vec4(u_Tint.rgb, 1.0); }
         const char* what;
         const char* vertex;
         const char* fragment;
-    } const forms[] = {{"ES form", esVertex, esFragment}, {"own version", versionedVertex, versionedFragment}};
+    } const forms[] = {{"ES form", esVertex, esFragment}, {"own version", versionedVertex, versionedFragment},
+                    {"ES version line", es100Vertex, es100Fragment}};
     for (const auto& form : forms) {
         SCOPED_TRACE(form.what);
         std::string errors;
