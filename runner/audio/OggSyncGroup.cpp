@@ -249,6 +249,12 @@ void COggThread::Pass() {
         alSourcei(source_, AL_BUFFER, 0);
         memberCount_ = 0;
     } else if ((memberCount_ > 0 && state == AL_STOPPED) || state == AL_PLAYING) {
+        // A stopped source counts every buffer it holds as processed, even one queued after it
+        // stopped. So the state is read again before each refill goes back: once the source
+        // has run dry, all it still holds has been played, and only what is queued from then
+        // on is new (read later, a refill queued onto the stopped source would count as played
+        // and be mixed over unheard).
+        bool stopped = state == AL_STOPPED;
         ALint processed = 0;
         alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
         while (processed-- > 0) {
@@ -261,9 +267,18 @@ void COggThread::Pass() {
             HandHalf(buffer);
             currentHalf_ ^= 1;
             mixedSamples_ = played;
+            if (!stopped) {
+                ALint now = AL_INITIAL;
+                alGetSourcei(source_, AL_SOURCE_STATE, &now);
+                if (now == AL_STOPPED) {
+                    // It ran dry while this chunk was mixed: the buffers it holds have all played.
+                    stopped = true;
+                    alGetSourcei(source_, AL_BUFFERS_QUEUED, &processed);
+                }
+            }
             alSourceQueueBuffers(source_, 1, &buffer);
         }
-        if (state == AL_STOPPED && memberCount_ > 0) {
+        if (stopped && memberCount_ > 0) {
             alSourcePlay(source_);
             ++fails_;
         }

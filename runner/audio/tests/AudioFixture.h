@@ -5,6 +5,7 @@
 #include <AL/al.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -149,6 +150,25 @@ protected:
         double sum = 0;
         for (int16_t s : frame) sum += static_cast<double>(s) * s;
         return frame.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(frame.size()));
+    }
+
+    // The sample frames of the last mixed frame that carry sound: all but the runs of two or more
+    // near 0 (the device's dither is a step or two; the tests' sine at half scale passes 0 in
+    // steps of about a thousand, so never twice in a row).
+    static int64_t SoundFramesOfLastFrame() {
+        const std::vector<int16_t>& frame = AudioDevice_LastFrame();
+        const size_t frames = frame.size() / 2;
+        int64_t silent = 0;
+        size_t run = 0;
+        for (size_t i = 0; i <= frames; ++i) {
+            if (i < frames && std::abs(frame[2 * i]) <= 8) {
+                ++run;
+                continue;
+            }
+            if (run >= 2) silent += static_cast<int64_t>(run);
+            run = 0;
+        }
+        return static_cast<int64_t>(frames) - silent;
     }
 
     static void Tick(int n = 1) {

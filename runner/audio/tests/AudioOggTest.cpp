@@ -108,24 +108,6 @@ protected:
         for (size_t i = from; i < frame.size(); ++i) sum += static_cast<double>(frame[i]) * frame[i];
         return from < frame.size() ? std::sqrt(sum / static_cast<double>(frame.size() - from)) : 0.0;
     }
-    // The sample frames of the last mixed frame that carry sound: all but the runs of two or more
-    // near 0 (the device's dither is a step or two; the tests' sine at half scale passes 0 in
-    // steps of about a thousand, so never twice in a row).
-    static int64_t SoundFramesOfLastFrame() {
-        const std::vector<int16_t>& frame = AudioDevice_LastFrame();
-        const size_t frames = frame.size() / 2;
-        int64_t silent = 0;
-        size_t run = 0;
-        for (size_t i = 0; i <= frames; ++i) {
-            if (i < frames && std::abs(frame[2 * i]) <= 8) {
-                ++run;
-                continue;
-            }
-            if (run >= 2) silent += static_cast<int64_t>(run);
-            run = 0;
-        }
-        return static_cast<int64_t>(frames) - silent;
-    }
     static ALint VoiceState(double handle) {
         const AudioVoice* voice = Audio_FindVoiceById(static_cast<int32_t>(handle));
         return voice != nullptr ? SourceInt(Audio_VoiceSource(voice), AL_SOURCE_STATE) : 0;

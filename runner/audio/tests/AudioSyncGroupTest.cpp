@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "AudioFixture.h"
 #include "AudioRunTimeTools.h"
@@ -160,6 +161,36 @@ TEST_F(AudioSyncGroup, MembersKeepTheGroupsTimeAndFollowTheirGains) {
     EXPECT_TRUE(kwtest::WaitFor([group] { return SourceInt(group->Source(), AL_BUFFERS_QUEUED) == 0; }));
     Tick(2);
     EXPECT_LT(FrameRms(), 10.0);
+}
+
+TEST_F(AudioSyncGroup, ASourceThatRunsDryDuringTheRefillSkipsNoChunk) {
+    // At room speed 1 a tick plays 22050 of the group's frames, more than a chunk (16384). Each
+    // tick comes as soon as the group's thread has taken a played buffer off, mostly while it
+    // still mixes the refill, so the source runs dry before the refill is queued.
+    kwdata::DataFileWriter w;
+    w.AddSound(SoundRecord("five", w.AddWave(OggVorbis(5.0, kRate, 2, 660.0)), kCompressed, "five.ogg"));
+    StartEngine(w, 1);
+    const double index = Call("audio_create_sync_group", {1}).Real();
+    COggThread* group = Audio_GetSyncGroup(static_cast<int32_t>(index));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(Call("audio_play_in_sync_group", {index, 0, 0, 1}).Real(), 0.0);
+    ASSERT_EQ(Call("audio_start_sync_group", {index}).Real(), 0.0);
+    const ALuint source = group->Source();
+    ASSERT_TRUE(kwtest::WaitFor([source] { return SourceInt(source, AL_BUFFERS_QUEUED) == 2; }));
+    int64_t heard = 0;  // device frames, two to each of the group's
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_TRUE(kwtest::WaitFor([source] { return SourceInt(source, AL_BUFFERS_PROCESSED) == 0; },
+                                    [] { std::this_thread::yield(); }));
+        Tick();
+        heard += SoundFramesOfLastFrame();
+    }
+    Settle(group);
+    // Everything mixed has been heard, but for what is still queued and the start of the
+    // buffer in front (its offset into it). A chunk mixed and never played would be missing.
+    const int64_t chunk = 16384;
+    const int64_t played = group->MixedSamples() - 2 * chunk + SourceInt(source, AL_SAMPLE_OFFSET);
+    EXPECT_NEAR(static_cast<double>(heard) / 2.0, static_cast<double>(played), chunk / 8.0)
+        << "underruns " << group->Fails();
 }
 
 TEST_F(AudioSyncGroup, ALoopingMemberWithNothingToLoopEnds) {
