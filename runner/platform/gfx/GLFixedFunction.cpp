@@ -176,9 +176,9 @@ Yield OpYield(const GLFixedFunctionKey& key, uint8_t op, uint8_t arg1, uint8_t a
 // uniform zero to its result, which keeps it on the general path at the cost of one addition.
 bool HandsOneInputOn(const GLFixedFunctionKey& key) {
     if (key.fogSource != GL_FOG_SOURCE_NONE || key.alphaTest) return false;
+    // A disabled stage leaves the alpha operation disabled in the key too: both pass the diffuse colour.
     const Yield colour = OpYield(key, key.colourOp, key.colourArg1, key.colourArg2);
-    const Yield alpha = key.colourOp == GFX_TOP_DISABLE ? colour
-                                                         : OpYield(key, key.alphaOp, key.alphaArg1, key.alphaArg2);
+    const Yield alpha = OpYield(key, key.alphaOp, key.alphaArg1, key.alphaArg2);
     return colour != Yield::Mixed && colour == alpha;
 }
 

@@ -235,26 +235,28 @@ std::vector<ActiveVariable> ActiveVariables(GLuint program, bool uniforms) {
     return list;
 }
 
+// A source with a #version line of its own: its main renamed from the line after, then the
+// epilogue with the main that calls it.
+std::string WithOwnVersionLine(const std::string& text, size_t end, int line, const char* epilogue) {
+    return text.substr(0, end) + "#define main kwgfx_Main\n" + LineDirective(line + 1) + text.substr(end) + epilogue;
+}
+
 }  // namespace
 
 std::string GLGameProgram_VertexSource(const char* source) {
     const std::string text = source != nullptr ? source : "";
     size_t end = 0;
     int line = 0;
-    if (FindVersionLine(text, &end, &line)) {
-        return text.substr(0, end) + "#define main kwgfx_Main\n" + LineDirective(line + 1) + text.substr(end) +
-               kVertexEpilogue;
-    }
+    if (FindVersionLine(text, &end, &line)) return WithOwnVersionLine(text, end, line, kVertexEpilogue);
     return std::string("#version 330 core\n#define attribute in\n#define varying out\n") + kEsTextureFunctions +
            "#define main kwgfx_Main\n" + LineDirective(1) + text + kVertexEpilogue;
 }
 
-// Mesa's software renderer draws into a framebuffer without depth through an 8-bit path of
-// its own whenever a pixel program is simple enough, and this Mesa gets that path wrong for
-// programs that mix inputs or read uniforms (red and blue swapped, the colour read from a
-// texture coordinate). A game's program cannot be told apart, so each one's own main runs
-// inside one that keeps it on the general path: it adds a uniform zero to the colour, or,
-// where the outputs are the program's own, tests the pixel position against one.
+// Mesa's 8-bit path for framebuffers without depth draws programs that mix inputs or read
+// uniforms wrongly (see HandsOneInputOn in GLFixedFunction.cpp). A game's program cannot be
+// told apart, so each one's own main runs inside one that keeps it on the general path: it
+// adds a uniform zero to the colour, or, where the outputs are the program's own, tests the
+// pixel position against one.
 constexpr const char* kFragmentEpilogue = R"GLSL(
 #undef main
 uniform vec4 kwgfx_Zero;
@@ -281,10 +283,7 @@ std::string GLGameProgram_FragmentSource(const char* source) {
     const std::string text = source != nullptr ? source : "";
     size_t end = 0;
     int line = 0;
-    if (FindVersionLine(text, &end, &line)) {
-        return text.substr(0, end) + "#define main kwgfx_Main\n" + LineDirective(line + 1) + text.substr(end) +
-               kVersionedFragmentEpilogue;
-    }
+    if (FindVersionLine(text, &end, &line)) return WithOwnVersionLine(text, end, line, kVersionedFragmentEpilogue);
     // The ES colour outputs become the first target, or the first four.
     const bool several = text.find("gl_FragData") != std::string::npos;
     return std::string("#version 330 core\n#define varying in\n") + kEsTextureFunctions +

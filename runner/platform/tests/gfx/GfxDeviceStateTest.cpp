@@ -116,9 +116,7 @@ TEST_F(GfxDeviceTest, TextureStageSelectsItsArguments) {
     ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH24));
     auto draw = [&](uint32_t colourOp) {
         m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, colourOp);
-        Vertex24 v[4] = {{0, 0, 0, 0xFF808080, 0, 0}, {8, 0, 0, 0xFF808080, 1, 0},
-                         {0, 8, 0, 0xFF808080, 0, 1}, {8, 8, 0, 0xFF808080, 1, 1}};
-        EXPECT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24)));
+        EXPECT_TRUE(DrawTexturedRect(0, 0, 8, 8, 0xFF808080));
         return Read()[4 * kWidth + 4];
     };
     EXPECT_EQ(draw(GFX_TOP_SELECTARG1), 0xFF00FF00u);  // the texture
@@ -174,9 +172,7 @@ TEST_F(GfxDeviceTest, EachStageSetUpGivesItsOwnMix) {
         m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, c.alphaArg1);
         m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, c.alphaArg2);
         ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, kBlack, 1.0f, 0));
-        Vertex24 v[4] = {{0, 0, 0, diffuse, 0, 0}, {8, 0, 0, diffuse, 1, 0},
-                         {0, 8, 0, diffuse, 0, 1}, {8, 8, 0, diffuse, 1, 1}};
-        ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24)));
+        ASSERT_TRUE(DrawTexturedRect(0, 0, 8, 8, diffuse));
         const uint32_t p = Read()[4 * kWidth + 4];
         for (int shift : {0, 8, 16, 24}) {
             EXPECT_NEAR(Channel(p, shift), Channel(c.expected, shift), 1) << std::hex << p << " channel " << shift;
@@ -192,8 +188,6 @@ TEST_F(GfxDeviceTest, SetUpsBeyondTheKeptProgramsEachDraw) {
     ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH24));
     const uint32_t ops[] = {GFX_TOP_SELECTARG1, GFX_TOP_SELECTARG2, GFX_TOP_MODULATE, GFX_TOP_ADD};
     const uint32_t args[] = {GFX_TA_DIFFUSE, GFX_TA_TFACTOR, GFX_TA_DIFFUSE | GFX_TA_COMPLEMENT};
-    Vertex24 v[4] = {{0, 0, 0, 0xFF204060, 0, 0}, {8, 0, 0, 0xFF204060, 1, 0},
-                     {0, 8, 0, 0xFF204060, 0, 1}, {8, 8, 0, 0xFF204060, 1, 1}};
     int draws = 0;
     for (uint32_t colourOp : ops) for (uint32_t c1 : args) for (uint32_t c2 : args) {
         for (uint32_t alphaOp : ops) for (uint32_t a1 : args) for (uint32_t a2 : args) {
@@ -203,7 +197,7 @@ TEST_F(GfxDeviceTest, SetUpsBeyondTheKeptProgramsEachDraw) {
             m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, alphaOp);
             m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, a1);
             m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, a2);
-            EXPECT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24))) << "draw " << draws;
+            EXPECT_TRUE(DrawTexturedRect(0, 0, 8, 8, 0xFF204060)) << "draw " << draws;
             ++draws;
         }
     }
@@ -212,7 +206,7 @@ TEST_F(GfxDeviceTest, SetUpsBeyondTheKeptProgramsEachDraw) {
     m_Device->SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE | GFX_TA_COMPLEMENT);
     m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
     m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, GFX_TA_DIFFUSE);
-    ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24)));
+    ASSERT_TRUE(DrawTexturedRect(0, 0, 8, 8, 0xFF204060));
     EXPECT_EQ(Read()[4 * kWidth + 4], 0xFFDFBF9Fu);
 }
 
@@ -238,9 +232,7 @@ TEST_F(GfxDeviceTest, WhiteAndColouredDrawsInTurnEachModulateTheTexture) {
     ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH24));
     for (int i = 0; i < 4; ++i) {
         const float x = 8.0f * static_cast<float>(i);
-        const uint32_t c = cases[i].colour;
-        Vertex24 v[4] = {{x, 0, 0, c, 0, 0}, {x + 8, 0, 0, c, 1, 0}, {x, 8, 0, c, 0, 1}, {x + 8, 8, 0, c, 1, 1}};
-        ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24)));
+        ASSERT_TRUE(DrawTexturedRect(x, 0, x + 8, 8, cases[i].colour));
     }
     // Vertices without a colour read as white.
     struct {

@@ -81,3 +81,9 @@ void GfxDeviceTest::FillRect(float x1, float y1, float x2, float y2, uint32_t co
     ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH16));
     ASSERT_TRUE(m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLELIST, 2, v, sizeof(Vertex16)));
 }
+
+bool GfxDeviceTest::DrawTexturedRect(float x1, float y1, float x2, float y2, uint32_t colour) {
+    Vertex24 v[4] = {{x1, y1, 0, colour, 0, 0}, {x2, y1, 0, colour, 1, 0}, {x1, y2, 0, colour, 0, 1},
+                     {x2, y2, 0, colour, 1, 1}};
+    return m_Device->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex24));
+}

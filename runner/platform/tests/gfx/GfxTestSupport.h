@@ -54,6 +54,9 @@ protected:
     std::vector<uint32_t> Read(GfxTexture* source = nullptr);
     // A solid rectangle of two triangles in room coordinates, 16-byte vertices.
     void FillRect(float x1, float y1, float x2, float y2, uint32_t colour, float z = 0.0f);
+    // A rectangle as a strip of four 24-byte vertices (the GFX_FVF_BATCH24 layout set), all of
+    // one colour, with the texture's corners at its corners; whether the draw went through.
+    bool DrawTexturedRect(float x1, float y1, float x2, float y2, uint32_t colour);
 
     std::unique_ptr<GfxDevice> m_Device;
 };
