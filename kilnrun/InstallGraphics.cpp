@@ -69,6 +69,8 @@ void ShareScreenSize() {
     g_WindowState.screenHeight = g_Display.screenHeight;
 }
 
+bool GameCannotTellTheApplicationSurface();
+
 // The main loop's frame on the device; nothing while there is no device (a headless run).
 class DeviceFrameHooks final : public IGraphicsHooks {
 public:
@@ -94,6 +96,12 @@ public:
         if (g_pGfxDevice != nullptr) RoomDrawGame_SizeWindowFromViews(room);
     }
     void SetDefaultInterpolation() override { GR_SetInterpolation(g_Display.interpolationDefault); }
+    // Decided once the objects and shaders the choice reads are loaded.
+    void ChooseRoomTarget() override {
+        g_Display.roomIntoBackBuffer = GameCannotTellTheApplicationSurface();
+        g_Display.backBufferInWindow = g_Display.roomIntoBackBuffer;
+        if (g_pGfxDevice != nullptr) g_pGfxDevice->KeepBackBufferInWindow(g_Display.backBufferInWindow);
+    }
     // The text state, the render-state cache and the vertex formats.
     void ResetAfterGame() override {
         GR_Text_Reset();
@@ -155,8 +163,10 @@ bool StartDevice() {
     g_CompressTextures = g_CommandLine.compressTextures;
     OSWindowHandle* window = OSWindow_GetHandle();
     if (window == nullptr) return false;
-    g_Display.roomIntoBackBuffer = GameCannotTellTheApplicationSurface();
-    g_Display.backBufferInWindow = g_Display.roomIntoBackBuffer;
+    // Until the game's objects and shaders are loaded nothing is known of it: its rooms are
+    // drawn through the application surface until it starts (ChooseRoomTarget).
+    g_Display.roomIntoBackBuffer = false;
+    g_Display.backBufferInWindow = false;
     if (!GR_D3D_Init(window, g_GameHeader.windowWidth, g_GameHeader.windowHeight, g_GameHeader.infoFlags))
         return false;
     Font_InitTextures();

@@ -173,6 +173,7 @@ bool StartGame() {
 
     Hooks_Input().SetCursor(g_GameOptions.showCursor ? 0 : -1);
     Hooks_Graphics().SetDefaultInterpolation();
+    Hooks_Graphics().ChooseRoomTarget();
 
     DeleteRunRooms();
     SizeRunRooms(Room_Count());

@@ -35,6 +35,8 @@ public:
     virtual void SizeWindowFromViews(CGameRoom* room) { (void)room; }
     // Texture interpolation back to the default taken at device creation (game start).
     virtual void SetDefaultInterpolation() {}
+    // The game's data are loaded and it starts: decides where its rooms are drawn.
+    virtual void ChooseRoomTarget() {}
     // Text state, render-state cache and a vertex format under construction (game end).
     virtual void ResetAfterGame() {}
     // Waits out the rest of the frame; the plain implementation sleeps with Timing_Sleep.

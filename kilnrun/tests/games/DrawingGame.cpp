@@ -35,3 +35,35 @@ SampleGame DrawingGame() {
 }
 
 }  // namespace games
+
+namespace games {
+
+// A shader that colours by the pixel's position (red in the upper half of the 64 x 48 room as
+// the pixel position counts rows in a surface, green below) draws over the whole room; the
+// frame's top and bottom rows are read back. Such a shader would see the rows counted from the
+// other end in the window, so its room is drawn through the application surface.
+SampleGame PixelPositionShaderGame() {
+    SampleGame g("pixel position shader");
+    GameBuilder& b = g.game;
+    kwdata::Shader shader;
+    shader.name = "sh_rows";
+    shader.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+    shader.glslVertex = "attribute vec3 in_Position;\nattribute vec4 in_Colour;\nuniform mat4 kw_Matrices[5];\n"
+                        "void main() { gl_Position = kw_Matrices[4] * vec4(in_Position, 1.0); }\n";
+    shader.glslFragment = "precision mediump float;\n"
+                          "void main() { gl_FragColor = gl_FragCoord.y < 24.0 ? vec4(1.0, 0.0, 0.0, 1.0)"
+                          " : vec4(0.0, 1.0, 0.0, 1.0); }\n";
+    b.Writer().AddShader(shader);
+    const int32_t painter = b.Object("obj_painter");
+    b.Event(painter, 0, 0, StartSteps());
+    b.Event(painter, 3, 0, CountStep() + AtStep(2, Do("game_end")));
+    b.Event(painter, 8, 0,
+            AtStep(1, Do("shader_set", {Num(0)}) +
+                          Do("draw_rectangle", {Num(0), Num(0), Num(63), Num(47), Num(0)}) + Do("shader_reset") +
+                          Say(Call("draw_getpixel", {Num(2), Num(2)})) + Say(Call("draw_getpixel", {Num(2), Num(45)}))));
+    b.Room("rm_rows", {{0, 0, painter}});
+    g.expected = {"255", "65280"};
+    return g;
+}
+
+}  // namespace games

@@ -59,10 +59,13 @@ SampleGame DataStructuresGame();
 SampleGame StringsGame();
 SampleGame RoomsGame();
 SampleGame DrawingGame();
+SampleGame PixelPositionShaderGame();
 SampleGame ParticlesGame();
 SampleGame AudioGame();
 SampleGame MusicGame();
 SampleGame VertexBufferGame();
+// With a pre-draw event the room is drawn through the application surface.
+SampleGame DepthGame(bool preDraw);
 SampleGame PhysicsGame();
 // The two ends of a connection: the server writes the port it listens on to "port.txt".
 SampleGame NetServerGame();

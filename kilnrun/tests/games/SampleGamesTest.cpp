@@ -68,10 +68,13 @@ TEST_F(SampleGames, DataStructures) { Play(DataStructuresGame()); }
 TEST_F(SampleGames, Strings) { Play(StringsGame()); }
 TEST_F(SampleGames, Rooms) { Play(RoomsGame()); }
 TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
+TEST_F(SampleGames, PixelPositionShader) { Play(PixelPositionShaderGame()); }
 TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
 TEST_F(SampleGames, Audio) { Play(AudioGame()); }
 TEST_F(SampleGames, Music) { Play(MusicGame()); }
 TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
+TEST_F(SampleGames, DepthStraightIntoTheWindow) { Play(DepthGame(false)); }
+TEST_F(SampleGames, DepthThroughTheApplicationSurface) { Play(DepthGame(true)); }
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 TEST_F(SampleGames, Text) { Play(TextGame()); }

@@ -1994,7 +1994,8 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     if (bytes > (uint64_t{1} << 31)) return false;
 
     if (m_RenderStates[GFX_RS_ZENABLE] != 0 || m_RenderStates[GFX_RS_STENCILENABLE] != 0) {
-        if (DrawingIntoWindow() && m_DepthOwner != nullptr && m_DepthOwner->m_InWindow) GiveBackBufferDepth();
+        // A target of its own may borrow the back buffer's depth-stencil buffer too.
+        if (m_DepthOwner != nullptr && m_DepthOwner->m_InWindow) GiveBackBufferDepth();
         CarryOutPendingClear(m_DepthOwner);
     }
     BeforeWritingTargets();

@@ -74,29 +74,42 @@ TEST_F(GfxDeviceTest, RenderToATextureTargetThenReadIt) {
     EXPECT_EQ(m_Device->GetTexture(0), nullptr);
 }
 
-TEST_F(GfxDeviceTest, TextureTargetsHaveTheirOwnDepthBuffer) {
-    // The back buffer's depth says "nothing passes"; the target's depth is fresh.
-    ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_ZBUFFER, 0, 0.0f, 0));
-    GfxTexture* target = m_Device->CreateTexture(16, 16, GFX_FMT_A8R8G8B8, true);
-    ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(m_Device->SetRenderTarget(0, target));
-    ASSERT_TRUE(m_Device->SetDepthStencil(target));
-    Use2D(16, 16);
-    m_Device->SetRenderState(GFX_RS_ZENABLE, 1);
-    m_Device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS);
-    FillRect(0, 0, 10, 10, kRed, -100.0f);
-    FillRect(5, 5, 16, 16, kGreen, 100.0f);
-    std::vector<uint32_t> px = Read(target);
-    EXPECT_EQ(px[7 * 16 + 7], kRed);
-    EXPECT_EQ(px[12 * 16 + 12], kGreen);
-    // Back on the back buffer its own depth still holds.
-    ASSERT_TRUE(m_Device->SetRenderTarget(0, m_Device->BackBuffer()));
-    ASSERT_TRUE(m_Device->SetDepthStencil(m_Device->BackBuffer()));
-    ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, kBlack, 1.0f, 0));
-    Use2D();
-    m_Device->SetRenderState(GFX_RS_ZENABLE, 1);
-    FillRect(0, 0, 10, 10, kRed, -100.0f);
-    EXPECT_EQ(Read()[5 * kWidth + 5], kBlack);
+// A texture target tests depth against the depth-stencil buffer set with it: its own, or the
+// back buffer's, which a smaller target may borrow.
+TEST_F(GfxDeviceTest, ATextureTargetTestsAgainstTheDepthBufferSetWithIt) {
+    // Borrowing comes first: with the back buffer in the window, a draw that tests its depth
+    // takes the back buffer out for good.
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "its own depth" : "the back buffer's depth");
+        ASSERT_TRUE(m_Device->SetRenderTarget(0, m_Device->BackBuffer()));
+        ASSERT_TRUE(m_Device->SetDepthStencil(m_Device->BackBuffer()));
+        // With its own depth the target must not see the back buffer's, which says "nothing passes".
+        ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, kBlack, own ? 0.0f : 1.0f, 0));
+        GfxTexture* target = m_Device->CreateTexture(16, 16, GFX_FMT_A8R8G8B8, true);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(m_Device->SetRenderTarget(0, target));
+        ASSERT_TRUE(m_Device->SetDepthStencil(own ? target : m_Device->BackBuffer()));
+        ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, kBlack, 1.0f, 0));
+        Use2D(16, 16);
+        m_Device->SetRenderState(GFX_RS_ZENABLE, 1);
+        m_Device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS);
+        FillRect(0, 0, 10, 10, kRed, -100.0f);
+        FillRect(5, 5, 16, 16, kGreen, 100.0f);
+        std::vector<uint32_t> px = Read(target);
+        EXPECT_EQ(px[7 * 16 + 7], kRed);
+        EXPECT_EQ(px[12 * 16 + 12], kGreen);
+        // Back on the back buffer, its depth holds its own clear, or what the target wrote.
+        ASSERT_TRUE(m_Device->SetRenderTarget(0, m_Device->BackBuffer()));
+        ASSERT_TRUE(m_Device->SetDepthStencil(m_Device->BackBuffer()));
+        Use2D();
+        m_Device->SetRenderState(GFX_RS_ZENABLE, 1);
+        m_Device->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS);
+        FillRect(0, 0, 16, 16, kGreen, 0.0f);
+        px = Read();
+        EXPECT_EQ(px[7 * kWidth + 7], kBlack);
+        EXPECT_EQ(px[12 * kWidth + 12], own ? kBlack : kGreen);
+        m_Device->DestroyTexture(target);
+    }
 }
 
 TEST_F(GfxDeviceTest, RenderTargetSlotsAreChecked) {
