@@ -4,6 +4,7 @@
 
 #include "core/tests/support/TestExit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/PNGWrite.h"
 #include "graphics/ReadBack.h"
+#include "graphics/SurfaceTargets.h"
 
 using SurfaceSaveTest = SurfaceTest;
 
@@ -100,10 +102,15 @@ TEST_F(SurfaceSaveTest, APartReachingPastTheSurfaceIsZeroThere) {
 
 TEST_F(SurfaceSaveTest, TheScreenIsSavedWithFullAlphaAndClipped) {
     GR_D3D_Clear(0x80112233u, 1.0f, 1);
+    // Rows 40 to 43 in a colour of their own: the saved rows keep their order, top first.
+    GR_D3D_SetViewport(0, 40, 64, 4);
+    GR_D3D_Clear(0x80445566u, 1.0f, 1);
+    GR_D3D_SetViewport(0, 0, 64, 48);
     ASSERT_TRUE(Screen_SavePart("screen.png", 64, 48, -10, 40, 30, 20));
     // x -10 and width 30 give 20 columns from 0; rows 40 to 47.
-    EXPECT_EQ(PillowPixels(SavePath("screen.png")),
-              ExpectedPixels(std::vector<uint32_t>(20 * 8, 0x80332211u), 20, 8, true));
+    std::vector<uint32_t> expected(20 * 8, 0x80332211u);
+    std::fill(expected.begin(), expected.begin() + 20 * 4, 0x80665544u);
+    EXPECT_EQ(PillowPixels(SavePath("screen.png")), ExpectedPixels(expected, 20, 8, true));
     ASSERT_TRUE(Screen_Save("full.png", 64, 48));
     EXPECT_NE(RunCommand("pngcheck -v '" + SavePath("full.png") + "' 2>&1").find("64 x 48 image"), std::string::npos);
     EXPECT_FALSE(Screen_SavePart("none.png", 64, 48, 64, 0, 5, 5));
