@@ -16,8 +16,6 @@ std::string Square(uint32_t colour, int x1, int y1, int x2, int y2) {
     return Do("draw_set_colour", {Num(colour)}) + Do("draw_rectangle", {Num(x1), Num(y1), Num(x2), Num(y2), Num(0)});
 }
 
-std::string SayPixel(int x, int y) { return Say(Call("draw_getpixel", {Num(x), Num(y)})); }
-
 }  // namespace
 
 SampleGame DepthGame(bool preDraw) {
@@ -28,12 +26,13 @@ SampleGame DepthGame(bool preDraw) {
     b.Event(painter, 3, 0, CountStep() + AtStep(4, Do("game_end")));
     // Colours as scripts see them: red 0x0000FF, green 0x00FF00, blue 0xFF0000.
     b.Event(painter, 8, 0,
-            AtStep(1, Square(0xFF0000, 0, 0, 7, 7) + SayPixel(2, 2)) +
+            AtStep(1, Square(0xFF0000, 0, 0, 7, 7) + SayDrawnPixel(2, 2)) +
                 AtStep(2, Do("d3d_start") + Do("d3d_set_projection_ortho", {Num(0), Num(0), Num(64), Num(48), Num(0)}) +
                               Do("d3d_set_depth", {Num(-10)}) + Square(0x0000FF, 8, 8, 23, 23) +
-                              Do("d3d_set_depth", {Num(10)}) + Square(0x00FF00, 16, 16, 31, 31) + SayPixel(12, 12) +
-                              SayPixel(20, 20) + SayPixel(28, 28) + SayPixel(2, 2) + Do("d3d_end")) +
-                AtStep(3, Square(0xFF0000, 40, 0, 47, 7) + SayPixel(44, 4) + SayPixel(20, 20)));
+                              Do("d3d_set_depth", {Num(10)}) + Square(0x00FF00, 16, 16, 31, 31) +
+                              SayDrawnPixel(12, 12) + SayDrawnPixel(20, 20) + SayDrawnPixel(28, 28) +
+                              SayDrawnPixel(2, 2) + Do("d3d_end")) +
+                AtStep(3, Square(0xFF0000, 40, 0, 47, 7) + SayDrawnPixel(44, 4) + SayDrawnPixel(20, 20)));
     if (preDraw) b.Event(painter, 8, 76, Set("predrawn", Num(1)));
     b.Room("rm_depth", {{0, 0, painter}});
     g.expected = {"16711680", "255", "255", "65280", "0", "16711680", "0"};

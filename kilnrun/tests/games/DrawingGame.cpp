@@ -60,7 +60,7 @@ SampleGame PixelPositionShaderGame() {
     b.Event(painter, 8, 0,
             AtStep(1, Do("shader_set", {Num(0)}) +
                           Do("draw_rectangle", {Num(0), Num(0), Num(63), Num(47), Num(0)}) + Do("shader_reset") +
-                          Say(Call("draw_getpixel", {Num(2), Num(2)})) + Say(Call("draw_getpixel", {Num(2), Num(45)}))));
+                          SayDrawnPixel(2, 2) + SayDrawnPixel(2, 45)));
     b.Room("rm_rows", {{0, 0, painter}});
     g.expected = {"255", "65280"};
     return g;

@@ -288,6 +288,8 @@ std::string SayFramePixel(int x, int y) {
     return Say(Call("surface_getpixel", {Get("application_surface"), Num(x), Num(y)}));
 }
 
+std::string SayDrawnPixel(int x, int y) { return Say(Call("draw_getpixel", {Num(x), Num(y)})); }
+
 std::string Say(const std::string& value) {
     return Do("show_debug_message", {Op(Str("@ "), "add.v.v", Call("string", {value}))});
 }

@@ -101,6 +101,9 @@ std::string CountStep();
 std::string AtStep(int step, const std::string& then);
 // Logs the colour of a pixel of the last frame (the application surface) as scripts see it.
 std::string SayFramePixel(int x, int y);
+// Logs the colour of a pixel of what the frame has drawn so far (draw_getpixel, room
+// coordinates) as scripts see it; unlike SayFramePixel it names no application surface.
+std::string SayDrawnPixel(int x, int y);
 // Logs the value's text form as a line "@ <text>" through show_debug_message.
 std::string Say(const std::string& value);
 // Logs "@ <text>".

@@ -335,7 +335,10 @@ private:
     }
     void BindDrawTargets();
     bool ClearReachesAllOf(const GLTexture* t) const;
-    void CarryOutPendingClear(GLTexture* owner);
+    // The owner's depth-stencil buffer is about to be tested or partly cleared: a back buffer in
+    // the window leaves it for storage with one, and stays out; then the owner's pending whole
+    // clear is carried out.
+    void ReadyDepthStencil(GLTexture* owner);
     void SettleBackBuffer();
     bool KeepShownStorage(int width, int height);
     void BlitShownToWindow(int width, int height);
@@ -386,9 +389,6 @@ private:
     void PlaceBackBuffer();
     bool MoveBackBufferIntoWindow();
     void MoveBackBufferOutOfWindow();
-    // The back buffer's depth-stencil buffer is about to be tested or partly cleared: the back
-    // buffer leaves the window for storage with one, and stays out.
-    void GiveBackBufferDepth();
     // glDrawArrays of the whole stream written for one draw.
     void DrawArrays(uint32_t type, int64_t count);
     // The framebuffer and buffer that hold a texture's colour, the window's for the back buffer
@@ -845,11 +845,6 @@ bool GLDevice::MoveBackBufferIntoWindow() {
     m_TargetsDirty = true;
     BindDrawTargets();
     return true;
-}
-
-void GLDevice::GiveBackBufferDepth() {
-    m_BackBufferDepthUsed = true;
-    PlaceBackBuffer();
 }
 
 void GLDevice::MoveBackBufferOutOfWindow() {
@@ -1994,9 +1989,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     if (bytes > (uint64_t{1} << 31)) return false;
 
     if (m_RenderStates[GFX_RS_ZENABLE] != 0 || m_RenderStates[GFX_RS_STENCILENABLE] != 0) {
-        // A target of its own may borrow the back buffer's depth-stencil buffer too.
-        if (m_DepthOwner != nullptr && m_DepthOwner->m_InWindow) GiveBackBufferDepth();
-        CarryOutPendingClear(m_DepthOwner);
+        ReadyDepthStencil(m_DepthOwner);
     }
     BeforeWritingTargets();
     for (GLTexture* t : m_Targets) BeforeDrawingInto(t, false);
@@ -2108,10 +2101,17 @@ bool GLDevice::ClearReachesAllOf(const GLTexture* t) const {
     return depth == nullptr || (depth->m_Width >= t->m_Width && depth->m_Height >= t->m_Height);
 }
 
-// Carries out the owner's pending depth-stencil clear over the whole buffer.
-void GLDevice::CarryOutPendingClear(GLTexture* owner) {
-    // In the window the clear waits: there is no depth-stencil buffer there to clear.
-    if (owner == nullptr || owner->m_PendingClear == 0 || owner->m_InWindow) return;
+// The back buffer leaves the window whatever the target drawn into: a texture target may
+// borrow its depth-stencil buffer too.
+void GLDevice::ReadyDepthStencil(GLTexture* owner) {
+    if (owner == nullptr) return;
+    if (owner->m_InWindow) {
+        m_BackBufferDepthUsed = true;
+        PlaceBackBuffer();
+    }
+    // Still in the window only when no storage could be had: there is no depth-stencil buffer
+    // there to clear, and the clear waits.
+    if (owner->m_PendingClear == 0 || owner->m_InWindow) return;
     glDisable(GL_SCISSOR_TEST);
     // The depth-stencil buffer of a multisampled target has that target's samples.
     glBindFramebuffer(GL_FRAMEBUFFER, owner->m_Samples != 0 ? owner->m_SampleFramebuffer : owner->m_Framebuffer);
@@ -2145,8 +2145,7 @@ bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
         if (depthBits & GL_STENCIL_BUFFER_BIT) owner->m_PendingStencil = static_cast<GLint>(stencil & 0xFF);
         depthBits = 0;
     } else if (depthBits != 0) {
-        if (m_DepthOwner->m_InWindow) GiveBackBufferDepth();
-        CarryOutPendingClear(m_DepthOwner);
+        ReadyDepthStencil(m_DepthOwner);
     }
     bool colourWanted = (flags & GFX_CLEAR_TARGET) != 0;
     if (colourWanted) {
