@@ -8,14 +8,8 @@ SampleGame LifeEventsGame() {
     SampleGame g("life events");
     GameBuilder& b = g.game;
     const int32_t sprite = b.Sprite("spr_box", 8, 8, 0xFFFFFFFF);
-    kwdata::GameObject life;
-    life.name = "obj_life";
-    life.sprite = sprite;
-    const int32_t a = b.Object(life);
-    kwdata::GameObject victim;
-    victim.name = "obj_victim";
-    victim.sprite = sprite;
-    const int32_t v = b.Object(victim);
+    const int32_t a = b.Object("obj_life", sprite);
+    const int32_t v = b.Object("obj_victim", sprite);
 
     b.Event(a, 0, 0, SayText("life create") + StartSteps());
     b.Event(a, 7, 2, SayText("life game start"));

@@ -72,5 +72,7 @@ SampleGame NetServerGame();
 SampleGame NetClientGame();
 SampleGame ScriptObjectsGame();
 SampleGame TextGame();
+SampleGame FilesGame();
+SampleGame MotionGame();
 
 }  // namespace games

@@ -78,6 +78,8 @@ TEST_F(SampleGames, DepthThroughTheApplicationSurface) { Play(DepthGame(true)); 
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 TEST_F(SampleGames, Text) { Play(TextGame()); }
+TEST_F(SampleGames, Files) { Play(FilesGame()); }
+TEST_F(SampleGames, Motion) { Play(MotionGame()); }
 
 // The server starts first; the client is started once the server has told its port.
 TEST_F(SampleGames, Networking) {
