@@ -74,5 +74,7 @@ SampleGame ScriptObjectsGame();
 SampleGame TextGame();
 SampleGame FilesGame();
 SampleGame MotionGame();
+// Played with keys and the mouse: see SampleGames.Input.
+SampleGame InputGame();
 
 }  // namespace games

@@ -4,13 +4,17 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "PrivateDisplay.h"
+#include "ScreenWatch.h"
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace games {
@@ -80,6 +84,47 @@ TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
 TEST_F(SampleGames, Motion) { Play(MotionGame()); }
+
+// A player at the keyboard and the mouse, on a display of the test's own so that the input
+// reaches this game alone. The keyboard repeats a held key there, as a player's does (a private
+// display is made without repeat); A is held until the game has seen it down for 90 steps,
+// longer than the server waits before it repeats (660 ms).
+TEST_F(SampleGames, Input) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    Display* settings = XOpenDisplay(display.Name().c_str());
+    ASSERT_NE(settings, nullptr);
+    XAutoRepeatOn(settings);
+    XSync(settings, False);
+    ScreenWatch screen;
+    ASSERT_TRUE(screen.Ok());
+    SampleGame game = InputGame();
+    std::string error;
+    ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
+    const pid_t pid = folder_.Start("game.win", false);
+    ShownWindow window;
+    const bool ready = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
+    EXPECT_TRUE(ready);
+    if (ready) {
+        // The keyboard's focus, as a window manager gives it to a new window; the pointer rests
+        // inside the button.
+        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
+        const std::string x = std::to_string(window.x + 30), y = std::to_string(window.y + 20);
+        EXPECT_TRUE(display.Xdotool({"mousemove", "--sync", x, y}));
+        EXPECT_TRUE(display.HoldKey("a", true));
+        EXPECT_FALSE(folder_.WaitForFile("held.txt", pid).empty());
+        EXPECT_TRUE(display.HoldKey("a", false));
+        EXPECT_TRUE(display.Xdotool({"mousedown", "1"}));
+        EXPECT_FALSE(folder_.WaitForFile("clicked.txt", pid).empty());
+        EXPECT_TRUE(display.Xdotool({"mouseup", "1"}));
+    }
+    // A game that never got ready waits for input that will not come.
+    if (!ready && pid > 0) kill(pid, SIGKILL);
+    const Played played = folder_.Finish(pid, "game.win");
+    XCloseDisplay(settings);
+    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+    EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+}
 
 // The server starts first; the client is started once the server has told its port.
 TEST_F(SampleGames, Networking) {

@@ -1,0 +1,54 @@
+// Keys and the mouse as a player uses them, through the window: the test holds A long enough for
+// the keyboard to repeat it, then presses the left button over a 16 x 16 button at (24, 16) of
+// the 64 x 48 room and lets it go. The game tells the test where it stands through files:
+// "ready.txt" once it runs its steps, "held.txt" after 90 steps (1.5 seconds at the room's 60
+// steps a second) with A down, "clicked.txt" when the button is pressed.
+#include "kilnrun/tests/games/SampleGame.h"
+
+namespace games {
+
+namespace {
+
+constexpr int kKeyA = 65;
+
+// A file whose text is its name (the test waits for a file with some text).
+std::string Touch(const std::string& name) {
+    return Set("file", Call("file_text_open_write", {Str(name)})) +
+           Do("file_text_write_string", {Get("file"), Str(name)}) + Do("file_text_close", {Get("file")});
+}
+
+std::string Add(const std::string& name) { return Set(name, Op(Get(name), "add.v.v", Num(1))); }
+
+}  // namespace
+
+SampleGame InputGame() {
+    SampleGame g("input");
+    GameBuilder& b = g.game;
+    const int32_t keys = b.Object("obj_keys");
+    const int32_t button = b.Object("obj_button", b.Sprite("spr_button", 16, 16, 0xFF2060C0));
+    b.Event(keys, 0, 0, Set("frame", Num(0)) + Set("downs", Num(0)) + Set("presses", Num(0)));
+    b.Event(keys, 3, 1, Add("frame") + IfEqual(Get("frame"), Num(2), Touch("ready.txt")));
+    b.Event(keys, 9, kKeyA,
+            Add("presses") + SayAs("press A, pressed ", Call("keyboard_check_pressed", {Num(kKeyA)})));
+    b.Event(keys, 5, kKeyA, Add("downs") + IfEqual(Get("downs"), Num(90), Touch("held.txt")));
+    b.Event(keys, 10, kKeyA,
+            SayAs("release A after 90 steps down: ", Compare(Get("downs"), ">=", Num(90))) +
+                SayAs("presses ", Get("presses")) +
+                SayAs("down ", Call("keyboard_check", {Num(kKeyA)})) +
+                SayAs("released ", Call("keyboard_check_released", {Num(kKeyA)})));
+    b.Event(keys, 6, 53, SayText("global left pressed"));
+    b.Event(keys, 6, 56, SayText("global left released") + Do("game_end"));
+    b.Event(button, 6, 4,
+            Say(Op(Op(Str("button pressed at "), "add.v.v", Call("string", {Get("mouse_x")})), "add.v.v",
+                   Op(Str(","), "add.v.v", Call("string", {Get("mouse_y")})))) +
+                Touch("clicked.txt"));
+    b.Event(button, 6, 7, SayText("button released"));
+    b.Room("rm_input", {{0, 0, keys}, {24, 16, button}});
+    g.expected = {// one press however long the key is held: the repeats only keep it down
+                  "press A, pressed 1", "release A after 90 steps down: 1", "presses 1", "down 0", "released 1",
+                  // the instance's event before the global one, on pressing and on releasing
+                  "button pressed at 30,20", "global left pressed", "button released", "global left released"};
+    return g;
+}
+
+}  // namespace games
