@@ -74,6 +74,7 @@ SampleGame ScriptObjectsGame();
 SampleGame TextGame();
 SampleGame FilesGame();
 SampleGame MotionGame();
+SampleGame RestartGame();
 // Played with keys and the mouse: see SampleGames.Input.
 SampleGame InputGame();
 

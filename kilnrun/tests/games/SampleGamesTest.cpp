@@ -84,6 +84,7 @@ TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
 TEST_F(SampleGames, Motion) { Play(MotionGame()); }
+TEST_F(SampleGames, Restart) { Play(RestartGame()); }
 
 // A player at the keyboard and the mouse, on a display of the test's own so that the input
 // reaches this game alone. The keyboard repeats a held key there, as a player's does (a private
