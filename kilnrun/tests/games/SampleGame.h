@@ -75,6 +75,8 @@ SampleGame TextGame();
 SampleGame FilesGame();
 SampleGame MotionGame();
 SampleGame RestartGame();
+// Saves "shot.png": see SampleGames.Images.
+SampleGame ImagesGame();
 // Played with keys and the mouse: see SampleGames.Input.
 SampleGame InputGame();
 

@@ -10,7 +10,10 @@
 
 #include <X11/Xlib.h>
 
+#include <png.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "PrivateDisplay.h"
@@ -85,6 +88,30 @@ TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
 TEST_F(SampleGames, Motion) { Play(MotionGame()); }
 TEST_F(SampleGames, Restart) { Play(RestartGame()); }
+
+// The saved file itself, read with libpng: its top row first, red where the surface is red.
+TEST_F(SampleGames, Images) {
+    ASSERT_NO_FATAL_FAILURE(Play(ImagesGame()));
+    std::string file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+        if (entry.path().filename() == "shot.png") file = entry.path().string();
+    ASSERT_FALSE(file.empty());
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_EQ(image.width, 8u);
+    ASSERT_EQ(image.height, 8u);
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &rgba[static_cast<size_t>((y * 8 + x) * 4)];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(1, 1), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(6, 1), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(1, 6), (std::vector<int>{255, 0, 0, 255}));
+}
 
 // A player at the keyboard and the mouse, on a display of the test's own so that the input
 // reaches this game alone. The keyboard repeats a held key there, as a player's does (a private
