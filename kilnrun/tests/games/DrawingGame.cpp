@@ -21,12 +21,7 @@ SampleGame DrawingGame() {
     b.Event(painter, 8, 0, Do("draw_sprite", {Num(sprite), Num(0), Num(20), Num(4)}) +
                                Do("draw_surface", {surf, Num(0), Num(16)}));
     const int32_t room = b.Room("rm_drawing", {{0, 0, painter}});
-    kwdata::Room& r = b.Writer().RoomAt(room);
-    r.flags |= 1;  // views enabled
-    r.views.resize(1);
-    r.views[0].visible = true;
-    r.views[0].viewWidth = 32, r.views[0].viewHeight = 24;
-    r.views[0].portWidth = 64, r.views[0].portHeight = 48;
+    b.View(room, 32, 24, 64, 48);
     // Colours as scripts see them (blue in the high byte): the sprite's red at room (20, 4) to
     // (23, 7) fills window (40, 8) to (47, 15); the blue surface at room (0, 16) to (7, 23) fills
     // window (0, 32) to (15, 47); the rest is the room's black.

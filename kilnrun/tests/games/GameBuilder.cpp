@@ -145,6 +145,15 @@ int32_t GameBuilder::Room(const std::string& name, const std::vector<kwdata::Roo
     return writer_.AddRoom(room);
 }
 
+void GameBuilder::View(int32_t room, int32_t width, int32_t height, int32_t portWidth, int32_t portHeight) {
+    kwdata::Room& r = writer_.RoomAt(room);
+    r.flags |= 1;  // views enabled
+    r.views.resize(1);
+    r.views[0].visible = true;
+    r.views[0].viewWidth = width, r.views[0].viewHeight = height;
+    r.views[0].portWidth = portWidth, r.views[0].portHeight = portHeight;
+}
+
 bool GameBuilder::Write(const std::string& path, std::string* error) {
     for (const std::string& s : strings_) writer_.AddString(s);
     // The string table's order is fixed by the texts: a first build tells each text's index.

@@ -50,6 +50,10 @@ public:
     int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
                  const std::string& creationCode = "", bool persistent = false);
 
+    // Shows the room through a visible view 0 of the room's (0, 0, width, height) in a port of
+    // (0, 0, portWidth, portHeight), views enabled.
+    void View(int32_t room, int32_t width, int32_t height, int32_t portWidth, int32_t portHeight);
+
     // Assembles every code entry and writes the file; false with the reason.
     bool Write(const std::string& path, std::string* error);
 

@@ -1,6 +1,6 @@
 // Keys and the mouse as a player uses them, through the window: the test holds A long enough for
-// the keyboard to repeat it, then presses the left button over a 16 x 16 button at (24, 16) of
-// the 64 x 48 room and lets it go. The game tells the test where it stands through files:
+// the keyboard to repeat it, then presses the left button over an 8 x 8 button at (12, 8) of
+// the 32 x 24 room, which a view doubles into the 64 x 48 window, and lets it go. The game tells the test where it stands through files:
 // "ready.txt" once it runs its steps, "held.txt" after 90 steps (1.5 seconds at the room's 60
 // steps a second) with A down, "clicked.txt" when the button is pressed.
 #include "kilnrun/tests/games/SampleGame.h"
@@ -25,7 +25,7 @@ SampleGame InputGame() {
     SampleGame g("input");
     GameBuilder& b = g.game;
     const int32_t keys = b.Object("obj_keys");
-    const int32_t button = b.Object("obj_button", b.Sprite("spr_button", 16, 16, 0xFF2060C0));
+    const int32_t button = b.Object("obj_button", b.Sprite("spr_button", 8, 8, 0xFF2060C0));
     b.Event(keys, 0, 0, Set("frame", Num(0)) + Set("downs", Num(0)) + Set("presses", Num(0)));
     b.Event(keys, 3, 1, Add("frame") + IfEqual(Get("frame"), Num(2), Touch("ready.txt")));
     b.Event(keys, 9, kKeyA,
@@ -43,11 +43,13 @@ SampleGame InputGame() {
                    Op(Str(","), "add.v.v", Call("string", {Get("mouse_y")})))) +
                 Touch("clicked.txt"));
     b.Event(button, 6, 7, SayText("button released"));
-    b.Room("rm_input", {{0, 0, keys}, {24, 16, button}});
+    const int32_t room = b.Room("rm_input", {{0, 0, keys}, {12, 8, button}});
+    b.View(room, 32, 24, 64, 48);
     g.expected = {// one press however long the key is held: the repeats only keep it down
                   "press A, pressed 1", "release A after 90 steps down: 1", "presses 1", "down 0", "released 1",
-                  // the instance's event before the global one, on pressing and on releasing
-                  "button pressed at 30,20", "global left pressed", "button released", "global left released"};
+                  // the window's (30, 20) through the view; the instance's event before the global one, on
+                  // pressing and on releasing
+                  "button pressed at 15,10", "global left pressed", "button released", "global left released"};
     return g;
 }
 
