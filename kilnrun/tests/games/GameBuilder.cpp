@@ -305,6 +305,8 @@ std::string Say(const std::string& value) {
     return Do("show_debug_message", {Op(Str("@ "), "add.v.v", Call("string", {value}))});
 }
 
+std::string Loaded(const std::string& key) { return Call("ds_map_find_value", {Get("async_load"), Str(key)}); }
+
 std::string SayText(const std::string& text) { return Do("show_debug_message", {Str("@ " + text)}); }
 
 std::string SayAs(const std::string& label, const std::string& value) {

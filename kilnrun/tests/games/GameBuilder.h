@@ -110,6 +110,8 @@ std::string SayFramePixel(int x, int y);
 // Logs the colour of a pixel of what the frame has drawn so far (draw_getpixel, room
 // coordinates) as scripts see it; unlike SayFramePixel it names no application surface.
 std::string SayDrawnPixel(int x, int y);
+// The value under the key in the asynchronous event's map (async_load).
+std::string Loaded(const std::string& key);
 // Logs the value's text form as a line "@ <text>" through show_debug_message.
 std::string Say(const std::string& value);
 // Logs "@ <text>".

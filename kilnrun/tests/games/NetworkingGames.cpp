@@ -12,8 +12,6 @@ namespace {
 constexpr int kBufferGrow = 1;
 constexpr int kBufferText = 11;  // text with its terminating zero
 
-std::string Loaded(const std::string& key) { return Call("ds_map_find_value", {Get("async_load"), Str(key)}); }
-
 // Sends the text as one framed packet on the socket and logs the bytes sent.
 std::string SendText(const std::string& label, const std::string& socket, const std::string& text) {
     const std::string buf = Get("buf");

@@ -77,6 +77,8 @@ SampleGame MotionGame();
 SampleGame RestartGame();
 // Saves "shot.png": see SampleGames.Images.
 SampleGame ImagesGame();
+// Talks to the test's web server on the port in KW_GAME_PORT: see SampleGames.Http.
+SampleGame HttpGame();
 // Played with keys and the mouse: see SampleGames.Input.
 SampleGame InputGame();
 

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 #include "PrivateDisplay.h"
@@ -53,6 +54,67 @@ int FreePort() {
     return port;
 }
 
+// The HTTP game's server on 127.0.0.1: one connection at a time, one answer each, then closed.
+// GET /sky answers "hello" with the header "X-Sky: dawn"; POST /echo answers the body it got,
+// after "form " when it came as a form; anything else is 404.
+class WebServer {
+public:
+    WebServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (int client; (client = accept(fd_, nullptr, nullptr)) >= 0; close(client)) Answer(client);
+        });
+    }
+    ~WebServer() {
+        // A listening socket shut down wakes its accept with an error.
+        if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) close(fd_);
+    }
+    int Port() const { return port_; }
+
+private:
+    static void Answer(int client) {
+        std::string request;
+        char chunk[4096];
+        size_t end = std::string::npos, wanted = 0;
+        for (ssize_t n; (n = recv(client, chunk, sizeof chunk, 0)) > 0;) {
+            request.append(chunk, static_cast<size_t>(n));
+            if (end == std::string::npos && (end = request.find("\r\n\r\n")) != std::string::npos) {
+                const size_t at = request.find("Content-Length: ");
+                wanted = at < end ? std::stoul(request.substr(at + 16)) : 0;
+            }
+            if (end != std::string::npos && request.size() >= end + 4 + wanted) break;
+        }
+        if (end == std::string::npos) return;
+        const std::string body = request.substr(end + 4, wanted);
+        std::string status = "200 OK", text, headers;
+        if (request.rfind("GET /sky?x=1 ", 0) == 0) {
+            text = "hello";
+            headers = "X-Sky: dawn\r\n";
+        } else if (request.rfind("POST /echo ", 0) == 0) {
+            const size_t form = request.find("Content-Type: application/x-www-form-urlencoded\r\n");
+            text = (form < end ? "form " : "") + body;
+        } else {
+            status = "404 Not Found";
+        }
+        const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(text.size()) +
+                                  "\r\n" + headers + "Connection: close\r\n\r\n" + text;
+        send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    int fd_ = -1, port_ = 0;
+    std::thread thread_;
+};
+
 class SampleGames : public ::testing::Test {
 protected:
     // Plays the game and compares its lines.
@@ -88,6 +150,14 @@ TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
 TEST_F(SampleGames, Motion) { Play(MotionGame()); }
 TEST_F(SampleGames, Restart) { Play(RestartGame()); }
+
+TEST_F(SampleGames, Http) {
+    WebServer server;
+    ASSERT_GT(server.Port(), 0);
+    SampleGame game = HttpGame();
+    game.environment = {"KW_GAME_PORT=" + std::to_string(server.Port())};
+    Play(game);
+}
 
 // The saved file itself, read with libpng: its top row first, red where the surface is red.
 TEST_F(SampleGames, Images) {
