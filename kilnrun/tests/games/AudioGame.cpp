@@ -57,8 +57,8 @@ SampleGame AudioGame() {
                 Say(Call("audio_group_is_loaded", {Num(group)})) + Say(Call("audio_group_load", {Num(group)})) +
                 Say(Call("audio_group_load", {Num(group)})));
     b.Event(player, 7, 72,
-            Say(Call("ds_map_find_value", {Get("async_load"), Str("type")})) +
-                Say(Call("ds_map_find_value", {Get("async_load"), Str("group_id")})) +
+            Say(Loaded("type")) +
+                Say(Loaded("group_id")) +
                 Say(Call("audio_group_is_loaded", {Num(group)})) + Set("voice", play) +
                 Say(Call("audio_is_playing", {Get("voice")})) + Do("game_end"));
     b.Room("rm_audio", {{0, 0, player}});
