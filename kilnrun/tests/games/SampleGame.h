@@ -75,6 +75,7 @@ SampleGame TextGame();
 SampleGame FilesGame();
 SampleGame MotionGame();
 SampleGame RestartGame();
+SampleGame InstancesGame();
 // Saves "shot.png": see SampleGames.Images.
 SampleGame ImagesGame();
 // Talks to the test's web server on the port in KW_GAME_PORT: see SampleGames.Http.

@@ -150,6 +150,7 @@ TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
 TEST_F(SampleGames, Motion) { Play(MotionGame()); }
 TEST_F(SampleGames, Restart) { Play(RestartGame()); }
+TEST_F(SampleGames, Instances) { Play(InstancesGame()); }
 
 TEST_F(SampleGames, Http) {
     WebServer server;
