@@ -5,7 +5,7 @@
 extern char** environ;
 
 pid_t SpawnWelkinor(const std::string& dir, const std::string& log, const std::vector<std::string>& extraEnvironment,
-                    const std::string& workingFolder) {
+                    const std::string& workingFolder, const std::vector<std::string>& arguments) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -14,7 +14,9 @@ pid_t SpawnWelkinor(const std::string& dir, const std::string& log, const std::v
     environment.push_back("XDG_DATA_HOME=" + dir + "/data");
     environment.push_back("XDG_CONFIG_HOME=" + dir + "/config");
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<std::string> args = {WELKINOR_PROGRAM, "-output", log, "-debugoutput", log};
+    std::vector<std::string> args = {WELKINOR_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    args.insert(args.end(), {"-output", log, "-debugoutput", log});
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
