@@ -177,7 +177,9 @@ bool StartGame() {
 
     DeleteRunRooms();
     SizeRunRooms(Room_Count());
-    g_CarriedCount = 0;
+    // The persistent instances the last game ended with (a restart) are not carried into the
+    // new one: their copies go.
+    FreeCarriedInstances();
 
     // A damaged or hand-made file may name no room to start in; say so instead of running
     // off the end of the tables.

@@ -156,6 +156,27 @@ TEST_F(GameStart, RestartCodeEndsAndStartsTheGameWithinOneFrame) {
     EXPECT_TRUE(Run_IsRunning());
 }
 
+// The game ending for a restart lifts its persistent keeper out of the room like any room end;
+// the new game does not take it in: its room makes the keeper afresh, and the copy is gone.
+TEST_F(GameStart, RestartStartsWithoutThePersistentInstancesTheGameEndedWith) {
+    DataFileWriter w;
+    w.AddObject(Object("keeper", {{kEventCreate, 0}}, true));
+    Room one;
+    one.instances = {Inst(0, 100001)};
+    w.AddRoom(one);
+    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(Start());
+    InstanceMap_Find(100001)->SetPosition(5, 6);
+    TakeLog();
+    Game_RestartRequest();
+    Run_Frame();
+    EXPECT_EQ(TakeLog(), (Lines{"E0.0:100001"}));
+    EXPECT_EQ(Run_CurrentRoom()->m_Active.count, 1);
+    ASSERT_NE(InstanceMap_Find(100001), nullptr);
+    EXPECT_FLOAT_EQ(InstanceMap_Find(100001)->m_X, 10);
+    EXPECT_EQ(Run_CarriedCount(), 0);
+}
+
 TEST_F(GameStart, GameEndRunsRoomEndAndGameEndEvents) {
     DataFileWriter w;
     w.AddObject(Object("o", {{OTHER, 3}, {OTHER, 5}}));
