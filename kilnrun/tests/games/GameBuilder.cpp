@@ -291,7 +291,25 @@ std::string New(const std::string& constructor, std::initializer_list<std::strin
 
 std::string StartSteps() { return Set("steps", Num(0)); }
 
-std::string CountStep() { return Set("steps", Op(Get("steps"), "add.v.v", Num(1))); }
+std::string Increment(const std::string& name, int scope) {
+    return Set(name, Op(Get(name, scope), "add.v.v", Num(1)), scope);
+}
+
+std::string Text(std::initializer_list<std::string> values) {
+    std::string text;
+    for (const std::string& value : values) {
+        const std::string piece = Call("string", {value});
+        text = text.empty() ? piece : Op(text, "add.v.v", piece);
+    }
+    return text;
+}
+
+std::string WriteTextFile(const std::string& name, const std::string& text) {
+    return Set("file", Call("file_text_open_write", {Str(name)})) + Do("file_text_write_string", {Get("file"), text}) +
+           Do("file_text_close", {Get("file")});
+}
+
+std::string CountStep() { return Increment("steps"); }
 
 std::string AtStep(int step, const std::string& then) { return IfEqual(Get("steps"), Num(step), then); }
 

@@ -85,6 +85,13 @@ std::string Call(const std::string& function, std::initializer_list<std::string>
 std::string Do(const std::string& function, std::initializer_list<std::string> arguments = {});
 // Two values and an operator instruction ("add.v.v", "set.v.v [3]" ...): left op right.
 std::string Op(const std::string& left, const std::string& instruction, const std::string& right);
+// Adds 1 to a variable (scope as Get).
+std::string Increment(const std::string& name, int scope = -1);
+// The values' text forms joined, left to right, as one string value.
+std::string Text(std::initializer_list<std::string> values);
+// Writes the text value as the whole of the named file in the save area (the variable "file"
+// holds its slot meanwhile).
+std::string WriteTextFile(const std::string& name, const std::string& text);
 // Runs `then` when the two values are equal (a comparison with the epsilon); labels are made
 // unique by a counter of this process.
 std::string IfEqual(const std::string& left, const std::string& right, const std::string& then);

@@ -1,8 +1,9 @@
 // Keys and the mouse as a player uses them, through the window: the test holds A long enough for
 // the keyboard to repeat it, then presses the left button over an 8 x 8 button at (12, 8) of
-// the 32 x 24 room, which a view doubles into the 64 x 48 window, and lets it go. The game tells the test where it stands through files:
-// "ready.txt" once it runs its steps, "held.txt" after 90 steps (1.5 seconds at the room's 60
-// steps a second) with A down, "clicked.txt" when the button is pressed.
+// the 32 x 24 room, which a view doubles into the 64 x 48 window, and lets it go. The game tells
+// the test where it stands through files (each holding its own name): "ready.txt" once it runs
+// its steps, "held.txt" after 90 steps (1.5 seconds at the room's 60 steps a second) with A
+// down, "clicked.txt" when the button is pressed.
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace games {
@@ -12,12 +13,7 @@ namespace {
 constexpr int kKeyA = 65;
 
 // A file whose text is its name (the test waits for a file with some text).
-std::string Touch(const std::string& name) {
-    return Set("file", Call("file_text_open_write", {Str(name)})) +
-           Do("file_text_write_string", {Get("file"), Str(name)}) + Do("file_text_close", {Get("file")});
-}
-
-std::string Add(const std::string& name) { return Set(name, Op(Get(name), "add.v.v", Num(1))); }
+std::string Touch(const std::string& name) { return WriteTextFile(name, Str(name)); }
 
 }  // namespace
 
@@ -27,10 +23,10 @@ SampleGame InputGame() {
     const int32_t keys = b.Object("obj_keys");
     const int32_t button = b.Object("obj_button", b.Sprite("spr_button", 8, 8, 0xFF2060C0));
     b.Event(keys, 0, 0, Set("frame", Num(0)) + Set("downs", Num(0)) + Set("presses", Num(0)));
-    b.Event(keys, 3, 1, Add("frame") + IfEqual(Get("frame"), Num(2), Touch("ready.txt")));
+    b.Event(keys, 3, 1, Increment("frame") + IfEqual(Get("frame"), Num(2), Touch("ready.txt")));
     b.Event(keys, 9, kKeyA,
-            Add("presses") + SayAs("press A, pressed ", Call("keyboard_check_pressed", {Num(kKeyA)})));
-    b.Event(keys, 5, kKeyA, Add("downs") + IfEqual(Get("downs"), Num(90), Touch("held.txt")));
+            Increment("presses") + SayAs("press A, pressed ", Call("keyboard_check_pressed", {Num(kKeyA)})));
+    b.Event(keys, 5, kKeyA, Increment("downs") + IfEqual(Get("downs"), Num(90), Touch("held.txt")));
     b.Event(keys, 10, kKeyA,
             SayAs("release A after 90 steps down: ", Compare(Get("downs"), ">=", Num(90))) +
                 SayAs("presses ", Get("presses")) +
@@ -39,9 +35,7 @@ SampleGame InputGame() {
     b.Event(keys, 6, 53, SayText("global left pressed"));
     b.Event(keys, 6, 56, SayText("global left released") + Do("game_end"));
     b.Event(button, 6, 4,
-            Say(Op(Op(Str("button pressed at "), "add.v.v", Call("string", {Get("mouse_x")})), "add.v.v",
-                   Op(Str(","), "add.v.v", Call("string", {Get("mouse_y")})))) +
-                Touch("clicked.txt"));
+            Say(Text({Str("button pressed at "), Get("mouse_x"), Str(","), Get("mouse_y")})) + Touch("clicked.txt"));
     b.Event(button, 6, 7, SayText("button released"));
     const int32_t room = b.Room("rm_input", {{0, 0, keys}, {12, 8, button}});
     b.View(room, 32, 24, 64, 48);

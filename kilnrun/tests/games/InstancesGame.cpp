@@ -25,11 +25,11 @@ SampleGame InstancesGame() {
     const int32_t c = b.Object(AtDepth("obj_c", 0));
     const int32_t d = b.Object(AtDepth("obj_d", 5));
     const auto drawn = [&](const std::string& letter) {
-        return Say(Op(Str(letter + " "), "add.v.v", Call("string", {frame})));
+        return Say(Text({Str(letter + " "), frame}));
     };
     b.Event(a, 0, 0, Set("frame", Num(0), -5));
     b.Event(a, 3, 1,
-            Set("frame", Op(frame, "add.v.v", Num(1)), -5) +
+            Increment("frame", -5) +
                 IfEqual(frame, Num(3), Do("instance_deactivate_object", {Num(c)})) +
                 IfEqual(frame, Num(4), Do("instance_activate_object", {Num(c)})));
     b.Event(a, 3, 0,
@@ -37,7 +37,7 @@ SampleGame InstancesGame() {
                 IfEqual(frame, Num(5), Do("game_end")));
     b.Event(bee, 3, 0, IfEqual(frame, Num(1), Set("depth", Num(20))));
     b.Event(d, 0, 0, SayText("d create"));
-    b.Event(d, 3, 2, Say(Op(Str("d end step "), "add.v.v", Call("string", {frame}))));
+    b.Event(d, 3, 2, Say(Text({Str("d end step "), frame})));
     b.Event(a, 8, 0, drawn("a"));
     b.Event(bee, 8, 0, drawn("b"));
     b.Event(c, 8, 0, drawn("c"));

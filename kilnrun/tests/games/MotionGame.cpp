@@ -6,16 +6,11 @@ namespace games {
 
 namespace {
 
-std::string AtFrame(const std::string& label, const std::string& more = "") {
-    std::string text = Op(Str(label + " at frame "), "add.v.v", Call("string", {Get("frame")}));
-    if (!more.empty()) text = Op(text, "add.v.v", more);
-    return Say(text);
+std::string AtFrame(const std::string& label, const std::string& more = Str("")) {
+    return Say(Text({Str(label + " at frame "), Get("frame"), more}));
 }
 
-std::string Where() {
-    return Op(Op(Str(" x "), "add.v.v", Call("string", {Get("x")})), "add.v.v",
-              Op(Str(" y "), "add.v.v", Call("string", {Get("y")})));
-}
+std::string Where() { return Text({Str(" x "), Get("x"), Str(" y "), Get("y")}); }
 
 }  // namespace
 
@@ -44,17 +39,15 @@ SampleGame MotionGame() {
     b.Event(walker, 0, 0,
             Set("frame", Num(0)) + Num(3) + "    push.e 0\n    pop.v.v $alarm[]$ [-1]\n" +
                 Set("timeline_index", Num(tl)) + Set("timeline_running", Num(1)) +
-                Do("path_start", {Num(path), Num(8), Num(0), Num(1)}) + Say(Op(Str("start"), "add.v.v", Where())));
-    b.Event(walker, 3, 1, Set("frame", Op(Get("frame"), "add.v.v", Num(1))));
+                Do("path_start", {Num(path), Num(8), Num(0), Num(1)}) + Say(Text({Str("start"), Where()})));
+    b.Event(walker, 3, 1, Increment("frame"));
     b.Event(walker, 2, 0, AtFrame("alarm"));
     b.Event(walker, 4, static_cast<uint32_t>(wall), AtFrame("wall", Where()));
     b.Event(walker, 7, 8,
-            AtFrame("path end", Op(Where(), "add.v.v",
-                                   Op(Str(" path "), "add.v.v", Call("string", {Get("path_index")})))));
+            AtFrame("path end", Text({Where(), Str(" path "), Get("path_index")})));
     b.Event(walker, 3, 0,
             IfEqual(Get("frame"), Num(18),
-                    AtFrame("still", Op(Where(), "add.v.v",
-                                        Op(Str(" speed "), "add.v.v", Call("string", {Get("speed")})))) +
+                    AtFrame("still", Text({Where(), Str(" speed "), Get("speed")})) +
                         Do("game_end")));
     b.Room("rm_motion", {{0, 0, walker}, {100, 20, wall}});
     g.expected = {"start x 10 y 20",

@@ -35,20 +35,16 @@ SampleGame NetServerGame() {
     GameBuilder& b = g.game;
     const int32_t host = b.Object("obj_server");
     const std::string open = Set("server", Call("network_create_server", {Num(0), Get("port"), Num(4)}));
-    const std::string file = Get("file");
     // Tries the next port while the server cannot open, a hundred times at most; a server that
     // found none ends its game.
     const std::string retry = "retry:\n" + Op(Get("server"), "set.v.v [0x100]", Num(0)) + "    bf listening\n" +
                               Op(Get("tries"), "set.v.v [0x100]", Num(100)) + "    bf listening\n" +
-                              Set("port", Op(Get("port"), "add.v.v", Num(1))) + open +
-                              Set("tries", Op(Get("tries"), "add.v.v", Num(1))) + "    b retry\nlistening:\n";
+                              Increment("port") + open + Increment("tries") + "    b retry\nlistening:\n";
     b.Event(host, 0, 0,
             Set("port", Port()) + open + Set("tries", Num(0)) + retry +
                 SayAs("server listens ", Compare(Get("server"), ">=", Num(0))) +
                 Op(Get("server"), "set.v.v [0x500]", Num(0)) + "    bf closed\n" +
-                Set("file", Call("file_text_open_write", {Str("port.txt")})) +
-                Do("file_text_write_string", {file, Call("string", {Get("port")})}) + Do("file_text_close", {file}) +
-                "    b told\nclosed:\n" + Do("game_end") + "told:\n");
+                WriteTextFile("port.txt", Call("string", {Get("port")})) + "    b told\nclosed:\n" + Do("game_end") + "told:\n");
     const std::string type = Loaded("type");
     b.Event(host, 7, 68,
             IfEqual(type, Num(1),

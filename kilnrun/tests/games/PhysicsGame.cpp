@@ -33,7 +33,7 @@ SampleGame PhysicsGame() {
     const int32_t ghost = b.Object(PhysicsObject("obj_ghost", ballSprite, 0, 1, {{0, 0}, {4, 0}}));
 
     const auto pair = [](const std::string& first, const std::string& second) {
-        return Op(Op(Call("string", {first}), "add.v.v", Str(" ")), "add.v.v", Call("string", {second}));
+        return Text({first, Str(" "), second});
     };
     const std::string firstMeeting = IfEqual(Get("met"), Num(0), Set("met", Get("steps")));
     // The ball: when it first meets the ground, how many of its collision events a frame has, and
@@ -41,7 +41,7 @@ SampleGame PhysicsGame() {
     b.Event(ball, 0, 0, StartSteps() + Set("met", Num(0)));
     b.Event(ball, 3, 1, CountStep() + Set("events", Num(0)));
     b.Event(ball, 4, static_cast<uint32_t>(ground),
-            firstMeeting + Set("events", Op(Get("events"), "add.v.v", Num(1))) +
+            firstMeeting + Increment("events") +
                 AtStep(40, SayAs("ball meets ", pair(Call("object_get_name", {Get("object_index", -2)}),
                                                      Get("phy_collision_points")))));
     b.Event(ball, 3, 2,

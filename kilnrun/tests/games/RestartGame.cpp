@@ -13,13 +13,11 @@ SampleGame RestartGame() {
     keeperObject.persistent = true;
     const int32_t keeper = b.Object(keeperObject);
     const std::string runs = Get("runs", -5);
-    const std::string run = Call("string", {runs});
     b.Event(keeper, 0, 0,
             IfEqual(Call("is_undefined", {runs}), Num(1), Set("runs", Num(0), -5)) +
-                Set("runs", Op(runs, "add.v.v", Num(1)), -5) + StartSteps() +
-                Say(Op(Op(Str("create, run "), "add.v.v", run), "add.v.v",
-                       Op(Str(", keepers "), "add.v.v", Call("string", {Call("instance_number", {Num(keeper)})})))));
-    b.Event(keeper, 7, 2, Say(Op(Str("game start, run "), "add.v.v", run)));
+                Increment("runs", -5) + StartSteps() +
+                Say(Text({Str("create, run "), runs, Str(", keepers "), Call("instance_number", {Num(keeper)})})));
+    b.Event(keeper, 7, 2, Say(Text({Str("game start, run "), runs})));
     b.Event(keeper, 7, 4, SayText("room start"));
     b.Event(keeper, 7, 5, SayText("room end"));
     b.Event(keeper, 7, 3, SayText("game end"));

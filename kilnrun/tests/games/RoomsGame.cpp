@@ -16,8 +16,7 @@ SampleGame RoomsGame() {
     const std::string roomName = Call("room_get_name", {Get("room")});
     b.Event(counter, 0, 0, SayText("counter create") + Set("visits", Num(0)));
     b.Event(counter, 7, 4,
-            Set("visits", Op(Get("visits"), "add.v.v", Num(1))) +
-                SayAs("counter visit ", Get("visits")));
+            Increment("visits") + SayAs("counter visit ", Get("visits")));
     b.Event(visitor, 0, 0, SayText("visitor create"));
     b.Event(driver, 0, 0, SayText("driver create") + Set("progress", Call("ds_list_create"), -5));
     b.Event(driver, 7, 4, Say(Op(Str("driver in "), "add.v.v", roomName)));

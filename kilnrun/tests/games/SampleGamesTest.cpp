@@ -10,16 +10,15 @@
 
 #include <X11/Xlib.h>
 
-#include <png.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "PrivateDisplay.h"
 #include "ScreenWatch.h"
 #include "kilnrun/tests/games/SampleGame.h"
+#include "tools/datafile/welkinor/WelkinorArt.h"
 
 namespace games {
 namespace {
@@ -38,19 +37,31 @@ private:
 };
 const auto* const g_Display = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
-// A port that nothing listens on just now; the server game moves on from it if it is taken by
-// the time it listens.
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A TCP socket bound to a port of 127.0.0.1 that the system chose, and that port; -1 and 0 when
+// none could be had.
+int BoundLoopbackSocket(int* port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    int port = 20000;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) close(fd);
+    *port = 0;
+    if (fd >= 0 && (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) *port = ntohs(address.sin_port);
+    return fd;
+}
+
+// A port that nothing listens on just now; the server game moves on from it if it is taken by
+// the time it listens.
+int FreePort() {
+    int port = 0;
+    const int fd = BoundLoopbackSocket(&port);
+    if (fd < 0) return 20000;
+    close(fd);
     return port;
 }
 
@@ -60,15 +71,10 @@ int FreePort() {
 class WebServer {
 public:
     WebServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
+        int port = 0;
+        fd_ = BoundLoopbackSocket(&port);
+        if (fd_ < 0 || listen(fd_, 8) != 0) return;
+        port_ = port;
         thread_ = std::thread([this] {
             for (int client; (client = accept(fd_, nullptr, nullptr)) >= 0; close(client)) Answer(client);
         });
@@ -163,20 +169,16 @@ TEST_F(SampleGames, Http) {
 // The saved file itself, read with libpng: its top row first, red where the surface is red.
 TEST_F(SampleGames, Images) {
     ASSERT_NO_FATAL_FAILURE(Play(ImagesGame()));
-    std::string file;
+    std::string file, error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
         if (entry.path().filename() == "shot.png") file = entry.path().string();
     ASSERT_FALSE(file.empty());
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_EQ(image.width, 8u);
-    ASSERT_EQ(image.height, 8u);
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    kwpack::Image image;
+    ASSERT_TRUE(kwpack::Image_ReadPng(file, &image, &error)) << error;
+    ASSERT_EQ(image.width, 8);
+    ASSERT_EQ(image.height, 8);
     const auto pixel = [&](int x, int y) {
-        const uint8_t* p = &rgba[static_cast<size_t>((y * 8 + x) * 4)];
+        const uint8_t* p = image.At(x, y);
         return std::vector<int>{p[0], p[1], p[2], p[3]};
     };
     EXPECT_EQ(pixel(1, 1), (std::vector<int>{0, 255, 0, 255}));

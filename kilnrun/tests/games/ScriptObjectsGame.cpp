@@ -24,7 +24,7 @@ SampleGame ScriptObjectsGame() {
     // scr_make_counter makes a counter over its own local "count"; scr_tick, the counter's
     // code, reaches that local from its own call.
     const int32_t tick = b.Script("scr_tick",
-                                  Set("count", Op(Get("count", -12), "add.v.v", Num(1)), -12) + Get("count", -12) +
+                                  Increment("count", -12) + Get("count", -12) +
                                       "    ret.v\n",
                                   {"arguments", "count"});
     b.Script("scr_make_counter",

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "welkinor/controller/tests/EditorRun.h"
 #include "tools/datafile/welkinor/WelkinorArt.h"
+#include "welkinor/controller/tests/EditorRun.h"
 #include "welkinor/controller/tests/ProgramProcess.h"
 
 namespace {
