@@ -17,6 +17,7 @@ struct SampleGame {
     explicit SampleGame(const std::string& name, bool objectModel = false) : game(name, objectModel) {}
     GameBuilder game;
     std::vector<std::string> expected;  // the game's "@ " lines, in order
+    std::vector<std::string> logged;  // texts the log must hold besides them (warnings)
     std::vector<std::string> notLogged;  // texts that must not appear in the log
     // A headless run ends after the first room's creation code (its room must have one); any
     // other run opens a window (and needs a display) and plays until the game ends itself.
@@ -82,5 +83,9 @@ SampleGame ImagesGame();
 SampleGame HttpGame();
 // Played with keys and the mouse: see SampleGames.Input.
 SampleGame InputGame();
+SampleGame SavedGameGame();
+SampleGame JsonGame();
+// Answered in the real dialog windows: see SampleGames.Dialogs.
+SampleGame DialogsGame();
 
 }  // namespace games

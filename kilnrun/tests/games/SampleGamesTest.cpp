@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -130,6 +131,7 @@ protected:
         const Played played = folder_.Finish(folder_.Start("game.win", game.headless, game.environment), "game.win");
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+        for (const std::string& text : game.logged) EXPECT_NE(played.log.find(text), std::string::npos) << text;
         for (const std::string& text : game.notLogged) EXPECT_EQ(played.log.find(text), std::string::npos) << played.log;
     }
 
@@ -157,6 +159,8 @@ TEST_F(SampleGames, Files) { Play(FilesGame()); }
 TEST_F(SampleGames, Motion) { Play(MotionGame()); }
 TEST_F(SampleGames, Restart) { Play(RestartGame()); }
 TEST_F(SampleGames, Instances) { Play(InstancesGame()); }
+TEST_F(SampleGames, SavedGame) { Play(SavedGameGame()); }
+TEST_F(SampleGames, Json) { Play(JsonGame()); }
 
 TEST_F(SampleGames, Http) {
     WebServer server;
@@ -223,6 +227,52 @@ TEST_F(SampleGames, Input) {
     if (!ready && pid > 0) kill(pid, SIGKILL);
     const Played played = folder_.Finish(pid, "game.win");
     XCloseDisplay(settings);
+    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+    EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+}
+
+// A player answers the asynchronous dialogs in their windows while the game steps on: types a
+// number over the default and presses Return, then Return on each message. The second message
+// waits for the first to be answered.
+TEST_F(SampleGames, Dialogs) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    ScreenWatch screen;
+    ASSERT_TRUE(screen.Ok());
+    SampleGame game = DialogsGame();
+    std::string error;
+    ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
+    const pid_t pid = folder_.Start("game.win", false);
+    ShownWindow window, number, first, second;
+    bool shown = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
+    EXPECT_TRUE(shown);
+    if (shown) {
+        std::ofstream(folder_.Path() + "/go.txt") << "go";
+        shown = !folder_.WaitForFile("waiting.txt", pid).empty() && screen.WaitForNewWindow(pid, {window}, &number);
+        EXPECT_TRUE(shown);
+    }
+    if (shown) {
+        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(number.id)}));
+        EXPECT_TRUE(display.Xdotool({"key", "ctrl+a"}));
+        EXPECT_TRUE(display.Xdotool({"type", "--delay", "20", "12abc"}));
+        EXPECT_TRUE(display.Xdotool({"key", "Return"}));
+        shown = screen.WaitForNewWindow(pid, {window, number}, &first);
+        EXPECT_TRUE(shown);
+    }
+    if (shown) {
+        EXPECT_EQ(screen.WindowsOf(pid).size(), 2u) << "only one dialog is up at a time";
+        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(first.id)}));
+        EXPECT_TRUE(display.Xdotool({"key", "Return"}));
+        shown = screen.WaitForNewWindow(pid, {window, number, first}, &second);
+        EXPECT_TRUE(shown);
+    }
+    if (shown) {
+        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(second.id)}));
+        EXPECT_TRUE(display.Xdotool({"key", "Return"}));
+    }
+    // A game whose dialogs never came waits for answers that will not come.
+    if (!shown && pid > 0) kill(pid, SIGKILL);
+    const Played played = folder_.Finish(pid, "game.win");
     EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
     EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
 }
