@@ -4,6 +4,12 @@
 
 [[noreturn]] void Process_Exit(int code);
 
+// Work done when the process ends through Process_Exit (after the interceptor, before the exit
+// itself), newest first: what the shutdown would have done and must not be lost, such as
+// writing the files a game left open. Adding the same work again changes nothing.
+using ProcessExitWork = void (*)();
+void Process_AddExitWork(ProcessExitWork work);
+
 using ProcessExitInterceptor = void (*)(int code);
 // Installs an interceptor and returns the previous one. When the interceptor returns, the
 // process ends as usual.

@@ -294,7 +294,7 @@ void Room_Start(int32_t index, bool starting) {
 
     if (fresh && room->m_pCreationCode) {
         RunRoomCreationCode(room);
-        if (g_RunHeadless) Process_Exit(Startup_HeadlessExitCode());
+        if (g_RunHeadless) Startup_EndHeadlessRun();
     }
 
     PerformEventAll(EVENT_OTHER, 4);

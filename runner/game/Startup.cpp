@@ -265,7 +265,17 @@ int RelocateAtSignFiles(const char* folder) {
 
 // --- start-up ----------------------------------------------------------------------------------------
 
+// A process that ends outside the shutdown (a headless run after its first room's creation code,
+// a fatal error) still writes the files the game left open and removes its temporary folder.
+namespace {
+void CleanUpAtExit() {
+    File_CloseAll(false);
+    Platform_RemoveTempDirectory();
+}
+}  // namespace
+
 bool InitSubsystems() {
+    Process_AddExitWork(CleanUpAtExit);
     // A run starts with no error shown: an error that ended an earlier run in this process
     // (a game change, or the tests' runs) must not keep the next run's errors from being reported.
     g_ErrorAborted = false;
@@ -466,6 +476,13 @@ void PrepareRestart() {
 bool Startup_Restarted() { return !g_Startup.firstRun; }
 
 int Startup_HeadlessExitCode() { return (g_Startup.errorSeen || g_ErrorAborted) ? 1 : 0; }
+
+void Startup_EndHeadlessRun() {
+    const int code = Startup_HeadlessExitCode();
+    EndRun();
+    ShutdownRunner();
+    Process_Exit(code);
+}
 
 void Startup_InstallHeadlessCrashHandlers() {
     struct sigaction action;

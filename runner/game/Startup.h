@@ -60,6 +60,9 @@ int Startup_Main(int argc, const char* const* argv);
 
 // The exit code of a -headless run that ends now (after the first room's creation code).
 int Startup_HeadlessExitCode();
+// Ends a -headless run right after that creation code: the run is shut down as at any end (open
+// files written, everything freed) and the process ends with Startup_HeadlessExitCode.
+[[noreturn]] void Startup_EndHeadlessRun();
 
 // The executable's full path (cached) and its folder with a final '/'.
 const char* GetExecutablePath();

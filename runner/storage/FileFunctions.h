@@ -9,8 +9,10 @@ struct BufferFileHandle;
 
 // Registers the family's 72 built-ins in their fixed order and clears the file-slot tables.
 void InitFileFunctions();
-// Shutdown: closes every open file of the file built-ins, writing those opened for writing.
-void File_CloseAll();
+// Shutdown: closes every open file of the file built-ins, writing those opened for writing. A
+// write that fails is reported as a run-time error, or, with `report` false (a process ending
+// outside the shutdown, where no report can be shown), only logged.
+void File_CloseAll(bool report = true);
 
 // --- the file-slot tables --------------------------------------------------------------------
 constexpr int FILE_SLOT_COUNT = 32;  // slot 0 belongs to the older family (text) or is unused (binary)

@@ -12,7 +12,7 @@
 
 BinaryFileSlot g_BinaryFiles[FILE_SLOT_COUNT];
 
-void File_CloseTextFiles();
+void File_CloseTextFiles(bool report);
 
 namespace {
 
@@ -39,13 +39,16 @@ BinaryFileSlot* OpenSlot(int argc, DynValue* args, const char* message) {
     return &g_BinaryFiles[slot];
 }
 
-// Closes the slot's handle; a write that failed is reported.
-void CloseHandle(BinaryFileSlot* s) {
+// Closes the slot's handle; a write that failed is reported (or only logged).
+void CloseHandle(BinaryFileSlot* s, bool report = true) {
     const bool writes = s->handle != nullptr && s->handle->write;
     const bool ok = LoadSave_FClose(s->handle);
     s->handle = nullptr;
     if (writes && !ok && s->name != nullptr && s->name[0] != 0) {
-        Runtime_NonFatalError("Error writing file '%s'.", s->name);
+        if (report)
+            Runtime_NonFatalError("Error writing file '%s'.", s->name);
+        else
+            g_pMainConsole->Output("Error writing file '%s'.\n", s->name);
     }
 }
 
@@ -140,13 +143,13 @@ void F_FileBinWriteByte(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
     LoadSave_FWrite(&byte, 1, 1, s->handle);
 }
 
-void File_CloseAll() {
+void File_CloseAll(bool report) {
     for (BinaryFileSlot& s : g_BinaryFiles) {
-        if (s.handle != nullptr) CloseHandle(&s);
+        if (s.handle != nullptr) CloseHandle(&s, report);
         MEM_FREE(s.name);
         s.name = nullptr;
         s.inUse = 0;
     }
     // Text files still open are written too, so nothing written by a script is lost at exit.
-    File_CloseTextFiles();
+    File_CloseTextFiles(report);
 }

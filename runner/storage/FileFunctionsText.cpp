@@ -60,11 +60,14 @@ TextFileSlot* SlotInState(int slot, int state) {
 }
 
 // Closes a slot's file; a writing file that could not be written is reported.
-void CloseSlot(TextFileSlot* s) {
+void CloseSlot(TextFileSlot* s, bool report = true) {
     const bool writing = s->state == 2;
     const bool ok = LoadSave_FClose(s->file);
     if (writing && !ok && s->name != nullptr && s->name[0] != 0) {
-        Runtime_NonFatalError("Error writing file '%s'.", s->name);
+        if (report)
+            Runtime_NonFatalError("Error writing file '%s'.", s->name);
+        else
+            g_pMainConsole->Output("Error writing file '%s'.\n", s->name);
     }
     s->file = nullptr;
     MEM_FREE(s->name);
@@ -378,9 +381,9 @@ void F_FileWriteln(DynValue*, CInstance*, CInstance*, int, DynValue*) {
 
 // --- shutdown --------------------------------------------------------------------------------
 
-void File_CloseTextFiles() {
+void File_CloseTextFiles(bool report) {
     for (TextFileSlot& s : g_TextFiles) {
-        if (s.file != nullptr) CloseSlot(&s);
+        if (s.file != nullptr) CloseSlot(&s, report);
         MEM_FREE(s.name);
         s.name = nullptr;
         s.state = 0;

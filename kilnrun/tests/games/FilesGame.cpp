@@ -89,3 +89,41 @@ SampleGame FilesGame() {
 }
 
 }  // namespace games
+
+namespace games {
+
+// A text file and a binary file opened for writing, written and never closed; then the run ends
+// in the given way.
+SampleGame LeftOpenGame(RunEnding ending) {
+    SampleGame g("left open");
+    GameBuilder& b = g.game;
+    const std::string text = Get("text"), binary = Get("binary");
+    const std::string write =
+        Set("text", Call("file_text_open_write", {Str("left.txt")})) +
+        Do("file_text_write_string", {text, Str("left open")}) +
+        Set("binary", Call("file_bin_open", {Str("left.bin"), Num(1)})) + Do("file_bin_write_byte", {binary, Num(7)}) +
+        SayText("written");
+    const int32_t writer = b.Object("obj_writer");
+    switch (ending) {
+        case RunEnding::GameEnd:
+            b.Event(writer, 0, 0, write + Do("game_end"));
+            b.Room("rm_left", {{0, 0, writer}});
+            break;
+        case RunEnding::HeadlessAfterTheRoomCode:
+            g.headless = true;
+            b.Room("rm_left", {{0, 0, writer}}, write);
+            break;
+        case RunEnding::FatalError:
+            g.headless = true;
+            // Indexing a number: a run-time error, and the process ends.
+            b.Event(writer, 0, 0,
+                    write + Set("plain", Num(1)) + "    push.e 0\n    push.v $plain[]$ [-1]\n    popz.v\n" +
+                        SayText("not reached"));
+            b.Room("rm_left", {{0, 0, writer}}, SayText("room code"));
+            break;
+    }
+    g.expected = {"written"};
+    return g;
+}
+
+}  // namespace games

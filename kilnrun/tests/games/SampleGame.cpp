@@ -22,14 +22,14 @@ namespace {
 // Only stops a hang: a game that waits on nothing ends in a second or two.
 constexpr auto kHangDeadline = std::chrono::minutes(4);
 
+}  // namespace
+
 std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-}  // namespace
 
 bool GameFolder::Write(SampleGame& game, const std::string& name, std::string* error) {
     for (const auto& [file, bytes] : game.files) {
@@ -52,9 +52,13 @@ pid_t GameFolder::Start(const std::string& name, bool headless, const std::vecto
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // Each game saves into the folder, and plays its sounds into no device.
+    // Each game saves into the folder, keeps its temporary folder there, and plays its sounds
+    // into no device.
+    std::error_code made;
+    std::filesystem::create_directories(folder_.Path("tmp"), made);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back("TMPDIR=" + folder_.Path("tmp"));
     env.push_back("XDG_DATA_HOME=" + folder_.Path("data"));
     env.push_back("XDG_CONFIG_HOME=" + folder_.Path("config"));
     env.push_back("ALSOFT_DRIVERS=null");
@@ -106,6 +110,10 @@ Played GameFolder::Finish(pid_t pid, const std::string& name) {
     if (status != -1 && WIFEXITED(status)) played.exitCode = WEXITSTATUS(status);
     played.log = ReadFile(folder_.Path(name + ".log"));
     played.stdoutText = ReadFile(folder_.Path(name + ".stdout"));
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(folder_.Path("tmp"), error);
+         entry != std::filesystem::directory_iterator(); entry.increment(error))
+        played.temporaryLeft.push_back(entry->path().filename().string());
     return played;
 }
 

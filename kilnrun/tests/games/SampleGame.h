@@ -26,11 +26,15 @@ struct SampleGame {
     std::map<std::string, std::vector<uint8_t>> files;  // written beside the data file, by name
 };
 
+// The whole file ("" when it cannot be read).
+std::string ReadFile(const std::string& name);
+
 // One kilnrun process in a folder of its own.
 struct Played {
     int exitCode = -1;  // -1 when it did not exit by itself
     std::string log;
     std::string stdoutText;
+    std::vector<std::string> temporaryLeft;  // what the run left in its temporary folder's place
 };
 
 class GameFolder {
@@ -74,6 +78,10 @@ SampleGame NetClientGame();
 SampleGame ScriptObjectsGame();
 SampleGame TextGame();
 SampleGame FilesGame();
+// How a run can end: the game ends itself, a headless run ends right after its first room's
+// creation code, or a run-time error ends the process.
+enum class RunEnding { GameEnd, HeadlessAfterTheRoomCode, FatalError };
+SampleGame LeftOpenGame(RunEnding ending);
 SampleGame MotionGame();
 SampleGame RestartGame();
 SampleGame InstancesGame();
@@ -85,6 +93,7 @@ SampleGame HttpGame();
 SampleGame InputGame();
 SampleGame SavedGameGame();
 SampleGame JsonGame();
+SampleGame CollisionsGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 

@@ -131,6 +131,7 @@ protected:
         const Played played = folder_.Finish(folder_.Start("game.win", game.headless, game.environment), "game.win");
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+        EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{}) << "the run's temporary folder is left behind";
         for (const std::string& text : game.logged) EXPECT_NE(played.log.find(text), std::string::npos) << text;
         for (const std::string& text : game.notLogged) EXPECT_EQ(played.log.find(text), std::string::npos) << played.log;
     }
@@ -161,6 +162,7 @@ TEST_F(SampleGames, Restart) { Play(RestartGame()); }
 TEST_F(SampleGames, Instances) { Play(InstancesGame()); }
 TEST_F(SampleGames, SavedGame) { Play(SavedGameGame()); }
 TEST_F(SampleGames, Json) { Play(JsonGame()); }
+TEST_F(SampleGames, Collisions) { Play(CollisionsGame()); }
 
 TEST_F(SampleGames, Http) {
     WebServer server;
@@ -168,6 +170,33 @@ TEST_F(SampleGames, Http) {
     SampleGame game = HttpGame();
     game.environment = {"KW_GAME_PORT=" + std::to_string(server.Port())};
     Play(game);
+}
+
+// However the run ends, the files a game left open hold what it wrote, and the run's temporary
+// folder is gone.
+TEST_F(SampleGames, FilesLeftOpenAreWrittenHoweverTheRunEnds) {
+    const struct {
+        RunEnding ending;
+        const char* name;
+        int exitCode;
+    } kEndings[] = {{RunEnding::GameEnd, "game_end", 0},
+                    {RunEnding::HeadlessAfterTheRoomCode, "headless, after the room's creation code", 0},
+                    {RunEnding::FatalError, "a run-time error", 1}};
+    for (const auto& end : kEndings) {
+        SCOPED_TRACE(end.name);
+        GameFolder folder;
+        SampleGame game = LeftOpenGame(end.ending);
+        std::string error;
+        ASSERT_TRUE(folder.Write(game, "game.win", &error)) << error;
+        const Played played = folder.Finish(folder.Start("game.win", game.headless), "game.win");
+        EXPECT_EQ(played.exitCode, end.exitCode) << played.log << played.stdoutText;
+        EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+        std::map<std::string, std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() + "/data"))
+            if (entry.is_regular_file()) written[entry.path().filename().string()] = ReadFile(entry.path().string());
+        EXPECT_EQ(written, (std::map<std::string, std::string>{{"left.bin", "\x07"}, {"left.txt", "left open"}}));
+        EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{});
+    }
 }
 
 // The saved file itself, read with libpng: its top row first, red where the surface is red.
