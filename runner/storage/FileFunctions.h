@@ -9,9 +9,10 @@ struct BufferFileHandle;
 
 // Registers the family's 72 built-ins in their fixed order and clears the file-slot tables.
 void InitFileFunctions();
-// Shutdown: closes every open file of the file built-ins, writing those opened for writing. A
-// write that fails is reported as a run-time error, or, with `report` false (a process ending
-// outside the shutdown, where no report can be shown), only logged.
+// Shutdown: closes every open file of the file built-ins, writing those opened for writing and
+// the current ini when it changed. A write that fails is reported as a run-time error, or, with
+// `report` false (a process ending outside the shutdown, where no report can be shown), only
+// logged.
 void File_CloseAll(bool report = true);
 
 // --- the file-slot tables --------------------------------------------------------------------

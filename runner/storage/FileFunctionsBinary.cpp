@@ -8,6 +8,7 @@
 #include "storage/FileFunctionsArgs.h"
 #include "storage/FileHandle.h"
 #include "storage/FileName.h"
+#include "storage/IniFile.h"
 #include "storage/LoadSave.h"
 
 BinaryFileSlot g_BinaryFiles[FILE_SLOT_COUNT];
@@ -152,4 +153,6 @@ void File_CloseAll(bool report) {
     }
     // Text files still open are written too, so nothing written by a script is lost at exit.
     File_CloseTextFiles(report);
+    // So is an ini still open, when it changed.
+    Ini_CloseCurrent();
 }

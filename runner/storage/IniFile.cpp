@@ -309,11 +309,15 @@ void IniFile::Free() {
     m_pText = nullptr;
 }
 
+void Ini_CloseCurrent() {
+    if (g_pCurrentIni == nullptr) return;
+    MEM_FREE(g_pCurrentIni->Serialise());
+    delete g_pCurrentIni;
+    g_pCurrentIni = nullptr;
+}
+
 void Ini_Open(const char* name) {
     if (name == nullptr) return;
-    if (g_pCurrentIni != nullptr) {
-        MEM_FREE(g_pCurrentIni->Serialise());
-        delete g_pCurrentIni;
-    }
+    Ini_CloseCurrent();
     g_pCurrentIni = new IniFile(name, false);
 }

@@ -61,3 +61,5 @@ extern IniFile* g_pCurrentIni;
 
 // Makes the named ini the current one, writing and freeing the previous one; null does nothing.
 void Ini_Open(const char* name);
+// Writes the current ini when it changed and frees it; none is current afterwards.
+void Ini_CloseCurrent();

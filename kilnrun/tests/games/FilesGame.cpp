@@ -92,8 +92,8 @@ SampleGame FilesGame() {
 
 namespace games {
 
-// A text file and a binary file opened for writing, written and never closed; then the run ends
-// in the given way.
+// A text file, a binary file and an ini opened for writing, written and never closed; then the
+// run ends in the given way.
 SampleGame LeftOpenGame(RunEnding ending) {
     SampleGame g("left open");
     GameBuilder& b = g.game;
@@ -102,6 +102,7 @@ SampleGame LeftOpenGame(RunEnding ending) {
         Set("text", Call("file_text_open_write", {Str("left.txt")})) +
         Do("file_text_write_string", {text, Str("left open")}) +
         Set("binary", Call("file_bin_open", {Str("left.bin"), Num(1)})) + Do("file_bin_write_byte", {binary, Num(7)}) +
+        Do("ini_open", {Str("left.ini")}) + Do("ini_write_string", {Str("sky"), Str("hue"), Str("dawn")}) +
         SayText("written");
     const int32_t writer = b.Object("obj_writer");
     switch (ending) {

@@ -194,7 +194,8 @@ TEST_F(SampleGames, FilesLeftOpenAreWrittenHoweverTheRunEnds) {
         std::map<std::string, std::string> written;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() + "/data"))
             if (entry.is_regular_file()) written[entry.path().filename().string()] = ReadFile(entry.path().string());
-        EXPECT_EQ(written, (std::map<std::string, std::string>{{"left.bin", "\x07"}, {"left.txt", "left open"}}));
+        EXPECT_EQ(written, (std::map<std::string, std::string>{
+                               {"left.bin", "\x07"}, {"left.ini", "[sky]\r\nhue=\"dawn\"\r\n"}, {"left.txt", "left open"}}));
         EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{});
     }
 }
