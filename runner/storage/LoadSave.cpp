@@ -229,15 +229,21 @@ void LoadSave_SavePath(char* destination, int capacity, const char* name) {
         if (!CopyOut(destination, capacity, full)) destination[0] = 0;
         return;
     }
-    // Already in the save area first, so that mapping a mapped name gives the same name.
+    // Already in the save area first, so that mapping a mapped name gives the same name. A name
+    // inside both the current folder and the program's folder is placed by the deeper of the
+    // two: a program started from a folder above its own (./run from the project) keeps the
+    // names of its folder where any other start puts them.
+    std::string restInWorking;
+    const bool inWorking = working != nullptr && working[0] != 0 &&
+                           Paths_IsWithin(full, Paths_Normalise(working), &restInWorking);
     if (Paths_IsWithin(full, prefix, &rest)) {
         result = full;
         inArea = true;
     } else if (Paths_IsWithin(full, current, &rest)) {
-        result = prefix + rest;
+        result = prefix + (inWorking && restInWorking.size() < rest.size() ? restInWorking : rest);
         inArea = true;
-    } else if (working != nullptr && working[0] != 0 && Paths_IsWithin(full, Paths_Normalise(working), &rest)) {
-        result = prefix + rest;
+    } else if (inWorking) {
+        result = prefix + restInWorking;
         inArea = true;
     }
 

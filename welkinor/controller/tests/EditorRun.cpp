@@ -135,12 +135,14 @@ void EditorRun::SetUp() {
         GTEST_SKIP() << "no display";
     ASSERT_FALSE(DataFileBytes().empty()) << "no data file at " WELKINOR_DATA_FILE;
     m_Dir.emplace("welkinor_controller_", kwtest::TempFolder::Keep::WhenAsked);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
         const char* old = std::getenv(name);
         m_SavedEnvironment.push_back({name, old ? old : ""});
     }
     setenv("XDG_DATA_HOME", m_Dir->Path("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", m_Dir->Path("config").c_str(), 1);
+    // The runs' temporary folders go with the test's folder, also those of runs a test ends early.
+    setenv("TMPDIR", m_Dir->Path("tmp").c_str(), 1);
     State() = TestState{};
     m_Guard = std::make_unique<TestExitGuard>();
 }

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "FileAreaFixture.h"
 
 namespace {
@@ -64,6 +66,20 @@ TEST_F(FileAreaTest, MappingAMappedNameGivesTheSameName) {
     const std::string once = SaveMap("notes/a.txt");
     EXPECT_EQ(once, m_Save + "/notes/a.txt");
     EXPECT_EQ(SaveMap(once), once);
+}
+
+// The program's folder inside the current folder (started from a folder above its own): its
+// names land where a start from the program's folder puts them. Inside the program's folder the
+// current folder, the deeper one, places them.
+TEST_F(FileAreaTest, TheDeeperOfTheCurrentAndTheProgramsFolderPlacesAName) {
+    std::filesystem::create_directories(m_Work + "/prog/sub");
+    LoadSave_SetWorkingDirectory(Expand("$WORK/prog/").c_str());
+    EXPECT_EQ(SaveMap(Expand("$WORK/prog/autosave.welk")), m_Save + "/autosave.welk");
+    EXPECT_EQ(SaveMap("notes/a.txt"), m_Save + "/notes/a.txt");
+    ASSERT_EQ(chdir((m_Work + "/prog/sub").c_str()), 0);
+    EXPECT_EQ(SaveMap("b.txt"), m_Save + "/b.txt");
+    EXPECT_EQ(SaveMap(Expand("$WORK/prog/autosave.welk")), m_Save + "/autosave.welk");
+    EXPECT_EQ(Log(), "");
 }
 
 TEST_F(FileAreaTest, NamesTooLongAreRefusedNotCut) {
