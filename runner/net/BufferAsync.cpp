@@ -1,6 +1,5 @@
 #include "net/BufferAsync.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -64,8 +63,8 @@ void Process(HTTP_REQ_CONTEXT* base) {
             MEM_FREE(data);
             continue;
         }
-        const int32_t offset = std::clamp(e->offset, 0, buffer->m_Size);
-        if (Buffer_CopyWrapped(buffer, data, length, 0, e->size, offset, true, false, false) < 0) request->status = 0;
+        // The buffer grows to reach the offset, also one past its end.
+        if (Buffer_CopyWrapped(buffer, data, length, 0, e->size, e->offset, true, false, false) < 0) request->status = 0;
         MEM_FREE(data);
     }
     request->state = ASYNC_STATE_DONE;

@@ -94,6 +94,7 @@ SampleGame InputGame();
 SampleGame SavedGameGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
+SampleGame BufferFilesGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 

@@ -109,6 +109,14 @@ TEST_F(BufferAsync, LoadsTakeTheGroupFolderThenTheNameAndFailWithoutAFileOrBuffe
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{Event(grouped, 1)});
     EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(target)->GetData()), 7), "savello");
 
+    // An offset past the buffer's end is still where the file goes.
+    const int32_t small = BufferOf(".", BUFFER_GROW);
+    const double far = Call("buffer_load_async", {double(small), "plain.bin", 3.0, -1.0}).Real();
+    DoAStep();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{Event(far, 1)});
+    ASSERT_EQ(Buffer_Get(small)->m_Size, 8);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(small)->GetData()) + 3, 5), "hello");
+
     const double missing = Call("buffer_load_async", {double(target), "missing.bin", 0.0, -1.0}).Real();
     const int32_t gone = BufferOf("gone");
     const double deleted = Call("buffer_load_async", {double(gone), "plain.bin", 0.0, -1.0}).Real();
