@@ -95,6 +95,7 @@ SampleGame SavedGameGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
 SampleGame BufferFilesGame();
+SampleGame SurfacesGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 
