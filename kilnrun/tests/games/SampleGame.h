@@ -96,6 +96,7 @@ SampleGame JsonGame();
 SampleGame CollisionsGame();
 SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
+SampleGame ViewsGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 
