@@ -1,7 +1,8 @@
 // The welkinor program used by hand on a display of its own, with its real dialogs: a dialog
 // opened from a toolbar button answers the mouse, and Load and Import Spyro sky start in the
 // folder the editor remembers (nubiform.ini's directory), where the dialog finds the default
-// name. The program's folder holds nothing of that name.
+// name. The program's folder holds nothing of that name. A sky painted with the brush is undone
+// and redone from the keyboard and saved through the toolbar.
 #include <gtest/gtest.h>
 
 #include "PrivateDisplay.h"
@@ -14,9 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,12 +45,76 @@ constexpr DialogButton kFileDialogAccept{50, 25};  // Open or Save
 constexpr DialogButton kMessageOk{25, 15};
 constexpr DialogButton kQuestionNo{25, 15};
 
-// A project file of an empty sky: a black background, no vertices, edges, triangles or selected
-// vertices, a palette of 40 black entries and no sketch lines.
-std::string EmptySkyProject() {
-    std::string text = "0 0 0 0 0 0 0 ";
-    for (int k = 0; k < 40 * 3; ++k) text += "0 ";
+// A vertex of a project file, in group 0 and layer 0, with its colour as the screen shows it.
+struct SkyVertex {
+    int x, y, z;
+    uint32_t rgb;
+};
+using SkyEdge = std::array<int, 2>;
+using SkyTriangle = std::array<int, 6>;  // three corners, then the neighbours across the sides
+
+// A colour as a project file holds it: blue, green and red.
+std::string ColourValues(uint32_t rgb) {
+    return std::to_string(rgb & 0xFF) + " " + std::to_string((rgb >> 8) & 0xFF) + " " + std::to_string(rgb >> 16) + " ";
+}
+
+// A project file: a black background, the vertices, edges and triangles, no selected vertices,
+// a palette of 40 black entries and no sketch lines.
+std::string SkyProject(const std::vector<SkyVertex>& vertices, const std::vector<SkyEdge>& edges,
+                       const std::vector<SkyTriangle>& triangles) {
+    std::string text = "0 0 0 " + std::to_string(vertices.size()) + " ";
+    for (const SkyVertex& v : vertices)
+        text += std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + " " + ColourValues(v.rgb) +
+                "0 0 ";
+    text += std::to_string(edges.size()) + " ";
+    for (const SkyEdge& e : edges) text += std::to_string(e[0]) + " " + std::to_string(e[1]) + " ";
+    text += std::to_string(triangles.size()) + " ";
+    for (const SkyTriangle& t : triangles)
+        for (int value : t) text += std::to_string(value) + " ";
+    text += "0 ";
+    for (int k = 0; k < 40; ++k) text += ColourValues(0);
     return text + "0 ";
+}
+
+std::string EmptySkyProject() { return SkyProject({}, {}, {}); }
+
+// The values of a project file, in order.
+std::vector<std::string> ProjectValues(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> values;
+    for (std::string value; in >> value;) values.push_back(value);
+    return values;
+}
+
+// Where the camera the editor starts with shows a point in front of it: from the dome's centre,
+// looking along x with z up, the point's y lies to the right and its z upwards. The field of
+// view over the view's height is 70 degrees narrowed by the starting zoom (50, half of the way
+// from 100 towards -400 at which it would be a hundredth).
+struct ScreenPoint {
+    double x, y;
+};
+ScreenPoint StartCameraShows(const SkyVertex& v, int viewWidth, int viewHeight) {
+    const double fov = 70 * (1 - 0.99 * (100 - 50) / 500.0);
+    const double scale = static_cast<double>(v.x) / viewHeight * 2 * std::tan(fov / 360 * M_PI);
+    return {viewWidth * 0.5 + v.y / scale, viewHeight * 0.5 - v.z / scale};
+}
+
+// The distance from the point to the segment from `a` to `b`.
+double DistanceToSegment(ScreenPoint p, ScreenPoint a, ScreenPoint b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// The colour that painting `brush` over `rgb` with the opacity gives: each channel moved that
+// fraction of the way, to the nearest whole number (ties to the even one).
+uint32_t Painted(uint32_t rgb, uint32_t brush, float opacity) {
+    uint32_t mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double from = (rgb >> shift) & 0xFF, to = (brush >> shift) & 0xFF;
+        mixed |= static_cast<uint32_t>(std::nearbyint(from * (1 - opacity) + to * opacity)) << shift;
+    }
+    return mixed;
 }
 
 class EditorByHand : public ::testing::Test {
@@ -82,11 +151,24 @@ protected:
         pid_ = -1;
     }
 
+    // A widget's x in the window: one anchored to the right edge keeps the distance from it that
+    // its place had in the 1024-pixel-wide room.
+    int FromRightEdge(int roomX) const { return editor_.width - 1024 + roomX; }
+
+    // Moves the pointer to the point of the window and waits until it is there.
+    bool MoveTo(double x, double y) {
+        return display_->Xdotool({"mousemove", "--sync", std::to_string(editor_.x + static_cast<int>(x)),
+                                  std::to_string(editor_.y + static_cast<int>(y))});
+    }
+
     // Rests the pointer on the toolbar button until the editor shows the button's tooltip (the
     // toolbar then takes a press).
-    void PointAtToolbarButton(ToolbarButton button) {
-        const int x = button.x + 16, y = button.y + 16;
-        ASSERT_TRUE(display_->Xdotool({"mousemove", std::to_string(editor_.x + x), std::to_string(editor_.y + y)}));
+    void PointAtToolbarButton(ToolbarButton button) { PointAt(button.x + 16, button.y + 16); }
+
+    // Rests the pointer on a widget at the point of the window until the editor shows the
+    // widget's tooltip, below the pointer and not moved in from the window's edge.
+    void PointAt(int x, int y) {
+        ASSERT_TRUE(MoveTo(x, y));
         // The tooltip's white box, outlined in black, has its top-left corner 4 pixels left of
         // the pointer and 23 below it.
         const int left = editor_.x + x - 4, top = editor_.y + y + 23;
@@ -105,6 +187,59 @@ protected:
         ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_}, dialog));
         EXPECT_TRUE(screen_->PointerFree());
         ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
+    }
+
+    // Presses the left button where the pointer is, drags it through the points of the window
+    // and holds it until the condition comes true, as a person's press lasts beyond the
+    // editor's step; then lets it go.
+    template <typename Condition>
+    void DragUntil(const std::vector<ScreenPoint>& path, Condition condition) {
+        ASSERT_TRUE(display_->Xdotool({"mousedown", "1"}));
+        bool moved = true;
+        for (const ScreenPoint& p : path) moved = moved && MoveTo(p.x, p.y);
+        const bool came = moved && WaitUntil(condition);
+        ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(moved);
+        ASSERT_TRUE(came);
+    }
+
+    // Holds the keys (xdotool's names: "ctrl+z") down until the condition comes true, then lets
+    // them go.
+    template <typename Condition>
+    void HoldKeysUntil(const std::string& keys, Condition condition) {
+        ASSERT_TRUE(display_->Xdotool({"keydown", keys}));
+        const bool came = WaitUntil(condition);
+        ASSERT_TRUE(display_->Xdotool({"keyup", keys}));
+        ASSERT_TRUE(came);
+    }
+
+    // Whether the brush's ring is drawn around the point of the window: its black outline, a
+    // pixel outside the white one, crosses the column above the point about 15 pixels up.
+    bool BrushRingAround(ScreenPoint p) {
+        const int x = editor_.x + static_cast<int>(p.x), y = editor_.y + static_cast<int>(p.y);
+        for (int up = 12; up <= 18; ++up)
+            if (screen_->Pixel(x, y - up) == 0 && screen_->Pixel(x, y - up + 1) == 0xFFFFFF) return true;
+        return false;
+    }
+
+    // Types the name into the file dialog, which has the keyboard's focus as a window manager
+    // gives it to a new dialog, and takes it with Return: the name replaces the proposed one,
+    // which the dialog holds selected, in the folder it opens in.
+    void AnswerByTyping(const ShownWindow& dialog, const std::string& name) {
+        ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(dialog.id)}));
+        ASSERT_TRUE(display_->Xdotool({"type", "--delay", "20", name}));
+        ASSERT_TRUE(display_->Xdotool({"key", "Return"}));
+        ASSERT_TRUE(screen_->WaitUntilGone(dialog));
+    }
+
+    // Saves the sky with the toolbar's Save under the name typed in, in the program's folder,
+    // waits for the whole file (`values` values) and gives the editor the keyboard again.
+    void SaveAs(const std::string& name, size_t values) {
+        ShownWindow save;
+        ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kSave, &save));
+        ASSERT_NO_FATAL_FAILURE(AnswerByTyping(save, name));
+        ASSERT_TRUE(WaitUntil([&] { return ProjectValues(ReadWholeFile(dir_.Path(name))).size() == values; }));
+        ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(editor_.id)}));
     }
 
     // Clicks the dialog's button and waits for the dialog to go.
@@ -140,10 +275,9 @@ TEST_F(EditorByHand, ToolbarDialogsAnswerTheMouse) {
 TEST_F(EditorByHand, APanoramaExportedThroughTheDialogIsTheScriptedOne) {
     // On a black background, four corners on the axes 100 from the centre (red, green, blue,
     // red) and four triangles between them, each drawn both ways round so that culling keeps one.
-    std::string sky = "0 0 0 4 100 0 0 0 0 255 0 0 0 100 0 0 255 0 0 0 0 0 100 255 0 0 0 0 0 0 -100 0 0 255 0 0 0 4 "
-                      "0 1 2 -1 -1 -1 0 2 1 -1 -1 -1 0 1 3 -1 -1 -1 0 3 1 -1 -1 -1 0 ";
-    for (int k = 0; k < 40 * 3; ++k) sky += "0 ";
-    WriteWholeFile(dir_.Path("corners.welk"), sky + "0 ");
+    WriteWholeFile(dir_.Path("corners.welk"),
+                   SkyProject({{100, 0, 0, 0xFF0000}, {0, 100, 0, 0x00FF00}, {0, 0, 100, 0x0000FF}, {0, 0, -100, 0xFF0000}},
+                              {}, {{0, 1, 2, -1, -1, -1}, {0, 2, 1, -1, -1, -1}, {0, 1, 3, -1, -1, -1}, {0, 3, 1, -1, -1, -1}}));
     const auto exported = [&](const std::string& name, kwpack::Image* image) {
         return WaitUntil([&] {
             std::string error;
@@ -154,12 +288,7 @@ TEST_F(EditorByHand, APanoramaExportedThroughTheDialogIsTheScriptedOne) {
     ASSERT_NO_FATAL_FAILURE(Start({}, {dir_.Path("corners.welk")}));
     ShownWindow save;
     ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kExport, &save));
-    // The keyboard's focus, as a window manager gives it to the new dialog; the name typed
-    // replaces the proposed one, which the dialog holds selected, in the folder it opens in.
-    ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(save.id)}));
-    ASSERT_TRUE(display_->Xdotool({"type", "--delay", "20", "by-hand.png"}));
-    ASSERT_TRUE(display_->Xdotool({"key", "Return"}));
-    ASSERT_TRUE(screen_->WaitUntilGone(save));
+    ASSERT_NO_FATAL_FAILURE(AnswerByTyping(save, "by-hand.png"));
     kwpack::Image byHand, scripted;
     ASSERT_TRUE(exported("by-hand.png", &byHand));
     Stop();
@@ -171,9 +300,7 @@ TEST_F(EditorByHand, APanoramaExportedThroughTheDialogIsTheScriptedOne) {
                                    "KW_DIALOG_TRANSCRIPT=" + dir_.Path("transcript.txt")},
                                   {dir_.Path("corners.welk")}));
     ASSERT_NO_FATAL_FAILURE(PointAtToolbarButton(kExport));
-    ASSERT_TRUE(display_->Xdotool({"mousedown", "1"}));
-    EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_.Path("transcript.txt")).empty(); }));
-    ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return !ReadWholeFile(dir_.Path("transcript.txt")).empty(); }));
     ASSERT_TRUE(exported("scripted.png", &scripted));
     // The sky is no plain background: some pixel differs from the first.
     bool drawn = false;
@@ -199,6 +326,93 @@ TEST_F(EditorByHand, LoadAndImportStartInTheRememberedFolder) {
     ASSERT_NO_FATAL_FAILURE(Answer(import, kFileDialogAccept));
     ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_, import}, &message));
     ASSERT_NO_FATAL_FAILURE(Answer(message, kMessageOk));
+}
+
+// A sky painted by hand: red chosen in the colour picker, the left button's opacity set to a
+// half with its slider, then a stroke of the paint brush dragged along the upper of two rows of
+// vertices. The brush mixes red into the vertices that its ring (radius 15) passes over, each
+// once; Ctrl+Z takes the stroke back, Ctrl+Y brings it again, and a second Ctrl+Z takes it back
+// once more. The sky saved through the toolbar after the redo holds the painted colours, the
+// one saved after the last undo the first ones; both keep the mesh as it was, and the palette's
+// first cell, the left button's, holds red.
+TEST_F(EditorByHand, AStrokeUndoneAndRedoneFromTheKeyboardIsSavedAsShown) {
+    // Two rows of three vertices, 20 apart across and 30 between the rows (about 110 and 165
+    // pixels on a view 768 high), each of its own colour, and four triangles between them.
+    const std::vector<SkyVertex> sky = {{100, -20, 15, 0x1FC878},  {100, 0, 15, 0x478CDC},  {100, 20, 15, 0x6F3CB4},
+                                        {100, -20, -15, 0x97F028}, {100, 0, -15, 0xBF14A0}, {100, 20, -15, 0x0B64F0}};
+    const std::vector<SkyEdge> edges = {{0, 1}, {1, 3}, {3, 0}, {1, 4}, {4, 3}, {1, 2}, {2, 4}, {2, 5}, {5, 4}};
+    const std::vector<SkyTriangle> triangles = {
+        {0, 1, 3, -1, 1, -1}, {1, 4, 3, 2, -1, 0}, {1, 2, 4, -1, 3, 1}, {2, 5, 4, -1, -1, 2}};
+    constexpr uint32_t kRed = 0xFF0000;
+    constexpr float kOpacity = 31 / 62.0f;  // the slider pressed 31 pixels into its 62
+    WriteWholeFile(dir_.Path("sky.welk"), SkyProject(sky, edges, triangles));
+    ASSERT_NO_FATAL_FAILURE(Start({}, {dir_.Path("sky.welk")}));
+
+    // Each vertex's marker shows its colour at its place on the screen.
+    std::vector<ScreenPoint> shown;
+    std::vector<uint32_t> original;
+    for (const SkyVertex& v : sky) {
+        shown.push_back(StartCameraShows(v, editor_.width, editor_.height));
+        original.push_back(v.rgb);
+    }
+    const auto shows = [&](const std::vector<uint32_t>& colours) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (screen_->Pixel(editor_.x + static_cast<int>(shown[i].x), editor_.y + static_cast<int>(shown[i].y)) !=
+                colours[i])
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return shows(original); }));
+
+    // Red: the picker's hue is 0 from the start, and a press on the top-right corner of the
+    // saturation-value field gives both their highest value; the swatch shows it.
+    const int field = FromRightEdge(632), swatch = FromRightEdge(712) + 32, slider = FromRightEdge(792);
+    ASSERT_NO_FATAL_FAILURE(PointAt(field + 75, 48));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return screen_->Pixel(editor_.x + swatch, editor_.y + 88) == kRed; }));
+    // The opacity: the slider's sample, red at full opacity until then, lets its checkerboard
+    // through.
+    ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 24));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return screen_->Pixel(editor_.x + slider + 82, editor_.y + 24) != kRed; }));
+    // The slider's step after the release reads the pointer once more: the pointer rests a pixel
+    // lower, at the same x, until the tooltip has followed it.
+    ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 25));
+    // The paint brush, the tool from the start, chosen again with its button.
+    ASSERT_TRUE(MoveTo(FromRightEdge(976) + 16, 200 + 16));
+    ASSERT_TRUE(display_->Xdotool({"click", "1"}));
+
+    // The stroke: along the upper row from 40 pixels left of its first vertex to 45 right of its
+    // second, the third lying beyond its end and the lower row far below it. Over the dome the
+    // editor draws the brush's ring around the pointer, and from then on a press paints.
+    const ScreenPoint from{shown[0].x - 40, shown[0].y}, to{shown[1].x + 45, shown[1].y};
+    std::vector<uint32_t> painted;
+    for (size_t i = 0; i < sky.size(); ++i)
+        painted.push_back(DistanceToSegment(shown[i], from, to) < 15 ? Painted(original[i], kRed, kOpacity) : original[i]);
+    ASSERT_TRUE(MoveTo(from.x, from.y));
+    ASSERT_TRUE(WaitUntil([&] { return BrushRingAround(from); }));
+    std::vector<ScreenPoint> path;
+    for (int k = 1; k <= 6; ++k) path.push_back({from.x + (to.x - from.x) * k / 6, from.y});
+    ASSERT_NO_FATAL_FAILURE(DragUntil(path, [&] { return shows(painted); }));
+
+    ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("ctrl+z", [&] { return shows(original); }));
+    ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("ctrl+y", [&] { return shows(painted); }));
+    const size_t values = ProjectValues(SkyProject(sky, edges, triangles)).size();
+    ASSERT_NO_FATAL_FAILURE(SaveAs("painted.welk", values));
+    ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("ctrl+z", [&] { return shows(original); }));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("undone.welk", values));
+
+    // The palette's other 39 cells are not looked at here.
+    for (const auto& [name, colours] : {std::pair{"painted.welk", painted}, std::pair{"undone.welk", original}}) {
+        std::vector<SkyVertex> coloured = sky;
+        for (size_t i = 0; i < sky.size(); ++i) coloured[i].rgb = colours[i];
+        std::vector<std::string> expected = ProjectValues(SkyProject(coloured, edges, triangles));
+        const std::vector<std::string> saved = ProjectValues(ReadWholeFile(dir_.Path(name)));
+        ASSERT_EQ(saved.size(), expected.size()) << name;
+        const size_t palette = expected.size() - 1 - 40 * 3;
+        const std::vector<std::string> red = ProjectValues(ColourValues(kRed));
+        std::copy(red.begin(), red.end(), expected.begin() + palette);
+        std::copy(saved.begin() + palette + 3, saved.end() - 1, expected.begin() + palette + 3);
+        EXPECT_EQ(saved, expected) << name;
+    }
 }
 
 }  // namespace
