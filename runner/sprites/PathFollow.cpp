@@ -66,6 +66,9 @@ bool CInstance::AdvancePath() {
     bool ended = false;
     if (p >= 1.0f || p <= 0.0f) {
         ended = m_PathSpeed != 0.0f;
+        // The start is reached also when a step lands on it exactly: a run backwards then goes
+        // on from the start's side, not the end's.
+        const bool atStart = p <= 0.0f;
         switch (m_PathEndAction) {
             case PATH_END_STOP:
                 if (m_PathSpeed != 0.0f) {
@@ -74,14 +77,14 @@ bool CInstance::AdvancePath() {
                 }
                 break;
             case PATH_END_RESTART:
-                m_PathPosition = p < 0.0f ? p + 1.0f : p - 1.0f;
+                m_PathPosition = atStart ? p + 1.0f : p - 1.0f;
                 break;
             case PATH_END_CONTINUE: {
                 // The origin moves by the path's end minus its start, turned and scaled.
                 const float dx = path->GetX(1.0f) - x0, dy = path->GetY(1.0f) - y0;
                 const float shiftX = m_PathScale * (dx * cosA + dy * sinA);
                 const float shiftY = m_PathScale * (dy * cosA - dx * sinA);
-                if (p < 0.0f) {
+                if (atStart) {
                     m_PathOriginX -= shiftX;
                     m_PathOriginY -= shiftY;
                     m_PathPosition = p + 1.0f;
@@ -93,7 +96,7 @@ bool CInstance::AdvancePath() {
                 break;
             }
             case PATH_END_REVERSE:
-                if (p < 0.0f) {
+                if (atStart) {
                     m_PathPosition = -p;
                     m_PathSpeed = std::fabs(m_PathSpeed);
                 } else {

@@ -97,6 +97,7 @@ SampleGame CollisionsGame();
 SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
 SampleGame ViewsGame();
+SampleGame PathsGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 

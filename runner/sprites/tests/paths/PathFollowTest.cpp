@@ -125,6 +125,31 @@ TEST_F(PathFollow, EndActions) {
     EXPECT_FLOAT_EQ(in->m_PathSpeed, 60);
 }
 
+// Running backwards at 25 on the line from (500, 0), the fourth step lands exactly on the start:
+// each end action goes on from there as from the start, not from the end.
+TEST_F(PathFollow, ABackwardRunLandingExactlyOnTheStartEndsThere) {
+    const struct {
+        int action;
+        float position, speed, originX, x;
+    } kActions[] = {
+        {1, 1, -25, 500, 600},  // round again: on from the end
+        {2, 1, -25, 400, 500},  // continue: the origin moves back by end minus start
+        {3, 0, 25, 500, 500},   // reverse: forwards from the start
+    };
+    for (const auto& c : kActions) {
+        SCOPED_TRACE(c.action);
+        in->SetPosition(500, 0);
+        in->StartPath(line, -25, 1, 0, true, c.action);
+        EXPECT_FLOAT_EQ(in->m_PathPosition, 1);
+        for (int step = 1; step <= 3; ++step) EXPECT_FALSE(in->AdvancePath());
+        EXPECT_TRUE(in->AdvancePath());
+        EXPECT_FLOAT_EQ(in->m_PathPosition, c.position);
+        EXPECT_FLOAT_EQ(in->m_PathSpeed, c.speed);
+        EXPECT_FLOAT_EQ(in->m_PathOriginX, c.originX);
+        EXPECT_FLOAT_EQ(in->m_X, c.x);
+    }
+}
+
 TEST_F(PathFollow, AStandingPathWithEndActionStopKeepsThePath) {
     in->StartPath(line, 0, 1, 0, true, 0);
     EXPECT_FALSE(in->AdvancePath());
