@@ -98,6 +98,7 @@ SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
 SampleGame ViewsGame();
 SampleGame PathsGame();
+SampleGame StepGroupsGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 
