@@ -23,7 +23,8 @@ const std::set<std::string> kBuiltinVariables = {
     "view_wport", "view_hport", "phy_position_x", "phy_position_y", "phy_speed_y", "phy_collision_points", "other", "self",
     "application_surface", "room_width", "room_height", "event_type", "event_number", "alarm", "speed",
     "path_index", "timeline_index", "timeline_running", "mouse_x", "mouse_y", "score",
-    "lives", "path_position", "path_speed", "direction"};
+    "lives", "path_position", "path_speed", "direction", "timeline_position", "timeline_speed",
+    "timeline_loop"};
 
 constexpr uint32_t kNoArrayIndex = 0x80000000u;
 bool HasVariableOperand(uint32_t word) {

@@ -99,6 +99,7 @@ SampleGame SurfacesGame();
 SampleGame ViewsGame();
 SampleGame PathsGame();
 SampleGame StepGroupsGame();
+SampleGame TimeLinesGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 
