@@ -100,6 +100,7 @@ SampleGame ViewsGame();
 SampleGame PathsGame();
 SampleGame StepGroupsGame();
 SampleGame TimeLinesGame();
+SampleGame ForcesGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 

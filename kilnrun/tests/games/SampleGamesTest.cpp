@@ -169,6 +169,7 @@ TEST_F(SampleGames, Views) { Play(ViewsGame()); }
 TEST_F(SampleGames, Paths) { Play(PathsGame()); }
 TEST_F(SampleGames, StepGroups) { Play(StepGroupsGame()); }
 TEST_F(SampleGames, TimeLines) { Play(TimeLinesGame()); }
+TEST_F(SampleGames, Forces) { Play(ForcesGame()); }
 
 TEST_F(SampleGames, Http) {
     WebServer server;
