@@ -101,6 +101,7 @@ SampleGame PathsGame();
 SampleGame StepGroupsGame();
 SampleGame TimeLinesGame();
 SampleGame ForcesGame();
+SampleGame ParentsGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 
