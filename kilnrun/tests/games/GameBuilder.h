@@ -37,11 +37,13 @@ public:
                    int32_t originY = 0);
     // An object; its events are added with Event.
     int32_t Object(const kwdata::GameObject& object);
-    // An object drawn with (and colliding by) the sprite; -1 for none.
-    int32_t Object(const std::string& name, int32_t sprite = -1) {
+    // An object drawn with (and colliding by) the sprite, -1 for none, and child of the parent
+    // object, below 0 for none.
+    int32_t Object(const std::string& name, int32_t sprite = -1, int32_t parent = -100) {
         kwdata::GameObject object;
         object.name = name;
         object.sprite = sprite;
+        object.parent = parent;
         return Object(object);
     }
     void Event(int32_t object, uint32_t type, uint32_t subtype, const std::string& text,

@@ -10,14 +10,8 @@ SampleGame ParentsGame() {
     SampleGame g("parents");
     GameBuilder& b = g.game;
     const int32_t base = b.Object("obj_base");
-    kwdata::GameObject childObject;
-    childObject.name = "obj_child";
-    childObject.parent = base;
-    const int32_t child = b.Object(childObject);
-    kwdata::GameObject grandObject;
-    grandObject.name = "obj_grand";
-    grandObject.parent = child;
-    const int32_t grand = b.Object(grandObject);
+    const int32_t child = b.Object("obj_child", -1, base);
+    const int32_t grand = b.Object("obj_grand", -1, child);
     const std::string name = Call("object_get_name", {Get("object_index")});
     b.Event(base, 0, 0, Say(Text({Str("base create for "), name})));
     b.Event(base, 3, 0, Say(Text({Str("base step for "), name})));
