@@ -310,6 +310,16 @@ std::string WriteTextFile(const std::string& name, const std::string& text) {
            Do("file_text_close", {Get("file")});
 }
 
+std::string WithValue(const std::string& name, const std::string& target, const std::string& body) {
+    return target + Line("conv.v.i") + Line("pushenv " + name + "_next") + name + "_body:\n" + body + name +
+           "_next:\n" + Line("popenv " + name + "_body") + name + "_end:\n";
+}
+
+std::string With(const std::string& name, int32_t object, const std::string& body) {
+    return Line("push.i " + std::to_string(object)) + Line("pushenv " + name + "_next") + name + "_body:\n" + body +
+           name + "_next:\n" + Line("popenv " + name + "_body") + name + "_end:\n";
+}
+
 std::string CountStep() { return Increment("steps"); }
 
 std::string AtStep(int step, const std::string& then) { return IfEqual(Get("steps"), Num(step), then); }

@@ -97,6 +97,12 @@ std::string WriteTextFile(const std::string& name, const std::string& text);
 // Runs `then` when the two values are equal (a comparison with the epsilon); labels are made
 // unique by a counter of this process.
 std::string IfEqual(const std::string& left, const std::string& right, const std::string& then);
+// with (target) { body }: an object index or an instance id (a value snippet for `target`),
+// laid out as pushenv to the block's popenv and popenv back to the body; `continue` in the body
+// is "b <name>_next", `break` is a popenv with no target (it leaves the block early) then
+// "b <name>_end". `name` makes the labels unique in the code.
+std::string With(const std::string& name, int32_t object, const std::string& body);
+std::string WithValue(const std::string& name, const std::string& target, const std::string& body);
 // Runs `body`; an exception thrown in it (also in the scripts it calls) is stored in the local
 // `caught` (a name of the code's locals) and `handler` runs.
 std::string TryCatch(const std::string& body, const std::string& caught, const std::string& handler);

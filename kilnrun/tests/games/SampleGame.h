@@ -102,6 +102,7 @@ SampleGame StepGroupsGame();
 SampleGame TimeLinesGame();
 SampleGame ForcesGame();
 SampleGame ParentsGame();
+SampleGame InstanceCommandsGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 

@@ -6,14 +6,6 @@ namespace games {
 
 namespace {
 
-// with (object) { body }, laid out as pushenv to the block's popenv and popenv back to the
-// body; `continue` in the body is "b <name>_next", `break` is a popenv with no target (it
-// leaves the block early) then "b <name>_end".
-std::string With(const std::string& name, int32_t object, const std::string& body) {
-    return "    push.i " + std::to_string(object) + "\n    pushenv " + name + "_next\n" + name + "_body:\n" + body +
-           name + "_next:\n    popenv " + name + "_body\n" + name + "_end:\n";
-}
-
 std::string IfLabel(const std::string& label, const std::string& then, const std::string& name) {
     return Op(Get("label"), "set.v.v [0x300]", Str(label)) + "    bf " + name + "\n" + then + name + ":\n";
 }
