@@ -12,13 +12,20 @@ namespace {
 constexpr int kBufferGrow = 1;
 constexpr int kBufferText = 11;  // text with its terminating zero
 
+// The buffer "buf" the sending snippets send, and its size.
+std::string Buf() { return Get("buf"); }
+std::string BufSize() { return Call("buffer_tell", {Get("buf")}); }
+
+// Writes the text with its zero into a new buffer "buf", runs the sending snippet and logs what
+// it answers.
+std::string SendWith(const std::string& label, const std::string& send, const std::string& text) {
+    return Set("buf", Call("buffer_create", {Num(32), Num(kBufferGrow), Num(1)})) +
+           Do("buffer_write", {Buf(), Num(kBufferText), Str(text)}) + SayAs(label, send) + Do("buffer_delete", {Buf()});
+}
+
 // Sends the text as one framed packet on the socket and logs the bytes sent.
 std::string SendText(const std::string& label, const std::string& socket, const std::string& text) {
-    const std::string buf = Get("buf");
-    return Set("buf", Call("buffer_create", {Num(32), Num(kBufferGrow), Num(1)})) +
-           Do("buffer_write", {buf, Num(kBufferText), Str(text)}) +
-           SayAs(label, Call("network_send_packet", {socket, buf, Call("buffer_tell", {buf})})) +
-           Do("buffer_delete", {buf});
+    return SendWith(label, Call("network_send_packet", {socket, Buf(), BufSize()}), text);
 }
 
 // Logs the text a data event's packet holds and its size.
@@ -100,6 +107,38 @@ SampleGame NetClientGame() {
                   "size 13",
                   "client sent 25",
                   "client closes -1"};
+    return g;
+}
+
+// One game, two UDP sockets on 127.0.0.1: "a" on a port the system picks sends a framed
+// datagram to "b" on the port in KW_GAME_PORT; b answers with a raw datagram to the sender's
+// address, which its data event names.
+SampleGame UdpGame() {
+    SampleGame g("udp");
+    GameBuilder& b = g.game;
+    const int32_t pair = b.Object("obj_pair");
+    constexpr int kUdp = 1;
+    const std::string a = Get("a"), bee = Get("b");
+    b.Event(pair, 0, 0,
+            Set("a", Call("network_create_socket", {Num(kUdp)})) +
+                Set("b", Call("network_create_socket_ext", {Num(kUdp), Port()})) +
+                SayAs("bound ", Compare(bee, ">=", Num(0))) +
+                SendWith("ping sent ", Call("network_send_udp", {a, Str("127.0.0.1"), Port(), Buf(), BufSize()}),
+                         "ping"));
+    b.Event(pair, 7, 68,
+            IfEqual(Loaded("id"), bee,
+                    SayReceived("b got ") + SayAs("from ", Loaded("ip")) +
+                        SendWith("pong sent ",
+                                 Call("network_send_udp_raw", {bee, Loaded("ip"), Loaded("port"), Buf(), BufSize()}),
+                                 "pong")) +
+                IfEqual(Loaded("id"), a,
+                        SayReceived("a got ") + SayAs("from b's port ", Compare(Loaded("port"), "==", Port())) +
+                            Do("game_end")));
+    b.Room("rm_udp", {{0, 0, pair}});
+    // The framed datagram is the 5 bytes of the text and its zero behind a 12-byte header; the
+    // raw one is the 5 bytes alone, delivered whole.
+    g.expected = {"bound 1", "ping sent 17", "b got ping", "size 5", "from 127.0.0.1", "pong sent 5",
+                  "a got pong", "size 5", "from b's port 1"};
     return g;
 }
 

@@ -75,6 +75,8 @@ SampleGame PhysicsGame();
 // The two ends of a connection: the server writes the port it listens on to "port.txt".
 SampleGame NetServerGame();
 SampleGame NetClientGame();
+// Two UDP sockets of one game, one of them on the port in KW_GAME_PORT.
+SampleGame UdpGame();
 SampleGame ScriptObjectsGame();
 SampleGame TextGame();
 SampleGame FilesGame();

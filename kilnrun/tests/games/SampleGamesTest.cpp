@@ -316,6 +316,12 @@ TEST_F(SampleGames, Dialogs) {
     EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
 }
 
+TEST_F(SampleGames, Udp) {
+    SampleGame game = UdpGame();
+    game.environment = {"KW_GAME_PORT=" + std::to_string(FreePort())};
+    Play(game);
+}
+
 // The server starts first; the client is started once the server has told its port.
 TEST_F(SampleGames, Networking) {
     SampleGame server = NetServerGame(), client = NetClientGame();
