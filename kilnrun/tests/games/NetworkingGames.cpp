@@ -112,7 +112,7 @@ SampleGame NetClientGame() {
 
 // One game, two UDP sockets on 127.0.0.1: "a" on a port the system picks sends a framed
 // datagram to "b" on the port in KW_GAME_PORT; b answers with a raw datagram to the sender's
-// address, which its data event names.
+// address, which its data event names; then both are made reliable and a sends once more.
 SampleGame UdpGame() {
     SampleGame g("udp");
     GameBuilder& b = g.game;
@@ -120,25 +120,37 @@ SampleGame UdpGame() {
     constexpr int kUdp = 1;
     const std::string a = Get("a"), bee = Get("b");
     b.Event(pair, 0, 0,
-            Set("a", Call("network_create_socket", {Num(kUdp)})) +
+            Set("heard", Num(0)) + Set("a", Call("network_create_socket", {Num(kUdp)})) +
                 Set("b", Call("network_create_socket_ext", {Num(kUdp), Port()})) +
                 SayAs("bound ", Compare(bee, ">=", Num(0))) +
                 SendWith("ping sent ", Call("network_send_udp", {a, Str("127.0.0.1"), Port(), Buf(), BufSize()}),
                          "ping"));
+    constexpr int kReliable = 2;
+    const std::string heard = Get("heard");
     b.Event(pair, 7, 68,
             IfEqual(Loaded("id"), bee,
-                    SayReceived("b got ") + SayAs("from ", Loaded("ip")) +
-                        SendWith("pong sent ",
-                                 Call("network_send_udp_raw", {bee, Loaded("ip"), Loaded("port"), Buf(), BufSize()}),
-                                 "pong")) +
+                    Increment("heard") + SayReceived("b got ") +
+                        IfEqual(heard, Num(1),
+                                SayAs("from ", Loaded("ip")) +
+                                    SendWith("pong sent ",
+                                             Call("network_send_udp_raw",
+                                                  {bee, Loaded("ip"), Loaded("port"), Buf(), BufSize()}),
+                                             "pong")) +
+                        IfEqual(heard, Num(2), Do("game_end"))) +
                 IfEqual(Loaded("id"), a,
                         SayReceived("a got ") + SayAs("from b's port ", Compare(Loaded("port"), "==", Port())) +
-                            Do("game_end")));
+                            Do("network_set_config", {Num(kReliable), a}) +
+                            Do("network_set_config", {Num(kReliable), bee}) +
+                            SendWith("reliable sent ",
+                                     Call("network_send_udp", {a, Str("127.0.0.1"), Port(), Buf(), BufSize()}),
+                                     "reliable")));
     b.Room("rm_udp", {{0, 0, pair}});
     // The framed datagram is the 5 bytes of the text and its zero behind a 12-byte header; the
-    // raw one is the 5 bytes alone, delivered whole.
-    g.expected = {"bound 1", "ping sent 17", "b got ping", "size 5", "from 127.0.0.1", "pong sent 5",
-                  "a got pong", "size 5", "from b's port 1"};
+    // raw one is the 5 bytes alone, delivered whole. With both ends reliable, the send answers
+    // the payload's 9 bytes and the receiver gets them alone.
+    g.expected = {"bound 1",          "ping sent 17",      "b got ping", "size 5", "from 127.0.0.1",
+                  "pong sent 5",      "a got pong",        "size 5",     "from b's port 1",
+                  "reliable sent 9",  "b got reliable",    "size 9"};
     return g;
 }
 
