@@ -105,6 +105,7 @@ SampleGame TimeLinesGame();
 SampleGame ForcesGame();
 SampleGame ParentsGame();
 SampleGame InstanceCommandsGame();
+SampleGame AnimationGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 
