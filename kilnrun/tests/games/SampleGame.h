@@ -106,6 +106,9 @@ SampleGame ForcesGame();
 SampleGame ParentsGame();
 SampleGame InstanceCommandsGame();
 SampleGame AnimationGame();
+// The clipboard between two games: see SampleGames.Clipboard.
+SampleGame ClipboardOwnerGame();
+SampleGame ClipboardReaderGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
 

@@ -323,6 +323,28 @@ TEST_F(SampleGames, Udp) {
     Play(game);
 }
 
+// Copied in one game and pasted in another, on a display of the test's own (the clipboard is
+// the display's): the reader starts once the owner has set the text, and the owner ends once the
+// reader is done.
+TEST_F(SampleGames, Clipboard) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    SampleGame owner = ClipboardOwnerGame(), reader = ClipboardReaderGame();
+    std::string error;
+    ASSERT_TRUE(folder_.Write(owner, "owner.win", &error)) << error;
+    ASSERT_TRUE(folder_.Write(reader, "reader.win", &error)) << error;
+    const pid_t ownerPid = folder_.Start("owner.win", false);
+    const bool set = !folder_.WaitForFile("set.txt", ownerPid).empty();
+    EXPECT_TRUE(set);
+    const Played read = folder_.Finish(set ? folder_.Start("reader.win", false) : -1, "reader.win");
+    std::ofstream(folder_.Path() + "/pasted.txt") << "pasted";
+    const Played owned = folder_.Finish(ownerPid, "owner.win");
+    EXPECT_EQ(read.exitCode, 0) << read.log << read.stdoutText;
+    EXPECT_EQ(GameLines(read.log), reader.expected) << read.log;
+    EXPECT_EQ(owned.exitCode, 0) << owned.log << owned.stdoutText;
+    EXPECT_EQ(GameLines(owned.log), owner.expected) << owned.log;
+}
+
 // The server starts first; the client is started once the server has told its port.
 TEST_F(SampleGames, Networking) {
     SampleGame server = NetServerGame(), client = NetClientGame();
