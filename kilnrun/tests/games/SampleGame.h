@@ -106,6 +106,7 @@ SampleGame ForcesGame();
 SampleGame ParentsGame();
 SampleGame InstanceCommandsGame();
 SampleGame AnimationGame();
+SampleGame DatesGame();
 // The clipboard between two games: see SampleGames.Clipboard.
 SampleGame ClipboardOwnerGame();
 SampleGame ClipboardReaderGame();
