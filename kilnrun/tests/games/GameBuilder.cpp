@@ -24,7 +24,8 @@ const std::set<std::string> kBuiltinVariables = {
     "application_surface", "room_width", "room_height", "event_type", "event_number", "alarm", "speed",
     "path_index", "timeline_index", "timeline_running", "mouse_x", "mouse_y", "score",
     "lives", "path_position", "path_speed", "direction", "timeline_position", "timeline_speed",
-    "timeline_loop", "friction", "gravity", "gravity_direction", "sprite_index", "image_speed"};
+    "timeline_loop", "friction", "gravity", "gravity_direction", "sprite_index", "image_speed",
+    "keyboard_string", "keyboard_lastkey"};
 
 constexpr uint32_t kNoArrayIndex = 0x80000000u;
 bool HasVariableOperand(uint32_t word) {

@@ -107,6 +107,8 @@ SampleGame ParentsGame();
 SampleGame InstanceCommandsGame();
 SampleGame AnimationGame();
 SampleGame DatesGame();
+// Typed into: see SampleGames.Typing.
+SampleGame TypingGame();
 // The clipboard between two games: see SampleGames.Clipboard.
 SampleGame ClipboardOwnerGame();
 SampleGame ClipboardReaderGame();

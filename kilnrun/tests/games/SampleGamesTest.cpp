@@ -272,6 +272,33 @@ TEST_F(SampleGames, Input) {
     EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
 }
 
+// A player types "sky dawn", takes "dawn" back with four backspaces, types "été" and presses
+// Enter, on a display of the test's own.
+TEST_F(SampleGames, Typing) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    ScreenWatch screen;
+    ASSERT_TRUE(screen.Ok());
+    SampleGame game = TypingGame();
+    std::string error;
+    ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
+    const pid_t pid = folder_.Start("game.win", false);
+    ShownWindow window;
+    const bool ready = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
+    EXPECT_TRUE(ready);
+    if (ready) {
+        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
+        EXPECT_TRUE(display.Xdotool({"type", "--delay", "40", "sky dawn"}));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(display.Xdotool({"key", "--delay", "40", "BackSpace"}));
+        EXPECT_TRUE(display.Xdotool({"type", "--delay", "40", "\xC3\xA9t\xC3\xA9"}));
+        EXPECT_TRUE(display.Xdotool({"key", "Return"}));
+    }
+    if (!ready && pid > 0) kill(pid, SIGKILL);
+    const Played played = folder_.Finish(pid, "game.win");
+    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+    EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+}
+
 // A player answers the asynchronous dialogs in their windows while the game steps on: types a
 // number over the default and presses Return, then Return on each message. The second message
 // waits for the first to be answered.

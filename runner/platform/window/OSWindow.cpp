@@ -499,6 +499,9 @@ void OSWindow_PumpEvents() {
         if (event.type == SDL_TEXTINPUT) {
             for (const char* p = event.text.text; *p; ++p)
                 if (static_cast<unsigned char>(*p) >= 0x80) s.sdlGivesWideText = true;
+            // SDL's own text of the press whose keysym text waits stands in its place: SDL can
+            // give a press its text without a key message before it.
+            if (pending && std::strcmp(pendingText.text, event.text.text) == 0) pending = false;
         }
         if (pending && event.type != SDL_KEYDOWN) {
             Enqueue(pendingText);
