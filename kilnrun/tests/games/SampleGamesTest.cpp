@@ -136,6 +136,32 @@ protected:
         for (const std::string& text : game.notLogged) EXPECT_EQ(played.log.find(text), std::string::npos) << played.log;
     }
 
+    // Plays the game by hand on the test's own display: once the game has written "ready.txt"
+    // and its window shows, the window gets the keyboard's focus (as a window manager gives it
+    // to a new window) and `play` (window, screen, process) acts; it answers whether the game
+    // can now end by itself. A game that cannot is ended, and the lines are compared.
+    template <typename Play>
+    void PlayByHand(const SampleGame& game, const PrivateDisplay& display, Play play) {
+        ScreenWatch screen;
+        ASSERT_TRUE(screen.Ok());
+        SampleGame written = game;
+        std::string error;
+        ASSERT_TRUE(folder_.Write(written, "game.win", &error)) << error;
+        const pid_t pid = folder_.Start("game.win", false);
+        ShownWindow window;
+        bool ends = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
+        EXPECT_TRUE(ends);
+        if (ends) {
+            EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
+            ends = play(window, screen, pid);
+        }
+        // A game left waiting for input that will not come.
+        if (!ends && pid > 0) kill(pid, SIGKILL);
+        const Played played = folder_.Finish(pid, "game.win");
+        EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+        EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+    }
+
     GameFolder folder_;
 };
 
@@ -242,19 +268,8 @@ TEST_F(SampleGames, Input) {
     ASSERT_NE(settings, nullptr);
     XAutoRepeatOn(settings);
     XSync(settings, False);
-    ScreenWatch screen;
-    ASSERT_TRUE(screen.Ok());
-    SampleGame game = InputGame();
-    std::string error;
-    ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
-    const pid_t pid = folder_.Start("game.win", false);
-    ShownWindow window;
-    const bool ready = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
-    EXPECT_TRUE(ready);
-    if (ready) {
-        // The keyboard's focus, as a window manager gives it to a new window; the pointer rests
-        // inside the button.
-        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
+    PlayByHand(InputGame(), display, [&](const ShownWindow& window, ScreenWatch&, pid_t pid) {
+        // The pointer rests inside the button.
         const std::string x = std::to_string(window.x + 30), y = std::to_string(window.y + 20);
         EXPECT_TRUE(display.Xdotool({"mousemove", "--sync", x, y}));
         EXPECT_TRUE(display.HoldKey("a", true));
@@ -263,13 +278,9 @@ TEST_F(SampleGames, Input) {
         EXPECT_TRUE(display.Xdotool({"mousedown", "1"}));
         EXPECT_FALSE(folder_.WaitForFile("clicked.txt", pid).empty());
         EXPECT_TRUE(display.Xdotool({"mouseup", "1"}));
-    }
-    // A game that never got ready waits for input that will not come.
-    if (!ready && pid > 0) kill(pid, SIGKILL);
-    const Played played = folder_.Finish(pid, "game.win");
+        return true;
+    });
     XCloseDisplay(settings);
-    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
-    EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
 }
 
 // A player types "sky dawn", takes "dawn" back with four backspaces, types "été" and presses
@@ -277,26 +288,13 @@ TEST_F(SampleGames, Input) {
 TEST_F(SampleGames, Typing) {
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
-    ScreenWatch screen;
-    ASSERT_TRUE(screen.Ok());
-    SampleGame game = TypingGame();
-    std::string error;
-    ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
-    const pid_t pid = folder_.Start("game.win", false);
-    ShownWindow window;
-    const bool ready = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
-    EXPECT_TRUE(ready);
-    if (ready) {
-        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
+    PlayByHand(TypingGame(), display, [&](const ShownWindow&, ScreenWatch&, pid_t) {
         EXPECT_TRUE(display.Xdotool({"type", "--delay", "40", "sky dawn"}));
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(display.Xdotool({"key", "--delay", "40", "BackSpace"}));
         EXPECT_TRUE(display.Xdotool({"type", "--delay", "40", "\xC3\xA9t\xC3\xA9"}));
         EXPECT_TRUE(display.Xdotool({"key", "Return"}));
-    }
-    if (!ready && pid > 0) kill(pid, SIGKILL);
-    const Played played = folder_.Finish(pid, "game.win");
-    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
-    EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+        return true;
+    });
 }
 
 // A player answers the asynchronous dialogs in their windows while the game steps on: types a
@@ -305,44 +303,24 @@ TEST_F(SampleGames, Typing) {
 TEST_F(SampleGames, Dialogs) {
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
-    ScreenWatch screen;
-    ASSERT_TRUE(screen.Ok());
-    SampleGame game = DialogsGame();
-    std::string error;
-    ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
-    const pid_t pid = folder_.Start("game.win", false);
-    ShownWindow window, number, first, second;
-    bool shown = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
-    EXPECT_TRUE(shown);
-    if (shown) {
+    PlayByHand(DialogsGame(), display, [&](const ShownWindow& window, ScreenWatch& screen, pid_t pid) {
+        ShownWindow number, first, second;
         std::ofstream(folder_.Path() + "/go.txt") << "go";
-        shown = !folder_.WaitForFile("waiting.txt", pid).empty() && screen.WaitForNewWindow(pid, {window}, &number);
-        EXPECT_TRUE(shown);
-    }
-    if (shown) {
+        if (folder_.WaitForFile("waiting.txt", pid).empty() || !screen.WaitForNewWindow(pid, {window}, &number))
+            return false;
         EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(number.id)}));
         EXPECT_TRUE(display.Xdotool({"key", "ctrl+a"}));
         EXPECT_TRUE(display.Xdotool({"type", "--delay", "20", "12abc"}));
         EXPECT_TRUE(display.Xdotool({"key", "Return"}));
-        shown = screen.WaitForNewWindow(pid, {window, number}, &first);
-        EXPECT_TRUE(shown);
-    }
-    if (shown) {
+        if (!screen.WaitForNewWindow(pid, {window, number}, &first)) return false;
         EXPECT_EQ(screen.WindowsOf(pid).size(), 2u) << "only one dialog is up at a time";
         EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(first.id)}));
         EXPECT_TRUE(display.Xdotool({"key", "Return"}));
-        shown = screen.WaitForNewWindow(pid, {window, number, first}, &second);
-        EXPECT_TRUE(shown);
-    }
-    if (shown) {
+        if (!screen.WaitForNewWindow(pid, {window, number, first}, &second)) return false;
         EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(second.id)}));
         EXPECT_TRUE(display.Xdotool({"key", "Return"}));
-    }
-    // A game whose dialogs never came waits for answers that will not come.
-    if (!shown && pid > 0) kill(pid, SIGKILL);
-    const Played played = folder_.Finish(pid, "game.win");
-    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
-    EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+        return true;
+    });
 }
 
 TEST_F(SampleGames, Udp) {
