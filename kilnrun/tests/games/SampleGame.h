@@ -109,6 +109,8 @@ SampleGame AnimationGame();
 SampleGame DatesGame();
 // Typed into: see SampleGames.Typing.
 SampleGame TypingGame();
+// Moved over and wheeled: see SampleGames.Pointer.
+SampleGame PointerGame();
 // The clipboard between two games: see SampleGames.Clipboard.
 SampleGame ClipboardOwnerGame();
 SampleGame ClipboardReaderGame();

@@ -297,6 +297,27 @@ TEST_F(SampleGames, Typing) {
     });
 }
 
+// The pointer moved onto the target and off it again, then the wheel turned up and down, each
+// once the game has seen the one before.
+TEST_F(SampleGames, Pointer) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    PlayByHand(PointerGame(), display, [&](const ShownWindow& window, ScreenWatch&, pid_t pid) {
+        const auto moveTo = [&](int x, int y) {
+            return display.Xdotool({"mousemove", "--sync", std::to_string(window.x + x), std::to_string(window.y + y)});
+        };
+        EXPECT_TRUE(moveTo(5, 5));
+        EXPECT_TRUE(moveTo(28, 28));
+        if (folder_.WaitForFile("enter.txt", pid).empty()) return false;
+        EXPECT_TRUE(moveTo(50, 28));
+        if (folder_.WaitForFile("leave.txt", pid).empty()) return false;
+        EXPECT_TRUE(display.Xdotool({"click", "4"}));
+        if (folder_.WaitForFile("wheel up.txt", pid).empty()) return false;
+        EXPECT_TRUE(display.Xdotool({"click", "5"}));
+        return true;
+    });
+}
+
 // A player answers the asynchronous dialogs in their windows while the game steps on: types a
 // number over the default and presses Return, then Return on each message. The second message
 // waits for the first to be answered.
