@@ -111,6 +111,8 @@ SampleGame DatesGame();
 SampleGame TypingGame();
 // Moved over and wheeled: see SampleGames.Pointer.
 SampleGame PointerGame();
+// Pressed: see SampleGames.Keys.
+SampleGame KeysGame();
 // The clipboard between two games: see SampleGames.Clipboard.
 SampleGame ClipboardOwnerGame();
 SampleGame ClipboardReaderGame();

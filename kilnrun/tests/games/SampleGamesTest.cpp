@@ -318,6 +318,24 @@ TEST_F(SampleGames, Pointer) {
     });
 }
 
+// Num Lock, Left, F5, keypad 7 and the left Shift, each pressed once the game has seen the one
+// before.
+TEST_F(SampleGames, Keys) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    PlayByHand(KeysGame(), display, [&](const ShownWindow&, ScreenWatch&, pid_t pid) {
+        // Each key is held, as a person holds it, until the game has seen it.
+        int seen = 0;
+        for (const char* key : {"Num_Lock", "Left", "F5", "KP_7", "Shift_L"}) {
+            EXPECT_TRUE(display.Xdotool({"keydown", key}));
+            const bool pressed = !folder_.WaitForFile(std::to_string(++seen) + ".txt", pid).empty();
+            EXPECT_TRUE(display.Xdotool({"keyup", key}));
+            if (!pressed) return false;
+        }
+        return true;
+    });
+}
+
 // A player answers the asynchronous dialogs in their windows while the game steps on: types a
 // number over the default and presses Return, then Return on each message. The second message
 // waits for the first to be answered.
