@@ -1,7 +1,9 @@
 // The game's own state as the variables, the window and the constants read it: the frame rates
 // (fps_real is the debug overlay's measure), the clock and the date, the program's path, the
-// options chunk, the running room's size and views, the built-in variables of instances and the resource names.
+// options chunk, the running room's size and views, the built-in variables of instances and the resource names;
+// and what a process ending outside the shutdown still does.
 #include "core/Constants.h"
+#include "core/ProcessExit.h"
 #include "core/Variables.h"
 #include "game/GameHeader.h"
 #include "game/GameStart.h"
@@ -17,6 +19,8 @@
 #include "graphics/DebugOverlay.h"
 #include "interaction/Dates.h"
 #include "kilnrun/KilnRun.h"
+#include "storage/FileFunctions.h"
+#include "storage/LoadSave.h"
 
 namespace {
 
@@ -27,6 +31,15 @@ void InstallGameState() {
     g.timeMicroseconds = Timing_Time;
     g.currentTime = Date_CurrentTime;
     g.programPath = GetExecutablePath;
+}
+
+// A process that ends outside the shutdown (a run-time error, memory running out) still writes
+// the files the game left open and removes its temporary folder.
+void InstallExitWork() {
+    Process_AddExitWork([] {
+        File_CloseAll(false);
+        Platform_RemoveTempDirectory();
+    });
 }
 
 void InstallWindowReaders() {
@@ -57,6 +70,7 @@ void InstallResourceNames() {
 
 void KilnRun_InstallGame() {
     InstallGameState();
+    InstallExitWork();
     InstallWindowReaders();
     InstallResourceNames();
     Variable_InstallInstanceHooks();

@@ -158,6 +158,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_GameStateHooks, timeMicroseconds),
     KW_SEAM(g_GameStateHooks, currentTime),
     KW_SEAM(g_GameStateHooks, programPath),
+    SeamEntry{"Process_AddExitWork", Process_HasExitWork},
     KW_SEAM(g_WindowHooks, showCursorOption),
     KW_SEAM(g_WindowHooks, altEnterOption),
     KW_SEAM(g_WindowHooks, getRoomSize),

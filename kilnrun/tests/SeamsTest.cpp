@@ -115,6 +115,7 @@ const char* const kExpectedSeams[] = {
     "g_GameStateHooks.timeMicroseconds",
     "g_GameStateHooks.currentTime",
     "g_GameStateHooks.programPath",
+    "Process_AddExitWork",
     "g_WindowHooks.showCursorOption",
     "g_WindowHooks.altEnterOption",
     "g_WindowHooks.getRoomSize",

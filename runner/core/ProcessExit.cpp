@@ -21,6 +21,8 @@ void Process_AddExitWork(ProcessExitWork work) {
     ExitWork().push_back(work);
 }
 
+bool Process_HasExitWork() { return !ExitWork().empty(); }
+
 ProcessExitInterceptor Process_SetExitInterceptor(ProcessExitInterceptor interceptor) {
     ProcessExitInterceptor previous = g_Interceptor;
     g_Interceptor = interceptor;

@@ -9,6 +9,8 @@
 // writing the files a game left open. Adding the same work again changes nothing.
 using ProcessExitWork = void (*)();
 void Process_AddExitWork(ProcessExitWork work);
+// Whether any exit work is added (the program's start-up adds it).
+bool Process_HasExitWork();
 
 using ProcessExitInterceptor = void (*)(int code);
 // Installs an interceptor and returns the previous one. When the interceptor returns, the

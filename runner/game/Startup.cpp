@@ -265,17 +265,7 @@ int RelocateAtSignFiles(const char* folder) {
 
 // --- start-up ----------------------------------------------------------------------------------------
 
-// A process that ends outside the shutdown (a headless run after its first room's creation code,
-// a fatal error) still writes the files the game left open and removes its temporary folder.
-namespace {
-void CleanUpAtExit() {
-    File_CloseAll(false);
-    Platform_RemoveTempDirectory();
-}
-}  // namespace
-
 bool InitSubsystems() {
-    Process_AddExitWork(CleanUpAtExit);
     // A run starts with no error shown: an error that ended an earlier run in this process
     // (a game change, or the tests' runs) must not keep the next run's errors from being reported.
     g_ErrorAborted = false;

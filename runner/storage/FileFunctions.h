@@ -14,6 +14,9 @@ void InitFileFunctions();
 // `report` false (a process ending outside the shutdown, where no report can be shown), only
 // logged.
 void File_CloseAll(bool report = true);
+// Tells that the named file could not be written when closed: a non-fatal run-time error, or
+// with `report` false only a log line.
+void File_WriteFailed(const char* name, bool report);
 
 // --- the file-slot tables --------------------------------------------------------------------
 constexpr int FILE_SLOT_COUNT = 32;  // slot 0 belongs to the older family (text) or is unused (binary)

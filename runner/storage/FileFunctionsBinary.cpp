@@ -45,12 +45,7 @@ void CloseHandle(BinaryFileSlot* s, bool report = true) {
     const bool writes = s->handle != nullptr && s->handle->write;
     const bool ok = LoadSave_FClose(s->handle);
     s->handle = nullptr;
-    if (writes && !ok && s->name != nullptr && s->name[0] != 0) {
-        if (report)
-            Runtime_NonFatalError("Error writing file '%s'.", s->name);
-        else
-            g_pMainConsole->Output("Error writing file '%s'.\n", s->name);
-    }
+    if (writes && !ok && s->name != nullptr && s->name[0] != 0) File_WriteFailed(s->name, report);
 }
 
 }  // namespace
@@ -142,6 +137,13 @@ void F_FileBinWriteByte(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
     if (s == nullptr || (s->mode != 1 && s->mode != 2)) return;
     const uint8_t byte = static_cast<uint8_t>(FileArg_Int(argc, args, 1) & 0xFF);
     LoadSave_FWrite(&byte, 1, 1, s->handle);
+}
+
+void File_WriteFailed(const char* name, bool report) {
+    if (report)
+        Runtime_NonFatalError("Error writing file '%s'.", name);
+    else
+        g_pMainConsole->Output("Error writing file '%s'.\n", name);
 }
 
 void File_CloseAll(bool report) {

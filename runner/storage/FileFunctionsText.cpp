@@ -63,12 +63,7 @@ TextFileSlot* SlotInState(int slot, int state) {
 void CloseSlot(TextFileSlot* s, bool report = true) {
     const bool writing = s->state == 2;
     const bool ok = LoadSave_FClose(s->file);
-    if (writing && !ok && s->name != nullptr && s->name[0] != 0) {
-        if (report)
-            Runtime_NonFatalError("Error writing file '%s'.", s->name);
-        else
-            g_pMainConsole->Output("Error writing file '%s'.\n", s->name);
-    }
+    if (writing && !ok && s->name != nullptr && s->name[0] != 0) File_WriteFailed(s->name, report);
     s->file = nullptr;
     MEM_FREE(s->name);
     s->name = nullptr;

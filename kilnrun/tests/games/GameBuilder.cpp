@@ -311,14 +311,22 @@ std::string WriteTextFile(const std::string& name, const std::string& text) {
            Do("file_text_close", {Get("file")});
 }
 
+namespace {
+
+// The with-block over the target that `pushTarget` leaves on the stack as an integer.
+std::string WithBlock(const std::string& name, const std::string& pushTarget, const std::string& body) {
+    return pushTarget + Line("pushenv " + name + "_next") + name + "_body:\n" + body + name + "_next:\n" +
+           Line("popenv " + name + "_body") + name + "_end:\n";
+}
+
+}  // namespace
+
 std::string WithValue(const std::string& name, const std::string& target, const std::string& body) {
-    return target + Line("conv.v.i") + Line("pushenv " + name + "_next") + name + "_body:\n" + body + name +
-           "_next:\n" + Line("popenv " + name + "_body") + name + "_end:\n";
+    return WithBlock(name, target + Line("conv.v.i"), body);
 }
 
 std::string With(const std::string& name, int32_t object, const std::string& body) {
-    return Line("push.i " + std::to_string(object)) + Line("pushenv " + name + "_next") + name + "_body:\n" + body +
-           name + "_next:\n" + Line("popenv " + name + "_body") + name + "_end:\n";
+    return WithBlock(name, Line("push.i " + std::to_string(object)), body);
 }
 
 std::string CountStep() { return Increment("steps"); }
