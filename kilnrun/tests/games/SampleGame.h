@@ -109,6 +109,8 @@ SampleGame AnimationGame();
 SampleGame DatesGame();
 // Typed into: see SampleGames.Typing.
 SampleGame TypingGame();
+// Moved over and wheeled: see SampleGames.Pointer.
+SampleGame PointerGame();
 // Pressed: see SampleGames.Keys.
 SampleGame KeysGame();
 // The clipboard between two games: see SampleGames.Clipboard.

@@ -318,6 +318,30 @@ TEST_F(SampleGames, Typing) {
     });
 }
 
+// The pointer moved onto the target and off it again, then the wheel turned up and down, each
+// once the game has seen the one before. The pointer rests in the screen's corner while the game
+// starts: the window opens in the middle of the screen, where the pointer of a new display is,
+// and the target would be under it from the first step.
+TEST_F(SampleGames, Pointer) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    ASSERT_TRUE(display.Xdotool({"mousemove", "--sync", "0", "0"}));
+    PlayByHand(PointerGame(), display, [&](const ShownWindow& window, ScreenWatch&, pid_t pid) {
+        const auto moveTo = [&](int x, int y) {
+            return display.Xdotool({"mousemove", "--sync", std::to_string(window.x + x), std::to_string(window.y + y)});
+        };
+        EXPECT_TRUE(moveTo(5, 5));
+        EXPECT_TRUE(moveTo(28, 28));
+        if (folder_.WaitForFile("enter.txt", pid).empty()) return false;
+        EXPECT_TRUE(moveTo(50, 28));
+        if (folder_.WaitForFile("leave.txt", pid).empty()) return false;
+        EXPECT_TRUE(display.Xdotool({"click", "4"}));
+        if (folder_.WaitForFile("wheel up.txt", pid).empty()) return false;
+        EXPECT_TRUE(display.Xdotool({"click", "5"}));
+        return true;
+    });
+}
+
 // Num Lock, Left, F5, keypad 7 and the left Shift, each pressed once the game has seen the one
 // before.
 TEST_F(SampleGames, Keys) {
