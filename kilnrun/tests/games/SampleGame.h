@@ -96,6 +96,8 @@ SampleGame InputGame();
 SampleGame SavedGameGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
+// Motion planning: see SampleGames.Planning.
+SampleGame PlanningGame();
 SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
 SampleGame ViewsGame();

@@ -190,6 +190,7 @@ TEST_F(SampleGames, Instances) { Play(InstancesGame()); }
 TEST_F(SampleGames, SavedGame) { Play(SavedGameGame()); }
 TEST_F(SampleGames, Json) { Play(JsonGame()); }
 TEST_F(SampleGames, Collisions) { Play(CollisionsGame()); }
+TEST_F(SampleGames, Planning) { Play(PlanningGame()); }
 TEST_F(SampleGames, BufferFiles) { Play(BufferFilesGame()); }
 TEST_F(SampleGames, Surfaces) { Play(SurfacesGame()); }
 TEST_F(SampleGames, Views) { Play(ViewsGame()); }
