@@ -11,11 +11,7 @@ SampleGame CollisionsGame() {
     g.headless = true;
     GameBuilder& b = g.game;
     const int32_t block = b.Sprite("spr_block", 16, 16, 0xFF808080);
-    kwdata::GameObject wallObject;
-    wallObject.name = "obj_wall";
-    wallObject.sprite = block;
-    wallObject.solid = true;
-    const int32_t wall = b.Object(wallObject);
+    const int32_t wall = b.SolidObject("obj_wall", block);
     const int32_t coin = b.Object("obj_coin", block);
     const int32_t mover = b.Object("obj_mover", block);
     const std::string theWall = Call("instance_find", {Num(wall), Num(0)});

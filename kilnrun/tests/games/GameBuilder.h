@@ -46,6 +46,14 @@ public:
         object.parent = parent;
         return Object(object);
     }
+    // A solid object drawn with (and colliding by) the sprite: what the place tests call a wall.
+    int32_t SolidObject(const std::string& name, int32_t sprite) {
+        kwdata::GameObject object;
+        object.name = name;
+        object.sprite = sprite;
+        object.solid = true;
+        return Object(object);
+    }
     void Event(int32_t object, uint32_t type, uint32_t subtype, const std::string& text,
                const std::vector<std::string>& locals = {});
     // A room of instances of the given objects at the given places; answers its index.

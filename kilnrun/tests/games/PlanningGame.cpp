@@ -45,11 +45,7 @@ SampleGame PlanningGame() {
     g.headless = true;
     GameBuilder& b = g.game;
     const int32_t block = b.Sprite("spr_block", 16, 16, 0xFF808080);
-    kwdata::GameObject wallObject;
-    wallObject.name = "obj_wall";
-    wallObject.sprite = block;
-    wallObject.solid = true;
-    const int32_t wall = b.Object(wallObject);
+    const int32_t wall = b.SolidObject("obj_wall", block);
     const int32_t marker = b.Object("obj_marker", block);
     const int32_t stepper = b.Object("obj_stepper", block);
     const int32_t turner = b.Object("obj_turner", block);
