@@ -18,6 +18,7 @@
 #include "game/WindowProc.h"
 #include "graphics/DebugOverlay.h"
 #include "interaction/Dates.h"
+#include "interaction/HighScoreTable.h"
 #include "kilnrun/KilnRun.h"
 #include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
@@ -34,9 +35,10 @@ void InstallGameState() {
 }
 
 // A process that ends outside the shutdown (a run-time error, memory running out) still writes
-// the files the game left open and removes its temporary folder.
+// the files the game left open and a changed high-score table, and removes its temporary folder.
 void InstallExitWork() {
     Process_AddExitWork([] {
+        HighScore_SaveIfChanged();
         File_CloseAll(false);
         Platform_RemoveTempDirectory();
     });

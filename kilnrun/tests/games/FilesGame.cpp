@@ -92,8 +92,8 @@ SampleGame FilesGame() {
 
 namespace games {
 
-// A text file, a binary file and an ini opened for writing, written and never closed; then the
-// run ends in the given way.
+// A text file, a binary file and an ini opened for writing, written and never closed, and a high
+// score added; then the run ends in the given way.
 SampleGame LeftOpenGame(RunEnding ending) {
     SampleGame g("left open");
     GameBuilder& b = g.game;
@@ -103,7 +103,7 @@ SampleGame LeftOpenGame(RunEnding ending) {
         Do("file_text_write_string", {text, Str("left open")}) +
         Set("binary", Call("file_bin_open", {Str("left.bin"), Num(1)})) + Do("file_bin_write_byte", {binary, Num(7)}) +
         Do("ini_open", {Str("left.ini")}) + Do("ini_write_string", {Str("sky"), Str("hue"), Str("dawn")}) +
-        SayText("written");
+        Do("highscore_add", {Str("left"), Num(5)}) + SayText("written");
     const int32_t writer = b.Object("obj_writer");
     switch (ending) {
         case RunEnding::GameEnd:

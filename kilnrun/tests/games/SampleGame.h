@@ -98,6 +98,8 @@ SampleGame JsonGame();
 SampleGame CollisionsGame();
 // Motion planning: see SampleGames.Planning.
 SampleGame PlanningGame();
+// Run 1 to 4 of the high-score game: see SampleGames.HighScores.
+SampleGame HighScoresGame(int run);
 SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
 SampleGame ViewsGame();

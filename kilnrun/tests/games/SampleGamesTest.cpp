@@ -123,13 +123,31 @@ private:
     std::thread thread_;
 };
 
+// "hiscore.dat" holding the entries, then "<nobody>" with 0 up to ten: the magic, the file's
+// length, and for each entry its name's length, the name padded with 0xF0 to four bytes and the
+// score, all little-endian.
+std::string HighScoreFile(const std::vector<std::pair<std::string, int32_t>>& entries) {
+    std::string bytes = "HISC....";
+    const auto put = [&](uint32_t value) {
+        for (int k = 0; k < 4; ++k) bytes += static_cast<char>(value >> (8 * k));
+    };
+    for (size_t p = 0; p < 10; ++p) {
+        const std::string name = p < entries.size() ? entries[p].first : "<nobody>";
+        put(static_cast<uint32_t>(name.size()));
+        bytes += name + std::string((4 - name.size() % 4) % 4, '\xF0');
+        put(static_cast<uint32_t>(p < entries.size() ? entries[p].second : 0));
+    }
+    for (int k = 0; k < 4; ++k) bytes[4 + k] = static_cast<char>(bytes.size() >> (8 * k));
+    return bytes;
+}
+
 class SampleGames : public ::testing::Test {
 protected:
-    // Plays the game and compares its lines.
-    void Play(SampleGame game) {
+    // Plays the game, written as the data file <file>, and compares its lines.
+    void Play(SampleGame game, const std::string& file = "game.win") {
         std::string error;
-        ASSERT_TRUE(folder_.Write(game, "game.win", &error)) << error;
-        const Played played = folder_.Finish(folder_.Start("game.win", game.headless, game.environment), "game.win");
+        ASSERT_TRUE(folder_.Write(game, file, &error)) << error;
+        const Played played = folder_.Finish(folder_.Start(file, game.headless, game.environment), file);
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
         EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{}) << "the run's temporary folder is left behind";
@@ -211,8 +229,8 @@ TEST_F(SampleGames, Http) {
     Play(game);
 }
 
-// However the run ends, the files a game left open hold what it wrote, and the run's temporary
-// folder is gone.
+// However the run ends, the files a game left open hold what it wrote, the high score it added
+// is kept, and the run's temporary folder is gone.
 TEST_F(SampleGames, FilesLeftOpenAreWrittenHoweverTheRunEnds) {
     const struct {
         RunEnding ending;
@@ -234,8 +252,27 @@ TEST_F(SampleGames, FilesLeftOpenAreWrittenHoweverTheRunEnds) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() + "/data"))
             if (entry.is_regular_file()) written[entry.path().filename().string()] = ReadFile(entry.path().string());
         EXPECT_EQ(written, (std::map<std::string, std::string>{
-                               {"left.bin", "\x07"}, {"left.ini", "[sky]\r\nhue=\"dawn\"\r\n"}, {"left.txt", "left open"}}));
+                               {"left.bin", "\x07"},
+                               {"left.ini", "[sky]\r\nhue=\"dawn\"\r\n"},
+                               {"left.txt", "left open"},
+                               {"hiscore.dat", HighScoreFile({{"left", 5}})}}));
         EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{});
+    }
+}
+
+// The high-score table kept over runs of one game in "hiscore.dat": after the first run the
+// file holds the ten entries in the record layout (name length, the name padded with 0xF0 to
+// four bytes, the score); a run that only clears the table leaves it as it was.
+TEST_F(SampleGames, HighScores) {
+    const std::string file = HighScoreFile({{"ann", 100}, {"bobby", 50}, {"cyan", 50}, {"eve", 50}, {"DEFAULT", 30},
+                                            {"dee", 20}});
+    const std::string saved = folder_.Path() + "/data/high scores/hiscore.dat";
+    for (int run = 1; run <= 4; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_NO_FATAL_FAILURE(Play(HighScoresGame(run), "run" + std::to_string(run) + ".win"));
+        if (run <= 2) {
+            EXPECT_EQ(ReadFile(saved), file);
+        }
     }
 }
 
