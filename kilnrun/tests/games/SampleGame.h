@@ -113,6 +113,8 @@ SampleGame AnimationGame();
 SampleGame DatesGame();
 // Typed into: see SampleGames.Typing.
 SampleGame TypingGame();
+// Recorded and played back: see SampleGames.RecordedInputPlaysBack.
+SampleGame RecordedGame();
 // Moved over and wheeled: see SampleGames.Pointer.
 SampleGame PointerGame();
 // Pressed: see SampleGames.Keys.

@@ -380,6 +380,56 @@ TEST_F(SampleGames, Pointer) {
     });
 }
 
+// A player's input recorded with -record is what a run with -playback sees, step for step: the
+// same events on the same steps, with the pointer's place, though nobody touches the second run.
+TEST_F(SampleGames, RecordedInputPlaysBack) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    ScreenWatch screen;
+    ASSERT_TRUE(screen.Ok());
+    const std::string record = folder_.Path() + "/input.rec";
+    SampleGame recorded = RecordedGame(), replayed = RecordedGame();
+    std::string error;
+    ASSERT_TRUE(folder_.Write(recorded, "recorded.win", &error)) << error;
+    ASSERT_TRUE(folder_.Write(replayed, "replayed.win", &error)) << error;
+
+    const pid_t pid = folder_.Start("recorded.win", false, {}, {"-record", record});
+    ShownWindow window;
+    bool played = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
+    EXPECT_TRUE(played);
+    if (played) {
+        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
+        EXPECT_TRUE(display.Xdotool(
+            {"mousemove", "--sync", std::to_string(window.x + 20), std::to_string(window.y + 10)}));
+        // Each press is held until the game has seen it, and let go until it has seen that.
+        const auto press = [&](const std::vector<std::string>& down, const std::vector<std::string>& up,
+                               const std::string& seenDown, const std::string& seenUp) {
+            EXPECT_TRUE(display.Xdotool(down));
+            const bool pressed = !folder_.WaitForFile(seenDown, pid).empty();
+            EXPECT_TRUE(display.Xdotool(up));
+            return pressed && !folder_.WaitForFile(seenUp, pid).empty();
+        };
+        played = press({"keydown", "a"}, {"keyup", "a"}, "a down.txt", "a up.txt") &&
+                 press({"mousedown", "1"}, {"mouseup", "1"}, "left down.txt", "left up.txt");
+        EXPECT_TRUE(played);
+        if (played) {
+            EXPECT_TRUE(display.Xdotool({"keydown", "q"}));
+        }
+    }
+    if (!played && pid > 0) kill(pid, SIGKILL);
+    const Played first = folder_.Finish(pid, "recorded.win");
+    if (played) display.Xdotool({"keyup", "q"});
+    ASSERT_EQ(first.exitCode, 0) << first.log << first.stdoutText;
+    const std::vector<std::string> lines = GameLines(first.log);
+    std::vector<std::string> events;
+    for (const std::string& line : lines) events.push_back(line.substr(line.find(": ") + 2));
+    EXPECT_EQ(events, (std::vector<std::string>{"A pressed", "A released", "left pressed at 20,10", "left released", "Q"}));
+
+    const Played second = folder_.Finish(folder_.Start("replayed.win", false, {}, {"-playback", record}), "replayed.win");
+    EXPECT_EQ(second.exitCode, 0) << second.log << second.stdoutText;
+    EXPECT_EQ(GameLines(second.log), lines) << second.log;
+}
+
 // Num Lock, Left, F5, keypad 7 and the left Shift, each pressed once the game has seen the one
 // before.
 TEST_F(SampleGames, Keys) {
