@@ -100,6 +100,8 @@ SampleGame CollisionsGame();
 SampleGame PlanningGame();
 // Run 1 to 4 of the high-score game: see SampleGames.HighScores.
 SampleGame HighScoresGame(int run);
+// Run 1 or 2 of the secure map game: see SampleGames.SecureMaps.
+SampleGame SecureMapGame(int run);
 SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
 SampleGame ViewsGame();

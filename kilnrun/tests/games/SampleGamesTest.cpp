@@ -276,6 +276,26 @@ TEST_F(SampleGames, HighScores) {
     }
 }
 
+// The secure map files of one machine share one header of 80 lower-case hexadecimal digits,
+// followed by base64 with no line break; a file whose header has one character changed no longer
+// loads, while an untouched one still does.
+TEST_F(SampleGames, SecureMaps) {
+    ASSERT_NO_FATAL_FAILURE(Play(SecureMapGame(1), "run1.win"));
+    const std::string folder = folder_.Path() + "/data/secure maps/";
+    std::string sky = ReadFile(folder + "sky.dat");
+    const std::string empty = ReadFile(folder + "empty.dat");
+    ASSERT_GT(sky.size(), 80u);
+    ASSERT_GT(empty.size(), 80u);
+    EXPECT_EQ(sky.substr(0, 80).find_first_not_of("0123456789abcdef"), std::string::npos) << sky;
+    EXPECT_EQ(sky.substr(0, 80), empty.substr(0, 80));
+    EXPECT_EQ(sky.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=", 80),
+              std::string::npos)
+        << sky;
+    sky[40] = sky[40] == '0' ? '1' : '0';
+    std::ofstream(folder + "sky.dat", std::ios::binary) << sky;
+    Play(SecureMapGame(2), "run2.win");
+}
+
 // The saved file itself, read with libpng: its top row first, red where the surface is red.
 TEST_F(SampleGames, Images) {
     ASSERT_NO_FATAL_FAILURE(Play(ImagesGame()));
