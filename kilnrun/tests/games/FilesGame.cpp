@@ -128,3 +128,74 @@ SampleGame LeftOpenGame(RunEnding ending) {
 }
 
 }  // namespace games
+
+namespace games {
+
+// The file system as a game sees it, over the save area and the files shipped beside the data
+// file: existence, deletion and renaming (the save area's only), copying out of the bundle,
+// wildcard searches with their attribute filters, names built from filename_path, the
+// file-name built-ins, and folders destroyed inside the save area but never the area itself.
+SampleGame FileSystemGame() {
+    SampleGame g("file system");
+    g.headless = true;
+    GameBuilder& b = g.game;
+    g.files["shipped.txt"] = Bytes("from the bundle");
+    g.files["both.txt"] = Bytes("bundle copy");
+    g.environment = {"KW_SKY=dawn"};
+    // The first and the next three names of a search, joined by "|".
+    const auto search = [](const std::string& pattern, int attributes) {
+        return Say(Text({Call("file_find_first", {Str(pattern), Num(attributes)}), Str("|"), Call("file_find_next"),
+                         Str("|"), Call("file_find_next"), Str("|"), Call("file_find_next")})) +
+               Do("file_find_close");
+    };
+    const auto says = [](const std::string& function, std::initializer_list<std::string> arguments) {
+        return Say(Call(function, arguments));
+    };
+    const std::string code =
+        says("file_exists", {Str("shipped.txt")}) + says("file_delete", {Str("shipped.txt")}) +
+        says("file_exists", {Str("shipped.txt")}) + says("file_rename", {Str("shipped.txt"), Str("renamed.txt")}) +
+        WriteTextFile("both.txt", Str("saved")) + says("file_copy", {Str("shipped.txt"), Str("copies/copy.txt")}) +
+        says("directory_exists", {Str("copies")}) +
+        says("file_rename", {Str("copies/copy.txt"), Str("copies/moved.txt")}) +
+        says("file_exists", {Str("copies/copy.txt")}) + Set("f", Call("file_text_open_read", {Str("copies/moved.txt")})) +
+        Say(Call("file_text_read_string", {Get("f")})) + Do("file_text_close", {Get("f")}) +
+        WriteTextFile("copies/.hidden", Str("hidden")) + says("directory_create", {Str("copies/inner")}) +
+        search("*.txt", 0) + search("copies/*", 0) + search("copies/*", 16) + search("copies/*", 2) +
+        says("file_attributes", {Str("copies/.hidden"), Num(0)}) + says("file_attributes", {Str("copies"), Num(0)}) +
+        says("file_attributes", {Str("shipped.txt"), Num(0)}) +
+        // a name built from the folder the save area gives
+        Set("f", Call("file_text_open_read",
+                      {Op(Call("filename_path", {Str("both.txt")}), "add.v.v", Str("copies/moved.txt"))})) +
+        Say(Call("file_text_read_string", {Get("f")})) + Do("file_text_close", {Get("f")}) +
+        says("filename_change_ext", {Str("a/b.c.txt"), Str(".png")}) +
+        says("filename_change_ext", {Str("sky.txt"), Str("png")}) + says("filename_change_ext", {Str("sky"), Str("png")}) +
+        says("filename_change_ext", {Str("sky"), Str(".png")}) +
+        says("filename_change_ext", {Str("dir.d/sky"), Str(".png")}) + says("filename_name", {Str("a\\b/c.txt")}) +
+        says("filename_name", {Str("a/b\\c.txt")}) + says("filename_ext", {Str("a/b.c.txt")}) +
+        says("parameter_string", {Num(-1)}) + says("parameter_string", {Call("parameter_count")}) +
+        says("environment_get_variable", {Str("KW_SKY")}) +
+        // the save area itself and what lies outside it are never destroyed
+        Do("directory_destroy", {Str(".")}) + Do("directory_destroy", {Str("..")}) +
+        says("file_exists", {Str("both.txt")}) + Do("directory_destroy", {Str("copies")}) +
+        says("directory_exists", {Str("copies")}) + says("file_exists", {Str("copies/moved.txt")});
+    b.Room("rm_files", {}, code);
+    g.expected = {
+        // a shipped file exists but is not the save area's to delete or rename
+        "1", "0", "1", "0",
+        // copied out of the bundle into a new folder, then renamed there; a folder made
+        "0", "1", "1", "0", "from the bundle", "1",
+        // the save area's names first, then the bundle's, each once; "" past the end
+        "both.txt|shipped.txt||", ".hidden|moved.txt||", ".hidden|inner|moved.txt|", ".hidden|||",
+        // hidden and archive; a folder; archive
+        "34", "16", "32",
+        "from the bundle",
+        // the last dot of the whole name, also in a folder's name
+        "a/b.c.png", "skypng", "sky.png", "sky.png", "dir.png",
+        // after the last separator of either kind, as Windows reads a path
+        "c.txt", "c.txt", ".txt",
+        "", "", "dawn",
+        "1", "0", "0"};
+    return g;
+}
+
+}  // namespace games

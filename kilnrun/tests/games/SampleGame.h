@@ -80,6 +80,7 @@ SampleGame UdpGame();
 SampleGame ScriptObjectsGame();
 SampleGame TextGame();
 SampleGame FilesGame();
+SampleGame FileSystemGame();
 // How a run can end: the game ends itself, a headless run ends right after its first room's
 // creation code, or a run-time error ends the process.
 enum class RunEnding { GameEnd, HeadlessAfterTheRoomCode, FatalError };

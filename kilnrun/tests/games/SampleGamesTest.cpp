@@ -202,6 +202,7 @@ TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
+TEST_F(SampleGames, FileSystem) { Play(FileSystemGame()); }
 TEST_F(SampleGames, Motion) { Play(MotionGame()); }
 TEST_F(SampleGames, Restart) { Play(RestartGame()); }
 TEST_F(SampleGames, Instances) { Play(InstancesGame()); }
