@@ -106,6 +106,7 @@ SampleGame SecureMapGame(int run);
 SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
 SampleGame ViewsGame();
+SampleGame PathShapesGame();
 SampleGame PathsGame();
 SampleGame StepGroupsGame();
 SampleGame TimeLinesGame();
