@@ -347,6 +347,22 @@ std::string Loaded(const std::string& key) { return Call("ds_map_find_value", {G
 
 std::string SayText(const std::string& text) { return Do("show_debug_message", {Str("@ " + text)}); }
 
+std::string InHundredths(const std::string& value) {
+    return Call("floor", {Op(Op(value, "mul.v.v", Num(100)), "add.v.v", Num(0.5))});
+}
+
+std::string SayPath(const std::string& label, const std::string& path, int count, bool hundredths) {
+    const auto coordinate = [&](const char* function, int n) {
+        const std::string value = Call(function, {path, Num(n)});
+        return hundredths ? InHundredths(value) : value;
+    };
+    std::string text = Text({Str(label + " "), Call("path_get_number", {path}), Str(":")});
+    for (int n = 0; n < count; ++n)
+        text = Op(text, "add.v.v",
+                  Text({Str(" "), coordinate("path_get_point_x", n), Str(","), coordinate("path_get_point_y", n)}));
+    return Say(text);
+}
+
 std::string SayAs(const std::string& label, const std::string& value) {
     return Say(Op(Str(label), "add.v.v", Call("string", {value})));
 }

@@ -139,6 +139,12 @@ std::string Loaded(const std::string& key);
 std::string Say(const std::string& value);
 // Logs "@ <text>".
 std::string SayText(const std::string& text);
+// The value in hundredths, rounded to a whole number: single-precision places read as the
+// figures worked out by hand.
+std::string InHundredths(const std::string& value);
+// Logs "@ <label> <point count>: x,y x,y ..." with the path's first `count` points, their
+// coordinates in hundredths when asked.
+std::string SayPath(const std::string& label, const std::string& path, int count, bool hundredths = false);
 // Logs "@ <label><the value's text form>".
 std::string SayAs(const std::string& label, const std::string& value);
 // Compares two values ("<", "<=", "==", "!=", ">=" or ">", with the epsilon) and leaves the

@@ -6,24 +6,6 @@
 
 namespace games {
 
-namespace {
-
-std::string Hundredths(const std::string& value) {
-    return Call("floor", {Op(Op(value, "mul.v.v", Num(100)), "add.v.v", Num(0.5))});
-}
-
-// "<label> x,y x,y x,y": the three points of the triangle, in hundredths.
-std::string SayPoints(const std::string& label, const std::string& path) {
-    std::string text = Str(label);
-    for (int n = 0; n < 3; ++n)
-        text = Op(text, "add.v.v",
-                  Text({Str(" "), Hundredths(Call("path_get_point_x", {path, Num(n)})), Str(","),
-                        Hundredths(Call("path_get_point_y", {path, Num(n)}))}));
-    return Say(text);
-}
-
-}  // namespace
-
 SampleGame PathShapesGame() {
     SampleGame g("path shapes");
     g.headless = true;
@@ -35,13 +17,13 @@ SampleGame PathShapesGame() {
                   Call("path_get_closed", {tri}), Str(" precision "), Call("path_get_precision", {tri})})) +
         Do("path_add_point", {tri, Num(0), Num(0), Num(100)}) + Do("path_add_point", {tri, Num(100), Num(0), Num(100)}) +
         Do("path_add_point", {tri, Num(100), Num(100), Num(100)}) +
-        SayAs("closed length ", Hundredths(Call("path_get_length", {tri}))) + Do("path_set_closed", {tri, Num(0)}) +
-        SayAs("open length ", Hundredths(Call("path_get_length", {tri}))) + Do("path_mirror", {tri}) +
-        SayPoints("mirrored", tri) + Do("path_flip", {tri}) + SayPoints("flipped", tri) +
-        Do("path_rotate", {tri, Num(90)}) + SayPoints("rotated", tri) +
-        Do("path_rescale", {tri, Num(2), Num(0.5)}) + SayPoints("rescaled", tri) +
-        Do("path_shift", {tri, Num(10), Num(-5)}) + SayPoints("shifted", tri) + Do("path_reverse", {tri}) +
-        SayPoints("reversed", tri) +
+        SayAs("closed length ", InHundredths(Call("path_get_length", {tri}))) + Do("path_set_closed", {tri, Num(0)}) +
+        SayAs("open length ", InHundredths(Call("path_get_length", {tri}))) + Do("path_mirror", {tri}) +
+        SayPath("mirrored", tri, 3, true) + Do("path_flip", {tri}) + SayPath("flipped", tri, 3, true) +
+        Do("path_rotate", {tri, Num(90)}) + SayPath("rotated", tri, 3, true) +
+        Do("path_rescale", {tri, Num(2), Num(0.5)}) + SayPath("rescaled", tri, 3, true) +
+        Do("path_shift", {tri, Num(10), Num(-5)}) + SayPath("shifted", tri, 3, true) + Do("path_reverse", {tri}) +
+        SayPath("reversed", tri, 3, true) +
         // an open line from (0, 0) at speed 100 to (100, 0) at speed 50
         Set("line", Call("path_add")) + Do("path_set_closed", {line, Num(0)}) +
         Do("path_add_point", {line, Num(0), Num(0), Num(100)}) + Do("path_add_point", {line, Num(100), Num(0), Num(50)}) +
@@ -49,7 +31,7 @@ SampleGame PathShapesGame() {
                   Str(" before "), Call("path_get_x", {line, Num(-1)}), Str(" "),
                   Call("path_get_speed", {line, Num(-1)}), Str(" after "), Call("path_get_x", {line, Num(2)}), Str(" "),
                   Call("path_get_speed", {line, Num(2)})})) +
-        SayAs("time at half ", Hundredths(Call("path_get_time", {line, Num(0.5)}))) +
+        SayAs("time at half ", InHundredths(Call("path_get_time", {line, Num(0.5)}))) +
         Say(Text({Str("past the points "), Call("path_get_point_x", {line, Num(9)}), Str(" "),
                   Call("path_get_point_speed", {line, Num(9)})})) +
         Do("path_set_precision", {line, Num(12)}) + Do("path_set_kind", {line, Num(5)}) +
@@ -69,11 +51,11 @@ SampleGame PathShapesGame() {
         // |AB| + |BC| + |CA|, then without |CA|
         "closed length 34142", "open length 20000",
         // about the centre (50, 50): x becomes 100 - x, then y becomes 100 - y
-        "mirrored 10000,0 0,0 0,10000", "flipped 10000,10000 0,10000 0,0",
+        "mirrored 3: 10000,0 0,0 0,10000", "flipped 3: 10000,10000 0,10000 0,0",
         // a quarter turn: x' = 50 + dy, y' = 50 - dx
-        "rotated 10000,0 10000,10000 0,10000",
-        "rescaled 15000,2500 15000,7500 -5000,7500", "shifted 16000,2000 16000,7000 -4000,7000",
-        "reversed -4000,7000 16000,7000 16000,2000",
+        "rotated 3: 10000,0 10000,10000 0,10000",
+        "rescaled 3: 15000,2500 15000,7500 -5000,7500", "shifted 3: 16000,2000 16000,7000 -4000,7000",
+        "reversed 3: -4000,7000 16000,7000 16000,2000",
         // the speed between the points' speeds; before and after the path its ends
         "half 50 75 before 0 100 after 100 50",
         // the time is 100 / 0.75

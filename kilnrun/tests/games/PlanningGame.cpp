@@ -13,29 +13,14 @@ namespace games {
 
 namespace {
 
-// Rounded to hundredths, so that single-precision places read as the Part's figures.
-std::string Hundredths(const std::string& value) {
-    return Call("floor", {Op(Op(value, "mul.v.v", Num(100)), "add.v.v", Num(0.5))});
-}
-
 std::string Place() {
-    return Text({Str("x "), Hundredths(Get("x")), Str(" y "), Hundredths(Get("y")), Str(" direction "),
-                 Hundredths(Get("direction"))});
+    return Text({Str("x "), InHundredths(Get("x")), Str(" y "), InHundredths(Get("y")), Str(" direction "),
+                 InHundredths(Get("direction"))});
 }
 
 // "<label> <answer>: x .. y .. direction .." after the planner's call.
 std::string SayStep(const std::string& label, const std::string& call) {
     return Set("answer", call) + Say(Op(Text({Str(label + " "), Get("answer"), Str(": ")}), "add.v.v", Place()));
-}
-
-// The path's point count and its first `count` points.
-std::string SayPath(const std::string& label, const std::string& path, int count) {
-    std::string text = Text({Str(label + " "), Call("path_get_number", {path}), Str(":")});
-    for (int n = 0; n < count; ++n)
-        text = Op(text, "add.v.v",
-                  Text({Str(" "), Call("path_get_point_x", {path, Num(n)}), Str(","),
-                        Call("path_get_point_y", {path, Num(n)})}));
-    return Say(text);
 }
 
 }  // namespace
