@@ -103,25 +103,38 @@ int32_t GameBuilder::Script(const std::string& name, const std::string& text, co
     return writer_.AddScript(kwdata::Script{name, code});
 }
 
-int32_t GameBuilder::Sprite(const std::string& name, int32_t width, int32_t height, uint32_t colour, int32_t originX,
-                            int32_t originY) {
+int32_t GameBuilder::PageEntry(int32_t width, int32_t height, const std::vector<uint32_t>& colours) {
     std::vector<uint8_t> rgba;
-    for (int32_t i = 0; i < width * height; ++i)
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
-                                 static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 24)});
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t colour = colours[static_cast<size_t>(x / height) % colours.size()];
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                     static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 24)});
+        }
     std::vector<uint8_t> png;
     kwdata::EncodePngRGBA(width, height, rgba, png, nullptr);
     const auto page = static_cast<int16_t>(writer_.AddTexturePage(kwdata::TexturePage{0, std::move(png)}));
     const auto w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
-    const int32_t entry = writer_.AddPageEntry({0, 0, w, h, 0, 0, w, h, w, h, page});
+    return writer_.AddPageEntry({0, 0, w, h, 0, 0, w, h, w, h, page});
+}
+
+int32_t GameBuilder::Sprite(const std::string& name, int32_t width, int32_t height, uint32_t colour, int32_t originX,
+                            int32_t originY) {
     kwdata::Sprite sprite;
     sprite.name = name;
     sprite.width = width, sprite.height = height;
     sprite.bboxRight = width - 1, sprite.bboxBottom = height - 1;
     sprite.originX = originX, sprite.originY = originY;
     sprite.precise = false;
-    sprite.frames = {entry};
+    sprite.frames = {PageEntry(width, height, {colour})};
     return writer_.AddSprite(sprite);
+}
+
+int32_t GameBuilder::Background(const std::string& name, int32_t size, const std::vector<uint32_t>& colours) {
+    kwdata::Background background;
+    background.name = name;
+    background.pageEntry = PageEntry(size * static_cast<int32_t>(colours.size()), size, colours);
+    return writer_.AddBackground(background);
 }
 
 int32_t GameBuilder::Object(const kwdata::GameObject& object) { return writer_.AddObject(object); }

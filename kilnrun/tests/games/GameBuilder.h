@@ -35,6 +35,9 @@ public:
     // whole sprite, its origin at (originX, originY).
     int32_t Sprite(const std::string& name, int32_t width, int32_t height, uint32_t colour, int32_t originX = 0,
                    int32_t originY = 0);
+    // A background of squares of the given size and colours (0xAARRGGBB), side by side from the
+    // left, on a texture page of its own.
+    int32_t Background(const std::string& name, int32_t size, const std::vector<uint32_t>& colours);
     // An object; its events are added with Event.
     int32_t Object(const kwdata::GameObject& object);
     // An object drawn with (and colliding by) the sprite, -1 for none, and child of the parent
@@ -73,6 +76,9 @@ private:
         std::string text;
     };
     int32_t Declare(const std::string& name, int32_t scope);
+    // A texture page of its own holding an image of squares of the image's height, in the colours
+    // in turn from the left; answers its page entry.
+    int32_t PageEntry(int32_t width, int32_t height, const std::vector<uint32_t>& colours);
 
     kwdata::DataFileWriter writer_;
     std::vector<Source> sources_;

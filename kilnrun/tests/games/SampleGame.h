@@ -107,6 +107,7 @@ SampleGame BufferFilesGame();
 SampleGame SurfacesGame();
 SampleGame ViewsGame();
 SampleGame PathShapesGame();
+SampleGame TilesGame();
 SampleGame PathsGame();
 SampleGame StepGroupsGame();
 SampleGame TimeLinesGame();
