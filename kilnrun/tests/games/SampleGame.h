@@ -60,6 +60,7 @@ private:
 SampleGame LifeEventsGame();
 SampleGame ScriptCallsGame();
 SampleGame WithBlocksGame();
+SampleGame UpheavalGame();
 SampleGame DataStructuresGame();
 SampleGame StringsGame();
 SampleGame RoomsGame();
