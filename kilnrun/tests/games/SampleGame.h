@@ -109,6 +109,7 @@ SampleGame SurfacesGame();
 SampleGame ViewsGame();
 SampleGame PathShapesGame();
 SampleGame TilesGame();
+SampleGame BuiltRoomGame();
 SampleGame PathsGame();
 SampleGame StepGroupsGame();
 SampleGame TimeLinesGame();

@@ -217,6 +217,7 @@ TEST_F(SampleGames, Views) { Play(ViewsGame()); }
 TEST_F(SampleGames, Paths) { Play(PathsGame()); }
 TEST_F(SampleGames, PathShapes) { Play(PathShapesGame()); }
 TEST_F(SampleGames, Tiles) { Play(TilesGame()); }
+TEST_F(SampleGames, BuiltRoom) { Play(BuiltRoomGame()); }
 TEST_F(SampleGames, StepGroups) { Play(StepGroupsGame()); }
 TEST_F(SampleGames, TimeLines) { Play(TimeLinesGame()); }
 TEST_F(SampleGames, Forces) { Play(ForcesGame()); }
