@@ -110,6 +110,8 @@ SampleGame ViewsGame();
 SampleGame PathShapesGame();
 SampleGame TilesGame();
 SampleGame BuiltRoomGame();
+// Writes "strip saved.png": see SampleGames.SpriteStrips.
+SampleGame SpriteStripsGame();
 SampleGame PathsGame();
 SampleGame StepGroupsGame();
 SampleGame TimeLinesGame();

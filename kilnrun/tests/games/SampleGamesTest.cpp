@@ -181,6 +181,20 @@ protected:
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
     }
 
+    // Decodes the PNG of that name the game saved somewhere in its folder.
+    void ReadSavedPng(const std::string& name, kwpack::Image* image) {
+        std::string file, error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+            if (entry.path().filename() == name) file = entry.path().string();
+        ASSERT_FALSE(file.empty()) << name;
+        ASSERT_TRUE(kwpack::Image_ReadPng(file, image, &error)) << error;
+    }
+
+    static std::vector<int> Rgba(const kwpack::Image& image, int x, int y) {
+        const uint8_t* p = image.At(x, y);
+        return {p[0], p[1], p[2], p[3]};
+    }
+
     GameFolder folder_;
 };
 
@@ -304,21 +318,26 @@ TEST_F(SampleGames, SecureMaps) {
 // The saved file itself, read with libpng: its top row first, red where the surface is red.
 TEST_F(SampleGames, Images) {
     ASSERT_NO_FATAL_FAILURE(Play(ImagesGame()));
-    std::string file, error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
-        if (entry.path().filename() == "shot.png") file = entry.path().string();
-    ASSERT_FALSE(file.empty());
     kwpack::Image image;
-    ASSERT_TRUE(kwpack::Image_ReadPng(file, &image, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ReadSavedPng("shot.png", &image));
     ASSERT_EQ(image.width, 8);
     ASSERT_EQ(image.height, 8);
-    const auto pixel = [&](int x, int y) {
-        const uint8_t* p = image.At(x, y);
-        return std::vector<int>{p[0], p[1], p[2], p[3]};
-    };
-    EXPECT_EQ(pixel(1, 1), (std::vector<int>{0, 255, 0, 255}));
-    EXPECT_EQ(pixel(6, 1), (std::vector<int>{255, 0, 0, 255}));
-    EXPECT_EQ(pixel(1, 6), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(Rgba(image, 1, 1), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(Rgba(image, 6, 1), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(Rgba(image, 1, 6), (std::vector<int>{255, 0, 0, 255}));
+}
+
+// The strip saved from a sprite of three images holds them side by side, as the shipped strip
+// they were cut from.
+TEST_F(SampleGames, SpriteStrips) {
+    ASSERT_NO_FATAL_FAILURE(Play(SpriteStripsGame()));
+    kwpack::Image image;
+    ASSERT_NO_FATAL_FAILURE(ReadSavedPng("strip saved.png", &image));
+    ASSERT_EQ(image.width, 96);
+    ASSERT_EQ(image.height, 32);
+    EXPECT_EQ(Rgba(image, 0, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(Rgba(image, 40, 31), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(Rgba(image, 95, 16), (std::vector<int>{0, 0, 255, 255}));
 }
 
 // A player at the keyboard and the mouse, on a display of the test's own so that the input
