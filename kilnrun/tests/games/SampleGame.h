@@ -68,6 +68,7 @@ SampleGame DrawingGame();
 SampleGame PixelPositionShaderGame();
 SampleGame ParticlesGame();
 SampleGame AudioGame();
+SampleGame AudioQueueGame();
 SampleGame MusicGame();
 SampleGame VertexBufferGame();
 // With a pre-draw event the room is drawn through the application surface.

@@ -209,6 +209,7 @@ TEST_F(SampleGames, Drawing) { Play(DrawingGame()); }
 TEST_F(SampleGames, PixelPositionShader) { Play(PixelPositionShaderGame()); }
 TEST_F(SampleGames, Particles) { Play(ParticlesGame()); }
 TEST_F(SampleGames, Audio) { Play(AudioGame()); }
+TEST_F(SampleGames, AudioQueue) { Play(AudioQueueGame()); }
 TEST_F(SampleGames, Music) { Play(MusicGame()); }
 TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 TEST_F(SampleGames, DepthStraightIntoTheWindow) { Play(DepthGame(false)); }
