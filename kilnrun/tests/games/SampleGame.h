@@ -73,6 +73,8 @@ SampleGame MusicGame();
 SampleGame VertexBufferGame();
 // With a pre-draw event the room is drawn through the application surface.
 SampleGame DepthGame(bool preDraw);
+// Its window doubled; with a pre-draw event drawn through the surface: see SampleGames.ResizedWindow.
+SampleGame ResizedWindowGame(bool preDraw);
 SampleGame PhysicsGame();
 // The two ends of a connection: the server writes the port it listens on to "port.txt".
 SampleGame NetServerGame();

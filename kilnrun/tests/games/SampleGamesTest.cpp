@@ -160,13 +160,14 @@ protected:
     // to a new window) and `play` (window, screen, process) acts; it answers whether the game
     // can now end by itself. A game that cannot is ended, and the lines are compared.
     template <typename Play>
-    void PlayByHand(const SampleGame& game, const PrivateDisplay& display, Play play) {
+    void PlayByHand(const SampleGame& game, const PrivateDisplay& display, Play play,
+                    const std::string& file = "game.win") {
         ScreenWatch screen;
         ASSERT_TRUE(screen.Ok());
         SampleGame written = game;
         std::string error;
-        ASSERT_TRUE(folder_.Write(written, "game.win", &error)) << error;
-        const pid_t pid = folder_.Start("game.win", false);
+        ASSERT_TRUE(folder_.Write(written, file, &error)) << error;
+        const pid_t pid = folder_.Start(file, false);
         ShownWindow window;
         bool ends = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
         EXPECT_TRUE(ends);
@@ -176,7 +177,7 @@ protected:
         }
         // A game left waiting for input that will not come.
         if (!ends && pid > 0) kill(pid, SIGKILL);
-        const Played played = folder_.Finish(pid, "game.win");
+        const Played played = folder_.Finish(pid, file);
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
     }
@@ -473,6 +474,38 @@ TEST_F(SampleGames, RecordedInputPlaysBack) {
     const Played second = folder_.Finish(folder_.Start("replayed.win", false, {}, {"-playback", record}), "replayed.win");
     EXPECT_EQ(second.exitCode, 0) << second.log << second.stdoutText;
     EXPECT_EQ(GameLines(second.log), lines) << second.log;
+}
+
+// A window the game doubles shows the room stretched over it, each room pixel 2 x 2 screen
+// pixels, whether the room goes straight into the window or through the application surface.
+TEST_F(SampleGames, ResizedWindow) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    for (const bool preDraw : {false, true}) {
+        SCOPED_TRACE(preDraw ? "through the application surface" : "straight into the window");
+        std::filesystem::remove(folder_.Path() + "/seen.txt");
+        std::filesystem::remove_all(folder_.Path() + "/data");
+        PlayByHand(ResizedWindowGame(preDraw), display, [&](const ShownWindow&, ScreenWatch& screen, pid_t pid) {
+            if (folder_.WaitForFile("resized.txt", pid).empty()) return false;
+            const std::vector<ShownWindow> shown = screen.WindowsOf(pid);
+            EXPECT_EQ(shown.size(), 1u);
+            if (shown.size() != 1) return false;
+            const ShownWindow& window = shown[0];
+            EXPECT_EQ(window.width, 128);
+            EXPECT_EQ(window.height, 96);
+            // The frame after the one that logged is on the screen.
+            const auto at = [&](int x, int y) { return screen.Pixel(window.x + x, window.y + y); };
+            const auto stretched = [&] {
+                return at(10, 10) == 0x00FF00u && at(31, 31) == 0x00FF00u && at(32, 32) == 0u &&
+                       at(96, 64) == 0xFF0000u && at(127, 95) == 0xFF0000u && at(95, 63) == 0u;
+            };
+            // Until the display is reset to the new size (some frames after the window's) the
+            // frame is stretched over the window as it stands.
+            EXPECT_TRUE(WaitUntil(stretched)) << std::hex << at(31, 31) << " " << at(96, 64);
+            std::ofstream(folder_.Path() + "/seen.txt") << "seen";
+            return true;
+        }, preDraw ? "surface.win" : "window.win");
+    }
 }
 
 // Num Lock, Left, F5, keypad 7 and the left Shift, each pressed once the game has seen the one
