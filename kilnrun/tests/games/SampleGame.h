@@ -99,6 +99,7 @@ SampleGame HttpGame();
 // Played with keys and the mouse: see SampleGames.Input.
 SampleGame InputGame();
 SampleGame SavedGameGame();
+SampleGame SavedRoomGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
 // Motion planning: see SampleGames.Planning.
