@@ -100,6 +100,7 @@ SampleGame HttpGame();
 SampleGame InputGame();
 SampleGame SavedGameGame();
 SampleGame SavedRoomGame();
+SampleGame PersistentTilesGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
 // Motion planning: see SampleGames.Planning.
