@@ -2,7 +2,7 @@
 // opened from a toolbar button answers the mouse, and Load and Import Spyro sky start in the
 // folder the editor remembers (nubiform.ini's directory), where the dialog finds the default
 // name. The program's folder holds nothing of that name. A sky painted with the brush is undone
-// and redone from the keyboard and saved through the toolbar.
+// and redone from the keyboard and saved through the toolbar. Closing the window asks to save.
 #include <gtest/gtest.h>
 
 #include "PrivateDisplay.h"
@@ -413,6 +413,35 @@ TEST_F(EditorByHand, AStrokeUndoneAndRedoneFromTheKeyboardIsSavedAsShown) {
         std::copy(saved.begin() + palette + 3, saved.end() - 1, expected.begin() + palette + 3);
         EXPECT_EQ(saved, expected) << name;
     }
+}
+
+// Closing the editor with the window's close button asks whether to save, the start-up's
+// snapshot having made the sky worth saving. Return takes the question's default answer, Yes; the
+// real save dialog proposes the project's name with its name part selected (GTK keeps the
+// extension), and the new name typed over it is taken. The file holds the sky as it was opened,
+// nubiform.ini the folder it went to, and the program ends by itself.
+TEST_F(EditorByHand, ClosingTheWindowAsksToSaveAndSavesWhereTheUserSays) {
+    const std::vector<SkyVertex> sky = {{100, 0, 0, 0xC04020}, {0, 100, 0, 0x20C040}, {0, 0, 100, 0x4020C0}};
+    const std::vector<SkyEdge> edges = {{0, 1}, {1, 2}, {2, 0}};
+    const std::vector<SkyTriangle> triangles = {{0, 1, 2, -1, -1, -1}};
+    WriteWholeFile(dir_.Path("sky.welk"), SkyProject(sky, edges, triangles));
+    ASSERT_NO_FATAL_FAILURE(Start({}, {dir_.Path("sky.welk")}));
+    ASSERT_TRUE(screen_->RequestClose(editor_));
+    ShownWindow question, save;
+    ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_}, &question));
+    ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(question.id)}));
+    ASSERT_TRUE(display_->Xdotool({"key", "Return"}));
+    ASSERT_TRUE(screen_->WaitUntilGone(question));
+    ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_, question}, &save));
+    ASSERT_NO_FATAL_FAILURE(AnswerByTyping(save, "kept"));
+    int status = 0;
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir_.Path("o.log"));
+    EXPECT_EQ(ProjectValues(ReadWholeFile(dir_.Path("kept.welk"))), ProjectValues(SkyProject(sky, edges, triangles)));
+    EXPECT_NE(ReadWholeFile(dir_.Path("data/Welkinor/nubiform.ini")).find("directory=\"" + dir_.Path()),
+              std::string::npos)
+        << ReadWholeFile(dir_.Path("data/Welkinor/nubiform.ini"));
 }
 
 }  // namespace

@@ -42,17 +42,6 @@ Window FindWindow(Display* x, Window under, const std::string& name) {
     return found;
 }
 
-void SendClose(Display* x, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
-    XFlush(x);
-}
 
 TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
     // A screen larger than the window, so that nothing shrinks it to fit.
@@ -87,7 +76,7 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
         EXPECT_TRUE(hints.flags & PMinSize);
         EXPECT_EQ(hints.min_width, 1024);
         EXPECT_EQ(hints.min_height, 768);
-        SendClose(x, window);
+        SendWindowManagerClose(x, window);
     }
 
     int status = 0;

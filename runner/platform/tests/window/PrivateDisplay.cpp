@@ -93,6 +93,19 @@ bool PrivateDisplay::Xdotool(const std::vector<std::string>& args) const {
     return OSProcess_Spawn(argv, true, &result) && result.exited && result.exitCode == 0;
 }
 
+bool SendWindowManagerClose(_XDisplay* display, unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return sent != 0;
+}
+
 bool SendWindowManagerClose(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -100,17 +113,9 @@ bool SendWindowManagerClose(SDL_Window* window) {
         return false;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = info.info.x11.window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    Status sent = XSendEvent(display, info.info.x11.window, False, NoEventMask, &event);
-    XFlush(display);
+    const bool sent = SendWindowManagerClose(display, info.info.x11.window);
     XCloseDisplay(display);
-    return sent != 0;
+    return sent;
 }
 
 bool SyncWithXServer(SDL_Window* window) {

@@ -13,6 +13,8 @@ struct _XDisplay;
 
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
 bool SendWindowManagerClose(SDL_Window* window);
+// The same for a window of any program, by its X id on that connection.
+bool SendWindowManagerClose(_XDisplay* display, unsigned long window);
 // A round trip to the window's X server: every event the server sent the program before it is
 // then queued for SDL's next pump.
 bool SyncWithXServer(SDL_Window* window);

@@ -1,5 +1,7 @@
 #include "ScreenWatch.h"
 
+#include "PrivateDisplay.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -82,4 +84,8 @@ uint32_t ScreenWatch::Pixel(int x, int y) {
     const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
     XDestroyImage(image);
     return pixel;
+}
+
+bool ScreenWatch::RequestClose(const ShownWindow& window) {
+    return m_X != nullptr && SendWindowManagerClose(m_X, window.id);
 }

@@ -42,6 +42,8 @@ public:
     bool PointerFree();
     // The colour on the screen at a point, 0xRRGGBB.
     uint32_t Pixel(int x, int y);
+    // Asks the window's program to close it, as a window manager does for the close button.
+    bool RequestClose(const ShownWindow& window);
 
 private:
     _XDisplay* m_X;
