@@ -18,9 +18,7 @@
 #include "game/WindowProc.h"
 #include "graphics/DebugOverlay.h"
 #include "interaction/Dates.h"
-#include "interaction/HighScoreTable.h"
 #include "kilnrun/KilnRun.h"
-#include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
 
 namespace {
@@ -38,8 +36,7 @@ void InstallGameState() {
 // the files the game left open and a changed high-score table, and removes its temporary folder.
 void InstallExitWork() {
     Process_AddExitWork([] {
-        HighScore_SaveIfChanged();
-        File_CloseAll(false);
+        Startup_WriteWhatTheGameLeft(false);
         Platform_RemoveTempDirectory();
     });
 }

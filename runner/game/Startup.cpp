@@ -369,10 +369,13 @@ void EndRun() {
     if (g_Startup.profilerStarted && Profiler_HasDumpPending()) Profiler_Dump();
 }
 
-void ShutdownRunner() {
+void Startup_WriteWhatTheGameLeft(bool report) {
     if (g_StartupHooks.saveHighScores) g_StartupHooks.saveHighScores();
-    // Files the game left open are written and closed: nothing a script wrote is lost.
-    File_CloseAll();
+    File_CloseAll(report);
+}
+
+void ShutdownRunner() {
+    Startup_WriteWhatTheGameLeft(true);
     if (g_StartupHooks.shutdownPlatformServices) g_StartupHooks.shutdownPlatformServices();
     Hooks_Network().Shutdown();
     Code_Constant_FreeAll();

@@ -83,6 +83,10 @@ void InitKSCFunctions();
 // The end of a run and the finalisers.
 void EndRun();
 void ShutdownRunner();
+// What no end of a run may lose: writes a changed high-score table and the files the game left
+// open (a failed write reported, or with `report` false only logged). The shutdown starts with it;
+// a process ending outside the shutdown runs it from its exit work.
+void Startup_WriteWhatTheGameLeft(bool report);
 // Decides whether another run follows and builds its command line.
 void PrepareRestart();
 // Queues a change of game (zug_player_run): the new game's path, the way back (may be empty)
