@@ -127,11 +127,7 @@ protected:
             return Code_Function_Find(name.c_str(), &id) ? id : -1;
         };
         names.variable = [](const std::string& name) { return name == "i" ? 100002 : name == "x" ? 100003 : -1; };
-        names.string = [](const std::string& text) {
-            for (size_t k = 0; k < std::size(kStrings); ++k)
-                if (text == kStrings[k]) return static_cast<int32_t>(k);
-            return -1;
-        };
+        names.string = kwasm::TableStrings({std::begin(kStrings), std::end(kStrings)});
         std::vector<uint32_t> words;
         std::string error;
         EXPECT_TRUE(kwasm::Assemble(text, names, &words, &error)) << error;
@@ -166,9 +162,10 @@ std::string Hook(const std::string& caught) {
 }
 const std::string kUnhook = "call.i @@try_unhook@@ [0]\npopz.v\n";
 const std::string kFinishCatch = "call.i @@finish_catch@@ [0]\npopz.v\n";
-// thrower(): throws "boom" from the middle of its own expression.
-const std::string kThrower = "push.i.e 7\nconv.i.v\npush.s \"boom\"\nconv.s.v\ncall.i @@throw@@ [1]\n"
-                             "add.v.v\nret.v\n";
+// thrower(): throws "boom" from the middle of its own expression ("@ " + ...), whose level the
+// throw ends.
+const std::string kThrower = "push.s \"@ \"\npush.s \"boom\"\nconv.s.v\ncall.i @@throw@@ [1]\n"
+                             "add.v.s\nret.v\n";
 
 TEST_F(ThrowDepthTest, AThrowInTheMiddleOfAnExpressionLeavesTheStackWhereTheTryStarted) {
     s_ScriptNames.clear();
@@ -183,9 +180,9 @@ TEST_F(ThrowDepthTest, AThrowInTheMiddleOfAnExpressionLeavesTheStackWhereTheTryS
     // The exception keeps the thrown value until the next throw: the second run leaves as many
     // bytes as the first.
     EXPECT_EQ(Run(words).real, 5) << "the switch value is still beneath the try";
-    const int64_t before = MemoryManager_Total();
+    const int64_t managed = MemoryManager_Total();
     EXPECT_EQ(Run(words).real, 5);
-    EXPECT_EQ(MemoryManager_Total(), before) << "the half-evaluated expression's strings are released";
+    EXPECT_EQ(MemoryManager_Total(), managed);
     ASSERT_EQ(g_Probes.size(), 2u);
     EXPECT_EQ(g_Probes[1].depth, 16) << "the catch finds the switch value alone beneath the thrown value";
 }
