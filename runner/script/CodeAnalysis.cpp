@@ -547,10 +547,14 @@ bool VMCodeAnalysis::Step(int32_t pc, uint32_t word, int32_t s, Effect* e, std::
         e->base = e->next = top.parent;
         break;
     }
-    case kRet:
-        e->base = typeByte < 16 ? TakeEntry(pc, s, typeByte) : s;
+    case kRet: {
+        // A type without an entry returns none: at the run's own level the stack stays as it is.
+        const int32_t size = typeByte < 16 ? EntrySize(typeByte) : 0;
+        e->base = size > 0 ? TakeEntry(pc, s, typeByte) : s;
         e->next = kNotReached;
+        if (size == 0 && typeByte != VM_TYPE_IMMEDIATE && !EndsRun(pc, s)) return false;
         break;
+    }
     case kExit:
         e->next = kNotReached;
         if (!EndsRun(pc, s)) return false;

@@ -211,6 +211,8 @@ void RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
     ZUObjectBase_Release(locals);
     ZUObjectBase_Release(g_pGlobalObject);
     g_pGlobalObject = nullptr;
+    // The error objects the throws made: no collector runs between the inputs.
+    ObjectRegistry_DeleteObjects();
     g_Scripts.clear();
 }
 

@@ -236,6 +236,36 @@ TEST_F(ThrowDepthTest, AHundredThousandCaughtThrowsKeepTheStackAndMemoryFlat) {
     EXPECT_LT(late.allocated - early.allocated, 64 * 1024) << "the allocator's bytes stay flat";
 }
 
+// Throws again until the window's messages were pumped (a few thousand at most).
+int32_t g_Pumps = 0;
+int32_t g_Rethrows = 0;
+void RethrowUntilPumped(DynValue*, CInstance*, CInstance*, int, DynValue*) {
+    if (g_Pumps > 0 || ++g_Rethrows > 10000) return;
+    DynValue text = JS_Unset();
+    DynValue_InitString(&text, "again");
+    JS_ThrowValue(&text);
+    DynValue_Free(&text);
+}
+
+TEST_F(ThrowDepthTest, AHandlerThatThrowsAgainStillLetsTheWindowAnswer) {
+    // A catch that throws to itself again is a loop without a branch instruction: entering the
+    // handler counts as a branch, so every 4096th entry pumps the window's messages.
+    g_Pumps = 0;
+    g_Rethrows = 0;
+    Function_Add("rethrow_until_pumped", RethrowUntilPumped, 0, 0);
+    g_VMHooks.processMessages = [] {
+        ++g_Pumps;
+        return true;
+    };
+    g_VMBranchCount = 0;
+    const std::vector<uint32_t> words =
+        Assemble(Hook("caught") + "call.i rethrow_until_pumped [0]\npopz.v\npush.i.e 0\nret.i\ncaught:\npopz.v\n"
+                                  "call.i rethrow_until_pumped [0]\npopz.v\npush.i.e 7\nret.i\n");
+    EXPECT_EQ(Run(words).real, 7);
+    EXPECT_EQ(g_Pumps, 1);
+    EXPECT_EQ(g_Rethrows, 4096) << "the 4096th handler entry pumps";
+}
+
 TEST_F(ThrowDepthTest, AHandlerOfTargetsThatAreNotConstantsIsFollowedWhenTheThrowComes) {
     s_ScriptNames.clear();
     AddScript("thrower", kThrower);
