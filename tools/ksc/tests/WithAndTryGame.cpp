@@ -68,6 +68,9 @@ games::SampleGame WithAndTryGame() {
         with (obj_b) { try { throw x * 2 } catch (e) { other.sum += e } }
         say("try in with", sum)
         t = ""
+        try { with (obj_b) { throw x } } catch (e) { t = e }
+        say("throw out of with", string(t) + " " + string(x))
+        t = ""
         try { try { t += "a"; throw "x"; t += "never" } finally { t += "f" } } catch (e) { t += "c" + e }
         say("nested finally", t)
         t = ""
@@ -112,6 +115,8 @@ games::SampleGame WithAndTryGame() {
                   "try in repeat 3 10",
                   "try in for 6",
                   "try in with 12",
+                  // the first instance visited throws; the catch runs with the probe as self again
+                  "throw out of with 3 7",
                   "nested finally afcx",
                   // the finally block runs before the second throw reaches the outer catch
                   "throw in catch c1fotwo",
