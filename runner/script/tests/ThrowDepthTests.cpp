@@ -27,7 +27,8 @@
 #include "tools/bytecode/Assembler.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's allocator, which takes the C library's place.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
