@@ -176,6 +176,8 @@ void PhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleG
 
 void PhysicsParticleSystem::DestroyGroupParticles(PhysicsParticleGroup* group) {
     if (!group) return;
+    // The group goes with them, even one that may be empty: nothing can reach it any more.
+    group->m_GroupFlags |= PARTICLE_GROUP_WILL_BE_DESTROYED;
     for (int32_t i = group->m_First; i < group->m_First + group->m_Count; ++i) m_Marked[static_cast<size_t>(i)] = 1;
 }
 

@@ -127,7 +127,7 @@ public:
     // b's particles join a's (kept contiguous) and are bound to them as in one group; b is
     // destroyed. Nothing when a is b.
     void JoinGroups(PhysicsParticleGroup* a, PhysicsParticleGroup* b);
-    // Marks the group's particles; the group goes with them at the next step.
+    // Marks the group and its particles; they go at the next step.
     void DestroyGroupParticles(PhysicsParticleGroup* group);
     PhysicsParticleGroupStats GroupStats(const PhysicsParticleGroup* group) const;
 
@@ -138,6 +138,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(m_Positions.size()); }
     float ParticleMass() const;
     float Diameter() const { return 2.0f * m_Radius; }
+    int32_t GroupCount() const { return static_cast<int32_t>(m_Groups.size()); }
     const std::vector<PhysicsParticlePair>& Pairs() const { return m_Pairs; }
     const std::vector<PhysicsParticleTriad>& Triads() const { return m_Triads; }
     // How deep the particle lies in its solid group (metres; 0 on its surface or outside one).

@@ -24,6 +24,12 @@ TEST_F(ParticleGroupFlags, AGroupThatMayBeEmptyOutlivesItsParticles) {
     const int32_t count = w->ParticleGroup(more)->Count();
     w->JoinParticleGroups(kept, more);
     EXPECT_EQ(w->ParticleGroup(kept)->Count(), count);
+    // Deleted by the game, it goes with its particles all the same.
+    EXPECT_EQ(w->Particles().GroupCount(), 1);
+    w->DeleteParticleGroup(kept);
+    Steps(w, 1);
+    EXPECT_EQ(w->Particles().Count(), 0);
+    EXPECT_EQ(w->Particles().GroupCount(), 0);
 }
 
 TEST_F(ParticleGroupFlags, AGroupMarkedToBeDestroyedGoesAtTheNextStepAndLeavesItsParticles) {
