@@ -184,8 +184,8 @@ void PhysicsParticleSystem::MakeTriads(int32_t first, int32_t last, const BondFi
                 auto found = tiles.find(TileKey(tx + dx, tileY + dy));
                 if (found != tiles.end()) generators.insert(generators.end(), found->second.begin(), found->second.end());
             }
-        const b2Vec2 lower(cell * static_cast<float>(tx * kTileCells - kTileMargin),
-                           cell * static_cast<float>(tileY * kTileCells - kTileMargin));
+        const b2Vec2 lower(cell * (static_cast<float>(tx) * kTileCells - kTileMargin),
+                           cell * (static_cast<float>(tileY) * kTileCells - kTileMargin));
         TileTriangles(generators, lower, inverseCell, side, kTileMargin, kTileMargin + kTileCells, node);
     }
     auto ids = [](const PhysicsParticleTriad& t) { return std::tie(t.a, t.b, t.c); };

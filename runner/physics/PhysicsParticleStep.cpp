@@ -95,7 +95,7 @@ void PhysicsParticleSystem::Step(float dt, b2Vec2 gravity) {
     if (Count() == 0 || !(dt > 0.0f)) return;
     m_AllFlags = 0;
     for (uint32_t flags : m_Flags) m_AllFlags |= flags;
-    FindContacts();
+    FindContacts(0, Count());
     if (m_AllFlags & PARTICLE_REACTIVE) BondReactiveParticles();
     bool solid = false;
     for (auto& group : m_Groups) {
@@ -129,17 +129,18 @@ void PhysicsParticleSystem::Step(float dt, b2Vec2 gravity) {
     }
 }
 
-void PhysicsParticleSystem::FindContacts() {
+void PhysicsParticleSystem::FindContacts(int32_t first, int32_t last) {
     m_Contacts.clear();
-    const size_t n = m_Positions.size();
-    m_Weight.assign(n, 0.0f);
+    m_Weight.assign(m_Positions.size(), 0.0f);
+    m_Proxies.clear();
     const float diameter = Diameter();
     if (!(diameter > 0.0f)) return;
     const float inverse = 1.0f / diameter;
-    m_Proxies.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        m_Proxies[i] = {CellKey(CellOf(m_Positions[i].x * inverse), CellOf(m_Positions[i].y * inverse)),
-                        static_cast<int32_t>(i)};
+    for (int32_t i = std::max(first, 0); i < std::min(last, Count()); ++i) {
+        const b2Vec2 p = m_Positions[static_cast<size_t>(i)];
+        m_Proxies.push_back({CellKey(CellOf(p.x * inverse), CellOf(p.y * inverse)), i});
+    }
+    const size_t n = m_Proxies.size();
     std::sort(m_Proxies.begin(), m_Proxies.end());
     const float diameterSquared = diameter * diameter;
     auto test = [&](int32_t a, int32_t b) {

@@ -82,7 +82,7 @@ PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGr
     m_Groups.push_back(std::move(group));
     PhysicsParticleGroup* made = m_Groups.back().get();
     if (made->m_Count > 1 && (def.flags & (PARTICLE_SPRING | PARTICLE_BARRIER | PARTICLE_ELASTIC))) {
-        FindContacts();
+        FindContacts(made->m_First, made->m_First + made->m_Count);
         BondFilter all;
         all.necessary = [](int32_t) { return true; };
         all.pair = [](int32_t, int32_t) { return true; };
@@ -162,7 +162,7 @@ void PhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleG
     // The two are bound where they touch: bonds with one end in each.
     const int32_t threshold = a->m_First + countA;
     if (a->m_Count > 1 && countA > 0 && threshold < a->m_First + a->m_Count) {
-        FindContacts();
+        FindContacts(a->m_First, a->m_First + a->m_Count);
         BondFilter across;
         across.necessary = [](int32_t) { return true; };
         across.pair = [threshold](int32_t i, int32_t j) { return (i < threshold) != (j < threshold); };

@@ -172,9 +172,11 @@ private:
     void RecountGroups();
     void DestroyGroup(PhysicsParticleGroup* group);
 
-    // The neighbours: contacts of particles closer than a diameter, and each one's weight.
-    void FindContacts();
-    // The particles in the grid cells that the box touches (of the grid of FindContacts).
+    // The neighbours among particles first .. last - 1: contacts of particles closer than a
+    // diameter, and each one's weight (the sum of its contacts' weights).
+    void FindContacts(int32_t first, int32_t last);
+    // The particles in the grid cells that the box touches (of the grid of FindContacts over
+    // all particles).
     void ParticlesInBox(const b2AABB& box, std::vector<int32_t>* found) const;
     // Bonds between particles first .. last - 1: pairs of touching pair-making particles and
     // triads of neighbouring elastic ones, those the filters let through.

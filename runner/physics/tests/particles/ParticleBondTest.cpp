@@ -37,6 +37,27 @@ TEST_F(ParticleBonds, AnElasticGroupTakesItsShapeBackAfterAPush) {
     EXPECT_GT(ShapeChange(waterBefore, Positions(w, water)), 2.0f);
 }
 
+TEST_F(ParticleBonds, ElasticGroupsAreBoundAlikeAnywhere) {
+    CPhysicsWorld* w = World();
+    // Across the edge of the grid the triangles are found in (96 m), and a hundred kilometres out.
+    for (float x : {960.0f, 1.0e6f}) {
+        const size_t before = w->Particles().Triads().size();
+        Box(w, PARTICLE_ELASTIC, 0, x, 960, 30, 30);
+        EXPECT_EQ(w->Particles().Triads().size(), before + 128u) << x;
+    }
+}
+
+TEST_F(ParticleBonds, JoinedGroupsAreBoundWhereTheyTouch) {
+    CPhysicsWorld* w = World();
+    // Two columns of 5 springs side by side at the particles' spacing: 4 pairs in each.
+    const int32_t left = Box(w, PARTICLE_SPRING, 0, 0, 0, 0, 15);
+    const int32_t right = Box(w, PARTICLE_SPRING, 0, 7.5f, 0, 0, 15);
+    ASSERT_EQ(w->Particles().Pairs().size(), 8u);
+    w->JoinParticleGroups(left, right);
+    EXPECT_EQ(w->Particles().Pairs().size(), 13u) << "a pair across for each row";
+    for (const PhysicsParticlePair& pair : w->Particles().Pairs()) EXPECT_NEAR(pair.distance, 0.75f, 1e-5f);
+}
+
 TEST_F(ParticleBonds, SpringPairsKeepTheirDistance) {
     CPhysicsWorld* w = World();
     // Three particles in a row, 0.75 m apart: two pairs of neighbours.
