@@ -76,6 +76,7 @@ SampleGame DepthGame(bool preDraw);
 // Its window doubled; with a pre-draw event drawn through the surface: see SampleGames.ResizedWindow.
 SampleGame ResizedWindowGame(bool preDraw);
 SampleGame PhysicsGame();
+SampleGame PhysicsParticlesGame();
 // The two ends of a connection: the server writes the port it listens on to "port.txt".
 SampleGame NetServerGame();
 SampleGame NetClientGame();
