@@ -243,6 +243,7 @@ TEST_F(SampleGames, Forces) { Play(ForcesGame()); }
 TEST_F(SampleGames, Parents) { Play(ParentsGame()); }
 TEST_F(SampleGames, InstanceCommands) { Play(InstanceCommandsGame()); }
 TEST_F(SampleGames, Animation) { Play(AnimationGame()); }
+TEST_F(SampleGames, SkeletonMeshes) { Play(SkeletonMeshGame()); }
 TEST_F(SampleGames, Dates) { Play(DatesGame()); }
 
 TEST_F(SampleGames, Http) {
