@@ -1,5 +1,5 @@
-// SampleGames.<subject>: each game is written with the data-file writer and the bytecode
-// assembler, played by kilnrun as a process (in a window unless it draws nothing and ends in
+// SampleGames.<subject>: each game is written with the data-file writer, its code in KSC (compiled
+// by tools/ksc) or in bytecode assembly, played by kilnrun as a process (in a window unless it draws nothing and ends in
 // its first room's start), and its "@ " lines compared with what the game must log.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
