@@ -217,6 +217,7 @@ TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 TEST_F(SampleGames, DepthStraightIntoTheWindow) { Play(DepthGame(false)); }
 TEST_F(SampleGames, DepthThroughTheApplicationSurface) { Play(DepthGame(true)); }
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
+TEST_F(SampleGames, PhysicsParticles) { Play(PhysicsParticlesGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
@@ -243,6 +244,7 @@ TEST_F(SampleGames, Forces) { Play(ForcesGame()); }
 TEST_F(SampleGames, Parents) { Play(ParentsGame()); }
 TEST_F(SampleGames, InstanceCommands) { Play(InstanceCommandsGame()); }
 TEST_F(SampleGames, Animation) { Play(AnimationGame()); }
+TEST_F(SampleGames, SkeletonMeshes) { Play(SkeletonMeshGame()); }
 TEST_F(SampleGames, Dates) { Play(DatesGame()); }
 
 TEST_F(SampleGames, Http) {
