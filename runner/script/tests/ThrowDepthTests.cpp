@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -25,6 +26,7 @@
 #include "script/Verifier.h"
 #include "script/tests/InterpreterFixture.h"
 #include "tools/bytecode/Assembler.h"
+#include "tools/ksc/Ksc.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's allocator, which takes the C library's place.
@@ -117,8 +119,16 @@ protected:
         InterpreterTest::TearDown();
     }
 
-    // The words of the text; locals i (slot 2) and x (slot 3), the strings above, the built-ins
-    // and the scripts by name.
+    // The assembly text of KSC source; its locals take the slots from 0 in the text assembled next.
+    static std::string Compiled(const std::string& source) {
+        ksc::Compiled compiled;
+        std::string error;
+        EXPECT_TRUE(ksc::Compile(source, ksc::Names{}, &compiled, &error)) << error;
+        s_Locals = compiled.locals;
+        return compiled.assembly;
+    }
+    // The words of the text; the locals of the source compiled last, else i (slot 2) and x
+    // (slot 3); the strings above, the built-ins and the scripts by name.
     static std::vector<uint32_t> Assemble(const std::string& text) {
         kwasm::AssemblerNames names;
         names.function = [](const std::string& name) {
@@ -127,7 +137,13 @@ protected:
             int id = -1;
             return Code_Function_Find(name.c_str(), &id) ? id : -1;
         };
-        names.variable = [](const std::string& name) { return name == "i" ? 100002 : name == "x" ? 100003 : -1; };
+        const std::vector<std::string> locals = std::exchange(s_Locals, {});
+        names.variable = [&locals](const std::string& name) {
+            for (size_t k = 0; k < locals.size(); ++k)
+                if (locals[k] == name) return 100000 + static_cast<int32_t>(k);
+            if (!locals.empty()) return -1;
+            return name == "i" ? 100002 : name == "x" ? 100003 : -1;
+        };
         names.string = kwasm::TableStrings({std::begin(kStrings), std::end(kStrings)});
         std::vector<uint32_t> words;
         std::string error;
@@ -151,6 +167,7 @@ protected:
     }
 
     static inline std::vector<std::string> s_ScriptNames;
+    static inline std::vector<std::string> s_Locals;
     static inline std::vector<std::unique_ptr<std::vector<uint32_t>>> s_ScriptWords;
     static inline std::vector<std::unique_ptr<TestCode>> s_Scripts;
     const char* (*m_SavedStrings)(int32_t) = nullptr;
@@ -212,29 +229,52 @@ TEST_F(ThrowDepthTest, AThrowOutOfAWithBlockGivesSelfAndOtherBack) {
 }
 
 TEST_F(ThrowDepthTest, AHundredThousandCaughtThrowsKeepTheStackAndMemoryFlat) {
-    s_ScriptNames.clear();
-    AddScript("thrower", kThrower);
-    g_Samples = 0;
-    g_Sampled.clear();
-    // for (i = 0; i < 100000; i += 1) { try { x = "@ " + thrower() } catch (e) {} sample() }
-    const std::vector<uint32_t> words =
-        Assemble("push.i.e 0\nconv.i.v\npop.v.v $i$ [-7]\nloop:\npush.v $i$ [-7]\npush.i " +
-                 std::to_string(kThrows) + "\nset.i.v [0x100]\nbf end\n" + Hook("caught") +
-                 "push.s \"@ \"\nconv.s.v\ncall.i thrower [0]\nadd.v.v\npop.v.v $x$ [-7]\n" + kUnhook +
-                 "b next\ncaught:\npopz.v\n" + kUnhook + kFinishCatch +
-                 "next:\ncall.i sample [0]\npopz.v\npush.v $i$ [-7]\npush.i.e 1\nadd.e.v\npop.v.v $i$ [-7]\n"
-                 "b loop\nend:\nexit.i\n");
-    Run(words);
-    ASSERT_EQ(g_Samples, kThrows);
-    ASSERT_EQ(g_Sampled.size(), 2u);
-    const Sample& early = g_Sampled[0];
-    const Sample& late = g_Sampled[1];
-    EXPECT_EQ(late.depth, 0) << "the loop's level holds nothing between throws";
-    EXPECT_EQ(late.depth, early.depth);
-    EXPECT_EQ(late.stackSize, early.stackSize) << "the value stack did not grow";
-    EXPECT_EQ(late.managed, early.managed) << "the memory manager holds as many bytes after 99,000 more throws";
-    // A leak of one string a throw would be megabytes; the allocator's own bookkeeping is not.
-    EXPECT_LT(late.allocated - early.allocated, 64 * 1024) << "the allocator's bytes stay flat";
+    // for (i = 0; i < 100000; i += 1) { try { x = "@ " + thrower() } catch (e) {} sample() }, laid
+    // out by hand and as the compiler lays it out (the thrower throws from the middle of its own
+    // expression, the loop's throw from the middle of the loop's).
+    const std::string count = std::to_string(kThrows);
+    const struct {
+        const char* name;
+        std::string thrower;
+        std::string loop;
+    } cases[] = {
+        {"by hand", kThrower,
+         "push.i.e 0\nconv.i.v\npop.v.v $i$ [-7]\nloop:\npush.v $i$ [-7]\npush.i " + count +
+             "\nset.i.v [0x100]\nbf end\n" + Hook("caught") +
+             "push.s \"@ \"\nconv.s.v\ncall.i thrower [0]\nadd.v.v\npop.v.v $x$ [-7]\n" + kUnhook +
+             "b next\ncaught:\npopz.v\n" + kUnhook + kFinishCatch +
+             "next:\ncall.i sample [0]\npopz.v\npush.v $i$ [-7]\npush.i.e 1\nadd.e.v\npop.v.v $i$ [-7]\n"
+             "b loop\nend:\nexit.i\n"},
+        {"compiled", Compiled("throw \"boom\""), ""},
+    };
+    for (const auto& c : cases) {
+        s_ScriptNames.clear();
+        s_ScriptWords.clear();
+        s_Scripts.clear();
+        g_Samples = 0;
+        g_Sampled.clear();
+        std::string loop = c.loop;
+        if (loop.empty()) {
+            AddScript("boom", c.thrower);
+            AddScript("thrower", Compiled(R"(return "@ " + boom())"));
+            loop = Compiled("var x\nfor (var i = 0; i < " + count +
+                            R"(; i += 1) { try { x = "@ " + thrower() } catch (e) {} sample() })");
+        } else {
+            AddScript("thrower", c.thrower);
+        }
+        Run(Assemble(loop));
+        ASSERT_EQ(g_Samples, kThrows) << c.name;
+        ASSERT_EQ(g_Sampled.size(), 2u) << c.name;
+        const Sample& early = g_Sampled[0];
+        const Sample& late = g_Sampled[1];
+        EXPECT_EQ(late.depth, 0) << c.name << ": the loop's level holds nothing between throws";
+        EXPECT_EQ(late.depth, early.depth) << c.name;
+        EXPECT_EQ(late.stackSize, early.stackSize) << c.name << ": the value stack did not grow";
+        EXPECT_EQ(late.managed, early.managed)
+            << c.name << ": the memory manager holds as many bytes after 99,000 more throws";
+        // A leak of one string a throw would be megabytes; the allocator's own bookkeeping is not.
+        EXPECT_LT(late.allocated - early.allocated, 64 * 1024) << c.name << ": the allocator's bytes stay flat";
+    }
 }
 
 // Throws again until the window's messages were pumped (a few thousand at most).
@@ -269,7 +309,8 @@ TEST_F(ThrowDepthTest, AHandlerThatThrowsAgainStillLetsTheWindowAnswer) {
 
 TEST_F(ThrowDepthTest, AHandlerOfTargetsThatAreNotConstantsIsFollowedWhenTheThrowComes) {
     s_ScriptNames.clear();
-    AddScript("thrower", kThrower);
+    // It throws 9: a number, which nothing need release when the report ends the process.
+    AddScript("thrower", "push.i.e 9\nconv.i.v\ncall.i @@throw@@ [1]\nret.v\n");
     // The catch target comes from local x, the finally target from local i (-1): the check at
     // load cannot tell where the handler is. A sound one takes the exception; one that takes
     // more than the try left does not, and the throw finds no handler.
@@ -299,7 +340,7 @@ TEST_F(ThrowDepthTest, AHandlerOfTargetsThatAreNotConstantsIsFollowedWhenTheThro
             EXPECT_EQ(result, 2) << c.name;
         }
         if (!c.taken) {
-            EXPECT_NE(guard.MainText().find("Unable to find a handler for exception boom"), std::string::npos)
+            EXPECT_NE(guard.MainText().find("Unable to find a handler for exception 9"), std::string::npos)
                 << guard.MainText();
         }
         g_pVMCurrentFrame = nullptr;
