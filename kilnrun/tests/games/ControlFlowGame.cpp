@@ -26,6 +26,18 @@ SampleGame ControlFlowGame() {
         if argument0 > 0 say("then goes on") else return "returned in else"
         return "after the if"
     )"));
+    b.Script("exit_in_then", Ksc(R"(
+        if argument0 > 0 { say("then exits"); exit } else say("else goes on")
+        say("after the if")
+    )"));
+    // break and continue in the else branch, with code after the break.
+    b.Script("leave_in_else", Ksc(R"(
+        var i = 0
+        while (true) { if (i < 4) { i += 1 } else { break; say("after break") } }
+        var s = ""
+        for (var j = 0; j < 4; j += 1) { if (j mod 2 == 0) { s += string(j) } else { continue } s += "," }
+        return string(i) + " " + s
+    )"));
     b.Script("loops", Ksc(R"(
         var i = 0
         while (i < 10) { if (i == 3) { break } else { i += 1 } }
@@ -101,6 +113,8 @@ SampleGame ControlFlowGame() {
         say(sign(3)); say(sign(-1))
         exit_in_else(1); exit_in_else(0)
         say(return_in_else(1)); say(return_in_else(0))
+        exit_in_then(1); exit_in_then(0)
+        say(leave_in_else())
         loops()
         say(switch_try(1)); switch_try(2); switch_try(3)
         try_in_repeat()
@@ -114,7 +128,7 @@ SampleGame ControlFlowGame() {
         say("after exit")
     )"));
     g.expected = {"positive", "not positive", "then", "after the if", "else exits", "then goes on", "after the if",
-                  "returned in else",
+                  "returned in else", "then exits", "else goes on", "after the if", "4 0,2,",
                   // while with break, nested for loops, repeat with an inner repeat, do-until
                   "3", "0", "2", "10", "12", "outer 1", "outer 2", "inner repeat 1", "inner repeat 1",
                   "inner repeat 1", "repeat 1", "repeat 3", "2",
