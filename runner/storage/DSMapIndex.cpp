@@ -1,0 +1,148 @@
+#include "storage/DSMapIndex.h"
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+thread_local uint64_t t_KeysExamined = 0;
+
+template <typename T>
+int Order(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Reals by value, +0 and -0 together, the NaNs after every number.
+int OrderReals(double a, double b) {
+    const bool nanA = std::isnan(a), nanB = std::isnan(b);
+    if (nanA || nanB) return Order(nanA, nanB);
+    return Order(a, b);
+}
+
+// A string without a record, one whose record has no text, one with a text.
+int TextRank(const DynValue* v) { return v->str == nullptr ? 0 : (v->str->text == nullptr ? 1 : 2); }
+
+// An order of keys in which the keys that DynValue_Equals makes equal to a key of an exact kind
+// (anything but reals and booleans, which match within the maths epsilon) are neighbours:
+// kind first, then what DynValue_Equals compares of that kind.
+int OrderKeys(const DynValue* a, const DynValue* b) {
+    const uint32_t kind = a->Kind();
+    if (kind != b->Kind()) return Order(kind, b->Kind());
+    switch (kind) {
+    case VALUE_REAL:
+    case VALUE_BOOL: return OrderReals(a->real, b->real);
+    case VALUE_STRING: {
+        const int rankA = TextRank(a), rankB = TextRank(b);
+        if (rankA != rankB || rankA < 2) return Order(rankA, rankB);
+        return Order(std::strcmp(a->str->text, b->str->text), 0);
+    }
+    case VALUE_ARRAY: {
+        // Arrays match when they are one array or share their rows.
+        if (a->arr == nullptr || b->arr == nullptr) return Order(a->arr != nullptr, b->arr != nullptr);
+        return Order(reinterpret_cast<uintptr_t>(a->arr->rows), reinterpret_cast<uintptr_t>(b->arr->rows));
+    }
+    case VALUE_PTR:
+    case VALUE_OBJECT: return Order(reinterpret_cast<uintptr_t>(a->ptr), reinterpret_cast<uintptr_t>(b->ptr));
+    case VALUE_INT32: return Order(a->i32, b->i32);
+    case VALUE_INT64: return Order(a->i64, b->i64);
+    case VALUE_UNDEFINED: return 0;
+    default: return Order(a->bits, b->bits);  // kinds that never match: any fixed order
+    }
+}
+
+// Nodes by key, then by their place in the bucket; a key alone stands before every node with an
+// equal key.
+struct NodeOrder {
+    using is_transparent = void;
+    bool operator()(const DSMapNode* a, const DSMapNode* b) const {
+        ++t_KeysExamined;
+        const int order = OrderKeys(&a->entry->key, &b->entry->key);
+        return order != 0 ? order < 0 : a->serial < b->serial;
+    }
+    bool operator()(const DSMapNode* a, const DynValue* key) const {
+        ++t_KeysExamined;
+        return OrderKeys(&a->entry->key, key) < 0;
+    }
+    bool operator()(const DynValue* key, const DSMapNode* a) const {
+        ++t_KeysExamined;
+        return OrderKeys(key, &a->entry->key) < 0;
+    }
+};
+
+}  // namespace
+
+struct DSMapBucketIndex {
+    std::set<DSMapNode*, NodeOrder> nodes;
+};
+
+void DSMap_NoteKeysExamined(uint64_t count) { t_KeysExamined += count; }
+
+uint64_t DSMap_KeysExamined() { return t_KeysExamined; }
+
+bool DSMap_ExactKeyMatch(const DynValue* entryKey, const DynValue* key) {
+    if (entryKey->Kind() != key->kind) return false;
+    switch (key->kind) {
+    case VALUE_REAL: return entryKey->real == key->real;
+    case VALUE_INT64: return entryKey->i64 == key->i64;
+    case VALUE_STRING:
+        return entryKey->str && key->str && entryKey->str->text && key->str->text &&
+               std::strcmp(entryKey->str->text, key->str->text) == 0;
+    default: return false;
+    }
+}
+
+DSMapBucketIndex* DSMapIndex_Build(const DSMapBucket& bucket) {
+    auto* index = new DSMapBucketIndex;
+    for (DSMapNode* n = bucket.first; n; n = n->next) index->nodes.insert(n);
+    return index;
+}
+
+void DSMapIndex_Free(DSMapBucketIndex* index) { delete index; }
+
+void DSMapIndex_Insert(DSMapBucketIndex* index, DSMapNode* node) { index->nodes.insert(node); }
+
+void DSMapIndex_Remove(DSMapBucketIndex* index, DSMapNode* node) { index->nodes.erase(node); }
+
+DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, uint32_t hash) {
+    const uint32_t kind = key->Kind();
+    if (kind != VALUE_REAL && kind != VALUE_BOOL) {
+        // Equal keys are neighbours, in bucket order.
+        const auto [from, to] = index->nodes.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            DSMapNode* n = *it;
+            ++t_KeysExamined;
+            if (n->hash == hash && DynValue_Equals(&n->entry->key, key)) return n;
+        }
+        return nullptr;
+    }
+    // Reals match within the epsilon: every key that can lies between these two bounds (the
+    // epsilon widened past the rounding of the difference), and the one first in the bucket
+    // wins.
+    const double eps = g_MathEpsilon;
+    if (std::isnan(key->real) || !(eps >= 0)) return nullptr;
+    const double reach = eps * (1 + 1e-12);
+    DynValue low = *key, high = *key;
+    low.real = std::nextafter(key->real - reach, -INFINITY);
+    high.real = std::nextafter(key->real + reach, INFINITY);
+    DSMapNode* first = nullptr;
+    for (auto it = index->nodes.lower_bound(&low); it != index->nodes.end(); ++it) {
+        DSMapNode* n = *it;
+        ++t_KeysExamined;
+        if (OrderKeys(&n->entry->key, &high) > 0) break;
+        if (n->hash == hash && DynValue_Equals(&n->entry->key, key) && (first == nullptr || n->serial < first->serial))
+            first = n;
+    }
+    return first;
+}
+
+DSMapNode* DSMapIndex_FindExact(const DSMapBucketIndex* index, const DynValue* key) {
+    if (key->kind == VALUE_REAL && std::isnan(key->real)) return nullptr;
+    if (key->kind != VALUE_REAL && key->kind != VALUE_INT64 && key->kind != VALUE_STRING) return nullptr;
+    const auto [from, to] = index->nodes.equal_range(key);
+    for (auto it = from; it != to; ++it) {
+        ++t_KeysExamined;
+        if (DSMap_ExactKeyMatch(&(*it)->entry->key, key)) return *it;
+    }
+    return nullptr;
+}
