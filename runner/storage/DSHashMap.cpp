@@ -122,7 +122,7 @@ DSMapNode* FindInBucket(const DSMapBucket* bucket, const DynValue* key, uint32_t
     DSMapNode* n = bucket->first;
     for (; n; n = n->next) {
         ++examined;
-        if (n->hash == h && DynValue_Equals(&n->entry->key, key)) break;
+        if (n->hash == h && DSMap_KeysEqual(&n->entry->key, key)) break;
     }
     DSMap_NoteKeysExamined(examined);
     return n;

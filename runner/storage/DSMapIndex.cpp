@@ -80,6 +80,12 @@ void DSMap_NoteKeysExamined(uint64_t count) { t_KeysExamined += count; }
 
 uint64_t DSMap_KeysExamined() { return t_KeysExamined; }
 
+bool DSMap_KeysEqual(const DynValue* stored, const DynValue* key) {
+    if (DynValue_Equals(stored, key)) return true;
+    const uint32_t kind = key->Kind();
+    return (kind == VALUE_REAL || kind == VALUE_BOOL) && stored->Kind() == kind && stored->real == key->real;
+}
+
 bool DSMap_ExactKeyMatch(const DynValue* entryKey, const DynValue* key) {
     if (entryKey->Kind() != key->kind) return false;
     switch (key->kind) {
@@ -112,25 +118,27 @@ DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, u
         for (auto it = from; it != to; ++it) {
             DSMapNode* n = *it;
             ++t_KeysExamined;
-            if (n->hash == hash && DynValue_Equals(&n->entry->key, key)) return n;
+            if (n->hash == hash && DSMap_KeysEqual(&n->entry->key, key)) return n;
         }
         return nullptr;
     }
-    // Reals match within the epsilon: every key that can lies between these two bounds (the
-    // epsilon widened past the rounding of the difference), and the one first in the bucket
-    // wins.
-    const double eps = g_MathEpsilon;
-    if (std::isnan(key->real) || !(eps >= 0)) return nullptr;
+    // Reals match within the epsilon (or as the same number): every key that can lies between
+    // these two bounds (the epsilon widened past the rounding of the difference), and the one
+    // first in the bucket wins.
+    if (std::isnan(key->real)) return nullptr;
+    const double eps = g_MathEpsilon >= 0 ? g_MathEpsilon : 0.0;  // else only the same number
     const double reach = eps * (1 + 1e-12);
     DynValue low = *key, high = *key;
     low.real = std::nextafter(key->real - reach, -INFINITY);
     high.real = std::nextafter(key->real + reach, INFINITY);
+    if (std::isnan(low.real)) low.real = -INFINITY;  // an infinity and an infinite epsilon
+    if (std::isnan(high.real)) high.real = INFINITY;
     DSMapNode* first = nullptr;
     for (auto it = index->nodes.lower_bound(&low); it != index->nodes.end(); ++it) {
         DSMapNode* n = *it;
         ++t_KeysExamined;
         if (OrderKeys(&n->entry->key, &high) > 0) break;
-        if (n->hash == hash && DynValue_Equals(&n->entry->key, key) && (first == nullptr || n->serial < first->serial))
+        if (n->hash == hash && DSMap_KeysEqual(&n->entry->key, key) && (first == nullptr || n->serial < first->serial))
             first = n;
     }
     return first;

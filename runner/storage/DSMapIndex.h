@@ -20,12 +20,18 @@ void DSMapIndex_Free(DSMapBucketIndex* index);
 void DSMapIndex_Insert(DSMapBucketIndex* index, DSMapNode* node);
 void DSMapIndex_Remove(DSMapBucketIndex* index, DSMapNode* node);
 
-// The first node (in list order) whose hash is `hash` and whose key DynValue_Equals the key.
+// The first node (in list order) whose hash is `hash` and whose key matches the key
+// (DSMap_KeysEqual).
 DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, uint32_t hash);
 // The first node whose key matches the key by the exact rule of the neighbour searches: the
 // same kind (the key's whole kind word: a real, an int64 or a string) and the same real,
 // integer or text.
 DSMapNode* DSMapIndex_FindExact(const DSMapBucketIndex* index, const DynValue* key);
+
+// Whether a stored key matches a key: DynValue_Equals, and besides two reals (or booleans) that
+// are the same number, so that an infinity, whose difference from itself is no number, is
+// still one key.
+bool DSMap_KeysEqual(const DynValue* stored, const DynValue* key);
 
 // The exact key rule of the neighbour searches.
 bool DSMap_ExactKeyMatch(const DynValue* entryKey, const DynValue* key);
