@@ -34,6 +34,15 @@ bool ZipEntryNameIsUnsafe(const char* name) {
     return false;
 }
 
+// An entry name whose last component is empty or "." names the folder it lies in, not a file
+// (with the target folder itself for "" and "."): its data would take that folder's place.
+bool ZipEntryNamesNoFile(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') last = p + 1;
+    return last[0] == '\0' || (last[0] == '.' && last[1] == '\0');
+}
+
 // The entry's data read as it arrives: the block grows with what the archive really holds, never
 // beyond the size the archive states. False when the data ends, or fails its check, before that
 // size.
@@ -81,6 +90,10 @@ int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLi
         zip_stat_init(&st);
         if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
         if (st.size == 0) continue;
+        if (ZipEntryNamesNoFile(name)) {
+            g_pMainConsole->Output("UNZIP: refusing entry that names no file: '%s'\n", name);
+            continue;
+        }
         if (st.size > ZIP_UNZIP_ENTRY_LIMIT) {
             g_pMainConsole->Output("UNZIP: entry %s is too large to extract\n", name);
             continue;

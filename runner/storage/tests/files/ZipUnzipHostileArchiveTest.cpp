@@ -1,7 +1,11 @@
-// zip_unzip of archives whose entries claim more data than they hold: such an entry is read as
-// far as its data goes, refused, and leaves no file; the whole archive takes memory by what it
-// holds, not by what its directory claims; sound entries beside it are extracted.
+// zip_unzip of hostile archives: an entry that claims more data than it holds is read as far as
+// its data goes, refused, and leaves no file, and the whole archive takes memory by what it
+// holds, not by what its directory claims; an entry whose name names no file (empty, ".", or
+// ending in a separator) is refused rather than written in place of its folder. Sound entries
+// beside them are extracted.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,7 @@
 
 namespace {
 
-class ZipUnzipShortEntry : public FileAreaTest {
+class ZipUnzipHostileArchive : public FileAreaTest {
 protected:
     double Unzip(const std::string& archive, const std::string& folder) {
         static const BuiltinHandler handler = [] {
@@ -32,7 +36,7 @@ protected:
 
 constexpr uint32_t kMiB = 1024 * 1024;
 
-TEST_F(ZipUnzipShortEntry, EntriesThatEndBeforeTheirSizeAreRefusedAndTakeNoMemoryForIt) {
+TEST_F(ZipUnzipHostileArchive, EntriesThatEndBeforeTheirSizeAreRefusedAndTakeNoMemoryForIt) {
     // Twenty one-byte entries, each claiming 250 MiB, around one sound entry.
     std::vector<kwtest::StoredEntry> entries;
     for (int i = 0; i < 20; ++i) entries.push_back({"big" + std::to_string(i) + ".bin", "x", 250 * kMiB});
@@ -49,12 +53,30 @@ TEST_F(ZipUnzipShortEntry, EntriesThatEndBeforeTheirSizeAreRefusedAndTakeNoMemor
     EXPECT_NE(Log().find("big0.bin"), std::string::npos);
 }
 
-TEST_F(ZipUnzipShortEntry, AnEntryCutShortByOneByteIsRefused) {
+TEST_F(ZipUnzipHostileArchive, AnEntryCutShortByOneByteIsRefused) {
     // The last entry of the archive: its data runs into the central directory, then ends.
     WriteDisk(m_Save + "/cut.zip", kwtest::StoredArchive({{"whole.txt", "12345", 5}, {"cut.txt", "1234", 5}}));
     EXPECT_EQ(Unzip("cut.zip", "out"), 2.0);
     EXPECT_EQ(ReadDisk(m_Save + "/out/whole.txt"), "12345");
     EXPECT_FALSE(OnDisk(m_Save + "/out/cut.txt"));
+}
+
+TEST_F(ZipUnzipHostileArchive, EntriesThatNameNoFileAreRefused) {
+    WriteDisk(m_Save + "/nameless.zip", kwtest::StoredArchive({{"", "empty", 5},
+                                                               {".", "dot", 3},
+                                                               {"sub/", "slash", 5},
+                                                               {"sub/.", "subdot", 6},
+                                                               {"sub/ok.txt", "ok", 2}}));
+    EXPECT_EQ(Unzip("nameless.zip", "out"), 5.0);
+    EXPECT_TRUE(std::filesystem::is_directory(m_Save + "/out/sub"));
+    EXPECT_EQ(ReadDisk(m_Save + "/out/sub/ok.txt"), "ok");
+    std::vector<std::string> inSave;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Save))
+        inSave.push_back(entry.path().lexically_relative(m_Save).string());
+    std::sort(inSave.begin(), inSave.end());
+    EXPECT_EQ(inSave, (std::vector<std::string>{"nameless.zip", "out", "out/sub", "out/sub/ok.txt"}));
+    EXPECT_NE(Log().find("UNZIP: refusing entry that names no file: ''"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("UNZIP: refusing entry that names no file: 'sub/.'"), std::string::npos) << Log();
 }
 
 }  // namespace
