@@ -23,15 +23,28 @@ int OrderReals(double a, double b) {
 // A string without a record, one whose record has no text, one with a text.
 int TextRank(const DynValue* v) { return v->str == nullptr ? 0 : (v->str->text == nullptr ? 1 : 2); }
 
-// An order of keys in which the keys that DynValue_Equals makes equal to a key of an exact kind
-// (anything but reals and booleans, which match within the maths epsilon) are neighbours:
-// kind first, then what DynValue_Equals compares of that kind.
-int OrderKeys(const DynValue* a, const DynValue* b) {
+// A key with the hash it is filed under: a stored node's, or the one searched for.
+struct Probe {
+    const DynValue* key;
+    uint32_t hash;
+};
+
+Probe Of(const DSMapNode* n) { return Probe{&n->entry->key, n->hash}; }
+
+// An order of keys in which the keys that can match a key are neighbours: kind first; then for
+// the exact kinds what DynValue_Equals compares of that kind; for reals and booleans, which
+// match within the maths epsilon, the hash and then the value, so that only keys of the same
+// hash lie between two values (and keys of one hash, taken in only when no key of that hash was
+// within the epsilon, lie more than the epsilon apart).
+int OrderKeys(const Probe& p, const Probe& q) {
+    const DynValue *a = p.key, *b = q.key;
     const uint32_t kind = a->Kind();
     if (kind != b->Kind()) return Order(kind, b->Kind());
     switch (kind) {
     case VALUE_REAL:
-    case VALUE_BOOL: return OrderReals(a->real, b->real);
+    case VALUE_BOOL:
+        if (p.hash != q.hash) return Order(p.hash, q.hash);
+        return OrderReals(a->real, b->real);
     case VALUE_STRING: {
         const int rankA = TextRank(a), rankB = TextRank(b);
         if (rankA != rankB || rankA < 2) return Order(rankA, rankB);
@@ -57,16 +70,16 @@ struct NodeOrder {
     using is_transparent = void;
     bool operator()(const DSMapNode* a, const DSMapNode* b) const {
         ++t_KeysExamined;
-        const int order = OrderKeys(&a->entry->key, &b->entry->key);
+        const int order = OrderKeys(Of(a), Of(b));
         return order != 0 ? order < 0 : a->serial < b->serial;
     }
-    bool operator()(const DSMapNode* a, const DynValue* key) const {
+    bool operator()(const DSMapNode* a, const Probe& key) const {
         ++t_KeysExamined;
-        return OrderKeys(&a->entry->key, key) < 0;
+        return OrderKeys(Of(a), key) < 0;
     }
-    bool operator()(const DynValue* key, const DSMapNode* a) const {
+    bool operator()(const Probe& key, const DSMapNode* a) const {
         ++t_KeysExamined;
-        return OrderKeys(key, &a->entry->key) < 0;
+        return OrderKeys(key, Of(a)) < 0;
     }
 };
 
@@ -114,7 +127,7 @@ DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, u
     const uint32_t kind = key->Kind();
     if (kind != VALUE_REAL && kind != VALUE_BOOL) {
         // Equal keys are neighbours, in bucket order.
-        const auto [from, to] = index->nodes.equal_range(key);
+        const auto [from, to] = index->nodes.equal_range(Probe{key, hash});
         for (auto it = from; it != to; ++it) {
             DSMapNode* n = *it;
             ++t_KeysExamined;
@@ -122,9 +135,9 @@ DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, u
         }
         return nullptr;
     }
-    // Reals match within the epsilon (or as the same number): every key that can lies between
-    // these two bounds (the epsilon widened past the rounding of the difference), and the one
-    // first in the bucket wins.
+    // Reals match within the epsilon (or as the same number): every key of the hash that can
+    // lies between these two bounds (the epsilon widened past the rounding of the difference),
+    // and the one first in the bucket wins.
     if (std::isnan(key->real)) return nullptr;
     const double eps = g_MathEpsilon >= 0 ? g_MathEpsilon : 0.0;  // else only the same number
     const double reach = eps * (1 + 1e-12);
@@ -134,10 +147,10 @@ DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, u
     if (std::isnan(low.real)) low.real = -INFINITY;  // an infinity and an infinite epsilon
     if (std::isnan(high.real)) high.real = INFINITY;
     DSMapNode* first = nullptr;
-    for (auto it = index->nodes.lower_bound(&low); it != index->nodes.end(); ++it) {
+    for (auto it = index->nodes.lower_bound(Probe{&low, hash}); it != index->nodes.end(); ++it) {
         DSMapNode* n = *it;
         ++t_KeysExamined;
-        if (OrderKeys(&n->entry->key, &high) > 0) break;
+        if (OrderKeys(Of(n), Probe{&high, hash}) > 0) break;
         if (n->hash == hash && DSMap_KeysEqual(&n->entry->key, key) && (first == nullptr || n->serial < first->serial))
             first = n;
     }
@@ -147,10 +160,25 @@ DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, u
 DSMapNode* DSMapIndex_FindExact(const DSMapBucketIndex* index, const DynValue* key) {
     if (key->kind == VALUE_REAL && std::isnan(key->real)) return nullptr;
     if (key->kind != VALUE_REAL && key->kind != VALUE_INT64 && key->kind != VALUE_STRING) return nullptr;
-    const auto [from, to] = index->nodes.equal_range(key);
-    for (auto it = from; it != to; ++it) {
-        ++t_KeysExamined;
-        if (DSMap_ExactKeyMatch(&(*it)->entry->key, key)) return *it;
+    // Equal reals share their bytes, and so their hash, but for the two zeros: both are looked
+    // at, and the one first in the bucket wins.
+    uint32_t hashes[2] = {DSMap_HashKey(key), 0};
+    int hashCount = 1;
+    if (key->kind == VALUE_REAL && key->real == 0.0) {
+        DynValue other = *key;
+        other.real = -key->real;
+        hashes[hashCount++] = DSMap_HashKey(&other);
     }
-    return nullptr;
+    DSMapNode* first = nullptr;
+    for (int h = 0; h < hashCount; ++h) {
+        const auto [from, to] = index->nodes.equal_range(Probe{key, hashes[h]});
+        for (auto it = from; it != to; ++it) {
+            ++t_KeysExamined;
+            if (DSMap_ExactKeyMatch(&(*it)->entry->key, key) && (first == nullptr || (*it)->serial < first->serial)) {
+                first = *it;
+                break;  // the rest of this run comes later in the bucket
+            }
+        }
+    }
+    return first;
 }

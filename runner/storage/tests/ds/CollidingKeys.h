@@ -70,6 +70,67 @@ inline std::vector<std::string> CollidingKeys(size_t count, uint32_t low = 0) {
     return keys;
 }
 
+// The hash of a real key: the register of its 8 payload bytes in memory order.
+inline uint32_t RealKeyHash(double value) {
+    uint8_t bytes[8];
+    std::memcpy(bytes, &value, 8);
+    uint32_t r = 0xFFFFFFFFu;
+    for (uint8_t b : bytes) r = CrcStep(r ^ b);
+    return r;
+}
+
+// `count` distinct positive reals below 2^-48, so within any epsilon of 1e-10 of each other,
+// whose hashes have `low` in their low 12 bits: the two lowest bytes of each are chosen, as
+// above, from a table of what each pair adds to the register.
+inline std::vector<double> CollidingTinyReals(size_t count, uint32_t low = 0) {
+    std::array<int32_t, 4096> pairFor;
+    pairFor.fill(-1);
+    for (uint32_t b0 = 0; b0 < 256; ++b0)
+        for (uint32_t b1 = 0; b1 < 256; ++b1) {
+            uint32_t adds0 = b0, adds1 = b1;
+            for (int k = 0; k < 8; ++k) adds0 = CrcStep(adds0);
+            for (int k = 0; k < 7; ++k) adds1 = CrcStep(adds1);
+            int32_t& slot = pairFor[(adds0 ^ adds1) & 0xFFF];
+            if (slot < 0) slot = static_cast<int32_t>(b0 | (b1 << 8));
+        }
+    std::vector<double> reals;
+    reals.reserve(count);
+    for (uint32_t i = 1; reals.size() < count; ++i) {
+        // Memory order: the lowest byte first; the top byte 0x3C keeps the exponent below -48.
+        uint8_t bytes[8] = {0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                            static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 24), 0, 0x3C};
+        uint32_t r = 0xFFFFFFFFu;
+        for (uint8_t b : bytes) r = CrcStep(r ^ b);
+        const int32_t pair = pairFor[(r ^ low) & 0xFFF];
+        if (pair < 0) continue;
+        bytes[0] = static_cast<uint8_t>(pair & 0xFF);
+        bytes[1] = static_cast<uint8_t>(pair >> 8);
+        double value;
+        std::memcpy(&value, bytes, 8);
+        reals.push_back(value);
+    }
+    return reals;
+}
+
+// The map text of real keys in order, each with the real value of its place counted from 1.
+inline std::string MapTextOfReals(const std::vector<double>& keys) {
+    static const char kHex[] = "0123456789ABCDEF";
+    auto put = [&](std::string& text, double value) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        for (int shift = 60; shift >= 0; shift -= 4) text += kHex[(bits >> shift) & 15];
+    };
+    std::string text;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!text.empty()) text += ',';
+        text += "0:";
+        put(text, keys[i]);
+        text += ':';
+        put(text, static_cast<double>(i + 1));
+    }
+    return text;
+}
+
 // The map text of the keys in order, each with the real value of its place counted from 1:
 // entries "1:<key bytes in hex>:<the real's 8 bytes in hex, most significant first>" joined
 // by commas.

@@ -4,6 +4,8 @@
 // whole bucket. Work is counted in stored keys examined (DSMap_KeysExamined).
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,35 @@ TEST_F(DSMapKeysInOneBucket, ReadingFindingWalkingAndDeletingExamineFewKeysEach)
     EXPECT_LE(DSMap_KeysExamined() - before, kCount * kPerKey);
     EXPECT_EQ(FindValue(map, keys[1]), 2.0);
     EXPECT_EQ(Call(F_DsMapExists, {R(map), S(keys[0].c_str())}).real, 0.0);
+}
+
+// Reals match within the maths epsilon as well as by their hash: 5,000 tiny reals, all within
+// the epsilon of each other, in one bucket. Those whose whole hashes agree are one key (the
+// later value wins); the others stay apart, and finding any of them does not look at them all.
+TEST_F(DSMapKeysInOneBucket, RealsWithinTheEpsilonOfEachOtherAreFoundWithoutLookingAtThemAll) {
+    constexpr size_t kCount = 5000;
+    constexpr uint64_t kPerKey = 64;
+    const std::vector<double> keys = ds_test::CollidingTinyReals(kCount);
+    std::set<uint32_t> hashes;
+    std::map<uint32_t, size_t> lastOfHash;
+    for (size_t i = 0; i < kCount; ++i) {
+        ASSERT_EQ(ds_test::RealKeyHash(keys[i]) & 4095u, 0u);
+        ASSERT_LT(keys[i], 1e-14);
+        hashes.insert(ds_test::RealKeyHash(keys[i]));
+        lastOfHash[ds_test::RealKeyHash(keys[i])] = i;
+    }
+    const double map = Call(F_DsMapCreate, {}).real;
+    uint64_t before = DSMap_KeysExamined();
+    Call(F_DsMapRead, {R(map), S(ds_test::MapTextOfReals(keys).c_str())});
+    EXPECT_LE(DSMap_KeysExamined() - before, kCount * kPerKey);
+    EXPECT_EQ(Call(F_DsMapSize, {R(map)}).real, static_cast<double>(hashes.size()));
+
+    before = DSMap_KeysExamined();
+    for (size_t i = 0; i < kCount; ++i) {
+        const size_t last = lastOfHash[ds_test::RealKeyHash(keys[i])];
+        ASSERT_EQ(Call(F_DsMapFindValue, {R(map), R(keys[i])}).real, static_cast<double>(last + 1)) << i;
+    }
+    EXPECT_LE(DSMap_KeysExamined() - before, kCount * kPerKey);
 }
 
 // In a map of one bucket every key shares the bucket: a key is found by its kind and bytes, +0
