@@ -1,6 +1,8 @@
-// Speed of the data structures: map inserts and lookups, list sort.
+// Speed of the data structures: map inserts and lookups, map texts read (keys spread over the
+// buckets against keys that all fall in one), list sort.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "storage/DSContainers.h"
 #include "storage/DSHashMap.h"
 #include "storage/DSValue.h"
+#include "storage/tests/ds/CollidingKeys.h"
 
 namespace {
 
@@ -57,6 +60,33 @@ void BM_MapWalkWithFindNext(benchmark::State& state) {
     ReleaseAll(keys);
 }
 BENCHMARK(BM_MapWalkWithFindNext)->Unit(benchmark::kMillisecond);
+
+// ds_map_read of a text of state.range(0) string keys of one length, spread over the buckets
+// (the baseline) or all in bucket 0.
+void ReadMapText(benchmark::State& state, bool oneBucket) {
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<std::string> keys;
+    if (oneBucket) {
+        keys = ds_test::CollidingKeys(count);
+    } else {
+        char key[32];
+        for (size_t i = 0; i < count; ++i) {
+            std::snprintf(key, sizeof key, "k%07zuabc", i);
+            keys.push_back(key);
+        }
+    }
+    const std::string text = ds_test::MapText(keys);
+    for (auto _ : state) {
+        CDS_HashMap map;
+        map.ReadText(text.c_str());
+        if (map.Size() != static_cast<int32_t>(count)) state.SkipWithError("keys lost");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+void BM_MapReadSpreadKeys(benchmark::State& state) { ReadMapText(state, false); }
+void BM_MapReadKeysInOneBucket(benchmark::State& state) { ReadMapText(state, true); }
+BENCHMARK(BM_MapReadSpreadKeys)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapReadKeysInOneBucket)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 void SortList(benchmark::State& state, bool strings) {
     std::mt19937 rng(1);

@@ -215,9 +215,12 @@ void CSprite::SetMasksFromRLE(const uint8_t* const* data, const uint32_t* length
     FreeMasks();
     if (!m_Precise || count <= 0 || data == nullptr || lengths == nullptr) return;
     const size_t size = MaskSize(m_Width, m_Height);
-    m_Masks.assign(static_cast<size_t>(count), SpriteMask(size, 0));
+    // Each mask is made where it stays (no mask is built and then copied).
+    m_Masks.resize(static_cast<size_t>(count));
     for (int32_t m = 0; m < count; ++m) {
-        uint8_t* out = m_Masks[static_cast<size_t>(m)].data();
+        SpriteMask& mask = m_Masks[static_cast<size_t>(m)];
+        mask.assign(size, 0);
+        uint8_t* out = mask.data();
         size_t at = 0;
         for (uint32_t i = 0; i < lengths[m] && at < size && data[m] != nullptr; ++i) {
             const uint8_t run = data[m][i];

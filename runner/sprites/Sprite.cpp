@@ -92,9 +92,14 @@ void CSprite::ComputeCullRadius() {
     const int64_t dxs[2] = {m_XOrigin, static_cast<int64_t>(m_Width) - m_XOrigin};
     const int64_t dys[2] = {m_YOrigin, static_cast<int64_t>(m_Height) - m_YOrigin};
     float largest = 0.0f;
+    // Sides and origins are 32-bit: a difference stays below 2^32 and its square below 2^64.
+    auto square = [](int64_t d) {
+        const uint64_t magnitude = static_cast<uint64_t>(d < 0 ? -d : d);
+        return static_cast<float>(magnitude * magnitude);
+    };
     for (int64_t dx : dxs)
         for (int64_t dy : dys) {
-            const float sum = static_cast<float>(dx * dx) + static_cast<float>(dy * dy);
+            const float sum = square(dx) + square(dy);
             const float r = std::ceil(std::sqrt(sum));
             if (r > largest) largest = r;
         }

@@ -6,6 +6,7 @@
 #include "core/CRC32.h"
 #include "core/MemoryManager.h"
 #include "storage/DSHandles.h"
+#include "storage/DSMapIndex.h"
 #include "storage/DSValue.h"
 
 namespace {
@@ -59,7 +60,7 @@ DSMapBucket* MakeBucket(DSMapHash* hash, int32_t index) {
             }
             std::memmove(&hash->listed[at + 1], &hash->listed[at],
                          sizeof(DSMapListedBucket) * static_cast<size_t>(hash->listedCount - at));
-            hash->listed[at] = DSMapListedBucket{index, DSMapBucket{nullptr, nullptr}};
+            hash->listed[at] = DSMapListedBucket{index, DSMapBucket{nullptr, nullptr, nullptr}};
             hash->listedCount++;
             return &hash->listed[at].bucket;
         }
@@ -112,33 +113,40 @@ DSMapNode* PreviousInOrder(const DSMapHash* hash, const DSMapNode* node) {
     return LastNodeBefore(hash, BucketOf(hash, node->hash) - 1);
 }
 
-// The exact key rule of find-next and find-previous.
-bool ExactKeyMatch(const DynValue* entryKey, const DynValue* key) {
-    if (entryKey->Kind() != key->kind) return false;
-    switch (key->kind) {
-    case VALUE_REAL:
-        return entryKey->real == key->real;
-    case VALUE_INT64:
-        return entryKey->i64 == key->i64;
-    case VALUE_STRING:
-        return entryKey->str && key->str && entryKey->str->text && key->str->text &&
-               std::strcmp(entryKey->str->text, key->str->text) == 0;
-    default:
-        return false;
+// The first node of the bucket whose hash is h and whose key equals the given one: through the
+// bucket's index when it has one, else along its list.
+DSMapNode* FindInBucket(const DSMapBucket* bucket, const DynValue* key, uint32_t h) {
+    if (bucket == nullptr) return nullptr;
+    if (bucket->index != nullptr) return DSMapIndex_Find(bucket->index, key, h);
+    uint64_t examined = 0;
+    DSMapNode* n = bucket->first;
+    for (; n; n = n->next) {
+        ++examined;
+        if (n->hash == h && DSMap_KeysEqual(&n->entry->key, key)) break;
     }
+    DSMap_NoteKeysExamined(examined);
+    return n;
+}
+
+// The first node of the bucket whose key matches the given one by the exact rule.
+DSMapNode* FindExactInBucket(const DSMapBucket* bucket, const DynValue* key) {
+    if (bucket == nullptr) return nullptr;
+    if (bucket->index != nullptr) return DSMapIndex_FindExact(bucket->index, key);
+    uint64_t examined = 0;
+    DSMapNode* n = bucket->first;
+    for (; n; n = n->next) {
+        ++examined;
+        if (DSMap_ExactKeyMatch(&n->entry->key, key)) break;
+    }
+    DSMap_NoteKeysExamined(examined);
+    return n;
 }
 
 // The node of the key equal to the given one, found through its hash. +0 and -0 are equal, so
 // they are one key, though their bytes hash apart: were both kept, the walk from key to key
 // (which matches keys by value) would go round between them.
 DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
-    auto scan = [&](uint32_t h) -> DSMapNode* {
-        const DSMapBucket* bucket = DSMapHash_Bucket(hash, BucketOf(hash, h));
-        for (DSMapNode* n = bucket != nullptr ? bucket->first : nullptr; n; n = n->next) {
-            if (n->hash == h && DynValue_Equals(&n->entry->key, key)) return n;
-        }
-        return nullptr;
-    };
+    auto scan = [&](uint32_t h) { return FindInBucket(DSMapHash_Bucket(hash, BucketOf(hash, h)), key, h); };
     if (DSMapNode* n = scan(DSMap_HashKey(key))) return n;
     if (key->kind == VALUE_REAL && key->real == 0.0) {
         DynValue other = *key;
@@ -267,9 +275,24 @@ void CDS_HashMap::AppendOwned(const DynValue* key, const DynValue* value) {
     DSMapBucket& bucket = *MakeBucket(m_pHash, BucketOf(m_pHash, node->hash));
     node->previous = bucket.last;
     node->next = nullptr;
-    if (bucket.last) bucket.last->next = node;
-    else bucket.first = node;
+    if (bucket.last) {
+        // Places only grow along a bucket; the rare bucket that has used them all is numbered
+        // afresh from 0 (in the same order, so its index stays sorted).
+        if (bucket.last->serial == UINT32_MAX) {
+            uint32_t place = 0;
+            for (DSMapNode* n = bucket.first; n; n = n->next) n->serial = place++;
+        }
+        node->serial = bucket.last->serial + 1;
+        bucket.last->next = node;
+    } else {
+        node->serial = 0;
+        bucket.first = node;
+    }
     bucket.last = node;
+    if (bucket.index != nullptr)
+        DSMapIndex_Insert(bucket.index, node);
+    else if (node->serial - bucket.first->serial + 1 >= DS_MAP_INDEXED_SPAN)
+        bucket.index = DSMapIndex_Build(bucket);
     m_pHash->count++;
     NoteKey(&entry->key, 1);
 }
@@ -296,12 +319,17 @@ bool CDS_HashMap::AddPair(const char* keyText, double number, const char* text) 
 
 void CDS_HashMap::Set(const DynValue* key, const DynValue* value, DynValue* out) {
     if (!m_pHash) return;
-    MapEntry* e = Find(key);
-    if (e) {
+    if (DSMapNode* n = FindNode(m_pHash, key)) {
+        MapEntry* e = n->entry;
         if (out) DS_Copy(out, &e->value);
+        // The key taken may differ from the stored one (a real within the epsilon): the index
+        // orders the node by its key, so the node leaves it meanwhile.
+        DSMapBucketIndex* index = DSMapHash_Bucket(m_pHash, BucketOf(m_pHash, n->hash))->index;
+        if (index != nullptr) DSMapIndex_Remove(index, n);
         NoteKey(&e->key, -1);
         DS_Copy(&e->key, key);
         NoteKey(&e->key, 1);
+        if (index != nullptr) DSMapIndex_Insert(index, n);
         DS_Copy(&e->value, value);
         return;
     }
@@ -322,11 +350,16 @@ bool CDS_HashMap::Replace(const DynValue* key, const DynValue* value) {
 void CDS_HashMap::Unlink(DSMapNode* node) {
     const int32_t index = BucketOf(m_pHash, node->hash);
     DSMapBucket& bucket = *DSMapHash_Bucket(m_pHash, index);
+    if (bucket.index != nullptr) DSMapIndex_Remove(bucket.index, node);
     if (node->previous) node->previous->next = node->next;
     else bucket.first = node->next;
     if (node->next) node->next->previous = node->previous;
     else bucket.last = node->previous;
-    if (bucket.first == nullptr) BucketEmptied(m_pHash, index);
+    if (bucket.first == nullptr) {
+        DSMapIndex_Free(bucket.index);
+        bucket.index = nullptr;
+        BucketEmptied(m_pHash, index);
+    }
     MapEntry* e = node->entry;
     NoteKey(&e->key, -1);
     DS_Release(&e->key);
@@ -403,17 +436,12 @@ DSMapNode* CDS_HashMap::FindExact(const DynValue* key) const {
     if (key->kind != VALUE_REAL && key->kind != VALUE_INT64 && key->kind != VALUE_STRING) return nullptr;
     if (key->kind == VALUE_STRING && m_OddStringKeys > 0) {
         for (DSMapNode* n = FirstNodeFrom(m_pHash, 0); n; n = NextInOrder(m_pHash, n)) {
-            if (ExactKeyMatch(&n->entry->key, key)) return n;
+            DSMap_NoteKeysExamined(1);
+            if (DSMap_ExactKeyMatch(&n->entry->key, key)) return n;
         }
         return nullptr;
     }
-    auto scan = [&](uint32_t h) -> DSMapNode* {
-        const DSMapBucket* bucket = DSMapHash_Bucket(m_pHash, BucketOf(m_pHash, h));
-        for (DSMapNode* n = bucket != nullptr ? bucket->first : nullptr; n; n = n->next) {
-            if (ExactKeyMatch(&n->entry->key, key)) return n;
-        }
-        return nullptr;
-    };
+    auto scan = [&](uint32_t h) { return FindExactInBucket(DSMapHash_Bucket(m_pHash, BucketOf(m_pHash, h)), key); };
     uint32_t h = DSMap_HashKey(key);
     if (key->kind == VALUE_REAL && key->real == 0.0) {
         DynValue other = *key;

@@ -15,12 +15,18 @@ struct DSMapNode {
     DSMapNode* previous;
     DSMapNode* next;
     uint32_t hash;
+    uint32_t serial;  // the node's place in its bucket: increasing from the first node to the last
     MapEntry* entry;
 };
+
+struct DSMapBucketIndex;
 
 struct DSMapBucket {
     DSMapNode* first;
     DSMapNode* last;
+    // A long bucket's nodes ordered by key (DSMapIndex.h), so that a key is found without
+    // walking the list; null while the bucket is short.
+    DSMapBucketIndex* index;
 };
 
 // A bucket that holds keys, under its index.
@@ -70,6 +76,11 @@ constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 4096;
 constexpr int32_t DS_MAP_MAX_BUCKETS = 1 << 20;
 
 uint32_t DSMap_HashKey(const DynValue* key);
+
+// Stored keys looked at by the key searches of this thread so far (each key compared with the
+// searched one, or with another while a bucket's index is kept in order): the measure of the
+// searches' work.
+uint64_t DSMap_KeysExamined();
 
 class CDS_HashMap {
 public:

@@ -1,11 +1,12 @@
 // The file family's registration, in its fixed order.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <zip.h>
 
 #include "core/Console.h"
-#include "core/MemoryManager.h"
 #include "core/Unbuilt.h"
 #include "storage/FileFunctions.h"
 #include "storage/FileFunctionsArgs.h"
@@ -33,6 +34,38 @@ bool ZipEntryNameIsUnsafe(const char* name) {
     return false;
 }
 
+// An entry name whose last component is empty or "." names the folder it lies in, not a file
+// (with the target folder itself for "" and "."): its data would take that folder's place.
+bool ZipEntryNamesNoFile(const char* name) {
+    const char* last = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') last = p + 1;
+    return last[0] == '\0' || (last[0] == '.' && last[1] == '\0');
+}
+
+// The entry's data read as it arrives: the block grows with what the archive really holds, never
+// beyond the size the archive states. False when the data ends, or fails its check, before that
+// size.
+bool ReadEntry(zip_file_t* file, zip_uint64_t size, std::vector<uint8_t>* out) {
+    constexpr zip_uint64_t kPiece = 64 * 1024;
+    out->clear();
+    while (out->size() < size) {
+        const size_t have = out->size();
+        const zip_uint64_t want = std::min<zip_uint64_t>(kPiece, size - have);
+        out->resize(have + static_cast<size_t>(want));
+        const zip_int64_t got = zip_fread(file, out->data() + have, want);
+        if (got <= 0) {
+            out->resize(have);
+            return false;
+        }
+        out->resize(have + static_cast<size_t>(got));
+    }
+    // The library checks the data's CRC once a read meets the end: an entry whose stated size
+    // runs past its data into the bytes after it fails here.
+    uint8_t after;
+    return zip_fread(file, &after, 1) == 0;
+}
+
 }  // namespace
 
 int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLimit, int32_t nameSize, char* names) {
@@ -57,6 +90,10 @@ int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLi
         zip_stat_init(&st);
         if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
         if (st.size == 0) continue;
+        if (ZipEntryNamesNoFile(name)) {
+            g_pMainConsole->Output("UNZIP: refusing entry that names no file: '%s'\n", name);
+            continue;
+        }
         if (st.size > ZIP_UNZIP_ENTRY_LIMIT) {
             g_pMainConsole->Output("UNZIP: entry %s is too large to extract\n", name);
             continue;
@@ -66,18 +103,18 @@ int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLi
         if (written < 0 || written >= static_cast<int>(sizeof(path))) continue;
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
         if (file == nullptr) continue;
-        auto* block = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(st.size)));
-        zip_uint64_t have = 0;
-        while (have < st.size) {
-            zip_int64_t got = zip_fread(file, block + have, st.size - have);
-            if (got <= 0) break;
-            have += static_cast<zip_uint64_t>(got);
-        }
-        if (have < st.size) g_pMainConsole->Output("read underflow detected\n");
+        std::vector<uint8_t> data;
+        const bool whole = ReadEntry(file, st.size, &data);
         zip_fclose(file);
-        if (!LoadSave_WriteFile(path, block, static_cast<int64_t>(have)))
+        if (!whole) {
+            // A part of an entry is not the entry: nothing is written for it.
+            g_pMainConsole->Output("read underflow detected\n");
+            g_pMainConsole->Output("UNZIP: entry %s ends after %zu of its %llu bytes; not extracted\n", name, data.size(),
+                                   static_cast<unsigned long long>(st.size));
+            continue;
+        }
+        if (!LoadSave_WriteFile(path, data.data(), static_cast<int64_t>(data.size())))
             g_pMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
-        MEM_FREE(block);
     }
     zip_close(zip);
     return static_cast<int32_t>(count);

@@ -115,6 +115,14 @@ struct VectorData {
 // The most vertices one mesh may hold.
 constexpr size_t VECTOR_MAX_MESH_VERTICES = 65536;
 
+// The most bytes the collision masks of one vector sprite may take together (mask count ×
+// width × height): run-length data makes up to 128 mask bytes of each of its bytes, so a
+// file's own numbers must not decide alone what the runner allocates.
+constexpr int64_t VECTOR_MASK_BYTES_LIMIT = int64_t{256} * 1024 * 1024;
+
+// Bounds (in pixels) are kept within this, so that they convert to 32-bit integers.
+constexpr float VECTOR_BOUND_LIMIT = 2147483520.0f;  // the largest float below 2^31
+
 // A colour word of bytes red, green, blue, alpha as a device colour.
 uint32_t VectorColour_FromWord(uint32_t word);
 
@@ -133,7 +141,14 @@ std::vector<uint8_t> VectorGradient_Texels(const VectorGradient& gradient, int32
 void VectorData_CreateTextures(VectorData* data);
 void VectorData_FreeTextures(VectorData* data);
 
-// What the sprite code calls (installed by VectorSprite_InstallHooks).
+// Whether a sprite of the data's size (its mask width and height, or its right and bottom
+// bounds without masks) and masks fits the runner's limits: each side at most `largestSide`
+// (the largest texture the device takes), the masks within VECTOR_MASK_BYTES_LIMIT. A refusal
+// is logged.
+bool VectorData_SizeAllowed(const VectorData& data, int32_t largestSide);
+
+// What the sprite code calls (installed by VectorSprite_InstallHooks). False, with the sprite
+// as it was, when the data cannot be read or its size or masks exceed the limits.
 bool VectorSprite_LoadFromData(CSprite* sprite, const uint8_t* data, size_t size, int32_t xorigin, int32_t yorigin);
 void VectorSprite_Draw(const CSprite* sprite, int32_t frame, float xorigin, float yorigin, float x, float y,
                        float xscale, float yscale, float angle, uint32_t colour, float alpha);

@@ -28,7 +28,8 @@ int32_t Channel(uint32_t colour, int32_t channel) {
     return static_cast<int32_t>((colour >> kShift[channel]) & 0xFFu);
 }
 
-int32_t Clamp(int32_t v) { return v > 254 ? 255 : (v < 0 ? 0 : v); }
+// The transform's terms are whole 32-bit words of the file: the sums are taken in 64 bits.
+int32_t Clamp(int64_t v) { return v > 254 ? 255 : (v < 0 ? 0 : static_cast<int32_t>(v)); }
 
 uint32_t Pack(const int32_t c[4]) {
     return (static_cast<uint32_t>(c[3]) << 24) | (static_cast<uint32_t>(c[0]) << 16) |
@@ -40,7 +41,7 @@ uint32_t SolidColour(const VectorDisplayObject& o, uint32_t fill, uint32_t colou
     int32_t c[4];
     for (int32_t ch = 0; ch < 4; ++ch) {
         const int32_t tinted = (Channel(fill, ch) * Channel(colour, ch)) >> 8;
-        c[ch] = Clamp(((o.multiply[ch] * tinted) >> 8) + o.add[ch]);
+        c[ch] = Clamp(((int64_t{o.multiply[ch]} * tinted) >> 8) + o.add[ch]);
     }
     return Pack(c);
 }
@@ -48,7 +49,7 @@ uint32_t SolidColour(const VectorDisplayObject& o, uint32_t fill, uint32_t colou
 // The colour of a textured fill: no fill colour, only the transform.
 uint32_t TexturedColour(const VectorDisplayObject& o, uint32_t colour) {
     int32_t c[4];
-    for (int32_t ch = 0; ch < 4; ++ch) c[ch] = Clamp(Channel(colour, ch) * o.multiply[ch] / 256 + o.add[ch]);
+    for (int32_t ch = 0; ch < 4; ++ch) c[ch] = Clamp(Channel(colour, ch) * int64_t{o.multiply[ch]} / 256 + o.add[ch]);
     return Pack(c);
 }
 

@@ -3,10 +3,12 @@
 // checked against the list it points into.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include <zlib.h>
 
+#include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "sprites/ImageDecode.h"
 #include "sprites/vector/VectorData.h"
@@ -64,6 +66,13 @@ public:
         m.d = F32();
         m.ty = F32();
         return m;
+    }
+    // A bound: twentieths of a pixel made pixels, kept within VECTOR_BOUND_LIMIT (a value that
+    // is not a number counts as 0).
+    float Bound() {
+        const float pixels = F32() * 0.05f;
+        if (std::isnan(pixels)) return 0.0f;
+        return std::clamp(pixels, -VECTOR_BOUND_LIMIT, VECTOR_BOUND_LIMIT);
     }
     uint32_t Fail() {
         m_Ok = false;
@@ -264,10 +273,10 @@ bool ReadBitmap(const uint8_t* tables, uint32_t tablesLength, uint32_t type, int
 
 bool ReadFrame(WordReader& r, size_t items, VectorFrame* frame) {
     const uint32_t objects = r.Count(100);
-    frame->left = r.F32() * 0.05f;
-    frame->right = r.F32() * 0.05f;
-    frame->top = r.F32() * 0.05f;
-    frame->bottom = r.F32() * 0.05f;
+    frame->left = r.Bound();
+    frame->right = r.Bound();
+    frame->top = r.Bound();
+    frame->bottom = r.Bound();
     if (!r.ok()) return false;
     frame->objects.resize(objects);
     for (VectorDisplayObject& o : frame->objects) {
@@ -333,14 +342,15 @@ bool VectorData_Read(const uint8_t* data, size_t size, VectorData* out) {
     r.U32();
     const uint32_t frames = r.Count(20);
     out->frameCount = static_cast<int32_t>(frames);
-    out->left = r.F32() * 0.05f;
-    out->right = r.F32() * 0.05f;
-    out->top = r.F32() * 0.05f;
-    out->bottom = r.F32() * 0.05f;
+    out->left = r.Bound();
+    out->right = r.Bound();
+    out->top = r.Bound();
+    out->bottom = r.Bound();
     const uint32_t masks = r.U32();
     out->width = r.I32();
     out->height = r.I32();
     if (!r.ok() || frames > INT32_MAX) return false;
+    if (masks > 0 && (out->width < 0 || out->height < 0)) return false;  // masks of no size
     out->frames.resize(frames);
     for (VectorFrame& f : out->frames)
         if (!ReadFrame(r, out->items.size(), &f)) return false;
@@ -353,4 +363,22 @@ bool VectorData_Read(const uint8_t* data, size_t size, VectorData* out) {
         m.runs.assign(runs, runs + length);
     }
     return r.ok();
+}
+
+bool VectorData_SizeAllowed(const VectorData& data, int32_t largestSide) {
+    const bool masked = !data.masks.empty();
+    const int32_t width = masked ? data.width : static_cast<int32_t>(data.right);
+    const int32_t height = masked ? data.height : static_cast<int32_t>(data.bottom);
+    if (width > largestSide || height > largestSide) {
+        g_pMainConsole->Output("Vector sprite refused: its size %d x %d exceeds the maximum texture size of %d\n", width,
+                               height, largestSide);
+        return false;
+    }
+    const int64_t maskSize = masked && width > 0 && height > 0 ? int64_t{width} * height : 0;
+    if (maskSize > 0 && static_cast<int64_t>(data.masks.size()) > VECTOR_MASK_BYTES_LIMIT / maskSize) {
+        g_pMainConsole->Output("Vector sprite refused: its %zu collision masks of %d x %d exceed %lld bytes\n",
+                               data.masks.size(), width, height, static_cast<long long>(VECTOR_MASK_BYTES_LIMIT));
+        return false;
+    }
+    return true;
 }

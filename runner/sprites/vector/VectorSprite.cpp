@@ -6,6 +6,7 @@
 
 #include "core/MemoryManager.h"
 #include "game/DataFileView.h"
+#include "graphics/GRTexture.h"
 #include "sprites/Sprite.h"
 #include "sprites/vector/VectorData.h"
 #include "storage/LoadSave.h"
@@ -14,10 +15,8 @@ namespace {
 
 VectorData* DataOf(const CSprite* sprite) { return static_cast<VectorData*>(sprite->m_pVectorItems); }
 
-int32_t Truncated(float v) {
-    if (!(std::fabs(v) < 2147483520.0f)) return 0;
-    return static_cast<int32_t>(v);
-}
+// Bounds are kept within VECTOR_BOUND_LIMIT when read: they convert as they stand.
+int32_t Truncated(float v) { return static_cast<int32_t>(v); }
 
 void Free(CSprite* sprite) {
     VectorData* data = DataOf(sprite);
@@ -69,7 +68,7 @@ bool LoadVectorFile(CSprite* sprite, const char* path, int32_t xorigin, int32_t 
 
 bool VectorSprite_LoadFromData(CSprite* sprite, const uint8_t* bytes, size_t size, int32_t xorigin, int32_t yorigin) {
     auto* data = new VectorData();
-    if (!VectorData_Read(bytes, size, data)) {
+    if (!VectorData_Read(bytes, size, data) || !VectorData_SizeAllowed(*data, GR_D3D_MaxTextureSize())) {
         delete data;
         return false;
     }
@@ -111,14 +110,14 @@ bool VectorSprite_LoadFromData(CSprite* sprite, const uint8_t* bytes, size_t siz
     sprite->m_FrameCount = data->frameCount;
     sprite->m_Transparent = true;
 
-    // The farthest corner of the box from the origin.
+    // The farthest corner of the box from the origin (box and origin may lie 2^32 apart).
     float largest = 0.0f;
-    for (int32_t x : {sprite->m_BBoxLeft, sprite->m_BBoxRight})
-        for (int32_t y : {sprite->m_BBoxTop, sprite->m_BBoxBottom}) {
+    for (int64_t x : {sprite->m_BBoxLeft, sprite->m_BBoxRight})
+        for (int64_t y : {sprite->m_BBoxTop, sprite->m_BBoxBottom}) {
             const float dx = static_cast<float>(x - sprite->m_XOrigin), dy = static_cast<float>(y - sprite->m_YOrigin);
             largest = std::fmax(largest, std::sqrt(dx * dx + dy * dy));
         }
-    sprite->m_CullRadius = Truncated(largest);
+    sprite->m_CullRadius = largest < VECTOR_BOUND_LIMIT ? static_cast<int32_t>(largest) : INT32_MAX;
     return true;
 }
 

@@ -52,6 +52,11 @@ if(KW_FUZZ_SEEDS_BY_TARGET)
   endif()
 endif()
 
+set(limits)
+if(KW_FUZZ_MALLOC_LIMIT_MB)
+  set(limits -malloc_limit_mb=${KW_FUZZ_MALLOC_LIMIT_MB})
+endif()
+
 # New inputs go to the corpus folder; the seeds stay as written. A fixed seed keeps runs alike.
 # The targets' own output (libraries' warnings) is dropped; sanitizer reports still show.
 set(options)
@@ -65,7 +70,7 @@ if(KW_FUZZ_NO_LEAK_CHECK)
   endif()
 endif()
 execute_process(
-  COMMAND ${fuzzer} -runs=${KW_FUZZ_RUNS} -seed=1 -max_len=${KW_FUZZ_MAX_LEN} -timeout=300 -close_fd_mask=3
+  COMMAND ${fuzzer} -runs=${KW_FUZZ_RUNS} -seed=1 -max_len=${KW_FUZZ_MAX_LEN} -timeout=300 -close_fd_mask=3 ${limits}
           ${options} -artifact_prefix=${work}/ ${work}/corpus ${work}/seeds
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

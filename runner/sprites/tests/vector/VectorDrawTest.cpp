@@ -1,51 +1,21 @@
 // Vector sprites drawn on the device: a ".zus" file added with sprite_add, frames by index,
 // clip layers that limit the objects beneath them and end at their clip depth, and the
 // render states left as they were.
-#include <filesystem>
-#include <fstream>
-
-#include "GraphicsBuiltinFixture.h"
 #include "graphics/RenderStateCache.h"
-#include "sprites/Sprite.h"
-#include "sprites/resources/ResourceFunctions.h"
-#include "sprites/tests/vector/VectorFile.h"
-#include "sprites/vector/VectorData.h"
+#include "sprites/tests/vector/VectorFixture.h"
 
 using namespace vector_test;
 
 namespace {
 
-class VectorDrawTest : public GraphicsBuiltinTest {
+class VectorDrawTest : public VectorSpriteTest {
 protected:
-    void SetUp() override {
-        GraphicsBuiltinTest::SetUp();
-        if (HasFatalFailure()) return;
-        saved_ = g_SpriteSpecialHooks;
-        VectorSprite_InstallHooks();
-        InitResourceFunctions();
-    }
-    void TearDown() override {
-        Sprite_DeleteAll();
-        g_SpriteSpecialHooks = saved_;
-        GraphicsBuiltinTest::TearDown();
-    }
-
-    // Writes the file into the save area and adds it as a sprite with its origin.
-    int32_t Add(const VectorFile& file, const char* name = "art.zus", int32_t xorigin = 0, int32_t yorigin = 0) {
-        const std::vector<uint8_t> bytes = file.Bytes();
-        std::filesystem::create_directories(std::filesystem::path(SavePath(name)).parent_path());
-        std::ofstream(SavePath(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<std::streamsize>(bytes.size()));
-        return static_cast<int32_t>(Call("sprite_add", {name, 1, 0, 0, xorigin, yorigin}).Real());
-    }
     std::set<std::pair<int32_t, int32_t>> Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
         std::set<std::pair<int32_t, int32_t>> out;
         for (int32_t y = top; y < bottom; ++y)
             for (int32_t x = left; x < right; ++x) out.insert({x, y});
         return out;
     }
-
-    SpriteSpecialHooks saved_;
 };
 
 // A solid fill of full colour drawn in white comes out at 254 per channel ((255 × 255) >> 8),

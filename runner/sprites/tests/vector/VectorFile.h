@@ -39,6 +39,9 @@ struct Object {
     int32_t item;
     int32_t depth;
     int32_t clipDepth = 0;
+    // Colour transform: multipliers (256 = 1) and additions of red, green, blue, alpha.
+    int32_t multiply[4] = {256, 256, 256, 256};
+    int32_t add[4] = {0, 0, 0, 0};
 };
 
 struct VectorFile {
@@ -46,6 +49,10 @@ struct VectorFile {
     std::vector<Square> squares;             // one shape item each, ids 1, 2, ...
     std::vector<std::vector<Object>> frames;
     float right = 20, bottom = 20;           // timeline bounds in pixels
+    // Collision masks as run-length bytes (bit 7 the value, the low 7 bits the length - 1), of
+    // maskWidth × maskHeight; without masks the sprite's size is its right and bottom bounds.
+    std::vector<std::vector<uint8_t>> masks;
+    int32_t maskWidth = 0, maskHeight = 0;
     // Damage knobs.
     uint32_t triangleIndex = 2;              // the last index of each square's second triangle
     int32_t fillStyle = 0;
@@ -89,18 +96,29 @@ struct VectorFile {
         o.U(0);
         o.U(static_cast<uint32_t>(frames.size()));
         for (float f : {0.0f, right * 20, 0.0f, bottom * 20}) o.F(f);
-        o.U(0);
-        o.I(static_cast<int32_t>(right)), o.I(static_cast<int32_t>(bottom));
+        o.U(static_cast<uint32_t>(masks.size()));
+        if (masks.empty())
+            o.I(static_cast<int32_t>(right)), o.I(static_cast<int32_t>(bottom));
+        else
+            o.I(maskWidth), o.I(maskHeight);
         for (const std::vector<Object>& frame : frames) {
             o.U(static_cast<uint32_t>(frame.size()));
             for (int i = 0; i < 4; ++i) o.F(0);
             for (const Object& d : frame) {
                 o.U(1), o.I(d.item), o.I(d.depth), o.I(d.clipDepth);
-                for (int i = 0; i < 4; ++i) o.I(256);
-                for (int i = 0; i < 4; ++i) o.I(0);
+                for (int32_t m : d.multiply) o.I(m);
+                for (int32_t a : d.add) o.I(a);
                 for (int i = 0; i < 4; ++i) o.F(0);
                 for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) o.F(f);
                 o.U(0), o.U(0), o.U(0);
+            }
+        }
+        for (const std::vector<uint8_t>& runs : masks) {
+            o.U(static_cast<uint32_t>(runs.size()));
+            for (size_t i = 0; i < runs.size(); i += 4) {
+                uint32_t word = 0;
+                for (size_t b = 0; b < 4 && i + b < runs.size(); ++b) word |= uint32_t{runs[i + b]} << (8 * b);
+                o.U(word);
             }
         }
         return o.Bytes();

@@ -1,5 +1,6 @@
 // The hash map: keys, iteration order and the neighbour searches.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -141,6 +142,34 @@ TEST_F(DSHashMap, PlusAndMinusZeroAreOneKey) {
     int32_t walked = 0;
     for (MapEntry* e = map.FindFirst(); e && walked < 10; e = map.FindNext(&e->key)) ++walked;
     EXPECT_EQ(walked, 2);
+}
+
+// An infinity differs from itself by no number, so no epsilon holds it; it is still one key,
+// found, replaced and deleted like any other, and a walk over it ends.
+TEST_F(DSHashMap, AnInfiniteKeyIsOneKey) {
+    for (double infinity : {HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(infinity);
+        CDS_HashMap map;
+        DynValue key = R(infinity), one = R(1), two = R(2), other = S("other");
+        EXPECT_TRUE(map.Add(&key, &one));
+        EXPECT_FALSE(map.Add(&key, &two));
+        EXPECT_TRUE(map.Add(&other, &two));
+        ASSERT_NE(map.Find(&key), nullptr);
+        EXPECT_EQ(map.Find(&key)->value.real, 1.0);
+        EXPECT_TRUE(map.Replace(&key, &two));
+        EXPECT_EQ(map.Size(), 2);
+        int32_t walked = 0;
+        for (MapEntry* e = map.FindFirst(); e && walked < 10; e = map.FindNext(&e->key)) ++walked;
+        EXPECT_EQ(walked, 2);
+        EXPECT_TRUE(map.Delete(&key));
+        EXPECT_EQ(map.Size(), 1);
+    }
+    // A map text that holds the key twice reads as one key with the later value.
+    CDS_HashMap map;
+    ASSERT_TRUE(map.ReadText("0:7FF0000000000000:3FF0,1:61:40,0:7FF0000000000000:4008"));
+    EXPECT_EQ(map.Size(), 2);
+    DynValue infinity = R(HUGE_VAL);
+    EXPECT_EQ(map.Find(&infinity)->value.real, 3.0);
 }
 
 TEST_F(DSHashMap, NeighbourSearchFindsTheFirstOfRepeatedKeys) {
