@@ -125,6 +125,8 @@ SampleGame ForcesGame();
 SampleGame ParentsGame();
 SampleGame InstanceCommandsGame();
 SampleGame AnimationGame();
+// A skeleton sprite's meshes bent by deform keys, read back from the frame.
+SampleGame SkeletonMeshGame();
 SampleGame DatesGame();
 // Typed into: see SampleGames.Typing.
 SampleGame TypingGame();
