@@ -10,7 +10,9 @@
 
 #include "audio/AudioEmitter.h"
 #include "audio/AudioEngine.h"
+#include "audio/AudioPlay.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSwitches.h"
 #include "audio/AudioVoice.h"
 #include "audio/SoundPlatform.h"
 #include "game/CommandLine.h"

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "audio/AudioEngine.h"
+#include "audio/AudioLog.h"
+#include "audio/AudioSwitches.h"
 #include "audio/AudioVoice.h"
 #include "core/Console.h"
 #include "core/IBuffer.h"

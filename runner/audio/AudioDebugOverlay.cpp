@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "audio/AudioEngine.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSources.h"
 #include "audio/AudioSyncGroups.h"
 #include "audio/OggDecode.h"
 #include "audio/OggSyncGroup.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "audio/AudioEngine.h"
 #include "audio/AudioListener.h"
+#include "audio/AudioSwitches.h"
 #include "audio/AudioVoice.h"
 #include "core/Console.h"
 
@@ -46,12 +46,6 @@ void AudioEmitter::AddVoice(AudioVoice* voice) {
         }
     }
     voices.push_back(voice);
-}
-
-void AudioEmitter::RemoveVoice(AudioVoice* voice) {
-    for (AudioVoice*& slot : voices)
-        if (slot == voice) slot = nullptr;
-    if (voice->emitter == this) voice->emitter = nullptr;
 }
 
 void AudioEmitter::ClearVoices() {

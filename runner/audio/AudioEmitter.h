@@ -21,12 +21,11 @@ public:
     float gain = 1.0f;
     float pitch = 1.0f;
     int32_t listenerMask = 1;
-    std::vector<AudioVoice*> voices;  // empty slots are null
+    std::vector<AudioVoice*> voices;  // empty slots are null; a voice that leaves empties its slot
 
     // Back to the defaults with an empty voice list (the voices leave it).
     void Reset();
     void AddVoice(AudioVoice* voice);
-    void RemoveVoice(AudioVoice* voice);
     // Takes every voice off the list.
     void ClearVoices();
 };

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/AudioEngine.h"
+#include "audio/AudioSwitches.h"
 #include "core/Builtins.h"
 #include "core/DynValue.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioEngine.h"
 #include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSwitches.h"
 #include "audio/AudioSyncGroups.h"
 #include "audio/AudioVoice.h"
 #include "core/Console.h"
@@ -149,6 +149,28 @@ void AudioGroups_Distribute() {
 
 int32_t AudioGroup_Count() { return static_cast<int32_t>(g_Groups.size()); }
 
+bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group) {
+    g_pMainConsole->Output("Audio_WAVs()\n");
+    std::string damage;
+    if (!Audio_BindWaves(view, chunk, group, AudioGroup_Count() > 0, &damage))
+        return DataFile_Fail("%s", damage.c_str());
+    return true;
+}
+
+void Audio_PrepareSounds() {
+    if (Audio_IsOff() || !Audio_IsNewAudio()) return;
+    AudioGroups_Distribute();
+    const bool grouped = AudioGroup_Count() > 0;
+    for (int32_t i = 0; i < Audio_Assets().Count(); ++i) {
+        AudioSound* sound = Audio_Assets().Get(i);
+        if (sound == nullptr) continue;
+        // Without a group table every sound is in group 0, also a streamed one, which has no
+        // sound data in the file (its group word would otherwise name a group that never loads).
+        if (!grouped) sound->group = 0;
+        AudioSound_Prepare(sound, 0);
+    }
+}
+
 bool AudioGroup_LoadFile(int32_t index) {
     AudioGroup* group = index > 0 ? Group(index) : nullptr;
     if (group == nullptr || group->soundCount == 0 || group->state != kAudioGroupUnloaded) return false;
@@ -164,7 +186,7 @@ bool AudioGroup_LoadFile(int32_t index) {
     const DataChunk chunk{kChunkBody, size >= kGroupFileHeader ? view.U32(12) : 0};
     std::string damage;
     if (size < kGroupFileHeader || std::memcmp(bytes + 8, "AUDO", 4) != 0 || chunk.length == 0 ||
-        !view.Has(chunk.offset, chunk.length) || !Audio_BindWaves(view, chunk, index, &damage)) {
+        !view.Has(chunk.offset, chunk.length) || !Audio_BindWaves(view, chunk, index, true, &damage)) {
         g_pMainConsole->Output("Format error loading %s\n", name);
         MEM_FREE(bytes);
         return false;

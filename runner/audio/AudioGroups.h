@@ -23,6 +23,12 @@ bool AudioGroup_Load(const DataFileView& view, const DataChunk& chunk);
 // Lists every group's assets (start-up).
 void AudioGroups_Distribute();
 int32_t AudioGroup_Count();
+// The data file's AUDO list: binds the sound data of the assets of `group` (0, the default
+// group); without groups every asset is in group 0. False (load error given) when the list, an
+// entry it names or an asset's audio index lies outside the file.
+bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group);
+// Prepares the assets of group 0 at start-up.
+void Audio_PrepareSounds();
 // Reads, checks and binds the group's file and starts its loader; false when the group cannot
 // be loaded now (group 0, a bad index, no sounds, not unloaded, a missing or damaged file).
 bool AudioGroup_LoadFile(int32_t group);

@@ -1,8 +1,8 @@
 #include "audio/AudioHooks.h"
 
-#include "audio/AudioEngine.h"
 #include "audio/AudioGroups.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSwitches.h"
 #include "audio/AudioVoice.h"
 #include "audio/SoundList.h"
 #include "audio/SoundPlatform.h"

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "audio/AudioEngine.h"
+#include "audio/AudioLog.h"
+#include "audio/AudioSwitches.h"
 #include "core/Console.h"
 #include "storage/DSFunctions.h"
 
@@ -14,11 +15,6 @@ namespace {
 std::unique_ptr<AudioListener> g_Listener;
 int32_t g_DefaultListenerMask = 1;
 
-void LogIfError(const char* format) {
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) g_pMainConsole->Output(format, error);
-}
-
 AudioListener* Listener(int32_t index) { return index == 0 && Audio_IsRunning() ? g_Listener.get() : nullptr; }
 
 }  // namespace
@@ -26,12 +22,12 @@ AudioListener* Listener(int32_t index) { return index == 0 && Audio_IsRunning() 
 void AudioListener::Apply() const {
     if (alcGetCurrentContext() == nullptr) return;
     alListener3f(AL_POSITION, position.x, position.y, position.z);
-    LogIfError("Error setting listener position %d\n");
+    Audio_LogALError("Error setting listener position %d\n");
     alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
-    LogIfError("Error setting listener velocity %d\n");
+    Audio_LogALError("Error setting listener velocity %d\n");
     const ALfloat orientation[6] = {lookAt.x, lookAt.y, lookAt.z, up.x, up.y, up.z};
     alListenerfv(AL_ORIENTATION, orientation);
-    LogIfError("Error setting listener orientation %d\n");
+    Audio_LogALError("Error setting listener orientation %d\n");
 }
 
 AudioListener* Audio_Listener() { return g_Listener.get(); }

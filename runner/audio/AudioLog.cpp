@@ -1,5 +1,7 @@
 #include "audio/AudioLog.h"
 
+#include <AL/al.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -32,3 +34,19 @@ void Audio_Log(const char* format, ...) {
 AudioLogCapture::AudioLogCapture(std::string* text, std::mutex* lock) { t_Capture = Capture{text, lock}; }
 
 AudioLogCapture::~AudioLogCapture() { t_Capture = Capture{}; }
+
+void Audio_CheckALError(const char* context) {
+    const ALenum error = alGetError();
+    if (error == AL_NO_ERROR) return;
+    if (context != nullptr) Audio_Log("OpenAL error: %d (%s)\n", error, context);
+    else Audio_Log("OpenAL error: %d\n", error);
+}
+
+void Audio_LogALError(const char* format) {
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) g_pMainConsole->Output(format, error);
+}
+
+void Audio_LogIfALError(const char* text) {
+    if (alGetError() != AL_NO_ERROR) g_pMainConsole->Output("%s", text);
+}

@@ -1,6 +1,8 @@
 // The audio_ built-ins that play sounds and read or change sounds and voices, and the names
 // left of an earlier music interface, which only log that they are deprecated.
+#include "audio/AudioEngine.h"
 #include "audio/AudioFunctionsCommon.h"
+#include "audio/AudioPlay.h"
 #include "audio/AudioSound.h"
 #include "audio/AudioVoice.h"
 #include "audio/SoundFamily.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioEngine.h"
+#include "audio/AudioLog.h"
 #include "core/Console.h"
 #include "core/IBuffer.h"
 #include "net/AsyncRequest.h"

@@ -7,9 +7,7 @@
 #include <optional>
 
 #include "audio/AudioChunk.h"
-#include "audio/AudioEngine.h"
-#include "audio/AudioGroups.h"
-#include "audio/AudioVoice.h"
+#include "audio/AudioSwitches.h"
 #include "audio/OggAudio.h"
 #include "core/Console.h"
 #include "game/DataFile.h"
@@ -27,13 +25,6 @@ const char* Text(const DataFileView& view, uint32_t reference, bool* ok) {
     const char* text = view.Text(reference);
     if (text == nullptr) *ok = false;
     return text;
-}
-
-// The sound an id names, play handles standing for their voice's sound.
-AudioSound* SoundOrVoiceSound(AudioSoundId id) {
-    if (!Audio_IsPlayHandle(id)) return Audio_GetSound(id);
-    const AudioVoice* voice = Audio_FindVoiceById(id);
-    return voice != nullptr ? Audio_GetSound(voice->soundId) : nullptr;
 }
 
 }  // namespace
@@ -134,17 +125,17 @@ bool Audio_Load(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t group, std::string* damage) {
+bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t group, bool grouped,
+                     std::string* damage) {
     uint32_t count;
     if (!ChunkListCount(view, chunk, &count)) {
         *damage = "the AUDO chunk's list of " + std::to_string(count) + " entries runs past its chunk";
         return false;
     }
-    const bool noGroups = AudioGroup_Count() == 0;
     for (int32_t i = 0; i < g_Assets.Count(); ++i) {
         AudioSound* sound = g_Assets.Get(i);
         if (sound == nullptr) continue;
-        if (noGroups) sound->group = 0;
+        if (!grouped) sound->group = 0;
         if (sound->group != group) continue;
         sound->soundData = nullptr;
         const int32_t index = sound->audioIndex;
@@ -172,19 +163,8 @@ void Audio_UnbindWaves(int32_t group) {
     }
 }
 
-bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group) {
-    g_pMainConsole->Output("Audio_WAVs()\n");
-    std::string damage;
-    if (!Audio_BindWaves(view, chunk, group, &damage)) return DataFile_Fail("%s", damage.c_str());
-    return true;
-}
-
 void AudioSound_Prepare(AudioSound* sound, int32_t group) {
-    if (Audio_IsOff() || sound == nullptr) return;
-    // Without a group table every sound is in group 0, also a streamed one, which has no sound
-    // data in the file (its group word would otherwise name a group that never loads).
-    if (AudioGroup_Count() == 0) sound->group = 0;
-    else if (sound->group != group) return;
+    if (Audio_IsOff() || sound == nullptr || sound->group != group) return;
     if (sound->soundData == nullptr && !sound->streamed) return;
     if (sound->streamed) {
         sound->resolvedPath.clear();
@@ -216,12 +196,6 @@ void AudioSound_Prepare(AudioSound* sound, int32_t group) {
     sound->alBuffer = static_cast<int32_t>(buffer);
 }
 
-void Audio_PrepareSounds() {
-    if (Audio_IsOff() || !Audio_IsNewAudio()) return;
-    AudioGroups_Distribute();
-    for (int32_t i = 0; i < g_Assets.Count(); ++i) AudioSound_Prepare(g_Assets.Get(i), 0);
-}
-
 void Audio_FreeSounds() {
     g_Assets.Resize(0);
     g_AssetNames.clear();
@@ -241,22 +215,6 @@ AudioSound* Audio_GetSound(AudioSoundId id) {
         return stream != nullptr && !stream->destroyed ? stream : nullptr;
     }
     return nullptr;
-}
-
-bool Audio_Exists(AudioSoundId id) {
-    if (Audio_IsOff()) return false;
-    if (Audio_IsPlayHandle(id)) return Audio_IsVoicePlaying(Audio_FindVoiceById(id));
-    return g_Assets.Get(id) != nullptr;
-}
-
-const char* Audio_GetName(AudioSoundId id) {
-    if (Audio_IsOff()) return "<undefined>";
-    if (Audio_IsNewAudio() && Audio_IsPlayHandle(id)) {
-        const AudioVoice* voice = Audio_FindVoiceById(id);
-        id = voice != nullptr ? voice->soundId : -1;
-    }
-    const char* name = Audio_GetAssetName(id);
-    return name != nullptr ? name : "<undefined>";
 }
 
 int32_t Audio_Find(const char* name) {
@@ -281,10 +239,7 @@ int32_t Audio_GetType(AudioSoundId id) {
     return sound->streamed ? 1 : 0;
 }
 
-double Audio_GetLength(AudioSoundId id) {
-    if (Audio_IsOff() || !Audio_IsNewAudio()) return -1.0;
-    AudioSound* sound = SoundOrVoiceSound(id);
-    if (sound == nullptr) return -1.0;
+double AudioSound_Length(AudioSound* sound) {
     if (!(sound->length >= 0.0f)) {
         if (sound->IsOgg()) {
             g_OggAudioHooks.readOggInfo(sound);

@@ -97,24 +97,22 @@ AudioSoundTable& Audio_Streams();
 // The SOND chunk; false (load error given) when a count, record or text lies outside the file.
 bool Audio_Load(const DataFileView& view, const DataChunk& chunk);
 // The AUDO list of a file (the data file, or an audio-group file): binds the sound data of every
-// asset of `group`; false (load error given) when the list, an entry it names or an asset's
-// audio index lies outside it. A negative audio index leaves the asset without data.
-bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group);
-// The same binding without reporting: false with the damage described; no asset of the group
-// is then left bound.
-bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t group, std::string* damage);
+// asset of `group`; false with the damage described when the list, an entry it names or an
+// asset's audio index lies outside it, and then no asset of the group is left bound. A negative
+// audio index leaves the asset without data. Without groups (`grouped` false) every asset is put
+// in group 0 first.
+bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t group, bool grouped,
+                     std::string* damage);
 // Forgets the sound data of every asset of the group (its file is about to be freed).
 void Audio_UnbindWaves(int32_t group);
-// Prepares the assets of group 0 at start-up.
-void Audio_PrepareSounds();
+// Prepares the sound for playing when it is in `group`: an OpenAL buffer of a WAV image, the Ogg
+// bytes of a compressed sound (decoded whole when it decompresses on load); a streamed sound's
+// file is found when it plays.
 void AudioSound_Prepare(AudioSound* sound, int32_t group);
 // Frees the four tables and the asset names.
 void Audio_FreeSounds();
 
 AudioSound* Audio_GetSound(AudioSoundId id);
-bool Audio_Exists(AudioSoundId id);
-// The asset's name (a play handle names its voice's sound), "<undefined>" otherwise.
-const char* Audio_GetName(AudioSoundId id);
 // The last asset with exactly this name, -1 when none.
 int32_t Audio_Find(const char* name);
 int32_t Audio_GetAssetCount();
@@ -122,5 +120,6 @@ int32_t Audio_GetAssetCount();
 const char* Audio_GetAssetName(int32_t index);
 // 1 streamed, 0 not streamed, -1 no such sound.
 int32_t Audio_GetType(AudioSoundId id);
-// Seconds (computed on first request); -1 when nothing is found.
-double Audio_GetLength(AudioSoundId id);
+// Seconds, computed on the first request (from the Ogg information or the OpenAL buffer); -1
+// when the buffer cannot be read.
+double AudioSound_Length(AudioSound* sound);

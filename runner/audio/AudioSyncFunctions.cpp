@@ -1,6 +1,7 @@
 // The audio_ built-ins of sync groups, the audio debug views and recording.
 #include "audio/AudioDebugOverlay.h"
 #include "audio/AudioFunctionsCommon.h"
+#include "audio/AudioPlay.h"
 #include "audio/AudioRecording.h"
 #include "audio/AudioSyncGroups.h"
 #include "audio/SoundFamily.h"

@@ -5,8 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "audio/AudioEngine.h"
-#include "audio/AudioGroups.h"
+#include "audio/AudioLog.h"
+#include "audio/AudioSources.h"
+#include "audio/AudioSwitches.h"
 #include "audio/OggDecode.h"
 #include "audio/OggSyncGroup.h"
 #include "core/Console.h"
@@ -52,24 +53,7 @@ void Audio_DestroySyncGroup(int32_t group) {
     g_SyncGroups[static_cast<size_t>(group)].reset();
 }
 
-int32_t Audio_PlayInSyncGroup(int32_t group, AudioSoundId id) {
-    if (!Audio_IsRunning()) return -1;
-    COggThread* thread = Audio_GetSyncGroup(group);
-    if (thread == nullptr) return -1;
-    AudioSound* sound = Audio_GetSound(id);
-    if (sound == nullptr) {
-        g_pMainConsole->Output("Error: no sound exists for soundid %d\n", id);
-        return -1;
-    }
-    if (!sound->IsOgg()) {
-        g_pMainConsole->Output("Error: cannot play uncompressed sounds in a sync group\n");
-        return -1;
-    }
-    if (!AudioGroup_IsLoaded(sound->group)) {
-        const char* name = Audio_GetAssetName(id);
-        g_pMainConsole->Output("%s: Audio Group %d is not loaded\n", name != nullptr ? name : "<undefined>", sound->group);
-        return -1;
-    }
+int32_t Audio_AddToSyncGroup(COggThread* thread, AudioSound* sound) {
     if (sound->streamed && sound->resolvedPath.empty()) OggDecode_ResolvePath(sound);
     // Every member is mixed at the first one's rate and channel count.
     if (AudioSound* first = thread->MemberSound(0)) {

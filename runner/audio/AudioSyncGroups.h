@@ -11,10 +11,10 @@ class COggThread;
 int32_t Audio_CreateSyncGroup(bool loop);
 // Ends the group's thread (writing out its log) and empties its entry.
 void Audio_DestroySyncGroup(int32_t group);
-// The member index; -1 (logged) for no engine, no such group, no sound, a sound that is not
-// Ogg, its audio group not loaded, a full group, or a sound whose channel count or rate differs
+// Adds the Ogg sound to the group (Audio_PlayInSyncGroup, AudioPlay.h, has checked it): the
+// member index, or -1 (logged) for a full group or a sound whose channel count or rate differs
 // from the first member's.
-int32_t Audio_PlayInSyncGroup(int32_t group, AudioSoundId sound);
+int32_t Audio_AddToSyncGroup(COggThread* group, AudioSound* sound);
 void Audio_StartSyncGroup(int32_t group);
 void Audio_StopSyncGroup(int32_t group);
 void Audio_PauseSyncGroup(int32_t group);

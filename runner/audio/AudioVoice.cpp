@@ -8,11 +8,12 @@
 
 #include "audio/AudioBufferSounds.h"
 #include "audio/AudioEmitter.h"
-#include "audio/AudioEngine.h"
-#include "audio/AudioGroups.h"
 #include "audio/AudioListener.h"
+#include "audio/AudioLog.h"
+#include "audio/AudioSources.h"
+#include "audio/AudioSwitches.h"
 #include "audio/OggAudio.h"
-#include "audio/SoundHardware.h"
+#include "audio/SoundFrames.h"
 #include "core/Console.h"
 
 namespace {
@@ -27,68 +28,21 @@ ALint SourceInt(const AudioVoice* voice, ALenum what) {
     return value;
 }
 
-ALint SourceState(const AudioVoice* voice) { return voice->sourceIndex >= 0 ? SourceInt(voice, AL_SOURCE_STATE) : AL_STOPPED; }
-
 bool PlaysQueue(const AudioVoice* voice) { return Audio_IsQueueId(voice->soundId); }
 
-// Logs a pending OpenAL error with a text that shows its code.
-void LogALError(const char* format) {
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) g_pMainConsole->Output(format, error);
-}
-// Logs the text when OpenAL reports an error.
-void LogIfALError(const char* text) {
-    if (alGetError() != AL_NO_ERROR) g_pMainConsole->Output("%s", text);
+// Takes the voice off its emitter's list (its slot there stays, empty).
+void LeaveEmitter(AudioVoice* voice) {
+    AudioEmitter* emitter = voice->emitter;
+    if (emitter == nullptr) return;
+    for (AudioVoice*& slot : emitter->voices)
+        if (slot == voice) slot = nullptr;
+    voice->emitter = nullptr;
 }
 
 // A voice handed out by an allocation plays on no emitter until its play puts it on one.
 AudioVoice* Taken(AudioVoice* voice) {
-    if (voice->emitter != nullptr) voice->emitter->RemoveVoice(voice);
+    LeaveEmitter(voice);
     return voice;
-}
-
-// The sound of a play, or null after the play's message with `refusal` set to what the play
-// answers: 0 for a sound that does not exist, `unloadedAnswer` for one whose group is not loaded.
-AudioSound* SoundToPlay(AudioSoundId id, int32_t unloadedAnswer, int32_t& refusal) {
-    AudioSound* sound = Audio_GetSound(id);
-    if (sound == nullptr) {
-        g_pMainConsole->Output("Error: no sound exists for soundid %d\n", id);
-        refusal = 0;
-        return nullptr;
-    }
-    if (!AudioGroup_IsLoaded(sound->group)) {
-        const char* name = Audio_GetAssetName(id);
-        g_pMainConsole->Output("%s: Audio Group %d is not loaded\n", name != nullptr ? name : "<undefined>", sound->group);
-        refusal = unloadedAnswer;
-        return nullptr;
-    }
-    return sound;
-}
-
-// A source that plays at the listener: relative, at the origin, at the sound's gain and pitch.
-void SetUpPlainSource(const AudioVoice* voice, const AudioSound* sound) {
-    const ALuint source = Audio_VoiceSource(voice);
-    alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-}
-
-void BeginVoice(AudioVoice* voice, AudioSoundId id, bool loop, float priority) {
-    voice->playHandle = g_NextPlayHandle++;
-    voice->soundId = id;
-    voice->loop = loop;
-    voice->priority = priority;
-    voice->gain = 1.0f;
-    voice->fadeFrames = 0;
-}
-
-// Frames a fade of `milliseconds` takes at the current room's speed, at least one.
-int32_t FadeFrames(int32_t milliseconds) {
-    const int32_t frameTime = std::max(1, 1000 / SoundHardware_RoomSpeed());
-    return std::max(1, milliseconds / frameTime);
 }
 
 float SoundGainOf(const AudioVoice* voice) {
@@ -99,6 +53,23 @@ float SoundGainOf(const AudioVoice* voice) {
 void ApplySourceGain(const AudioVoice* voice) {
     const float emitterGain = voice->emitter != nullptr ? voice->emitter->gain : 1.0f;
     alSourcef(Audio_VoiceSource(voice), AL_GAIN, voice->gain * SoundGainOf(voice) * emitterGain);
+}
+
+// Sets the gain of a voice or a sound: a time not 0 starts a fade over whole frames toward it
+// (advanced by the frame's step); else the gain is set at once, true when that changed the gain
+// or ended a fade.
+template <typename Gained>
+bool SetGainOf(Gained* gained, float gain, int32_t milliseconds) {
+    if (milliseconds != 0) {
+        const int32_t frames = Sound_FadeFrames(milliseconds);
+        gained->fadeStep = static_cast<float>((static_cast<double>(gain) - gained->gain) / frames);
+        gained->fadeFrames = frames;
+        return false;
+    }
+    if (gain == gained->gain && gained->fadeFrames == 0) return false;
+    gained->gain = gain;
+    gained->fadeFrames = 0;
+    return true;
 }
 
 bool Audible(const AudioVoice* voice) { return voice->active && voice->stopping == 0 && voice->sourceIndex >= 0; }
@@ -131,7 +102,7 @@ void PauseOrResume(AudioVoice* voice, bool pause) {
         (pause ? g_OggAudioHooks.pauseChannel : g_OggAudioHooks.resumeChannel)(voice->sourceIndex);
         return;
     }
-    if (SourceState(voice) != (pause ? AL_PLAYING : AL_PAUSED)) return;
+    if (AudioVoice_SourceState(voice) != (pause ? AL_PLAYING : AL_PAUSED)) return;
     if (pause) alSourcePause(Audio_VoiceSource(voice));
     else alSourcePlay(Audio_VoiceSource(voice));
     const ALenum error = alGetError();
@@ -152,15 +123,38 @@ AudioVoice* Audio_Voice(int32_t index) {
 
 void Audio_DeleteVoices() {
     Audio_StopAll(true);
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices)
-        if (voice->emitter != nullptr) voice->emitter->RemoveVoice(voice.get());
-    Audio_ClearEmitterVoices();
     g_Voices.clear();
 }
 
 void Audio_ResetPlayHandles() { g_NextPlayHandle = kFirstPlayHandle; }
 
+void AudioVoice_Begin(AudioVoice* voice, AudioSoundId id, bool loop, float priority) {
+    voice->playHandle = g_NextPlayHandle++;
+    voice->soundId = id;
+    voice->loop = loop;
+    voice->priority = priority;
+    voice->gain = 1.0f;
+    voice->fadeFrames = 0;
+}
+
+void AudioVoice_BeginAtListener(AudioVoice* voice, AudioSoundId id, const AudioSound* sound, bool loop,
+                                float priority) {
+    AudioVoice_Begin(voice, id, loop, priority);
+    voice->listenerMask = Audio_GetListenerMask();
+    const ALuint source = Audio_VoiceSource(voice);
+    alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+}
+
 uint32_t Audio_VoiceSource(const AudioVoice* voice) { return voice != nullptr ? Audio_Source(voice->sourceIndex) : 0; }
+
+int32_t AudioVoice_SourceState(const AudioVoice* voice) {
+    return voice->sourceIndex >= 0 ? SourceInt(voice, AL_SOURCE_STATE) : AL_STOPPED;
+}
 
 AudioVoice* Audio_FindVoiceById(int32_t handle) {
     for (std::unique_ptr<AudioVoice>& voice : g_Voices)
@@ -186,7 +180,7 @@ AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority) {
         if (PlaysQueue(voice) && SourceInt(voice, AL_BUFFERS_QUEUED) > 0) continue;
         if (!voice->active) return Taken(voice);
         if (!voice->ogg) {
-            const ALint state = SourceState(voice);
+            const ALint state = AudioVoice_SourceState(voice);
             if (state == AL_STOPPED || state == AL_INITIAL) {
                 AudioVoice_Release(voice);
                 return Taken(voice);
@@ -213,87 +207,12 @@ AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority) {
     return Taken(cheapest);
 }
 
-int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop) {
-    if (!Audio_IsRunning()) return -1;
-    int32_t refusal = 0;
-    AudioSound* sound = SoundToPlay(id, -1, refusal);
-    if (sound == nullptr) return refusal;
-    AudioVoice* voice = Audio_AllocVoice(id, priority);
-    if (voice == nullptr) return -1;
-    if (sound->isQueue && SourceState(voice) == AL_PLAYING) return -1;
-    LogALError("Error before playing sample %d\n");
-    BeginVoice(voice, id, loop, priority);
-    voice->listenerMask = Audio_GetListenerMask();
-    SetUpPlainSource(voice, sound);
-    AudioVoice* started = Audio_StartVoice(sound, voice);
-    LogALError("Error playing simple sound %d\n");
-    return started != nullptr ? voice->playHandle : -1;
-}
-
 AudioVoice* Audio_AllocQueueVoice(AudioSoundId queue, float priority) {
     const AudioSound* sound = Audio_GetSound(queue);
     AudioVoice* voice = sound != nullptr ? Audio_AllocVoice(queue, priority) : nullptr;
     if (voice == nullptr) return nullptr;
-    BeginVoice(voice, queue, false, priority);
-    voice->listenerMask = Audio_GetListenerMask();
-    SetUpPlainSource(voice, sound);
+    AudioVoice_BeginAtListener(voice, queue, sound, false, priority);
     return voice;
-}
-
-int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float reference, float maximum, float factor,
-                          bool loop, float priority) {
-    if (!Audio_IsRunning()) return -1;
-    int32_t refusal = 0;
-    AudioSound* sound = SoundToPlay(id, 0, refusal);
-    if (sound == nullptr) return refusal;
-    AudioVoice* voice = Audio_AllocVoice(id, priority);
-    if (voice == nullptr) return -1;
-    BeginVoice(voice, id, loop, priority);
-    const ALuint source = Audio_VoiceSource(voice);
-    LogIfALError("Error prior to playing sample\n");
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    LogIfALError("Error setting sample buffer\n");
-    alSourcef(source, AL_MAX_DISTANCE, maximum);
-    LogIfALError("Error playing sample\n");
-    alSourcef(source, AL_REFERENCE_DISTANCE, reference);
-    alSourcef(source, AL_ROLLOFF_FACTOR, factor);
-    alSource3f(source, AL_POSITION, x, y, z);
-    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    LogIfALError("Error updating sample position\n");
-    return Audio_StartVoice(sound, voice) != nullptr ? voice->playHandle : -1;
-}
-
-int32_t Audio_PlaySound(int32_t emitterIndex, AudioSoundId id, bool loop, float priority) {
-    if (!Audio_IsRunning()) return -1;
-    LogALError("Error prior to playing sample 2 %d\n");
-    if (emitterIndex < 0 || emitterIndex >= Audio_EmitterTableSize()) return -1;
-    AudioEmitter* emitter = Audio_GetEmitter(emitterIndex);
-    if (emitter == nullptr || !emitter->inUse) {
-        g_pMainConsole->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
-        return -1;
-    }
-    int32_t refusal = 0;
-    AudioSound* sound = SoundToPlay(id, 0, refusal);
-    if (sound == nullptr) return refusal;
-    AudioVoice* voice = Audio_AllocVoice(id, priority);
-    if (voice == nullptr) return -1;
-    BeginVoice(voice, id, loop, priority);
-    emitter->AddVoice(voice);
-    LogALError("Error prior to playing sample %d\n");
-    const ALuint source = Audio_VoiceSource(voice);
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
-    alSourcef(source, AL_MAX_DISTANCE, emitter->falloffMaximum);
-    alSourcef(source, AL_GAIN, sound->gain * emitter->gain);
-    alSourcef(source, AL_PITCH, sound->pitch * emitter->pitch);
-    alSourcef(source, AL_REFERENCE_DISTANCE, emitter->falloffReference);
-    alSourcef(source, AL_ROLLOFF_FACTOR, emitter->falloffFactor);
-    alSource3f(source, AL_POSITION, emitter->position.x, emitter->position.y, emitter->position.z);
-    alSource3f(source, AL_VELOCITY, emitter->velocity.x, emitter->velocity.y, emitter->velocity.z);
-    AudioVoice* started = Audio_StartVoice(sound, voice);
-    LogALError("Error playing sample %d\n");
-    return started != nullptr ? voice->playHandle : -1;
 }
 
 AudioVoice* Audio_StartVoice(AudioSound* sound, AudioVoice* voice) {
@@ -307,7 +226,7 @@ AudioVoice* Audio_StartVoice(AudioSound* sound, AudioVoice* voice) {
     } else if (sound->alBuffer > 0) {
         const ALuint source = Audio_VoiceSource(voice);
         alSourcei(source, AL_BUFFER, sound->alBuffer);
-        LogIfALError("Error setting sample buffer\n");
+        Audio_LogIfALError("Error setting sample buffer\n");
         alSourcei(source, AL_LOOPING, voice->loop ? AL_TRUE : AL_FALSE);
         if (sound->startOffset > 0.0f) {
             alSourcef(source, AL_SEC_OFFSET, sound->startOffset);
@@ -349,7 +268,7 @@ void AudioVoice_Release(AudioVoice* voice) {
     voice->active = false;
     voice->stopping = 0;
     voice->stopped = false;
-    if (voice->emitter != nullptr) voice->emitter->RemoveVoice(voice);
+    LeaveEmitter(voice);
     if (PlaysQueue(voice)) {
         Audio_ProcessQueue(voice, voice->soundId, true);
         // The voice may go to another sound now: the queue makes a new one for its next buffer.
@@ -395,12 +314,12 @@ void Audio_ResumeAll() {
 bool Audio_IsVoicePlaying(const AudioVoice* voice) {
     if (voice == nullptr || !voice->active) return false;
     if (voice->ogg) return true;
-    const ALint state = SourceState(voice);
+    const ALint state = AudioVoice_SourceState(voice);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
 bool Audio_IsVoicePaused(const AudioVoice* voice) {
-    return voice != nullptr && voice->active && SourceState(voice) == AL_PAUSED;
+    return voice != nullptr && voice->active && AudioVoice_SourceState(voice) == AL_PAUSED;
 }
 
 bool Audio_IsPlaying(AudioSoundId id) {
@@ -417,18 +336,35 @@ bool Audio_IsPaused(AudioSoundId id) {
     return any;
 }
 
-void AudioVoice_SetGain(AudioVoice* voice, float gain, int32_t milliseconds) {
-    if (voice == nullptr) return;
-    if (milliseconds != 0) {
-        const int32_t frames = FadeFrames(milliseconds);
-        voice->fadeStep = static_cast<float>((static_cast<double>(gain) - voice->gain) / frames);
-        voice->fadeFrames = frames;
-        return;
+bool Audio_Exists(AudioSoundId id) {
+    if (Audio_IsOff()) return false;
+    if (Audio_IsPlayHandle(id)) return Audio_IsVoicePlaying(Audio_FindVoiceById(id));
+    return Audio_Assets().Get(id) != nullptr;
+}
+
+const char* Audio_GetName(AudioSoundId id) {
+    if (Audio_IsOff()) return "<undefined>";
+    if (Audio_IsNewAudio() && Audio_IsPlayHandle(id)) {
+        const AudioVoice* voice = Audio_FindVoiceById(id);
+        id = voice != nullptr ? voice->soundId : -1;
     }
-    if (gain == voice->gain && voice->fadeFrames == 0) return;
-    voice->gain = gain;
-    voice->fadeFrames = 0;
-    if (Audible(voice)) ApplySourceGain(voice);
+    const char* name = Audio_GetAssetName(id);
+    return name != nullptr ? name : "<undefined>";
+}
+
+double Audio_GetLength(AudioSoundId id) {
+    if (Audio_IsOff() || !Audio_IsNewAudio()) return -1.0;
+    AudioSound* sound = nullptr;
+    if (!Audio_IsPlayHandle(id)) {
+        sound = Audio_GetSound(id);
+    } else if (const AudioVoice* voice = Audio_FindVoiceById(id)) {
+        sound = Audio_GetSound(voice->soundId);
+    }
+    return sound != nullptr ? AudioSound_Length(sound) : -1.0;
+}
+
+void AudioVoice_SetGain(AudioVoice* voice, float gain, int32_t milliseconds) {
+    if (voice != nullptr && SetGainOf(voice, gain, milliseconds) && Audible(voice)) ApplySourceGain(voice);
 }
 
 void Audio_SetGain(AudioSoundId id, float gain, int32_t milliseconds) {
@@ -438,16 +374,7 @@ void Audio_SetGain(AudioSoundId id, float gain, int32_t milliseconds) {
         return;
     }
     AudioSound* sound = Audio_GetSound(id);
-    if (sound == nullptr) return;
-    if (milliseconds != 0) {
-        const int32_t frames = FadeFrames(milliseconds);
-        sound->fadeStep = static_cast<float>((static_cast<double>(gain) - sound->gain) / frames);
-        sound->fadeFrames = frames;
-        return;
-    }
-    if (gain == sound->gain && sound->fadeFrames == 0) return;
-    sound->gain = gain;
-    sound->fadeFrames = 0;
+    if (sound == nullptr || !SetGainOf(sound, gain, milliseconds)) return;
     for (std::unique_ptr<AudioVoice>& voice : g_Voices)
         if (voice->soundId == id && Audible(voice.get())) ApplySourceGain(voice.get());
 }
@@ -501,7 +428,7 @@ void Audio_SetTrackPos(AudioSoundId id, float seconds) {
     }
     AudioSound* sound = Audio_GetSound(id);
     if (sound == nullptr || id < 0) return;
-    if (seconds < Audio_GetLength(id)) sound->startOffset = seconds;
+    if (seconds < AudioSound_Length(sound)) sound->startOffset = seconds;
 }
 
 double Audio_GetTrackPos(AudioSoundId id) {

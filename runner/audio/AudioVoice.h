@@ -1,8 +1,8 @@
 // Voices: one playing instance of a sound on one source of the engine's pool (voice i always
-// plays on source i). A play takes a finished voice, makes a new one while the channel count
-// allows, or steals the least important one; a stop mutes the voice at once and stops its
-// source a frame later. Every operation does nothing (or answers its "no audio" value) while
-// the engine is not running.
+// plays on source i). A play (AudioPlay.h) takes a finished voice, makes a new one while the
+// channel count allows, or steals the least important one; a stop mutes the voice at once and
+// stops its source a frame later. Every operation does nothing (or answers its "no audio" value)
+// while the engine is not running.
 #pragma once
 #include <cstdint>
 
@@ -32,26 +32,30 @@ constexpr float AUDIO_STOPPING_PRIORITY = -1000000000.0f;
 
 int32_t Audio_VoiceCount();
 AudioVoice* Audio_Voice(int32_t index);
-// Stops every voice at once, takes them off their emitters and deletes them (channel-count
-// change and shutdown).
+// Stops every voice at once and deletes them (channel-count change and shutdown); the emitters
+// have let go of them first.
 void Audio_DeleteVoices();
 // The play handle the next play gives out; back to 400001 when the engine starts.
 void Audio_ResetPlayHandles();
+// Starts a play on the voice: the next play handle, the sound, the loop flag and the priority,
+// gain 1 and no fade.
+void AudioVoice_Begin(AudioVoice* voice, AudioSoundId id, bool loop, float priority);
+// The same with the default listener mask, on a source that plays at the listener: relative, at
+// the origin, at the sound's gain and pitch.
+void AudioVoice_BeginAtListener(AudioVoice* voice, AudioSoundId id, const AudioSound* sound, bool loop,
+                                float priority);
 // The OpenAL name of the voice's source (0 when it has none).
 uint32_t Audio_VoiceSource(const AudioVoice* voice);
+// The OpenAL state of the voice's source; AL_STOPPED when it has none.
+int32_t AudioVoice_SourceState(const AudioVoice* voice);
 
 AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority);
 // The first voice not in a silent stop that belongs to the play queue.
 AudioVoice* Audio_FindQueueVoice(AudioSoundId queue);
 // A voice for the play queue, set up for it (not started); null when none can be had.
 AudioVoice* Audio_AllocQueueVoice(AudioSoundId queue, float priority);
-// A failed play answers -1 for no audio, an emitter not in use, no voice to be had or a voice
-// that did not start, and 0 for a sound that does not exist. A sound whose group is not loaded
-// answers -1 from the plain play and 0 from the plays at a position and on an emitter.
-int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop);
-int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float reference, float maximum, float factor,
-                          bool loop, float priority);
-int32_t Audio_PlaySound(int32_t emitter, AudioSoundId id, bool loop, float priority);
+// Starts the sound on the voice (its source set up): from its OpenAL buffer, through the Ogg
+// player, or a play queue's buffers; null when it did not start.
 AudioVoice* Audio_StartVoice(AudioSound* sound, AudioVoice* voice);
 void AudioVoice_Stop(AudioVoice* voice, bool immediate);
 void AudioVoice_Release(AudioVoice* voice);
@@ -67,6 +71,15 @@ bool Audio_IsVoicePlaying(const AudioVoice* voice);
 bool Audio_IsVoicePaused(const AudioVoice* voice);
 // The active voice with this play handle that is not in a silent stop.
 AudioVoice* Audio_FindVoiceById(int32_t handle);
+
+// What a sound id or a play handle (standing for its voice's sound) names, answered as for no
+// sound when audio is off. Exists: an asset, or a voice that plays; buffer sounds, play queues
+// and streams never count.
+bool Audio_Exists(AudioSoundId id);
+// The asset's name, "<undefined>" otherwise.
+const char* Audio_GetName(AudioSoundId id);
+// Seconds; -1 with audio off, without the new-audio option or when nothing is found.
+double Audio_GetLength(AudioSoundId id);
 
 void Audio_SetGain(AudioSoundId id, float gain, int32_t milliseconds);
 float Audio_GetGain(AudioSoundId id);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "audio/SoundHardware.h"
 #include "core/Console.h"
 #include "platform/mci/Mci.h"
 #include "storage/LoadSave.h"
@@ -42,7 +41,7 @@ bool Active(const std::string& mode) {
 
 }  // namespace
 
-void MP3_Play(const char* name, bool loop) {
+void MP3_Play(const char* name, bool loop, double volume) {
     if (name == nullptr) return;
     std::string path = name;
     if (name[0] != '\\' && name[0] != '/') path = std::string(GetGameFolder()) + name;
@@ -55,7 +54,7 @@ void MP3_Play(const char* name, bool loop) {
     Send("set " + alias + " seek exactly on", nullptr, "error opening set file seek exactly for %s - %s\n",
          path.c_str());
     Send("play " + alias + (loop ? " repeat" : ""), nullptr, "error playing file for %s - %s\n", path.c_str());
-    MP3_SetVolume(SoundHardware_MusicVolume());
+    MP3_SetVolume(volume);
 }
 
 void MP3_Stop() {

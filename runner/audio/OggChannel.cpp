@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/AudioEngine.h"
+#include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSources.h"
 #include "audio/OggStreamThread.h"
 
 namespace {

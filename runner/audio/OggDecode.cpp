@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 
-#include "audio/AudioEngine.h"
 #include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
 #include "audio/OggChannel.h"

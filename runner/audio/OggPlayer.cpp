@@ -8,8 +8,9 @@
 #include <memory>
 #include <mutex>
 
-#include "audio/AudioEngine.h"
+#include "audio/AudioLog.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSources.h"
 #include "audio/AudioVoice.h"
 #include "audio/OggAudio.h"
 #include "audio/OggDecode.h"

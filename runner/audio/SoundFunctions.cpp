@@ -1,7 +1,7 @@
 // The sound_ built-ins of the legacy sound system: play, loop, stop, query, volume, fades, and
 // the pan, tempo, effect and 3-D settings this platform accepts without effect. With the
 // new-audio option or with audio off they return at once, leaving the result undefined.
-#include "audio/AudioEngine.h"
+#include "audio/AudioSwitches.h"
 #include "audio/SoundFamily.h"
 #include "audio/SoundList.h"
 #include "audio/SoundPlatform.h"

@@ -6,11 +6,12 @@
 #include <algorithm>
 
 #include "audio/AudioEngine.h"
+#include "audio/AudioLog.h"
+#include "audio/AudioSwitches.h"
 #include "audio/MP3Player.h"
-#include "audio/SoundPlatform.h"
+#include "audio/SoundFrames.h"
+#include "audio/SoundSlots.h"
 #include "core/Console.h"
-#include "game/GameStart.h"
-#include "game/Room.h"
 #include "platform/audio/AudioDevice.h"
 
 namespace {
@@ -25,15 +26,9 @@ struct HardwareState {
 };
 HardwareState g_Hardware;
 
-// Frames a fade of `milliseconds` takes at the current room's speed.
-int32_t FadeFrames(int32_t milliseconds) {
-    const int32_t frameTime = std::max(1, 1000 / SoundHardware_RoomSpeed());
-    return std::max(1, milliseconds / frameTime);
-}
-
 void PlatformInit() { AudioDevice_QuietLibraries(); }
 
-void PlatformTick() { AudioDevice_RenderFrame(SoundHardware_RoomSpeed()); }
+void PlatformTick() { AudioDevice_RenderFrame(Sound_RoomSpeed()); }
 
 void PlatformQuit() {
     MP3_Stop();
@@ -42,12 +37,6 @@ void PlatformQuit() {
 
 }  // namespace
 
-int32_t SoundHardware_RoomSpeed() {
-    const CGameRoom* room = Run_CurrentRoom();
-    return room != nullptr && room->m_Speed > 0 ? room->m_Speed : 30;
-}
-
-float SoundHardware_MusicVolume() { return g_Hardware.musicVolume; }
 const std::string& SoundHardware_MusicName() { return g_Hardware.musicName; }
 
 void SoundHardware_CheckError() {
@@ -173,14 +162,14 @@ void SoundHardware::SetMasterVolume(float volume) {
 
 void SoundHardware::SetVolume(SoundSample* sample, double volume, int32_t milliseconds) {
     if (Audio_IsOff() || sample == nullptr) return;
-    const int32_t frames = FadeFrames(milliseconds);
+    const int32_t frames = Sound_FadeFrames(milliseconds);
     sample->fadeStep = static_cast<float>((volume - static_cast<double>(sample->volume)) / frames);
     sample->fadeFrames = frames;
 }
 
 void SoundHardware::SetMusicVolume(double volume, int32_t milliseconds) {
     if (Audio_IsOff()) return;
-    const int32_t frames = FadeFrames(milliseconds);
+    const int32_t frames = Sound_FadeFrames(milliseconds);
     g_Hardware.musicFadeStep = static_cast<float>((volume - static_cast<double>(g_Hardware.musicVolume)) / frames);
     g_Hardware.musicFadeFrames = frames;
 }
@@ -195,7 +184,7 @@ void SoundHardware::PlayMP3(const char* name, bool loop) {
     if (Audio_IsOff() || name == nullptr) return;
     if (!g_Hardware.musicName.empty()) StopMusic();
     g_Hardware.musicName = name;
-    MP3_Play(g_Hardware.musicName.c_str(), loop);
+    MP3_Play(g_Hardware.musicName.c_str(), loop, g_Hardware.musicVolume);
 }
 
 void SoundHardware::PlayMIDI(const char* name, bool loop) {
@@ -206,7 +195,7 @@ void SoundHardware::PlayMIDI(const char* name, bool loop) {
     // "song.midi" plays "song.mmp3".
     std::string mp3 = name;
     mp3.replace(mp3.size() - std::min<size_t>(3, mp3.size()), std::string::npos, "mp3");
-    MP3_Play(mp3.c_str(), loop);
+    MP3_Play(mp3.c_str(), loop, g_Hardware.musicVolume);
 }
 
 bool SoundHardware::PlayingMP3() {

@@ -51,8 +51,5 @@ public:
 
 // Logs a pending OpenAL error and a pending freealut error.
 void SoundHardware_CheckError();
-float SoundHardware_MusicVolume();
 // The name of the music started last, empty when none.
 const std::string& SoundHardware_MusicName();
-// The current room's speed (30 without a room).
-int32_t SoundHardware_RoomSpeed();

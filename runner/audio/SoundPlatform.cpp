@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "audio/AudioEngine.h"
+#include "audio/AudioSwitches.h"
 #include "audio/SoundHardware.h"
 #include "core/Profiler.h"
 #include "game/CommandLine.h"
@@ -12,12 +12,9 @@
 
 namespace {
 
-std::vector<SoundSlot> g_Slots;
 SoundHardware* g_Hardware = nullptr;
 // The MP3 or MIDI name started last, so that stop and query calls for it reach the music.
 std::string g_MusicName;
-
-bool ValidSlot(int32_t slot) { return slot >= 0 && slot < static_cast<int32_t>(g_Slots.size()); }
 
 bool EndsWith(const char* name, const char* tail) {
     const size_t n = std::strlen(name), t = std::strlen(tail);
@@ -27,12 +24,13 @@ bool EndsWith(const char* name, const char* tail) {
 bool IsMusicName(const char* name) { return name != nullptr && !g_MusicName.empty() && g_MusicName == name; }
 
 void FreeSlots() {
-    for (SoundSlot& slot : g_Slots) {
-        if (g_Hardware != nullptr) g_Hardware->Free(slot.sample);
-        else delete slot.sample;
-        slot.sample = nullptr;
+    for (int32_t i = 0; i < SoundPlatform_SlotCount(); ++i) {
+        SoundSlot* slot = SoundPlatform_Slot(i);
+        if (g_Hardware != nullptr) g_Hardware->Free(slot->sample);
+        else delete slot->sample;
+        slot->sample = nullptr;
     }
-    g_Slots.clear();
+    SoundPlatform_ClearSlots();
 }
 
 }  // namespace
@@ -75,7 +73,8 @@ void Sound_Play(const char* name, int32_t slot, bool loop) {
         if (g_Hardware != nullptr) g_Hardware->PlayMIDI(name, loop);
         return;
     }
-    if (ValidSlot(slot) && g_Hardware != nullptr) g_Hardware->Play(g_Slots[slot].sample, loop);
+    SoundSlot* played = SoundPlatform_Slot(slot);
+    if (played != nullptr && g_Hardware != nullptr) g_Hardware->Play(played->sample, loop);
 }
 
 void Sound_Stop(const char* name, int32_t slot) {
@@ -84,70 +83,60 @@ void Sound_Stop(const char* name, int32_t slot) {
         if (g_Hardware != nullptr) g_Hardware->StopMusic();
         return;
     }
-    if (ValidSlot(slot) && g_Hardware != nullptr) g_Hardware->Stop(g_Slots[slot].sample);
+    SoundSlot* stopped = SoundPlatform_Slot(slot);
+    if (stopped != nullptr && g_Hardware != nullptr) g_Hardware->Stop(stopped->sample);
 }
 
 bool Sound_IsPlaying(const char* name, int32_t slot) {
     if (g_Hardware == nullptr) return false;
     if (IsMusicName(name)) return g_Hardware->PlayingMP3();
-    return ValidSlot(slot) && g_Hardware->Playing(g_Slots[slot].sample);
+    const SoundSlot* asked = SoundPlatform_Slot(slot);
+    return asked != nullptr && g_Hardware->Playing(asked->sample);
 }
 
 void SoundPlatform_StopAll() {
     if (g_Hardware == nullptr) return;
-    for (SoundSlot& slot : g_Slots) g_Hardware->Stop(slot.sample);
+    for (int32_t i = 0; i < SoundPlatform_SlotCount(); ++i) g_Hardware->Stop(SoundPlatform_Slot(i)->sample);
     g_Hardware->StopMusic();
 }
 
 void SoundPlatform_SetVolume(int32_t slot, double volume, int32_t milliseconds) {
-    if (!ValidSlot(slot) || g_Hardware == nullptr) return;
-    if (g_Slots[slot].kind == 1) g_Hardware->SetMusicVolume(volume, milliseconds);
-    else g_Hardware->SetVolume(g_Slots[slot].sample, volume, milliseconds);
+    const SoundSlot* faded = SoundPlatform_Slot(slot);
+    if (faded == nullptr || g_Hardware == nullptr) return;
+    if (faded->kind == 1) g_Hardware->SetMusicVolume(volume, milliseconds);
+    else g_Hardware->SetVolume(faded->sample, volume, milliseconds);
 }
 
 void SoundPlatform_SetMasterVolume(float volume) {
     if (g_Hardware != nullptr) g_Hardware->SetMasterVolume(volume);
 }
 
-int32_t SoundPlatform_AllocSlot(int32_t kind) {
-    size_t index = 0;
-    while (index < g_Slots.size() && g_Slots[index].used) ++index;
-    if (index == g_Slots.size()) g_Slots.emplace_back();
-    SoundSlot& slot = g_Slots[index];
-    slot = SoundSlot{};
-    slot.used = 1;
-    slot.kind = kind == 3 ? 1 : kind;
-    return static_cast<int32_t>(index);
-}
-
 int32_t SoundPlatform_LoadSlotFromData(const uint8_t* block, int64_t available, int32_t kind) {
     const int32_t slot = SoundPlatform_AllocSlot(kind);
-    if (block == nullptr || g_Slots[slot].kind == 1 || g_Hardware == nullptr || available < 4) return slot;
+    if (block == nullptr || SoundPlatform_Slot(slot)->kind == 1 || g_Hardware == nullptr || available < 4) return slot;
     uint32_t count;
     std::memcpy(&count, block, 4);
     if (count > static_cast<uint64_t>(available - 4)) return slot;
-    g_Slots[slot].sample = g_Hardware->Load(block + 4, count);
+    SoundPlatform_Slot(slot)->sample = g_Hardware->Load(block + 4, count);
     return slot;
 }
 
 int32_t SoundPlatform_LoadSlotFromStream(CMemoryStream* stream, int32_t kind) {
     const int32_t slot = SoundPlatform_AllocSlot(kind);
     if (stream == nullptr || g_Hardware == nullptr) return slot;
-    g_Slots[slot].sample = g_Hardware->Load(stream->GetData(), stream->GetSize());
+    SoundPlatform_Slot(slot)->sample = g_Hardware->Load(stream->GetData(), stream->GetSize());
     return slot;
 }
 
 void SoundPlatform_ReleaseSlot(int32_t slot) {
-    if (!ValidSlot(slot)) return;
-    SoundSample* sample = g_Slots[slot].sample;
-    g_Slots[slot].sample = nullptr;
+    SoundSlot* released = SoundPlatform_Slot(slot);
+    if (released == nullptr) return;
+    SoundSample* sample = released->sample;
+    released->sample = nullptr;
     if (g_Hardware != nullptr) g_Hardware->Free(sample);
     else delete sample;
 }
 
-int32_t SoundPlatform_SlotCount() { return static_cast<int32_t>(g_Slots.size()); }
-
-const SoundSlot* SoundPlatform_Slot(int32_t slot) { return ValidSlot(slot) ? &g_Slots[slot] : nullptr; }
 
 void SoundPlatform_EmptyHook() {}
 void SoundPlatform_SetSearchDirectory(const char*) {}

@@ -1,19 +1,14 @@
 // The legacy sound system's platform layer: the front end the runner spine calls (start-up,
-// the frame's sound step, shutdown), the table of sound slots that the legacy sounds are
-// prepared into, and the play, stop and query dispatch by file extension (MP3 and MIDI names to
-// the music, everything else to the slot's sample).
+// the frame's sound step, shutdown), the loading of the legacy sounds into the slots of the slot
+// table, and the play, stop and query dispatch by file extension (MP3 and MIDI names to the
+// music, everything else to the slot's sample).
 #pragma once
 #include <cstdint>
 
+#include "audio/SoundSlots.h"
+
 class CMemoryStream;
 class SoundHardware;
-struct SoundSample;
-
-struct SoundSlot {
-    uint8_t used = 0;
-    int32_t kind = 0;  // 0 normal, 1 music, 2 three-dimensional (a requested 3 is kept as 1)
-    SoundSample* sample = nullptr;
-};
 
 // Creates and starts the sound hardware with an empty slot table, then the audio engine.
 void SoundPlatform_Init();
@@ -31,8 +26,6 @@ void SoundPlatform_StopAll();
 void SoundPlatform_SetVolume(int32_t slot, double volume, int32_t milliseconds);
 void SoundPlatform_SetMasterVolume(float volume);
 
-// The first slot not in use, else a new one at the end.
-int32_t SoundPlatform_AllocSlot(int32_t kind);
 // A slot with a sample of the data block (a 32-bit byte count, then the bytes); a kind-1 slot
 // or a slot without data gets none. `available` is the number of bytes the block may span.
 int32_t SoundPlatform_LoadSlotFromData(const uint8_t* block, int64_t available, int32_t kind);
@@ -40,8 +33,6 @@ int32_t SoundPlatform_LoadSlotFromStream(CMemoryStream* stream, int32_t kind);
 // Stops and frees the slot's sample; the slot stays in use, so slot numbers only grow.
 void SoundPlatform_ReleaseSlot(int32_t slot);
 
-int32_t SoundPlatform_SlotCount();
-const SoundSlot* SoundPlatform_Slot(int32_t slot);
 
 // The operations this platform gives no effect to.
 void SoundPlatform_EmptyHook();

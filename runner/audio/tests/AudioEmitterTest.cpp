@@ -5,8 +5,9 @@
 
 #include "AudioFixture.h"
 #include "audio/AudioEmitter.h"
-#include "audio/AudioEngine.h"
 #include "audio/AudioListener.h"
+#include "audio/AudioPlay.h"
+#include "audio/AudioSources.h"
 #include "audio/AudioVoice.h"
 #include "storage/DSHandles.h"
 #include "storage/DSHashMap.h"

@@ -4,6 +4,8 @@
 
 #include "AudioFixture.h"
 #include "audio/AudioEngine.h"
+#include "audio/AudioSources.h"
+#include "audio/AudioSwitches.h"
 
 namespace audio_test {
 namespace {

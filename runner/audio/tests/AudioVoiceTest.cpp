@@ -5,8 +5,8 @@
 
 #include "AudioFixture.h"
 #include "audio/AudioEmitter.h"
-#include "audio/AudioEngine.h"
 #include "audio/AudioSound.h"
+#include "audio/AudioSources.h"
 #include "audio/AudioVoice.h"
 #include "interaction/actions/ActionFamily.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioFixture.h"
-#include "audio/AudioEngine.h"
+#include "audio/AudioSwitches.h"
 
 namespace audio_test {
 namespace {

@@ -1,5 +1,6 @@
 // Actions on messages, the game as a whole, sounds and the sprite of self.
-#include "audio/AudioEngine.h"
+#include "audio/AudioPlay.h"
+#include "audio/AudioSwitches.h"
 #include "audio/AudioVoice.h"
 #include "audio/SoundList.h"
 #include "audio/SoundPlatform.h"

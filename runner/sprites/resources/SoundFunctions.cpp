@@ -1,8 +1,8 @@
 // The sound rows of the family. With the legacy sound system they read and change the legacy
 // sound list; with the new-audio option the list is empty: the getters of kind and preload
 // still read it, existence and names are the audio engine's, and the rest do nothing.
-#include "audio/AudioEngine.h"
-#include "audio/AudioSound.h"
+#include "audio/AudioSwitches.h"
+#include "audio/AudioVoice.h"
 #include "audio/SoundList.h"
 #include "audio/SoundResource.h"
 #include "sprites/resources/ResourceHandlers.h"
