@@ -11,10 +11,12 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "PrivateDisplay.h"
@@ -147,7 +149,8 @@ protected:
     void Play(SampleGame game, const std::string& file = "game.win") {
         std::string error;
         ASSERT_TRUE(folder_.Write(game, file, &error)) << error;
-        const Played played = folder_.Finish(folder_.Start(file, game.headless, game.environment), file);
+        const Played played = folder_.Finish(
+            folder_.Start(file, game.headless, game.environment, game.arguments, game.environmentRemoved), file);
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
         EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{}) << "the run's temporary folder is left behind";
@@ -342,6 +345,42 @@ TEST_F(SampleGames, SpriteStrips) {
     EXPECT_EQ(Rgba(image, 0, 0), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(Rgba(image, 40, 31), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ(Rgba(image, 95, 16), (std::vector<int>{0, 0, 255, 255}));
+}
+
+// A -headless run where no display is named: its device draws off-screen, and the surface, the
+// sprite on it and the shader's drawing read back as the drawing rules put them.
+TEST_F(SampleGames, HeadlessRunDrawsWithoutADisplay) {
+    SampleGame game = HeadlessDrawingGame();
+    game.environmentRemoved = {"DISPLAY", "WAYLAND_DISPLAY"};
+    Play(game);
+}
+
+// The same run on a display (one of the test's own, which no other program uses): the game reads
+// the same pixels back, drawn for a window that was made but never shown. Every top-level window
+// the run made is gone once its connection closes, and none was ever mapped.
+TEST_F(SampleGames, HeadlessRunOnADisplayNeverShowsItsWindow) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    Display* x = XOpenDisplay(display.Name().c_str());
+    ASSERT_NE(x, nullptr);
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+    Play(HeadlessDrawingGame());
+    std::set<Window> made, gone;
+    int mapped = 0;
+    const auto allMadeAreGone = [&] {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == CreateNotify) made.insert(event.xcreatewindow.window);
+            if (event.type == DestroyNotify) gone.insert(event.xdestroywindow.window);
+            if (event.type == MapNotify) ++mapped;
+        }
+        return !made.empty() && std::includes(gone.begin(), gone.end(), made.begin(), made.end());
+    };
+    EXPECT_TRUE(WaitUntil(allMadeAreGone)) << made.size() << " windows made, " << gone.size() << " gone";
+    EXPECT_EQ(mapped, 0);
+    XCloseDisplay(x);
 }
 
 // A player at the keyboard and the mouse, on a display of the test's own so that the input

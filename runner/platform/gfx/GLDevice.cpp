@@ -1,4 +1,4 @@
-// The graphics device on OpenGL 3.3 core, through an SDL window.
+// The graphics device on OpenGL 3.3 core, on a window or off-screen.
 #include <SDL.h>
 #include <malloc.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Console.h"
+#include "platform/gfx/GLContextHost.h"
 #include "platform/gfx/GLFixedFunction.h"
 #include "platform/gfx/GLFixedFunctionPrograms.h"
 #include "platform/gfx/GLProgram.h"
@@ -216,6 +217,7 @@ public:
     GLDevice() = default;
     ~GLDevice() override;
 
+    // On a window, or off-screen with a null window.
     bool Init(SDL_Window* window, uint32_t width, uint32_t height);
     // Keeps the frame the window shows (see m_Shown); nothing when it is kept already.
     void KeepShownFrame();
@@ -233,7 +235,7 @@ public:
     bool SupportsSamples(uint32_t samples) const override {
         return samples >= 2 && samples < 32 && (m_SampleCounts & (1u << samples)) != 0;
     }
-    void SetVSync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+    void SetVSync(bool on) override { m_Host->SetSwapInterval(on ? 1 : 0); }
 
     bool SetRenderState(uint32_t state, uint32_t value) override;
     uint32_t GetRenderState(uint32_t state) const override {
@@ -416,8 +418,7 @@ private:
         return x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= t->m_Width && y + h <= t->m_Height;
     }
 
-    SDL_Window* m_Window = nullptr;
-    SDL_GLContext m_Context = nullptr;
+    std::unique_ptr<GLContextHost> m_Host;
     std::string m_Adapter;
     GfxCaps m_Caps;
     bool m_InScene = false;
@@ -471,7 +472,7 @@ private:
     // The window's size as the library last took it up (when the context was made current and at
     // each swap): its buffers keep that size until the next swap, whatever the window's is.
     int m_LibraryWidth = 0, m_LibraryHeight = 0;
-    void NoteLibraryWindowSize() { SDL_GL_GetDrawableSize(m_Window, &m_LibraryWidth, &m_LibraryHeight); }
+    void NoteLibraryWindowSize() { m_Host->FramebufferSize(&m_LibraryWidth, &m_LibraryHeight); }
     PFNGLCLIPCONTROLPROC m_ClipControl = nullptr;
 
     GfxVertexLayout m_Layout;
@@ -507,20 +508,15 @@ void KeepFreedHeap() { mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes); }
 }  // namespace
 
 bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
-    if (window == nullptr || width == 0 || height == 0) {
-        GfxLog("GfxDevice: %s\n", "no window or an empty back buffer");
+    if (width == 0 || height == 0) {
+        GfxLog("GfxDevice: %s\n", "an empty back buffer");
         return false;
     }
-    m_Window = window;
     KeepFreedHeap();
-    GfxDevice_PrepareWindowAttributes();
-    m_Context = SDL_GL_CreateContext(window);
-    if (m_Context == nullptr) {
-        GfxLog("GfxDevice: could not create an OpenGL 3.3 context: %s\n", SDL_GetError());
-        return false;
-    }
-    if (SDL_GL_MakeCurrent(window, m_Context) != 0) {
-        GfxLog("GfxDevice: could not use the OpenGL context: %s\n", SDL_GetError());
+    std::string error;
+    m_Host = window != nullptr ? GLContextHost_OnWindow(window, &error) : GLContextHost_Offscreen(&error);
+    if (m_Host == nullptr) {
+        GfxLog("GfxDevice: %s\n", error.c_str());
         return false;
     }
     GLint major = 0, minor = 0;
@@ -549,13 +545,15 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
         const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         if (name != nullptr && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0) m_HasS3TC = true;
         if (name != nullptr && std::strcmp(name, "GL_ARB_clip_control") == 0) {
-            m_ClipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(SDL_GL_GetProcAddress("glClipControl"));
+            m_ClipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(m_Host->ProcAddress("glClipControl"));
         }
     }
-    // The back buffer can live in the window's only when the window keeps eight bits of every
-    // channel, alpha included. Its depth-stencil buffer, if the library gives it one anyway, is
-    // never used.
-    {
+    // The back buffer can live in the window's only when there is a window and it keeps eight
+    // bits of every channel, alpha included. Its depth-stencil buffer, if the library gives it one
+    // anyway, is never used.
+    if (m_Host->Window() == nullptr) {
+        m_ClipControl = nullptr;
+    } else {
         GLint alpha = 0, red = 0;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
@@ -654,7 +652,7 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
         Fail("device set-up failed", code);
         return false;
     }
-    if (window == OSWindow_GetSDLWindow()) {
+    if (window != nullptr && window == OSWindow_GetSDLWindow()) {
         OSWindow_SetRepaint([](void* device) { static_cast<GLDevice*>(device)->PresentAgain(); },
                             [](void* device) { static_cast<GLDevice*>(device)->KeepShownFrame(); }, this);
     }
@@ -687,8 +685,7 @@ GLenum GLDevice::ColourStorage() {
 
 GLDevice::~GLDevice() {
     OSWindow_DropRepaint(this);
-    if (m_Context == nullptr) return;
-    SDL_GL_MakeCurrent(m_Window, m_Context);
+    if (m_Host == nullptr || !m_Host->MakeCurrent()) return;
     if (m_Shown) {
         ReleaseStorage(m_Shown);
         delete m_Shown;
@@ -712,7 +709,6 @@ GLDevice::~GLDevice() {
     glDeleteFramebuffers(1, &m_DrawFramebuffer);
     m_VertexStream.Release();
     glDeleteVertexArrays(1, &m_VertexArray);
-    SDL_GL_DeleteContext(m_Context);
 }
 
 // The states a new device starts with.
@@ -802,7 +798,7 @@ bool GLDevice::KeepBackBufferInWindow(bool on) {
 
 void GLDevice::PlaceBackBuffer() {
     int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    m_Host->FramebufferSize(&windowWidth, &windowHeight);
     const bool fits = m_WindowWanted && !m_BackBufferDepthUsed && m_ClipControl != nullptr &&
                       m_BackBuffer->m_Samples == 0 &&
                       windowWidth == static_cast<int>(m_BackBuffer->m_Width) &&
@@ -879,12 +875,17 @@ bool GLDevice::EndScene() {
 }
 
 bool GLDevice::Present() {
+    // Off-screen the frame is shown nowhere; it ends as it does in a window.
+    if (m_Host->Window() == nullptr) {
+        m_VertexStream.EndFrame();
+        return true;
+    }
     int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    m_Host->FramebufferSize(&windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return false;
     if (m_BackBuffer->m_InWindow) {
         // The frame is in the window's back buffer already.
-        SDL_GL_SwapWindow(m_Window);
+        m_Host->Swap();
         NoteLibraryWindowSize();
         m_ShownKept = false;
         m_VertexStream.EndFrame();
@@ -908,7 +909,7 @@ bool GLDevice::Present() {
     // The back buffer holds its top row first; the window's first row is its bottom.
     glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(m_Window);
+    m_Host->Swap();
     NoteLibraryWindowSize();
     m_ShownKept = false;
     m_VertexStream.EndFrame();
@@ -959,9 +960,9 @@ void GLDevice::BlitShownToWindow(int width, int height) {
 }
 
 void GLDevice::KeepShownFrame() {
-    if (m_ShownKept || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
+    if (m_ShownKept || !m_Host->MakeCurrent()) return;
     int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    m_Host->FramebufferSize(&windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0 || !KeepShownStorage(windowWidth, windowHeight)) return;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -979,13 +980,13 @@ void GLDevice::KeepShownFrame() {
 }
 
 void GLDevice::PresentAgain() {
-    if (!m_ShownKept || m_Shown == nullptr || SDL_GL_MakeCurrent(m_Window, m_Context) != 0) return;
+    if (!m_ShownKept || m_Shown == nullptr || !m_Host->MakeCurrent()) return;
     int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(m_Window, &windowWidth, &windowHeight);
+    m_Host->FramebufferSize(&windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return;
     glDisable(GL_SCISSOR_TEST);
     BlitShownToWindow(windowWidth, windowHeight);
-    SDL_GL_SwapWindow(m_Window);
+    m_Host->Swap();
     m_TargetsDirty = true;
     BindDrawTargets();
     uint32_t code = 0;
