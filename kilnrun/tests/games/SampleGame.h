@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -143,5 +144,11 @@ SampleGame DialogsGame();
 // Draws on a surface, through a shader too, and reads it back in a -headless run: see
 // SampleGames.HeadlessRunDrawsWithoutADisplay.
 SampleGame HeadlessDrawingGame();
+// Saves "picture.png", a copy of a sprite read back from its texture page: see
+// SampleGames.CompressedTexturesReadBackTheirImages. Its page's pixel (red, green, blue, alpha) at
+// (x, y), and the page column where the sprite starts.
+SampleGame CompressedTexturesGame();
+std::array<uint8_t, 4> CompressedTexturesPagePixel(int x, int y);
+int CompressedTexturesSpriteLeft();
 
 }  // namespace games

@@ -383,6 +383,42 @@ TEST_F(SampleGames, HeadlessRunOnADisplayNeverShowsItsWindow) {
     XCloseDisplay(x);
 }
 
+// A copy of a data-file sprite, its image read back from its texture page, saved by a game run
+// without and with -compresstextures. Without, it is the page's rectangle exactly. With, the page
+// is DXT5 and the copy is the same image within the format's own error: each block keeps its
+// colours as end points of 5, 6 and 5 bits (one step is 255 / 31 or 255 / 63) and its alphas as
+// end points of 8 bits (this page's blocks have two alphas each, which the end points hold).
+TEST_F(SampleGames, CompressedTexturesReadBackTheirImages) {
+    const auto savedPicture = [this](const char* run, kwpack::Image* image) {
+        ASSERT_NO_FATAL_FAILURE(ReadSavedPng("picture.png", image)) << run;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+            if (entry.path().filename() == "picture.png") std::filesystem::remove(entry.path());
+        ASSERT_EQ(image->width, 12) << run;
+        ASSERT_EQ(image->height, 8) << run;
+    };
+    ASSERT_NO_FATAL_FAILURE(Play(CompressedTexturesGame(), "plain.win"));
+    kwpack::Image plain;
+    ASSERT_NO_FATAL_FAILURE(savedPicture("plain", &plain));
+    const int left = CompressedTexturesSpriteLeft();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const std::array<uint8_t, 4> p = CompressedTexturesPagePixel(left + x, y);
+            ASSERT_EQ(Rgba(plain, x, y), (std::vector<int>{p[0], p[1], p[2], p[3]})) << x << "," << y;
+        }
+
+    SampleGame compressed = CompressedTexturesGame();
+    compressed.arguments = {"-compresstextures"};
+    ASSERT_NO_FATAL_FAILURE(Play(compressed, "compressed.win"));
+    kwpack::Image read;
+    ASSERT_NO_FATAL_FAILURE(savedPicture("compressed", &read));
+    // One step of 5 bits for red and blue, of 6 bits for green; the alphas exact.
+    const int tolerance[4] = {255 / 31, 255 / 63, 255 / 31, 0};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(read.At(x, y)[c], plain.At(x, y)[c], tolerance[c]) << x << "," << y << " channel " << c;
+}
+
 // A player at the keyboard and the mouse, on a display of the test's own so that the input
 // reaches this game alone. The keyboard repeats a held key there, as a player's does (a private
 // display is made without repeat); A is held until the game has seen it down for 90 steps,

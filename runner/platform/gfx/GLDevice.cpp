@@ -15,6 +15,7 @@
 #include "platform/gfx/GLFixedFunctionPrograms.h"
 #include "platform/gfx/GLProgram.h"
 #include "platform/gfx/GLVertexStream.h"
+#include "platform/gfx/GfxBlockDecode.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxVertexLayout.h"
 #include "platform/window/OSWindow.h"
@@ -349,6 +350,7 @@ private:
     void ExchangeStorage(GLTexture* a, GLTexture* b);
     void ClearStorage(GLTexture* t, uint32_t colour);
     bool FormatOffered(uint32_t format, const FormatInfo& info, const char* what);
+    bool ReadBlocks(GLTexture* t, int32_t x, int32_t y, uint32_t width, uint32_t height, void* out, uint32_t pitch);
     bool UpdateBlocks(GLTexture* t, int32_t x, int32_t y, uint32_t width, uint32_t height, const void* blocks,
                       uint32_t pitch);
     void Resolve(GLTexture* t);
@@ -2337,7 +2339,9 @@ bool GLDevice::ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t wid
                           uint32_t pitch) {
     GLTexture* t = Known(source);
     if (t == nullptr || out == nullptr || !RectInside(t, x, y, width, height)) return false;
-    if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0 || !HasColourFramebuffer(t)) return false;
+    if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0) return false;
+    if (t->m_Info.compressed) return ReadBlocks(t, x, y, width, height, out, pitch);
+    if (!HasColourFramebuffer(t)) return false;
     if (t == m_BackBuffer) SettleBackBuffer();
     Resolve(t);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ColourFramebuffer(t));
@@ -2364,6 +2368,28 @@ bool GLDevice::ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t wid
         return false;
     }
     return true;
+}
+
+// A block-compressed texture has no framebuffer to read through: its level 0 is fetched as it
+// is stored and the rectangle decoded from the blocks.
+bool GLDevice::ReadBlocks(GLTexture* t, int32_t x, int32_t y, uint32_t width, uint32_t height, void* out,
+                          uint32_t pitch) {
+    std::vector<uint8_t> blocks(ImageBytes(t->m_Info, t->m_Width, t->m_Height));
+    glActiveTexture(GL_TEXTURE0 + GFX_MAX_STAGES);
+    glBindTexture(GL_TEXTURE_2D, t->m_Texture);
+    GLint stored = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &stored);
+    const bool fits = static_cast<size_t>(stored) == blocks.size();
+    if (fits) glGetCompressedTexImage(GL_TEXTURE_2D, 0, blocks.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t code = 0;
+    if (TakeGLError(&code) || !fits) {
+        Fail("read-back of blocks failed", code != 0 ? code : static_cast<uint32_t>(stored));
+        return false;
+    }
+    return GfxBlock_DecodeRect(t->m_Format, blocks.data(), t->m_Width, t->m_Height, static_cast<uint32_t>(x),
+                               static_cast<uint32_t>(y), width, height, static_cast<uint8_t*>(out), pitch);
 }
 
 bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTexture* dest,

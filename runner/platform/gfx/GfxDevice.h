@@ -215,9 +215,9 @@ public:
     virtual bool SetUniformRegistersInt(int index, int first, int count, const int32_t* values) = 0;
 
     // ---- Pixels -----------------------------------------------------------------
-    // Reads a rectangle of a render target (or a plain texture) as blue-green-red-
-    // alpha bytes, top row first, rows `pitch` bytes apart. False when the rectangle
-    // is not inside the source.
+    // Reads a rectangle of a render target (or a plain texture, a block-compressed one
+    // decoded) as blue-green-red-alpha bytes, top row first, rows `pitch` bytes apart.
+    // False when the rectangle is not inside the source.
     virtual bool ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t width,
                             uint32_t height, void* out, uint32_t pitch) = 0;
     // Copies (and scales) a rectangle of one target or texture onto another. Null
