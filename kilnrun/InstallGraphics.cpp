@@ -4,8 +4,9 @@
 // the debug overlay reads the game.
 #include <cstring>
 
-#include "core/Profiler.h"
 #include "core/CompiledCode.h"
+#include "core/ProcessExit.h"
+#include "core/Profiler.h"
 #include "game/ApplicationSurfaceNames.h"
 #include "game/BuiltinVariables.h"
 #include "game/DataFile.h"
@@ -71,7 +72,7 @@ void ShareScreenSize() {
 
 bool GameCannotTellTheApplicationSurface();
 
-// The main loop's frame on the device; nothing while there is no device (a headless run).
+// The main loop's frame on the device; nothing while there is no device.
 class DeviceFrameHooks final : public IGraphicsHooks {
 public:
     void StartFrame() override {
@@ -96,10 +97,11 @@ public:
         if (g_pGfxDevice != nullptr) RoomDrawGame_SizeWindowFromViews(room);
     }
     void SetDefaultInterpolation() override { GR_SetInterpolation(g_Display.interpolationDefault); }
-    // Decided once the objects and shaders the choice reads are loaded.
+    // Decided once the objects and shaders the choice reads are loaded. A window never shown
+    // keeps no pixels of its own, so a back buffer drawn for it keeps its own storage.
     void ChooseRoomTarget() override {
         g_Display.roomIntoBackBuffer = GameCannotTellTheApplicationSurface();
-        g_Display.backBufferInWindow = g_Display.roomIntoBackBuffer;
+        g_Display.backBufferInWindow = g_Display.roomIntoBackBuffer && !g_Display.windowKeptHidden;
         if (g_pGfxDevice != nullptr) g_pGfxDevice->KeepBackBufferInWindow(g_Display.backBufferInWindow);
     }
     // The text state, the render-state cache and the vertex formats.
@@ -161,8 +163,10 @@ bool StartDevice() {
     g_OptionIntel = g_CommandLine.intel;
     g_OptionVanillaGfx = g_CommandLine.vanillaGFX;
     g_CompressTextures = g_CommandLine.compressTextures;
+    // A -headless run without a window draws off-screen, and never shows the one it has.
     OSWindowHandle* window = OSWindow_GetHandle();
-    if (window == nullptr) return false;
+    if (window == nullptr && !g_RunHeadless) return false;
+    g_Display.windowKeptHidden = g_RunHeadless;
     // Until the game's objects and shaders are loaded nothing is known of it: its rooms are
     // drawn through the application surface until it starts (ChooseRoomTarget).
     g_Display.roomIntoBackBuffer = false;

@@ -22,8 +22,8 @@ bool LoadTexturePageList(const DataFileView& view, const DataChunk& chunk) {
 }
 
 bool LoadTextures(const DataFileView& view, const DataChunk& chunk) {
-    // Without a device (a headless run) the pages keep their image data, and a device
-    // texture is made from it only when one is first needed.
+    // Without a device the pages keep their image data, and a device texture is made from it
+    // only when one is first needed.
     const bool onDemand = g_CreateTexturesOnDemand;
     if (g_pGfxDevice == nullptr) g_CreateTexturesOnDemand = true;
     const bool ok =

@@ -696,7 +696,7 @@ TEST_F(KilnRunProcess, ASkeletonSpritesArmReachesThroughItsIkConstraint) {
         << r.log;
 }
 
-TEST_F(KilnRunScene, HeadlessRunLoadsTheResourcesWithoutADevice) {
+TEST_F(KilnRunScene, HeadlessRunLoadsTheResources) {
     const std::string game = Write(Scene(), "scene.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;

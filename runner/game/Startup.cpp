@@ -41,6 +41,7 @@
 #include "game/Timing.h"
 #include "game/WindowProc.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/window/OSWindow.h"
 #include "storage/BufferFunctions.h"
 #include "storage/DSFunctions.h"
 #include "storage/FileFunctions.h"
@@ -325,8 +326,11 @@ void InitRunner() {
     if (!Code_Load(g_GameData.view.base, g_GameData.view.size)) return;
 
     g_pMainConsole->Output("Create Window\n");
-    if (!g_RunHeadless) {
+    // A -headless run draws as any other but shows nothing: its window is never shown, and where
+    // no window system is named it has none (its graphics are drawn off-screen).
+    if (!g_RunHeadless || OSWindow_WindowSystemNamed()) {
         WindowCreateOptions create;
+        create.hidden = g_RunHeadless;
         create.borderless = g_GameHeader.infoFlags & INFO_BORDERLESS;
         create.resizable = g_GameHeader.Resizable();
         create.fullscreen = (g_GameHeader.infoFlags & INFO_FULL_SCREEN) && !g_CommandLine.inAWindow;
@@ -336,7 +340,7 @@ void InitRunner() {
     }
 
     g_pMainConsole->Output("Init Graphics\n");
-    if (!g_RunHeadless && !StartGraphics()) return;
+    if (!StartGraphics()) return;
 
     g_pMainConsole->Output("IO Init\n");
     IO_Init();
@@ -344,9 +348,9 @@ void InitRunner() {
     Hooks_Input().ProcessMessages();
     g_pMainConsole->Output("Splash!\n");
     g_pMainConsole->Output("Start Frame\n");
-    if (!g_RunHeadless && g_StartupHooks.startFrame) g_StartupHooks.startFrame();
+    if (g_StartupHooks.startFrame) g_StartupHooks.startFrame();
     g_pMainConsole->Output("Part Create Textures\n");
-    if (!g_RunHeadless) Hooks_Particles().CreateTextures();
+    Hooks_Particles().CreateTextures();
     g_pMainConsole->Output("Debug Init Remote Interface\n");
     Hooks_Network().DebuggerInit();
     g_pMainConsole->Output("VM Init\n");

@@ -41,8 +41,10 @@ int64_t NowMicroseconds() {
         .count();
 }
 
+// The window's client size; off-screen, the back buffer's.
 void ClientSize(int32_t* width, int32_t* height) {
-    *width = *height = 0;
+    *width = g_Display.backBufferWidth;
+    *height = g_Display.backBufferHeight;
     if (g_Display.window != nullptr) OSWindow_GetSize(width, height);
 }
 
@@ -183,12 +185,13 @@ void Display_ApplyStartupMode(bool setMode, int32_t depthCode, int32_t sizeCode,
 
 bool GR_D3D_Init(OSWindowHandle* window, int32_t width, int32_t height, uint32_t optionFlags) {
     g_Display.window = window;
-    int32_t clientWidth = 0, clientHeight = 0;
-    ClientSize(&clientWidth, &clientHeight);
+    // Without a window the device draws off-screen, at the size asked for and in 32 bits.
+    int32_t clientWidth = width, clientHeight = height;
+    if (window != nullptr) ClientSize(&clientWidth, &clientHeight);
     g_Display.screenWidth = std::min(width, clientWidth);
     g_Display.screenHeight = std::min(height, clientHeight);
 
-    const int32_t bits = Display_GetColourDepth();
+    const int32_t bits = window != nullptr ? Display_GetColourDepth() : 32;
     if (bits != 16 && bits != 32) {
         const char* text =
             "This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your "
@@ -413,7 +416,12 @@ bool Display_ResetDevice() {
     if (Graphics_Services().renderTargetPopAll != nullptr) Graphics_Services().renderTargetPopAll();
     if (g_pGfxDevice == nullptr) return false;
     OSDisplayMode desktop;
-    if (!DesktopMode(&desktop)) return false;
+    if (!DesktopMode(&desktop)) {
+        // Off-screen, with no display, the back buffer stands for the desktop.
+        if (s.window != nullptr) return false;
+        desktop.width = s.backBufferWidth;
+        desktop.height = s.backBufferHeight;
+    }
     if (s.multisampleLevel != 0 && !g_pGfxDevice->SupportsSamples(static_cast<uint32_t>(s.multisampleLevel))) {
         s.multisampleLevel = 0;
         s.present.swapEffect = kSwapEffectCopy;
@@ -596,7 +604,7 @@ bool Display_Present() {
 }
 
 bool Display_ShowWindow() {
-    if (g_Display.windowShown || g_Display.window == nullptr) return false;
+    if (g_Display.windowShown || g_Display.windowKeptHidden || g_Display.window == nullptr) return false;
     const int passes = (g_Display.optionFlags & kOptionShowWindowOnce) != 0 ? 1 : 10;
     for (int i = 0; i < passes; ++i) {
         OSWindow_Show();

@@ -101,6 +101,7 @@ struct DisplayState {
     bool roomIntoBackBuffer = false;
     bool oneBatchPerBuffer = false;
     bool windowShown = false;
+    bool windowKeptHidden = false;      // a -headless run's window is never shown
     int64_t presentMicroseconds = 0;
     int32_t portX = 0, portY = 0, portWidth = 0, portHeight = 0;
     OSWindowHandle* window = nullptr;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,7 +45,7 @@ bool GameFolder::Write(SampleGame& game, const std::string& name, std::string* e
 }
 
 pid_t GameFolder::Start(const std::string& name, bool headless, const std::vector<std::string>& environment,
-                        const std::vector<std::string>& arguments) {
+                        const std::vector<std::string>& arguments, const std::vector<std::string>& removed) {
     const std::string log = folder_.Path(name + ".log");
     std::vector<std::string> args = {KILNRUN_PATH, "-game", folder_.Path(name), "-output", log, "-debugoutput", log};
     if (headless) args.push_back("-headless");
@@ -57,7 +58,11 @@ pid_t GameFolder::Start(const std::string& name, bool headless, const std::vecto
     std::error_code made;
     std::filesystem::create_directories(folder_.Path("tmp"), made);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string variable = entry.substr(0, entry.find('='));
+        if (std::find(removed.begin(), removed.end(), variable) == removed.end()) env.push_back(entry);
+    }
     env.push_back("TMPDIR=" + folder_.Path("tmp"));
     env.push_back("XDG_DATA_HOME=" + folder_.Path("data"));
     env.push_back("XDG_CONFIG_HOME=" + folder_.Path("config"));

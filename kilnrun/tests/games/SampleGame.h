@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,8 @@ struct SampleGame {
     // other run opens a window (and needs a display) and plays until the game ends itself.
     bool headless = false;
     std::vector<std::string> environment;  // added to the process's
+    std::vector<std::string> environmentRemoved;  // names of variables taken out of the process's
+    std::vector<std::string> arguments;  // added to kilnrun's command line
     std::map<std::string, std::vector<uint8_t>> files;  // written beside the data file, by name
 };
 
@@ -44,7 +47,7 @@ public:
     bool Write(SampleGame& game, const std::string& name, std::string* error);
     // Starts kilnrun on the data file <name> of the folder, logging to <name>.log.
     pid_t Start(const std::string& name, bool headless, const std::vector<std::string>& environment = {},
-                const std::vector<std::string>& arguments = {});
+                const std::vector<std::string>& arguments = {}, const std::vector<std::string>& removed = {});
     // Waits for the process to end (a hung one is killed after some minutes) and reads its log.
     Played Finish(pid_t pid, const std::string& name);
     // Waits until a file of that name appears anywhere in the folder (files are saved whole,
@@ -142,5 +145,14 @@ SampleGame ClipboardOwnerGame();
 SampleGame ClipboardReaderGame();
 // Answered in the real dialog windows: see SampleGames.Dialogs.
 SampleGame DialogsGame();
+// Draws on a surface, through a shader too, and reads it back in a -headless run: see
+// SampleGames.HeadlessRunDrawsWithoutADisplay.
+SampleGame HeadlessDrawingGame();
+// Saves "picture.png", a copy of a sprite read back from its texture page: see
+// SampleGames.CompressedTexturesReadBackTheirImages. Its page's pixel (red, green, blue, alpha) at
+// (x, y), and the page column where the sprite starts.
+SampleGame CompressedTexturesGame();
+std::array<uint8_t, 4> CompressedTexturesPagePixel(int x, int y);
+int CompressedTexturesSpriteLeft();
 
 }  // namespace games

@@ -11,10 +11,12 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "PrivateDisplay.h"
@@ -147,7 +149,8 @@ protected:
     void Play(SampleGame game, const std::string& file = "game.win") {
         std::string error;
         ASSERT_TRUE(folder_.Write(game, file, &error)) << error;
-        const Played played = folder_.Finish(folder_.Start(file, game.headless, game.environment), file);
+        const Played played = folder_.Finish(
+            folder_.Start(file, game.headless, game.environment, game.arguments, game.environmentRemoved), file);
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
         EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{}) << "the run's temporary folder is left behind";
@@ -345,6 +348,78 @@ TEST_F(SampleGames, SpriteStrips) {
     EXPECT_EQ(Rgba(image, 0, 0), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(Rgba(image, 40, 31), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ(Rgba(image, 95, 16), (std::vector<int>{0, 0, 255, 255}));
+}
+
+// A -headless run where no display is named: its device draws off-screen, and the surface, the
+// sprite on it and the shader's drawing read back as the drawing rules put them.
+TEST_F(SampleGames, HeadlessRunDrawsWithoutADisplay) {
+    SampleGame game = HeadlessDrawingGame();
+    game.environmentRemoved = {"DISPLAY", "WAYLAND_DISPLAY"};
+    Play(game);
+}
+
+// The same run on a display (one of the test's own, which no other program uses): the game reads
+// the same pixels back, drawn for a window that was made but never shown. Every top-level window
+// the run made is gone once its connection closes, and none was ever mapped.
+TEST_F(SampleGames, HeadlessRunOnADisplayNeverShowsItsWindow) {
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Ok());
+    Display* x = XOpenDisplay(display.Name().c_str());
+    ASSERT_NE(x, nullptr);
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+    Play(HeadlessDrawingGame());
+    std::set<Window> made, gone;
+    int mapped = 0;
+    const auto allMadeAreGone = [&] {
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == CreateNotify) made.insert(event.xcreatewindow.window);
+            if (event.type == DestroyNotify) gone.insert(event.xdestroywindow.window);
+            if (event.type == MapNotify) ++mapped;
+        }
+        return !made.empty() && std::includes(gone.begin(), gone.end(), made.begin(), made.end());
+    };
+    EXPECT_TRUE(WaitUntil(allMadeAreGone)) << made.size() << " windows made, " << gone.size() << " gone";
+    EXPECT_EQ(mapped, 0);
+    XCloseDisplay(x);
+}
+
+// A copy of a data-file sprite, its image read back from its texture page, saved by a game run
+// without and with -compresstextures. Without, it is the page's rectangle exactly. With, the page
+// is DXT5 and the copy is the same image within the format's own error: each block keeps its
+// colours as end points of 5, 6 and 5 bits (one step is 255 / 31 or 255 / 63) and its alphas as
+// end points of 8 bits (this page's blocks have two alphas each, which the end points hold).
+TEST_F(SampleGames, CompressedTexturesReadBackTheirImages) {
+    const auto savedPicture = [this](const char* run, kwpack::Image* image) {
+        ASSERT_NO_FATAL_FAILURE(ReadSavedPng("picture.png", image)) << run;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path()))
+            if (entry.path().filename() == "picture.png") std::filesystem::remove(entry.path());
+        ASSERT_EQ(image->width, 12) << run;
+        ASSERT_EQ(image->height, 8) << run;
+    };
+    ASSERT_NO_FATAL_FAILURE(Play(CompressedTexturesGame(), "plain.win"));
+    kwpack::Image plain;
+    ASSERT_NO_FATAL_FAILURE(savedPicture("plain", &plain));
+    const int left = CompressedTexturesSpriteLeft();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const std::array<uint8_t, 4> p = CompressedTexturesPagePixel(left + x, y);
+            ASSERT_EQ(Rgba(plain, x, y), (std::vector<int>{p[0], p[1], p[2], p[3]})) << x << "," << y;
+        }
+
+    SampleGame compressed = CompressedTexturesGame();
+    compressed.arguments = {"-compresstextures"};
+    ASSERT_NO_FATAL_FAILURE(Play(compressed, "compressed.win"));
+    kwpack::Image read;
+    ASSERT_NO_FATAL_FAILURE(savedPicture("compressed", &read));
+    // One step of 5 bits for red and blue, of 6 bits for green; the alphas exact.
+    const int tolerance[4] = {255 / 31, 255 / 63, 255 / 31, 0};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(read.At(x, y)[c], plain.At(x, y)[c], tolerance[c]) << x << "," << y << " channel " << c;
 }
 
 // A player at the keyboard and the mouse, on a display of the test's own so that the input

@@ -87,7 +87,8 @@ public:
     virtual const GfxCaps& Caps() const = 0;
     virtual bool BeginScene() = 0;
     virtual bool EndScene() = 0;
-    // Shows the back buffer in the window (flipped so the top row is at the top).
+    // Shows the back buffer in the window (flipped so the top row is at the top). An off-screen
+    // device shows it nowhere: the frame just ends.
     virtual bool Present() = 0;
     // Asks that the back buffer live in the window's own back buffer, so that the present has
     // nothing to copy, whenever it has the window's size and no samples (checked again at each
@@ -214,9 +215,9 @@ public:
     virtual bool SetUniformRegistersInt(int index, int first, int count, const int32_t* values) = 0;
 
     // ---- Pixels -----------------------------------------------------------------
-    // Reads a rectangle of a render target (or a plain texture) as blue-green-red-
-    // alpha bytes, top row first, rows `pitch` bytes apart. False when the rectangle
-    // is not inside the source.
+    // Reads a rectangle of a render target (or a plain texture, a block-compressed one
+    // decoded) as blue-green-red-alpha bytes, top row first, rows `pitch` bytes apart.
+    // False when the rectangle is not inside the source.
     virtual bool ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t width,
                             uint32_t height, void* out, uint32_t pitch) = 0;
     // Copies (and scales) a rectangle of one target or texture onto another. Null
@@ -228,7 +229,9 @@ public:
 // Sets the window attributes the device needs; call before the window is created.
 void GfxDevice_PrepareWindowAttributes();
 
-// Creates the device on a window made for OpenGL (OSWindowDesc::opengl), with a back buffer
-// of the given size. Null (and a log line) on failure.
+// Creates the device on a window made for OpenGL (OSWindowDesc::opengl), or, with a null window,
+// an off-screen device that needs no display (nothing to present in, its back buffer never in a
+// window; drawing, targets, programs and read-back as on a window), with a back buffer of the
+// given size. Null (and a log line) on failure.
 std::unique_ptr<GfxDevice> GfxDevice_Create(OSWindowHandle* window, uint32_t backBufferWidth,
                                             uint32_t backBufferHeight);

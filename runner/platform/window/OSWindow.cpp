@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -219,6 +220,14 @@ int OSWindow_TranslateEvent(const SDL_Event& event, WindowMessage* out, int capa
         default: break;
     }
     return count;
+}
+
+bool OSWindow_WindowSystemNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
 }
 
 bool OSWindow_InitVideo() {

@@ -65,6 +65,8 @@ enum class OSCursor : uint8_t {
     AppStarting, Help, SizeAll,
 };
 
+// Whether the environment names a window system to open windows on (DISPLAY or WAYLAND_DISPLAY).
+bool OSWindow_WindowSystemNamed();
 // Starts SDL's video part (once); false when no display can be opened. GL attributes that
 // choose the window's visual (depth, stencil, multisampling) are set between this call and
 // OSWindow_Create with `opengl` on.

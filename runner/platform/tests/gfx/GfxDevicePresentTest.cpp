@@ -51,6 +51,7 @@ constexpr int kW = 32, kH = 24;
 
 // Runs a test body with a shown window, a device on it and the 2-D states set.
 void WithShownWindow(const char* title, const std::function<void(SDL_Window*, GfxDevice&)>& body) {
+    if (OffscreenDeviceWanted()) GTEST_SKIP() << "an off-screen device has no window to show";
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     GfxDevice_PrepareWindowAttributes();
     SDL_Window* window = SDL_CreateWindow(title, 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);

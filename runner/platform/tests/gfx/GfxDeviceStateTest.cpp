@@ -1,6 +1,8 @@
 // Fixed-function emulation (lighting, fog, texture stage), state bookkeeping and
 // custom programs.
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "GfxTestSupport.h"
 
@@ -181,27 +183,50 @@ TEST_F(GfxDeviceTest, EachStageSetUpGivesItsOwnMix) {
     m_Device->DestroyTexture(tex);
 }
 
-// More set-ups than the device keeps programs for, in turn: every draw goes through and the
-// last still draws its own colour.
+// More set-ups than the device keeps programs for, in turn: every draw goes through (the one
+// whose program is made as the kept ones are let go too) and the last still draws its own colour.
+// Each set-up differs from all the others in what the stage reads, so each needs a program of
+// its own: an operation that reads one argument is taken with each argument once.
 TEST_F(GfxDeviceTest, SetUpsBeyondTheKeptProgramsEachDraw) {
+    constexpr int kKeptPrograms = 256;
+    struct StageSetUp {
+        uint32_t op, arg1, arg2;
+    };
+    const uint32_t args[] = {GFX_TA_DIFFUSE, GFX_TA_TFACTOR, GFX_TA_DIFFUSE | GFX_TA_COMPLEMENT};
+    const auto setUpsOf = [&args](std::initializer_list<uint32_t> ops) {
+        std::vector<StageSetUp> setUps;
+        for (uint32_t op : ops) {
+            for (uint32_t a1 : args) {
+                if (op == GFX_TOP_SELECTARG1) {
+                    setUps.push_back({op, a1, GFX_TA_DIFFUSE});
+                } else if (op == GFX_TOP_SELECTARG2) {
+                    setUps.push_back({op, GFX_TA_DIFFUSE, a1});
+                } else {
+                    for (uint32_t a2 : args) setUps.push_back({op, a1, a2});
+                }
+            }
+        }
+        return setUps;
+    };
+    const std::vector<StageSetUp> colours =
+        setUpsOf({GFX_TOP_SELECTARG1, GFX_TOP_SELECTARG2, GFX_TOP_MODULATE, GFX_TOP_ADD});
+    const std::vector<StageSetUp> alphas = setUpsOf({GFX_TOP_SELECTARG1, GFX_TOP_MODULATE});
     Use2D();
     ASSERT_TRUE(m_Device->SetFVF(GFX_FVF_BATCH24));
-    const uint32_t ops[] = {GFX_TOP_SELECTARG1, GFX_TOP_SELECTARG2, GFX_TOP_MODULATE, GFX_TOP_ADD};
-    const uint32_t args[] = {GFX_TA_DIFFUSE, GFX_TA_TFACTOR, GFX_TA_DIFFUSE | GFX_TA_COMPLEMENT};
     int draws = 0;
-    for (uint32_t colourOp : ops) for (uint32_t c1 : args) for (uint32_t c2 : args) {
-        for (uint32_t alphaOp : ops) for (uint32_t a1 : args) for (uint32_t a2 : args) {
-            m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, colourOp);
-            m_Device->SetTextureStageState(0, GFX_TSS_COLORARG1, c1);
-            m_Device->SetTextureStageState(0, GFX_TSS_COLORARG2, c2);
-            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, alphaOp);
-            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, a1);
-            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, a2);
+    for (const StageSetUp& colour : colours) {
+        for (const StageSetUp& alpha : alphas) {
+            m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, colour.op);
+            m_Device->SetTextureStageState(0, GFX_TSS_COLORARG1, colour.arg1);
+            m_Device->SetTextureStageState(0, GFX_TSS_COLORARG2, colour.arg2);
+            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, alpha.op);
+            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, alpha.arg1);
+            m_Device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, alpha.arg2);
             EXPECT_TRUE(DrawTexturedRect(0, 0, 8, 8, 0xFF204060)) << "draw " << draws;
             ++draws;
         }
     }
-    ASSERT_GT(draws, 1000);
+    ASSERT_GT(draws, kKeptPrograms);
     m_Device->SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
     m_Device->SetTextureStageState(0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE | GFX_TA_COMPLEMENT);
     m_Device->SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);

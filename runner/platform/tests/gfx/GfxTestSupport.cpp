@@ -24,6 +24,14 @@ bool BackBufferInWindowWanted() {
     return mode != nullptr && std::strcmp(mode, "1") == 0;
 }
 
+bool OffscreenDeviceWanted() {
+    const char* mode = std::getenv("KW_TEST_OFFSCREEN_DEVICE");
+    if (mode == nullptr || std::strcmp(mode, "1") != 0) return false;
+    // No display to fall back on.
+    static const bool displayGone = unsetenv("DISPLAY") == 0 && unsetenv("WAYLAND_DISPLAY") == 0;
+    return displayGone;
+}
+
 GfxMatrix View2D(float w, float h) {
     GfxMatrix m = GfxMatrix_Identity();
     m.m[3][0] = -w / 2.0f;
@@ -46,6 +54,11 @@ GfxMatrix Projection2D(float w, float h) {
 }
 
 void GfxDeviceTest::SetUp() {
+    if (OffscreenDeviceWanted()) {
+        m_Device = GfxDevice_Create(nullptr, kWidth, kHeight);
+        ASSERT_NE(m_Device, nullptr);
+        return;
+    }
     SDL_Window* window = SharedWindow();
     ASSERT_NE(window, nullptr) << "no display for the device tests: " << SDL_GetError();
     m_Device = GfxDevice_Create(OSWindow_HandleOf(window), kWidth, kHeight);

@@ -1,4 +1,4 @@
-// A hidden window with a fresh device per test, and the small helpers the device
+// A hidden window (or none, off-screen) with a fresh device per test, and the small helpers the device
 // tests share: the 2-D view the graphics code sets, vertex records, read-back.
 #pragma once
 #include <gtest/gtest.h>
@@ -33,6 +33,10 @@ static_assert(sizeof(Vertex16) == 16 && sizeof(Vertex24) == 24 && sizeof(Vertex3
 // Whether the tests run with the back buffer kept in the window (KW_TEST_BACK_BUFFER_IN_WINDOW=1;
 // the build runs each test program of the device and the drawing both ways).
 bool BackBufferInWindowWanted();
+// Whether the tests run on an off-screen device, with DISPLAY and WAYLAND_DISPLAY taken out of the
+// environment first (KW_TEST_OFFSCREEN_DEVICE=1; the build runs the device's tests that way too).
+// Tests of a device on a window of their own are skipped then.
+bool OffscreenDeviceWanted();
 
 // The view and projection of a 2-D view of (0, 0, w, h), with the half-pixel shift
 // for a port of the same size, as the graphics code builds them.

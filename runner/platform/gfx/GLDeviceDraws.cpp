@@ -1,0 +1,173 @@
+// The OpenGL device's vertex layouts and draws.
+#include "platform/gfx/GLDevice.h"
+
+namespace {
+
+GLenum PrimitiveMode(uint32_t type) {
+    switch (type) {
+        case GFX_PT_POINTLIST: return GL_POINTS;
+        case GFX_PT_LINELIST: return GL_LINES;
+        case GFX_PT_LINESTRIP: return GL_LINE_STRIP;
+        case GFX_PT_TRIANGLELIST: return GL_TRIANGLES;
+        case GFX_PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        default: return GL_TRIANGLE_FAN;
+    }
+}
+
+}  // namespace
+
+bool GLDevice::SetFVF(uint32_t fvf) {
+    GfxVertexLayout layout;
+    if (!GfxVertexLayout_FromFVF(fvf, &layout)) return false;
+    m_Layout = layout;
+    m_HasLayout = true;
+    return true;
+}
+
+bool GLDevice::SetVertexDeclaration(const GfxVertexElement* elements, int count, uint32_t stride) {
+    GfxVertexLayout layout;
+    if (!GfxVertexLayout_FromElements(elements, count, stride, &layout)) return false;
+    m_Layout = layout;
+    m_HasLayout = true;
+    return true;
+}
+
+void GLDevice::FixedFunctionStatesOf(GLFixedFunctionStates* states) const {
+    states->renderStates = m_RenderStates;
+    states->stage0 = m_StageStates[0];
+    for (int i = 0; i < GFX_MAX_LIGHTS; ++i) states->lightTypes[i] = m_LightOn[i] ? m_Lights[i].Type : 0;
+    states->textureBound = m_Textures[0] != nullptr;
+    // Per-pixel fog reads w when the projection keeps the eye distance there.
+    states->wProjection = m_Projection.m[2][3] != 0.0f && m_Projection.m[3][3] == 0.0f;
+    states->whiteVertices = m_WhiteVertices;
+    states->unitW = m_UnitW;
+}
+
+// Makes the program of the current states the fixed function's current one; false (logged)
+// when it cannot be built.
+bool GLDevice::SelectFixedFunction() {
+    if (!m_FixedFunctionKeyDirty && m_FixedFunctionCurrent != nullptr) return true;
+    GLFixedFunctionStates states;
+    FixedFunctionStatesOf(&states);
+    const GLFixedFunctionKey key = GLFixedFunction_MakeKey(states);
+    std::string errors;
+    m_FixedFunctionCurrent = m_FixedFunction->Get(key, &errors);
+    if (m_FixedFunctionCurrent == nullptr) {
+        GfxLog("GfxDevice: a fixed-function program failed:\n%s\n", errors.c_str());
+        Fail("fixed-function program failed", 0);
+        return false;
+    }
+    m_FixedFunctionKeyDirty = false;
+    return true;
+}
+
+bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    if (!m_HasLayout || vertices == nullptr || primitiveCount == 0) return false;
+    int64_t count = GfxPrimitive_VertexCount(type, primitiveCount);
+    if (count <= 0) return false;
+    if (stride == 0) stride = m_Layout.Stride;
+    for (int i = 0; i < m_Layout.ElementCount; ++i) {
+        const GfxVertexElement& e = m_Layout.Elements[i];
+        if (e.Offset + GfxDeclType_Size(e.Type) > stride) return false;
+    }
+    uint64_t bytes = static_cast<uint64_t>(count) * stride;
+    if (bytes > (uint64_t{1} << 31)) return false;
+
+    if (m_RenderStates[GFX_RS_ZENABLE] != 0 || m_RenderStates[GFX_RS_STENCILENABLE] != 0) {
+        ReadyDepthStencil(m_DepthOwner);
+    }
+    BeforeWritingTargets();
+    for (GLTexture* t : m_Targets) BeforeDrawingInto(t, false);
+    ResolveSampledTextures();
+    BindDrawTargets();
+    GLuint program;
+    if (m_Program != nullptr) {
+        program = m_Program->m_Program;
+    } else {
+        // Unlit white vertices (the common sprite) take a program that passes no colour. Only
+        // a transform that keeps w at 1 lets them, so the vertices are not looked at otherwise.
+        const bool white = m_RenderStates[GFX_RS_LIGHTING] == 0 && m_UnitW &&
+                           GfxVertexLayout_AllWhite(m_Layout, vertices, count, stride);
+        if (white != m_WhiteVertices) {
+            m_WhiteVertices = white;
+            FixedFunctionKeyChanged();
+        }
+        if (!SelectFixedFunction()) return false;
+        program = m_FixedFunctionCurrent->program;
+    }
+    if (program != m_BoundProgram) {
+        glUseProgram(program);
+        m_BoundProgram = program;
+    }
+    if (m_Program == nullptr) {
+        m_FixedFunction->Upload(m_FixedFunctionCurrent, type);
+    } else {
+        GLProgram_SetConversion(*m_Program, static_cast<float>(m_Viewport.Width),
+                                static_cast<float>(m_Viewport.Height), type);
+    }
+
+    glBindVertexArray(m_VertexArray);
+    size_t base = 0;
+    uint32_t streamError = 0;
+    if (!m_VertexStream.Write(vertices, static_cast<size_t>(bytes), &base, &streamError)) {
+        Fail("could not write the vertex store", streamError);
+        return false;
+    }
+
+    // A program of the graphics code reads its attributes by name; the fixed function
+    // reads the four usages at their fixed locations.
+    if (m_Program != nullptr) {
+        GLProgram_BindAttributes(*m_Program, m_Layout, base, static_cast<GLsizei>(stride));
+        DrawArrays(type, count);
+        GLProgram_ReleaseAttributes(*m_Program);
+        return FinishDraw();
+    }
+    struct Slot {
+        GLuint location;
+        uint8_t usage, usageIndex;
+        float fallback[4];
+    };
+    static const Slot kSlots[] = {
+        {GFX_ATTRIB_POSITION, GFX_DECLUSAGE_POSITION, 0, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {GFX_ATTRIB_NORMAL, GFX_DECLUSAGE_NORMAL, 0, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {GFX_ATTRIB_COLOUR, GFX_DECLUSAGE_COLOR, 0, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {GFX_ATTRIB_TEXCOORD, GFX_DECLUSAGE_TEXCOORD, 0, {0.0f, 0.0f, 0.0f, 1.0f}},
+    };
+    for (const Slot& slot : kSlots) {
+        const GfxVertexElement* e = m_Layout.Find(slot.usage, slot.usageIndex);
+        if (e == nullptr) {
+            glDisableVertexAttribArray(slot.location);
+            glVertexAttrib4fv(slot.location, slot.fallback);
+            continue;
+        }
+        GLProgram_PointAttribute(slot.location, *e, static_cast<GLsizei>(stride), base + e->Offset);
+    }
+    DrawArrays(type, count);
+    return FinishDraw();
+}
+
+// Mesa's software renderer cuts a draw into pieces of at most 4,096 vertices and looks for
+// screen-aligned quads (two triangles that make a rectangle, drawn far faster as one) only in a
+// piece whose vertices come in whole sixes. A long triangle list goes out in pieces of 682 quads.
+void GLDevice::DrawArrays(uint32_t type, int64_t count) {
+    constexpr int64_t kPiece = 4092;
+    const GLenum mode = PrimitiveMode(type);
+    if (type != GFX_PT_TRIANGLELIST || count <= kPiece) {
+        glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+        return;
+    }
+    for (int64_t first = 0; first < count; first += kPiece) {
+        glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(std::min(kPiece, count - first)));
+    }
+}
+
+bool GLDevice::FinishDraw() {
+    ++m_DrawCalls;
+    for (GLTexture* t : m_Targets) AfterDrawingInto(t);
+    uint32_t code = 0;
+    if (TakeGLError(&code)) {
+        Fail("draw failed", code);
+        return false;
+    }
+    return true;
+}
