@@ -27,6 +27,7 @@
 
 #include "tools/datafile/welkinor/WelkinorArt.h"
 #include "welkinor/controller/tests/EditorRun.h"
+#include "welkinor/controller/tests/NearLimitSky.h"
 #include "welkinor/controller/tests/ProgramProcess.h"
 
 namespace {
@@ -201,6 +202,15 @@ protected:
         ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
         ASSERT_TRUE(moved);
         ASSERT_TRUE(came);
+    }
+
+    // Presses the left button on the widget under the pointer and holds it until the widget
+    // shows its held look (the pixel 10 up and 10 left of the pointer changes), as a person's
+    // press lasts beyond the editor's step however slow it is; then lets it go.
+    void PressWidgetUnderPointer(ScreenPoint at) {
+        const int x = editor_.x + static_cast<int>(at.x) - 10, y = editor_.y + static_cast<int>(at.y) - 10;
+        const uint32_t look = screen_->Pixel(x, y);
+        ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return screen_->Pixel(x, y) != look; }));
     }
 
     // Holds the keys (xdotool's names: "ctrl+z") down until the condition comes true, then lets
@@ -442,6 +452,75 @@ TEST_F(EditorByHand, ClosingTheWindowAsksToSaveAndSavesWhereTheUserSays) {
     EXPECT_NE(ReadWholeFile(dir_.Path("data/Welkinor/nubiform.ini")).find("directory=\"" + dir_.Path()),
               std::string::npos)
         << ReadWholeFile(dir_.Path("data/Welkinor/nubiform.ini"));
+}
+
+// A sky two edges short of the limit of the edge and triangle tables, opened from the command
+// line, the dialogs answered by a script and written to its transcript. A click of the create
+// tool inside a triangle would add three edges: the editor shows one ordinary message naming the
+// limit instead of the run-time error box, and goes on. All of it selected (Shift+A), copied
+// with the toolbar's Copy and pasted with Ctrl+V: the paste is refused with its message too.
+// Closing the window then asks to save as usual (answered No), and the program ends by itself.
+TEST_F(EditorByHand, EditsPastTheTableLimitAreRefusedWithAMessage) {
+    const NearLimitSky sky = NearLimitSky_WithRoomFor(2);
+    ASSERT_EQ(sky.edges, 67107);
+    WriteWholeFile(dir_.Path("near.welk"), sky.project);
+    WriteWholeFile(dir_.Path("answers.txt"), "ok\nok\nno\n");
+    const std::string transcript = dir_.Path("transcript.txt");
+    ASSERT_NO_FATAL_FAILURE(Start({"KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"), "KW_DIALOG_TRANSCRIPT=" + transcript},
+                                  {dir_.Path("near.welk")}));
+    ASSERT_TRUE(WaitUntil([&] { return screen_->Title(editor_) == "near.welk"; })) << screen_->Title(editor_);
+    const auto shown = [&](const std::string& text) {
+        const std::string all = ReadWholeFile(transcript);
+        int n = 0;
+        for (size_t at = all.find("message\tnear.welk\t" + text + "\t"); at != std::string::npos;
+             at = all.find("message\tnear.welk\t" + text + "\t", at + 1))
+            ++n;
+        return n;
+    };
+
+    // The create tool (its button at the window's right edge, where the tooltip moves in: the
+    // toolbar is seen to take the pointer at the Save button first), then a click on the dome
+    // beside the vertex straight ahead.
+    // The editor's frames are slow on a sky this large: every press is held until the editor
+    // shows that it took it.
+    ASSERT_NO_FATAL_FAILURE(PointAtToolbarButton(kSave));
+    const ScreenPoint createTool{FromRightEdge(976) + 16.0, 240 + 16};
+    ASSERT_TRUE(MoveTo(createTool.x, createTool.y));
+    ASSERT_NO_FATAL_FAILURE(PressWidgetUnderPointer(createTool));
+    const ScreenPoint ahead = StartCameraShows({100, 0, 0, 0}, editor_.width, editor_.height);
+    const ScreenPoint click{ahead.x + 9, ahead.y - 5};
+    ASSERT_TRUE(MoveTo(click.x, click.y));
+    ASSERT_TRUE(WaitUntil([&] { return BrushRingAround(click); }));
+    const std::string created = "No vertex was added: the sky would hold 67110 edges (the editor holds at most 67109)";
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return shown(created) == 1; })) << ReadWholeFile(transcript);
+
+    // Everything selected: the selection's marker shows around the vertex straight ahead.
+    const auto around = [&] {
+        std::vector<uint32_t> pixels;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx)
+                pixels.push_back(screen_->Pixel(editor_.x + static_cast<int>(ahead.x) + dx,
+                                                editor_.y + static_cast<int>(ahead.y) + dy));
+        return pixels;
+    };
+    const std::vector<uint32_t> unselected = around();
+    ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("shift+a", [&] { return around() != unselected; }));
+    ASSERT_NO_FATAL_FAILURE(PointAt(400, 24));
+    ASSERT_NO_FATAL_FAILURE(PressWidgetUnderPointer({400, 24}));
+    ASSERT_TRUE(MoveTo(click.x, click.y));
+    const std::string pasted = "Nothing was pasted: the sky would hold 134214 edges and 89452 triangles (the editor "
+                               "holds at most 67109)";
+    ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("ctrl+v", [&] { return shown(pasted) >= 1; }));
+
+    ASSERT_TRUE(screen_->RequestClose(editor_));
+    int status = 0;
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir_.Path("o.log"));
+    const std::string all = ReadWholeFile(transcript);
+    EXPECT_EQ(shown(created), 1) << all;
+    EXPECT_EQ(all.find("error"), std::string::npos) << all;
+    EXPECT_NE(all.find("question\tnear.welk\t"), std::string::npos) << all;
 }
 
 }  // namespace
