@@ -120,9 +120,12 @@ uint32_t Painted(uint32_t rgb, uint32_t brush, float opacity) {
 
 class EditorByHand : public ::testing::Test {
 protected:
+    // The private display's screen: width x height x depth.
+    virtual const char* Screen() const { return "1280x1024x24"; }
+
     void SetUp() override {
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-        display_ = std::make_unique<PrivateDisplay>("1280x1024x24");
+        display_ = std::make_unique<PrivateDisplay>(Screen());
         ASSERT_TRUE(display_->Ok());
         screen_ = std::make_unique<ScreenWatch>();
         ASSERT_TRUE(screen_->Ok());
@@ -171,13 +174,14 @@ protected:
     void PointAt(int x, int y) {
         ASSERT_TRUE(MoveTo(x, y));
         // The tooltip's white box, outlined in black, has its top-left corner 4 pixels left of
-        // the pointer and 23 below it.
-        const int left = editor_.x + x - 4, top = editor_.y + y + 23;
-        ASSERT_TRUE(WaitUntil([&] {
+        // the pointer and 23 below it (a row higher on a screen that the window runs past).
+        const int left = editor_.x + x - 4;
+        const auto cornerAt = [&](int top) {
             for (int i = 0; i < 6; ++i)
                 if (screen_->Pixel(left + i, top) != 0 || screen_->Pixel(left, top + i) != 0) return false;
             return screen_->Pixel(left + 1, top + 1) == 0xFFFFFF;
-        }));
+        };
+        ASSERT_TRUE(WaitUntil([&] { return cornerAt(editor_.y + y + 23) || cornerAt(editor_.y + y + 22); }));
     }
 
     // Presses the left button on the toolbar button and waits for the dialog it opens. While
@@ -250,6 +254,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AnswerByTyping(save, name));
         ASSERT_TRUE(WaitUntil([&] { return ProjectValues(ReadWholeFile(dir_.Path(name))).size() == values; }));
         ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(editor_.id)}));
+    }
+
+    // The window as it is shown now (its place and size may have changed since it was found);
+    // an empty window when it is no longer shown.
+    ShownWindow Now(const ShownWindow& window) {
+        for (const ShownWindow& w : screen_->WindowsOf(pid_))
+            if (w.id == window.id) return w;
+        return {};
     }
 
     // Clicks the dialog's button and waits for the dialog to go.
@@ -521,6 +533,27 @@ TEST_F(EditorByHand, EditsPastTheTableLimitAreRefusedWithAMessage) {
     EXPECT_EQ(shown(created), 1) << all;
     EXPECT_EQ(all.find("error"), std::string::npos) << all;
     EXPECT_NE(all.find("question\tnear.welk\t"), std::string::npos) << all;
+}
+
+// On a screen of 1024 x 768 without a window manager, the file dialog that would come up larger
+// than the screen is made to fit it, its buttons on the screen: Save takes the click, and the
+// project is written under the proposed name.
+class EditorByHandOnASmallScreen : public EditorByHand {
+protected:
+    const char* Screen() const override { return "1024x768x24"; }
+};
+
+TEST_F(EditorByHandOnASmallScreen, TheFileDialogFitsTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ShownWindow save;
+    ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kSave, &save));
+    const auto fits = [](const ShownWindow& w) {
+        return w.id != 0 && w.x >= 0 && w.y >= 0 && w.x + w.width <= 1024 && w.y + w.height <= 768;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return fits(Now(save)); }))
+        << Now(save).x << "," << Now(save).y << " " << Now(save).width << "x" << Now(save).height;
+    ASSERT_NO_FATAL_FAILURE(Answer(Now(save), kFileDialogAccept));
+    EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_.Path("untitled.welk")).empty(); }));
 }
 
 }  // namespace
