@@ -170,8 +170,12 @@ protected:
     void PointAtToolbarButton(ToolbarButton button) { PointAt(button.x + 16, button.y + 16); }
 
     // Rests the pointer on a widget at the point of the window until the editor shows the
-    // widget's tooltip, below the pointer and not moved in from the window's edge.
+    // widget's tooltip, below the pointer and not moved in from the window's edge. The pointer
+    // comes to the point from the pixel beside it, as a hand's does: it may rest there already
+    // (a new run of the program shown under it, or the editor uncovered by a closed dialog), and
+    // a window learns where a resting pointer is only from its next motion.
     void PointAt(int x, int y) {
+        ASSERT_TRUE(MoveTo(x + 1, y));
         ASSERT_TRUE(MoveTo(x, y));
         // The tooltip's white box, outlined in black, has its top-left corner 4 pixels left of
         // the pointer and 23 below it (a row higher on a screen that the window runs past).
