@@ -5,7 +5,8 @@
 //
 // Counters: `bytes_per_value` is the store's memory (its record table and every block, shared
 // ones once) over the number of reals its snapshots hold; `heap_MB` what the process heap grew
-// by while the snapshots were taken, as an independent check of `store_MB`.
+// by while the snapshots were taken, as an independent check of `store_MB`; `KB_per_snapshot`
+// and `s_per_snapshot` what one paint stroke's snapshot adds to the store and takes.
 //
 // BM_PaintSnapshots runs twice in one run: with sharing off (/0), every snapshot a whole copy
 // as the store kept them before it shared blocks, the baseline; and with sharing on (/1), as
@@ -158,6 +159,11 @@ void BM_PaintSnapshots(benchmark::State& state) {
     state.counters["store_growth_MB"] = store / 1e6;
     state.counters["heap_growth_MB"] = heap / 1e6;
     state.counters["whole_copies_MB"] = kStrokes * perSnapshot * sizeof(double) / 1e6;
+    // What one stroke's snapshot costs: the store's growth, and the time of the stroke and its
+    // snapshot.
+    state.counters["KB_per_snapshot"] = store / kStrokes / 1e3;
+    state.counters["s_per_snapshot"] =
+        benchmark::Counter(kStrokes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["bytes_per_value"] = static_cast<double>(UndoStore_Bytes()) / ((kStrokes + 1) * perSnapshot);
     UndoStore_SetSharing(true);
     StartHistory(self);
