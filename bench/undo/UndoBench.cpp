@@ -1,10 +1,16 @@
-// The undo history: the memory of 1,000 snapshots of the starting dome, and the time of a
-// snapshot (undo_add_layer) and of an undo against the size of the mesh, up to the closed sky
-// of 44,100 triangles (106 bands of 210 columns).
+// The undo history: the memory of 1,000 snapshots of the starting dome, the memory of 500
+// paint-stroke snapshots of a sky of 25,280 triangles, and the time of a snapshot
+// (undo_add_layer) and of an undo against the size of the mesh, up to the closed sky of 44,100
+// triangles (106 bands of 210 columns).
 //
-// Counters: `bytes_per_value` is the store's memory (its record table and every list's
-// storage) over the number of reals it holds; `heap_MB` what the process heap grew by while
-// the snapshots were taken, as an independent check of `store_MB`.
+// Counters: `bytes_per_value` is the store's memory (its record table and every block, shared
+// ones once) over the number of reals its snapshots hold; `heap_MB` what the process heap grew
+// by while the snapshots were taken, as an independent check of `store_MB`; `KB_per_snapshot`
+// and `s_per_snapshot` what one paint stroke's snapshot adds to the store and takes.
+//
+// BM_PaintSnapshots runs twice in one run: with sharing off (/0), every snapshot a whole copy
+// as the store kept them before it shared blocks, the baseline; and with sharing on (/1), as
+// the editor runs. The goal: 500 snapshots grow the store by less than 100 MB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -111,6 +117,58 @@ void BM_DomeSnapshots(benchmark::State& state) {
     StartHistory(self);
 }
 BENCHMARK(BM_DomeSnapshots)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// 500 strokes of the paint brush over the sky of 25,280 triangles (80 bands of 160 columns),
+// each followed by its snapshot as the step event takes it: a stroke colours 25 vertices, five
+// in each of five neighbouring rings, about a point that moves on from stroke to stroke.
+void BM_PaintSnapshots(benchmark::State& state) {
+    CInstance* self = Controller();
+    constexpr int kStrokes = 500;
+    constexpr int kColumns = 160;
+    double heap = 0, store = 0, perSnapshot = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClosedSky_Build(self, 80, kColumns);
+        UndoStore_SetSharing(state.range(0) != 0);
+        StartHistory(self);
+        Run(ksc_Script_undo_add_layer);
+        perSnapshot = ValuesPerSnapshot(self);
+        malloc_trim(0);
+        const size_t heapBefore = mallinfo2().uordblks;
+        const size_t storeBefore = UndoStore_Bytes();
+        const double vertices = app::Get(self, ctl::num_vertices);
+        uint32_t point = 12345;
+        state.ResumeTiming();
+        for (int stroke = 0; stroke < kStrokes; ++stroke) {
+            point = point * 1103515245u + 12345u;
+            const double centre = 3 * kColumns + static_cast<double>(point % static_cast<uint32_t>(vertices - 6 * kColumns));
+            for (int ring = -2; ring <= 2; ++ring) {
+                for (int along = -2; along <= 2; ++along) {
+                    app::Set(self, ctl::vertex_color, centre + ring * kColumns + along, (point >> 8) & 0xFFFFFF);
+                }
+            }
+            Run(ksc_Script_undo_add_layer);
+            app::Set(self, ctl::num_redo_layers, 0);
+        }
+        state.PauseTiming();
+        heap = static_cast<double>(mallinfo2().uordblks - heapBefore);
+        store = static_cast<double>(UndoStore_Bytes() - storeBefore);
+        state.ResumeTiming();
+    }
+    state.counters["snapshots"] = app::Get(self, ctl::num_undo_layers);
+    state.counters["store_growth_MB"] = store / 1e6;
+    state.counters["heap_growth_MB"] = heap / 1e6;
+    state.counters["whole_copies_MB"] = kStrokes * perSnapshot * sizeof(double) / 1e6;
+    // What one stroke's snapshot costs: the store's growth, and the time of the stroke and its
+    // snapshot.
+    state.counters["KB_per_snapshot"] = store / kStrokes / 1e3;
+    state.counters["s_per_snapshot"] =
+        benchmark::Counter(kStrokes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_value"] = static_cast<double>(UndoStore_Bytes()) / ((kStrokes + 1) * perSnapshot);
+    UndoStore_SetSharing(true);
+    StartHistory(self);
+}
+BENCHMARK(BM_PaintSnapshots)->ArgName("sharing")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Closed skies of 728, 10,920 and 44,100 triangles.
 void SkyOfSize(CInstance* self, int64_t triangles) {

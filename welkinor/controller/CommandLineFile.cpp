@@ -7,7 +7,9 @@
 // window caption (a file it refuses leaves the starting dome, "untitled.welk", and load_sky's
 // own message). A ".sky" file is tested with spyro_sky_get_type and imported with the loader
 // of its kind, then linked; one of no known kind is refused with "Invalid sky file", and the
-// start-up takes no snapshot then. Extensions are compared exactly, case included.
+// start-up takes no snapshot then, nor when the import itself refuses the file (a damaged
+// sector, a sky too large): closing the untouched dome asks nothing. Extensions are compared
+// exactly, case included.
 //
 // The user named the file: like a file picked in an open dialog, it is read where it lies,
 // whatever the folder (the file areas would refuse a name outside the save and program folders).
@@ -66,14 +68,18 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
         return false;
     }
     trace.line = 20;
+    double imported = 0;
     if (Compiled_EqualReal(type, 1)) {
-        CallEntryValues(entry::load_spyro1_sky, self, other, &call, &p);
+        imported = Compiled_Real(CallEntryValues(entry::load_spyro1_sky, self, other, &call, &p));
     } else if (Compiled_EqualReal(type, 2)) {
         trace.line = 21;
-        CallEntryValues(entry::load_spyro2_sky, self, other, &call, &p);
+        imported = Compiled_Real(CallEntryValues(entry::load_spyro2_sky, self, other, &call, &p));
     } else {
         return true;
     }
+    // A file the import refused (its own message said why) stops the start-up as one of no
+    // known kind does: the starting dome stays untouched, with no snapshot to offer saving.
+    if (!IsTrue(imported)) return false;
     Controller_LinkImportedSky(self, other, trace);
     return true;
 }

@@ -3,7 +3,8 @@
 // triangle already, holds no other listed vertex on screen, and neither overlaps nor crosses a
 // triangle of the current layer under the brush (the brush triangles, collected once at the
 // start of the call). Sharing a corner or a side with a brush triangle is no overlap. Answers 1
-// when it created the triangle, 0 otherwise.
+// when it created the triangle, 0 otherwise; a triangle the sky's tables could not hold is not
+// made, and the user is told why.
 //
 // Whether a candidate is a triangle already only the triangles whose three corners are all
 // listed can tell, so one scan per call keeps those and each candidate looks among them,
@@ -15,6 +16,7 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/edit/Predicates.h"
 #include "welkinor/geometry/GeometryScripts.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -163,6 +165,11 @@ double Autofill_Vertices(CInstance* self, CInstance* other, DynValue* list, Auto
                 }
                 for (size_t b = 0; b < brush.size() && ok; ++b) ok = !Overlaps(self, other, candidate, brush[b]);
                 if (ok) {
+                    double edges = 0;
+                    if (!SkyMesh_TriangleFits(self, other, va, vb, vc, &edges)) {
+                        SkyMesh_TellTooLarge(self, other, "No triangle was added", edges, 1);
+                        return 0;
+                    }
                     CallScript(ksc_Script_vertices_create_triangle, self, other, &call, va, vb, vc);
                     return 1;
                 }

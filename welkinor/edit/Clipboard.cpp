@@ -6,16 +6,13 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/edit/EditScripts.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
 using namespace app;
 using namespace ctl;
 
 namespace {
-
-// The highest row a two-dimensional table can hold: the packed index row × 32000 + column
-// must stay within 32 bits.
-constexpr double kLastTableRow = (INT32_MAX - (ARRAY_ROW_STRIDE - 1)) / ARRAY_ROW_STRIDE;
 
 // A selection entry that names a vertex of the mesh (a selection kept across New may hold
 // entries past the last vertex).
@@ -106,15 +103,10 @@ DynValue* ksc_Script_paste_from_clipboard(CInstance* self, CInstance* other, Dyn
     StackTraceEntry trace("ksc_Script_paste_from_clipboard", 1);
     CompiledLocal vertind, triind;
 
-    // The edge and triangle tables cannot grow past their last row: such a paste is refused.
+    // The edge and triangle tables cannot grow past their last row: such a paste is refused
+    // with a message, and nothing changes.
     trace.line = 1;
-    const double edges = Get(self, num_edges) + Get(self, num_copy_edges);
-    const double triangles = Get(self, num_triangles) + Get(self, num_copy_triangles);
-    if (Compiled_GreaterReal(edges, kLastTableRow + 1) || Compiled_GreaterReal(triangles, kLastTableRow + 1)) {
-        Runtime_NonFatalError(
-            "paste_from_clipboard: the mesh would hold %.0f edges and %.0f triangles, more than the %.0f rows a "
-            "table can hold; nothing was pasted",
-            edges, triangles, kLastTableRow + 1);
+    if (!SkyMesh_RoomFor(self, other, "Nothing was pasted", Get(self, num_copy_edges), Get(self, num_copy_triangles))) {
         return result;
     }
 

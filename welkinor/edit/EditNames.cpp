@@ -15,7 +15,7 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::dot_product, &fn::lerp, &fn::sign, &fn::string, &fn::math_get_epsilon, &fn::math_set_epsilon,
     &fn::make_color_hsv, &fn::color_get_hue, &fn::color_get_saturation, &fn::color_get_value,
     &fn::ds_grid_create, &fn::ds_grid_set, &fn::ds_grid_get, &fn::ds_grid_sort, &fn::ds_grid_destroy,
-    &fn::show_message, nullptr,
+    nullptr,
 };
 }  // namespace
 

@@ -75,7 +75,6 @@ inline CompiledNameRef ds_grid_set{"ds_grid_set", 0};
 inline CompiledNameRef ds_grid_get{"ds_grid_get", 0};
 inline CompiledNameRef ds_grid_sort{"ds_grid_sort", 0};
 inline CompiledNameRef ds_grid_destroy{"ds_grid_destroy", 0};
-inline CompiledNameRef show_message{"show_message", 0};
 }  // namespace fn
 
 // The references above, each list ended by a null pointer, for the application's link record.

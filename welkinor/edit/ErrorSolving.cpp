@@ -3,7 +3,9 @@
 // triangles with a repeated corner, turns every triangle that does not face in, and rebuilds
 // the neighbour links and the edge table when a link points past the last triangle or a
 // triangle was removed (the links of the other triangles still count the removed rows). Then it
-// shows one message with the counts and takes an undo snapshot that ends the redo history.
+// shows one message with the counts and takes an undo snapshot that ends the redo history. A sky
+// whose triangles' sides would make more edges than the edge table holds is not repaired: the
+// user is told so, and nothing changes.
 //
 // A triangle is turned by swapping its first two corners and, with them, the links of its
 // second and third sides, which trade places. Removed rows leave the tables as the script's
@@ -18,6 +20,7 @@
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/edit/EditNames.h"
 #include "welkinor/edit/EditScripts.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -235,6 +238,13 @@ DynValue* ksc_Script_solve_errors(CInstance* self, CInstance* other, DynValue* r
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance* other) {
         CompiledLocal message, call;
+        // The rebuild of the links and edges must fit the edge table: a sky whose sides would
+        // make more edges than rows is left as it is.
+        double rebuilt = 0;
+        if (!SkyMesh_RebuildFits(self, &rebuilt)) {
+            SkyMesh_TellTooLarge(self, other, "The errors were not solved", rebuilt - Get(self, num_edges), 0);
+            return;
+        }
         double errors = 0;
         trace.line = 4;
         errors += SolveErrors_SortedEdgePassApplies(self) ? SolveErrors_EdgePassSorted(self) : SolveErrors_EdgePassByScan(self);

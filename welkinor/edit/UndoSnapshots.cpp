@@ -2,7 +2,8 @@
 // copies of the mesh. Each script runs its body in a with-block on oController, whichever
 // instance calls it. Snapshot L is record L of the undo store; num_undo_layers counts the
 // history (its last snapshot is the current mesh) and num_redo_layers the snapshots above it
-// that undo stepped back from.
+// that undo stepped back from. A snapshot shares with the one before it every block of entries
+// that the edit between them left as it was (UndoStore.h).
 #include <cmath>
 
 #include "welkinor/AppScript.h"
@@ -25,30 +26,32 @@ size_t Covered(double count) {
     return static_cast<size_t>(n);
 }
 
-// The list takes the entries of a one-dimensional table that a count covers.
-void Entries(CInstance* self, const CompiledNameRef& table, double count, std::vector<double>* list) {
-    const size_t n = Covered(count);
-    UndoStore_PrepareList(list, n);
-    for (size_t i = 0; i < n; ++i) list->push_back(Get(self, table, static_cast<double>(i)));
+// The list takes the entries of a one-dimensional table that a count covers, sharing the blocks
+// that equal those of the list `like` (the same list of the snapshot before, if any).
+void Entries(CInstance* self, const CompiledNameRef& table, double count, UndoList* list, const UndoList* like) {
+    DynValue* values = Var(self, table);
+    list->Fill(Covered(count), [&](size_t i) { return At(values, static_cast<double>(i)); }, like);
 }
 
 // The lists take the columns of the rows of a two-dimensional table that a count covers, one
-// list per column (each row is read once).
+// list per column.
 template <size_t N>
-void Entries2(CInstance* self, const CompiledNameRef& table, double count, std::vector<double>* const (&columns)[N]) {
+void Entries2(CInstance* self, const CompiledNameRef& table, double count, UndoList* const (&columns)[N],
+              const UndoList* const (&like)[N]) {
+    DynValue* values = Var(self, table);
     const size_t rows = Covered(count);
-    for (std::vector<double>* list : columns) UndoStore_PrepareList(list, rows);
-    for (size_t i = 0; i < rows; ++i) {
-        for (size_t k = 0; k < N; ++k) columns[k]->push_back(Get2(self, table, static_cast<double>(i), static_cast<double>(k)));
+    for (size_t k = 0; k < N; ++k) {
+        columns[k]->Fill(rows, [&](size_t i) { return At(values, PackedIndex(static_cast<double>(i), static_cast<double>(k))); },
+                         like[k]);
     }
 }
 
-void Restore(CInstance* self, const CompiledNameRef& table, const std::vector<double>& list) {
+void Restore(CInstance* self, const CompiledNameRef& table, const UndoList& list) {
     for (size_t i = 0; i < list.size(); ++i) Set(self, table, static_cast<double>(i), list[i]);
 }
 
 template <size_t N>
-void Restore2(CInstance* self, const CompiledNameRef& table, const std::vector<double>* const (&columns)[N]) {
+void Restore2(CInstance* self, const CompiledNameRef& table, const UndoList* const (&columns)[N]) {
     for (size_t i = 0; i < columns[0]->size(); ++i) {
         for (size_t k = 0; k < N; ++k) Set2(self, table, static_cast<double>(i), static_cast<double>(k), (*columns[k])[i]);
     }
@@ -105,27 +108,36 @@ DynValue* ksc_Script_undo_add_layer(CInstance* self, CInstance* other, DynValue*
             return;
         }
         UndoLayer& layer = UndoStore_Record(row);
+        // The snapshot before this one, whose unchanged blocks this one shares (looked up after
+        // the record above was made, which may move the records).
+        const UndoLayer* before = UndoStore_Sharing() ? UndoStore_Layer(row - 1) : nullptr;
+        auto like = [&](UndoList UndoLayer::*list) { return before ? &(before->*list) : nullptr; };
         trace.line = 4;
         layer.num_vertices = Get(self, num_vertices);
-        Entries(self, vertex_x, layer.num_vertices, &layer.vertex_x);
-        Entries(self, vertex_y, layer.num_vertices, &layer.vertex_y);
-        Entries(self, vertex_z, layer.num_vertices, &layer.vertex_z);
-        Entries(self, vertex_color, layer.num_vertices, &layer.vertex_color);
-        Entries(self, vertex_group, layer.num_vertices, &layer.vertex_group);
-        Entries(self, vertex_layer, layer.num_vertices, &layer.vertex_layer);
+        Entries(self, vertex_x, layer.num_vertices, &layer.vertex_x, like(&UndoLayer::vertex_x));
+        Entries(self, vertex_y, layer.num_vertices, &layer.vertex_y, like(&UndoLayer::vertex_y));
+        Entries(self, vertex_z, layer.num_vertices, &layer.vertex_z, like(&UndoLayer::vertex_z));
+        Entries(self, vertex_color, layer.num_vertices, &layer.vertex_color, like(&UndoLayer::vertex_color));
+        Entries(self, vertex_group, layer.num_vertices, &layer.vertex_group, like(&UndoLayer::vertex_group));
+        Entries(self, vertex_layer, layer.num_vertices, &layer.vertex_layer, like(&UndoLayer::vertex_layer));
         trace.line = 13;
         layer.num_edges = Get(self, num_edges);
-        Entries2(self, edge_v, layer.num_edges, {&layer.edge_v1, &layer.edge_v2});
+        Entries2(self, edge_v, layer.num_edges, {&layer.edge_v1, &layer.edge_v2},
+                 {like(&UndoLayer::edge_v1), like(&UndoLayer::edge_v2)});
         trace.line = 18;
         layer.num_triangles = Get(self, num_triangles);
-        Entries2(self, triangle_v, layer.num_triangles, {&layer.triangle_v1, &layer.triangle_v2, &layer.triangle_v3});
-        Entries2(self, triangle_n, layer.num_triangles, {&layer.triangle_n1, &layer.triangle_n2, &layer.triangle_n3});
+        Entries2(self, triangle_v, layer.num_triangles, {&layer.triangle_v1, &layer.triangle_v2, &layer.triangle_v3},
+                 {like(&UndoLayer::triangle_v1), like(&UndoLayer::triangle_v2), like(&UndoLayer::triangle_v3)});
+        Entries2(self, triangle_n, layer.num_triangles, {&layer.triangle_n1, &layer.triangle_n2, &layer.triangle_n3},
+                 {like(&UndoLayer::triangle_n1), like(&UndoLayer::triangle_n2), like(&UndoLayer::triangle_n3)});
         trace.line = 27;
         layer.num_relevant_vertices = Get(self, num_relevant_vertices);
-        Entries(self, relevant_vertex, layer.num_relevant_vertices, &layer.relevant_vertex);
+        Entries(self, relevant_vertex, layer.num_relevant_vertices, &layer.relevant_vertex,
+                like(&UndoLayer::relevant_vertex));
         trace.line = 30;
         layer.num_selected_vertices = Get(self, num_selected_vertices);
-        Entries(self, selected_vertex, layer.num_selected_vertices, &layer.selected_vertex);
+        Entries(self, selected_vertex, layer.num_selected_vertices, &layer.selected_vertex,
+                like(&UndoLayer::selected_vertex));
         trace.line = 34;
         Set(self, num_undo_layers, L + 1);
         Set(self, ask_if_save, 1);

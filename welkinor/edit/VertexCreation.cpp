@@ -1,7 +1,8 @@
 // add_vertex: the create tool's new vertex at the dome point under the mouse. Where the mouse
 // lies inside a triangle of the current layer as seen on the screen, that triangle is split
 // into three around the new vertex, which takes the triangle's colour there blended with the
-// left-button paint colour; elsewhere the vertex is added alone in the paint colour.
+// left-button paint colour; elsewhere the vertex is added alone in the paint colour. A split
+// that the edge and triangle tables could not hold is refused with a message (MeshLimit.h).
 #include <cmath>
 
 #include "welkinor/AppScript.h"
@@ -9,6 +10,7 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/geometry/GlobalVariables.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -143,7 +145,10 @@ DynValue* ksc_Script_add_vertex(CInstance* self, CInstance* other, DynValue* res
         if (!(Gt(A.d, d0) || Gt(B.d, d0) || Gt(C.d, d0))) continue;
         trace.line = 17;
         if (!IsTrue(CallReal(self, other, &call, fn::point_in_triangle, mx, my, A.x, A.y, B.x, B.y, C.x, C.y))) continue;
+        // The split adds two triangles and three edges: a sky that would outgrow its tables
+        // keeps its shape, and no vertex is added.
         trace.line = 19;
+        if (!SkyMesh_RoomFor(self, other, "No vertex was added", 3, 2)) return result;
         SplitTriangle(self, other, t, a, b, c, A, B, C, mx, my, trace);
         return ReturnReal(result, 1);
     }

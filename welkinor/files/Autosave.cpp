@@ -2,7 +2,8 @@
 // is saved to "autosave.welk" in the working folder, which the save-area mapping puts in the
 // save area. A multiple of 10 reached again after undoing saves only once the history has
 // passed the last autosave; the mark moves whether or not the file could be written, so a
-// failed autosave is reported once and not again on every step.
+// failed autosave is not tried again on every step. Of the autosaves that fail, only the first
+// of the editor's run is told (autosave_fault_told), not one at every tenth edit.
 #include <cmath>
 #include <string>
 
@@ -15,6 +16,16 @@
 using namespace app;
 using namespace ctl;
 
+namespace {
+
+// Whether a failed autosave was told already in this run (the variable is set only then).
+bool FaultTold(CInstance* self) {
+    const DynValue* told = Var(self, autosave_fault_told);
+    return told->Kind() == VALUE_REAL && IsTrue(told->real);
+}
+
+}  // namespace
+
 DynValue* ksc_Script_scr_autosave(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_scr_autosave", 1);
     trace.line = 1;
@@ -22,10 +33,11 @@ DynValue* ksc_Script_scr_autosave(CInstance* self, CInstance* other, DynValue* r
     trace.line = 2;
     if (!Eq(std::fmod(Get(self, num_undo_layers), 10), 0)) return result;
     trace.line = 4;
-    CompiledLocal name, call;
-    DynValue_SetString(&name, AutosaveFileName(self).c_str());
-    DynValue* argv[] = {&name};
-    ksc_Script_save_sky(self, other, &call, 1, argv);
+    SaveSkyFault fault;
+    if (!SaveSky_Write(self, other, AutosaveFileName(self), &fault) && !FaultTold(self)) {
+        ShowFileFault(self, other, fault.headline, fault.detail);
+        Set(self, autosave_fault_told, 1);
+    }
     trace.line = 5;
     Set(self, last_autosave, Get(self, num_undo_layers));
     return result;

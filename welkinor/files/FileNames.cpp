@@ -2,7 +2,7 @@
 
 namespace {
 CompiledNameRef* const kVariableRefs[] = {
-    &ctl::last_autosave, &ctl::num_sketchlines, &ctl::sketch_erased,
+    &ctl::last_autosave, &ctl::autosave_fault_told, &ctl::num_sketchlines, &ctl::sketch_erased,
     &ctl::sketch_x1, &ctl::sketch_y1, &ctl::sketch_z1, &ctl::sketch_x2, &ctl::sketch_y2, &ctl::sketch_z2,
     &project::modelname, &project::directory,
     &palette::color, &palette::current_color_l, &palette::current_color_r, &palette::last,

@@ -11,6 +11,8 @@
 namespace ctl {
 // num_undo_layers at the last autosave.
 inline CompiledNameRef last_autosave{"last_autosave", 0};
+// 1 once a failed autosave was told to the user (unset until then).
+inline CompiledNameRef autosave_fault_told{"autosave_fault_told", 0};
 // The sketch lines: their count, the eraser's mark per line and the two end points on the dome.
 inline CompiledNameRef num_sketchlines{"num_sketchlines", 0};
 inline CompiledNameRef sketch_erased{"sketch_erased", 0};

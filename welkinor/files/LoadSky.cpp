@@ -21,6 +21,19 @@ using namespace ctl;
 
 namespace {
 
+// The file a name stands for, as the file layer maps it: its save-area form where that file
+// exists, else its bundle-area form where that one does, else the save-area form (the first
+// place looked in); the name itself when the mapping refuses it.
+std::string MappedName(const std::string& name) {
+    char mapped[LOADSAVE_NAME_CAPACITY];
+    if (!LoadSave_SaveFileExists(name.c_str()) && LoadSave_BundleFileExists(name.c_str())) {
+        LoadSave_BundlePath(mapped, sizeof(mapped), name.c_str());
+    } else {
+        LoadSave_SavePath(mapped, sizeof(mapped), name.c_str());
+    }
+    return mapped[0] != 0 ? std::string(mapped) : name;
+}
+
 // The file's content, or false with the fault. The name is looked for as the text-file reader
 // looks for it: in the save area first, then in the bundle area.
 bool ReadFile(const std::string& name, SkyProjectContent* sky, std::string* fault) {
@@ -125,7 +138,7 @@ DynValue* ksc_Script_load_sky(CInstance* self, CInstance* other, DynValue* resul
     SkyProjectContent sky;
     std::string fault;
     if (!ReadFile(name, &sky, &fault)) {
-        ShowFileFault(self, other, "Could not load the sky from " + name, fault);
+        ShowFileFault(self, other, "Could not load the sky from " + MappedName(name), fault);
         return ReturnReal(result, 0);
     }
 

@@ -30,10 +30,8 @@ void WriteColour(CInstance* self, CInstance* other, std::string* file, double co
 
 }  // namespace
 
-DynValue* ksc_Script_save_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+bool SaveSky_Write(CInstance* self, CInstance* other, const std::string& name, SaveSkyFault* fault) {
     StackTraceEntry trace("ksc_Script_save_sky", 1);
-    trace.line = 1;
-    const std::string name = ArgText(argc, args, 0);
     std::string file;
     trace.line = 3;
     WriteColour(self, other, &file, BuiltinGet(self, bv::background_color));
@@ -103,17 +101,26 @@ DynValue* ksc_Script_save_sky(CInstance* self, CInstance* other, DynValue* resul
         Write(&file, Get(self, sketch_z2, i));
     }
 
-    // The file goes where the save-area mapping puts the name; a name it refuses, or a file that
-    // cannot be written, is reported by the name the caller gave.
+    // The file goes where the save-area mapping puts the name, and a fault names that file; a
+    // name the mapping refuses is named as the caller gave it.
     trace.line = 68;
     char mapped[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(mapped, sizeof(mapped), name.c_str());
     if (mapped[0] == 0) {
-        ShowFileFault(self, other, "Could not save the sky to " + name, "The editor may not write there.");
-        return ReturnReal(result, 0);
+        *fault = {"Could not save the sky to " + name, "The editor may not write there."};
+        return false;
     }
     if (!LoadSave_WriteFile(mapped, file.data(), static_cast<int64_t>(file.size()))) {
-        ShowFileFault(self, other, "Could not save the sky to " + name, "The file could not be written.");
+        *fault = {"Could not save the sky to " + std::string(mapped), "The file could not be written."};
+        return false;
+    }
+    return true;
+}
+
+DynValue* ksc_Script_save_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    SaveSkyFault fault;
+    if (!SaveSky_Write(self, other, ArgText(argc, args, 0), &fault)) {
+        ShowFileFault(self, other, fault.headline, fault.detail);
         return ReturnReal(result, 0);
     }
     return ReturnReal(result, 1);

@@ -2,16 +2,19 @@
 // table and rebuilds both from the triangles' corners. Each side that is still unlinked gets a
 // new edge and is linked to the first unlinked side of another triangle that joins the same two
 // vertices, so a side shared by two triangles yields one edge, found from the lower-numbered
-// triangle, and the edges come out triangle by triangle, side by side.
+// triangle, and the edges come out triangle by triangle, side by side. When the edges would not
+// fit their table (more sides than rows, few of them shared), nothing changes.
 //
 // The pass as stated scans every triangle for every unlinked side. The sorted form gives the
 // same answer from a table of sides sorted by their vertex pair: the candidates for a side are
 // exactly the sides with the same pair, in the scan's order (triangle, then side).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -66,6 +69,63 @@ void SkyMesh_RebuildLinksByScan(CInstance* self, CInstance* other) {
             }
         }
     }
+}
+
+int64_t SkyMesh_RebuiltEdgeCount(const std::vector<std::array<int32_t, 3>>& triangles) {
+    // Sides (3t + k) sorted by their vertex pair and, within a pair, in the rebuild's order.
+    const size_t count = triangles.size() * 3;
+    std::vector<std::pair<uint64_t, size_t>> sides(count);
+    for (size_t s = 0; s < count; ++s) {
+        const int32_t a = triangles[s / 3][s % 3];
+        const int32_t b = triangles[s / 3][(s % 3 + 1) % 3];
+        const uint64_t lo = static_cast<uint32_t>(std::min(a, b));
+        const uint64_t hi = static_cast<uint32_t>(std::max(a, b));
+        sides[s] = {lo << 32 | hi, s};
+    }
+    std::sort(sides.begin(), sides.end());
+    // Each side's run of equal pairs ends at runEnd; a run's cursor passes its linked sides.
+    std::vector<size_t> runOf(count), runStart, runEnd;
+    for (size_t p = 0; p < count; ++p) {
+        if (p == 0 || sides[p].first != sides[p - 1].first) {
+            runStart.push_back(p);
+            runEnd.push_back(p);
+        }
+        runEnd.back() = p + 1;
+        runOf[sides[p].second] = runStart.size() - 1;
+    }
+    std::vector<size_t> cursor = runStart;
+    std::vector<bool> linked(count, false);
+    int64_t edges = 0;
+    for (size_t side = 0; side < count; ++side) {
+        if (linked[side]) continue;
+        ++edges;
+        const size_t run = runOf[side];
+        while (cursor[run] < runEnd[run] && linked[sides[cursor[run]].second]) ++cursor[run];
+        for (size_t p = cursor[run]; p < runEnd[run]; ++p) {
+            const size_t candidate = sides[p].second;
+            if (candidate / 3 == side / 3 || linked[candidate]) continue;
+            linked[side] = linked[candidate] = true;
+            break;
+        }
+    }
+    return edges;
+}
+
+bool SkyMesh_RebuildFits(CInstance* self, double* edges) {
+    const double count = Get(self, num_triangles);
+    *edges = 3 * count;
+    if (!(*edges > static_cast<double>(kSkyTableRows))) return true;
+    // Only the sorted form's whole-number corners can be counted ahead; otherwise every side
+    // counts as an edge of its own.
+    if (!SkyMesh_SortedRebuildApplies(self)) return false;
+    std::vector<std::array<int32_t, 3>> triangles(static_cast<size_t>(std::ceil(count)));
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        for (int32_t k = 0; k < 3; ++k) {
+            triangles[t][k] = static_cast<int32_t>(Get2(self, triangle_v, static_cast<double>(t), k));
+        }
+    }
+    *edges = static_cast<double>(SkyMesh_RebuiltEdgeCount(triangles));
+    return *edges <= static_cast<double>(kSkyTableRows);
 }
 
 bool SkyMesh_SortedRebuildApplies(CInstance* self) {
@@ -150,6 +210,8 @@ DynValue* ksc_Script_triangles_update_neighbors_and_edges(CInstance* self, CInst
                                                           int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_triangles_update_neighbors_and_edges", 1);
     trace.line = 1;
+    double edges = 0;
+    if (!SkyMesh_RebuildFits(self, &edges)) return result;
     if (SkyMesh_SortedRebuildApplies(self)) {
         SkyMesh_RebuildLinksSorted(self, other);
     } else {

@@ -19,7 +19,7 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::sqrt, &fn::dot_product_3d, &fn::array_length_1d, &fn::median, &fn::point_distance_3d,
     &fn::point_distance, &fn::darccos, &fn::degtorad, &fn::sin, &fn::cos, &fn::tan, &fn::min, &fn::max,
     &fn::merge_color, &fn::make_color_rgb, &fn::color_get_red, &fn::color_get_green, &fn::color_get_blue,
-    &fn::point_in_triangle, nullptr,
+    &fn::point_in_triangle, &fn::show_message, nullptr,
 };
 }  // namespace
 

@@ -92,6 +92,7 @@ inline CompiledNameRef color_get_red{"color_get_red", 0};
 inline CompiledNameRef color_get_green{"color_get_green", 0};
 inline CompiledNameRef color_get_blue{"color_get_blue", 0};
 inline CompiledNameRef point_in_triangle{"point_in_triangle", 0};
+inline CompiledNameRef show_message{"show_message", 0};
 }  // namespace fn
 
 // The references above, each list ended by a null pointer, for the application's link record

@@ -1,6 +1,8 @@
 // vertices_create_triangle(a, b, c): appends one triangle over three vertices, turned to face in,
-// linked to the triangles that share its sides, and adds the edges it lacks.
+// linked to the triangles that share its sides, and adds the edges it lacks. A triangle that the
+// edge and triangle tables could not hold changes nothing.
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -49,6 +51,10 @@ DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other,
         Compiled_EqualReal(c, -1)) {
         return result;
     }
+    // A triangle the edge and triangle tables could not hold is not made (its callers tell the
+    // user why).
+    double edges = 0;
+    if (!SkyMesh_TriangleFits(self, other, a, b, c, &edges)) return result;
 
     trace.line = 6;
     const double t = Get(self, num_triangles);

@@ -1,11 +1,13 @@
 // triangle_subdivide(t) splits a triangle into three around its centroid; edge_subdivide(e)
 // splits an edge at its midpoint and each triangle on it in two. The new vertex takes the
 // editor's brush group and current layer; every changed triangle keeps its winding; the edges
-// of the new sides are appended.
+// of the new sides are appended. A subdivision that the edge and triangle tables could not hold
+// changes nothing and tells the user why.
 #include <cmath>
 #include <vector>
 
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/topology/TopologyScripts.h"
@@ -14,6 +16,9 @@ using namespace app;
 using namespace ctl;
 
 namespace {
+
+// What the user is told of a subdivision that the edge and triangle tables could not hold.
+constexpr const char* kRefused = "Nothing was subdivided";
 
 // Appends a vertex at (x, y, z) with a colour, the brush group and the current layer. Its screen
 // position stays 0 until the next frame projects it; writing it keeps the per-vertex tables in
@@ -55,6 +60,7 @@ DynValue* ksc_Script_triangle_subdivide(CInstance* self, CInstance* other, DynVa
     trace.line = 1;
     const double t = Arg(argc, args, 0);
     if (Compiled_LessReal(t, 0)) return result;
+    if (!SkyMesh_RoomFor(self, other, kRefused, 3, 2)) return result;
     trace.line = 3;
     const double a = Get2(self, triangle_v, t, 0), b = Get2(self, triangle_v, t, 1), c = Get2(self, triangle_v, t, 2);
     const double f0 = Get2(self, triangle_n, t, 0), f1 = Get2(self, triangle_n, t, 1), f2 = Get2(self, triangle_n, t, 2);
@@ -128,6 +134,17 @@ DynValue* ksc_Script_edge_subdivide(CInstance* self, CInstance* other, DynValue*
     const double a = Get2(self, edge_v, e, 0);
     const double b = Get2(self, edge_v, e, 1);
 
+    // Each triangle on the edge gains a half, and at most one new edge to its opposite corner;
+    // the edge itself gains its second half.
+    trace.line = 10;
+    CallScript(ksc_Script_edge_get_triangles, self, other, &tris, e);
+    const double length = Compiled_Real(CallValues(self, other, &call, fn::array_length_1d, &tris));
+    double halves = 0;
+    for (double i = 0; Lt(i, length); i += 1) {
+        if (Compiled_NotEqualReal(At(&tris, i), -1)) halves += 1;
+    }
+    if (!SkyMesh_RoomFor(self, other, kRefused, halves + 1, halves)) return result;
+
     trace.line = 4;
     const double x = (Get(self, vertex_x, a) + Get(self, vertex_x, b)) / 2;
     const double y = (Get(self, vertex_y, a) + Get(self, vertex_y, b)) / 2;
@@ -137,9 +154,6 @@ DynValue* ksc_Script_edge_subdivide(CInstance* self, CInstance* other, DynValue*
     const double m = AppendVertex(self, x, y, z, colour);
 
     // Every triangle on the edge is split, however many there are.
-    trace.line = 10;
-    CallScript(ksc_Script_edge_get_triangles, self, other, &tris, e);
-    const double length = Compiled_Real(CallValues(self, other, &call, fn::array_length_1d, &tris));
     std::vector<double> touched;
     std::vector<double> around;
     for (double i = 0; Lt(i, length); i += 1) {

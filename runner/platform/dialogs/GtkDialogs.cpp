@@ -2,6 +2,7 @@
 // own loop until answered; the game does not advance meanwhile.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,11 +104,41 @@ void Finish(GtkWidget* dialog) {
     FlushEvents();
 }
 
+// Keeps a dialog within the work area of its screen's monitor (the screen less the panels a
+// desktop keeps; the whole screen without a window manager): a dialog that comes up larger, as
+// the file chooser does with its remembered size, is made smaller, and one that lies over the
+// edge is moved in, so that its buttons can be reached. Runs whenever the window is placed or
+// sized.
+gboolean FitWorkArea(GtkWidget* widget, GdkEvent*, gpointer) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr) return FALSE;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
+    if (monitor == nullptr) return FALSE;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width <= 0 || area.height <= 0) return FALSE;
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    const int fitWidth = std::min(width, area.width), fitHeight = std::min(height, area.height);
+    if (fitWidth != width || fitHeight != height) gtk_window_resize(GTK_WINDOW(widget), fitWidth, fitHeight);
+    const int fitX = std::clamp(x, area.x, area.x + area.width - fitWidth);
+    const int fitY = std::clamp(y, area.y, area.y + area.height - fitHeight);
+    if (fitX != x || fitY != y) gtk_window_move(GTK_WINDOW(widget), fitX, fitY);
+    return FALSE;
+}
+
+void KeepInWorkArea(GtkWidget* dialog) {
+    g_signal_connect(dialog, "configure-event", G_CALLBACK(FitWorkArea), nullptr);
+    g_signal_connect(dialog, "map-event", G_CALLBACK(FitWorkArea), nullptr);
+}
+
 void PrepareWindow(GtkWidget* dialog, const std::string& caption) {
     gtk_window_set_title(GTK_WINDOW(dialog), Valid(caption).c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    KeepInWorkArea(dialog);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -218,6 +249,7 @@ public:
         gtk_window_set_title(GTK_WINDOW(dialog), Valid(caption).c_str());
         gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+        KeepInWorkArea(dialog);
         g_signal_connect_data(dialog, "response", G_CALLBACK(OnModelessResponse), context,
                               DeleteModelessContext, GConnectFlags(0));
         m_OpenModeless[handle] = dialog;
@@ -365,6 +397,7 @@ private:
             GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
         gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        KeepInWorkArea(dialog);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_local_only(chooser, TRUE);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);

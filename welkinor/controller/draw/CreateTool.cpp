@@ -74,7 +74,10 @@ void Place(DrawFrame& f, const Input& in) {
     f.trace.line = 329;
     if (found) return;
     f.trace.line = 330;
+    const double before = Get(self, num_vertices);
     CallScript(ksc_Script_add_vertex, self, f.other, &f.call);
+    // A vertex refused (the sky would outgrow its tables) leaves nothing to show or record.
+    if (!Gt(Get(self, num_vertices), before)) return;
     f.trace.line = 331;
     const double v = Get(self, num_vertices) - 1;
     CacheVertexScreenPoint(f, v, 332);

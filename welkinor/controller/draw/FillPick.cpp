@@ -5,6 +5,8 @@
 // and the picks are cut back to the one the next triangle grows from: the first pick, unless it
 // is trapped or its side to the third now lies in two triangles (then the second); that one
 // gives way to the third when it is trapped, and nothing is kept when the third is trapped too.
+// A triangle that the sky's tables could not hold is refused with a message, and the picks are
+// emptied.
 // Every vertex that reaches the case marks the stroke for a snapshot at its release.
 //
 // The picks are vertex numbers kept from frame to frame. Should one of them no longer name a
@@ -14,6 +16,7 @@
 #include "welkinor/controller/draw/FillPicks.h"
 #include "welkinor/controller/draw/VertexPass.h"
 #include "welkinor/link/LinkRecord.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 
 using namespace app;
@@ -58,6 +61,12 @@ void MakeTriangle(DrawFrame& f) {
     CInstance* self = f.self;
     CInstance* other = f.other;
     f.trace.line = 884;
+    double edges = 0;
+    if (!SkyMesh_TriangleFits(self, other, Pick(self, 0), Pick(self, 1), Pick(self, 2), &edges)) {
+        SkyMesh_TellTooLarge(self, other, "No triangle was added", edges, 1);
+        Set(self, num_fill_v, 0);
+        return;
+    }
     CallScript(ksc_Script_vertices_create_triangle, self, other, &f.call, Pick(self, 0), Pick(self, 1),
                Pick(self, 2));
     f.trace.line = 885;

@@ -35,7 +35,13 @@ const char* const kTools[] = {"oButPaint",    "oButMove",       "oButSketchPenci
                               "oButAutofill",  "oButBeautify",  "oButGrab",         "oButGrabRotate",
                               "oButGrabScale", "oButFlip",      "oButGroup",        "oButDelete",  "oButFill",
                               "oButDelete",    "oButFill",      "oButCreate",       "oButAutofill"};
+// Near the limit: the tools that add vertices, edges or triangles (create, fill, autofill), the
+// sketch pencil, and the delete tool that makes room again.
+const char* const kAddingTools[] = {"oButCreate", "oButFill", "oButAutofill", "oButSketchPencil", "oButDelete",
+                                    "oButCreate", "oButFill", "oButAutofill", "oButPaint"};
 const char* const kCommands[] = {"oCurSolve", "oButNew", "oButCopy", "oButPaste"};
+// Near the limit the sky is not replaced by New's small one.
+const char* const kNearLimitCommands[] = {"oCurSolve", "oButCopy", "oButPaste"};
 const char* const kToggles[] = {"oButDisplayEdges", "oButDisplayPoints", "oButDisplaySelection", "oButDisplayFaces",
                                 "oButDisplaySketch", "oDisplayLayers",   "oDisplayAxis"};
 
@@ -142,6 +148,20 @@ std::string EditingSession::FilePath(int32_t number) const {
     return Path("files/sky" + std::to_string(number) + ".welk");
 }
 
+std::vector<std::string> EditingSession::ShownMessages() const {
+    std::istringstream lines(Transcript());
+    std::string line;
+    std::vector<std::string> messages;
+    while (std::getline(lines, line)) {
+        // kind, caption, text, detail, answer
+        if (line.rfind("message\t", 0) != 0) continue;
+        const size_t text = line.find('\t', 8);
+        if (text == std::string::npos) continue;
+        messages.push_back(line.substr(text + 1, line.find('\t', text + 1) - text - 1));
+    }
+    return messages;
+}
+
 std::vector<std::string> EditingSession::ErrorReports() const {
     std::istringstream lines(Transcript());
     std::string line;
@@ -164,7 +184,9 @@ bool EditingSession::Begin() {
     std::error_code ignored;
     for (const char* folder : {"data", "config", "files"}) std::filesystem::remove_all(Path(folder), ignored);
     std::filesystem::create_directories(Path("files"), ignored);
-    if (!Start()) return false;
+    if (!m_StartProject.empty()) WriteWholeFile(Path("start.welk"), m_StartProject);
+    if (!Start(m_StartProject.empty() ? std::vector<std::string>{} : std::vector<std::string>{Path("start.welk")}))
+        return false;
     m_Frames = 0;
     Steps(2);
     MoveTo((kDomeLeft + kDomeRight) / 2, (kDomeTop + kDomeBottom) / 2);
@@ -519,11 +541,14 @@ EditingAction EditingSession::Make(std::mt19937& random) {
     };
 
     EditingAction a;
+    // Near the limit the tools come up more often, and copy and paste; the Delete key does not
+    // (with everything selected it leaves no sky to add to), nor the layer buttons (the sky's
+    // triangles all lie in layer 0, where the tools add to them).
     const struct {
         int32_t weight;
         char what;
-    } kinds[] = {{9, 't'},  {2, 'd'}, {2, 'b'}, {2, 'l'}, {30, 'L'}, {9, 'R'}, {3, 'M'}, {2, 'w'}, {4, '0'},
-                 {5, 'z'},  {3, 'y'}, {4, 'c'}, {4, 's'}, {2, 'x'},  {3, 'm'}, {2, 'n'}, {1, 'S'}, {1, 'O'},
+    } kinds[] = {{m_NearLimit ? 18 : 9, 't'},  {2, 'd'}, {2, 'b'}, {m_NearLimit ? 0 : 2, 'l'}, {30, 'L'}, {9, 'R'}, {3, 'M'}, {2, 'w'}, {4, '0'},
+                 {5, 'z'},  {3, 'y'}, {m_NearLimit ? 8 : 4, 'c'}, {4, 's'}, {m_NearLimit ? 0 : 2, 'x'},  {3, 'm'}, {2, 'n'}, {1, 'S'}, {1, 'O'},
                  {4, 'u'}, {2, 'U'}, {2, 'C'}};
     int32_t total = 0;
     for (const auto& k : kinds) total += k.weight;
@@ -540,12 +565,12 @@ EditingAction EditingSession::Make(std::mt19937& random) {
     // Pasting the whole sky again and again doubles it each time: the session stops pasting at a
     // size that keeps its frames quick (an autofill stroke over a sky pasted onto itself a few
     // times tests every vertex under the brush against the whole mesh, seconds a frame).
-    const bool pasteFits = n + Var(ctl::num_copy_vertices) <= kPasteLimit;
+    const bool pasteFits = m_NearLimit || n + Var(ctl::num_copy_vertices) <= kPasteLimit;
     switch (what) {
-        case 't': a.kind = Kind::Click, a.object = pick(kTools); break;
+        case 't': a.kind = Kind::Click, a.object = m_NearLimit ? pick(kAddingTools) : pick(kTools); break;
         case 'd': a.kind = Kind::Click, a.object = pick(kToggles); break;
         case 'C':
-            a.kind = Kind::Click, a.object = pick(kCommands);
+            a.kind = Kind::Click, a.object = m_NearLimit ? pick(kNearLimitCommands) : pick(kCommands);
             if (a.object == "oButPaste" && !pasteFits) a.object = "oButCopy";
             break;
         case 'U': a.kind = Kind::Click, a.object = chance(60) ? "oButUndo" : "oButRedo"; break;

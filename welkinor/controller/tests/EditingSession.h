@@ -45,6 +45,17 @@ struct SessionReport {
 
 class EditingSession : public EditorRun {
 protected:
+    // Sessions from now on start with this project opened from the command line (its text; empty:
+    // the starting dome), and with `nearLimit` their random actions favour the tools that add
+    // to the mesh and paste whatever is copied: the edge and triangle tables' limit, not the
+    // session, bounds the sky's growth.
+    void StartWith(const std::string& project, bool nearLimit) {
+        m_StartProject = project;
+        m_NearLimit = nearLimit;
+    }
+    // The messages the dialogs showed in this run (their text), in order.
+    std::vector<std::string> ShownMessages() const;
+
     // Starts a fresh editor (a new run, an empty save area and files folder) and replays the
     // actions, each checked; stops at the first finding.
     SessionReport Replay(const std::vector<EditingAction>& actions);
@@ -84,6 +95,8 @@ private:
     // went on).
     std::vector<std::optional<SkyMeshState>> m_Rows;
     std::set<int32_t> m_Saved;  // the files saved in this run
+    std::string m_StartProject;
+    bool m_NearLimit = false;
     size_t m_ErrorReports = 0;
     int64_t m_Frames = 0;
     int32_t m_Run = 0;

@@ -27,6 +27,7 @@
 
 #include "tools/datafile/welkinor/WelkinorArt.h"
 #include "welkinor/controller/tests/EditorRun.h"
+#include "welkinor/controller/tests/NearLimitSky.h"
 #include "welkinor/controller/tests/ProgramProcess.h"
 
 namespace {
@@ -119,9 +120,12 @@ uint32_t Painted(uint32_t rgb, uint32_t brush, float opacity) {
 
 class EditorByHand : public ::testing::Test {
 protected:
+    // The private display's screen: width x height x depth.
+    virtual const char* Screen() const { return "1280x1024x24"; }
+
     void SetUp() override {
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-        display_ = std::make_unique<PrivateDisplay>("1280x1024x24");
+        display_ = std::make_unique<PrivateDisplay>(Screen());
         ASSERT_TRUE(display_->Ok());
         screen_ = std::make_unique<ScreenWatch>();
         ASSERT_TRUE(screen_->Ok());
@@ -166,17 +170,22 @@ protected:
     void PointAtToolbarButton(ToolbarButton button) { PointAt(button.x + 16, button.y + 16); }
 
     // Rests the pointer on a widget at the point of the window until the editor shows the
-    // widget's tooltip, below the pointer and not moved in from the window's edge.
+    // widget's tooltip, below the pointer and not moved in from the window's edge. The pointer
+    // comes to the point from the pixel beside it, as a hand's does: it may rest there already
+    // (a new run of the program shown under it, or the editor uncovered by a closed dialog), and
+    // a window learns where a resting pointer is only from its next motion.
     void PointAt(int x, int y) {
+        ASSERT_TRUE(MoveTo(x + 1, y));
         ASSERT_TRUE(MoveTo(x, y));
         // The tooltip's white box, outlined in black, has its top-left corner 4 pixels left of
-        // the pointer and 23 below it.
-        const int left = editor_.x + x - 4, top = editor_.y + y + 23;
-        ASSERT_TRUE(WaitUntil([&] {
+        // the pointer and 23 below it (a row higher on a screen that the window runs past).
+        const int left = editor_.x + x - 4;
+        const auto cornerAt = [&](int top) {
             for (int i = 0; i < 6; ++i)
                 if (screen_->Pixel(left + i, top) != 0 || screen_->Pixel(left, top + i) != 0) return false;
             return screen_->Pixel(left + 1, top + 1) == 0xFFFFFF;
-        }));
+        };
+        ASSERT_TRUE(WaitUntil([&] { return cornerAt(editor_.y + y + 23) || cornerAt(editor_.y + y + 22); }));
     }
 
     // Presses the left button on the toolbar button and waits for the dialog it opens. While
@@ -201,6 +210,15 @@ protected:
         ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
         ASSERT_TRUE(moved);
         ASSERT_TRUE(came);
+    }
+
+    // Presses the left button on the widget under the pointer and holds it until the widget
+    // shows its held look (the pixel 10 up and 10 left of the pointer changes), as a person's
+    // press lasts beyond the editor's step however slow it is; then lets it go.
+    void PressWidgetUnderPointer(ScreenPoint at) {
+        const int x = editor_.x + static_cast<int>(at.x) - 10, y = editor_.y + static_cast<int>(at.y) - 10;
+        const uint32_t look = screen_->Pixel(x, y);
+        ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return screen_->Pixel(x, y) != look; }));
     }
 
     // Holds the keys (xdotool's names: "ctrl+z") down until the condition comes true, then lets
@@ -240,6 +258,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AnswerByTyping(save, name));
         ASSERT_TRUE(WaitUntil([&] { return ProjectValues(ReadWholeFile(dir_.Path(name))).size() == values; }));
         ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(editor_.id)}));
+    }
+
+    // The window as it is shown now (its place and size may have changed since it was found);
+    // an empty window when it is no longer shown.
+    ShownWindow Now(const ShownWindow& window) {
+        for (const ShownWindow& w : screen_->WindowsOf(pid_))
+            if (w.id == window.id) return w;
+        return {};
     }
 
     // Clicks the dialog's button and waits for the dialog to go.
@@ -442,6 +468,96 @@ TEST_F(EditorByHand, ClosingTheWindowAsksToSaveAndSavesWhereTheUserSays) {
     EXPECT_NE(ReadWholeFile(dir_.Path("data/Welkinor/nubiform.ini")).find("directory=\"" + dir_.Path()),
               std::string::npos)
         << ReadWholeFile(dir_.Path("data/Welkinor/nubiform.ini"));
+}
+
+// A sky two edges short of the limit of the edge and triangle tables, opened from the command
+// line, the dialogs answered by a script and written to its transcript. A click of the create
+// tool inside a triangle would add three edges: the editor shows one ordinary message naming the
+// limit instead of the run-time error box, and goes on. All of it selected (Shift+A), copied
+// with the toolbar's Copy and pasted with Ctrl+V: the paste is refused with its message too.
+// Closing the window then asks to save as usual (answered No), and the program ends by itself.
+TEST_F(EditorByHand, EditsPastTheTableLimitAreRefusedWithAMessage) {
+    const NearLimitSky sky = NearLimitSky_WithRoomFor(2);
+    ASSERT_EQ(sky.edges, 67107);
+    WriteWholeFile(dir_.Path("near.welk"), sky.project);
+    WriteWholeFile(dir_.Path("answers.txt"), "ok\nok\nno\n");
+    const std::string transcript = dir_.Path("transcript.txt");
+    ASSERT_NO_FATAL_FAILURE(Start({"KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"), "KW_DIALOG_TRANSCRIPT=" + transcript},
+                                  {dir_.Path("near.welk")}));
+    ASSERT_TRUE(WaitUntil([&] { return screen_->Title(editor_) == "near.welk"; })) << screen_->Title(editor_);
+    const auto shown = [&](const std::string& text) {
+        const std::string all = ReadWholeFile(transcript);
+        int n = 0;
+        for (size_t at = all.find("message\tnear.welk\t" + text + "\t"); at != std::string::npos;
+             at = all.find("message\tnear.welk\t" + text + "\t", at + 1))
+            ++n;
+        return n;
+    };
+
+    // The create tool (its button at the window's right edge, where the tooltip moves in: the
+    // toolbar is seen to take the pointer at the Save button first), then a click on the dome
+    // beside the vertex straight ahead.
+    // The editor's frames are slow on a sky this large: every press is held until the editor
+    // shows that it took it.
+    ASSERT_NO_FATAL_FAILURE(PointAtToolbarButton(kSave));
+    const ScreenPoint createTool{FromRightEdge(976) + 16.0, 240 + 16};
+    ASSERT_TRUE(MoveTo(createTool.x, createTool.y));
+    ASSERT_NO_FATAL_FAILURE(PressWidgetUnderPointer(createTool));
+    const ScreenPoint ahead = StartCameraShows({100, 0, 0, 0}, editor_.width, editor_.height);
+    const ScreenPoint click{ahead.x + 9, ahead.y - 5};
+    ASSERT_TRUE(MoveTo(click.x, click.y));
+    ASSERT_TRUE(WaitUntil([&] { return BrushRingAround(click); }));
+    const std::string created = "No vertex was added: the sky would hold 67110 edges (the editor holds at most 67109)";
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return shown(created) == 1; })) << ReadWholeFile(transcript);
+
+    // Everything selected: the selection's marker shows around the vertex straight ahead.
+    const auto around = [&] {
+        std::vector<uint32_t> pixels;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx)
+                pixels.push_back(screen_->Pixel(editor_.x + static_cast<int>(ahead.x) + dx,
+                                                editor_.y + static_cast<int>(ahead.y) + dy));
+        return pixels;
+    };
+    const std::vector<uint32_t> unselected = around();
+    ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("shift+a", [&] { return around() != unselected; }));
+    ASSERT_NO_FATAL_FAILURE(PointAt(400, 24));
+    ASSERT_NO_FATAL_FAILURE(PressWidgetUnderPointer({400, 24}));
+    ASSERT_TRUE(MoveTo(click.x, click.y));
+    const std::string pasted = "Nothing was pasted: the sky would hold 134214 edges and 89452 triangles (the editor "
+                               "holds at most 67109)";
+    ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("ctrl+v", [&] { return shown(pasted) >= 1; }));
+
+    ASSERT_TRUE(screen_->RequestClose(editor_));
+    int status = 0;
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir_.Path("o.log"));
+    const std::string all = ReadWholeFile(transcript);
+    EXPECT_EQ(shown(created), 1) << all;
+    EXPECT_EQ(all.find("error"), std::string::npos) << all;
+    EXPECT_NE(all.find("question\tnear.welk\t"), std::string::npos) << all;
+}
+
+// On a screen of 1024 x 768 without a window manager, the file dialog that would come up larger
+// than the screen is made to fit it, its buttons on the screen: Save takes the click, and the
+// project is written under the proposed name.
+class EditorByHandOnASmallScreen : public EditorByHand {
+protected:
+    const char* Screen() const override { return "1024x768x24"; }
+};
+
+TEST_F(EditorByHandOnASmallScreen, TheFileDialogFitsTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ShownWindow save;
+    ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kSave, &save));
+    const auto fits = [](const ShownWindow& w) {
+        return w.id != 0 && w.x >= 0 && w.y >= 0 && w.x + w.width <= 1024 && w.y + w.height <= 768;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return fits(Now(save)); }))
+        << Now(save).x << "," << Now(save).y << " " << Now(save).width << "x" << Now(save).height;
+    ASSERT_NO_FATAL_FAILURE(Answer(Now(save), kFileDialogAccept));
+    EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_.Path("untitled.welk")).empty(); }));
 }
 
 }  // namespace

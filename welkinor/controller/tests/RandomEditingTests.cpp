@@ -2,9 +2,10 @@
 // EditingSession; and the shortest action lists of earlier findings, replayed as regressions.
 //
 // ./test runs eight short sessions, seeds 1 to 8, each a test of its own (2,000 actions in
-// all). tools/random-editing runs a long one: it sets KW_RANDOM_EDITING_SEED and
-// KW_RANDOM_EDITING_MINUTES and runs the first of them, where sessions of 2,000 actions follow
-// one another, the seed counting up, until the minutes have passed.
+// all), and two on a sky near the limit of the edge and triangle tables. tools/random-editing
+// runs a long one: it sets KW_RANDOM_EDITING_SEED and KW_RANDOM_EDITING_MINUTES and runs the
+// first test of a suite, where sessions of 2,000 actions follow one another, the seed counting
+// up, until the minutes have passed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,53 +13,89 @@
 
 #include "welkinor/controller/tests/DeltaDebugging.h"
 #include "welkinor/controller/tests/EditingSession.h"
+#include "welkinor/controller/tests/NearLimitSky.h"
 
 namespace {
 
 constexpr int kShortSessions = 8;
 constexpr size_t kShortSessionActions = 250;
 constexpr size_t kLongSessionActions = 2000;
+constexpr int kNearLimitSessions = 2;
+constexpr size_t kNearLimitSessionActions = 80;
 
 double Setting(const char* name, double fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::atof(text) : fallback;
 }
 
-class RandomEditing : public EditingSession, public ::testing::WithParamInterface<int> {};
-
-TEST_P(RandomEditing, Session) {
-    const double minutes = Setting("KW_RANDOM_EDITING_MINUTES", 0);
-    if (minutes > 0 && GetParam() > 0) GTEST_SKIP() << "a long session runs in the first test alone";
-    const auto seed = static_cast<uint32_t>(Setting("KW_RANDOM_EDITING_SEED", 1)) + static_cast<uint32_t>(GetParam());
-    const size_t count = minutes > 0 ? kLongSessionActions : kShortSessionActions;
-    const auto start = std::chrono::steady_clock::now();
-    const auto until = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                   std::chrono::duration<double, std::ratio<60>>(minutes));
-    size_t actions = 0;
-    int64_t frames = 0;
-    for (uint32_t s = seed;; ++s) {
-        const SessionReport report =
-            RandomSession(s, count, minutes > 0 ? until : std::chrono::steady_clock::time_point::max());
-        actions += report.actions.size();
-        frames += report.frames;
-        std::printf("seed %u: %zu actions, %lld frames%s\n", s, report.actions.size(),
-                    static_cast<long long>(report.frames), report.finding ? ", a finding" : "");
-        std::fflush(stdout);
-        if (report.finding) {
-            const std::vector<EditingAction> shortest = Minimise(report, std::chrono::minutes(10));
-            ADD_FAILURE() << "Seed " << s << ", action " << report.finding->action + 1 << " ("
-                          << EditingAction_Text(report.actions[report.finding->action])
-                          << "): " << report.finding->detail << "\nThe shortest action list found that still fails ("
-                          << shortest.size() << " actions):\n"
-                          << EditingAction_ListText(shortest);
+class RandomEditing : public EditingSession, public ::testing::WithParamInterface<int> {
+protected:
+    // The test's sessions, `count` actions each from the seed `first` on (a long run: sessions of
+    // 2,000 actions for as many minutes as asked, in the suite's first test alone); each finding
+    // fails the test with the shortest action list found.
+    void Sessions(uint32_t first, size_t count) {
+        const double minutes = Setting("KW_RANDOM_EDITING_MINUTES", 0);
+        if (minutes > 0 && GetParam() > 0) GTEST_SKIP() << "a long session runs in the first test alone";
+        const auto seed = static_cast<uint32_t>(Setting("KW_RANDOM_EDITING_SEED", first)) + static_cast<uint32_t>(GetParam());
+        if (minutes > 0) count = kLongSessionActions;
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double, std::ratio<60>>(minutes));
+        size_t actions = 0;
+        int64_t frames = 0;
+        for (uint32_t s = seed;; ++s) {
+            const SessionReport report =
+                RandomSession(s, count, minutes > 0 ? until : std::chrono::steady_clock::time_point::max());
+            actions += report.actions.size();
+            frames += report.frames;
+            std::printf("seed %u: %zu actions, %lld frames%s\n", s, report.actions.size(),
+                        static_cast<long long>(report.frames), report.finding ? ", a finding" : "");
+            std::fflush(stdout);
+            if (report.finding) {
+                const std::vector<EditingAction> shortest = Minimise(report, std::chrono::minutes(10));
+                ADD_FAILURE() << "Seed " << s << ", action " << report.finding->action + 1 << " ("
+                              << EditingAction_Text(report.actions[report.finding->action])
+                              << "): " << report.finding->detail
+                              << "\nThe shortest action list found that still fails (" << shortest.size()
+                              << " actions):\n"
+                              << EditingAction_ListText(shortest);
+            }
+            if (minutes <= 0 || std::chrono::steady_clock::now() >= until) break;
         }
-        if (minutes <= 0 || std::chrono::steady_clock::now() >= until) break;
+        std::printf("%zu actions, %lld frames in %.0f s\n", actions, static_cast<long long>(frames),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::printf("%zu actions, %lld frames in %.0f s\n", actions, static_cast<long long>(frames),
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
+};
+
+TEST_P(RandomEditing, Session) { Sessions(1, kShortSessionActions); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditing, ::testing::Range(0, kShortSessions));
+
+// Sessions on a closed sky 5 edges short of the limit of the edge and triangle tables, with
+// the tools that add to the mesh (create, fill, autofill), the sketch pencil, the delete tool,
+// copy and paste of whatever is selected: the sky reaches the limit, every edit that would pass
+// it is refused with a message naming the limit, and the mesh stays sound with no run-time
+// error (tools/random-editing SEED MINUTES near-limit runs a long one).
+class RandomEditingNearTheLimit : public RandomEditing {
+protected:
+    void SetUp() override {
+        RandomEditing::SetUp();
+        static const NearLimitSky sky = NearLimitSky_WithRoomFor(5);
+        StartWith(sky.project, true);
+    }
+};
+
+TEST_P(RandomEditingNearTheLimit, Session) {
+    Sessions(101, kNearLimitSessionActions);
+    if (Setting("KW_RANDOM_EDITING_MINUTES", 0) > 0) return;
+    // The last session reached the limit at least once.
+    const std::vector<std::string> shown = ShownMessages();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& m) {
+        return m.find(" (the editor holds at most 67109)") != std::string::npos;
+    })) << Transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(NearLimit, RandomEditingNearTheLimit, ::testing::Range(0, kNearLimitSessions));
 
 // The shortest action lists of the sessions' findings, each after its mend.
 const struct {

@@ -267,6 +267,28 @@ TEST_F(StartupTest, SkyOfNoKnownKindIsRefusedWithoutSnapshot) {
     EXPECT_FALSE(Called(calls, "load_spyro2_sky"));
 }
 
+// With the real scripts: a ".sky" file that the type test takes for a Spyro 2/3 sky (a sound
+// header whose sectors all lie past the file's end) but that the import refuses. The import's
+// "Invalid sky file" ends the start-up as the type test's does: the starting dome stays, with no
+// snapshot, so closing the untouched dome asks nothing.
+TEST_F(StartupTest, SkyThatTheImportRefusesLeavesNothingToSave) {
+    std::string file = {1, 0, 0, 0, 10, 20, 30, 0, 10, 0, 0, 0};
+    for (int s = 0; s < 10; ++s) file += std::string{static_cast<char>(0xE8), 3, 0, 0};  // offset 1000
+    WriteWholeFile(Path("odd.sky"), file);
+    ASSERT_TRUE(Start({Path("odd.sky")}, "ok\n")) << Log();
+    const double vertices = Var(ctl::num_vertices);
+    Frame(2);
+    const std::vector<std::string> calls = TakeCalls();
+    EXPECT_TRUE(Called(calls, "load_spyro2_sky"));
+    EXPECT_NE(Transcript().find("\tInvalid sky file\t"), std::string::npos) << Transcript();
+    EXPECT_EQ(Var(ctl::num_vertices), vertices);
+    EXPECT_EQ(Var(ctl::num_undo_layers), 0);
+    EXPECT_EQ(Var(ctl::ask_if_save), 0);
+    EXPECT_EQ(app::Var(Controller(), ctl::undo_worthy)->Kind(), VALUE_UNSET) << "never assigned";
+    Close();
+    EXPECT_EQ(Transcript().find("question\t"), std::string::npos) << Transcript();
+}
+
 // A Spyro loader fills vertices and triangles only; the start-up links the triangles and builds
 // one edge per side.
 TEST_F(StartupTest, SpyroSkyIsImportedIntoTheDefaultLayerWithLinksAndEdges) {
@@ -276,7 +298,7 @@ TEST_F(StartupTest, SpyroSkyIsImportedIntoTheDefaultLayerWithLinksAndEdges) {
                    [kind](CInstance*, int, DynValue**, DynValue* result) { DynValue_SetReal(result, kind); });
         // Two triangles sharing the side 1-2 (given in opposite directions) and a third one
         // apart: 3 + 3 - 1 + 3 sides.
-        const EditorRun::StandIn loader = [](CInstance* self, int, DynValue**, DynValue*) {
+        const EditorRun::StandIn loader = [](CInstance* self, int, DynValue**, DynValue* result) {
             using namespace app;
             const double corners[3][3] = {{0, 1, 2}, {2, 1, 3}, {4, 5, 6}};
             for (int v = 0; v < 7; ++v) {
@@ -291,6 +313,7 @@ TEST_F(StartupTest, SpyroSkyIsImportedIntoTheDefaultLayerWithLinksAndEdges) {
             Set(self, ctl::num_relevant_vertices, 0);
             Set(self, ctl::current_layer, 3);
             Set(self, ctl::num_selected_vertices, 2);
+            DynValue_SetReal(result, 1);  // the sky was imported
         };
         StandInFor(kind == 1 ? entry::load_spyro1_sky : entry::load_spyro2_sky, loader);
         ASSERT_TRUE(Start({Path("sky.sky")})) << Log();

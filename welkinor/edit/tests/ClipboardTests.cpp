@@ -160,21 +160,25 @@ TEST_F(ClipboardTest, SelectionEntriesPastTheLastVertexAreSkipped) {
     EXPECT_EQ(ClipRows(ctl::copy_triangle_v), (std::vector<Corners>{InClipboard(model, 1, {2, 1, 2, 3})}));
 }
 
-TEST_F(ClipboardTest, APastePastTheLastTableRowIsRefusedAndChangesNothing) {
-    // The 44,100-triangle sky holds 66,150 edges; its pole's 30 rings hold far more than the
+TEST_F(ClipboardTest, APastePastTheLastTableRowIsRefusedWithAMessageAndChangesNothing) {
+    // The 44,100-triangle sky holds 66,150 edges; its whole sky copied holds far more than the
     // 959 edges left before row 67,108, the last a table can address.
     ClosedSky_Build(m_Self, 106, 210);
-    Select({0});
-    Run(ksc_Script_select_linked);
+    std::vector<double> all(static_cast<size_t>(Get(ctl::num_vertices)));
+    for (size_t v = 0; v < all.size(); ++v) all[v] = static_cast<double>(v);
+    Select(all);
     Run(ksc_Script_selection_to_clipboard);
-    ASSERT_GT(Get(ctl::num_copy_edges), 959);
+    ASSERT_EQ(Get(ctl::num_copy_edges), 66150);
     Set(ctl::undo_worthy, 0);
     const SkyMeshState before = State();
     m_Guard->ClearText();
+    ShownMessages().clear();
     const int exit = CatchExit([&] { Run(ksc_Script_paste_from_clipboard); });
+    // An ordinary message, not a run-time error.
     EXPECT_EQ(exit, -12345);
-    EXPECT_NE(m_Guard->MainText().find("paste_from_clipboard: the mesh would hold"), std::string::npos)
-        << m_Guard->MainText();
+    EXPECT_EQ(m_Guard->MainText(), "");
+    EXPECT_EQ(ShownMessages(), (std::vector<std::string>{"Nothing was pasted: the sky would hold 132300 edges and "
+                                                         "88200 triangles (the editor holds at most 67109)"}));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Get(ctl::undo_worthy), 0);
 

@@ -108,7 +108,7 @@ TEST_F(UndoTest, ASnapshotAfterTwoUndosLandsAboveTheRestoredOne) {
     Set(ctl::num_redo_layers, 0);
     const SkyMeshState s3 = Mesh();
     ASSERT_NE(UndoStore_Layer(1), nullptr);
-    EXPECT_EQ(UndoStore_Layer(1)->vertex_x, s3.vx);
+    EXPECT_EQ(UndoStore_Layer(1)->vertex_x.Values(), s3.vx);
     Run(ksc_Script_redo);
     EXPECT_EQ(Mesh(), s3);
     Run(ksc_Script_undo);
@@ -130,8 +130,8 @@ TEST_F(UndoTest, ASmallerSnapshotOverALargerOneRestoresExactly) {
     const SkyMeshState small = Mesh();
     const UndoLayer* layer = UndoStore_Layer(1);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->vertex_x.capacity(), 3u);
-    EXPECT_EQ(layer->edge_v1.capacity(), 3u);
+    EXPECT_EQ(layer->vertex_x.StoredValues(), 3u);
+    EXPECT_EQ(layer->edge_v1.StoredValues(), 3u);
     EXPECT_TRUE(layer->selected_vertex.empty());
 
     Run(ksc_Script_model_init);
@@ -151,14 +151,14 @@ TEST_F(UndoTest, ClearingTheHistorySetsOnlyItsCount) {
     Record();
     Run(ksc_Script_undo);
     const SkyMeshState mesh = Mesh();
-    const std::vector<double> record2 = UndoStore_Layer(2)->vertex_x;
+    const std::vector<double> record2 = UndoStore_Layer(2)->vertex_x.Values();
     Set(ctl::ask_if_save, 0);
     Run(ksc_Script_undo_clear_layers);
     EXPECT_EQ(Counters(), std::make_pair(0.0, 1.0));
     EXPECT_EQ(Get(ctl::ask_if_save), 0);
     EXPECT_EQ(Mesh(), mesh);
     EXPECT_EQ(UndoStore_Count(), 3u);
-    EXPECT_EQ(UndoStore_Layer(2)->vertex_x, record2);
+    EXPECT_EQ(UndoStore_Layer(2)->vertex_x.Values(), record2);
 }
 
 TEST_F(UndoTest, EveryScriptActsOnTheControllerWhicheverInstanceCallsIt) {
@@ -200,3 +200,72 @@ TEST_F(UndoTest, ASkyOf44100TrianglesComesBackExactly) {
 }
 
 }  // namespace
+
+// 500 strokes of paint on a sky of 25,280 triangles, each with its snapshot, and a vertex
+// deleted before every hundredth: undoing back to the first snapshot gives back exactly the sky
+// of each snapshot in turn, and redoing gives back each one again. A stroke's snapshot keeps the
+// blocks of the snapshot before it that the stroke left alone, and new ones for what it changed.
+TEST_F(UndoTest, EveryOfFiveHundredPaintSnapshotsOfALargeSkyComesBackExactly) {
+    ClosedSky_Build(m_Self, 80, 160);
+    ASSERT_EQ(Get(ctl::num_triangles), 25280);
+    Run(ksc_Script_undo_add_layer);
+    // The sky of each snapshot: its shape (the mesh but its colours), kept once for the
+    // snapshots that share it, and its colours.
+    std::vector<SkyMeshState> shapes;
+    std::vector<std::pair<size_t, std::vector<double>>> skies;
+    auto keep = [&] {
+        SkyMeshState shape = Mesh();
+        std::vector<double> colours = std::move(shape.color);
+        shape.color.clear();
+        if (shapes.empty() || !(shapes.back() == shape)) shapes.push_back(std::move(shape));
+        skies.emplace_back(shapes.size() - 1, std::move(colours));
+    };
+    auto isSky = [&](size_t i) {
+        SkyMeshState shape = Mesh();
+        const std::vector<double> colours = std::move(shape.color);
+        shape.color.clear();
+        return colours == skies[i].second && shape == shapes[skies[i].first];
+    };
+    keep();
+    uint32_t point = 7;
+    for (int stroke = 1; stroke <= 500; ++stroke) {
+        if (stroke % 100 == 0) DeleteVertex(400 + stroke);
+        point = point * 1103515245u + 12345u;
+        const double centre = 322 + point % 11900;
+        for (int ring = -2; ring <= 2; ++ring) {
+            for (int along = -2; along <= 2; ++along) {
+                app::Set(m_Self, ctl::vertex_color, centre + 160 * ring + along, (point >> 8) & 0xFFFFFF);
+            }
+        }
+        Record();
+        keep();
+        if (stroke == 1) {
+            const UndoLayer* first = UndoStore_Layer(0);
+            const UndoLayer* second = UndoStore_Layer(1);
+            EXPECT_EQ(second->vertex_x.Blocks(), first->vertex_x.Blocks());
+            EXPECT_EQ(second->edge_v2.Blocks(), first->edge_v2.Blocks());
+            EXPECT_EQ(second->triangle_n3.Blocks(), first->triangle_n3.Blocks());
+            // The 25 vertices lie within 645 entries of one another: one or two blocks of the
+            // colours are new.
+            const auto& was = first->vertex_color.Blocks();
+            const auto& now = second->vertex_color.Blocks();
+            ASSERT_EQ(now.size(), was.size());
+            size_t changed = 0;
+            for (size_t b = 0; b < now.size(); ++b) changed += now[b] != was[b];
+            EXPECT_GE(changed, 1u);
+            EXPECT_LE(changed, 2u);
+        }
+    }
+    ASSERT_EQ(Get(ctl::num_undo_layers), 501);
+    ASSERT_EQ(shapes.size(), 6u);
+    for (size_t i = 500; i-- > 0;) {
+        Run(ksc_Script_undo);
+        ASSERT_TRUE(isSky(i)) << "undo to snapshot " << i;
+    }
+    EXPECT_EQ(Counters(), std::make_pair(1.0, 500.0));
+    for (size_t i = 1; i <= 500; ++i) {
+        Run(ksc_Script_redo);
+        ASSERT_TRUE(isSky(i)) << "redo to snapshot " << i;
+    }
+    EXPECT_EQ(Counters(), std::make_pair(501.0, 0.0));
+}

@@ -100,8 +100,5 @@ void SpyroShowMessage(CInstance* self, CInstance* other, const std::string& text
 // show_message("Invalid sky file"): a file the readers refuse, reported once; the readers then
 // change nothing.
 void SpyroRefuseFile(CInstance* self, CInstance* other);
-// The largest number of rows a two-dimensional table can hold: row × 32000 + column must stay
-// a 32-bit index, so the last row is 67,108.
-inline constexpr int64_t kSpyroTableRows = 67109;
 
 }  // namespace app

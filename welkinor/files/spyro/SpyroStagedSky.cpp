@@ -6,6 +6,7 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/files/spyro/SpyroNames.h"
 #include "welkinor/files/spyro/SpyroSkyFile.h"
+#include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 
 using namespace app;
@@ -43,7 +44,7 @@ void SpyroSkyStager::MapVertex(int32_t i, int64_t sumX, int64_t sumY, int64_t su
 
 void SpyroSkyStager::AddTriangle(int32_t g0, int32_t g1, int32_t g2, double c0, double c1, double c2) {
     ++m_Triangles;
-    if (m_Triangles > kSpyroTableRows) return;
+    if (m_Triangles > kSkyTableRows) return;
     CompiledLocal normal, call;
     const std::vector<double>& x = m_Sky.x;
     const std::vector<double>& y = m_Sky.y;
@@ -70,53 +71,13 @@ void SpyroSkyStager::EndSector() {
 std::string SpyroSkyStager::TooLarge() const {
     const auto refusal = [](int64_t count, const char* what) {
         return "Sky too large for the editor: " + std::to_string(count) + " " + what + " (the editor holds at most " +
-               std::to_string(kSpyroTableRows) + ")";
+               std::to_string(kSkyTableRows) + ")";
     };
-    if (m_Triangles > kSpyroTableRows) return refusal(m_Triangles, "triangles");
+    if (m_Triangles > kSkyTableRows) return refusal(m_Triangles, "triangles");
     // Every edge is a side: only a sky of more sides than rows needs its edges counted.
-    if (3 * m_Triangles <= kSpyroTableRows) return "";
-    const int64_t edges = SpyroSky_RebuiltEdgeCount(m_Sky.triangles);
-    return edges > kSpyroTableRows ? refusal(edges, "edges") : "";
-}
-
-int64_t SpyroSky_RebuiltEdgeCount(const std::vector<std::array<int32_t, 3>>& triangles) {
-    // Sides (3t + k) sorted by their vertex pair and, within a pair, in the rebuild's order.
-    const size_t count = triangles.size() * 3;
-    std::vector<std::pair<uint64_t, size_t>> sides(count);
-    for (size_t s = 0; s < count; ++s) {
-        const int32_t a = triangles[s / 3][s % 3];
-        const int32_t b = triangles[s / 3][(s % 3 + 1) % 3];
-        const uint64_t lo = static_cast<uint32_t>(std::min(a, b));
-        const uint64_t hi = static_cast<uint32_t>(std::max(a, b));
-        sides[s] = {lo << 32 | hi, s};
-    }
-    std::sort(sides.begin(), sides.end());
-    // Each side's run of equal pairs ends at runEnd; a run's cursor passes its linked sides.
-    std::vector<size_t> runOf(count), runStart, runEnd;
-    for (size_t p = 0; p < count; ++p) {
-        if (p == 0 || sides[p].first != sides[p - 1].first) {
-            runStart.push_back(p);
-            runEnd.push_back(p);
-        }
-        runEnd.back() = p + 1;
-        runOf[sides[p].second] = runStart.size() - 1;
-    }
-    std::vector<size_t> cursor = runStart;
-    std::vector<bool> linked(count, false);
-    int64_t edges = 0;
-    for (size_t side = 0; side < count; ++side) {
-        if (linked[side]) continue;
-        ++edges;
-        const size_t run = runOf[side];
-        while (cursor[run] < runEnd[run] && linked[sides[cursor[run]].second]) ++cursor[run];
-        for (size_t p = cursor[run]; p < runEnd[run]; ++p) {
-            const size_t candidate = sides[p].second;
-            if (candidate / 3 == side / 3 || linked[candidate]) continue;
-            linked[side] = linked[candidate] = true;
-            break;
-        }
-    }
-    return edges;
+    if (3 * m_Triangles <= kSkyTableRows) return "";
+    const int64_t edges = SkyMesh_RebuiltEdgeCount(m_Sky.triangles);
+    return edges > kSkyTableRows ? refusal(edges, "edges") : "";
 }
 
 void SpyroStagedSky_Put(CInstance* self, CInstance* other, const SpyroStagedSky& sky, bool progress) {

@@ -83,8 +83,3 @@ void SpyroStagedSky_Put(CInstance* self, CInstance* other, const SpyroStagedSky&
 using SpyroSectorStager = bool (*)(const SpyroSkyBytes& bytes, uint64_t offset, SpyroSkyStager* stager);
 DynValue* SpyroStagedSky_Import(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args,
                                 SpyroSkyStager::Unit unit, bool progress, SpyroSectorStager stageSector);
-
-// The number of edges triangles_update_neighbors_and_edges lists for these triangles: one for
-// every side that is not yet linked when its triangle's turn comes (each such side links to the
-// first unlinked side of another triangle that joins the same two vertices).
-int64_t SpyroSky_RebuiltEdgeCount(const std::vector<std::array<int32_t, 3>>& triangles);

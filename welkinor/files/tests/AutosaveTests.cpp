@@ -80,15 +80,24 @@ TEST_F(AutosaveTest, TheAutosaveIsTheSkyAsSaveWritesIt) {
     EXPECT_EQ(ReadDisk(AutosavePath()), ReadDisk(m_Save + "/copy.welk"));
 }
 
-// A failed autosave is reported once; the mark moves on, so later steps do not try again.
+// A failed autosave is reported once, naming the file in the save area that could not be
+// written; the mark moves on, so later steps do not try again. The autosaves of later tens
+// that fail as well are not reported again.
 TEST_F(AutosaveTest, AFailedAutosaveIsReportedOnce) {
     std::filesystem::create_directories(AutosavePath());
     Set(ctl::num_undo_layers, 10);
     Autosave();
     Autosave();
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Could not save the sky to " + m_Bundle +
-                                                   "/autosave.welk#The file could not be written."});
+    const std::vector<std::string> once{"Could not save the sky to " + AutosavePath() +
+                                        "#The file could not be written."};
+    EXPECT_EQ(Messages(), once);
     EXPECT_EQ(Get(ctl::last_autosave), 10);
+    for (double layers : {20, 30}) {
+        Set(ctl::num_undo_layers, layers);
+        Autosave();
+        EXPECT_EQ(Get(ctl::last_autosave), layers);
+    }
+    EXPECT_EQ(Messages(), once);
 }
 
 }  // namespace

@@ -331,7 +331,7 @@ TEST_F(ProjectReaderTest, ABadFileIsRefusedAndChangesNothing) {
         SCOPED_TRACE(c.what);
         Messages().clear();
         EXPECT_EQ(LoadText(c.text, "bad#1.welk"), 0);
-        EXPECT_EQ(Messages(), std::vector<std::string>{"Could not load the sky from bad\\#1.welk#" + c.fault});
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Could not load the sky from " + m_Save + "/bad\\#1.welk#" + c.fault});
         EXPECT_EQ(View(), before);
         EXPECT_EQ(Get(ctl::num_undo_layers), 6);
         EXPECT_EQ(Get(ctl::num_redo_layers), 2);
@@ -342,7 +342,7 @@ TEST_F(ProjectReaderTest, ABadFileIsRefusedAndChangesNothing) {
         SCOPED_TRACE(name);
         Messages().clear();
         EXPECT_EQ(Load(name), 0);
-        EXPECT_EQ(Messages(), std::vector<std::string>{std::string("Could not load the sky from ") + name +
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Could not load the sky from " + m_Save + "/" + name +
                                                        "#The file cannot be read."});
         EXPECT_EQ(View(), before);
     }

@@ -131,6 +131,7 @@ TEST_F(ProjectWriterTest, TheFileGoesWhereTheNameLeads) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// A name the save area maps is reported as the file it maps to, where the user finds it.
 TEST_F(ProjectWriterTest, AFailedSaveIsReportedByTheFileName) {
     std::filesystem::create_directories(m_Save + "/taken.welk");
     struct Case {
@@ -141,7 +142,8 @@ TEST_F(ProjectWriterTest, AFailedSaveIsReportedByTheFileName) {
     const Case cases[] = {
         {"a name outside the areas, not picked", m_Other + "/no#pe.welk",
          "Could not save the sky to " + m_Other + "/no\\#pe.welk#The editor may not write there."},
-        {"a folder in the file's place", "taken.welk", "Could not save the sky to taken.welk#The file could not be written."},
+        {"a folder in the file's place", "taken.welk",
+         "Could not save the sky to " + m_Save + "/taken.welk#The file could not be written."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -310,7 +310,8 @@ TEST_F(ProjectFileButtons, LoadLastAutosaveAsksAndKeepsTheProjectName) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
-// A refused autosave is reported by load_sky and changes nothing else.
+// A refused autosave is reported by load_sky, naming the file in the save area that it read,
+// and changes nothing else.
 TEST_F(ProjectFileButtons, ARefusedAutosaveChangesNothing) {
     std::filesystem::create_directories(m_Root.Path("data/Welkinor"));
     std::ofstream(m_Root.Path("data/Welkinor/autosave.welk")) << "0 0 0 1 0 0";
@@ -320,7 +321,9 @@ TEST_F(ProjectFileButtons, ARefusedAutosaveChangesNothing) {
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Sky(), m_Start);
     ASSERT_EQ(m_Dialogs.messages.size(), 1u);
-    EXPECT_NE(m_Dialogs.messages[0].find("autosave.welk"), std::string::npos) << m_Dialogs.messages[0];
+    EXPECT_EQ(m_Dialogs.messages[0].rfind("Could not load the sky from " + m_Root.Path("data/Welkinor/autosave.welk"), 0),
+              0u)
+        << m_Dialogs.messages[0];
     EXPECT_TRUE(TakeErrors().empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "welkinor/files/spyro/SpyroStagedSky.h"
 #include "welkinor/files/spyro/tests/SpyroGame.h"
+#include "welkinor/mesh/MeshLimit.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST_F(SpyroImportFaults, TheEdgeCountIsTheRebuildsOwn) {
         }
         Set(ctl::num_triangles, static_cast<double>(mesh.size()));
         Run(ksc_Script_triangles_update_neighbors_and_edges);
-        EXPECT_EQ(SpyroSky_RebuiltEdgeCount(mesh), SpyroTest::Get(ctl::num_edges));
+        EXPECT_EQ(SkyMesh_RebuiltEdgeCount(mesh), SpyroTest::Get(ctl::num_edges));
     }
 }
 
