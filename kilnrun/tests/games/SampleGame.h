@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/support/ChildProcess.h"
 #include "core/tests/support/TempFolder.h"
 #include "kilnrun/tests/games/GameBuilder.h"
 
@@ -54,6 +55,8 @@ public:
 
 private:
     kwtest::TempFolder folder_{"kilnrun_game_", kwtest::TempFolder::Keep::WhenAsked};
+    // The games started and not yet finished, by pid; killed when the folder goes.
+    std::map<pid_t, kwtest::ChildProcess> processes_;
 };
 
 // The games, one a subject.
