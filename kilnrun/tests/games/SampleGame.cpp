@@ -22,6 +22,11 @@ std::string ReadFile(const std::string& name) {
     return text.str();
 }
 
+RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object) {
+    const int32_t sprite = b.Sprite("spr_red", 4, 4, 0xFFFF0000);
+    return {sprite, b.Object(object)};
+}
+
 bool GameFolder::Write(SampleGame& game, const std::string& name, std::string* error) {
     for (const auto& [file, bytes] : game.files) {
         std::ofstream out(folder_.Path(file), std::ios::binary);

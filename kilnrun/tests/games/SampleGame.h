@@ -27,6 +27,14 @@ struct SampleGame {
     std::map<std::string, std::vector<uint8_t>> files;  // written beside the data file, by name
 };
 
+// The opening of the games that draw a red sprite of 4 x 4 ("spr_red"): the sprite, and the
+// object (with no sprite of its own) whose events draw.
+struct RedSpriteDrawer {
+    int32_t sprite;
+    int32_t object;
+};
+RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object);
+
 // The whole file ("" when it cannot be read).
 std::string ReadFile(const std::string& name);
 
