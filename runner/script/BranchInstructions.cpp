@@ -9,11 +9,11 @@
 
 uint32_t g_VMBranchCount = 0;
 
-namespace {
-
-void CountBranch() {
+void VM_CountBranch() {
     if ((++g_VMBranchCount & 0xFFFu) == 0) g_VMHooks.processMessages();
 }
+
+namespace {
 
 // The offset counts words from the branch word itself; pc already points past it. A target
 // outside the code ends the run with an error rather than reading outside the block.
@@ -27,7 +27,7 @@ void Jump(uint32_t word, VMFrame* frame) {
 }
 
 uint8_t* Conditional(uint32_t word, uint8_t* sp, VMFrame* frame, bool jumpWhen) {
-    CountBranch();
+    VM_CountBranch();
     if (!VM_StackHolds(frame, sp, 4)) return VM_StackUnderflow(sp, frame);
     int32_t value;
     std::memcpy(&value, sp, 4);
@@ -38,7 +38,7 @@ uint8_t* Conditional(uint32_t word, uint8_t* sp, VMFrame* frame, bool jumpWhen) 
 }  // namespace
 
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    CountBranch();
+    VM_CountBranch();
     Jump(word, frame);
     return sp;
 }

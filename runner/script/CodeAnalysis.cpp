@@ -264,6 +264,18 @@ bool VMCodeAnalysis::Decode() {
     return true;
 }
 
+// Where a run's own level ends without "ret" (at "exit" or the code's end), the run takes the 16
+// bytes on top of its stack as its result: a value, or fewer than 16 bytes (none is taken).
+bool VMCodeAnalysis::EndsRun(int32_t pc, int32_t shape) {
+    if (shape == kNotReached) return false;
+    const VMShapeNode top = Node(shape);
+    if (top.depth == 0 || top.cls == VMEntryClass::Variable) return true;
+    bool record = false;
+    for (int32_t s = shape; s > 0 && !record; s = Node(s).parent) record = Node(s).cls == VMEntryClass::With;
+    if (!record && top.depth < 16) return true;
+    return Fail(pc, "the run ends with %d bytes on top that are no value", top.depth);
+}
+
 bool VMCodeAnalysis::BranchTarget(int32_t pc, uint32_t word, int32_t* target) {
     const int64_t at = pc + 4 * static_cast<int64_t>(VM_BranchOffset(word));
     if (at < 0 || at > m_Length || (at < m_Length && !m_Start[static_cast<size_t>(at / 4)]))
@@ -535,12 +547,17 @@ bool VMCodeAnalysis::Step(int32_t pc, uint32_t word, int32_t s, Effect* e, std::
         e->base = e->next = top.parent;
         break;
     }
-    case kRet:
-        e->base = typeByte < 16 ? TakeEntry(pc, s, typeByte) : s;
+    case kRet: {
+        // A type without an entry returns none: at the run's own level the stack stays as it is.
+        const int32_t size = typeByte < 16 ? EntrySize(typeByte) : 0;
+        e->base = size > 0 ? TakeEntry(pc, s, typeByte) : s;
         e->next = kNotReached;
+        if (size == 0 && typeByte != VM_TYPE_IMMEDIATE && !EndsRun(pc, s)) return false;
         break;
+    }
     case kExit:
         e->next = kNotReached;
+        if (!EndsRun(pc, s)) return false;
         break;
     case kPopNull:
     case kBreakSlot:
@@ -596,13 +613,15 @@ bool VMCodeAnalysis::Flow(std::vector<Work> work) {
             Effect effect;
             if (!Step(pc, word, shape, &effect, &work)) return false;
             m_Base[index] = effect.base;
-            if (effect.target >= 0 && effect.target < m_Length) {
+            if (effect.target >= 0) {
                 if (effect.targetShape == kNotReached) return Fail(pc, "the stack grows past what the check follows");
-                work.push_back({effect.target, effect.targetShape});
+                if (effect.target < m_Length) work.push_back({effect.target, effect.targetShape});
+                else if (!EndsRun(pc, effect.targetShape)) return false;
             }
             if (effect.next == kNotReached) break;
             shape = effect.next;
             pc += VM_InstructionSize(word);
+            if (pc >= m_Length && !EndsRun(pc, shape)) return false;
         }
     }
     return true;

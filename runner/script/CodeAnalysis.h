@@ -88,6 +88,7 @@ private:
     bool Flow(std::vector<Work> work);
     bool Step(int32_t pc, uint32_t word, int32_t shape, Effect* effect, std::vector<Work>* work);
     bool BranchTarget(int32_t pc, uint32_t word, int32_t* target);
+    bool EndsRun(int32_t pc, int32_t shape);
     int32_t Merge(int32_t pc, int32_t a, int32_t b);
     void TryHookEntries(int32_t pc, int32_t base, std::vector<Work>* work);
     bool PushedConstant(int32_t convIndex, int32_t* value) const;

@@ -80,8 +80,10 @@ inline bool CountQuickBranch(uint32_t& count = g_VMBranchCount) {
 // "pop" of a value into a whole local (scope -7 in the word, no array index) holding nothing
 // that needs freeing: a variable holding a real, bool or int64, a real entry, or an int32 entry
 // (stored as a real). The configurable flag goes when the operand asks. Null otherwise.
-inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, uint32_t ref, const QuickState& q) {
+inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q) {
     if ((word & 0x000FFFFFu) != (static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16 | 0xFFF9u)) return nullptr;
+    // Only a variable operand follows the word (other types carry another or none).
+    const uint32_t ref = VM_ReadWord(at, 4);
     if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
     DynValue* local = q.Slot(ref);
     if (!local || local->Kind() - 1u < 3u) return nullptr;
@@ -692,7 +694,7 @@ pushBuiltin: {
 }
 
 pop:
-    if (uint8_t* next = StoreLocal(word, sp, VM_ReadWord(at, 4), q)) VM_NEXT(next, false, 8);
+    if (uint8_t* next = StoreLocal(word, sp, at, q)) VM_NEXT(next, false, 8);
     goto handler;
 
 add:

@@ -93,15 +93,69 @@ struct Level {
     uint8_t* baseTop;
 };
 
+// The entries on the level's stack beneath the operands of the instruction it executes, the
+// top first, as they lie (with records by their real size), with the depth beneath each as the
+// analysis counts it. False when the stack does not stand as the analysis has it.
+struct LevelEntry {
+    Released entry;
+    int32_t depthBeneath;
+};
+bool LevelEntries(VMFrame* frame, const Level& level, const VMCodeAnalysis& analysis, std::vector<LevelEntry>* out) {
+    out->clear();
+    if (!analysis.Reached(level.at)) return false;
+    const int32_t base = analysis.BaseAt(level.at);
+    auto* const bottom = reinterpret_cast<uint8_t*>(level.record);
+    uint8_t* at = level.baseTop;
+    if (!at) at = frame->sp + (analysis.Node(analysis.ShapeAt(level.at)).depth - analysis.Node(base).depth);
+    if (at < frame->stack || at > bottom) return false;
+    for (int32_t shape = base; shape > 0; shape = analysis.Node(shape).parent) {
+        const VMShapeNode n = analysis.Node(shape);
+        const int32_t size = n.cls == VMEntryClass::With ? WithRecordSize(at, bottom) : n.size;
+        if (size <= 0 || bottom - at < size) return false;
+        out->push_back({{VM_FromEnd(frame, at), size, n.cls}, n.depth - n.size});
+        at += size;
+    }
+    return at == bottom;
+}
+
+// Releases the entries by the value rules, the top first: values and strings go; leaving a with
+// block's record frees its instance array and gives self and other back as its block found them.
+void Release(VMFrame* frame, const std::vector<Released>& entries) {
+    for (const Released& entry : entries) {
+        uint8_t* at = VM_StackEnd(frame) - entry.fromEnd;
+        switch (entry.cls) {
+        case VMEntryClass::Variable: {
+            DynValue value = VM_LoadEntry(at);
+            VM_FreeValue(&value);
+            VM_StoreEntry(at, DynValue_Undefined());
+            break;
+        }
+        case VMEntryClass::String: {
+            uint32_t handle;
+            std::memcpy(&handle, at, 4);
+            if (SharedText* record = VM_StringRecord(handle)) SharedText_Release(record);
+            VM_ReleaseStringHandle(handle);
+            std::memset(at, 0, 4);
+            break;
+        }
+        case VMEntryClass::With:
+            if (ReadWord(at) == kArrayForm) MEM_FREE(reinterpret_cast<void*>(ReadWord(at + 2 * sizeof(Word))));
+            frame->other = reinterpret_cast<void*>(ReadWord(at + entry.size - 2 * sizeof(Word)));
+            frame->self = reinterpret_cast<void*>(ReadWord(at + entry.size - sizeof(Word)));
+            break;
+        case VMEntryClass::Plain:
+            break;
+        }
+    }
+}
+
 // Works out what taking the exception at the try means for the level: false when the try cannot
 // take it (its code cannot be followed, its handler's entry is not sound, or the stack does not
 // stand where the try left it).
 bool PlanHandler(VMFrame* frame, const Level& level, const TryHandlerRecord& tryRecord, int32_t target,
                  HandlerPlan* plan) {
     VMCodeAnalysis* analysis = level.code ? VM_AnalysisOf(level.code) : nullptr;
-    if (!analysis || !analysis->Reached(level.at) || !analysis->Reached(tryRecord.hookPosition) ||
-        !analysis->IsStart(target))
-        return false;
+    if (!analysis || !analysis->Reached(tryRecord.hookPosition) || !analysis->IsStart(target)) return false;
     // The try's depth: beneath the operands of the instruction that ran the hook.
     const int32_t hookBase = analysis->BaseAt(tryRecord.hookPosition);
     const int32_t tryDepth = analysis->Node(hookBase).depth;
@@ -110,28 +164,25 @@ bool PlanHandler(VMFrame* frame, const Level& level, const TryHandlerRecord& try
     std::string error;
     const int32_t entry = analysis->Push(hookBase, VMEntryClass::Variable, 16);
     if (entry == VMCodeAnalysis::kNotReached || !analysis->AddEntry(target, entry, &error)) return false;
-
-    // The entries beneath the throwing instruction's operands, from the top down, as they lie.
-    const int32_t base = analysis->BaseAt(level.at);
-    auto* const bottom = reinterpret_cast<uint8_t*>(level.record);
-    uint8_t* at = level.baseTop;
-    if (!at) at = frame->sp + (analysis->Node(analysis->ShapeAt(level.at)).depth - analysis->Node(base).depth);
-    if (at < frame->stack || at > bottom) return false;
-    uint8_t* tryAt = tryDepth == analysis->Node(base).depth ? at : nullptr;
+    // What the try's block left above its depth goes.
+    std::vector<LevelEntry> entries;
+    if (!LevelEntries(frame, level, *analysis, &entries)) return false;
     plan->released.clear();
-    for (int32_t shape = base; shape > 0; shape = analysis->Node(shape).parent) {
-        const VMShapeNode n = analysis->Node(shape);
-        const int32_t size = n.cls == VMEntryClass::With ? WithRecordSize(at, bottom) : n.size;
-        if (size <= 0 || bottom - at < size) return false;
-        if (n.depth > tryDepth) plan->released.push_back({VM_FromEnd(frame, at), size, n.cls});
-        at += size;
-        if (n.depth - n.size == tryDepth) tryAt = at;
+    // Where the try's depth lies: on top when nothing is above it, else beneath the last entry
+    // released.
+    int32_t tryFromEnd = -1;
+    if (tryDepth == analysis->Node(analysis->BaseAt(level.at)).depth)
+        tryFromEnd = entries.empty() ? VM_FromEnd(frame, level.record) : entries.front().entry.fromEnd;
+    for (const LevelEntry& e : entries) {
+        if (e.depthBeneath < tryDepth) break;
+        plan->released.push_back(e.entry);
+        if (e.depthBeneath == tryDepth) tryFromEnd = e.entry.fromEnd - e.entry.size;
     }
-    if (at != bottom || !tryAt || VM_FromEnd(frame, tryAt) != plan->tryFromEnd) return false;
+    if (tryFromEnd != plan->tryFromEnd) return false;
     // What lies beneath the try is what the handler was followed with: each value, string and
     // with block's record the handler may take lies there.
     const std::vector<Range> expected = TypedRanges(*analysis, hookBase, tryDepth);
-    const std::vector<Range> found = TypedRanges(*analysis, base, tryDepth);
+    const std::vector<Range> found = TypedRanges(*analysis, analysis->BaseAt(level.at), tryDepth);
     size_t k = 0;
     for (const Range& range : expected) {
         while (k < found.size() && found[k].low < range.low) {
@@ -146,21 +197,48 @@ bool PlanHandler(VMFrame* frame, const Level& level, const TryHandlerRecord& try
     return true;
 }
 
+// The level of the frame that runs now: its own record, code and instruction.
+Level CurrentLevel(VMFrame* frame) { return Level{frame->callRecord, frame->code, frame->currentInstruction, nullptr}; }
+
+// The level that called the level given; false for the run's own level.
+bool CallerLevel(VMFrame* frame, Level* level) {
+    const CallRecord* record = level->record;
+    if (!record->code || record->stackTop < 0) return false;
+    // The caller executes the call; the call's operands ended where the callee's arguments end.
+    *level = Level{reinterpret_cast<CallRecord*>(VM_StackEnd(frame) - record->stackTop), record->code,
+                   record->callPosition,
+                   reinterpret_cast<uint8_t*>(const_cast<CallRecord*>(record) + 1) + record->argumentShift +
+                       static_cast<ptrdiff_t>(record->calleeArgumentCount) * static_cast<ptrdiff_t>(sizeof(DynValue))};
+    return true;
+}
+
 // The innermost level of the frame that has a try, and how many levels lie above it; false
 // when none has.
 bool LevelWithTry(VMFrame* frame, Level* level, int32_t* above) {
-    *level = Level{frame->callRecord, frame->code, frame->currentInstruction, nullptr};
-    for (*above = 0; !level->record->tryRecord; ++*above) {
-        const CallRecord* record = level->record;
-        if (!record->code || record->stackTop < 0) return false;
-        // The caller level executes the call; the call's operands ended where the callee's
-        // arguments end.
-        *level = Level{reinterpret_cast<CallRecord*>(VM_StackEnd(frame) - record->stackTop), record->code,
-                       record->callPosition,
-                       reinterpret_cast<uint8_t*>(const_cast<CallRecord*>(record) + 1) + record->argumentShift +
-                           static_cast<ptrdiff_t>(record->calleeArgumentCount) * static_cast<ptrdiff_t>(sizeof(DynValue))};
-    }
+    *level = CurrentLevel(frame);
+    for (*above = 0; !level->record->tryRecord; ++*above)
+        if (!CallerLevel(frame, level)) return false;
     return true;
+}
+
+// A level the exception leaves: what its stack holds goes (a level whose stack cannot be told
+// keeps it).
+void ReleaseLevel(VMFrame* frame, const Level& level) {
+    VMCodeAnalysis* analysis = level.code ? VM_AnalysisOf(level.code) : nullptr;
+    std::vector<LevelEntry> entries;
+    if (!analysis || !LevelEntries(frame, level, *analysis, &entries)) return;
+    std::vector<Released> released;
+    for (const LevelEntry& e : entries) released.push_back(e.entry);
+    Release(frame, released);
+}
+
+// Releases the stacks of the levels above the given number of the frame's levels (all: -1).
+void ReleaseLevelsAbove(VMFrame* frame, int32_t levels) {
+    Level level = CurrentLevel(frame);
+    for (int32_t k = 0; k != levels; ++k) {
+        ReleaseLevel(frame, level);
+        if (!CallerLevel(frame, &level)) return;
+    }
 }
 
 }  // namespace
@@ -205,9 +283,12 @@ bool VM_DispatchToHandler() {
         const int32_t target = tryRecord.catchTarget != -1 ? tryRecord.catchTarget : tryRecord.finallyTarget;
         if (target == -1 || !PlanHandler(frame, level, tryRecord, target, &g_Plan)) continue;
         // The frames inside end their levels (their loops leave as the exception passes), and so
-        // do the levels above the try's in its own frame.
-        for (VMFrame* inner = g_pVMCurrentFrame; inner != frame; inner = inner->previous)
+        // do the levels above the try's in its own frame; what their stacks hold goes with them.
+        for (VMFrame* inner = g_pVMCurrentFrame; inner != frame; inner = inner->previous) {
+            ReleaseLevelsAbove(inner, -1);
             while (inner->callDepth > 0) VM_ReturnFromCall(inner);
+        }
+        ReleaseLevelsAbove(frame, above);
         for (int32_t k = 0; k < above; ++k) VM_ReturnFromCall(frame);
         frame->pc = target;
         g_JSException.handlerFrame = frame;
@@ -219,33 +300,9 @@ bool VM_DispatchToHandler() {
 }
 
 uint8_t* VM_EnterHandler(VMFrame* frame) {
-    // What the try's block left above its depth goes, the top first; leaving a with block's
-    // record gives self and other back as its block found them.
-    for (const Released& entry : g_Plan.released) {
-        uint8_t* at = VM_StackEnd(frame) - entry.fromEnd;
-        switch (entry.cls) {
-        case VMEntryClass::Variable: {
-            DynValue value = VM_LoadEntry(at);
-            VM_FreeValue(&value);
-            VM_StoreEntry(at, DynValue_Undefined());
-            break;
-        }
-        case VMEntryClass::String: {
-            uint32_t handle;
-            std::memcpy(&handle, at, 4);
-            if (SharedText* record = VM_StringRecord(handle)) SharedText_Release(record);
-            VM_ReleaseStringHandle(handle);
-            break;
-        }
-        case VMEntryClass::With:
-            if (ReadWord(at) == kArrayForm) MEM_FREE(reinterpret_cast<void*>(ReadWord(at + 2 * sizeof(Word))));
-            frame->other = reinterpret_cast<void*>(ReadWord(at + entry.size - 2 * sizeof(Word)));
-            frame->self = reinterpret_cast<void*>(ReadWord(at + entry.size - sizeof(Word)));
-            break;
-        case VMEntryClass::Plain:
-            break;
-        }
-    }
+    // What the try's block left above its depth goes; leaving a with block gives self and other
+    // back as the block found them.
+    Release(frame, g_Plan.released);
     g_Plan.released.clear();
     // The handler gets its own copy: a finally block that rethrows throws the value again.
     uint8_t* sp = VM_StackEnd(frame) - g_JSException.handlerStackPosition - sizeof(DynValue);
@@ -255,5 +312,6 @@ uint8_t* VM_EnterHandler(VMFrame* frame) {
     g_JSException.pendingFlag = false;
     g_JSException.handlerFrame = nullptr;
     frame->sp = sp;
+    VM_CountBranch();
     return sp;
 }

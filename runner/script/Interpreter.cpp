@@ -78,8 +78,9 @@ bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp) {
 
 void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result) {
     // An entry left above the bottom record is the run's result (none when an exception leaves
-    // the run).
-    if (result && !g_JSException.pendingFlag && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
+    // the run or an error stopped it).
+    if (result && !g_JSException.pendingFlag && !frame->stopped &&
+        sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
         DynValue_Free(result);
         std::memcpy(result, sp, sizeof(DynValue));
     }
@@ -199,10 +200,7 @@ uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame) {
 
 void VM_Error(VMFrame* frame, const char* format, ...) {
     if (g_DebuggerEvaluating) {
-        if (frame) {
-            frame->pc = frame->codeLength;
-            frame->callDepth = 0;
-        }
+        if (frame) VM_StopRun(frame);
         g_DebuggerErrorOccurred = true;
         return;
     }
@@ -214,22 +212,23 @@ void VM_Error(VMFrame* frame, const char* format, ...) {
     ReportRuntimeError(message, true);
     if (g_GameExitPathSet) {
         RoomChangeCode = -100;
-        // The run stops at its next loop test.
-        if (frame) {
-            frame->pc = frame->codeLength;
-            frame->callDepth = 0;
-        }
+        if (frame) VM_StopRun(frame);
         return;
     }
     Process_Exit(-1);
+}
+
+void VM_StopRun(VMFrame* frame) {
+    frame->pc = frame->codeLength;
+    frame->callDepth = 0;
+    frame->stopped = true;
 }
 
 // Bytecode that pops more than its level pushed would read the stack's bookkeeping and beyond:
 // the run stops with an error, and the stack pointer goes back to the level's bottom.
 uint8_t* VM_StackUnderflow(uint8_t*, VMFrame* frame) {
     VM_Error(frame, "Stack underflow in %s", frame->name ? frame->name : "<unknown>");
-    frame->pc = frame->codeLength;
-    frame->callDepth = 0;
+    VM_StopRun(frame);
     return reinterpret_cast<uint8_t*>(frame->callRecord);
 }
 

@@ -60,8 +60,10 @@ struct VMHooks {
 constexpr size_t VM_NATIVE_STACK_RESERVE = 256 * 1024;
 extern VMHooks g_VMHooks;
 
-// Branches executed by the process (every 4096th pumps the window messages).
+// Branches executed by the process (every 4096th pumps the window messages). A handler taking a
+// thrown value counts as one: code that throws in a loop still lets the window answer.
 extern uint32_t g_VMBranchCount;
+void VM_CountBranch();
 
 // The interpreter's state made at start-up and freed at shutdown: the breakpoint table is
 // cleared, and the with-block visit list made (freed by VM_Term).

@@ -78,6 +78,8 @@ struct VMFrame {
     int32_t codeLength;
     // The stack pointer as the last handler left it (the exception routines read it).
     uint8_t* sp;
+    // An error stopped the run: what its stack holds is no result.
+    bool stopped;
 };
 
 // The bytes of the level's state a call saves whole: the frame's from self to
@@ -129,6 +131,8 @@ uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame);
 // The fatal error of an instruction handler: reports it, then ends the game (room code -100)
 // when it runs with an exit path, else the process (exit code -1).
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Stops the run at its next loop test, leaving its result value as it was.
+void VM_StopRun(VMFrame* frame);
 
 // The stack's initial size and its growth step.
 constexpr int32_t VM_STACK_STEP = 16384;

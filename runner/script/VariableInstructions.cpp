@@ -159,8 +159,7 @@ uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
 
 uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame) {
     Unbuilt_Raise(name);
-    frame->pc = frame->codeLength;
-    frame->callDepth = 0;
+    VM_StopRun(frame);
     return sp;
 }
 

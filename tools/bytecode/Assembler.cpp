@@ -355,4 +355,12 @@ bool Assemble(const std::string& text, const AssemblerNames& names, std::vector<
     return Assembly(names, error ? error : &ignored).Run(text, words);
 }
 
+std::function<int32_t(const std::string&)> TableStrings(std::vector<std::string> table) {
+    return [table = std::move(table)](const std::string& text) {
+        for (size_t k = 0; k < table.size(); ++k)
+            if (table[k] == text) return static_cast<int32_t>(k);
+        return -1;
+    };
+}
+
 }  // namespace kwasm

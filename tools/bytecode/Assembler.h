@@ -29,6 +29,9 @@ struct AssemblerNames {
     std::function<int32_t(const std::string&)> string{};    // text → index in the string table
 };
 
+// A string lookup over a fixed table: the text's index in it, -1 when it is not there.
+std::function<int32_t(const std::string&)> TableStrings(std::vector<std::string> table);
+
 // True with the block's words; false with "line N: what is wrong" in error.
 bool Assemble(const std::string& text, const AssemblerNames& names, std::vector<uint32_t>* words,
               std::string* error);

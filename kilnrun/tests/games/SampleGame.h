@@ -71,6 +71,7 @@ private:
 SampleGame LifeEventsGame();
 SampleGame ScriptCallsGame();
 SampleGame WithBlocksGame();
+SampleGame ControlFlowGame();
 SampleGame UpheavalGame();
 SampleGame DataStructuresGame();
 SampleGame StringsGame();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RuntimeError.h"
 #include "core/Variables.h"
 #include "core/tests/support/TestExit.h"
 #include "script/tests/InterpreterFixture.h"
@@ -131,6 +132,19 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
     ExpectErrors(cases);
 }
 
+
+TEST_F(InterpreterTest, ARunAnErrorStopsLeavesItsResultAsItWas) {
+    // With an exit path the report ends the game and the run stops; the two reals it had pushed
+    // are no value to hand back.
+    g_GameExitPathSet = true;
+    TestExitGuard guard;
+    const uint32_t pushReal = Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT;
+    const double result = Run({pushReal, 0, 0, pushReal, 0, 0x40000000u, Word(VM_OP_CALLV, VM_TYPE_DOUBLE)}).real;
+    g_GameExitPathSet = false;
+    RoomChangeCode = -1;
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(guard.MainText().find("DoCall :: Execution Engine type error"), std::string::npos) << guard.MainText();
+}
 
 class VariableInstructionTest : public InterpreterTest {};
 

@@ -254,6 +254,20 @@ TEST_F(ObjectScopeTest, ArgumentsOfEnclosingCalls) {
     Locals()->m_pLink = nullptr;
 }
 
+TEST_F(ObjectScopeTest, AScopeReadOffTheStackNamesNoObject) {
+    // Scopes -9 and -10 take an object (and key) the code put on the stack; read off the stack
+    // (the operand's bit 29 clear) they name none, and nothing beneath is taken for one.
+    const ErrorCase cases[] = {
+        {Join({PushI(-9), VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, 0, kNoIndex, 0)}), -1,
+         "Push :: Execution Error - Variable references invalid object (-9)"},
+        {Join({PushLocal(1), PushI(-10), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, 0, kNoIndex, 0)}), -1,
+         "Pop :: Execution Error - Variable references invalid object (-10)"},
+        {Join({PushI(-9), VarOp(VM_OP_POP, VM_TYPE_VARIABLE, 8, 0, kNoIndex, 0)}), -1,
+         "Pop :: Execution Error - Variable references invalid object (-9)"},
+    };
+    ExpectErrors(cases);
+}
+
 TEST_F(ObjectScopeTest, OperandsThatNameNoObjectThrow) {
     // push.l reports an unset slot; push of scope -7 pushes it with the object model.
     const auto unset = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kInWord, 3);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -25,9 +26,11 @@
 #include "script/Verifier.h"
 #include "script/tests/InterpreterFixture.h"
 #include "tools/bytecode/Assembler.h"
+#include "tools/ksc/Ksc.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's allocator, which takes the C library's place.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -116,8 +119,16 @@ protected:
         InterpreterTest::TearDown();
     }
 
-    // The words of the text; locals i (slot 2) and x (slot 3), the strings above, the built-ins
-    // and the scripts by name.
+    // The assembly text of KSC source; its locals take the slots from 0 in the text assembled next.
+    static std::string Compiled(const std::string& source) {
+        ksc::Compiled compiled;
+        std::string error;
+        EXPECT_TRUE(ksc::Compile(source, ksc::Names{}, &compiled, &error)) << error;
+        s_Locals = compiled.locals;
+        return compiled.assembly;
+    }
+    // The words of the text; the locals of the source compiled last, else i (slot 2) and x
+    // (slot 3); the strings above, the built-ins and the scripts by name.
     static std::vector<uint32_t> Assemble(const std::string& text) {
         kwasm::AssemblerNames names;
         names.function = [](const std::string& name) {
@@ -126,12 +137,14 @@ protected:
             int id = -1;
             return Code_Function_Find(name.c_str(), &id) ? id : -1;
         };
-        names.variable = [](const std::string& name) { return name == "i" ? 100002 : name == "x" ? 100003 : -1; };
-        names.string = [](const std::string& text) {
-            for (size_t k = 0; k < std::size(kStrings); ++k)
-                if (text == kStrings[k]) return static_cast<int32_t>(k);
-            return -1;
+        const std::vector<std::string> locals = std::exchange(s_Locals, {});
+        names.variable = [&locals](const std::string& name) {
+            for (size_t k = 0; k < locals.size(); ++k)
+                if (locals[k] == name) return 100000 + static_cast<int32_t>(k);
+            if (!locals.empty()) return -1;
+            return name == "i" ? 100002 : name == "x" ? 100003 : -1;
         };
+        names.string = kwasm::TableStrings({std::begin(kStrings), std::end(kStrings)});
         std::vector<uint32_t> words;
         std::string error;
         EXPECT_TRUE(kwasm::Assemble(text, names, &words, &error)) << error;
@@ -154,6 +167,7 @@ protected:
     }
 
     static inline std::vector<std::string> s_ScriptNames;
+    static inline std::vector<std::string> s_Locals;
     static inline std::vector<std::unique_ptr<std::vector<uint32_t>>> s_ScriptWords;
     static inline std::vector<std::unique_ptr<TestCode>> s_Scripts;
     const char* (*m_SavedStrings)(int32_t) = nullptr;
@@ -166,9 +180,10 @@ std::string Hook(const std::string& caught) {
 }
 const std::string kUnhook = "call.i @@try_unhook@@ [0]\npopz.v\n";
 const std::string kFinishCatch = "call.i @@finish_catch@@ [0]\npopz.v\n";
-// thrower(): throws "boom" from the middle of its own expression.
-const std::string kThrower = "push.i.e 7\nconv.i.v\npush.s \"boom\"\nconv.s.v\ncall.i @@throw@@ [1]\n"
-                             "add.v.v\nret.v\n";
+// thrower(): throws "boom" from the middle of its own expression ("@ " + ...), whose level the
+// throw ends.
+const std::string kThrower = "push.s \"@ \"\npush.s \"boom\"\nconv.s.v\ncall.i @@throw@@ [1]\n"
+                             "add.v.s\nret.v\n";
 
 TEST_F(ThrowDepthTest, AThrowInTheMiddleOfAnExpressionLeavesTheStackWhereTheTryStarted) {
     s_ScriptNames.clear();
@@ -183,9 +198,9 @@ TEST_F(ThrowDepthTest, AThrowInTheMiddleOfAnExpressionLeavesTheStackWhereTheTryS
     // The exception keeps the thrown value until the next throw: the second run leaves as many
     // bytes as the first.
     EXPECT_EQ(Run(words).real, 5) << "the switch value is still beneath the try";
-    const int64_t before = MemoryManager_Total();
+    const int64_t managed = MemoryManager_Total();
     EXPECT_EQ(Run(words).real, 5);
-    EXPECT_EQ(MemoryManager_Total(), before) << "the half-evaluated expression's strings are released";
+    EXPECT_EQ(MemoryManager_Total(), managed);
     ASSERT_EQ(g_Probes.size(), 2u);
     EXPECT_EQ(g_Probes[1].depth, 16) << "the catch finds the switch value alone beneath the thrown value";
 }
@@ -214,34 +229,88 @@ TEST_F(ThrowDepthTest, AThrowOutOfAWithBlockGivesSelfAndOtherBack) {
 }
 
 TEST_F(ThrowDepthTest, AHundredThousandCaughtThrowsKeepTheStackAndMemoryFlat) {
-    s_ScriptNames.clear();
-    AddScript("thrower", kThrower);
-    g_Samples = 0;
-    g_Sampled.clear();
-    // for (i = 0; i < 100000; i += 1) { try { x = "@ " + thrower() } catch (e) {} sample() }
+    // for (i = 0; i < 100000; i += 1) { try { x = "@ " + thrower() } catch (e) {} sample() }, laid
+    // out by hand and as the compiler lays it out (the thrower throws from the middle of its own
+    // expression, the loop's throw from the middle of the loop's).
+    const std::string count = std::to_string(kThrows);
+    const struct {
+        const char* name;
+        std::string thrower;
+        std::string loop;
+    } cases[] = {
+        {"by hand", kThrower,
+         "push.i.e 0\nconv.i.v\npop.v.v $i$ [-7]\nloop:\npush.v $i$ [-7]\npush.i " + count +
+             "\nset.i.v [0x100]\nbf end\n" + Hook("caught") +
+             "push.s \"@ \"\nconv.s.v\ncall.i thrower [0]\nadd.v.v\npop.v.v $x$ [-7]\n" + kUnhook +
+             "b next\ncaught:\npopz.v\n" + kUnhook + kFinishCatch +
+             "next:\ncall.i sample [0]\npopz.v\npush.v $i$ [-7]\npush.i.e 1\nadd.e.v\npop.v.v $i$ [-7]\n"
+             "b loop\nend:\nexit.i\n"},
+        {"compiled", Compiled("throw \"boom\""), ""},
+    };
+    for (const auto& c : cases) {
+        s_ScriptNames.clear();
+        s_ScriptWords.clear();
+        s_Scripts.clear();
+        g_Samples = 0;
+        g_Sampled.clear();
+        std::string loop = c.loop;
+        if (loop.empty()) {
+            AddScript("boom", c.thrower);
+            AddScript("thrower", Compiled(R"(return "@ " + boom())"));
+            loop = Compiled("var x\nfor (var i = 0; i < " + count +
+                            R"(; i += 1) { try { x = "@ " + thrower() } catch (e) {} sample() })");
+        } else {
+            AddScript("thrower", c.thrower);
+        }
+        Run(Assemble(loop));
+        ASSERT_EQ(g_Samples, kThrows) << c.name;
+        ASSERT_EQ(g_Sampled.size(), 2u) << c.name;
+        const Sample& early = g_Sampled[0];
+        const Sample& late = g_Sampled[1];
+        EXPECT_EQ(late.depth, 0) << c.name << ": the loop's level holds nothing between throws";
+        EXPECT_EQ(late.depth, early.depth) << c.name;
+        EXPECT_EQ(late.stackSize, early.stackSize) << c.name << ": the value stack did not grow";
+        EXPECT_EQ(late.managed, early.managed)
+            << c.name << ": the memory manager holds as many bytes after 99,000 more throws";
+        // A leak of one string a throw would be megabytes; the allocator's own bookkeeping is not.
+        EXPECT_LT(late.allocated - early.allocated, 64 * 1024) << c.name << ": the allocator's bytes stay flat";
+    }
+}
+
+// Throws again until the window's messages were pumped (a few thousand at most).
+int32_t g_Pumps = 0;
+int32_t g_Rethrows = 0;
+void RethrowUntilPumped(DynValue*, CInstance*, CInstance*, int, DynValue*) {
+    if (g_Pumps > 0 || ++g_Rethrows > 10000) return;
+    DynValue text = JS_Unset();
+    DynValue_InitString(&text, "again");
+    JS_ThrowValue(&text);
+    DynValue_Free(&text);
+}
+
+TEST_F(ThrowDepthTest, AHandlerThatThrowsAgainStillLetsTheWindowAnswer) {
+    // A catch that throws to itself again is a loop without a branch instruction: entering the
+    // handler counts as a branch, so every 4096th entry pumps the window's messages.
+    g_Pumps = 0;
+    g_Rethrows = 0;
+    Function_Add("rethrow_until_pumped", RethrowUntilPumped, 0, 0);
+    g_VMHooks.processMessages = [] {
+        ++g_Pumps;
+        return true;
+    };
+    g_VMBranchCount = 0;
     const std::vector<uint32_t> words =
-        Assemble("push.i.e 0\nconv.i.v\npop.v.v $i$ [-7]\nloop:\npush.v $i$ [-7]\npush.i " +
-                 std::to_string(kThrows) + "\nset.i.v [0x100]\nbf end\n" + Hook("caught") +
-                 "push.s \"@ \"\nconv.s.v\ncall.i thrower [0]\nadd.v.v\npop.v.v $x$ [-7]\n" + kUnhook +
-                 "b next\ncaught:\npopz.v\n" + kUnhook + kFinishCatch +
-                 "next:\ncall.i sample [0]\npopz.v\npush.v $i$ [-7]\npush.i.e 1\nadd.e.v\npop.v.v $i$ [-7]\n"
-                 "b loop\nend:\nexit.i\n");
-    Run(words);
-    ASSERT_EQ(g_Samples, kThrows);
-    ASSERT_EQ(g_Sampled.size(), 2u);
-    const Sample& early = g_Sampled[0];
-    const Sample& late = g_Sampled[1];
-    EXPECT_EQ(late.depth, 0) << "the loop's level holds nothing between throws";
-    EXPECT_EQ(late.depth, early.depth);
-    EXPECT_EQ(late.stackSize, early.stackSize) << "the value stack did not grow";
-    EXPECT_EQ(late.managed, early.managed) << "the memory manager holds as many bytes after 99,000 more throws";
-    // A leak of one string a throw would be megabytes; the allocator's own bookkeeping is not.
-    EXPECT_LT(late.allocated - early.allocated, 64 * 1024) << "the allocator's bytes stay flat";
+        Assemble(Hook("caught") + "call.i rethrow_until_pumped [0]\npopz.v\npush.i.e 0\nret.i\ncaught:\npopz.v\n"
+                                  "call.i rethrow_until_pumped [0]\npopz.v\npush.i.e 7\nret.i\n");
+    EXPECT_EQ(Run(words).real, 7);
+    EXPECT_EQ(g_Pumps, 1);
+    EXPECT_EQ(g_Rethrows, 4096) << "the 4096th handler entry pumps";
 }
 
 TEST_F(ThrowDepthTest, AHandlerOfTargetsThatAreNotConstantsIsFollowedWhenTheThrowComes) {
     s_ScriptNames.clear();
-    AddScript("thrower", kThrower);
+    // It throws 9: a number, which nothing need release when the report ends the process.
+    AddScript("thrower", "push.i.e 9\nconv.i.v\ncall.i @@throw@@ [1]\nret.v\n");
     // The catch target comes from local x, the finally target from local i (-1): the check at
     // load cannot tell where the handler is. A sound one takes the exception; one that takes
     // more than the try left does not, and the throw finds no handler.
@@ -271,7 +340,7 @@ TEST_F(ThrowDepthTest, AHandlerOfTargetsThatAreNotConstantsIsFollowedWhenTheThro
             EXPECT_EQ(result, 2) << c.name;
         }
         if (!c.taken) {
-            EXPECT_NE(guard.MainText().find("Unable to find a handler for exception boom"), std::string::npos)
+            EXPECT_NE(guard.MainText().find("Unable to find a handler for exception 9"), std::string::npos)
                 << guard.MainText();
         }
         g_pVMCurrentFrame = nullptr;

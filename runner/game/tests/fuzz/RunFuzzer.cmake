@@ -54,9 +54,19 @@ endif()
 
 # New inputs go to the corpus folder; the seeds stay as written. A fixed seed keeps runs alike.
 # The targets' own output (libraries' warnings) is dropped; sanitizer reports still show.
+set(options)
+if(KW_FUZZ_NO_LEAK_CHECK)
+  # Neither while fuzzing nor when the process ends.
+  list(APPEND options -detect_leaks=0)
+  if(DEFINED ENV{ASAN_OPTIONS})
+    set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+  else()
+    set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+  endif()
+endif()
 execute_process(
   COMMAND ${fuzzer} -runs=${KW_FUZZ_RUNS} -seed=1 -max_len=${KW_FUZZ_MAX_LEN} -timeout=300 -close_fd_mask=3
-          -artifact_prefix=${work}/ ${work}/corpus ${work}/seeds
+          ${options} -artifact_prefix=${work}/ ${work}/corpus ${work}/seeds
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the ${KW_FUZZ_TARGET} fuzz target failed (exit ${result}); the input is in ${work}")
