@@ -17,6 +17,7 @@
 #include "core/Code.h"
 #include "core/CompiledCode.h"
 #include "core/Instance.h"
+#include "core/tests/support/TempFolder.h"
 #include "sprites/DrawColourFunctions.h"
 #include "storage/LoadSave.h"
 #include "welkinor/AppScript.h"
@@ -31,17 +32,12 @@ CompiledLinkInfo* BenchLink(CompiledLinkInfo* info) { return WelkinorLink_Fill(i
 
 // The save area, a temporary folder.
 const std::string& Folder() {
+    static const kwtest::TempFolder root("kwexportbench");
     static const std::string folder = [] {
-        char pattern[] = "/tmp/kwexportbenchXXXXXX";
-        const std::string root = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        setenv("XDG_DATA_HOME", root.Path().c_str(), 1);
         LoadSave_SetGameName("Bench");
         LoadSave_ResetAreas();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(std::getenv("XDG_DATA_HOME"), ec);
-        });
-        return root + "/Bench/";
+        return root.Path("Bench/");
     }();
     return folder;
 }

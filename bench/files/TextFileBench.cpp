@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/DynValue.h"
+#include "core/tests/support/TempFolder.h"
 #include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
 
@@ -17,17 +17,11 @@ namespace {
 constexpr int kValues = 50000;
 
 struct BenchArea {
-    std::string root;
+    kwtest::TempFolder root{"kwfilesbench"};
     BenchArea() {
-        char pattern[] = "/tmp/kwfilesbenchXXXXXX";
-        root = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        setenv("XDG_DATA_HOME", root.Path().c_str(), 1);
         LoadSave_SetGameName("Bench");
         LoadSave_ResetAreas();
-    }
-    ~BenchArea() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

@@ -17,10 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/frame/FrameScene.h"
+#include "core/tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -32,14 +34,12 @@ constexpr int64_t kWarmupFrames = 30;
 int64_t TimedFrames(int32_t count) { return count >= 10000 ? 120 : count >= 1000 ? 300 : 600; }
 
 std::string g_Self;
-std::string g_Folder;
+// Made by the first run that needs it; kept when KW_KEEP_TEST_FILES is set.
+std::unique_ptr<kwtest::TempFolder> g_Folder;
 
 std::string Folder() {
-    if (g_Folder.empty()) {
-        char pattern[] = "/tmp/kw_frame_bench_XXXXXX";
-        if (mkdtemp(pattern) != nullptr) g_Folder = pattern;
-    }
-    return g_Folder;
+    if (!g_Folder) g_Folder = std::make_unique<kwtest::TempFolder>("kw_frame_bench_", kwtest::TempFolder::Keep::WhenAsked);
+    return g_Folder->Path();
 }
 
 // The data file for N sprites, written once.
@@ -136,9 +136,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_Folder.empty() && std::getenv("KW_KEEP_BENCH_FILES") == nullptr) {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_Folder, ignored);
-    }
+    g_Folder.reset();
     return 0;
 }

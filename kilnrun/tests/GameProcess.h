@@ -4,12 +4,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,19 +18,17 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/Builtins.h"
+#include "core/tests/support/ChildProcess.h"
 #include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "kilnrun/tests/TestGame.h"
 #include "script/Bytecode.h"
 #include "tools/bytecode/Assembler.h"
 #include "tools/datafile/DataFileWriter.h"
-
-extern char** environ;
 
 struct RunResult {
     int exitCode = -1;    // -1 when the process did not exit normally
@@ -44,6 +42,19 @@ inline std::string ReadFile(const std::string& name) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A loopback TCP port free when asked; empty when none could be found.
+inline std::string FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    return bound ? std::to_string(ntohs(address.sin_port)) : std::string();
 }
 
 inline bool HasDisplay() {
@@ -102,38 +113,23 @@ protected:
         return path;
     }
 
-    // Starts the program; the caller waits with Finish.
+    // Starts the program, its output going to stdout.txt; the caller waits with Finish.
     pid_t Start(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& extraEnvironment = {}) {
-        std::vector<std::string> copies;
-        copies.push_back(program);
-        for (const std::string& a : args) copies.push_back(a);
-        std::vector<char*> argv;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        env_.clear();
-        for (char** e = environ; *e; ++e) env_.push_back(*e);
-        for (const std::string& e : extraEnvironment) env_.push_back(e);
-        std::vector<char*> envp;
-        for (std::string& e : env_) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string out = dir_ + "/stdout.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        kwtest::ChildProcess process({program, args, extraEnvironment, {}, "", dir_ + "/stdout.txt"});
+        const pid_t pid = process.Pid();
+        if (process.Started()) processes_.emplace(pid, std::move(process));
         return pid;
     }
+    // Waits for the program to end (a hung one is killed after some minutes) and reads its log.
     RunResult Finish(pid_t pid) {
         RunResult result;
-        if (pid <= 0) return result;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+        const auto process = processes_.find(pid);
+        if (process == processes_.end()) return result;
+        const kwtest::ChildProcess::Ended ended = process->second.Wait();
+        processes_.erase(process);
+        result.exitCode = ended.exitCode;
+        result.signal = ended.signal;
         result.log = ReadFile(log_);
         result.stdoutText = ReadFile(dir_ + "/stdout.txt");
         return result;
@@ -150,7 +146,8 @@ protected:
     kwtest::TempFolder folder_{"kilnrun_test_", kwtest::TempFolder::Keep::WhenAsked};
     const std::string dir_ = folder_.Path();
     const std::string log_ = folder_.Path("o.log");
-    std::vector<std::string> env_;
+    // The programs started and not yet finished, by pid; killed when the test ends.
+    std::map<pid_t, kwtest::ChildProcess> processes_;
 };
 
 inline std::vector<uint8_t> Bytes(const std::vector<uint32_t>& words) {

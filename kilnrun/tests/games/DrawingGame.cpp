@@ -8,8 +8,7 @@ namespace games {
 SampleGame DrawingGame() {
     SampleGame g("drawing");
     GameBuilder& b = g.game;
-    const int32_t sprite = b.Sprite("spr_red", 4, 4, 0xFFFF0000);
-    const int32_t painter = b.Object("obj_painter");
+    const auto [sprite, painter] = AddRedSpriteDrawer(b, "obj_painter");
     const std::string surf = Get("surf");
     b.Event(painter, 0, 0, StartSteps());
     b.Event(painter, 3, 0,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/support/ChildProcess.h"
 #include "core/tests/support/TempFolder.h"
 #include "kilnrun/tests/games/GameBuilder.h"
 
@@ -28,6 +29,14 @@ struct SampleGame {
     std::vector<std::string> arguments;  // added to kilnrun's command line
     std::map<std::string, std::vector<uint8_t>> files;  // written beside the data file, by name
 };
+
+// The opening of the games that draw a red sprite of 4 x 4 ("spr_red"): the sprite, and the
+// object (with no sprite of its own) whose events draw.
+struct RedSpriteDrawer {
+    int32_t sprite;
+    int32_t object;
+};
+RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object);
 
 // The whole file ("" when it cannot be read).
 std::string ReadFile(const std::string& name);
@@ -57,6 +66,8 @@ public:
 
 private:
     kwtest::TempFolder folder_{"kilnrun_game_", kwtest::TempFolder::Keep::WhenAsked};
+    // The games started and not yet finished, by pid; killed when the folder goes.
+    std::map<pid_t, kwtest::ChildProcess> processes_;
 };
 
 // The games, one a subject.

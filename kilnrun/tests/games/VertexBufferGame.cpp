@@ -7,8 +7,7 @@ namespace games {
 SampleGame VertexBufferGame() {
     SampleGame g("vertex buffer");
     GameBuilder& b = g.game;
-    const int32_t sprite = b.Sprite("spr_red", 4, 4, 0xFFFF0000);
-    const int32_t drawer = b.Object("obj_drawer");
+    const auto [sprite, drawer] = AddRedSpriteDrawer(b, "obj_drawer");
     const std::string buf = Get("buf");
     std::string vertices;
     for (auto [x, y] : {std::pair{8, 8}, {24, 8}, {8, 24}, {24, 8}, {24, 24}, {8, 24}})

@@ -9,13 +9,12 @@
 #include "ScreenWatch.h"
 #include "core/tests/support/TempFolder.h"
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -139,21 +138,15 @@ protected:
     // keyboard's focus.
     void Start(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {}) {
         const std::string log = dir_.Path("o.log");
-        pid_ = SpawnWelkinor(dir_.Path(), log, environment, dir_.Path(), arguments);
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {}, &editor_)) << ReadWholeFile(log);
+        program_ = SpawnWelkinor(dir_.Path(), log, environment, dir_.Path(), arguments);
+        ASSERT_TRUE(program_.Started());
+        ASSERT_TRUE(screen_->WaitForNewWindow(program_.Pid(), {}, &editor_)) << ReadWholeFile(log);
         // The keyboard's focus, as a window manager gives it to a new window.
         ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(editor_.id)}));
     }
 
     // Ends the program started last.
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
+    void Stop() { program_ = kwtest::ChildProcess(); }
 
     // A widget's x in the window: one anchored to the right edge keeps the distance from it that
     // its place had in the 1024-pixel-wide room.
@@ -193,7 +186,7 @@ protected:
     void PressToolbarButton(ToolbarButton button, ShownWindow* dialog) {
         ASSERT_NO_FATAL_FAILURE(PointAtToolbarButton(button));
         ASSERT_TRUE(display_->Xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_}, dialog));
+        ASSERT_TRUE(screen_->WaitForNewWindow(program_.Pid(), {editor_}, dialog));
         EXPECT_TRUE(screen_->PointerFree());
         ASSERT_TRUE(display_->Xdotool({"mouseup", "1"}));
     }
@@ -278,7 +271,7 @@ protected:
     std::unique_ptr<PrivateDisplay> display_;
     std::unique_ptr<ScreenWatch> screen_;
     kwtest::TempFolder dir_{"welkinor_by_hand_", kwtest::TempFolder::Keep::WhenAsked};
-    pid_t pid_ = -1;
+    kwtest::ChildProcess program_;
     ShownWindow editor_;
 };
 
@@ -350,7 +343,7 @@ TEST_F(EditorByHand, LoadAndImportStartInTheRememberedFolder) {
     EXPECT_TRUE(WaitUntil([&] { return screen_->Title(editor_) == "sky.welk"; })) << screen_->Title(editor_);
     ASSERT_NO_FATAL_FAILURE(PressToolbarButton(kImportSpyro, &import));
     ASSERT_NO_FATAL_FAILURE(Answer(import, kFileDialogAccept));
-    ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_, import}, &message));
+    ASSERT_TRUE(screen_->WaitForNewWindow(program_.Pid(), {editor_, import}, &message));
     ASSERT_NO_FATAL_FAILURE(Answer(message, kMessageOk));
 }
 
@@ -454,16 +447,15 @@ TEST_F(EditorByHand, ClosingTheWindowAsksToSaveAndSavesWhereTheUserSays) {
     ASSERT_NO_FATAL_FAILURE(Start({}, {dir_.Path("sky.welk")}));
     ASSERT_TRUE(screen_->RequestClose(editor_));
     ShownWindow question, save;
-    ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_}, &question));
+    ASSERT_TRUE(screen_->WaitForNewWindow(program_.Pid(), {editor_}, &question));
     ASSERT_TRUE(display_->Xdotool({"windowfocus", "--sync", std::to_string(question.id)}));
     ASSERT_TRUE(display_->Xdotool({"key", "Return"}));
     ASSERT_TRUE(screen_->WaitUntilGone(question));
-    ASSERT_TRUE(screen_->WaitForNewWindow(pid_, {editor_, question}, &save));
+    ASSERT_TRUE(screen_->WaitForNewWindow(program_.Pid(), {editor_, question}, &save));
     ASSERT_NO_FATAL_FAILURE(AnswerByTyping(save, "kept"));
-    int status = 0;
-    ASSERT_TRUE(WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
-    pid_ = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir_.Path("o.log"));
+    const kwtest::ChildProcess::Ended ended = program_.Wait(std::chrono::minutes(2));
+    ASSERT_TRUE(ended.byItself);
+    EXPECT_EQ(ended.exitCode, 0) << ReadWholeFile(dir_.Path("o.log"));
     EXPECT_EQ(ProjectValues(ReadWholeFile(dir_.Path("kept.welk"))), ProjectValues(SkyProject(sky, edges, triangles)));
     EXPECT_NE(ReadWholeFile(dir_.Path("data/Welkinor/nubiform.ini")).find("directory=\"" + dir_.Path()),
               std::string::npos)

@@ -7,9 +7,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,9 +56,9 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
     ASSERT_NE(x, nullptr);
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
     XSync(x, False);
-    const pid_t pid = SpawnWelkinor(
+    kwtest::ChildProcess editor = SpawnWelkinor(
         dir, log, {"KW_DIALOG_SCRIPT=" + dir + "/answers.txt", "KW_DIALOG_TRANSCRIPT=" + dir + "/transcript.txt"});
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(editor.Started());
 
     Window window = 0;
     kwtest::WaitFor([&] {
@@ -79,13 +77,8 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
         SendWindowManagerClose(x, window);
     }
 
-    int status = 0;
-    const bool ended = kwtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the editor did not end";
-    }
+    const kwtest::ChildProcess::Ended ended = editor.Wait();
+    if (!ended.byItself) ADD_FAILURE() << "the editor did not end";
     std::set<std::pair<int, int>> sizes;
     while (XPending(x) > 0) {
         XEvent event;
@@ -97,7 +90,7 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
     std::string seen;
     for (const auto& [w, h] : sizes) seen += " " + std::to_string(w) + "x" + std::to_string(h);
     EXPECT_TRUE(sizes.count({1024, 768})) << "windows:" << seen;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(log);
+    EXPECT_EQ(ended.exitCode, 0) << ReadWholeFile(log);
     EXPECT_NE(ReadWholeFile(log).find("Preparing 72 objects:"), std::string::npos) << ReadWholeFile(log);
     const std::string shown = ReadWholeFile(dir + "/transcript.txt");
     EXPECT_NE(shown.find("question\tuntitled.welk\tSKY EDITOR:\\rDo you want to save your work before quitting?"),

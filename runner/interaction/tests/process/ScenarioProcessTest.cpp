@@ -2,12 +2,8 @@
 // start-up with a window, the scripted dialog answerer, and the -output and -debugoutput files.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +16,10 @@
 #include "PrivateDisplay.h"
 #include "ScenarioGame.h"
 #include "ScreenWatch.h"
+#include "core/tests/support/ChildProcess.h"
 #include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "tools/datafile/DataFileWriter.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,13 +51,6 @@ protected:
         if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
             GTEST_SKIP() << "no display";
     }
-    void TearDown() override {
-        // A game left blocked by a test that stopped early.
-        if (running_ > 0) {
-            kill(running_, SIGKILL);
-            waitpid(running_, nullptr, 0);
-        }
-    }
 
     // Writes the game and, unless `answers` is null, the scripted dialogs' answers; starts the
     // scenario. Without answers the dialogs are the real ones.
@@ -91,49 +79,31 @@ protected:
         std::string error;
         EXPECT_TRUE(w.WriteFile(game, &error)) << error;
 
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string(*e).rfind("KW_DIALOG_", 0) != 0) environment.push_back(*e);
-        }
-        environment.push_back(std::string(SCENARIO_VARIABLE) + "=" + scenario);
-        environment.push_back(std::string(SCENARIO_FOLDER_VARIABLE) + "=" + dir_.Path());
-        environment.push_back("XDG_DATA_HOME=" + dir_.Path("data"));
+        kwtest::ChildProcess::Launch launch;
+        launch.program = SCENARIO_GAME_PATH;
+        launch.arguments = {"-game", game, "-output", dir_.Path("output.log"), "-debugoutput", dir_.Path("debug.log")};
+        launch.leftOut = {"KW_DIALOG_"};
+        launch.environment = {std::string(SCENARIO_VARIABLE) + "=" + scenario,
+                              std::string(SCENARIO_FOLDER_VARIABLE) + "=" + dir_.Path(),
+                              "XDG_DATA_HOME=" + dir_.Path("data")};
         if (answers != nullptr) {
             WriteFile(dir_.Path("answers.txt"), answers);
-            environment.push_back("KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"));
-            environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir_.Path("transcript.txt"));
+            launch.environment.push_back("KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"));
+            launch.environment.push_back("KW_DIALOG_TRANSCRIPT=" + dir_.Path("transcript.txt"));
         }
-        std::vector<std::string> args = {SCENARIO_GAME_PATH, "-game", game, "-output", dir_.Path("output.log"),
-                                         "-debugoutput", dir_.Path("debug.log")};
-        std::vector<char*> argv, envp;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = dir_.Path("stdout.txt");
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        running_ = pid;
-        return pid;
+        launch.output = dir_.Path("stdout.txt");
+        game_ = kwtest::ChildProcess(launch);
+        return game_.Pid();
     }
 
     // Waits for the game (killing it when it hangs) and collects what it wrote.
     Played Finish(pid_t pid) {
         Played run;
-        int status = 0;
-        const bool ended = pid > 0 && kwtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-        if (pid > 0 && !ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the game did not end";
+        if (pid > 0) {
+            const kwtest::ChildProcess::Ended ended = game_.Wait();
+            if (!ended.byItself) ADD_FAILURE() << "the game did not end";
+            run.exitCode = ended.exitCode;
         }
-        running_ = -1;
-        if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
         run.output = ReadFile(dir_.Path("output.log"));
         run.debugOutput = ReadFile(dir_.Path("debug.log"));
         run.transcript = ReadFile(dir_.Path("transcript.txt"));
@@ -161,7 +131,8 @@ protected:
     }
 
     kwtest::TempFolder dir_{"interaction_test_", kwtest::TempFolder::Keep::WhenAsked};
-    pid_t running_ = -1;
+    // The game started last; one a test leaves blocked is killed.
+    kwtest::ChildProcess game_;
 };
 
 void ExpectLines(const std::string& text, std::initializer_list<const char*> lines) {
