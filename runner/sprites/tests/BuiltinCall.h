@@ -8,6 +8,7 @@
 
 #include "core/Builtins.h"
 #include "core/DynValue.h"
+#include "core/tests/support/BuiltinCall.h"
 
 // The built-in's result as a real; NaN when it set none. The values are freed afterwards.
 inline double CallBuiltinWith(const char* name, CInstance* self, std::vector<DynValue> values) {
@@ -16,7 +17,7 @@ inline double CallBuiltinWith(const char* name, CInstance* self, std::vector<Dyn
     std::vector<DynValue*> argv;
     for (DynValue& v : values) argv.push_back(&v);
     DynValue result = DynValue_Undefined();
-    Function_CallByIndex(self, self, &result, static_cast<int>(argv.size()), index, argv.data());
+    kwtest::CallBuiltinByIndex(self, self, &result, static_cast<int>(argv.size()), index, argv.data());
     const double r = result.Kind() == VALUE_REAL ? result.real : std::nan("");
     DynValue_Free(&result);
     for (DynValue& v : values) DynValue_Free(&v);

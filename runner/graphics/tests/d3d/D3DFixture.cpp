@@ -8,6 +8,7 @@
 #include "graphics/Model3D.h"
 #include "graphics/Primitive3D.h"
 #include "graphics/Primitives2D.h"
+#include "core/tests/support/BuiltinCall.h"
 
 std::vector<Reported> D3DTest::s_Errors;
 
@@ -69,7 +70,7 @@ Outcome D3DTest::Call(const char* name, const std::vector<A>& args) {
     DynValue result = DynValue_Undefined();
     Outcome outcome;
     try {
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(values.size()), id, pointers.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(values.size()), id, pointers.data());
     } catch (const FatalError&) {
         outcome.fatal = true;
     }

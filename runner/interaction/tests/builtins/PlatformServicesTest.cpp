@@ -16,6 +16,7 @@
 #include "net/AsyncRequest.h"
 #include "storage/DSFunctions.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace interaction_test {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(PlatformServices, FixedAnswersAndArgumentChecks) {
         Value result;
         std::vector<DynValue*> argv;
         for (const Value& a : c.args) argv.push_back(const_cast<Value*>(&a));
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
         EXPECT_EQ(result.IsUndefined() ? "undefined" : result.TextForm(), c.result) << c.name;
         EXPECT_EQ(Messages(), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
             << c.name;
@@ -219,7 +220,7 @@ TEST_F(PlatformServices, DeviceMouseReadsTheDeviceTables) {
     Value result;
     Value device(10.0);
     DynValue* argv[] = {&device};
-    Function_CallByIndex(nullptr, nullptr, &result, 1, id, argv);
+    kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, 1, id, argv);
     EXPECT_TRUE(result.IsUndefined());
 }
 
@@ -301,7 +302,7 @@ TEST_F(UrlOpening, LocalFilesOpenAsFileAddressesAndOthersAreRefused) {
         Value result;
         std::vector<DynValue*> argv;
         for (const Value& a : args) argv.push_back(const_cast<Value*>(&a));
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
         EXPECT_EQ(result.Real(), expected.first) << expected.second;
         EXPECT_EQ(Messages(), std::vector<std::string>{expected.second});
     }

@@ -6,6 +6,7 @@
 
 #include "core/Builtins.h"
 #include "core/DynValue.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace interaction_test {
 
@@ -50,7 +51,7 @@ inline Value CallBuiltin(const char* name, std::initializer_list<Value> argument
     DynValue* argv[32];
     int n = 0;
     for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
-    Function_CallByIndex(self, other, &result, n, id, argv);
+    kwtest::CallBuiltinByIndex(self, other, &result, n, id, argv);
     return result;
 }
 

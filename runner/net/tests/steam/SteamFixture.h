@@ -31,6 +31,7 @@
 #include "storage/DSContainers.h"
 #include "storage/DSFunctions.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace steam_test {
 namespace fs = std::filesystem;
@@ -159,7 +160,7 @@ protected:
         std::vector<DynValue*> argv;
         for (const Value& a : arguments) argv.push_back(const_cast<Value*>(&a));
         Value result;
-        CatchExit([&] { Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data()); });
+        CatchExit([&] { kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data()); });
         return Shown(result);
     }
     static FakeSteam& Fake() { return *FakeSteam_Get(); }

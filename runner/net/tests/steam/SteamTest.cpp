@@ -25,6 +25,7 @@
 #include "net/steam/SteamCallbacks.h"
 #include "net/steam/SteamFamily.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 extern "C" FakeSteam* FakeSteam_Get() {
     static FakeSteam state;
@@ -173,7 +174,7 @@ TEST_F(SteamTest, WithAppIdZeroNothingStartsAndEveryBuiltinAnswersItsOffValue) {
         std::vector<DynValue*> argv;
         for (Value& a : arguments) argv.push_back(&a);
         Value result;
-        Function_CallByIndex(nullptr, nullptr, &result, argc, id, argv.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, argc, id, argv.data());
         EXPECT_EQ(Shown(result), kTable[i].off) << name;
     }
     EXPECT_TRUE(Errors().empty());

@@ -14,6 +14,7 @@
 #include "sprites/tests/game/GameWorld.h"
 #include "storage/Buffer.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 using namespace kwdata;
 using Lines = std::vector<std::string>;
@@ -266,7 +267,7 @@ TEST_F(GameFunctions, HandlersReadOnlyTheArgumentsPassed) {
         DynValue result = DynValue_Undefined();
         // No argument array at all: a handler that reads one it was not given fails here.
         Function_SetCurrent(Function_GetEntry(index));
-        handler(&result, self, self, 0, nullptr);
+        kwtest::CallHandler(handler, &result, self, self, 0, nullptr);
         DynValue_Free(&result);
         if (argc > 0 && std::string(name) != "transition_define" && std::string(name) != "transition_exists") {
             ASSERT_FALSE(Messages().empty());

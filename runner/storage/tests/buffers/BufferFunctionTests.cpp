@@ -10,6 +10,7 @@
 #include "core/RuntimeError.h"
 #include "core/tests/support/TestExit.h"
 #include "storage/BufferFunctions.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
     // Calls a handler with the given arguments; the arguments are freed afterwards.
     static ResultValue Call(BuiltinHandler handler, std::vector<DynValue> args) {
         ResultValue result;
-        handler(&result.value, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        kwtest::CallHandler(handler, &result.value, nullptr, nullptr, static_cast<int>(args.size()), args.data());
         for (DynValue& a : args) DynValue_Free(&a);
         return result;
     }
@@ -418,7 +419,7 @@ TEST_F(BufferFunctions, RegisteredInOrderAndCallableByIndex) {
     DynValue size = R(6), type = R(BUFFER_GROW), alignment = R(1);
     DynValue* args[] = {&size, &type, &alignment};
     ResultValue result;
-    Function_CallByIndex(nullptr, nullptr, &result.value, 3, index, args);
+    kwtest::CallBuiltinByIndex(nullptr, nullptr, &result.value, 3, index, args);
     ASSERT_EQ(result.value.Kind(), VALUE_REAL);
     ASSERT_NE(Buffer_Get(static_cast<int32_t>(result.Real())), nullptr);
     EXPECT_EQ(Buffer_Get(static_cast<int32_t>(result.Real()))->m_Size, 6);

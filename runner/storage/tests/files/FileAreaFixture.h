@@ -24,6 +24,7 @@
 #include "storage/FileFunctions.h"
 #include "storage/IniFile.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 inline std::vector<std::string>& CapturedErrors() {
     static std::vector<std::string> errors;
@@ -155,7 +156,7 @@ struct CallResult {
 inline void CallInto(CallResult& result, BuiltinHandler handler, std::vector<Arg> args) {
     std::vector<DynValue> values;
     for (Arg& a : args) values.push_back(a.value);
-    handler(&result.value, nullptr, nullptr, static_cast<int>(values.size()), values.data());
+    kwtest::CallHandler(handler, &result.value, nullptr, nullptr, static_cast<int>(values.size()), values.data());
     for (DynValue& v : values) DynValue_Free(&v);
 }
 

@@ -10,6 +10,7 @@
 #include "core/Builtins.h"
 #include "core/DynValue.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/BuiltinCall.h"
 
 inline DynValue RealArg(double d) { return DynValue_Real(d); }
 inline DynValue BoolArg(double d) {
@@ -60,7 +61,8 @@ public:
     HandlerCall(BuiltinHandler handler, std::vector<DynValue> args) : m_Args(std::move(args)) {
         DynValue_SetUndefinedRaw(&m_Result);
         try {
-            handler(&m_Result, nullptr, nullptr, static_cast<int>(m_Args.size()), m_Args.empty() ? nullptr : m_Args.data());
+            kwtest::CallHandler(handler, &m_Result, nullptr, nullptr, static_cast<int>(m_Args.size()),
+                               m_Args.empty() ? nullptr : m_Args.data());
         } catch (...) {  // an intercepted process exit: the destructor will not run
             Release();
             throw;
