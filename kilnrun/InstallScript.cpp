@@ -98,6 +98,7 @@ bool VerifyBytecode(const uint8_t* code, uint32_t length, int32_t entry, char* e
     tables.functionCount = Function_Count();
     tables.scriptCount = Script_Number();
     tables.builtinVariableCount = Variable_BuiltIn_Count();
+    if (!Code_Function_Find("@@try_hook@@", &tables.tryHookFunction)) tables.tryHookFunction = -1;
     std::string text;
     if (length > 0x7FFFFFFF || VM_VerifyBytecode(code, static_cast<int32_t>(length), tables, &text, entry)) return true;
     std::snprintf(error, size, "%s", text.c_str());

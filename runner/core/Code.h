@@ -31,6 +31,8 @@ public:
     bool m_OwnsData = false;
     // The plain dispatch loop's table of fused steps, made when it first runs the block.
     std::unique_ptr<VMBufferTable> m_pStepTable;
+    // What the interpreter worked out of the block's stack entries, made at its first throw.
+    std::unique_ptr<VMBufferTable> m_pShapeTable;
 };
 
 constexpr int32_t CODE_KIND_CODE = 1;

@@ -1,5 +1,7 @@
 #include "script/Breakpoints.h"
 
+#include <cstring>
+
 #include "core/Code.h"
 #include "script/Bytecode.h"
 
@@ -50,4 +52,12 @@ int32_t VM_BreakpointCount() {
     int32_t count = 0;
     for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) count += g_Breakpoints[i].address != nullptr;
     return count;
+}
+
+void VM_OriginalWords(const uint8_t* code, int32_t length, uint8_t* words) {
+    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) {
+        const auto* at = reinterpret_cast<const uint8_t*>(g_Breakpoints[i].address);
+        if (at && at >= code && at + 4 <= code + length && (at - code) % 4 == 0)
+            std::memcpy(words + (at - code), &g_Breakpoints[i].savedWord, 4);
+    }
 }

@@ -25,3 +25,6 @@ void VM_InsertBreakpoints();
 void VM_RemoveBreakpoints();
 // The number of used slots.
 int32_t VM_BreakpointCount();
+// Writes into `words` (a copy of the block's bytes) the words the break words of the block
+// cover.
+void VM_OriginalWords(const uint8_t* code, int32_t length, uint8_t* words);

@@ -4,6 +4,7 @@
 #include "core/ObjectBase.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
+#include "script/HandlerEntry.h"
 #include "script/Interpreter.h"
 #include "script/SourceLines.h"
 #include "script/VMFrame.h"

@@ -6,6 +6,7 @@
 #include "core/ObjectBase.h"
 #include "core/RuntimeError.h"
 #include "script/Conversions.h"
+#include "script/HandlerEntry.h"
 #include "script/Interpreter.h"
 #include "script/ObjectCreation.h"
 #include "script/ScriptObject.h"
@@ -70,21 +71,7 @@ void JS_ThrowValue(const DynValue* value) {
 }
 
 void JS_ThrowDispatch() {
-    for (VMFrame* frame = g_pVMCurrentFrame; frame; frame = VM_CallerFrame(frame)) {
-        int32_t position = VM_StackPosition(frame);
-        while (VM_CallDepth(frame) >= 1 && !VM_TryRecords(frame)) position = VM_ReturnFromCall(frame);
-        g_JSException.handlerStackPosition = position;
-        g_JSException.pendingFlag = true;
-        if (TryHandlerRecord* record = VM_TryRecords(frame)) {
-            const int32_t target = record->catchTarget != -1 ? record->catchTarget : record->finallyTarget;
-            // A target off an instruction's start is no handler.
-            if (target != -1 && VM_IsInstructionStart(frame, target)) {
-                VM_SetResumePosition(frame, target);
-                g_JSException.handlerFrame = frame;
-                return;
-            }
-        }
-    }
+    if (VM_DispatchToHandler()) return;
     g_JSException.pendingFlag = false;
     g_JSException.handlerFrame = nullptr;
     const std::string text = ExceptionText(&g_JSException.pending);
@@ -112,7 +99,9 @@ void JS_TryHook(DynValue*, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue*
     VMFrame* frame = g_pVMCurrentFrame;
     if (!frame || argc < 2) return;
     TryHandlerRecord*& innermost = VM_TryRecords(frame);
-    innermost = new TryHandlerRecord{innermost, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)};
+    int32_t position, stack;
+    VM_HookPosition(frame, &position, &stack);
+    innermost = new TryHandlerRecord{innermost, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), position, stack};
 }
 
 void JS_TryUnhook(DynValue*, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {

@@ -13,16 +13,21 @@ struct JSExceptionState {
     bool throwFlag;             // set by a throw, cleared when a catch block takes it
     bool pendingFlag;           // set while a throw is being delivered to its handler frame
     VMFrame* handlerFrame;      // the frame that receives the exception, or null
-    int32_t handlerStackPosition;
+    int32_t handlerStackPosition;  // the handler's try depth, as a distance from its stack block's end
 };
 extern JSExceptionState g_JSException;
 
 // One try statement of a call level: the next outer record, the catch and finally targets
-// (code positions, -1 for none).
+// (code positions, -1 for none), and where the hook ran: the instruction that called it and
+// the stack pointer before that instruction took its operands (a distance from the stack
+// block's end; -1 when no interpreter level ran it). The try's block starts beneath those
+// operands.
 struct TryHandlerRecord {
     TryHandlerRecord* next;
     int32_t catchTarget;
     int32_t finallyTarget;
+    int32_t hookPosition;
+    int32_t hookStack;
 };
 
 // Stores the value as the pending exception (strings and arrays share their records), sets
@@ -30,7 +35,7 @@ struct TryHandlerRecord {
 void JS_ThrowValue(const DynValue* value);
 // Finds the innermost frame with a usable try record, ending the call levels in between, and
 // moves its resume position to the catch or finally target; without one the run-time error
-// "Unable to find a handler for exception %s" is reported.
+// "Unable to find a handler for exception %s" is reported and the code goes on where it was.
 void JS_ThrowDispatch();
 
 // out: a new error object of the class (name and prototype), its message the text of the

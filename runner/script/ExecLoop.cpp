@@ -22,6 +22,7 @@
 #include "script/Bytecode.h"
 #include "script/CallLevels.h"
 #include "script/Exceptions.h"
+#include "script/HandlerEntry.h"
 #include "script/Interpreter.h"
 #include "script/QuickLocals.h"
 #include "script/QuickNumbers.h"

@@ -69,18 +69,6 @@ void ReleaseLocals(VMFrame* frame) {
 
 }  // namespace
 
-uint8_t* VM_EnterHandler(VMFrame* frame) {
-    // The handler gets its own copy: a finally block that rethrows throws the value again.
-    uint8_t* sp = StackEnd(frame) - g_JSException.handlerStackPosition - 16;
-    DynValue thrown = DynValue_Undefined();
-    DynValue_Assign(&thrown, &g_JSException.pending);
-    std::memcpy(sp, &thrown, sizeof(DynValue));
-    g_JSException.pendingFlag = false;
-    g_JSException.handlerFrame = nullptr;
-    frame->sp = sp;
-    return sp;
-}
-
 bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp) {
     if (frame->callDepth <= 0 || g_JSException.pendingFlag) return false;
     *sp = StackEnd(frame) - VM_ReturnFromCall(frame);
@@ -245,21 +233,11 @@ uint8_t* VM_StackUnderflow(uint8_t*, VMFrame* frame) {
     return reinterpret_cast<uint8_t*>(frame->callRecord);
 }
 
-VMFrame* VM_CallerFrame(VMFrame* frame) { return frame->previous; }
-
-int32_t VM_CallDepth(VMFrame* frame) { return frame->callDepth; }
-
 TryHandlerRecord*& VM_TryRecords(VMFrame* frame) { return frame->callRecord->tryRecord; }
 
-int32_t VM_StackPosition(VMFrame* frame) { return static_cast<int32_t>(StackEnd(frame) - frame->sp); }
-
-void VM_SetResumePosition(VMFrame* frame, int32_t codePosition) { frame->pc = codePosition; }
-
-bool VM_IsInstructionStart(VMFrame* frame, int32_t codePosition) {
-    if (codePosition < 0 || codePosition >= frame->codeLength) return false;
-    int32_t pc = 0;
-    while (pc < codePosition) pc += VM_InstructionSize(VM_ReadWord(frame->bytecode, pc));
-    return pc == codePosition;
+void VM_HookPosition(VMFrame* frame, int32_t* position, int32_t* stack) {
+    *position = frame->currentInstruction;
+    *stack = frame->sp ? static_cast<int32_t>(StackEnd(frame) - frame->sp) : -1;
 }
 
 ZUObjectBase* VM_KeepCurrentLocals() {

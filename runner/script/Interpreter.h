@@ -29,22 +29,17 @@ extern ZUObjectBase* g_ScopeChainHead;
 // The number of objects on the chain, and the one at a depth (0 the head; null past the end).
 int32_t VM_ScopeChainCount();
 ZUObjectBase* VM_ScopeChainScope(int32_t depth);
-VMFrame* VM_CallerFrame(VMFrame* frame);
 // The source line of the instruction the frame is executing: its number and text (the text
 // lives in a shared buffer until the next call). False when the code has no line table.
 bool VM_FrameSourceLine(const VMFrame* frame, int32_t* line, const char** text);
-// The number of script call levels the frame has entered (0 at its own level).
-int32_t VM_CallDepth(VMFrame* frame);
 // The innermost try record of the frame's current call level (a reference the exception
 // routines push to and pop from).
 TryHandlerRecord*& VM_TryRecords(VMFrame* frame);
 // Ends the frame's current call level; answers the value-stack position of the level below.
 int32_t VM_ReturnFromCall(VMFrame* frame);
-// The frame's value-stack position and resume position.
-int32_t VM_StackPosition(VMFrame* frame);
-void VM_SetResumePosition(VMFrame* frame, int32_t codePosition);
-// True when an instruction of the frame's current code starts at the position.
-bool VM_IsInstructionStart(VMFrame* frame, int32_t codePosition);
+// Where a try hook runs: the instruction the frame is executing and its stack pointer before
+// that instruction (a distance from the stack block's end).
+void VM_HookPosition(VMFrame* frame, int32_t* position, int32_t* stack);
 // The locals object of the running frame, which the frame then keeps when it returns (a
 // function made in it captures it); null outside the interpreter.
 ZUObjectBase* VM_KeepCurrentLocals();

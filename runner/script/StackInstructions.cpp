@@ -263,8 +263,9 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
 }
 
 // Stack rearrangement (pop with first type 15): the top entry of the second type's size moves
-// d bytes up, the d bytes above it move down; then the stack pointer moves a bytes.
-uint8_t* Rearrange(uint32_t word, uint8_t* sp) {
+// d bytes up, the d bytes above it move down; then the stack pointer moves a bytes (the stack
+// grows when that leaves it short of its margin).
+uint8_t* Rearrange(uint32_t word, uint8_t* sp, VMFrame* frame) {
     const int32_t s = VM_StackEntrySize(VM_SecondType(word));
     const int32_t d = static_cast<int8_t>(word & 0xFF) * 4;
     const int32_t a = static_cast<int8_t>((word >> 8) & 0xFF) * 4;
@@ -272,13 +273,13 @@ uint8_t* Rearrange(uint32_t word, uint8_t* sp) {
     std::memcpy(saved, sp, static_cast<size_t>(s));
     if (d > 0) std::memmove(sp, sp + s, static_cast<size_t>(d));
     std::memcpy(sp + d, saved, static_cast<size_t>(s));
-    return sp + a;
+    return a < 0 ? VM_GrowStack(sp + a, frame) : sp + a;
 }
 
 uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     switch (VM_FirstType(word)) {
     case VM_TYPE_IMMEDIATE:
-        return Rearrange(word, sp);
+        return Rearrange(word, sp, frame);
     case VM_TYPE_VARIABLE:
         if (uint8_t* done = VM_QuickStoreLocal(word, sp, operand, frame)) return done;
         return VM_PopVariable(word, sp, operand, frame);

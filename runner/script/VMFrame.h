@@ -175,11 +175,9 @@ uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame);
 // Reports code that took more from the stack than its level holds, and ends the run.
 uint8_t* VM_StackUnderflow(uint8_t* sp, VMFrame* frame);
 
-// The dispatch loops' shared steps: a thrown value this frame handles resumes at the handler's
-// stack position with its own copy of the value (answers the new stack pointer); the entry a
-// run leaves above its bottom record becomes the run's result (none while an exception leaves
-// the run).
-uint8_t* VM_EnterHandler(VMFrame* frame);
+// The dispatch loops' shared steps (a thrown value this frame handles: VM_EnterHandler of
+// script/HandlerEntry.h): the entry a run leaves above its bottom record becomes the run's
+// result (none while an exception leaves the run).
 void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result);
 // At the end of a call level's code: the caller's level resumes with the real 0 as the call's
 // result (true, *sp at it), unless the level is the run's own or an exception is leaving.

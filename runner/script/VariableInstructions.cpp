@@ -22,6 +22,8 @@ struct Target {
     int32_t scope;
     int32_t id = -1;
     int32_t index = ARRAY_INDEX_NONE;
+    // A scope of -9 or -10 read off the stack: the object it names the code did not put there.
+    bool objectScopePopped = false;
 };
 
 // Pops the array index and the scope the operand asks for (the index lies on top).
@@ -38,11 +40,15 @@ uint8_t* PopTarget(uint32_t word, uint8_t* sp, const uint8_t* operand, Target* t
         sp += 4;
     }
     if (ref.ScopeIsInstanceId()) target->scope += kSlotBase;
+    target->objectScopePopped = !ref.ScopeInImmediate() && VM_ObjectOperandSize(target->scope) != 0;
     target->id = ref.Id();
     return sp;
 }
 
 const char* Name(VMFrame* frame, const Target& t) { return Code_Variable_GetName(frame->name, t.scope, t.id); }
+
+// The object (and key) values a scope of -9 (-10) named in the code takes off the stack.
+int32_t ObjectOperandSize(const Target& t) { return t.objectScopePopped ? 0 : VM_ObjectOperandSize(t.scope); }
 
 // A local read: the slot of the locals object when it lies inside its slot array, else the
 // entry of its property list (where stores past the slots go); a name in neither is unset.
@@ -99,6 +105,10 @@ uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     const bool declare = VM_SecondType(word) == 9;
     Target t;
     sp = PopTarget(word, sp, operand, &t);
+    if (t.objectScopePopped) {
+        VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", t.scope, Name(frame, t));
+        return sp;
+    }
     if (t.scope == -9 || t.scope == -10) return VM_DeleteObjectScope({t.scope, t.id, t.index}, declare, sp, frame);
     const DynValue undefined = DynValue_Undefined();
     if (declare) {
@@ -171,6 +181,13 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     Target t;
     uint8_t* const start = sp;
     sp = PopTarget(word, sp, operand, &t);
+    if (t.objectScopePopped) {
+        const DynValue unset = JS_Unset();
+        sp -= sizeof(DynValue);
+        std::memcpy(sp, &unset, sizeof unset);
+        VM_Error(frame, "Push :: Execution Error - Variable references invalid object (%d).%s", t.scope, Name(frame, t));
+        return sp;
+    }
     bool found = false;
     bool noInstance = false;
     ArrayBoundsError.failed = false;
@@ -253,14 +270,28 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
     if (valueFirst) {
         sp = PopTarget(word, sp + size, operand, &t);
         objectAt = sp;
-        sp += VM_ObjectOperandSize(t.scope);
+        sp += ObjectOperandSize(t);
     } else {
         sp = PopTarget(word, sp, operand, &t);
         objectAt = sp;
-        valueAt = sp + VM_ObjectOperandSize(t.scope);
+        valueAt = sp + ObjectOperandSize(t);
         sp = valueAt + size;
     }
 
+    if (t.objectScopePopped) {
+        if (type == VM_TYPE_STRING) {
+            uint32_t handle;
+            std::memcpy(&handle, valueAt, 4);
+            if (SharedText* record = VM_StringRecord(handle)) SharedText_Release(record);
+            VM_ReleaseStringHandle(handle);
+        } else if (type == VM_TYPE_VARIABLE) {
+            DynValue value;
+            std::memcpy(&value, valueAt, sizeof value);
+            DynValue_Free(&value);
+        }
+        VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", t.scope, Name(frame, t));
+        return sp;
+    }
     DynValue value = JS_Unset();
     switch (type) {
     case VM_TYPE_DOUBLE:

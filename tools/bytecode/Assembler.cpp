@@ -265,7 +265,9 @@ private:
     bool EncodeOperand(const Instruction& ins, uint32_t* word, std::vector<uint8_t>* extra) {
         const std::string& operand = ins.operand;
         const auto number = ParseInteger(operand);
-        switch (VM_FirstType(*word)) {
+        // A store's operand names its variable whatever the type of the value beneath it
+        // ("pop.i.v": the value on top of the index and scope it takes).
+        switch (VM_Opcode(*word) == VM_OP_POP ? static_cast<uint8_t>(VM_TYPE_VARIABLE) : VM_FirstType(*word)) {
         case VM_TYPE_DOUBLE:
         case VM_TYPE_FLOAT: {
             char* end = nullptr;

@@ -8,7 +8,8 @@
 // What the listing does not print (the immediate of words with an operand: a call's argument
 // count, a variable's scope) follows in brackets:
 // "call.i show_debug_message [1]", "push.v $x$ [-1]". Words without an operand take the
-// immediate as their operand ("push.i.e 5", "call.v 2", "dup.v 1"). A type the listing prints
+// immediate as their operand ("push.i.e 5", "call.v 2", "dup.v 1"). A store names its variable
+// whatever its first type ("pop.i.v $x$ [-1]"). A type the listing prints
 // without a suffix is written by its number (".8"). "name:" on a line of its own is a label;
 // ";" starts a comment. "popenv" without a target is the word that leaves its with block early
 // (type byte 0xF0), as a break out of the block does. A line the disassembler wrote whole ("00000010 : 0000059e   popz.v")

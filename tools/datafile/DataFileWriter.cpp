@@ -1116,6 +1116,15 @@ bool DataFileWriter::Build(std::vector<uint8_t>& out, std::string* error, DataFi
   return build.Run(out, error, layout);
 }
 
+int32_t DataFileWriter::ResourceIndex(const std::string& name) const {
+  for (const int32_t index :
+       {IndexOf(objects_, name), IndexOf(sprites_, name), IndexOf(sounds_, name), IndexOf(backgrounds_, name),
+        IndexOf(paths_, name), IndexOf(fonts_, name), IndexOf(timeLines_, name), IndexOf(scripts_, name),
+        IndexOf(rooms_, name), IndexOf(shaders_, name)})
+    if (index >= 0) return index;
+  return -1;
+}
+
 int32_t DataFileWriter::AddAudioGroup(const std::string& name) {
   audioGroups_.push_back(name);
   groupWaves_.emplace_back();

@@ -137,6 +137,11 @@ class DataFileWriter {
   // (adding nothing) when `object` is not an object added before.
   int32_t AddEventWithCode(int32_t object, uint32_t type, uint32_t subtype);
 
+  // The index of the resource of that name, looked for as a game looks a name up (objects,
+  // sprites, sounds, backgrounds, paths, fonts, time lines, scripts, rooms, shaders: the first
+  // match); -1 when no resource has it.
+  int32_t ResourceIndex(const std::string& name) const;
+
   // Access to what was added; the index must name an added, non-empty slot.
   GameObject& Object(int32_t index) { return objects_.at(static_cast<size_t>(index)).value(); }
   Room& RoomAt(int32_t index) { return rooms_.at(static_cast<size_t>(index)).value(); }
@@ -179,6 +184,12 @@ class DataFileWriter {
   static int32_t Add(std::vector<std::optional<T>>& list, const T& item) {
     list.emplace_back(item);
     return static_cast<int32_t>(list.size() - 1);
+  }
+  template <typename T>
+  static int32_t IndexOf(const std::vector<std::optional<T>>& list, const std::string& name) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] && list[i]->name == name) return static_cast<int32_t>(i);
+    return -1;
   }
   template <typename T>
   static int32_t AddEmpty(std::vector<std::optional<T>>& list) {

@@ -3,13 +3,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "core/Builtins.h"
+#include "core/Constants.h"
+#include "core/Variables.h"
+#include "game/BuiltinVariables.h"
 #include "script/Bytecode.h"
 #include "tools/bytecode/Assembler.h"
 #include "tools/datafile/PngEncode.h"
+#include "tools/ksc/Ksc.h"
 
 namespace games {
 
@@ -27,7 +32,33 @@ const std::set<std::string> kBuiltinVariables = {
     "timeline_loop", "friction", "gravity", "gravity_direction", "sprite_index", "image_speed",
     "keyboard_string", "keyboard_lastkey"};
 
+// The runner's own list of built-in variables.
+const std::set<std::string>& RunnerBuiltinVariables() {
+    static const std::set<std::string> names = [] {
+        if (Variable_BuiltIn_Count() == 0) Variable_BuiltIn_Init();
+        std::set<std::string> list;
+        for (int32_t i = 0; i < Variable_BuiltIn_Count(); ++i) list.insert(Variable_BuiltIn_GetName(i));
+        return list;
+    }();
+    return names;
+}
+
+bool IsBuiltinVariable(const std::string& name) {
+    return kBuiltinVariables.count(name) || RunnerBuiltinVariables().count(name);
+}
+
+// A built-in constant of the runner's own table, by its exact name.
+std::optional<double> RunnerConstant(const std::string& name) {
+    if (Code_Constant_Count() == 0) Code_Constant_Init();
+    for (int i = Code_Constant_Count(); i-- > 0;)
+        if (name == Code_Constant_GetName(i) && Code_Constant_GetValue(i)->Kind() == VALUE_REAL)
+            return DynValue_ToReal(Code_Constant_GetValue(i));
+    return std::nullopt;
+}
+
 constexpr uint32_t kNoArrayIndex = 0x80000000u;
+// The scope is the word's immediate; without it the scope is taken from the stack.
+constexpr uint32_t kScopeInWord = 0x20000000u;
 bool HasVariableOperand(uint32_t word) {
     const uint8_t op = VM_Opcode(word);
     if (op == VM_OP_PUSH_L || op == VM_OP_PUSH_G || op == VM_OP_PUSH_B || op == VM_OP_POP) return true;
@@ -79,27 +110,72 @@ int32_t GameBuilder::Code(const std::string& name, const std::string& text, cons
     entry.argumentCount = argumentCount;
     const int32_t index = writer_.AddCode(entry);
     sources_.push_back({index, text});
-    // Strings the text pushes, and the globals and instance variables it names.
+    Gather(text);
+    return index;
+}
+
+void GameBuilder::Gather(const std::string& text) {
+    // Strings the text pushes, and the globals and instance variables it names ("$.name$": of
+    // the instance whose id is on the stack).
     static const std::regex string(R"re(push\.s\s+"(.*)"\s*(;.*)?$)re");
-    static const std::regex variable(R"re(\$([A-Za-z_0-9]+)(\[\])?\$\s*\[(-?\d+)\])re");
+    static const std::regex variable(R"re(\$(\.?)([A-Za-z_0-9]+)(\[\])?\$(\s*\[(-?\d+)\])?)re");
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
         std::smatch m;
         if (std::regex_search(line, m, string)) strings_.insert(m[1]);
         if (std::regex_search(line, m, variable)) {
-            const std::string var = m[1];
-            const int scope = std::stoi(m[3]);
-            if (scope == -7 || scope == -12 || kBuiltinVariables.count(var)) continue;
-            Declare(var, scope == -5 ? kwdata::kScopeGlobal : kwdata::kScopeInstance);
+            const std::string var = m[2];
+            const int scope = m[4].matched ? std::stoi(m[5]) : 0;
+            if ((m[1].length() == 0 && (scope == -7 || scope == -12)) || IsBuiltinVariable(var)) continue;
+            Declare(var, m[1].length() == 0 && scope == -5 ? kwdata::kScopeGlobal : kwdata::kScopeInstance);
         }
     }
+}
+
+int32_t GameBuilder::Code(const std::string& name, const Ksc& source) {
+    kwdata::CodeEntry entry;
+    entry.name = name;
+    const int32_t index = writer_.AddCode(entry);
+    sources_.push_back({index, source.source, true});
     return index;
+}
+
+bool GameBuilder::CompileSources(std::string* error) {
+    ksc::Names names;
+    names.isBuiltinVariable = IsBuiltinVariable;
+    names.constant = [this](const std::string& name) -> std::optional<double> {
+        const int32_t resource = writer_.ResourceIndex(name);
+        if (resource >= 0) return resource;
+        return RunnerConstant(name);
+    };
+    for (Source& source : sources_) {
+        if (!source.ksc) continue;
+        kwdata::CodeEntry& entry = writer_.Code(source.index);
+        ksc::Compiled compiled;
+        if (!ksc::Compile(source.text, names, &compiled, error)) {
+            *error = entry.name + ": " + *error;
+            return false;
+        }
+        entry.locals = {"arguments"};
+        entry.locals.insert(entry.locals.end(), compiled.locals.begin(), compiled.locals.end());
+        entry.localCount = static_cast<uint16_t>(entry.locals.size());
+        entry.argumentCount = compiled.argumentCount;
+        source.text = compiled.assembly;
+        source.ksc = false;
+        Gather(source.text);
+    }
+    return true;
 }
 
 int32_t GameBuilder::Script(const std::string& name, const std::string& text, const std::vector<std::string>& locals,
                             uint16_t argumentCount) {
     const int32_t code = Code(kwdata::ScriptCodeName(name), text, locals, argumentCount);
+    return writer_.AddScript(kwdata::Script{name, code});
+}
+
+int32_t GameBuilder::Script(const std::string& name, const Ksc& source) {
+    const int32_t code = Code(kwdata::ScriptCodeName(name), source);
     return writer_.AddScript(kwdata::Script{name, code});
 }
 
@@ -146,8 +222,23 @@ void GameBuilder::Event(int32_t object, uint32_t type, uint32_t subtype, const s
     writer_.Object(object).events.push_back(kwdata::ObjectEvent{type, subtype, {code}});
 }
 
+void GameBuilder::Event(int32_t object, uint32_t type, uint32_t subtype, const Ksc& source) {
+    const int32_t code = Code(kwdata::EventCodeName(writer_.Object(object).name, type, subtype), source);
+    writer_.Object(object).events.push_back(kwdata::ObjectEvent{type, subtype, {code}});
+}
+
 int32_t GameBuilder::Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
                           const std::string& creationCode, bool persistent) {
+    return AddRoom(name, instances, creationCode.empty() ? -1 : Code("room_code_" + name, creationCode), persistent);
+}
+
+int32_t GameBuilder::Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
+                          const Ksc& creationCode, bool persistent) {
+    return AddRoom(name, instances, Code("room_code_" + name, creationCode), persistent);
+}
+
+int32_t GameBuilder::AddRoom(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
+                             int32_t code, bool persistent) {
     kwdata::Room room;
     room.name = name;
     room.width = writer_.Header().windowWidth;
@@ -156,7 +247,7 @@ int32_t GameBuilder::Room(const std::string& name, const std::vector<kwdata::Roo
     room.colour = 0x000000;
     room.persistent = persistent;
     room.instances = instances;
-    if (!creationCode.empty()) room.creationCode = Code("room_code_" + name, creationCode);
+    if (code >= 0) room.creationCode = code;
     return writer_.AddRoom(room);
 }
 
@@ -170,6 +261,7 @@ void GameBuilder::View(int32_t room, int32_t width, int32_t height, int32_t port
 }
 
 bool GameBuilder::Write(const std::string& path, std::string* error) {
+    if (!CompileSources(error)) return false;
     for (const std::string& s : strings_) writer_.AddString(s);
     // The string table's order is fixed by the texts: a first build tells each text's index.
     std::vector<uint8_t> bytes;
@@ -209,11 +301,16 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
                     name.resize(name.size() - 2);
                     flags &= ~kNoArrayIndex;
                 }
+                if (name.size() > 1 && name[0] == '.') {
+                    name.erase(0, 1);
+                    flags &= ~kScopeInWord;
+                }
                 int32_t id = -1;
                 for (size_t slot = 0; slot < locals.size(); ++slot)
-                    if (locals[slot] == name && (VM_Immediate(word) == -7 || VM_Immediate(word) == -12))
+                    if (locals[slot] == name && (flags & kScopeInWord) &&
+                        (VM_Immediate(word) == -7 || VM_Immediate(word) == -12))
                         id = 100000 + static_cast<int32_t>(slot);
-                if (id < 0 && kBuiltinVariables.count(name)) {
+                if (id < 0 && IsBuiltinVariable(name)) {
                     builtins[name].push_back(occurrence);
                     id = 0;
                 } else if (id < 0) {

@@ -1,18 +1,29 @@
-// The sample games' data files: objects, rooms and scripts whose code is bytecode written as
-// assembly text. Strings are gathered from the text, variables declared from how the text uses
-// them, and calls and built-in variables resolved by the loader through the function and
-// variable chunks, as a shipped game's are.
+// The sample games' data files: objects, rooms and scripts whose code is KSC source (compiled by
+// tools/ksc when the file is written) or bytecode written as assembly text. Strings are gathered
+// from the text, variables declared from how the text uses them, and calls and built-in
+// variables resolved by the loader through the function and variable chunks, as a shipped game's
+// are.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datafile/DataFileWriter.h"
 
 namespace games {
+
+// Code given as KSC source: b.Script("scr_twice", Ksc("return argument0 * 2")). Its names are
+// resolved when the file is written, when every resource is known: a `var` local, a resource
+// or built-in constant (by the runner's own constant table), a built-in variable (by the
+// runner's own list), else an instance variable.
+struct Ksc {
+    explicit Ksc(std::string text) : source(std::move(text)) {}
+    std::string source;
+};
 
 class GameBuilder {
 public:
@@ -28,9 +39,12 @@ public:
     // instance variable. `$name[]$` takes an array index from the stack.
     int32_t Code(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
                  uint16_t argumentCount = 0);
+    // A code entry from KSC source; its locals and argument count are the compiler's.
+    int32_t Code(const std::string& name, const Ksc& source);
     // A script of its own code entry ("ksc_Script_<name>"); answers the script's index.
     int32_t Script(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
                    uint16_t argumentCount = 0);
+    int32_t Script(const std::string& name, const Ksc& source);
     // A one-frame sprite of one colour (0xAARRGGBB) on a texture page of its own, its box the
     // whole sprite, its origin at (originX, originY).
     int32_t Sprite(const std::string& name, int32_t width, int32_t height, uint32_t colour, int32_t originX = 0,
@@ -59,9 +73,12 @@ public:
     }
     void Event(int32_t object, uint32_t type, uint32_t subtype, const std::string& text,
                const std::vector<std::string>& locals = {});
+    void Event(int32_t object, uint32_t type, uint32_t subtype, const Ksc& source);
     // A room of instances of the given objects at the given places; answers its index.
     int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
                  const std::string& creationCode = "", bool persistent = false);
+    int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances, const Ksc& creationCode,
+                 bool persistent = false);
 
     // Shows the room through a visible view 0 of the room's (0, 0, width, height) in a port of
     // (0, 0, portWidth, portHeight), views enabled.
@@ -74,8 +91,15 @@ private:
     struct Source {
         int32_t index;
         std::string text;
+        bool ksc = false;  // KSC source, not yet compiled into assembly text
     };
     int32_t Declare(const std::string& name, int32_t scope);
+    // Gathers the strings the assembly text pushes and declares the variables it names.
+    void Gather(const std::string& text);
+    // Compiles the KSC sources into assembly text, their locals and argument counts.
+    bool CompileSources(std::string* error);
+    int32_t AddRoom(const std::string& name, const std::vector<kwdata::RoomInstance>& instances, int32_t code,
+                    bool persistent);
     // A texture page of its own holding an image of squares of the image's height, in the colours
     // in turn from the left; answers its page entry.
     int32_t PageEntry(int32_t width, int32_t height, const std::vector<uint32_t>& colours);

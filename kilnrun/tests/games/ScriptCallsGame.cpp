@@ -8,53 +8,46 @@ SampleGame ScriptCallsGame() {
     SampleGame g("script calls");
     g.headless = true;
     GameBuilder& b = g.game;
-    b.Script("scr_count", Get("argument_count") + "    ret.v\n");
+    b.Script("scr_count", Ksc("return argument_count"));
     // The sum of argument[0] ... argument[argument_count - 1].
-    b.Script("scr_sum", Set("total", Num(0), -7) + Set("i", Num(0), -7) + R"(
-loop:
-    push.v $i$ [-7]
-    push.v $argument_count$ [-1]
-    set.v.v [0x100]
-    bf done
-    push.v $total$ [-7]
-    push.v $i$ [-7]
-    conv.v.i
-    push.v $argument[]$ [-1]
-    add.v.v
-    pop.v.v $total$ [-7]
-)" + Set("i", Op(Get("i", -7), "add.v.v", Num(1)), -7) + R"(
-    b loop
-done:
-    push.v $total$ [-7]
-    ret.v
-)", {"total", "i"});
-    b.Script("scr_factorial", R"(
-    push.v $argument0$ [-1]
-    push.e 1
-    conv.i.v
-    set.v.v [0x200]
-    bf deeper
-    push.e 1
-    conv.i.v
-    ret.v
-deeper:
-    push.v $argument0$ [-1]
-)" + Call("scr_factorial", {Op(Get("argument0"), "sub.v.v", Num(1))}) + R"(
-    mul.v.v
-    ret.v
-)");
-    b.Script("scr_thrower", SayText("thrower throws") + Do("@@throw@@", {Get("argument0")}) + SayText("thrower goes on"));
-    b.Script("scr_middle", SayText("middle calls") + Do("scr_thrower", {Get("argument0")}) + SayText("middle goes on"));
+    b.Script("scr_sum", Ksc(R"(
+        var total = 0, i = 0
+        while (i < argument_count) {
+            total += argument[i]
+            i += 1
+        }
+        return total
+    )"));
+    b.Script("scr_factorial", Ksc(R"(
+        if argument0 <= 1 return 1
+        return argument0 * scr_factorial(argument0 - 1)
+    )"));
+    b.Script("scr_thrower", Ksc(R"(
+        show_debug_message("@ thrower throws")
+        throw argument0
+        show_debug_message("@ thrower goes on")
+    )"));
+    b.Script("scr_middle", Ksc(R"(
+        show_debug_message("@ middle calls")
+        scr_thrower(argument0)
+        show_debug_message("@ middle goes on")
+    )"));
     const int32_t caller = b.Object("obj_caller");
-    b.Event(caller, 0, 0,
-            Say(Call("scr_count")) + Say(Call("scr_count", {Str("one")})) +
-                Say(Call("scr_count", {Num(1), Num(2), Num(3)})) +
-                Say(Call("scr_sum", {Num(1), Num(2), Num(3), Num(4.5)})) + Say(Call("scr_factorial", {Num(10)})) +
-                TryCatch(Do("scr_middle", {Str("deep")}) + SayText("the try goes on"), "e",
-                         Say(Op(Str("caught "), "add.v.v", Get("e", -7)))) +
-                SayText("after the try"),
-            {"e"});
-    b.Room("rm_calls", {{0, 0, caller}}, SayText("room code"));
+    b.Event(caller, 0, 0, Ksc(R"(
+        show_debug_message("@ " + string(scr_count()))
+        show_debug_message("@ " + string(scr_count("one")))
+        show_debug_message("@ " + string(scr_count(1, 2, 3)))
+        show_debug_message("@ " + string(scr_sum(1, 2, 3, 4.5)))
+        show_debug_message("@ " + string(scr_factorial(10)))
+        try {
+            scr_middle("deep")
+            show_debug_message("@ the try goes on")
+        } catch (e) {
+            show_debug_message("@ caught " + e)
+        }
+        show_debug_message("@ after the try")
+    )"));
+    b.Room("rm_calls", {{0, 0, caller}}, Ksc(R"(show_debug_message("@ room code"))"));
     g.expected = {"0", "1", "3", "10.50", "3628800", "middle calls", "thrower throws", "caught deep", "after the try", "room code"};
     return g;
 }

@@ -17,22 +17,34 @@ SampleGame UpheavalGame() {
     const int32_t bee = b.Object("obj_b");
     const int32_t cee = b.Object("obj_c");
     const int32_t setup = b.Object("obj_setup");
-    b.Event(setup, 0, 0, Set("made", Num(0), -5) + Set("destroyed", Num(0), -5));
-    b.Event(bee, 1, 0, Increment("destroyed", -5));
-    b.Event(cee, 0, 0, Increment("made", -5));
-    const std::string code =
-        Set("outer", Num(0), -5) + Set("sum", Num(0), -5) + Set("inner", Str(""), -5) +
-        With("outer", bee,
-             Increment("outer", -5) + Set("sum", Op(Get("sum", -5), "add.v.v", Get("x")), -5) +
-                 Set("found", Num(0), -5) + With("inner", bee, Increment("found", -5) + Do("instance_destroy")) +
-                 Set("inner", Op(Get("inner", -5), "add.v.v", Text({Str(" "), Get("found", -5)})), -5)) +
-        Say(Text({Str("outer "), Get("outer", -5), Str(" sum "), Get("sum", -5), Str(" inner"), Get("inner", -5),
-                  Str(" destroy events "), Get("destroyed", -5), Str(" left "), Call("instance_number", {Num(bee)})})) +
-        Set("made", Num(0), -5) + Set("visits", Num(0), -5) +
-        With("maker", cee,
-             Increment("visits", -5) + Do("instance_create", {Op(Get("x"), "add.v.v", Num(1)), Num(0), Num(cee)})) +
-        Say(Text({Str("visits "), Get("visits", -5), Str(" made "), Get("made", -5), Str(" now "),
-                  Call("instance_number", {Num(cee)})}));
+    b.Event(setup, 0, 0, Ksc("global.made = 0; global.destroyed = 0"));
+    b.Event(bee, 1, 0, Ksc("global.destroyed += 1"));
+    b.Event(cee, 0, 0, Ksc("global.made += 1"));
+    const Ksc code(R"(
+        global.outer = 0
+        global.sum = 0
+        global.inner = ""
+        with (obj_b) {
+            global.outer += 1
+            global.sum += x
+            global.found = 0
+            with (obj_b) {
+                global.found += 1
+                instance_destroy()
+            }
+            global.inner += " " + string(global.found)
+        }
+        show_debug_message("@ outer " + string(global.outer) + " sum " + string(global.sum) + " inner" + global.inner
+            + " destroy events " + string(global.destroyed) + " left " + string(instance_number(obj_b)))
+        global.made = 0
+        global.visits = 0
+        with (obj_c) {
+            global.visits += 1
+            instance_create(x + 1, 0, obj_c)
+        }
+        show_debug_message("@ visits " + string(global.visits) + " made " + string(global.made) + " now "
+            + string(instance_number(obj_c)))
+    )");
     b.Room("rm_upheaval", {{0, 0, setup}, {1, 0, bee}, {2, 0, bee}, {3, 0, bee}, {10, 0, cee}, {20, 0, cee}}, code);
     // the room's own two obj_c were made before the code, so "made" counts only the new ones
     g.expected = {"outer 3 sum 6 inner 3 0 0 destroy events 3 left 0", "visits 2 made 2 now 4"};

@@ -4,34 +4,41 @@
 
 namespace games {
 
-namespace {
-
-std::string IfLabel(const std::string& label, const std::string& then, const std::string& name) {
-    return Op(Get("label"), "set.v.v [0x300]", Str(label)) + "    bf " + name + "\n" + then + name + ":\n";
-}
-
-}  // namespace
-
 SampleGame WithBlocksGame() {
     SampleGame g("with blocks");
     g.headless = true;
     GameBuilder& b = g.game;
-    const int32_t none = b.Object("obj_none");
+    b.Object("obj_none");
     const int32_t one = b.Object("obj_one");
     const int32_t pair = b.Object("obj_pair");
     const int32_t many = b.Object("obj_many");
     auto labelled = [&](int32_t object, const std::string& label) {
         kwdata::RoomInstance instance;
         instance.object = object;
-        instance.creationCode = b.Code("ksc_Instance_" + label, Set("label", Str(label)));
+        instance.creationCode = b.Code("ksc_Instance_" + label, Ksc("label = \"" + label + "\""));
         return instance;
     };
-    const std::string say = Say(Get("label"));
-    const std::string code =
-        SayText("none") + With("w0", none, say) + SayText("one") + With("w1", one, say) + SayText("pair") +
-        With("w2", pair, say) + SayText("many") + With("w3", many, say) + SayText("many, continue at m2") +
-        With("w4", many, IfLabel("m2", "    b w4_next\n", "w4_go") + say) + SayText("many, break at m2") +
-        With("w5", many, say + IfLabel("m2", "    popenv\n    b w5_end\n", "w5_go")) + SayText("done");
+    const Ksc code(R"(
+        show_debug_message("@ none")
+        with (obj_none) show_debug_message("@ " + label)
+        show_debug_message("@ one")
+        with (obj_one) show_debug_message("@ " + label)
+        show_debug_message("@ pair")
+        with (obj_pair) show_debug_message("@ " + label)
+        show_debug_message("@ many")
+        with (obj_many) show_debug_message("@ " + label)
+        show_debug_message("@ many, continue at m2")
+        with (obj_many) {
+            if label == "m2" continue
+            show_debug_message("@ " + label)
+        }
+        show_debug_message("@ many, break at m2")
+        with (obj_many) {
+            show_debug_message("@ " + label)
+            if label == "m2" break
+        }
+        show_debug_message("@ done")
+    )");
     b.Room("rm_with",
            {labelled(one, "o1"), labelled(pair, "p1"), labelled(pair, "p2"), labelled(many, "m1"),
             labelled(many, "m2"), labelled(many, "m3")},

@@ -130,6 +130,7 @@ bool Sound(const Watch& watch) {
     tables.scriptCount = Script_Number();
     tables.builtinVariableCount = Variable_BuiltIn_Count();
     tables.watchStringCount = static_cast<int32_t>(watch.strings.size());
+    if (!Code_Function_Find("@@try_hook@@", &tables.tryHookFunction)) tables.tryHookFunction = -1;
     std::string error;
     return VM_VerifyBytecode(watch.code, watch.length, tables, &error);
 }

@@ -832,8 +832,9 @@ TEST_F(CallTest, ExceptionsCrossCallLevels) {
     EXPECT_EQ(Run(Join({CallScript(catcher, 0), {kRetValue}})).real, 42);
 
     // A finally-only try rethrows outward when it finishes; the outer catch takes the value.
+    // Falling through, the finally block starts past the thrown value's "popz".
     std::vector<uint32_t> finallyOnly = Join({PushGlobal(1), PushGlobal(3), Call(m_TryHook, 2), {kPopzValue},
-                                              CallScript(thrower, 0), {kPopzValue}});
+                                              CallScript(thrower, 0), {kPopzValue, Word(VM_OP_B, 0, 0, 2)}});
     const size_t finallyAt = finallyOnly.size();
     finallyOnly = Join({finallyOnly, {kPopzValue}, Call(m_TryUnhook, 0), {kPopzValue}, Call(m_FinishFinally, 0),
                         {kPopzValue}, PushI(1), {kRetInt}});

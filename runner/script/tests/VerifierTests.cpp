@@ -1,5 +1,6 @@
 // The check of bytecode at load: each rule refuses a block that breaks it, and sound blocks
-// (branches that meet, handlers no path reaches, with blocks) pass.
+// (branches that meet, code no path reaches, handlers found from their try hooks, with blocks)
+// pass.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +25,21 @@ const uint32_t kCall = Word(VM_OP_CALL, VM_TYPE_INT);
 const uint32_t kPopzI = Word(VM_OP_POPZ, VM_TYPE_INT);
 // A popenv whose type byte is 0xF0: a break out of the block.
 const uint32_t kLeaveEarly = Word(VM_OP_POPENV, 0, 0xF);
+const uint32_t kRetV = Word(VM_OP_RET, VM_TYPE_VARIABLE);
+const uint32_t kPushD = Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT;
+const uint32_t kConvIV = Word(VM_OP_CONV, VM_TYPE_INT, VM_TYPE_VARIABLE);
+// Function 1 is the try hook: its catch and finally targets are pushed as constants.
+constexpr uint32_t kTryHook = 1;
+std::vector<uint32_t> Hook(int16_t catchAt, int16_t finallyAt) {
+    return {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, static_cast<uint16_t>(finallyAt)), kConvIV,
+            Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, static_cast<uint16_t>(catchAt)), kConvIV, kCall | 2, kTryHook,
+            kPopzV};
+}
+std::vector<uint32_t> Join(std::initializer_list<std::vector<uint32_t>> parts) {
+    std::vector<uint32_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
 
 struct Case {
     const char* name;
@@ -35,9 +51,10 @@ struct Case {
 TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
     VMVerifyTables tables;
     tables.stringCount = 2;
-    tables.functionCount = 1;
+    tables.functionCount = 2;
     tables.scriptCount = 1;
     tables.builtinVariableCount = 1;
+    tables.tryHookFunction = kTryHook;
     const Case cases[] = {
         {"empty code", {}, ""},
         {"a push and its pop", {kPushI, Word(VM_OP_POPZ, VM_TYPE_INT)}, ""},
@@ -56,22 +73,60 @@ TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
          {Word(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 1, Word(VM_OP_POPZ, VM_TYPE_STRING),
           Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 0, kPopzV}, ""},
 
-        {"unknown opcode", {0x01000000u}, "unknown opcode 0x01"},
-        {"unknown type", {Word(VM_OP_POPZ, 9)}, "unknown type 9"},
+        // An opcode byte without a name runs the handler of its low five bits (here push.l).
+        {"an unknown opcode of push.l's handler", {0x41050000u, 100000, kPopzV}, ""},
+        {"an unknown opcode whose handler reads past the end", {0x01000000u}, "the operand runs past"},
+        {"a type without an entry pops nothing", {Word(VM_OP_POPZ, 9)}, ""},
+        // Bit 30 with a type of 8 to 15: no operand follows.
+        {"bit 30 without an operand", {Word(VM_OP_PUSH, 9) | VM_EXTRA_OPERAND_BIT, kExit}, ""},
+        {"a string push whose index lies past the end", {Word(VM_OP_PUSHV, VM_TYPE_STRING)}, "the operand runs past"},
+        // The interpreter stops these with an error of its own.
+        {"a negative argument count", {kCall | 0xFFFF, 0}, ""},
+        {"script_execute without the script", {kCall, 499999}, ""},
+        // Code no path reaches is decoded only.
+        {"code after ret", {kPushL, 100000, kRetV, Branch(VM_OP_B, 2), kPopzV, kExit}, ""},
+        {"code after exit that takes more than there is", {kExit, kPopzV, kPopzV}, ""},
+        {"an if whose then-branch returns",
+         {kPushI, Branch(VM_OP_BF, 4), kPushL, 100000, kRetV, Branch(VM_OP_B, 1), kExit}, ""},
+        {"a value read where two reals lie", {kPushD, 0, 0, kPushD, 0, 0, kPopzV}, "takes a value where no value lies"},
+        {"a string read where an integer lies", {kPushI, Word(VM_OP_POPZ, VM_TYPE_STRING)},
+         "takes a string where no string lies"},
+        {"paths that disagree on an entry leave plain bytes",
+         {kPushI, Branch(VM_OP_BF, 4), kPushL, 100000, Branch(VM_OP_B, 7), kPushD, 0, 0, kPushD, 0, 0, kPopzV},
+         "offset 44: takes a value where no value lies"},
+        {"a breakpoint word with an operand", {Word(VM_OP_BREAK, VM_TYPE_INT) | VM_EXTRA_OPERAND_BIT, 0},
+         "a breakpoint word with an operand"},
+        // The handler of a try inside a switch starts above the switch value.
+        {"a catch above a switch value",
+         Join({{kPushL, 100000}, Hook(52, -1), {kPushL, 100000, kPopzV}, {Word(VM_OP_B, 0, 0, 2)},
+               {kPopzV, kPopzV, kExit}}),
+         ""},
+        {"a catch that takes more than the try left",
+         Join({{kPushL, 100000}, Hook(52, -1), {kPushL, 100000, kPopzV}, {Word(VM_OP_B, 0, 0, 4)},
+               {kPopzV, kPopzV, kPopzV, kExit}}),
+         "offset 60: takes 16 bytes from a stack of 0"},
+        // A finally-only try: a throw enters at the thrown value's "popz", falling through enters
+        // past it.
+        {"a finally block entered both ways",
+         Join({Hook(-1, 44), {kPushL, 100000, kPopzV}, {Word(VM_OP_B, 0, 0, 2)}, {kPopzV, kExit}}), ""},
+        {"a finally block fallen into at the thrown value's depth",
+         Join({Hook(-1, 40), {kPushL, 100000, kPopzV}, {kPopzV, kExit}}), "takes 16 bytes from a stack of 0"},
+        // Targets that are not constants are found when a throw goes to them.
+        {"a try whose targets are variables", Join({{kPushL, 100000, kPushL, 100000, kCall | 2, kTryHook, kPopzV},
+                                                    {kExit, kPopzV, kPopzV}}), ""},
+
         {"an operand past the end", {Word(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT, 0}, "runs past"},
         {"a branch into an operand", {kPushL, 100000, kPopzV, Branch(VM_OP_B, -2)}, "not on an instruction"},
         {"a branch outside the code", {Branch(VM_OP_B, 2)}, "lands at 8"},
-        {"a negative argument count", {kCall | 0xFFFF, 0}, "a call with -1 arguments"},
         {"function -1", {kCall, 0xFFFFFFFFu}, "a call of function -1"},
         {"a function past the table", {kCall, 5}, "function 5 is not in the function table"},
         {"a script past the table", {kCall, 100001}, "script 1 is not in the script table"},
-        {"script_execute without the script", {kCall, 499999}, "script_execute without the script"},
         {"a string past the table", {Word(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 2}, "string 2"},
         {"a built-in variable past the table", {Word(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 7},
          "variable 7 is not in its table"},
         {"paths meet at two depths", {kPushI, Branch(VM_OP_BF, 2), kPushI, kExit}, "paths meet with stack depths"},
         {"a pop below the start", {kPopzV}, "takes 16 bytes from a stack of 0"},
-        {"a call's arguments below the start", {kPushL, 100000, kCall | 2, 0}, "takes 32 bytes from a stack of 16"},
+        {"a call's arguments below the start", {kPushL, 100000, kCall | 2, 0}, "takes 16 bytes from a stack of 0"},
         {"a dup past the margin", {kPushL, 100000, Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 100)}, "passes the stack's margin"},
         {"the end of a with block without its start", {Branch(VM_OP_POPENV, 0)}, "without its record"},
         {"a body that takes the with block's record", {kPushI, Branch(VM_OP_PUSHENV, 2), kPopzI, Branch(VM_OP_POPENV, -1)},
@@ -81,7 +136,6 @@ TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
         {"a branch out of a with block past its end",
          {kPushI, Branch(VM_OP_PUSHENV, 2), Branch(VM_OP_B, 2), Branch(VM_OP_POPENV, -1), kExit},
          "paths meet with stack depths"},
-        {"a handler holds one value only", {kExit, kPopzV, kPopzV}, "takes 16 bytes from a stack of 0"},
         {"paths start at the entry", {kPopzV, kPushI, Word(VM_OP_POPZ, VM_TYPE_INT)}, "", 4},
         {"an entry at the code's end", {kExit}, "", 4},
         {"an entry inside an instruction", {kPushL, 100000, kExit}, "the entry is no instruction's start", 4},

@@ -103,6 +103,10 @@ TEST_F(Assembler, ListingsReadBackToTheirWords) {
         {{Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 5)}, " [5]"},
         {{Word(VM_OP_PUSH_L, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 100003}, "", "push.l.v 100003"},
         {{Word(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, 0xFFFF) | VM_EXTRA_OPERAND_BIT, kNamed | 100001}, " [-1]"},
+        // A store of the value above its index and scope: the listing prints the reference as
+        // a number, the text names the variable.
+        {{Word(VM_OP_POP, VM_TYPE_INT, VM_TYPE_VARIABLE, 0xFFFF) | VM_EXTRA_OPERAND_BIT, kNamed | 100001}, "",
+         "pop.i.v $speedy$ [-1]"},
         // Delete: the listing prints no suffix for type 8.
         {{Word(VM_OP_POP, VM_TYPE_VARIABLE, 8, 0xFFF7) | VM_EXTRA_OPERAND_BIT, kNamed | 100001}, "",
          "pop.v.8 $speedy$ [-9]"},

@@ -1,0 +1,259 @@
+#include "script/HandlerEntry.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Builtins.h"
+#include "core/Code.h"
+#include "core/MemoryManager.h"
+#include "script/Breakpoints.h"
+#include "script/Bytecode.h"
+#include "script/CallLevels.h"
+#include "script/CodeAnalysis.h"
+#include "script/Exceptions.h"
+#include "script/Interpreter.h"
+#include "script/VMFrame.h"
+#include "script/VMValues.h"
+
+namespace {
+
+// The analysis kept with a code block, and what it was made from.
+struct AnalysisTable final : VMBufferTable {
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    uint32_t changes = 0;
+    bool sound = false;
+    std::vector<uint8_t> words;  // the block with its break words read as what they cover
+    VMCodeAnalysis analysis;
+};
+
+// An entry the handler's try leaves behind, by its distance from the stack block's end.
+struct Released {
+    int32_t fromEnd;
+    int32_t size;
+    VMEntryClass cls;
+};
+
+// What the handler frame does when it takes the exception: the entries to release (the top
+// first) and the try's depth, as a distance from the block's end.
+struct HandlerPlan {
+    std::vector<Released> released;
+    int32_t tryFromEnd = 0;
+};
+HandlerPlan g_Plan;
+
+using Word = uintptr_t;
+constexpr Word kArrayForm = ~static_cast<Word>(0);
+
+Word ReadWord(const uint8_t* at) {
+    Word w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+
+// The bytes of the with block's record whose top lies at `at` (the instances still to visit, a 0
+// word, other, self; or the array form's five words); 0 when it does not end above `bottom`.
+int32_t WithRecordSize(const uint8_t* at, const uint8_t* bottom) {
+    const auto holds = [&](size_t words) { return static_cast<size_t>(bottom - at) >= words * sizeof(Word); };
+    if (!holds(1)) return 0;
+    if (ReadWord(at) == kArrayForm) return holds(5) ? static_cast<int32_t>(5 * sizeof(Word)) : 0;
+    size_t words = 0;
+    while (holds(words + 3)) {
+        if (ReadWord(at + words * sizeof(Word)) == 0) return static_cast<int32_t>((words + 3) * sizeof(Word));
+        ++words;
+    }
+    return 0;
+}
+
+// The typed entries of a shape (classes other than plain), by their nominal ranges, from the
+// bottom up to `depth`.
+struct Range {
+    int32_t low, high;
+    VMEntryClass cls;
+    bool operator==(const Range&) const = default;
+};
+std::vector<Range> TypedRanges(const VMCodeAnalysis& analysis, int32_t shape, int32_t depth) {
+    std::vector<Range> ranges;
+    for (; shape > 0; shape = analysis.Node(shape).parent) {
+        const VMShapeNode& n = analysis.Node(shape);
+        if (n.depth <= depth && n.cls != VMEntryClass::Plain) ranges.push_back({n.depth - n.size, n.depth, n.cls});
+    }
+    return {ranges.rbegin(), ranges.rend()};
+}
+
+// Where a level of a frame stands at a throw: the level's call record, its code, the
+// instruction it is executing, and where the entries beneath that instruction's operands begin
+// (null: at the frame's stack pointer, before the instruction took them).
+struct Level {
+    CallRecord* record;
+    VMBuffer* code;
+    int32_t at;
+    uint8_t* baseTop;
+};
+
+// Works out what taking the exception at the try means for the level: false when the try cannot
+// take it (its code cannot be followed, its handler's entry is not sound, or the stack does not
+// stand where the try left it).
+bool PlanHandler(VMFrame* frame, const Level& level, const TryHandlerRecord& tryRecord, int32_t target,
+                 HandlerPlan* plan) {
+    VMCodeAnalysis* analysis = level.code ? VM_AnalysisOf(level.code) : nullptr;
+    if (!analysis || !analysis->Reached(level.at) || !analysis->Reached(tryRecord.hookPosition) ||
+        !analysis->IsStart(target))
+        return false;
+    // The try's depth: beneath the operands of the instruction that ran the hook.
+    const int32_t hookBase = analysis->BaseAt(tryRecord.hookPosition);
+    const int32_t tryDepth = analysis->Node(hookBase).depth;
+    plan->tryFromEnd = tryRecord.hookStack - (analysis->Node(analysis->ShapeAt(tryRecord.hookPosition)).depth - tryDepth);
+    // The handler starts with the thrown value there.
+    std::string error;
+    const int32_t entry = analysis->Push(hookBase, VMEntryClass::Variable, 16);
+    if (entry == VMCodeAnalysis::kNotReached || !analysis->AddEntry(target, entry, &error)) return false;
+
+    // The entries beneath the throwing instruction's operands, from the top down, as they lie.
+    const int32_t base = analysis->BaseAt(level.at);
+    auto* const bottom = reinterpret_cast<uint8_t*>(level.record);
+    uint8_t* at = level.baseTop;
+    if (!at) at = frame->sp + (analysis->Node(analysis->ShapeAt(level.at)).depth - analysis->Node(base).depth);
+    if (at < frame->stack || at > bottom) return false;
+    uint8_t* tryAt = tryDepth == analysis->Node(base).depth ? at : nullptr;
+    plan->released.clear();
+    for (int32_t shape = base; shape > 0; shape = analysis->Node(shape).parent) {
+        const VMShapeNode n = analysis->Node(shape);
+        const int32_t size = n.cls == VMEntryClass::With ? WithRecordSize(at, bottom) : n.size;
+        if (size <= 0 || bottom - at < size) return false;
+        if (n.depth > tryDepth) plan->released.push_back({VM_FromEnd(frame, at), size, n.cls});
+        at += size;
+        if (n.depth - n.size == tryDepth) tryAt = at;
+    }
+    if (at != bottom || !tryAt || VM_FromEnd(frame, tryAt) != plan->tryFromEnd) return false;
+    // What lies beneath the try is what the handler was followed with: each value, string and
+    // with block's record the handler may take lies there.
+    const std::vector<Range> expected = TypedRanges(*analysis, hookBase, tryDepth);
+    const std::vector<Range> found = TypedRanges(*analysis, base, tryDepth);
+    size_t k = 0;
+    for (const Range& range : expected) {
+        while (k < found.size() && found[k].low < range.low) {
+            if (found[k].cls == VMEntryClass::With) return false;
+            ++k;
+        }
+        if (k == found.size() || !(found[k] == range)) return false;
+        ++k;
+    }
+    for (; k < found.size(); ++k)
+        if (found[k].cls == VMEntryClass::With) return false;
+    return true;
+}
+
+// The innermost level of the frame that has a try, and how many levels lie above it; false
+// when none has.
+bool LevelWithTry(VMFrame* frame, Level* level, int32_t* above) {
+    *level = Level{frame->callRecord, frame->code, frame->currentInstruction, nullptr};
+    for (*above = 0; !level->record->tryRecord; ++*above) {
+        const CallRecord* record = level->record;
+        if (!record->code || record->stackTop < 0) return false;
+        // The caller level executes the call; the call's operands ended where the callee's
+        // arguments end.
+        *level = Level{reinterpret_cast<CallRecord*>(VM_StackEnd(frame) - record->stackTop), record->code,
+                       record->callPosition,
+                       reinterpret_cast<uint8_t*>(const_cast<CallRecord*>(record) + 1) + record->argumentShift +
+                           static_cast<ptrdiff_t>(record->calleeArgumentCount) * static_cast<ptrdiff_t>(sizeof(DynValue))};
+    }
+    return true;
+}
+
+}  // namespace
+
+VMCodeAnalysis* VM_AnalysisOf(VMBuffer* buffer) {
+    auto* table = static_cast<AnalysisTable*>(buffer->m_pShapeTable.get());
+    if (table && table->data == buffer->m_pData && table->length == buffer->m_Length &&
+        table->changes == g_CodeChanges)
+        return table->sound ? &table->analysis : nullptr;
+    auto made = std::make_unique<AnalysisTable>();
+    made->data = buffer->m_pData;
+    made->length = buffer->m_Length;
+    made->changes = g_CodeChanges;
+    std::string error;
+    if (buffer->m_pData && buffer->m_Length >= 0) {
+        made->words.assign(buffer->m_pData, buffer->m_pData + buffer->m_Length);
+        VM_OriginalWords(buffer->m_pData, buffer->m_Length, made->words.data());
+        // Where runs of the block start: the entry offsets of the code entries over it.
+        std::vector<int32_t> entries;
+        for (CCode* code = Code_ListHead(); code; code = code->m_pNext)
+            if (code->m_pBytecode == buffer) entries.push_back(VM_EntryOffset(code));
+        if (entries.empty()) entries.push_back(0);
+        int tryHook = -1;
+        if (!Code_Function_Find("@@try_hook@@", &tryHook)) tryHook = -1;
+        made->sound = made->analysis.Build(made->words.data(), buffer->m_Length, entries[0], nullptr, tryHook, &error);
+        for (size_t k = 1; k < entries.size() && made->sound; ++k)
+            if (entries[k] < buffer->m_Length) made->sound = made->analysis.AddEntry(entries[k], 0, &error);
+    }
+    buffer->m_pShapeTable = std::move(made);
+    table = static_cast<AnalysisTable*>(buffer->m_pShapeTable.get());
+    return table->sound ? &table->analysis : nullptr;
+}
+
+bool VM_DispatchToHandler() {
+    for (VMFrame* frame = g_pVMCurrentFrame; frame; frame = frame->previous) {
+        Level level;
+        int32_t above;
+        if (!LevelWithTry(frame, &level, &above)) continue;
+        // The innermost try of the level: its catch target, else its finally target. One that
+        // cannot take the exception passes it to the frames outside.
+        const TryHandlerRecord& tryRecord = *level.record->tryRecord;
+        const int32_t target = tryRecord.catchTarget != -1 ? tryRecord.catchTarget : tryRecord.finallyTarget;
+        if (target == -1 || !PlanHandler(frame, level, tryRecord, target, &g_Plan)) continue;
+        // The frames inside end their levels (their loops leave as the exception passes), and so
+        // do the levels above the try's in its own frame.
+        for (VMFrame* inner = g_pVMCurrentFrame; inner != frame; inner = inner->previous)
+            while (inner->callDepth > 0) VM_ReturnFromCall(inner);
+        for (int32_t k = 0; k < above; ++k) VM_ReturnFromCall(frame);
+        frame->pc = target;
+        g_JSException.handlerFrame = frame;
+        g_JSException.handlerStackPosition = g_Plan.tryFromEnd;
+        g_JSException.pendingFlag = true;
+        return true;
+    }
+    return false;
+}
+
+uint8_t* VM_EnterHandler(VMFrame* frame) {
+    // What the try's block left above its depth goes, the top first; leaving a with block's
+    // record gives self and other back as its block found them.
+    for (const Released& entry : g_Plan.released) {
+        uint8_t* at = VM_StackEnd(frame) - entry.fromEnd;
+        switch (entry.cls) {
+        case VMEntryClass::Variable: {
+            DynValue value = VM_LoadEntry(at);
+            VM_FreeValue(&value);
+            VM_StoreEntry(at, DynValue_Undefined());
+            break;
+        }
+        case VMEntryClass::String: {
+            uint32_t handle;
+            std::memcpy(&handle, at, 4);
+            if (SharedText* record = VM_StringRecord(handle)) SharedText_Release(record);
+            VM_ReleaseStringHandle(handle);
+            break;
+        }
+        case VMEntryClass::With:
+            if (ReadWord(at) == kArrayForm) MEM_FREE(reinterpret_cast<void*>(ReadWord(at + 2 * sizeof(Word))));
+            frame->other = reinterpret_cast<void*>(ReadWord(at + entry.size - 2 * sizeof(Word)));
+            frame->self = reinterpret_cast<void*>(ReadWord(at + entry.size - sizeof(Word)));
+            break;
+        case VMEntryClass::Plain:
+            break;
+        }
+    }
+    g_Plan.released.clear();
+    // The handler gets its own copy: a finally block that rethrows throws the value again.
+    uint8_t* sp = VM_StackEnd(frame) - g_JSException.handlerStackPosition - sizeof(DynValue);
+    DynValue thrown = DynValue_Undefined();
+    DynValue_Assign(&thrown, &g_JSException.pending);
+    VM_StoreEntry(sp, thrown);
+    g_JSException.pendingFlag = false;
+    g_JSException.handlerFrame = nullptr;
+    frame->sp = sp;
+    return sp;
+}

@@ -1,0 +1,96 @@
+// The code generator: statements and expressions of the tree into assembly lines, in the layout
+// Ksc.h describes.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/ksc/Ksc.h"
+#include "tools/ksc/Syntax.h"
+
+namespace ksc {
+
+class Generator {
+public:
+    explicit Generator(const Names& names) : names_(names) {}
+
+    void Statement(const Stmt& s);
+    Compiled Result() const { return Compiled{text_, locals_, argumentCount_}; }
+
+private:
+    // A block that statements inside it may leave early, innermost last.
+    struct Open {
+        enum Kind { Loop, Repeat, Switch, With, TryBlock, CatchBlock, FinallyBlock } kind;
+        std::string breakLabel{}, continueLabel{};  // where break and continue go ("" where they cannot)
+        const Stmt* tryStatement = nullptr;     // TryBlock, CatchBlock: the try
+    };
+
+    // Where a variable lives: its name, its scope (fixed in the instruction, or an expression
+    // whose value goes on the stack) and its array indexes.
+    struct Place {
+        std::string name;
+        int scope = -1;
+        const Expr* scopeValue = nullptr;  // when set, the scope comes from the stack
+        const Expr* row = nullptr;         // first index, or null
+        const Expr* column = nullptr;      // second index, or null
+    };
+
+    // Emission.
+    void Emit(const std::string& instruction) { text_ += "    " + instruction + "\n"; }
+    void Label(const std::string& label) { text_ += label + ":\n"; }
+    std::string NewLabel(const char* what) { return what + std::to_string(++labels_); }
+    void CallHelper(const char* name) {
+        Emit(std::string("call.i ") + name + " [0]");
+        Emit("popz.v");
+    }
+
+    // Expressions (Expressions.cpp).
+    void Value(const Expr& e);      // one 16-byte value
+    void Condition(const Expr& e);  // one 4-byte bool
+    void Integer(const Expr& e);    // one 4-byte integer
+    void Number(double value);
+    void Binary(const Expr& e);
+    void ShortCircuit(const Expr& e);
+    void CallOf(const Expr& e);
+    std::optional<double> ConstantOf(const Expr& e) const;
+    bool IsLocal(const std::string& name) const;
+    void DeclareLocal(const std::string& name);
+
+    // Variables (Variables.cpp).
+    Place PlaceOf(const Expr& e, bool storing);
+    int PushReference(const Place& p);  // the scope and index entries; answers how many
+    std::string Operand(const Place& p) const;
+    void Read(const Place& p);
+    void Assign(const Stmt& s);
+
+    // Statements (Statements.cpp, Try.cpp).
+    void Body(const Stmt& s, Open open);
+    void If(const Stmt& s);
+    void While(const Stmt& s);
+    void DoUntil(const Stmt& s);
+    void For(const Stmt& s);
+    void Repeat(const Stmt& s);
+    void Switch(const Stmt& s);
+    void With(const Stmt& s);
+    void Try(const Stmt& s);
+    void Hook(const std::string& catchTarget, const std::string& finallyTarget);
+
+    // Leaving blocks early (Leaving.cpp).
+    void Break(const Stmt& s);
+    void Continue(const Stmt& s);
+    void Return(const Stmt& s);
+    void Exit();
+    // Leaves the open blocks from the innermost down to (not including) the one at `keep`;
+    // `pop` takes what switch and repeat keep on the stack.
+    void Leave(size_t keep, bool pop);
+    void InlineFinally(size_t at);
+
+    const Names& names_;
+    std::string text_;
+    std::vector<std::string> locals_;
+    uint16_t argumentCount_ = 0;
+    int labels_ = 0;
+    std::vector<Open> open_;
+};
+
+}  // namespace ksc

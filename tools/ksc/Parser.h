@@ -1,0 +1,13 @@
+// A KSC text parsed into its statements.
+#pragma once
+#include <vector>
+
+#include "tools/ksc/Lexer.h"
+#include "tools/ksc/Syntax.h"
+
+namespace ksc {
+
+// The statements of the tokens; throws CompileError at the first fault.
+std::vector<StmtPtr> Parse(const std::vector<Token>& tokens);
+
+}  // namespace ksc

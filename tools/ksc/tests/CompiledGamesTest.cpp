@@ -1,0 +1,37 @@
+// KscGames.<game>: the games of KSC source, compiled by tools/ksc, written by the data-file
+// writer, loaded by kilnrun's loader (with its bytecode check) and played as a process; their
+// "@ " lines are compared with what the language's forms must give.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tools/ksc/tests/CompiledGames.h"
+
+namespace kscgames {
+namespace {
+
+struct GameCase {
+    const char* name;
+    std::function<games::SampleGame()> make;
+};
+
+class KscGames : public ::testing::TestWithParam<GameCase> {};
+
+TEST_P(KscGames, PlaysWithTheAnswersOfTheLanguage) {
+    games::SampleGame game = GetParam().make();
+    games::GameFolder folder;
+    std::string error;
+    ASSERT_TRUE(folder.Write(game, "game.win", &error)) << error;
+    const games::Played played = folder.Finish(folder.Start("game.win", game.headless), "game.win");
+    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+    EXPECT_EQ(games::GameLines(played.log), game.expected) << played.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
+                         ::testing::Values(GameCase{"ControlFlow", ControlFlowGame},
+                                           GameCase{"Expressions", ExpressionsGame},
+                                           GameCase{"WithAndTry", WithAndTryGame}),
+                         [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kscgames

@@ -1,0 +1,12 @@
+#include "tools/ksc/tests/CompiledGames.h"
+
+namespace kscgames {
+
+games::SampleGame GameWithSay(const std::string& name) {
+    games::SampleGame g(name);
+    g.headless = true;
+    g.game.Script("say", games::Ksc(R"(show_debug_message("@ " + argument0 + " " + string(argument1)))"));
+    return g;
+}
+
+}  // namespace kscgames
