@@ -13,12 +13,25 @@ SampleGame ForgottenResetGame() {
     g.environment = {"KW_DIALOG_SCRIPT="};
     GameBuilder& b = g.game;
     const int32_t painter = b.Object("obj_painter");
-    b.Event(painter, 0, 0, StartSteps() + Set("spare", Call("surface_create", {Num(8), Num(8)})));
-    b.Event(painter, 3, 0, CountStep() + AtStep(2, SayFramePixel(1, 1) + SayFramePixel(6, 6) + Do("game_end")));
-    b.Event(painter, 8, 0,
-            AtStep(1, Do("draw_set_colour", {Num(255)}) +
-                          Do("draw_rectangle", {Num(0), Num(0), Num(3), Num(3), Num(0)}) +
-                          Do("surface_set_target", {Get("spare")})));
+    b.Event(painter, 0, 0, Ksc(R"(
+        steps = 0
+        spare = surface_create(8, 8)
+    )"));
+    b.Event(painter, 3, 0, Ksc(R"(
+        steps += 1
+        if steps == 2 {
+            show_debug_message("@ " + string(surface_getpixel(application_surface, 1, 1)))
+            show_debug_message("@ " + string(surface_getpixel(application_surface, 6, 6)))
+            game_end()
+        }
+    )"));
+    b.Event(painter, 8, 0, Ksc(R"(
+        if steps == 1 {
+            draw_set_colour(c_red)
+            draw_rectangle(0, 0, 3, 3, false)
+            surface_set_target(spare)
+        }
+    )"));
     b.Room("rm_painter", {{0, 0, painter}});
     g.expected = {"255", "0"};
     g.logged = {"Unbalanced surface stack. You MUST use surface_reset_target() for each set."};

@@ -8,49 +8,57 @@
 
 namespace games {
 
-namespace {
-
-const char* const kFile = "downloads/keep.txt";
-
-std::string Url(const std::string& path) { return Op(Get("base"), "add.v.v", Str(path)); }
-
-// The file's first line.
-std::string FileHolds(const std::string& label) {
-    return Set("reader", Call("file_text_open_read", {Str(kFile)})) +
-           SayAs(label + " file holds ", Call("file_text_read_string", {Get("reader")})) +
-           Do("file_text_close", {Get("reader")});
-}
-
-// When the event answers `request`: logs its status (and HTTP status), then runs `next`.
-std::string Answer(const std::string& request, const std::string& label, const std::string& next) {
-    return IfEqual(Loaded("id"), Get(request),
-                   IfEqual(Call("ds_map_exists", {Get("async_load"), Str("http_status")}), Num(1),
-                           SayAs(label + " status ", Loaded("status")) + next));
-}
-
-}  // namespace
-
 SampleGame HttpFilesGame() {
     SampleGame g("http files");
     GameBuilder& b = g.game;
+    b.Script("file_holds", Ksc(R"(
+        var f = file_text_open_read("downloads/keep.txt")
+        show_debug_message("@ " + argument0 + " file holds " + file_text_read_string(f))
+        file_text_close(f)
+    )"));
     const int32_t web = b.Object("obj_downloader");
-    const std::string port = Call("environment_get_variable", {Str("KW_GAME_PORT")});
-    std::string none;
-    for (const char* name : {"short", "moved", "text", "loop"}) none += Set(name, Num(-10));
-    b.Event(web, 0, 0,
-            Set("base", Op(Str("http://127.0.0.1:"), "add.v.v", port)) + none + WriteTextFile(kFile, Str("good")) +
-                Set("nowhere", Call("http_get_file", {Str("http://127.0.0.1:1/none"), Str(kFile)})));
-    b.Event(web, 7, 62,
-            Answer("nowhere", "nowhere", FileHolds("nowhere") +
-                                             Set("short", Call("http_get_file", {Url("/short"), Str(kFile)}))) +
-                Answer("short", "short", FileHolds("short") +
-                                             Set("moved", Call("http_get_file", {Url("/moved"), Str(kFile)}))) +
-                Answer("moved", "moved",
-                       SayAs("moved http ", Loaded("http_status")) + FileHolds("moved") +
-                           Set("text", Call("http_get", {Url("/moved")}))) +
-                Answer("text", "text",
-                       SayAs("text result ", Loaded("result")) + Set("loop", Call("http_get", {Url("/loop")}))) +
-                Answer("loop", "loop", Do("game_end")));
+    b.Event(web, 0, 0, Ksc(R"(
+        base = "http://127.0.0.1:" + environment_get_variable("KW_GAME_PORT")
+        short = -10
+        moved = -10
+        text = -10
+        loop = -10
+        var f = file_text_open_write("downloads/keep.txt")
+        file_text_write_string(f, "good")
+        file_text_close(f)
+        nowhere = http_get_file("http://127.0.0.1:1/none", "downloads/keep.txt")
+    )"));
+    // Progress events (status 1) carry no "http_status".
+    b.Event(web, 7, 62, Ksc(R"(
+        if !ds_map_exists(async_load, "http_status") exit
+        var id_ = ds_map_find_value(async_load, "id")
+        var status = ds_map_find_value(async_load, "status")
+        if id_ == nowhere {
+            show_debug_message("@ nowhere status " + string(status))
+            file_holds("nowhere")
+            short = http_get_file(base + "/short", "downloads/keep.txt")
+        }
+        if id_ == short {
+            show_debug_message("@ short status " + string(status))
+            file_holds("short")
+            moved = http_get_file(base + "/moved", "downloads/keep.txt")
+        }
+        if id_ == moved {
+            show_debug_message("@ moved status " + string(status))
+            show_debug_message("@ moved http " + string(ds_map_find_value(async_load, "http_status")))
+            file_holds("moved")
+            text = http_get(base + "/moved")
+        }
+        if id_ == text {
+            show_debug_message("@ text status " + string(status))
+            show_debug_message("@ text result " + ds_map_find_value(async_load, "result"))
+            loop = http_get(base + "/loop")
+        }
+        if id_ == loop {
+            show_debug_message("@ loop status " + string(status))
+            game_end()
+        }
+    )"));
     b.Room("rm_downloads", {{0, 0, web}});
     g.expected = {"nowhere status -1", "nowhere file holds good", "short status -1", "short file holds good",
                   "moved status 0",    "moved http 200",          "moved file holds hello", "text status 0",

@@ -9,10 +9,14 @@ SampleGame NonFatalReportsGame() {
     SampleGame g("non-fatal reports");
     g.headless = true;
     GameBuilder& b = g.game;
-    b.Room("rm_reports", {},
-           Do("sound_play", {Num(99)}) + SayText("after the sound") +
-               Do("instance_create", {Num(0), Num(0), Num(99)}) + SayText("after the instance") +
-               Do("buffer_load", {Str("missing.bin")}) + SayText("after the buffer"));
+    b.Room("rm_reports", {}, Ksc(R"(
+        sound_play(99)
+        show_debug_message("@ after the sound")
+        instance_create(0, 0, 99)
+        show_debug_message("@ after the instance")
+        buffer_load("missing.bin")
+        show_debug_message("@ after the buffer")
+    )"));
     g.expected = {"after the sound", "after the instance", "after the buffer"};
     g.logged = {"Sound does not exist.", "Creating instance for non-existing object: 99", "Cannot load buffer file"};
     return g;

@@ -13,16 +13,25 @@ SampleGame UnsetVariableGame(UnsetRead read) {
     const int32_t reader = b.Object("obj_reader");
     if (read == UnsetRead::InstanceVariable) {
         // "known" and "never_set" follow the two reserved names: ids 100002 and 100003.
-        b.Event(reader, 0, 0,
-                Set("known", Num(1)) + SayAs("known ", Get("known")) + SayAs("never set ", Get("never_set")) +
-                    SayText("not reached"));
-        b.Room("rm_reader", {{0, 0, reader}}, SayText("room code"));
+        b.Event(reader, 0, 0, Ksc(R"(
+            known = 1
+            show_debug_message("@ known " + string(known))
+            show_debug_message("@ never set " + string(never_set))
+            show_debug_message("@ not reached")
+        )"));
+        b.Room("rm_reader", {{0, 0, reader}}, Ksc(R"(show_debug_message("@ room code"))"));
         g.logged = {"Variable obj_reader.never_set(100003, -2147483648) not set before reading it."};
         g.expected = {"known 1"};
     } else {
-        b.Event(reader, 0, 0, Set("known", Num(2), -5) + SayAs("known ", Get("known", -5)));
+        b.Event(reader, 0, 0, Ksc(R"(
+            global.known = 2
+            show_debug_message("@ known " + string(global.known))
+        )"));
         // The global's id is its slot: 100001, after "known".
-        b.Room("rm_reader", {{0, 0, reader}}, SayAs("never set ", Get("never_set", -5)) + SayText("not reached"));
+        b.Room("rm_reader", {{0, 0, reader}}, Ksc(R"(
+            show_debug_message("@ never set " + string(global.never_set))
+            show_debug_message("@ not reached")
+        )"));
         g.logged = {".never_set(100001, -2147483648) not set before reading it."};
         g.expected = {"known 2"};
     }

@@ -7,31 +7,28 @@
 
 namespace games {
 
-namespace {
-
-std::string LogView(const std::string& label) {
-    return AtStep(1, SayAs(label + " ", Get("view_current")));
-}
-
-// view_xview[view_current]
-std::string CurrentViewLeft() { return Get("view_current") + "    conv.v.i\n    push.v $view_xview[]$ [-1]\n"; }
-
-}  // namespace
-
 SampleGame ViewCurrentGame() {
     SampleGame g("view current");
     GameBuilder& b = g.game;
     const int32_t hud = b.Object("obj_hud");
-    b.Event(hud, 0, 0, StartSteps());
-    b.Event(hud, 3, 0,
-            CountStep() + AtStep(2, SayFramePixel(1, 1) + SayFramePixel(33, 1) + SayFramePixel(17, 1)) +
-                AtStep(2, Do("game_end")));
-    b.Event(hud, 8, 72, LogView("begin"));
-    b.Event(hud, 8, 0,
-            LogView("draw") + Do("draw_set_colour", {Num(255)}) +
-                Do("draw_rectangle", {CurrentViewLeft(), Num(0), Op(CurrentViewLeft(), "add.v.v", Num(3)), Num(3),
-                                      Num(0)}));
-    b.Event(hud, 8, 73, LogView("end"));
+    b.Event(hud, 0, 0, Ksc("steps = 0"));
+    b.Event(hud, 3, 0, Ksc(R"(
+        steps += 1
+        if steps == 2 {
+            show_debug_message("@ " + string(surface_getpixel(application_surface, 1, 1)))
+            show_debug_message("@ " + string(surface_getpixel(application_surface, 33, 1)))
+            show_debug_message("@ " + string(surface_getpixel(application_surface, 17, 1)))
+            game_end()
+        }
+    )"));
+    b.Event(hud, 8, 72, Ksc(R"(if steps == 1 show_debug_message("@ begin " + string(view_current)))"));
+    b.Event(hud, 8, 0, Ksc(R"(
+        if steps == 1 show_debug_message("@ draw " + string(view_current))
+        var left = view_xview[view_current]
+        draw_set_colour(c_red)
+        draw_rectangle(left, 0, left + 3, 3, false)
+    )"));
+    b.Event(hud, 8, 73, Ksc(R"(if steps == 1 show_debug_message("@ end " + string(view_current)))"));
     const int32_t room = b.Room("rm_split", {{0, 0, hud}});
     b.View(room, 32, 48, 32, 48);
     kwdata::Room& stored = b.Writer().RoomAt(room);
