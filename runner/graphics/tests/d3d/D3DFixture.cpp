@@ -75,6 +75,7 @@ Outcome D3DTest::Call(const char* name, const std::vector<A>& args) {
         outcome.fatal = true;
     }
     outcome.kind = result.Kind();
+    outcome.leftAsGiven = kwtest::IsStartingResult(result);
     if (outcome.kind == VALUE_REAL) outcome.real = result.real;
     if (outcome.kind == VALUE_ARRAY && result.arr != nullptr && result.arr->rowCount > 0) {
         const ArrayRow& row = result.arr->rows[0];

@@ -57,7 +57,7 @@ TEST_F(ExternalBuiltins, TheGeneralDefinitionChecksItsArgumentsFirst) {
             EXPECT_EQ(id.Real(), before);
             EXPECT_TRUE(Messages().empty());
         } else {
-            EXPECT_TRUE(id.IsUndefined());
+            EXPECT_TRUE(id.LeftAsGiven());
             EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
             EXPECT_EQ(Extension_FunctionCount(), before);
         }

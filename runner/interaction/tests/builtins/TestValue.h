@@ -27,6 +27,8 @@ struct Value : DynValue {
     }
     ~Value() { DynValue_Free(this); }
     bool IsUndefined() const { return Kind() == VALUE_UNDEFINED; }
+    // The built-in set no result: it is as the call started it.
+    bool LeftAsGiven() const { return kwtest::IsStartingResult(*this); }
     double Real() const { return Kind() == VALUE_REAL ? real : -999999.0; }
     std::string Text() const {
         const char* t = DynValue_GetText(this);

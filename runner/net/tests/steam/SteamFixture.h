@@ -58,6 +58,9 @@ inline std::string Shown(const DynValue& v) {
     }
 }
 
+// How a built-in that sets no result leaves it: as the call started it.
+inline std::string NoResult() { return Shown(kwtest::StartingResult()); }
+
 // A map as "key=value" pairs sorted by key: texts quoted, 64-bit integers as "#n", a nested list
 // of maps as "[{...} {...}]".
 inline std::string MapText(int32_t handle);

@@ -213,11 +213,11 @@ TEST_F(GameFunctions, MotionPlanningAndGridsReportMissingPaths) {
     w.AddObject(SpriteObject("o", spriteBlock));
     StartGame(w, {Inst(0, 100001, 0, 0)});
     CInstance* in = InstanceMap_Find(100001);
-    EXPECT_TRUE(std::isnan(Call("mp_linear_path", in, {99, 50, 0, 2, 0}))) << "no result";
-    EXPECT_TRUE(std::isnan(Call("mp_potential_path_object", in, {99, 50, 0, 2, 2, 0})));
+    EXPECT_TRUE(LeavesResult("mp_linear_path", in, {99, 50, 0, 2, 0})) << "no result";
+    EXPECT_TRUE(LeavesResult("mp_potential_path_object", in, {99, 50, 0, 2, 2, 0}));
     const double grid = Call("mp_grid_create", nullptr, {0, 0, 10, 10, 32, 32});
     EXPECT_EQ(grid, 0);
-    EXPECT_TRUE(std::isnan(Call("mp_grid_path", nullptr, {grid, 99, 16, 16, 300, 16, 0})));
+    EXPECT_TRUE(LeavesResult("mp_grid_path", nullptr, {grid, 99, 16, 16, 300, 16, 0}));
     EXPECT_EQ(Messages(), (Lines{"Trying to assign to a non-existing path.", "Trying to assign to a non-existing path.",
                                  "Trying to assign to a non-existing path."}));
     EXPECT_EQ(Call("mp_grid_create", nullptr, {0, 0, 10, 10, 0, 32}), -1);

@@ -358,7 +358,7 @@ TEST_F(BufferFunctions, CopyFromVertexBuffer) {
     Buffer_SetVertexBufferLookup(FakeVertexLookup);
     int32_t dest = Create(8, BUFFER_FIXED);
     ResultValue r = Call(F_BufferCopyFromVertexBuffer, {R(0), R(3), R(9), R(dest), R(2)});
-    EXPECT_EQ(r.value.Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(kwtest::IsStartingResult(r.value)) << "no result is set";
     EXPECT_EQ(BufferBytes(*Buffer_Get(dest)), (std::vector<uint8_t>{0, 0, 10, 11, 12, 0, 0, 0}));
     int32_t grow = Create(1, BUFFER_GROW);
     Call(F_BufferCopyFromVertexBuffer, {R(0), R(0), R(4), R(grow), R(0)});

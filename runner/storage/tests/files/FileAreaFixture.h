@@ -146,6 +146,8 @@ struct CallResult {
     CallResult& operator=(const CallResult&) = delete;
     ~CallResult() { DynValue_Free(&value); }
     bool IsUndefined() const { return value.Kind() == VALUE_UNDEFINED; }
+    // The built-in set no result: it is as the call started it.
+    bool LeftAsGiven() const { return kwtest::IsStartingResult(value); }
     double Real() const { return value.Kind() == VALUE_REAL ? value.real : -99999; }
     std::string Text() const {
         const char* t = value.Kind() == VALUE_STRING ? DynValue_GetText(&value) : nullptr;

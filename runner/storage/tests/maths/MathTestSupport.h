@@ -73,6 +73,8 @@ public:
     HandlerCall& operator=(const HandlerCall&) = delete;
 
     const DynValue& Result() const { return m_Result; }
+    // The built-in set no result: it is as the call started it.
+    bool LeftAsGiven() const { return kwtest::IsStartingResult(m_Result); }
     uint32_t Kind() const { return m_Result.kind; }
     double Real() const {
         EXPECT_EQ(m_Result.kind, static_cast<uint32_t>(VALUE_REAL));
