@@ -1,9 +1,10 @@
-// One step of the particles: gravity, the neighbours' pressure, damping and behaviours through a
-// grid of one diameter, collisions with the world's fixtures (pushed out, their approaching speed
-// taken away, dynamic bodies pushed back), rigid groups moved as one, then the new positions.
+// One step of the particles: the neighbours found through a grid of one diameter, bonds made
+// for reactive particles, gravity, the behaviours, pressure and damping, bonds, a speed limit
+// of a diameter a step, barriers, collisions with the world's fixtures (pushed out, their
+// approaching speed taken away, dynamic bodies pushed back), rigid groups moved as one, then
+// the new positions.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include <box2d/b2_distance.h>
 
@@ -11,23 +12,20 @@
 
 namespace {
 
-struct Contact {
-    int32_t a, b;
-    float weight;  // 1 at the same place, 0 a diameter apart
-    b2Vec2 normal; // from a to b
-};
-
-int64_t CellKey(int32_t x, int32_t y) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(y); }
-
-// Pressure and behaviour strengths, as fractions of what a particle can take in one step.
+// Pressure strengths, as fractions of what a particle can take in one step.
 constexpr float kPressureStrength = 0.05f;
 constexpr float kMaxPressure = 0.25f;
-constexpr float kViscousStrength = 0.25f;
-constexpr float kPowderStrength = 0.5f;
-constexpr float kColourMixing = 0.5f;
-constexpr float kMinPowderWeight = 0.25f;
 // The spacing of particles at rest, in diameters.
 constexpr float kRestSpacing = 0.75f;
+
+// A grid cell's coordinate, kept within a range that any neighbour's still fits.
+uint32_t CellOf(float value) {
+    const float cell = std::floor(value);
+    const float bounded = cell >= -1.0e9f ? std::min(cell, 1.0e9f) : -1.0e9f;
+    return static_cast<uint32_t>(static_cast<int32_t>(bounded)) ^ 0x80000000u;
+}
+
+uint64_t CellKey(uint32_t x, uint32_t y) { return (static_cast<uint64_t>(y) << 32) | x; }
 
 class FixtureCollector final : public b2QueryCallback {
 public:
@@ -95,12 +93,34 @@ bool Surface(const b2Fixture* fixture, int32 child, b2Vec2 p, float* distance, b
 void PhysicsParticleSystem::Step(float dt, b2Vec2 gravity) {
     RemoveMarked();
     if (Count() == 0 || !(dt > 0.0f)) return;
+    m_AllFlags = 0;
+    for (uint32_t flags : m_Flags) m_AllFlags |= flags;
+    FindContacts(0, Count());
+    if (m_AllFlags & PARTICLE_REACTIVE) BondReactiveParticles();
+    bool solid = false;
+    for (auto& group : m_Groups) {
+        if (!(group->m_GroupFlags & PARTICLE_GROUP_SOLID) || group->m_Count == 0) continue;
+        solid = true;
+        if (!group->m_DepthValid) ComputeDepth(group.get());
+    }
     const b2Vec2 g = (dt * m_GravityScale) * gravity;
     for (size_t i = 0; i < m_Positions.size(); ++i) {
         if (m_Flags[i] & PARTICLE_WALL) m_Velocities[i].SetZero();
         else m_Velocities[i] += g;
     }
-    SolveNeighbours(dt);
+    if (m_AllFlags & PARTICLE_VISCOUS) SolveViscous();
+    if (m_AllFlags & PARTICLE_REPULSIVE) SolveRepulsive(dt);
+    if (m_AllFlags & PARTICLE_POWDER) SolvePowder(dt);
+    if (m_AllFlags & PARTICLE_TENSILE) SolveTensile(dt);
+    if (solid) SolveSolid(dt);
+    if (m_AllFlags & PARTICLE_COLOUR_MIXING) SolveColourMixing();
+    if (m_AllFlags & PARTICLE_STATIC_PRESSURE) SolveStaticPressure(dt);
+    SolvePressureAndDamping(dt);
+    // Bonds look at where the particles are about to go: as late as possible.
+    if ((m_AllFlags & PARTICLE_ELASTIC) && !m_Triads.empty()) SolveElastic(dt);
+    if ((m_AllFlags & PARTICLE_SPRING) && !m_Pairs.empty()) SolveSpring(dt);
+    LimitVelocity(dt);
+    if ((m_AllFlags & PARTICLE_BARRIER) && !m_Pairs.empty()) SolveBarrier(dt);
     SolveFixtures(dt);
     SolveRigid(dt);
     for (size_t i = 0; i < m_Positions.size(); ++i) {
@@ -109,108 +129,119 @@ void PhysicsParticleSystem::Step(float dt, b2Vec2 gravity) {
     }
 }
 
-void PhysicsParticleSystem::SolveNeighbours(float dt) {
+void PhysicsParticleSystem::FindContacts(int32_t first, int32_t last) {
+    m_Contacts.clear();
+    m_Weight.assign(m_Positions.size(), 0.0f);
+    m_Proxies.clear();
     const float diameter = Diameter();
     if (!(diameter > 0.0f)) return;
     const float inverse = 1.0f / diameter;
-    const size_t n = m_Positions.size();
-    // Cells of one diameter: each particle is listed in its cell.
-    std::unordered_map<int64_t, int32_t> head;
-    head.reserve(n);
-    std::vector<int32_t> next(n, -1);
-    std::vector<std::pair<int32_t, int32_t>> cell(n);
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t cx = static_cast<int32_t>(std::floor(m_Positions[i].x * inverse));
-        const int32_t cy = static_cast<int32_t>(std::floor(m_Positions[i].y * inverse));
-        cell[i] = {cx, cy};
-        auto [it, made] = head.try_emplace(CellKey(cx, cy), static_cast<int32_t>(i));
-        if (!made) {
-            next[i] = it->second;
-            it->second = static_cast<int32_t>(i);
-        }
+    for (int32_t i = std::max(first, 0); i < std::min(last, Count()); ++i) {
+        const b2Vec2 p = m_Positions[static_cast<size_t>(i)];
+        m_Proxies.push_back({CellKey(CellOf(p.x * inverse), CellOf(p.y * inverse)), i});
     }
-    std::vector<Contact> contacts;
-    contacts.reserve(n * 4);
-    for (size_t i = 0; i < n; ++i) {
-        for (int32_t dy = -1; dy <= 1; ++dy) {
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                auto found = head.find(CellKey(cell[i].first + dx, cell[i].second + dy));
-                if (found == head.end()) continue;
-                for (int32_t j = found->second; j >= 0; j = next[static_cast<size_t>(j)]) {
-                    if (static_cast<size_t>(j) <= i) continue;
-                    const b2Vec2 d = m_Positions[static_cast<size_t>(j)] - m_Positions[i];
-                    const float distanceSquared = b2Dot(d, d);
-                    if (distanceSquared >= diameter * diameter) continue;
-                    const float distance = std::sqrt(distanceSquared);
-                    const b2Vec2 normal = distance > b2_epsilon ? (1.0f / distance) * d : b2Vec2(0.0f, -1.0f);
-                    contacts.push_back({static_cast<int32_t>(i), j, 1.0f - distance * inverse, normal});
-                }
-            }
-        }
+    const size_t n = m_Proxies.size();
+    std::sort(m_Proxies.begin(), m_Proxies.end());
+    const float diameterSquared = diameter * diameter;
+    auto test = [&](int32_t a, int32_t b) {
+        const b2Vec2 d = m_Positions[static_cast<size_t>(b)] - m_Positions[static_cast<size_t>(a)];
+        const float distanceSquared = b2Dot(d, d);
+        if (distanceSquared >= diameterSquared) return;
+        const float distance = std::sqrt(distanceSquared);
+        const b2Vec2 normal = distance > b2_epsilon ? (1.0f / distance) * d : b2Vec2(0.0f, -1.0f);
+        const float weight = 1.0f - distance * inverse;
+        m_Contacts.push_back({a, b, weight, normal});
+        m_Weight[static_cast<size_t>(a)] += weight;
+        m_Weight[static_cast<size_t>(b)] += weight;
+    };
+    // Each particle meets the rest of its cell and the cell to its right, then the three cells
+    // of the next row: every neighbouring pair once.
+    size_t below = 0;
+    for (size_t p = 0; p < n; ++p) {
+        const uint64_t key = m_Proxies[p].first;
+        const int32_t a = m_Proxies[p].second;
+        for (size_t q = p + 1; q < n && m_Proxies[q].first <= key + 1; ++q) test(a, m_Proxies[q].second);
+        const uint64_t nextRow = key + (uint64_t{1} << 32);
+        while (below < n && m_Proxies[below].first < nextRow - 1) ++below;
+        for (size_t q = below; q < n && m_Proxies[q].first <= nextRow + 1; ++q) test(a, m_Proxies[q].second);
     }
+}
 
-    auto movable = [this](int32_t i) { return !(m_Flags[static_cast<size_t>(i)] & PARTICLE_WALL); };
-    auto sameRigid = [this](const Contact& c) {
+void PhysicsParticleSystem::ParticlesInBox(const b2AABB& box, std::vector<int32_t>* found) const {
+    found->clear();
+    const float diameter = Diameter();
+    if (!(diameter > 0.0f) || m_Proxies.size() != m_Positions.size()) return;
+    const float inverse = 1.0f / diameter;
+    const uint32_t x0 = CellOf(box.lowerBound.x * inverse), x1 = CellOf(box.upperBound.x * inverse);
+    const uint32_t y0 = CellOf(box.lowerBound.y * inverse), y1 = CellOf(box.upperBound.y * inverse);
+    if (y1 - y0 >= m_Proxies.size()) {
+        // More rows than particles: look at each particle's cell instead.
+        for (const auto& [key, index] : m_Proxies) {
+            const uint32_t x = static_cast<uint32_t>(key), y = static_cast<uint32_t>(key >> 32);
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1) found->push_back(index);
+        }
+        return;
+    }
+    for (uint32_t y = y0; y <= y1; ++y) {
+        auto it = std::lower_bound(m_Proxies.begin(), m_Proxies.end(), std::make_pair(CellKey(x0, y), INT32_MIN));
+        for (; it != m_Proxies.end() && it->first <= CellKey(x1, y); ++it) found->push_back(it->second);
+    }
+}
+
+void PhysicsParticleSystem::Share(int32_t a, int32_t b, b2Vec2 change) {
+    const bool ma = !(m_Flags[static_cast<size_t>(a)] & PARTICLE_WALL), mb = !(m_Flags[static_cast<size_t>(b)] & PARTICLE_WALL);
+    if (!ma && !mb) return;
+    const float part = ma && mb ? 0.5f : 1.0f;
+    if (ma) m_Velocities[static_cast<size_t>(a)] -= part * change;
+    if (mb) m_Velocities[static_cast<size_t>(b)] += part * change;
+}
+
+void PhysicsParticleSystem::SolvePressureAndDamping(float dt) {
+    const float diameter = Diameter();
+    const size_t n = m_Positions.size();
+    auto sameRigid = [this](const PhysicsParticleContact& c) {
         PhysicsParticleGroup* g = m_GroupOf[static_cast<size_t>(c.a)];
         return g && g == m_GroupOf[static_cast<size_t>(c.b)] && (g->m_GroupFlags & PARTICLE_GROUP_RIGID);
     };
-    // A change of velocity along which the two separate, shared by them (all of it to a movable
-    // one beside a wall).
-    auto share = [&](const Contact& c, b2Vec2 change) {
-        const bool ma = movable(c.a), mb = movable(c.b);
-        if (!ma && !mb) return;
-        const float part = ma && mb ? 0.5f : 1.0f;
-        if (ma) m_Velocities[static_cast<size_t>(c.a)] -= part * change;
-        if (mb) m_Velocities[static_cast<size_t>(c.b)] += part * change;
-    };
-
-    // Pressure from the weight of the neighbours.
-    std::vector<float> weight(n, 0.0f);
-    for (const Contact& c : contacts) {
-        weight[static_cast<size_t>(c.a)] += c.weight;
-        weight[static_cast<size_t>(c.b)] += c.weight;
-    }
+    // Pressure from the weight of the neighbours; powder and tensile particles push apart
+    // in their own ways.
     const float criticalVelocity = diameter / dt;
     const float criticalPressure = m_Density * criticalVelocity * criticalVelocity;
     const float pressurePerWeight = kPressureStrength * criticalPressure;
     const float maxPressure = kMaxPressure * criticalPressure;
     const float velocityPerPressure = dt / (m_Density * diameter);
-    std::vector<float> pressure(n, 0.0f);
+    std::vector<float>& pressure = m_Scratch;
+    pressure.assign(n, 0.0f);
     for (size_t i = 0; i < n; ++i)
-        if (!(m_Flags[i] & PARTICLE_POWDER))
-            pressure[i] = std::clamp(pressurePerWeight * (weight[i] - 1.0f), 0.0f, maxPressure);
+        if (!(m_Flags[i] & (PARTICLE_POWDER | PARTICLE_TENSILE)))
+            pressure[i] = std::clamp(pressurePerWeight * (m_Weight[i] - 1.0f), 0.0f, maxPressure);
+    const bool staticPressure = (m_AllFlags & PARTICLE_STATIC_PRESSURE) != 0;
 
-    for (const Contact& c : contacts) {
+    for (const PhysicsParticleContact& c : m_Contacts) {
         if (sameRigid(c)) continue;
         const size_t a = static_cast<size_t>(c.a), b = static_cast<size_t>(c.b);
-        const uint32_t either = m_Flags[a] | m_Flags[b];
         // The push of the pressure, at most what takes the pair half way back to the grid's
-        // spacing in this step (so that a splash does not gain speed).
+        // spacing in this step (so that a splash does not gain speed); the static pressure of
+        // a resting column on top.
         const float overlap = std::max(0.0f, kRestSpacing - (1.0f - c.weight)) * diameter;
-        const float push = std::min(velocityPerPressure * c.weight * (pressure[a] + pressure[b]), 0.5f * overlap / dt);
-        share(c, push * c.normal);
+        float push = std::min(velocityPerPressure * c.weight * (pressure[a] + pressure[b]), 0.5f * overlap / dt);
+        if (staticPressure) push += velocityPerPressure * c.weight * (m_StaticPressure[a] + m_StaticPressure[b]);
+        Share(c.a, c.b, push * c.normal);
         // Damping of approaching neighbours.
         const float vn = b2Dot(m_Velocities[b] - m_Velocities[a], c.normal);
         if (vn < 0.0f) {
             const float damping = std::max(m_Damping * c.weight, std::min(-m_Damping * vn, 0.5f));
-            share(c, (-damping * vn) * c.normal);
+            Share(c.a, c.b, (-damping * vn) * c.normal);
         }
-        if (either & PARTICLE_VISCOUS) share(c, (-kViscousStrength * c.weight) * (m_Velocities[b] - m_Velocities[a]));
-        if ((either & PARTICLE_POWDER) && c.weight > kMinPowderWeight)
-            share(c, (kPowderStrength * criticalVelocity * (c.weight - kMinPowderWeight)) * c.normal);
-        if ((m_Flags[a] & m_Flags[b] & PARTICLE_COLOUR_MIXING) != 0) {
-            PhysicsParticleColour& ca = m_Colours[a];
-            PhysicsParticleColour& cb = m_Colours[b];
-            auto mix = [](uint8_t& x, uint8_t& y) {
-                const int32_t d = static_cast<int32_t>((y - x) * kColourMixing * 0.5f);
-                x = static_cast<uint8_t>(x + d);
-                y = static_cast<uint8_t>(y - d);
-            };
-            mix(ca.r, cb.r);
-            mix(ca.g, cb.g);
-            mix(ca.b, cb.b);
-            mix(ca.a, cb.a);
-        }
+    }
+}
+
+void PhysicsParticleSystem::LimitVelocity(float dt) {
+    const float critical = Diameter() / dt;
+    const float criticalSquared = critical * critical;
+    for (b2Vec2& v : m_Velocities) {
+        const float squared = b2Dot(v, v);
+        if (squared > criticalSquared) v *= std::sqrt(criticalSquared / squared);
     }
 }
 

@@ -10,6 +10,18 @@ constexpr float kParticleStride = 0.75f;
 
 }  // namespace
 
+template <typename F> void PhysicsParticleSystem::ForEachBuffer(F&& f) {
+    f(m_Flags);
+    f(m_Positions);
+    f(m_Velocities);
+    f(m_Colours);
+    f(m_Categories);
+    f(m_GroupOf);
+    f(m_Marked);
+    f(m_Depth);
+    f(m_StaticPressure);
+}
+
 float PhysicsParticleSystem::ParticleMass() const {
     const float stride = kParticleStride * Diameter();
     return m_Density * stride * stride;
@@ -24,6 +36,8 @@ int32_t PhysicsParticleSystem::CreateParticle(const PhysicsParticleDef& def) {
     m_Categories.push_back(def.category);
     m_GroupOf.push_back(nullptr);
     m_Marked.push_back(0);
+    m_Depth.push_back(0.0f);
+    m_StaticPressure.push_back(0.0f);
     return Count() - 1;
 }
 
@@ -66,22 +80,50 @@ PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGr
         }
     }
     m_Groups.push_back(std::move(group));
-    return m_Groups.back().get();
+    PhysicsParticleGroup* made = m_Groups.back().get();
+    if (made->m_Count > 1 && (def.flags & (PARTICLE_SPRING | PARTICLE_BARRIER | PARTICLE_ELASTIC))) {
+        FindContacts(made->m_First, made->m_First + made->m_Count);
+        BondFilter all;
+        all.necessary = [](int32_t) { return true; };
+        all.pair = [](int32_t, int32_t) { return true; };
+        all.triad = [](int32_t, int32_t, int32_t) { return true; };
+        MakeBonds(made->m_First, made->m_First + made->m_Count, all);
+    }
+    return made;
 }
 
 void PhysicsParticleSystem::Reorder(const std::vector<int32_t>& order) {
-    auto apply = [&order](auto& values) {
+    ForEachBuffer([&order](auto& values) {
         auto copy = values;
         for (size_t i = 0; i < order.size(); ++i) values[i] = copy[static_cast<size_t>(order[i])];
-    };
-    apply(m_Flags);
-    apply(m_Positions);
-    apply(m_Velocities);
-    apply(m_Colours);
-    apply(m_Categories);
-    apply(m_GroupOf);
-    apply(m_Marked);
+    });
+    std::vector<int32_t> newIndex(order.size());
+    for (size_t i = 0; i < order.size(); ++i) newIndex[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
+    RenumberBonds(newIndex);
     RecountGroups();
+}
+
+void PhysicsParticleSystem::RenumberBonds(const std::vector<int32_t>& newIndex) {
+    auto at = [&newIndex](int32_t i) { return newIndex[static_cast<size_t>(i)]; };
+    size_t kept = 0;
+    for (const PhysicsParticlePair& pair : m_Pairs) {
+        if (at(pair.a) < 0 || at(pair.b) < 0) continue;
+        PhysicsParticlePair& p = m_Pairs[kept++];
+        p = pair;
+        p.a = at(pair.a);
+        p.b = at(pair.b);
+    }
+    m_Pairs.resize(kept);
+    kept = 0;
+    for (const PhysicsParticleTriad& triad : m_Triads) {
+        if (at(triad.a) < 0 || at(triad.b) < 0 || at(triad.c) < 0) continue;
+        PhysicsParticleTriad& t = m_Triads[kept++];
+        t = triad;
+        t.a = at(triad.a);
+        t.b = at(triad.b);
+        t.c = at(triad.c);
+    }
+    m_Triads.resize(kept);
 }
 
 void PhysicsParticleSystem::RecountGroups() {
@@ -111,14 +153,31 @@ void PhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleG
         order.push_back(i);
         if (i == insertAfter) appendB();
     }
+    const int32_t countA = a->m_Count;
     for (int32_t j = b->m_First; j < b->m_First + b->m_Count; ++j) m_GroupOf[static_cast<size_t>(j)] = a;
     a->m_GroupFlags |= b->m_GroupFlags;
+    a->m_DepthValid = false;
     Reorder(order);
     DestroyGroup(b);
+    // The two are bound where they touch: bonds with one end in each.
+    const int32_t threshold = a->m_First + countA;
+    if (a->m_Count > 1 && countA > 0 && threshold < a->m_First + a->m_Count) {
+        FindContacts(a->m_First, a->m_First + a->m_Count);
+        BondFilter across;
+        across.necessary = [](int32_t) { return true; };
+        across.pair = [threshold](int32_t i, int32_t j) { return (i < threshold) != (j < threshold); };
+        across.triad = [threshold](int32_t i, int32_t j, int32_t k) {
+            const int32_t below = (i < threshold) + (j < threshold) + (k < threshold);
+            return below > 0 && below < 3;
+        };
+        MakeBonds(a->m_First, a->m_First + a->m_Count, across);
+    }
 }
 
 void PhysicsParticleSystem::DestroyGroupParticles(PhysicsParticleGroup* group) {
     if (!group) return;
+    // The group goes with them, even one that may be empty: nothing can reach it any more.
+    group->m_GroupFlags |= PARTICLE_GROUP_WILL_BE_DESTROYED;
     for (int32_t i = group->m_First; i < group->m_First + group->m_Count; ++i) m_Marked[static_cast<size_t>(i)] = 1;
 }
 
@@ -131,6 +190,11 @@ void PhysicsParticleSystem::DestroyGroup(PhysicsParticleGroup* group) {
 }
 
 void PhysicsParticleSystem::RemoveMarked() {
+    // Groups marked to be destroyed go; their particles stay, in no group.
+    std::vector<PhysicsParticleGroup*> leaving;
+    for (auto& group : m_Groups)
+        if (group->m_GroupFlags & PARTICLE_GROUP_WILL_BE_DESTROYED) leaving.push_back(group.get());
+    for (PhysicsParticleGroup* g : leaving) DestroyGroup(g);
     bool any = false;
     for (size_t i = 0; i < m_Positions.size(); ++i) {
         if (m_Flags[i] & PARTICLE_ZOMBIE) m_Marked[i] = 1;
@@ -138,34 +202,28 @@ void PhysicsParticleSystem::RemoveMarked() {
     }
     if (!any) return;
     std::vector<PhysicsParticleGroup*> emptied;
-    size_t kept = 0;
+    std::vector<int32_t> newIndex(m_Positions.size(), -1);
+    int32_t kept = 0;
     for (size_t i = 0; i < m_Positions.size(); ++i) {
-        if (m_Marked[i]) {
-            if (m_GroupOf[i]) emptied.push_back(m_GroupOf[i]);
-            continue;
+        if (!m_Marked[i]) {
+            newIndex[i] = kept++;
+        } else if (m_GroupOf[i]) {
+            emptied.push_back(m_GroupOf[i]);
+            m_GroupOf[i]->m_DepthValid = false;
         }
-        m_Flags[kept] = m_Flags[i];
-        m_Positions[kept] = m_Positions[i];
-        m_Velocities[kept] = m_Velocities[i];
-        m_Colours[kept] = m_Colours[i];
-        m_Categories[kept] = m_Categories[i];
-        m_GroupOf[kept] = m_GroupOf[i];
-        m_Marked[kept] = 0;
-        ++kept;
     }
-    m_Flags.resize(kept);
-    m_Positions.resize(kept);
-    m_Velocities.resize(kept);
-    m_Colours.resize(kept);
-    m_Categories.resize(kept);
-    m_GroupOf.resize(kept);
-    m_Marked.resize(kept);
+    ForEachBuffer([&newIndex, kept](auto& values) {
+        for (size_t i = 0; i < newIndex.size(); ++i)
+            if (newIndex[i] >= 0) values[static_cast<size_t>(newIndex[i])] = values[i];
+        values.resize(static_cast<size_t>(kept));
+    });
+    RenumberBonds(newIndex);
     RecountGroups();
-    // A group that lost its last particle goes with it.
+    // A group that lost its last particle goes with it, unless it may be empty.
     std::sort(emptied.begin(), emptied.end());
     emptied.erase(std::unique(emptied.begin(), emptied.end()), emptied.end());
     for (PhysicsParticleGroup* g : emptied)
-        if (g->m_Count == 0) DestroyGroup(g);
+        if (g->m_Count == 0 && !(g->m_GroupFlags & PARTICLE_GROUP_CAN_BE_EMPTY)) DestroyGroup(g);
 }
 
 PhysicsParticleGroupStats PhysicsParticleSystem::GroupStats(const PhysicsParticleGroup* group) const {

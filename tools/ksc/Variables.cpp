@@ -1,5 +1,6 @@
 // Variables: where a name, member or array element lives, reading it, and the assignments.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -34,7 +35,7 @@ Generator::Place Generator::PlaceOf(const Expr& e, bool storing) {
     case ExprKind::Member: {
         p.name = e.text;
         const auto scope = ConstantOf(*e.base);
-        if (scope && *scope == static_cast<int>(*scope) && *scope >= kLowestFixedScope && *scope <= kHighestFixedScope)
+        if (scope && *scope >= kLowestFixedScope && *scope <= kHighestFixedScope && *scope == std::floor(*scope))
             p.scope = static_cast<int>(*scope);
         else
             p.scopeValue = e.base.get();
@@ -84,7 +85,7 @@ void Generator::Read(const Place& p) {
         p.name.find_first_not_of("0123456789", 8) == std::string::npos)
         number = std::atoi(p.name.c_str() + 8);
     if (p.name == "argument" && p.row && !p.column)
-        if (auto n = ConstantOf(*p.row)) number = static_cast<int>(*n);
+        if (auto n = ConstantOf(*p.row); n && *n >= 0 && *n <= kMaxArgumentNumber) number = static_cast<int>(*n);
     if (number >= 0 && number <= kMaxArgumentNumber && !p.scopeValue && p.scope == -1)
         argumentCount_ = std::max<uint16_t>(argumentCount_, static_cast<uint16_t>(number + 1));
 }

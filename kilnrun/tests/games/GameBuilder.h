@@ -1,8 +1,8 @@
 // The sample games' data files: objects, rooms and scripts whose code is KSC source (compiled by
-// tools/ksc when the file is written) or bytecode written as assembly text. Strings are gathered
-// from the text, variables declared from how the text uses them, and calls and built-in
-// variables resolved by the loader through the function and variable chunks, as a shipped game's
-// are.
+// tools/ksc when the file is written; a new game is written so) or bytecode written as assembly
+// text (the snippets below). Strings are gathered from the text, variables declared from how the
+// text uses them, and calls and built-in variables resolved by the loader through the function
+// and variable chunks, as a shipped game's are.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

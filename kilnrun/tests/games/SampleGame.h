@@ -77,6 +77,7 @@ SampleGame DepthGame(bool preDraw);
 // Its window doubled; with a pre-draw event drawn through the surface: see SampleGames.ResizedWindow.
 SampleGame ResizedWindowGame(bool preDraw);
 SampleGame PhysicsGame();
+SampleGame PhysicsParticlesGame();
 // The two ends of a connection: the server writes the port it listens on to "port.txt".
 SampleGame NetServerGame();
 SampleGame NetClientGame();
@@ -125,6 +126,8 @@ SampleGame ForcesGame();
 SampleGame ParentsGame();
 SampleGame InstanceCommandsGame();
 SampleGame AnimationGame();
+// A skeleton sprite's meshes bent by deform keys, read back from the frame.
+SampleGame SkeletonMeshGame();
 SampleGame DatesGame();
 // Typed into: see SampleGames.Typing.
 SampleGame TypingGame();

@@ -1,5 +1,5 @@
-// SampleGames.<subject>: each game is written with the data-file writer and the bytecode
-// assembler, played by kilnrun as a process (in a window unless it draws nothing and ends in
+// SampleGames.<subject>: each game is written with the data-file writer, its code in KSC (compiled
+// by tools/ksc) or in bytecode assembly, played by kilnrun as a process (in a window unless it draws nothing and ends in
 // its first room's start), and its "@ " lines compared with what the game must log.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -227,6 +227,7 @@ TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 TEST_F(SampleGames, DepthStraightIntoTheWindow) { Play(DepthGame(false)); }
 TEST_F(SampleGames, DepthThroughTheApplicationSurface) { Play(DepthGame(true)); }
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
+TEST_F(SampleGames, PhysicsParticles) { Play(PhysicsParticlesGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }
 TEST_F(SampleGames, Text) { Play(TextGame()); }
 TEST_F(SampleGames, Files) { Play(FilesGame()); }
@@ -253,6 +254,7 @@ TEST_F(SampleGames, Forces) { Play(ForcesGame()); }
 TEST_F(SampleGames, Parents) { Play(ParentsGame()); }
 TEST_F(SampleGames, InstanceCommands) { Play(InstanceCommandsGame()); }
 TEST_F(SampleGames, Animation) { Play(AnimationGame()); }
+TEST_F(SampleGames, SkeletonMeshes) { Play(SkeletonMeshGame()); }
 TEST_F(SampleGames, Dates) { Play(DatesGame()); }
 
 TEST_F(SampleGames, Http) {

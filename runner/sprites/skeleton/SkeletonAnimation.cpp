@@ -1,7 +1,9 @@
 // Animations applied to a skeleton (keys go over to the next linearly, stepped or along a bezier
-// curve; attachment and draw-order keys and the bend direction of IK keys step) and the
-// animation state: tracks, looping and the mixing of one animation into the next.
+// curve; attachment and draw-order keys and the bend direction of IK keys step; event keys
+// change nothing of the pose) and the animation state: tracks, looping and the mixing of one
+// animation into the next.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
@@ -58,7 +60,47 @@ float Value(const Timeline& t, size_t key, float toward, size_t width, size_t v,
     return a + (angle ? Wrap180(b - a) : b - a) * Eased(t, key, toward);
 }
 
+// Value i of a deform key: its offset, none outside the values the key gives.
+float DeformOffset(const Timeline& t, size_t key, size_t i) {
+    const size_t start = static_cast<size_t>(t.deformStarts[key]);
+    const std::vector<float>& offsets = t.deforms[key];
+    return i >= start && i - start < offsets.size() ? offsets[i - start] : 0.0f;
+}
+
+// The mesh's values at the time into the slot's deform, mixed in by alpha from what the slot
+// held (its setup values when it held none for this mesh).
+void ApplyDeform(const Timeline& t, size_t key, float toward, float alpha, Slot* slot) {
+    const Attachment& mesh = *t.attachment;
+    const std::vector<float>* setup = mesh.type == AttachmentType::Mesh ? &mesh.vertices : nullptr;
+    const size_t n = mesh.DeformLength();
+    if (slot->deformed != &mesh || slot->deform.size() != n) {
+        slot->deformed = &mesh;
+        if (setup != nullptr)
+            slot->deform = *setup;
+        else
+            slot->deform.assign(n, 0.0f);
+    }
+    const bool between = key + 1 < t.times.size();
+    const float eased = between ? Eased(t, key, toward) : 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        float v = DeformOffset(t, key, i);
+        if (between) v += (DeformOffset(t, key + 1, i) - v) * eased;
+        if (setup != nullptr) v += (*setup)[i];
+        float& held = slot->deform[i];
+        held = alpha >= 1.0f ? v : held + (v - held) * alpha;
+    }
+}
+
 }  // namespace
+
+int32_t WholeNumber(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+int32_t Animation_FrameCount(float speed, float duration) { return WholeNumber(speed * duration + 0.5f); }
 
 void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha) {
     if (loop && animation.duration > 0.0f) time = std::fmod(time, animation.duration);
@@ -69,7 +111,13 @@ void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time,
         if (t.type == TimelineType::Attachment) {
             Slot& slot = skeleton->slots[static_cast<size_t>(t.index)];
             const std::string& name = t.names[key];
-            slot.attachment = name.empty() ? nullptr : skeleton->GetAttachment(t.index, name);
+            slot.SetAttachment(name.empty() ? nullptr : skeleton->GetAttachment(t.index, name));
+            continue;
+        }
+        if (t.type == TimelineType::Event) continue;
+        if (t.type == TimelineType::Deform) {
+            Slot& slot = skeleton->slots[static_cast<size_t>(t.index)];
+            if (slot.attachment == t.attachment) ApplyDeform(t, key, toward, alpha, &slot);
             continue;
         }
         if (t.type == TimelineType::DrawOrder) {

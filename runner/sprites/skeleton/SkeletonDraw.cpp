@@ -14,7 +14,7 @@ namespace {
 
 uint32_t Byte(float v) {
     const float b = v * 255.0f;
-    return b <= 0.0f ? 0u : (b >= 255.0f ? 255u : static_cast<uint32_t>(b));
+    return !(b > 0.0f) ? 0u : (b >= 255.0f ? 255u : static_cast<uint32_t>(b));
 }
 
 // Names the state's animation and skin as a drawing asks (empty: the first animation and the
@@ -104,8 +104,8 @@ void SkeletonSpriteData::DrawTime(const std::string& animation, const std::strin
     CSkeletonInstance state(shared);
     Choose(&state, animation, skin, true);
     const float duration = state.current != nullptr ? state.current->duration : 0.0f;
-    const int32_t frames = static_cast<int32_t>(Skeleton_RoomSpeed() * duration + 0.5f);
-    const int32_t frame = duration > 0.0f ? static_cast<int32_t>(static_cast<float>(frames) * (time / duration) + 0.5f) : 0;
+    const int32_t frames = state.ImageNumber();
+    const int32_t frame = duration > 0.0f ? skel::WholeNumber(static_cast<float>(frames) * (time / duration) + 0.5f) : 0;
     state.UpdatePose(frame, x, y, xscale, yscale, angle, nullptr);
     state.DrawSlots(colour, alpha);
 }

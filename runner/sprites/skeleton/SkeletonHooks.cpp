@@ -78,12 +78,12 @@ bool Ellipse(CSkeletonInstance* s, int32_t frame, int32_t x, int32_t y, float xs
     if (b.polygons.empty()) return false;
     const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
     const double hx = (rect.right - rect.left) / 2.0, hy = (rect.bottom - rect.top) / 2.0;
-    const int32_t left = std::max(rect.left, static_cast<int32_t>(std::floor(b.minX)));
-    const int32_t right = std::min(rect.right, static_cast<int32_t>(std::ceil(b.maxX)));
-    const int32_t top = std::max(rect.top, static_cast<int32_t>(std::floor(b.minY)));
-    const int32_t bottom = std::min(rect.bottom, static_cast<int32_t>(std::ceil(b.maxY)));
-    for (int32_t j = top; j <= bottom; ++j)
-        for (int32_t i = left; i <= right; ++i) {
+    const int32_t left = std::max(rect.left, skel::WholeNumber(std::floor(b.minX)));
+    const int32_t right = std::min(rect.right, skel::WholeNumber(std::ceil(b.maxX)));
+    const int32_t top = std::max(rect.top, skel::WholeNumber(std::floor(b.minY)));
+    const int32_t bottom = std::min(rect.bottom, skel::WholeNumber(std::ceil(b.maxY)));
+    for (int64_t j = top; j <= bottom; ++j)
+        for (int64_t i = left; i <= right; ++i) {
             const double dx = hx > 0 ? (i - cx) / hx : 0.0, dy = hy > 0 ? (j - cy) / hy : 0.0;
             if (dx * dx + dy * dy <= 1.0 && b.ContainsPoint(static_cast<float>(i), static_cast<float>(j))) return true;
         }
@@ -114,12 +114,12 @@ bool CollideSpriteMask(CSkeletonInstance* s, int32_t frame, float x, float y, fl
     if (b.polygons.empty()) return false;
     const SpriteMask* mask = sprite->GetMaskCount() > 0 ? sprite->MaskForFrame(maskFrame) : nullptr;
     const float a = -maskAngle * 3.1415927f / 180.0f, sa = std::sin(a), ca = std::cos(a);
-    const int32_t left = std::max(box.left, static_cast<int32_t>(std::ceil(b.minX)));
-    const int32_t right = std::min(box.right, static_cast<int32_t>(std::floor(b.maxX)));
-    const int32_t top = std::max(box.top, static_cast<int32_t>(std::ceil(b.minY)));
-    const int32_t bottom = std::min(box.bottom, static_cast<int32_t>(std::floor(b.maxY)));
-    for (int32_t j = top; j <= bottom; ++j)
-        for (int32_t i = left; i <= right; ++i) {
+    const int32_t left = std::max(box.left, skel::WholeNumber(std::ceil(b.minX)));
+    const int32_t right = std::min(box.right, skel::WholeNumber(std::floor(b.maxX)));
+    const int32_t top = std::max(box.top, skel::WholeNumber(std::ceil(b.minY)));
+    const int32_t bottom = std::min(box.bottom, skel::WholeNumber(std::floor(b.maxY)));
+    for (int64_t j = top; j <= bottom; ++j)
+        for (int64_t i = left; i <= right; ++i) {
             const float dx = static_cast<float>(i) - maskX, dy = static_cast<float>(j) - maskY;
             const float fx = (sa * dy + ca * dx) / maskXScale + static_cast<float>(sprite->m_XOrigin);
             const float fy = (ca * dy - sa * dx) / maskYScale + static_cast<float>(sprite->m_YOrigin);

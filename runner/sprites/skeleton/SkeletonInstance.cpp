@@ -132,17 +132,17 @@ void CSkeletonInstance::SetAttachment(const std::string& slotName, const std::st
     if (slot < 0) return;
     skel::Slot& s = skeleton->slots[static_cast<size_t>(slot)];
     if (clear) {
-        s.attachment = nullptr;
+        s.SetAttachment(nullptr);
         return;
     }
     for (const skel::Skin& skin : shared->data.skins)
         if (skel::Attachment* a = skin.Find(slot, name)) {
-            s.attachment = a;
+            s.SetAttachment(a);
             return;
         }
     for (const auto& a : runtimeAttachments)
         if (a->name == name) {
-            s.attachment = a.get();
+            s.SetAttachment(a.get());
             return;
         }
 }
@@ -252,8 +252,7 @@ bool CSkeletonInstance::CreateAttachmentFromSprite(const std::string& name, cons
 }
 
 int32_t CSkeletonInstance::ImageNumber() const {
-    if (current == nullptr) return 0;
-    return static_cast<int32_t>(Skeleton_RoomSpeed() * current->duration + 0.5f);
+    return current != nullptr ? skel::Animation_FrameCount(Skeleton_RoomSpeed(), current->duration) : 0;
 }
 
 void CSkeletonInstance::UpdatePose(int32_t frame, float x, float y, float xscale, float yscale, float angle,
@@ -264,9 +263,10 @@ void CSkeletonInstance::UpdatePose(int32_t frame, float x, float y, float xscale
                          sy != root.scaleY || angle != root.rotation;
     if (changed) {
         if (current != nullptr) {
-            const int32_t frames = static_cast<int32_t>(Skeleton_RoomSpeed() * current->duration + 0.5f);
+            const int32_t frames = ImageNumber();
             if (frames > 0) {
-                const int32_t now = frame % frames, before = lastFrame % frames;
+                // Within the animation's frames, forward across its end; wide enough for any.
+                const int64_t now = frame % frames, before = lastFrame % frames;
                 const float moved = static_cast<float>(now + (now < before ? frames : 0) - before);
                 state.Update(moved / static_cast<float>(frames) * current->duration);
             }
@@ -290,9 +290,9 @@ bool CSkeletonInstance::GetBoundingBox(SpriteRect* box, int32_t frame, float x, 
                                        float angle) {
     if (bounds.polygons.empty()) return false;
     UpdatePose(frame, x, y, xscale, yscale, angle, nullptr);
-    box->left = static_cast<int32_t>(bounds.minX + 0.5f);
-    box->top = static_cast<int32_t>(bounds.minY + 0.5f);
-    box->right = static_cast<int32_t>(bounds.maxX + 0.5f);
-    box->bottom = static_cast<int32_t>(bounds.maxY + 0.5f);
+    box->left = skel::WholeNumber(bounds.minX + 0.5f);
+    box->top = skel::WholeNumber(bounds.minY + 0.5f);
+    box->right = skel::WholeNumber(bounds.maxX + 0.5f);
+    box->bottom = skel::WholeNumber(bounds.maxY + 0.5f);
     return true;
 }

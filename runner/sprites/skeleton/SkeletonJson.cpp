@@ -1,8 +1,9 @@
 // Skeleton JSON: "bones" (name, parent, length, x, y, rotation, scaleX, scaleY), "ik" (name,
 // bones, target, bendPositive, mix, order), "slots" (name, bone, color, attachment), "skins"
-// (skin → slot → attachment name → attachment) and "animations" (name → "bones", "slots" and
-// "ik" timelines and "drawOrder" keys; a key's "curve" is "stepped" or the four numbers of a
-// bezier). Objects keep the order of the text. "events" are read past.
+// (skin → slot → attachment name → attachment), "events" (name → int, float, string) and
+// "animations" (name → "bones", "slots" and "ik" timelines, "ffd" (skin → slot → mesh → keys of
+// "offset" and "vertices"), "drawOrder" keys and "events" keys; a key's "curve" is "stepped" or
+// the four numbers of a bezier). Objects keep the order of the text.
 #include <json-c/json.h>
 
 #include <algorithm>
@@ -153,9 +154,43 @@ std::shared_ptr<Attachment> ReadAttachment(json_object* o, const std::string& ke
     return a;
 }
 
+// Fails when the array holds more than `limit` entries.
+void Limit(json_object* array, size_t limit, const char* what) {
+    if (array != nullptr && json_object_array_length(array) > limit)
+        throw Failure{"The skeleton has more than " + std::to_string(limit) + " " + what};
+}
+
+// The bone order in which the bones below each bone follow it: every bone is placed after its
+// parent and the bones below its elder siblings (the data lists parents before children).
+void OrderBones(SkeletonData* data) {
+    const size_t n = data->bones.size();
+    data->subtreeSize.assign(n, 1);
+    for (size_t i = n; i-- > 0;)
+        if (const int32_t parent = data->bones[i].parent; parent >= 0)
+            data->subtreeSize[static_cast<size_t>(parent)] += data->subtreeSize[i];
+    data->orderPlace.assign(n, 0);
+    data->boneOrder.assign(n, 0);
+    std::vector<int32_t> next(n, 0);  // the next free place below each bone
+    int32_t free = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t parent = data->bones[i].parent;
+        int32_t& place = data->orderPlace[i];
+        if (parent < 0) {
+            place = free;
+            free += data->subtreeSize[i];
+        } else {
+            place = next[static_cast<size_t>(parent)];
+            next[static_cast<size_t>(parent)] += data->subtreeSize[i];
+        }
+        next[i] = place + 1;
+        data->boneOrder[static_cast<size_t>(place)] = static_cast<int32_t>(i);
+    }
+}
+
 void ReadBones(json_object* root, SkeletonData* data) {
     json_object* bones = Member(root, "bones", json_type_array);
     if (bones == nullptr) return;
+    Limit(bones, kMaxBones, "bones");
     for (size_t i = 0; i < json_object_array_length(bones); ++i) {
         json_object* b = json_object_array_get_idx(bones, i);
         BoneData bone;
@@ -172,6 +207,7 @@ void ReadBones(json_object* root, SkeletonData* data) {
         bone.inheritRotation = Flag(b, "inheritRotation", true);
         data->bones.push_back(bone);
     }
+    OrderBones(data);
 }
 
 int32_t NamedBone(const SkeletonData& data, const std::string& name, const std::string& constraint) {
@@ -184,6 +220,8 @@ int32_t NamedBone(const SkeletonData& data, const std::string& name, const std::
 void ReadIkConstraints(json_object* root, SkeletonData* data) {
     json_object* list = Member(root, "ik", json_type_array);
     if (list == nullptr) return;
+    Limit(list, kMaxIkConstraints, "IK constraints");
+    size_t placements = 0;
     for (size_t i = 0; i < json_object_array_length(list); ++i) {
         json_object* o = json_object_array_get_idx(list, i);
         IkConstraintData c;
@@ -206,6 +244,10 @@ void ReadIkConstraints(json_object* root, SkeletonData* data) {
         c.mix = Number(o, "mix", 1);
         const float order = Number(o, "order", static_cast<float>(i));
         c.order = std::isnan(order) ? static_cast<int32_t>(i) : static_cast<int32_t>(std::clamp(order, -1e9f, 1e9f));
+        placements += static_cast<size_t>(data->subtreeSize[static_cast<size_t>(c.bones.front())]);
+        if (placements > kMaxIkPlacements)
+            throw Failure{"The skeleton's IK constraints move more than " + std::to_string(kMaxIkPlacements) +
+                          " bones in a pose"};
         data->ikConstraints.push_back(std::move(c));
     }
     std::stable_sort(data->ikConstraints.begin(), data->ikConstraints.end(),
@@ -215,6 +257,7 @@ void ReadIkConstraints(json_object* root, SkeletonData* data) {
 void ReadSlots(json_object* root, SkeletonData* data) {
     json_object* slots = Member(root, "slots", json_type_array);
     if (slots == nullptr) return;
+    Limit(slots, kMaxSlots, "slots");
     for (size_t i = 0; i < json_object_array_length(slots); ++i) {
         json_object* s = json_object_array_get_idx(slots, i);
         SlotData slot;
@@ -285,6 +328,7 @@ void ReadKeys(json_object* keys, Timeline* t, Animation* a, ReadValue value) {
     for (size_t i = 0; i < json_object_array_length(keys); ++i) {
         json_object* k = json_object_array_get_idx(keys, i);
         const float time = Number(k, "time", 0);
+        if (!(time >= 0.0f && time <= kMaxKeyTime)) throw Failure{"key time out of range in " + a->name};
         if (!t->times.empty() && time < t->times.back()) throw Failure{"keys out of order in " + a->name};
         t->times.push_back(time);
         value(k, t);
@@ -321,6 +365,68 @@ std::vector<int32_t> ReadDrawOrder(json_object* key, const SkeletonData& data, c
         order[free] = static_cast<int32_t>(slot);
     }
     return order;
+}
+
+// A deform key: no "vertices" (no offsets), or the offsets from value "offset" (a whole number,
+// 0 when missing) on, all within the mesh's values.
+void ReadDeformKey(json_object* key, const Attachment& mesh, const std::string& animation, Timeline* t) {
+    std::vector<float> offsets;
+    size_t start = 0;
+    if (json_object* values = Member(key, "vertices", json_type_array)) {
+        const std::string outside = "deform keys outside mesh " + mesh.name + " in " + animation;
+        const float offset = Number(key, "offset", 0);
+        const size_t count = json_object_array_length(values), length = mesh.DeformLength();
+        if (!(offset >= 0.0f) || offset != std::floor(offset) || offset > static_cast<float>(length))
+            throw Failure{outside};
+        start = static_cast<size_t>(offset);
+        if (count > length - start) throw Failure{outside};
+        for (size_t i = 0; i < count; ++i) {
+            json_object* v = json_object_array_get_idx(values, i);
+            if (!json_object_is_type(v, json_type_double) && !json_object_is_type(v, json_type_int)) throw Failure{outside};
+            offsets.push_back(static_cast<float>(json_object_get_double(v)));
+        }
+    }
+    t->deformStarts.push_back(static_cast<int32_t>(start));
+    t->deforms.push_back(std::move(offsets));
+}
+
+// "ffd": skin → slot → mesh → keys.
+void ReadDeforms(json_object* skins, const SkeletonData& data, Animation* a) {
+    json_object_object_foreach(skins, skinName, slots) {
+        const int32_t skin = data.FindSkin(skinName);
+        if (skin < 0) throw Failure{std::string("Skin not found: ") + skinName};
+        if (!json_object_is_type(slots, json_type_object)) continue;
+        json_object_object_foreach(slots, slotName, meshes) {
+            const int32_t slot = data.FindSlot(slotName);
+            if (slot < 0) throw Failure{std::string("Slot not found: ") + slotName};
+            if (!json_object_is_type(meshes, json_type_object)) continue;
+            json_object_object_foreach(meshes, meshName, keys) {
+                const Attachment* mesh = data.skins[static_cast<size_t>(skin)].Find(slot, meshName);
+                if (mesh == nullptr) throw Failure{std::string("FFD attachment not found: ") + meshName};
+                if (mesh->type != AttachmentType::Mesh && mesh->type != AttachmentType::SkinnedMesh)
+                    throw Failure{"deform keys on " + mesh->name + ", which is not a mesh, in " + a->name};
+                Timeline t;
+                t.type = TimelineType::Deform, t.index = slot, t.attachment = mesh;
+                ReadKeys(keys, &t, a, [&](json_object* key, Timeline* tl) { ReadDeformKey(key, *mesh, a->name, tl); });
+                if (!t.times.empty()) a->timelines.push_back(std::move(t));
+            }
+        }
+    }
+}
+
+void ReadEvents(json_object* root, SkeletonData* data) {
+    json_object* events = Member(root, "events", json_type_object);
+    if (events == nullptr) return;
+    json_object_object_foreach(events, name, values) {
+        EventData e;
+        e.name = name;
+        if (json_object_is_type(values, json_type_object)) {
+            e.intValue = WholeNumber(Number(values, "int", 0));
+            e.floatValue = Number(values, "float", 0);
+            e.stringValue = Text(values, "string");
+        }
+        data->events.push_back(std::move(e));
+    }
 }
 
 void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, Animation* a) {
@@ -396,10 +502,29 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
             if (!t.times.empty()) a->timelines.push_back(std::move(t));
         }
     }
+    if (json_object* skins = Member(o, "ffd", json_type_object)) ReadDeforms(skins, data, a);
     if (json_object* keys = Member(o, "drawOrder", json_type_array)) {
         Timeline t;
         t.type = TimelineType::DrawOrder;
+        if (json_object_array_length(keys) * data.slots.size() > kMaxDrawOrderSlots)
+            throw Failure{"The draw-order keys of " + a->name + " hold more than " + std::to_string(kMaxDrawOrderSlots) +
+                          " slots"};
         ReadKeys(keys, &t, a, [&](json_object* key, Timeline* tl) { tl->drawOrders.push_back(ReadDrawOrder(key, data, a->name)); });
+        if (!t.times.empty()) a->timelines.push_back(std::move(t));
+    }
+    if (json_object* keys = Member(o, "events", json_type_array)) {
+        Timeline t;
+        t.type = TimelineType::Event;
+        ReadKeys(keys, &t, a, [&](json_object* key, Timeline* tl) {
+            const std::string event = Text(key, "name");
+            const int32_t index = data.FindEvent(event);
+            if (index < 0) throw Failure{"Event not found: " + event};
+            const EventData& e = data.events[static_cast<size_t>(index)];
+            tl->values.push_back(static_cast<float>(index));
+            tl->values.push_back(static_cast<float>(WholeNumber(Number(key, "int", static_cast<float>(e.intValue)))));
+            tl->values.push_back(Number(key, "float", e.floatValue));
+            tl->names.push_back(Text(key, "string", e.stringValue));
+        });
         if (!t.times.empty()) a->timelines.push_back(std::move(t));
     }
 }
@@ -419,6 +544,11 @@ int32_t SkeletonData::FindIkConstraint(const std::string& name) const {
 int32_t SkeletonData::FindSlot(const std::string& name) const {
     for (size_t i = 0; i < slots.size(); ++i)
         if (slots[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+int32_t SkeletonData::FindEvent(const std::string& name) const {
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].name == name) return static_cast<int32_t>(i);
     return -1;
 }
 int32_t SkeletonData::FindSkin(const std::string& name) const {
@@ -454,6 +584,7 @@ bool SkeletonData_Read(const char* text, size_t length, const Atlas& atlas, Skel
         ReadIkConstraints(root, out);
         ReadSlots(root, out);
         ReadSkins(root, atlas, out);
+        ReadEvents(root, out);
         if (json_object* animations = Member(root, "animations", json_type_object)) {
             json_object_object_foreach(animations, name, animation) {
                 Animation a;

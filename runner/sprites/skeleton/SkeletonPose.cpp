@@ -1,6 +1,6 @@
 // Posed skeletons: setup poses, skins, world transforms (flips and the y-down mode applied at
-// the root, then the IK constraints), the world vertices of attachments and the bounding
-// polygons of a pose.
+// the root, then the IK constraints), the world vertices of attachments (meshes as their deform
+// keys left them) and the bounding polygons of a pose.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -30,11 +30,22 @@ void Attachment::UpdateOffset() {
     }
 }
 
+size_t Attachment::DeformLength() const {
+    if (type == AttachmentType::Mesh) return vertices.size();
+    if (type == AttachmentType::SkinnedMesh) return weights.size() / 3 * 2;
+    return 0;
+}
+
+void Slot::SetAttachment(Attachment* a) {
+    if (a != attachment) deform.clear(), deformed = nullptr;
+    attachment = a;
+}
+
 Skeleton::Skeleton(const SkeletonData* d) : data(d) {
     for (const BoneData& b : d->bones) bones.push_back(Bone{&b, b.x, b.y, b.rotation, b.scaleX, b.scaleY});
     for (size_t i = 0; i < d->slots.size(); ++i) {
         const SlotData& s = d->slots[i];
-        slots.push_back(Slot{&s, s.r, s.g, s.b, s.a, nullptr});
+        slots.push_back(Slot{&s, s.r, s.g, s.b, s.a, nullptr, {}, nullptr});
         drawOrder.push_back(static_cast<int32_t>(i));
     }
     for (const IkConstraintData& c : d->ikConstraints)
@@ -55,7 +66,8 @@ void Skeleton::SetSlotsToSetupPose() {
     for (size_t i = 0; i < slots.size(); ++i) {
         Slot& s = slots[i];
         s.r = s.data->r, s.g = s.data->g, s.b = s.data->b, s.a = s.data->a;
-        s.attachment = s.data->attachment.empty() ? nullptr : GetAttachment(static_cast<int32_t>(i), s.data->attachment);
+        s.deform.clear(), s.deformed = nullptr;
+        s.SetAttachment(s.data->attachment.empty() ? nullptr : GetAttachment(static_cast<int32_t>(i), s.data->attachment));
         drawOrder[i] = static_cast<int32_t>(i);
     }
 }
@@ -74,7 +86,7 @@ bool Skeleton::SetSkin(const std::string& name) {
         const std::string& setup = slots[i].data->attachment;
         const std::string current = slots[i].attachment != nullptr ? slots[i].attachment->name : setup;
         if (skin == nullptr && current.empty()) continue;
-        if (Attachment* a = next->Find(static_cast<int32_t>(i), current)) slots[i].attachment = a;
+        if (Attachment* a = next->Find(static_cast<int32_t>(i), current)) slots[i].SetAttachment(a);
     }
     skin = next;
     return true;
@@ -113,13 +125,6 @@ void PlaceBone(std::vector<Bone>& bones, Bone& b, bool flipX, bool flipDown) {
     if (flipDown) b.m10 = -b.m10, b.m11 = -b.m11;
 }
 
-// Whether bone `index` is `ancestor` or lies below it.
-bool DescendsFrom(const std::vector<Bone>& bones, int32_t index, int32_t ancestor) {
-    for (; index >= 0; index = bones[static_cast<size_t>(index)].data->parent)
-        if (index == ancestor) return true;
-    return false;
-}
-
 }  // namespace
 
 void Skeleton::UpdateWorldTransform() {
@@ -129,11 +134,15 @@ void Skeleton::UpdateWorldTransform() {
         b.appliedRotation = b.rotation;
         PlaceBone(bones, b, flipX, flipDown);
     }
+    work += bones.size();
     for (const IkConstraint& constraint : ikConstraints) {
         IkConstraint_Apply(this, constraint);
-        const int32_t first = constraint.data->bones.front();
-        for (size_t i = static_cast<size_t>(first); i < bones.size(); ++i)
-            if (DescendsFrom(bones, static_cast<int32_t>(i), first)) PlaceBone(bones, bones[i], flipX, flipDown);
+        // The bones below the first one follow it in the data's bone order.
+        const size_t first = static_cast<size_t>(constraint.data->bones.front());
+        const size_t from = static_cast<size_t>(data->orderPlace[first]);
+        const size_t to = from + static_cast<size_t>(data->subtreeSize[first]);
+        for (size_t k = from; k < to; ++k) PlaceBone(bones, bones[static_cast<size_t>(data->boneOrder[k])], flipX, flipDown);
+        work += to - from;
     }
 }
 
@@ -144,6 +153,8 @@ void Skeleton::WorldVertices(const Slot& slot, const Attachment& a, std::vector<
         out->push_back((vx * b.m00 + vy * b.m01 + b.worldX) * weight);
         out->push_back((vx * b.m10 + vy * b.m11 + b.worldY) * weight);
     };
+    // The deform keys' values, when they were keyed for this attachment.
+    const float* deform = slot.deformed == &a && slot.deform.size() == a.DeformLength() ? slot.deform.data() : nullptr;
     if (a.type == AttachmentType::Region) {
         for (int i = 0; i < 4; ++i) put(bone, a.offset[i * 2], a.offset[i * 2 + 1], 1.0f);
     } else if (a.type == AttachmentType::SkinnedMesh) {
@@ -153,14 +164,18 @@ void Skeleton::WorldVertices(const Slot& slot, const Attachment& a, std::vector<
             const int32_t count = a.bones[b++];
             for (int32_t k = 0; k < count; ++k, w += 3) {
                 const Bone& weighted = bones[static_cast<size_t>(a.bones[b++])];
-                const float vx = a.weights[w], vy = a.weights[w + 1], weight = a.weights[w + 2];
+                // An offset lies in the weight's bone's space, as the weight's position does.
+                const float dx = deform != nullptr ? deform[w / 3 * 2] : 0.0f;
+                const float dy = deform != nullptr ? deform[w / 3 * 2 + 1] : 0.0f;
+                const float vx = a.weights[w] + dx, vy = a.weights[w + 1] + dy, weight = a.weights[w + 2];
                 x += (vx * weighted.m00 + vy * weighted.m01 + weighted.worldX) * weight;
                 y += (vx * weighted.m10 + vy * weighted.m11 + weighted.worldY) * weight;
             }
             out->push_back(x), out->push_back(y);
         }
     } else {
-        for (size_t i = 0; i + 1 < a.vertices.size(); i += 2) put(bone, a.vertices[i], a.vertices[i + 1], 1.0f);
+        const float* v = deform != nullptr ? deform : a.vertices.data();
+        for (size_t i = 0; i + 1 < a.vertices.size(); i += 2) put(bone, v[i], v[i + 1], 1.0f);
     }
     for (size_t i = 0; i + 1 < out->size(); i += 2) (*out)[i] += x, (*out)[i + 1] += y;
 }

@@ -1,13 +1,14 @@
 // The skeletal-animation runtime: texture atlases (regions plain or turned), skeleton data read
 // from JSON (bones, slots and draw order, skins with region, mesh, skinned-mesh and
-// bounding-box attachments, animations of bone rotation, translation and scale, of slot
-// attachment and colour and of the draw order, with linear, stepped and bezier keys), posed
-// skeletons with world transforms, flips and the y-down mode, animation states with tracks,
-// looping and mixing, inverse-kinematics constraints that turn a chain of one or two bones
-// towards a target bone (their mix and bend direction keyed by animations too), and the bounding
-// polygons of a pose with their point and segment tests. Every index read from the data is
-// checked when it is read. Events are read past: the animation state has no listener for them.
-// Main thread only.
+// bounding-box attachments, events, animations of bone rotation, translation and scale, of slot
+// attachment and colour, of the draw order and of mesh vertices, with linear, stepped and bezier
+// keys, and event keys), posed skeletons with world transforms, flips and the y-down mode,
+// animation states with tracks, looping and mixing, inverse-kinematics constraints that turn a
+// chain of one or two bones towards a target bone (their mix and bend direction keyed by
+// animations too), and the bounding polygons of a pose with their point and segment tests.
+// Every index read from the data is checked when it is read, and skeletons larger than the
+// limits below are refused. Event keys are read, but the animation state has no listener for
+// them. Main thread only.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -19,6 +20,18 @@
 #include <vector>
 
 namespace skel {
+
+// What a skeleton may hold; no animation needs more. Posing costs a placement per bone and, for
+// each IK constraint, one per bone it moves (its first bone and everything below it).
+constexpr size_t kMaxBones = 4096;
+constexpr size_t kMaxSlots = 4096;
+constexpr size_t kMaxIkConstraints = 1024;
+constexpr size_t kMaxIkPlacements = size_t(1) << 20;    // bones all IK constraints move in a pose
+constexpr size_t kMaxDrawOrderSlots = size_t(1) << 22;  // slots the draw-order keys of an animation hold
+constexpr float kMaxKeyTime = 100000.0f;                // seconds; keys lie from 0 to this
+
+// A number as an int32: truncated toward zero, NaN as 0, and beyond the range its nearer end.
+int32_t WholeNumber(double value);
 
 // An angle in degrees brought into -180..180 (a huge one too, at once).
 inline float Wrap180(float degrees) {
@@ -107,6 +120,9 @@ struct Attachment {
     int32_t page = -1;
 
     void UpdateOffset();
+    // The values deform keys move: a plain mesh's vertex positions, a skinned mesh's x, y per
+    // bone weight; none for other attachments.
+    size_t DeformLength() const;
 };
 
 struct Skin {
@@ -116,7 +132,7 @@ struct Skin {
     Attachment* Find(int32_t slot, const std::string& name) const;
 };
 
-enum class TimelineType { Rotate, Translate, Scale, Attachment, Colour, DrawOrder, IkConstraint };
+enum class TimelineType { Rotate, Translate, Scale, Attachment, Colour, DrawOrder, IkConstraint, Deform, Event };
 
 // How a key's values go over to the next key's: in a straight line, held until the next key,
 // or along a cubic bezier from (0, 0) to (1, 1) that maps the fraction of the time between the
@@ -125,21 +141,34 @@ enum class CurveType : uint8_t { Linear, Stepped, Bezier };
 
 struct Timeline {
     TimelineType type = TimelineType::Rotate;
-    int32_t index = -1;  // bone, slot or IK constraint (-1 for draw order)
+    int32_t index = -1;  // bone, slot or IK constraint (-1 for draw order and events)
     std::vector<float> times;
-    // Per key: 1 (rotate), 2 (translate, scale; IK constraint: mix and bend direction) or 4
-    // (colour) values.
+    // Per key: 1 (rotate), 2 (translate, scale; IK constraint: mix and bend direction), 3
+    // (event: the event's index, its whole number and its real) or 4 (colour) values.
     std::vector<float> values;
-    std::vector<std::string> names;  // attachment keys
+    std::vector<std::string> names;  // attachment keys; the texts of event keys
     std::vector<CurveType> curves;   // per key
     std::vector<float> bezier;       // per key: cx1, cy1, cx2, cy2 (used by bezier keys)
     std::vector<std::vector<int32_t>> drawOrders;  // draw-order keys: every slot index, first drawn first
+    // Deform keys: the mesh they move, and per key the offsets from its setup values (the
+    // vertices of a plain mesh, none for a skinned one's weights) starting at value `deformStarts`
+    // of it; the values outside them have no offset.
+    const Attachment* attachment = nullptr;
+    std::vector<int32_t> deformStarts;
+    std::vector<std::vector<float>> deforms;
 };
 
 struct Animation {
     std::string name;
     float duration = 0;
     std::vector<Timeline> timelines;
+};
+
+struct EventData {
+    std::string name;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
 };
 
 struct SkeletonData {
@@ -149,18 +178,25 @@ struct SkeletonData {
     int32_t defaultSkin = -1;
     std::vector<Animation> animations;
     std::vector<IkConstraintData> ikConstraints;  // in the order they apply
+    std::vector<EventData> events;
+    // The bones ordered so that each is followed by the bones below it (parents before their
+    // children), with each bone's place in that order and the count of it and the bones below.
+    std::vector<int32_t> boneOrder;
+    std::vector<int32_t> orderPlace, subtreeSize;
 
     int32_t FindBone(const std::string& name) const;
     int32_t FindSlot(const std::string& name) const;
     int32_t FindIkConstraint(const std::string& name) const;
     int32_t FindSkin(const std::string& name) const;
+    int32_t FindEvent(const std::string& name) const;
     const Animation* FindAnimation(const std::string& name) const;
 };
 
 // Reads skeleton JSON; the attachments find their regions in the atlas. False with `error` set
-// when the text is not JSON, a bone, parent, slot, region or IK constraint is missing, an IK
-// chain is not one bone or a bone and its descendant, or an index of a mesh lies outside its
-// vertices.
+// when the text is not JSON, a bone, parent, slot, skin, region, IK constraint, event or keyed
+// mesh is missing, an IK chain is not one bone or a bone and its descendant, an index of a mesh
+// or a deform key lies outside its vertices, a key's time lies outside 0..kMaxKeyTime, or the
+// skeleton exceeds the limits above.
 bool SkeletonData_Read(const char* text, size_t length, const Atlas& atlas, SkeletonData* out, std::string* error);
 
 // ---- Posed skeleton -------------------------------------------------------------------------
@@ -188,6 +224,12 @@ struct Slot {
     const SlotData* data;
     float r, g, b, a;
     Attachment* attachment = nullptr;
+    // The values of `deformed` as deform keys left them (see Attachment::DeformLength); they hold
+    // while the slot shows that attachment.
+    std::vector<float> deform;
+    const Attachment* deformed = nullptr;
+    // Shows the attachment (none for null); another one than before drops the deform.
+    void SetAttachment(Attachment* a);
 };
 
 class Skeleton {
@@ -202,6 +244,8 @@ public:
     float x = 0, y = 0;
     float r = 1, g = 1, b = 1, a = 1;
     bool flipX = false, flipY = false;
+    // Bone placements made by the world transforms so far.
+    size_t work = 0;
 
     // Bones and IK constraints (mix, bend direction) to their setup values.
     void SetBonesToSetupPose();
@@ -211,9 +255,10 @@ public:
     // An attachment of the slot by name: the skin first, then the default skin.
     Attachment* GetAttachment(int32_t slot, const std::string& name) const;
     // Places every bone, then applies the IK constraints in order, placing again the bones each
-    // one turned and their descendants.
+    // one moved: its first bone and everything below it.
     void UpdateWorldTransform();
-    // The world positions of an attachment on a slot (x, y pairs).
+    // The world positions of an attachment on a slot (x, y pairs), deformed as the slot's deform
+    // keys left it.
     void WorldVertices(const Slot& slot, const Attachment& attachment, std::vector<float>* out) const;
 };
 
@@ -222,6 +267,10 @@ public:
 void IkConstraint_Apply(Skeleton* skeleton, const IkConstraint& constraint);
 
 // ---- Animation state ------------------------------------------------------------------------
+// The frames an animation of `duration` seconds spans at `speed` frames a second: speed ×
+// duration + 0.5, truncated (within the int32 range).
+int32_t Animation_FrameCount(float speed, float duration);
+
 void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha);
 
 struct TrackEntry {

@@ -79,8 +79,10 @@ TEST(KscErrors, RefuseNestingDeeperThanTheCompilerFollows) {
     std::string members = "x = a";
     for (int i = 0; i < 5000; ++i) members += ".b";
     EXPECT_EQ(ErrorOf(members), "line 1: the expression is too long or nested too deeply");
-    // Within the limits the text compiles.
+    // Within the limits the text compiles, and numbers far outside an instruction's range too.
     EXPECT_EQ(ErrorOf("x = " + std::string(90, '(') + "1" + std::string(90, ')')), "");
+    EXPECT_EQ(ErrorOf("x = 99999999999999999999.y + $FFFFFFFFFFFF; with (-99999999999999999999) z = 1;\n"
+                      "w = argument[99999999999999999999] + argument[-1.5]"), "");
 }
 
 // Texts made of the language's own pieces in random order, and random bytes: each is compiled

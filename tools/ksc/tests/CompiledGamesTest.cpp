@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "tools/ksc/tests/CompiledGames.h"
 
@@ -14,6 +15,8 @@ struct GameCase {
     const char* name;
     std::function<games::SampleGame()> make;
 };
+
+void PrintTo(const GameCase& game, std::ostream* out) { *out << game.name; }
 
 class KscGames : public ::testing::TestWithParam<GameCase> {};
 

@@ -1,5 +1,6 @@
 // Animation keys on the skeleton runtime itself: how a key goes over to the next (linear,
-// stepped, bezier) and draw-order keys reordering the slots while the animation plays.
+// stepped, bezier), draw-order keys reordering the slots while the animation plays, and event
+// keys read with their values.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,6 +162,43 @@ TEST(SkeletonDrawOrder, OffsetsThatDoNotFitRefuseTheSkeleton) {
         EXPECT_FALSE(ReadJson(json, &data, &error)) << c.offsets;
         EXPECT_EQ(error, c.error) << c.offsets;
     }
+}
+
+// "step" is defined with its values; "walk" keys it at 0.5 s as defined and at 2 s with its own
+// whole number and text, which makes the animation two seconds long although its bone keys end
+// at one.
+TEST(SkeletonEvents, EventKeysAreReadWithTheirValuesAndCountInTheDuration) {
+    const skel::SkeletonData data = Read(R"({"bones": [{"name": "root"}],
+      "events": {"land": {}, "step": {"int": 1, "float": 0.5, "string": "left"}},
+      "animations": {"walk": {
+        "bones": {"root": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90}]}},
+        "events": [{"time": 0.5, "name": "step"}, {"time": 2, "name": "step", "int": 3, "string": "right"}]}}})");
+    ASSERT_EQ(data.events.size(), 2u);
+    EXPECT_EQ(data.events[1].name, "step");
+    const skel::Animation* walk = data.FindAnimation("walk");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->duration, 2.0f);
+    const skel::Timeline* events = nullptr;
+    for (const skel::Timeline& t : walk->timelines)
+        if (t.type == skel::TimelineType::Event) events = &t;
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->times, (std::vector<float>{0.5f, 2.0f}));
+    // Per key: the event, its whole number and its real; its text.
+    EXPECT_EQ(events->values, (std::vector<float>{1, 1, 0.5f, 1, 3, 0.5f}));
+    EXPECT_EQ(events->names, (std::vector<std::string>{"left", "right"}));
+
+    // Applying the animation keeps to its bones: the events go to no listener.
+    skel::Skeleton skeleton(&data);
+    skel::Animation_Apply(*walk, &skeleton, 0.5f, false, 1.0f);
+    EXPECT_NEAR(skeleton.bones[0].rotation, 45.0f, 1e-4f);
+}
+
+TEST(SkeletonEvents, KeysOfUndefinedEventsRefuseTheSkeleton) {
+    skel::SkeletonData data;
+    std::string error;
+    EXPECT_FALSE(ReadJson(R"({"bones": [{"name": "root"}], "events": {"step": {}},
+      "animations": {"walk": {"events": [{"time": 0, "name": "jump"}]}}})", &data, &error));
+    EXPECT_EQ(error, "Event not found: jump");
 }
 
 }  // namespace
