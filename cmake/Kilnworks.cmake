@@ -56,6 +56,14 @@ function(kw_test_also name prefix setting)
     PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "${modification}")
 endfunction()
 
+# kw_builtin_test_modes(name): the test program calls built-ins through kwtest::CallBuiltinByIndex
+# or kwtest::CallHandler (core/tests/support/BuiltinCall.h); ctest runs it from both results a
+# game's call can start from: the cleared real 0 of the interpreter, and (tests named
+# `from_undefined.` ...) the undefined value of compiled code's call.
+function(kw_builtin_test_modes name)
+  kw_test_also(${name} from_undefined KW_BUILTIN_RESULT_START=undefined)
+endfunction()
+
 # kw_benchmark(name sources... LIBS libs...): a Google Benchmark program (built, not run by ctest).
 function(kw_benchmark name)
   cmake_parse_arguments(KB "" "" "LIBS" ${ARGN})

@@ -304,6 +304,7 @@ void InstallVariableReaders() {
     g_DeviceVariableHooks.screenWidth = [] { return g_pGfxDevice != nullptr ? g_Display.screenWidth : 640; };
     g_DeviceVariableHooks.screenHeight = [] { return g_pGfxDevice != nullptr ? g_Display.screenHeight : 480; };
     g_DeviceVariableHooks.applicationSurface = [] { return g_ApplicationSurface; };
+    g_DeviceVariableHooks.viewCurrent = [] { return g_RoomDraw.viewCurrent; };
 }
 
 }  // namespace

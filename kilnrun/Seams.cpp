@@ -121,6 +121,7 @@ const SeamEntry kSeams[] = {
     KW_SEAM(g_DeviceVariableHooks, screenWidth),
     KW_SEAM(g_DeviceVariableHooks, screenHeight),
     KW_SEAM(g_DeviceVariableHooks, applicationSurface),
+    KW_SEAM(g_DeviceVariableHooks, viewCurrent),
     // Resource chunks (ResourceChunks.cpp).
     KW_SEAM(Chunk_ResourceLoaders(), texturePageList),
     KW_SEAM(Chunk_ResourceLoaders(), textures),

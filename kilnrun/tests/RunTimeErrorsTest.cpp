@@ -25,11 +25,12 @@ TEST_F(KilnRunProcess, FatalErrorInACreateEventLogsTheWholeReportAndFails) {
     EXPECT_EQ(r.log.find("room creation code"), std::string::npos) << r.log;
 }
 
-// A headless run never reports success after an error, even one the game went on from.
-TEST_F(KilnRunProcess, HeadlessRunWithAnErrorEndsWithExitCodeOne) {
+// A headless run whose game went on from a non-fatal report still ends with exit code 0; the
+// report is in the log.
+TEST_F(KilnRunProcess, HeadlessRunWithANonFatalErrorEndsWithExitCodeZero) {
     const std::string game = Write(Game({{"obj_warn", {Event(0, 0, TESTGAME_WARN_CREATE)}}}), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
-    EXPECT_EQ(r.exitCode, 1) << r.log;
+    EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(r.log.find("ERROR!!! :: "), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("a recoverable problem"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("went on after the error\n"), std::string::npos) << r.log;

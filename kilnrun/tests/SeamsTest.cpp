@@ -81,6 +81,7 @@ const char* const kExpectedSeams[] = {
     "g_DeviceVariableHooks.screenWidth",
     "g_DeviceVariableHooks.screenHeight",
     "g_DeviceVariableHooks.applicationSurface",
+    "g_DeviceVariableHooks.viewCurrent",
     "Chunk_ResourceLoaders().texturePageList",
     "Chunk_ResourceLoaders().textures",
     "Chunk_ResourceLoaders().sprites",

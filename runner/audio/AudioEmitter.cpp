@@ -20,6 +20,12 @@ void LogIfError() {
 
 AudioEmitter* Valid(int32_t index) { return Audio_IsRunning() ? Audio_GetEmitter(index) : nullptr; }
 
+// An emitter whose values a script reads: a freed one answers as a bad index does.
+const AudioEmitter* InUse(int32_t index) {
+    const AudioEmitter* emitter = Valid(index);
+    return emitter != nullptr && emitter->inUse ? emitter : nullptr;
+}
+
 }  // namespace
 
 void AudioEmitter::Reset() {
@@ -119,10 +125,7 @@ void Audio_EmitterFree(int32_t index) {
     emitter->inUse = false;
 }
 
-bool Audio_EmitterExists(int32_t index) {
-    const AudioEmitter* emitter = Valid(index);
-    return emitter != nullptr && emitter->inUse;
-}
+bool Audio_EmitterExists(int32_t index) { return InUse(index) != nullptr; }
 
 void Audio_EmitterSetPosition(int32_t index, float x, float y, float z) {
     if (AudioEmitter* emitter = Valid(index)) emitter->position = {x, y, z};
@@ -133,12 +136,12 @@ void Audio_EmitterSetVelocity(int32_t index, float x, float y, float z) {
 }
 
 AudioVector Audio_EmitterGetPosition(int32_t index) {
-    const AudioEmitter* emitter = Valid(index);
+    const AudioEmitter* emitter = InUse(index);
     return emitter != nullptr ? emitter->position : AudioVector{};
 }
 
 AudioVector Audio_EmitterGetVelocity(int32_t index) {
-    const AudioEmitter* emitter = Valid(index);
+    const AudioEmitter* emitter = InUse(index);
     return emitter != nullptr ? emitter->velocity : AudioVector{};
 }
 
@@ -164,7 +167,7 @@ void Audio_EmitterSetGain(int32_t index, float gain) {
 }
 
 float Audio_EmitterGetGain(int32_t index) {
-    const AudioEmitter* emitter = Valid(index);
+    const AudioEmitter* emitter = InUse(index);
     return emitter != nullptr ? emitter->gain : 0.0f;
 }
 
@@ -180,7 +183,7 @@ void Audio_EmitterSetPitch(int32_t index, float pitch) {
 }
 
 float Audio_EmitterGetPitch(int32_t index) {
-    const AudioEmitter* emitter = Valid(index);
+    const AudioEmitter* emitter = InUse(index);
     return emitter != nullptr ? emitter->pitch : 1.0f;
 }
 
@@ -189,6 +192,6 @@ void Audio_EmitterSetListenerMask(int32_t index, int32_t mask) {
 }
 
 int32_t Audio_EmitterGetListenerMask(int32_t index) {
-    const AudioEmitter* emitter = Valid(index);
+    const AudioEmitter* emitter = InUse(index);
     return emitter != nullptr ? emitter->listenerMask : 1;
 }

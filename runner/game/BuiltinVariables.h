@@ -61,6 +61,8 @@ struct DeviceVariableHooks {
     int32_t (*screenHeight)() = nullptr;
     // Application surface id (application_surface); 0xFEEEDEAD until the surface exists.
     int32_t (*applicationSurface)() = nullptr;
+    // The view the room drawing is drawing through (view_current); 0 outside the views.
+    int32_t (*viewCurrent)() = nullptr;
 };
 extern DeviceVariableHooks g_DeviceVariableHooks;
 

@@ -9,6 +9,7 @@
 #include "core/CompiledCode.h"
 #include "core/Console.h"
 #include "core/Constants.h"
+#include "core/Instance.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
 #include "core/ProcessExit.h"
@@ -218,9 +219,12 @@ bool GameData_ProcessChunks(uint8_t* data, uint64_t size) {
         if (link.globalVariableCount > 0 && !g_pGlobalObject) globalCount = link.globalVariableCount;
         if (link.instanceVariableCount > 0) instanceCount = link.instanceVariableCount;
     }
+    // Every instance made from now on has one slot per instance variable, unset until a script
+    // stores into it.
+    g_InstanceVariableCount = instanceCount;
     if (!g_pGlobalObject) {
         const int32_t slots = globalCount > instanceCount ? globalCount : instanceCount;
-        g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNDEFINED);
+        g_pGlobalObject = ZUObjectBase_Alloc(slots, VALUE_UNSET);
     }
 
     if (!g_GameData.lengthMatches) {

@@ -24,7 +24,6 @@ struct RunState {
     int32_t transitionKind = 0;
     bool captionSet = false;
     bool drawingEnabled = true;
-    int32_t viewCurrent = 0;
     int32_t gameId = 0;
 };
 extern RunState g_RunState;

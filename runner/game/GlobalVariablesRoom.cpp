@@ -151,7 +151,7 @@ RoomViewFields View(int32_t index) {
     return f.views[BuiltIn_ClampIndex(index, ROOM_VIEW_COUNT - 1)];
 }
 bool G_ViewCurrent(CInstance*, int32_t, DynValue* r) {
-    return Real(r, g_RunState.viewCurrent);
+    return Real(r, g_DeviceVariableHooks.viewCurrent ? g_DeviceVariableHooks.viewCurrent() : 0);
 }
 template <bool* RoomViewFields::*Field>
 bool G_ViewFlag(CInstance*, int32_t index, DynValue* r) {

@@ -58,20 +58,6 @@ constexpr const char* CRASH_LINE = "Exception detected during the unit tests!\n"
 std::string g_ExecutablePath;
 bool g_ExecutablePathKnown = false;
 
-// --- error tracking ----------------------------------------------------------------------------
-
-RuntimeErrorReporter g_InstalledReporter = nullptr;
-
-void TrackingReporter(const char* message, bool fatal) {
-    g_Startup.errorSeen = true;
-    if (g_InstalledReporter) g_InstalledReporter(message, fatal);
-}
-
-void TrackingShowError(const char* text, bool fatal) {
-    g_Startup.errorSeen = true;
-    ShowError(text, fatal);
-}
-
 // A message of the loader: logged, then shown (the headless dialogs show nothing).
 void LoggedMessage(const char* text) {
     g_pMainConsole->Output("%s\n", text ? text : "");
@@ -316,7 +302,7 @@ void InitRunner() {
     g_GameDataHooks.registerBuiltins = RegisterBuiltins;
     g_GameDataHooks.runStart = StartRun;
     g_GameDataHooks.showMessage = LoggedMessage;
-    g_GameDataHooks.showError = TrackingShowError;
+    g_GameDataHooks.showError = ShowError;
     g_Startup.started = false;
 
     RunnerLoadGame(g_CommandLine.gamePath.empty() ? nullptr : g_CommandLine.gamePath.c_str());
@@ -359,8 +345,6 @@ void InitRunner() {
     g_pMainConsole->Output("Create Load Form\n");
     g_pMainConsole->Output("Create Error Form\n");
     ErrorReport_Install();
-    RuntimeErrorReporter previous = Runtime_SetErrorReporter(TrackingReporter);
-    if (previous != TrackingReporter) g_InstalledReporter = previous;
     g_pMainConsole->Output("Do The Work\n");
     if (!LoadAndPrepareGame()) g_Startup.started = false;
 }
@@ -472,7 +456,8 @@ void PrepareRestart() {
 
 bool Startup_Restarted() { return !g_Startup.firstRun; }
 
-int Startup_HeadlessExitCode() { return (g_Startup.errorSeen || g_ErrorAborted) ? 1 : 0; }
+// Non-fatal reports leave a run successful; only an error that ended the game fails it.
+int Startup_HeadlessExitCode() { return g_ErrorAborted ? 1 : 0; }
 
 void Startup_EndHeadlessRun() {
     const int code = Startup_HeadlessExitCode();

@@ -41,7 +41,6 @@ struct StartupState {
     bool firstRun = true;         // cleared at the end of every run
     bool exitPathMode = false;    // set by a game change with an exit path
     bool started = false;         // the game was loaded, prepared and started this run
-    bool errorSeen = false;       // an error was shown during the process
     bool graphicsStarted = false;
     bool windowCreated = false;
     bool profilerStarted = false;  // -profiledump started the profiler this run
@@ -54,8 +53,8 @@ struct StartupState {
 extern StartupState g_Startup;
 
 // Runs the process: every run of a game until no restart is pending. Answers the exit code:
-// 1 when the last run's game could not be loaded or started, and on a -headless run when an
-// error was shown or the game was aborted; else 0.
+// 1 when the last run's game could not be loaded or started, and on a -headless run when a
+// fatal error aborted the game; else 0 (non-fatal reports included).
 int Startup_Main(int argc, const char* const* argv);
 
 // The exit code of a -headless run that ends now (after the first room's creation code).

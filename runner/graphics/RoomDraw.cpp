@@ -11,6 +11,7 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/Shader.h"
 #include "graphics/Surface.h"
+#include "graphics/SurfaceTargets.h"
 #include "graphics/VertexBatch.h"
 #include "graphics/View.h"
 
@@ -84,6 +85,20 @@ struct PendingClear {
     uint32_t colour;
     bool done;
 };
+
+// Clears the window (the back buffer) to the colour. After the room is drawn a surface is still
+// the target only when a draw event set one and never reset it: the frame is then reported and
+// not shown, and what the room drew into the application surface must survive to be read.
+void ClearWindow(uint32_t colour) {
+    if (Surface_FrameDepth() == 0) {
+        GR_Draw_Clear(colour);
+        return;
+    }
+    // A frame to come back to (the surface's targets, port and view), then the back buffer.
+    if (!Surface_SetBackBufferTarget()) return;
+    if (GR_D3D_BindBackBuffer()) GR_Draw_Clear(colour);
+    Surface_ResetTarget();
+}
 
 void ClearBeforeFirst(void* context) {
     auto* pending = static_cast<PendingClear*>(context);
@@ -442,7 +457,7 @@ void DrawRoom(RoomDrawScene& scene) {
     SetScreenPortAndView();
     const float savedX = s.portScaleX, savedY = s.portScaleY;
     s.portScaleX = s.portScaleY = 1.0f;
-    if (clearWanted && !preClear.done) GR_Draw_Clear(scene.windowColour);
+    if (clearWanted && !preClear.done) ClearWindow(scene.windowColour);
     RunDrawEvent(scene, WindowRect(), kDrawPost, nullptr);
 
     const bool balanced = Surface_CheckStackBalanced();

@@ -110,6 +110,18 @@ bool GR_D3D_SetRenderTarget(int32_t slot, GRTexture* record) {
     return true;
 }
 
+bool GR_D3D_BindBackBuffer() {
+    if (g_pGfxDevice == nullptr) return false;
+    GraphicsFlush();
+    GfxTexture* back = g_pGfxDevice->BackBuffer();
+    if (!g_pGfxDevice->SetRenderTarget(0, back) || !g_pGfxDevice->SetDepthStencil(back)) return false;
+    s_Bound[0] = nullptr;
+    for (int32_t i = 1; i < GR_D3D_UsableTargetSlots(); ++i) {
+        if (s_Bound[i] != nullptr && g_pGfxDevice->SetRenderTarget(static_cast<uint32_t>(i), nullptr)) s_Bound[i] = nullptr;
+    }
+    return true;
+}
+
 void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (g_pGfxDevice == nullptr) return;
     GfxViewport viewport;

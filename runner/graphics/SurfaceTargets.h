@@ -24,6 +24,9 @@ void GR_D3D_UnwindTargets(int32_t frameDepth);
 // device, for an unusable slot or a record without a render target, or when the device
 // refuses it.
 bool GR_D3D_SetRenderTarget(int32_t slot, GRTexture* record);
+// Binds the back buffer (with its depth-stencil) to slot 0 and unbinds the other slots; false
+// without a device or when the device refuses it. The caller saves the targets first.
+bool GR_D3D_BindBackBuffer();
 // Sets the device viewport to the rectangle with the depth range 0 to 1.
 void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 // Forgets a record that is being freed: saved levels and bound slots no longer name it

@@ -47,10 +47,14 @@ void F_GetString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* a
 }
 
 // The number the entered text starts with (blanks, sign, digits, a decimal point, an
-// exponent; 0 when it starts with none). Cancel leaves the result unset.
+// exponent; 0 when it starts with none). Cancel answers undefined, which a game tells from an
+// entered 0 (a bytecode game's call starts the result at 0, so it is stored, not left).
 void F_GetInteger(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     std::string entered;
-    if (!AskForText(argc, args, &entered)) return;
+    if (!AskForText(argc, args, &entered)) {
+        DynValue_SetUndefined(result);
+        return;
+    }
     DynValue_SetReal(result, Text_ParseDecimal(entered.c_str(), nullptr));
 }
 

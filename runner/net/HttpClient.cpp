@@ -153,6 +153,46 @@ bool PrepareUrl(const char* url, std::string* out) {
     return ok;
 }
 
+bool IsRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Follows the redirects the answers name, on the same handle: each hop starts its answer
+// afresh. A 303, and a 301 or 302 to a POST, goes on as a GET without the body, as browsers do.
+// Answers the last transfer's code; a refused redirect is recorded as the request's error.
+CURLcode FollowRedirects(HTTP_REQ_CONTEXT_WIN32* request, CURL* curl, std::string url, CURLcode code,
+                         const char* method) {
+    const int32_t sending = request->workerState.load();
+    for (int32_t hops = 0; code == CURLE_OK; ++hops) {
+        long status = 0;
+        char* target = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || !IsRedirect(status) ||
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || target == nullptr)
+            break;
+        if (hops == HTTP_REDIRECT_LIMIT) {
+            RecordError(request, "HttpSendRequest", "too many redirects");
+            break;
+        }
+        if (!Http_RedirectAllowed(url.c_str(), target)) {
+            RecordError(request, "HttpSendRequest", "a redirect from https to http is not followed");
+            break;
+        }
+        url = target;
+        request->workerBytes.store(0);
+        request->workerExpected.store(-1);
+        request->workerState.store(sending);
+        request->headerText.clear();
+        if (status == 303 || (status != 307 && status != 308 && std::strcmp(method, "POST") == 0)) {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            method = "GET";
+        }
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        code = curl_easy_perform(curl);
+    }
+    return code;
+}
+
 bool HasHeader(const char* headers, const char* name) {
     const size_t length = std::strlen(name);
     for (const char* line = headers; line != nullptr && *line != '\0';) {
@@ -226,7 +266,9 @@ void RunRequest(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     // The body is handed over as a copy: the response overwrites the block from offset 0 and may
     // grow it while an early answer arrives during the upload.
-    const CURLcode code = curl_easy_perform(curl);
+    const char* method = kind == kRequestGet ? "GET" : kind == kRequestPost ? "POST" : request->method;
+    const CURLcode code =
+        FollowRedirects(request, curl, url, curl_easy_perform(curl), method != nullptr ? method : "GET");
     // A request that never got an answer keeps its status of 200.
     if (!request->headerText.empty()) HeadersDone(&transfer);
     if (code != CURLE_OK && request->errorText == nullptr) {
@@ -237,6 +279,7 @@ void RunRequest(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind) {
         RecordError(request, FailedCall(code, connectTime > 0, connected > 0),
                     message[0] != '\0' ? message : curl_easy_strerror(code));
     }
+    request->workerComplete.store(code == CURLE_OK && request->errorText == nullptr && !request->headerText.empty());
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 }
@@ -385,6 +428,18 @@ void Http_Shutdown() {
 }
 
 int32_t Http_WorkerCount() { return g_WorkerCount; }
+
+bool Http_TransferCompleted(const HTTP_REQ_CONTEXT* request) {
+    const auto* http = dynamic_cast<const HTTP_REQ_CONTEXT_WIN32*>(request);
+    return http != nullptr && http->workerDone.load() && http->workerComplete.load();
+}
+
+bool Http_RedirectAllowed(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) return false;
+    const bool toSecure = strncasecmp(to, "https://", 8) == 0;
+    if (!toSecure && strncasecmp(to, "http://", 7) != 0) return false;
+    return toSecure || strncasecmp(from, "https://", 8) != 0;
+}
 
 int32_t Http_ParseResponseHeaders(const char* text) {
     if (text == nullptr) return -1;

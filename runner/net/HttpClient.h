@@ -27,6 +27,13 @@ struct HttpLimits {
     int32_t stallSeconds = 60;
     int64_t bodyBytes = HTTP_BODY_LIMIT;
 };
+
+// A request follows the redirects its answers name, as the platform's URL opener does, at most
+// this many in a row; one more, or one from an https address to a plain http one, ends the
+// request as a failed one (no such redirect is ever sent).
+constexpr int32_t HTTP_REDIRECT_LIMIT = 10;
+// Whether a redirect from the address `from` to `to` is followed: not from https to http.
+bool Http_RedirectAllowed(const char* from, const char* to);
 extern HttpLimits g_HttpLimits;
 
 constexpr int32_t HTTP_STATE_SENDING_GET = 5;   // GET or form post being sent
@@ -52,6 +59,8 @@ struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT {
     std::atomic<int32_t> workerBytes{0};
     std::atomic<int32_t> workerExpected{-1};
     std::atomic<bool> workerDone{false};
+    // The transfer ended with the whole answer in (set by the worker as it ends).
+    std::atomic<bool> workerComplete{false};
     // Full requests only.
     char* method = nullptr;
     char* headers = nullptr;
@@ -76,6 +85,9 @@ void Http_ReapThreads();
 void Http_Shutdown();
 // Workers running now.
 int32_t Http_WorkerCount();
+// Whether a finished request got its whole answer: a response came, every byte it announced
+// arrived and no error ended the transfer.
+bool Http_TransferCompleted(const HTTP_REQ_CONTEXT* request);
 
 // The header map of a header text: "Key: value" lines, split at the first ": ", the first of
 // repeated keys kept; lines without ": " (the status line) add nothing.

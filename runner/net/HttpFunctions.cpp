@@ -42,10 +42,14 @@ int32_t TextCompletion(HTTP_REQ_CONTEXT* request, void*, int32_t* map) {
     return ASYNC_EVENT_HTTP;
 }
 
+// The file is replaced only by a whole answer (written under a temporary name and renamed over
+// it): a request that got no response, or whose transfer broke off, leaves the file the game
+// had as it was and reports -1.
 int32_t FileCompletion(HTTP_REQ_CONTEXT* request, void* userData, int32_t* map) {
     const char* name = static_cast<const char*>(userData);
     const int32_t length = request->bytesUsed < request->dataSize ? request->bytesUsed : request->dataSize;
-    const bool written = name != nullptr && LoadSave_WriteFile(name, request->data, length > 0 ? length : 0);
+    const bool written = name != nullptr && Http_TransferCompleted(request) &&
+                         LoadSave_WriteFile(name, request->data, length > 0 ? length : 0);
     const DSMapPair pairs[] = {
         {"id", static_cast<double>(request->id), nullptr},
         {"url", 0, request->url != nullptr ? request->url : ""},

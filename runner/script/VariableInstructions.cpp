@@ -163,6 +163,19 @@ uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame) {
     return sp;
 }
 
+namespace {
+
+// The object the unset-variable message names: self's object for a read of self's variable,
+// else the target's.
+const char* UnsetTargetName(const Target& t, const VMFrame* frame) {
+    const auto* self = static_cast<const ZUObjectBase*>(frame->self);
+    if (t.scope == -1 && self != nullptr && self->m_ObjectKind == OBJECT_KIND_INSTANCE)
+        return Target_GetObjectName(InstanceOf(frame->self)->m_ID);
+    return Target_GetObjectName(t.scope);
+}
+
+}  // namespace
+
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     Target t;
     uint8_t* const start = sp;
@@ -226,7 +239,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     sp -= sizeof(DynValue);
     std::memcpy(sp, &entry, sizeof entry);
     if (entry.Kind() == VALUE_UNSET && !g_ObjectModelEnabled) {
-        VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.", Target_GetObjectName(t.scope),
+        VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.", UnsetTargetName(t, frame),
                  Name(frame, t), t.id, t.index);
     } else if (!found && ArrayBoundsError.failed) {
         VM_Error(frame, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",

@@ -118,7 +118,9 @@ bool CInstance::AdvancePath() {
     const float ny = m_PathOriginY + m_PathScale * (ry * cosA - rx * sinA);
 
     // The move becomes the direction; speed, hspeed and vspeed end at 0 so that the step's
-    // ordinary movement adds nothing.
+    // ordinary movement adds nothing. They are cleared outright: a move shorter than the
+    // snapping distance leaves a speed already snapped to 0 beside an hspeed or vspeed that
+    // is not, and that would carry the instance on after its path has ended.
     if (m_HSpeed != nx - m_X) {
         m_HSpeed = nx - m_X;
         UpdateDirectionFromSpeeds();
@@ -127,10 +129,8 @@ bool CInstance::AdvancePath() {
         m_VSpeed = ny - m_Y;
         UpdateDirectionFromSpeeds();
     }
-    if (m_Speed != 0.0f) {
-        m_Speed = 0.0f;
-        UpdateSpeedsFromDirection();
-    }
+    m_Speed = m_HSpeed = m_VSpeed = 0.0f;
+    m_BBoxDirty = 1;
     SetPosition(nx, ny);
     return ended;
 }

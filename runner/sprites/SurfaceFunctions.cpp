@@ -30,8 +30,10 @@ KW_GRAPHICS_HANDLER(F_SurfaceCreateExt) {
 }
 
 // A width of 0 passes (the application surface keeps it pending); a height must be 1 or more.
+// 1 on success, else undefined.
 KW_GRAPHICS_HANDLER(F_SurfaceResize) {
     const auto [id, width, height] = ReadArgs<int32_t, int32_t, int32_t>(args);
+    DynValue_SetUndefined(result);
     if (width < 0 || width > kLargestSurface || height < 1 || height > kLargestSurface) {
         ReportRuntimeError("Invalid surface dimensions", false);
         return;

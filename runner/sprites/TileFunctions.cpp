@@ -106,8 +106,10 @@ KW_GRAPHICS_HANDLER(F_TileGetId) {
     *result = DynValue_Real(inside ? room->m_pTiles[index].id : -1);
 }
 
+// A room without tiles, and a call with an argument, answer undefined.
 KW_GRAPHICS_HANDLER(F_TileGetIds) {
     const CGameRoom* room = Run_CurrentRoom();
+    DynValue_SetUndefined(result);
     if (room == nullptr || room->LiveTileCount() == 0) return;
     if (argc != 0) {
         ReportRuntimeError("Incorrect argument count", false);
@@ -118,9 +120,10 @@ KW_GRAPHICS_HANDLER(F_TileGetIds) {
     DynValue_NewRealArray(result, static_cast<int>(ids.size()), ids.data());
 }
 
-// A room with tiles but none of the depth answers an empty array.
+// A room with tiles but none of the depth answers an empty array; one without tiles undefined.
 KW_GRAPHICS_HANDLER(F_TileGetIdsAtDepth) {
     const CGameRoom* room = Run_CurrentRoom();
+    DynValue_SetUndefined(result);
     if (room == nullptr || room->LiveTileCount() == 0) return;
     const float depth = ReadArg<float>(args, 0);
     std::vector<double> ids;

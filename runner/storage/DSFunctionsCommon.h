@@ -7,29 +7,68 @@
 #include "storage/DSHandles.h"
 #include "storage/DSValue.h"
 
-// The structure a handle names, or null after reporting the bad handle.
+// The result is undefined: the answer for a bad handle, a missing entry or an empty
+// structure. The call that brought the result may have cleared it to the real 0 (a bytecode
+// game's call does), so every such answer is stored, never left.
+inline void DS_ResultUndefined(DynValue* result) {
+    if (result) DynValue_SetUndefined(result);
+}
+
+// The structure a handle names, or null after reporting the bad handle; the result (when
+// given) is then undefined. Handlers that store 0 before checking pass no result.
 template <typename T>
-T* DS_CheckHandle(DSKind kind, int32_t handle) {
+T* DS_CheckHandle(DSKind kind, int32_t handle, DynValue* result) {
     T* object = static_cast<T*>(DS_Get(kind, handle));
-    if (!object) DS_ReportError(DS_ERROR_NO_STRUCTURE);
+    if (!object) {
+        DS_ReportError(DS_ERROR_NO_STRUCTURE);
+        DS_ResultUndefined(result);
+    }
     return object;
 }
 
 // The structure named by argument p (read as a 32-bit integer), or null after the report.
 template <typename T>
-T* DS_ArgStructure(DSKind kind, DynValue* args, int p) {
-    return DS_CheckHandle<T>(kind, Arg_GetInt32(args, p));
+T* DS_ArgStructure(DSKind kind, DynValue* args, int p, DynValue* result) {
+    return DS_CheckHandle<T>(kind, Arg_GetInt32(args, p), result);
 }
 
-// The result takes a copy of a stored value with its kind word unchanged.
+// Destroys the structure argument 0 names; a handle naming none is reported (the result
+// undefined).
+inline void DS_DestroyReported(DynValue* result, DSKind kind, DynValue* args) {
+    if (DS_DestroyHandle(kind, Arg_GetInt32(args, 0))) return;
+    DS_ReportError(DS_ERROR_NO_STRUCTURE);
+    DS_ResultUndefined(result);
+}
+
+// The same for the kinds whose empty slot inside the table is destroyed silently (lists and
+// maps): only a handle outside the table is reported.
+inline void DS_DestroyQuietWhenEmpty(DynValue* result, DSKind kind, DynValue* args) {
+    const int32_t handle = Arg_GetInt32(args, 0);
+    if (!DS_InTable(kind, handle)) {
+        DS_ReportError(DS_ERROR_NO_STRUCTURE);
+        DS_ResultUndefined(result);
+        return;
+    }
+    DS_DestroyHandle(kind, handle);
+}
+
+// The result takes a copy of a stored value with its kind word unchanged; no value (an empty
+// structure, a missing entry) makes it undefined.
 inline void DS_ResultCopy(DynValue* result, const DynValue* value) {
-    if (value) DS_Copy(result, value);
+    if (value) {
+        DS_Copy(result, value);
+    } else {
+        DS_ResultUndefined(result);
+    }
 }
 
 // The result takes a copy of a stored value with the marks (top byte of the kind word)
-// cleared, so a nested handle comes back as a plain number.
+// cleared, so a nested handle comes back as a plain number; no value makes it undefined.
 inline void DS_ResultUnmarked(DynValue* result, const DynValue* value) {
-    if (!value) return;
+    if (!value) {
+        DS_ResultUndefined(result);
+        return;
+    }
     DS_Copy(result, value);
     if (result->kind & ~KIND_MASK) {
         result->kind &= KIND_MASK;

@@ -10,8 +10,12 @@
 
 namespace {
 
-CDS_Priority* PriorityArg(DynValue* args) { return DS_ArgStructure<CDS_Priority>(DS_KIND_PRIORITY, args, 0); }
-CDS_Grid2D* GridArg(DynValue* args) { return DS_ArgStructure<CDS_Grid2D>(DS_KIND_GRID, args, 0); }
+CDS_Priority* PriorityArg(DynValue* result, DynValue* args) {
+    return DS_ArgStructure<CDS_Priority>(DS_KIND_PRIORITY, args, 0, result);
+}
+CDS_Grid2D* GridArg(DynValue* result, DynValue* args) {
+    return DS_ArgStructure<CDS_Grid2D>(DS_KIND_GRID, args, 0, result);
+}
 
 // What a read of a cell that cannot be read yields.
 const DynValue kUndefinedCell = DynValue_Undefined();
@@ -28,67 +32,66 @@ void LogOutOfBounds(bool writing, int32_t handle, int32_t x, int32_t y, const CD
 
 DS_BUILTIN(F_DsPriorityCreate) { DynValue_SetReal(result, DSPriority_Create()); }
 
-DS_BUILTIN(F_DsPriorityDestroy) {
-    if (!DS_DestroyHandle(DS_KIND_PRIORITY, Arg_GetInt32(args, 0))) DS_ReportError(DS_ERROR_NO_STRUCTURE);
-}
+DS_BUILTIN(F_DsPriorityDestroy) { DS_DestroyReported(result, DS_KIND_PRIORITY, args); }
 
 DS_BUILTIN(F_DsPriorityClear) {
-    if (CDS_Priority* p = PriorityArg(args)) p->Clear();
+    if (CDS_Priority* p = PriorityArg(result, args)) p->Clear();
 }
 
 DS_BUILTIN(F_DsPriorityCopy) {
-    CDS_Priority* p = PriorityArg(args);
+    CDS_Priority* p = PriorityArg(result, args);
     if (!p) return;
-    if (CDS_Priority* source = DS_ArgStructure<CDS_Priority>(DS_KIND_PRIORITY, args, 1)) p->Copy(source);
+    if (CDS_Priority* source = DS_ArgStructure<CDS_Priority>(DS_KIND_PRIORITY, args, 1, result)) p->Copy(source);
 }
 
 DS_BUILTIN(F_DsPrioritySize) {
-    if (CDS_Priority* p = PriorityArg(args)) DynValue_SetReal(result, p->Size());
+    if (CDS_Priority* p = PriorityArg(result, args)) DynValue_SetReal(result, p->Size());
 }
 
 DS_BUILTIN(F_DsPriorityEmpty) {
-    if (CDS_Priority* p = PriorityArg(args)) DynValue_SetReal(result, p->Empty() ? 1.0 : 0.0);
+    if (CDS_Priority* p = PriorityArg(result, args)) DynValue_SetReal(result, p->Empty() ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsPriorityAdd) {
-    if (CDS_Priority* p = PriorityArg(args)) p->Add(&args[1], &args[2]);
+    if (CDS_Priority* p = PriorityArg(result, args)) p->Add(&args[1], &args[2]);
 }
 
 DS_BUILTIN(F_DsPriorityChangePriority) {
-    if (CDS_Priority* p = PriorityArg(args)) p->ChangePriority(&args[1], &args[2]);
+    if (CDS_Priority* p = PriorityArg(result, args)) p->ChangePriority(&args[1], &args[2]);
 }
 
 DS_BUILTIN(F_DsPriorityFindPriority) {
-    if (CDS_Priority* p = PriorityArg(args)) DS_ResultCopy(result, p->FindPriority(&args[1]));
+    if (CDS_Priority* p = PriorityArg(result, args)) DS_ResultCopy(result, p->FindPriority(&args[1]));
 }
 
 DS_BUILTIN(F_DsPriorityDeleteValue) {
-    if (CDS_Priority* p = PriorityArg(args)) p->DeleteValue(&args[1]);
+    if (CDS_Priority* p = PriorityArg(result, args)) p->DeleteValue(&args[1]);
 }
 
 DS_BUILTIN(F_DsPriorityDeleteMin) {
-    if (CDS_Priority* p = PriorityArg(args)) p->DeleteMin(result);
+    if (CDS_Priority* p = PriorityArg(result, args)) p->DeleteMin(result);
 }
 
 DS_BUILTIN(F_DsPriorityFindMin) {
-    if (CDS_Priority* p = PriorityArg(args)) DS_ResultCopy(result, p->FindMin());
+    if (CDS_Priority* p = PriorityArg(result, args)) DS_ResultCopy(result, p->FindMin());
 }
 
 DS_BUILTIN(F_DsPriorityDeleteMax) {
-    if (CDS_Priority* p = PriorityArg(args)) p->DeleteMax(result);
+    if (CDS_Priority* p = PriorityArg(result, args)) p->DeleteMax(result);
 }
 
 DS_BUILTIN(F_DsPriorityFindMax) {
-    if (CDS_Priority* p = PriorityArg(args)) DS_ResultCopy(result, p->FindMax());
+    if (CDS_Priority* p = PriorityArg(result, args)) DS_ResultCopy(result, p->FindMax());
 }
 
 DS_BUILTIN(F_DsPriorityWrite) {
-    CDS_Priority* p = DS_CheckHandle<CDS_Priority>(DS_KIND_PRIORITY, DS_HandleNearest(&args[0]));
+    CDS_Priority* p = DS_CheckHandle<CDS_Priority>(DS_KIND_PRIORITY, DS_HandleNearest(&args[0]), result);
     if (p) DS_ResultTakeText(result, p->WriteText());
 }
 
 DS_BUILTIN(F_DsPriorityRead) {
-    CDS_Priority* p = PriorityArg(args);
+    DS_ResultUndefined(result);  // whatever is read, the answer is undefined
+    CDS_Priority* p = PriorityArg(result, args);
     if (!p) return;
     const char* text = Arg_GetString(args, 1);
     bool legacy = argc == 3 && Arg_GetBool(args, 2);
@@ -138,18 +141,16 @@ void DSGrid_SetCell(int32_t handle, int32_t x, int32_t y, const DynValue* value)
 
 DS_BUILTIN(F_DsGridCreate) { DynValue_SetReal(result, DSGrid_Create(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1))); }
 
-DS_BUILTIN(F_DsGridDestroy) {
-    if (!DS_DestroyHandle(DS_KIND_GRID, Arg_GetInt32(args, 0))) DS_ReportError(DS_ERROR_NO_STRUCTURE);
-}
+DS_BUILTIN(F_DsGridDestroy) { DS_DestroyReported(result, DS_KIND_GRID, args); }
 
 DS_BUILTIN(F_DsGridCopy) {
-    CDS_Grid2D* g = GridArg(args);
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
-    if (CDS_Grid2D* source = DS_ArgStructure<CDS_Grid2D>(DS_KIND_GRID, args, 1)) g->Copy(source);
+    if (CDS_Grid2D* source = DS_ArgStructure<CDS_Grid2D>(DS_KIND_GRID, args, 1, result)) g->Copy(source);
 }
 
 DS_BUILTIN(F_DsGridResize) {
-    CDS_Grid2D* g = GridArg(args);
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     int32_t width = Arg_GetInt32(args, 1);
     int32_t height = Arg_GetInt32(args, 2);
@@ -166,27 +167,27 @@ DS_BUILTIN(F_DsGridResize) {
 
 DS_BUILTIN(F_DsGridWidth) {
     DynValue_SetReal(result, 0.0);
-    if (CDS_Grid2D* g = GridArg(args)) DynValue_SetReal(result, g->Width());
+    if (CDS_Grid2D* g = GridArg(nullptr, args)) DynValue_SetReal(result, g->Width());
 }
 
 DS_BUILTIN(F_DsGridHeight) {
     DynValue_SetReal(result, 0.0);
-    if (CDS_Grid2D* g = GridArg(args)) DynValue_SetReal(result, g->Height());
+    if (CDS_Grid2D* g = GridArg(nullptr, args)) DynValue_SetReal(result, g->Height());
 }
 
 DS_BUILTIN(F_DsGridClear) {
-    if (CDS_Grid2D* g = GridArg(args)) g->Fill(&args[1]);
+    if (CDS_Grid2D* g = GridArg(result, args)) g->Fill(&args[1]);
 }
 
 namespace {
 
 // The checking store of ds_grid_set and its pre and post forms; the grid, or null when
 // nothing was stored. previous (optional) takes the cell's old value.
-CDS_Grid2D* CheckedSet(DynValue* args, DynValue* previous) {
+CDS_Grid2D* CheckedSet(DynValue* result, DynValue* args, DynValue* previous) {
     int32_t handle = Arg_GetInt32(args, 0);
     int32_t x = Arg_GetInt32(args, 1);
     int32_t y = Arg_GetInt32(args, 2);
-    CDS_Grid2D* g = DS_CheckHandle<CDS_Grid2D>(DS_KIND_GRID, handle);
+    CDS_Grid2D* g = DS_CheckHandle<CDS_Grid2D>(DS_KIND_GRID, handle, result);
     if (!g) return nullptr;
     if (!g->Inside(x, y)) {
         LogOutOfBounds(true, handle, x, y, g);
@@ -199,13 +200,13 @@ CDS_Grid2D* CheckedSet(DynValue* args, DynValue* previous) {
 
 }  // namespace
 
-DS_BUILTIN(F_DsGridSet) { CheckedSet(args, nullptr); }
+DS_BUILTIN(F_DsGridSet) { CheckedSet(result, args, nullptr); }
 
 DS_BUILTIN(F_DsGridSetPre) {
-    if (CheckedSet(args, nullptr)) DS_Copy(result, &args[3]);
+    if (CheckedSet(result, args, nullptr)) DS_Copy(result, &args[3]);
 }
 
-DS_BUILTIN(F_DsGridSetPost) { CheckedSet(args, result); }
+DS_BUILTIN(F_DsGridSetPost) { CheckedSet(result, args, result); }
 
 // Release mode: no report; a handle or cell outside the grid stores nothing.
 DS_BUILTIN(F_DsGridSetUnchecked) {
@@ -219,10 +220,11 @@ DS_BUILTIN(F_DsGridGet) {
     int32_t handle = Arg_GetInt32(args, 0);
     int32_t x = Arg_GetInt32(args, 1);
     int32_t y = Arg_GetInt32(args, 2);
-    CDS_Grid2D* g = DS_CheckHandle<CDS_Grid2D>(DS_KIND_GRID, handle);
+    CDS_Grid2D* g = DS_CheckHandle<CDS_Grid2D>(DS_KIND_GRID, handle, result);
     if (!g) return;
     if (!g->Inside(x, y)) {
         LogOutOfBounds(false, handle, x, y, g);
+        DS_ResultUndefined(result);
         return;
     }
     DS_ResultCopy(result, g->Cell(x, y));
@@ -233,34 +235,34 @@ DS_BUILTIN(F_DsGridGetUnchecked) {
     CDS_Grid2D* g = DSGrid_Get(Arg_GetInt32(args, 0));
     int32_t x = Arg_GetInt32(args, 1);
     int32_t y = Arg_GetInt32(args, 2);
-    if (g && g->Inside(x, y)) DS_ResultCopy(result, g->Cell(x, y));
+    DS_ResultCopy(result, g && g->Inside(x, y) ? g->Cell(x, y) : nullptr);
 }
 
 namespace {
 
-void CellOpBuiltin(DynValue* args, int32_t code) {
+void CellOpBuiltin(DynValue* result, DynValue* args, int32_t code) {
     int32_t handle = Arg_GetInt32(args, 0);
-    CDS_Grid2D* g = DS_CheckHandle<CDS_Grid2D>(DS_KIND_GRID, handle);
+    CDS_Grid2D* g = DS_CheckHandle<CDS_Grid2D>(DS_KIND_GRID, handle, result);
     if (!g) return;
     g->CellOpChecked(handle, code, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), &args[3]);
 }
 
-void RegionOpBuiltin(DynValue* args, int32_t code) {
-    CDS_Grid2D* g = GridArg(args);
+void RegionOpBuiltin(DynValue* result, DynValue* args, int32_t code) {
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     g->RegionOp(code, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), &args[5]);
 }
 
-void DiskOpBuiltin(DynValue* args, int32_t code) {
-    CDS_Grid2D* g = GridArg(args);
+void DiskOpBuiltin(DynValue* result, DynValue* args, int32_t code) {
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     g->DiskOp(code, Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3), &args[4]);
 }
 
-void GridRegionOpBuiltin(DynValue* args, int32_t code) {
-    CDS_Grid2D* g = GridArg(args);
+void GridRegionOpBuiltin(DynValue* result, DynValue* args, int32_t code) {
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
-    CDS_Grid2D* source = DS_ArgStructure<CDS_Grid2D>(DS_KIND_GRID, args, 1);
+    CDS_Grid2D* source = DS_ArgStructure<CDS_Grid2D>(DS_KIND_GRID, args, 1, result);
     if (!source) return;
     g->GridRegionOp(code, source, Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5),
                     Arg_GetInt32(args, 6), Arg_GetInt32(args, 7));
@@ -272,42 +274,42 @@ using DiskQuery = void (CDS_Grid2D::*)(DynValue*, double, double, double) const;
 using DiskSearch = void (CDS_Grid2D::*)(DynValue*, double, double, double, const DynValue*) const;
 
 void RegionQueryBuiltin(DynValue* result, DynValue* args, RegionQuery query) {
-    CDS_Grid2D* g = GridArg(args);
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     (g->*query)(result, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
 }
 
 void RegionSearchBuiltin(DynValue* result, DynValue* args, RegionSearch search) {
-    CDS_Grid2D* g = GridArg(args);
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     (g->*search)(result, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), &args[5]);
 }
 
 void DiskQueryBuiltin(DynValue* result, DynValue* args, DiskQuery query) {
-    CDS_Grid2D* g = GridArg(args);
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     (g->*query)(result, Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3));
 }
 
 void DiskSearchBuiltin(DynValue* result, DynValue* args, DiskSearch search) {
-    CDS_Grid2D* g = GridArg(args);
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     (g->*search)(result, Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3), &args[4]);
 }
 
 }  // namespace
 
-DS_BUILTIN(F_DsGridAdd) { CellOpBuiltin(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiply) { CellOpBuiltin(args, DS_GRID_MULTIPLY); }
-DS_BUILTIN(F_DsGridSetRegion) { RegionOpBuiltin(args, DS_GRID_SET); }
-DS_BUILTIN(F_DsGridAddRegion) { RegionOpBuiltin(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiplyRegion) { RegionOpBuiltin(args, DS_GRID_MULTIPLY); }
-DS_BUILTIN(F_DsGridSetDisk) { DiskOpBuiltin(args, DS_GRID_SET); }
-DS_BUILTIN(F_DsGridAddDisk) { DiskOpBuiltin(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiplyDisk) { DiskOpBuiltin(args, DS_GRID_MULTIPLY); }
-DS_BUILTIN(F_DsGridSetGridRegion) { GridRegionOpBuiltin(args, DS_GRID_SET); }
-DS_BUILTIN(F_DsGridAddGridRegion) { GridRegionOpBuiltin(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOpBuiltin(args, DS_GRID_MULTIPLY); }
+DS_BUILTIN(F_DsGridAdd) { CellOpBuiltin(result, args, DS_GRID_ADD); }
+DS_BUILTIN(F_DsGridMultiply) { CellOpBuiltin(result, args, DS_GRID_MULTIPLY); }
+DS_BUILTIN(F_DsGridSetRegion) { RegionOpBuiltin(result, args, DS_GRID_SET); }
+DS_BUILTIN(F_DsGridAddRegion) { RegionOpBuiltin(result, args, DS_GRID_ADD); }
+DS_BUILTIN(F_DsGridMultiplyRegion) { RegionOpBuiltin(result, args, DS_GRID_MULTIPLY); }
+DS_BUILTIN(F_DsGridSetDisk) { DiskOpBuiltin(result, args, DS_GRID_SET); }
+DS_BUILTIN(F_DsGridAddDisk) { DiskOpBuiltin(result, args, DS_GRID_ADD); }
+DS_BUILTIN(F_DsGridMultiplyDisk) { DiskOpBuiltin(result, args, DS_GRID_MULTIPLY); }
+DS_BUILTIN(F_DsGridSetGridRegion) { GridRegionOpBuiltin(result, args, DS_GRID_SET); }
+DS_BUILTIN(F_DsGridAddGridRegion) { GridRegionOpBuiltin(result, args, DS_GRID_ADD); }
+DS_BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOpBuiltin(result, args, DS_GRID_MULTIPLY); }
 
 DS_BUILTIN(F_DsGridGetSum) { RegionQueryBuiltin(result, args, &CDS_Grid2D::RegionSum); }
 DS_BUILTIN(F_DsGridGetMax) { RegionQueryBuiltin(result, args, &CDS_Grid2D::RegionMax); }
@@ -325,22 +327,23 @@ DS_BUILTIN(F_DsGridValueDiskX) { DiskSearchBuiltin(result, args, &CDS_Grid2D::Di
 DS_BUILTIN(F_DsGridValueDiskY) { DiskSearchBuiltin(result, args, &CDS_Grid2D::DiskValueY); }
 
 DS_BUILTIN(F_DsGridShuffle) {
-    if (CDS_Grid2D* g = GridArg(args)) g->Shuffle();
+    if (CDS_Grid2D* g = GridArg(result, args)) g->Shuffle();
 }
 
 DS_BUILTIN(F_DsGridSort) {
-    CDS_Grid2D* g = GridArg(args);
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     int32_t column = Arg_GetInt32(args, 1);
     g->SortByColumn(column, Arg_GetBool(args, 2) ? 1 : -1);
 }
 
 DS_BUILTIN(F_DsGridWrite) {
-    if (CDS_Grid2D* g = GridArg(args)) DS_ResultTakeText(result, g->WriteText());
+    if (CDS_Grid2D* g = GridArg(result, args)) DS_ResultTakeText(result, g->WriteText());
 }
 
 DS_BUILTIN(F_DsGridRead) {
-    CDS_Grid2D* g = GridArg(args);
+    DS_ResultUndefined(result);  // whatever is read, the answer is undefined
+    CDS_Grid2D* g = GridArg(result, args);
     if (!g) return;
     const char* text = Arg_GetString(args, 1);
     bool legacy = DS_ReadLegacyFlag(argc, args);

@@ -9,13 +9,15 @@
 
 namespace {
 
-CDS_HashMap* MapArg(DynValue* args) { return DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 0); }
+CDS_HashMap* MapArg(DynValue* result, DynValue* args) {
+    return DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 0, result);
+}
 
 // Adds or replaces a pair whose value must name a live list or map; the value is stored
 // with the kind's mark.
 void AddNested(DynValue* result, DynValue* args, DSKind nestedKind, bool replace) {
     DynValue_SetReal(result, 0.0);
-    CDS_HashMap* map = MapArg(args);
+    CDS_HashMap* map = MapArg(nullptr, args);
     if (!map) return;
     const DynValue* given = &args[2];
     bool live = given->kind == VALUE_REAL && DS_Exists(nestedKind, DS_HandleFromReal(given->real));
@@ -36,51 +38,44 @@ DS_BUILTIN(F_DsMapCreate) {
     DynValue_SetReal(result, DSMap_CreateWithBuckets(buckets));
 }
 
-DS_BUILTIN(F_DsMapDestroy) {
-    int32_t handle = Arg_GetInt32(args, 0);
-    if (!DS_InTable(DS_KIND_MAP, handle)) {
-        DS_ReportError(DS_ERROR_NO_STRUCTURE);
-        return;
-    }
-    DS_DestroyHandle(DS_KIND_MAP, handle);
-}
+DS_BUILTIN(F_DsMapDestroy) { DS_DestroyQuietWhenEmpty(result, DS_KIND_MAP, args); }
 
 DS_BUILTIN(F_DsMapClear) {
-    if (CDS_HashMap* m = MapArg(args)) m->Clear();
+    if (CDS_HashMap* m = MapArg(result, args)) m->Clear();
 }
 
 DS_BUILTIN(F_DsMapCopy) {
-    CDS_HashMap* m = MapArg(args);
+    CDS_HashMap* m = MapArg(result, args);
     if (!m) return;
-    if (CDS_HashMap* source = DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 1)) m->Copy(source);
+    if (CDS_HashMap* source = DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 1, result)) m->Copy(source);
 }
 
 DS_BUILTIN(F_DsMapSize) {
-    if (CDS_HashMap* m = MapArg(args)) DynValue_SetReal(result, m->Size());
+    if (CDS_HashMap* m = MapArg(result, args)) DynValue_SetReal(result, m->Size());
 }
 
 DS_BUILTIN(F_DsMapEmpty) {
-    if (CDS_HashMap* m = MapArg(args)) DynValue_SetReal(result, m->Empty() ? 1.0 : 0.0);
+    if (CDS_HashMap* m = MapArg(result, args)) DynValue_SetReal(result, m->Empty() ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsMapAdd) {
     DynValue_SetReal(result, 0.0);
-    CDS_HashMap* m = MapArg(args);
+    CDS_HashMap* m = MapArg(nullptr, args);
     if (!m) return;
     if (m->Add(&args[1], &args[2])) DynValue_SetReal(result, 1.0);
 }
 
 DS_BUILTIN(F_DsMapSet) {
-    if (CDS_HashMap* m = MapArg(args)) m->Set(&args[1], &args[2]);
+    if (CDS_HashMap* m = MapArg(result, args)) m->Set(&args[1], &args[2]);
 }
 
 DS_BUILTIN(F_DsMapSetPre) {
     DS_Copy(result, &args[2]);
-    if (CDS_HashMap* m = MapArg(args)) m->Set(&args[1], &args[2]);
+    if (CDS_HashMap* m = MapArg(nullptr, args)) m->Set(&args[1], &args[2]);
 }
 
 DS_BUILTIN(F_DsMapSetPost) {
-    if (CDS_HashMap* m = MapArg(args)) m->Set(&args[1], &args[2], result);
+    if (CDS_HashMap* m = MapArg(result, args)) m->Set(&args[1], &args[2], result);
 }
 
 DS_BUILTIN(F_DsMapAddList) { AddNested(result, args, DS_KIND_LIST, false); }
@@ -90,56 +85,62 @@ DS_BUILTIN(F_DsMapReplaceMap) { AddNested(result, args, DS_KIND_MAP, true); }
 
 DS_BUILTIN(F_DsMapReplace) {
     DynValue_SetReal(result, 0.0);
-    CDS_HashMap* m = MapArg(args);
+    CDS_HashMap* m = MapArg(nullptr, args);
     if (!m) return;
     if (m->Replace(&args[1], &args[2])) DynValue_SetReal(result, 1.0);
 }
 
 DS_BUILTIN(F_DsMapDelete) {
-    if (CDS_HashMap* m = MapArg(args)) m->Delete(&args[1]);
+    if (CDS_HashMap* m = MapArg(result, args)) m->Delete(&args[1]);
 }
 
 DS_BUILTIN(F_DsMapExists) {
-    if (CDS_HashMap* m = MapArg(args)) DynValue_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
+    if (CDS_HashMap* m = MapArg(result, args)) DynValue_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsMapFindValue) {
-    CDS_HashMap* m = DS_CheckHandle<CDS_HashMap>(DS_KIND_MAP, DS_HandleNearest(&args[0]));
+    CDS_HashMap* m = DS_CheckHandle<CDS_HashMap>(DS_KIND_MAP, DS_HandleNearest(&args[0]), result);
     if (!m) return;
-    if (MapEntry* e = m->Find(&args[1])) DS_ResultUnmarked(result, &e->value);
+    MapEntry* e = m->Find(&args[1]);
+    DS_ResultUnmarked(result, e ? &e->value : nullptr);
 }
 
 DS_BUILTIN(F_DsMapFindPrevious) {
-    CDS_HashMap* m = MapArg(args);
+    CDS_HashMap* m = MapArg(result, args);
     if (!m) return;
-    if (MapEntry* e = m->FindPrevious(&args[1])) DS_ResultUnmarked(result, &e->key);
+    MapEntry* e = m->FindPrevious(&args[1]);
+    DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapFindNext) {
-    CDS_HashMap* m = MapArg(args);
+    CDS_HashMap* m = MapArg(result, args);
     if (!m) return;
-    if (MapEntry* e = m->FindNext(&args[1])) DS_ResultUnmarked(result, &e->key);
+    MapEntry* e = m->FindNext(&args[1]);
+    DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapFindFirst) {
-    CDS_HashMap* m = MapArg(args);
+    CDS_HashMap* m = MapArg(result, args);
     if (!m) return;
-    if (MapEntry* e = m->FindFirst()) DS_ResultUnmarked(result, &e->key);
+    MapEntry* e = m->FindFirst();
+    DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapFindLast) {
-    CDS_HashMap* m = MapArg(args);
+    CDS_HashMap* m = MapArg(result, args);
     if (!m) return;
-    if (MapEntry* e = m->FindLast()) DS_ResultUnmarked(result, &e->key);
+    MapEntry* e = m->FindLast();
+    DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapWrite) {
-    if (CDS_HashMap* m = MapArg(args)) DS_ResultTakeText(result, m->WriteText());
+    if (CDS_HashMap* m = MapArg(result, args)) DS_ResultTakeText(result, m->WriteText());
 }
 
 DS_BUILTIN(F_DsMapRead) {
+    DS_ResultUndefined(result);  // whatever is read, the answer is undefined
     Arg_GetInt32(args, 0);  // reports a handle of the wrong kind
-    CDS_HashMap* m = DS_CheckHandle<CDS_HashMap>(DS_KIND_MAP, DS_HandleNearest(&args[0]));
+    CDS_HashMap* m = DS_CheckHandle<CDS_HashMap>(DS_KIND_MAP, DS_HandleNearest(&args[0]), result);
     if (!m) return;
     const char* text = Arg_GetString(args, 1);
     if (text) m->ReadText(text);

@@ -8,73 +8,65 @@
 
 namespace {
 
-CDS_Stack* StackArg(DynValue* args) { return DS_ArgStructure<CDS_Stack>(DS_KIND_STACK, args, 0); }
-CDS_Queue* QueueArg(DynValue* args) { return DS_ArgStructure<CDS_Queue>(DS_KIND_QUEUE, args, 0); }
-CDS_List* ListArg(DynValue* args) { return DS_ArgStructure<CDS_List>(DS_KIND_LIST, args, 0); }
-
-// Destroy for the kinds whose empty slot inside the table is silent (lists and maps).
-void DestroyQuietWhenEmpty(DSKind kind, DynValue* args) {
-    int32_t handle = Arg_GetInt32(args, 0);
-    if (!DS_InTable(kind, handle)) {
-        DS_ReportError(DS_ERROR_NO_STRUCTURE);
-        return;
-    }
-    DS_DestroyHandle(kind, handle);
+CDS_Stack* StackArg(DynValue* result, DynValue* args) {
+    return DS_ArgStructure<CDS_Stack>(DS_KIND_STACK, args, 0, result);
 }
-
-void DestroyReported(DSKind kind, DynValue* args) {
-    if (!DS_DestroyHandle(kind, Arg_GetInt32(args, 0))) DS_ReportError(DS_ERROR_NO_STRUCTURE);
+CDS_Queue* QueueArg(DynValue* result, DynValue* args) {
+    return DS_ArgStructure<CDS_Queue>(DS_KIND_QUEUE, args, 0, result);
 }
+CDS_List* ListArg(DynValue* result, DynValue* args) { return DS_ArgStructure<CDS_List>(DS_KIND_LIST, args, 0, result); }
 
 }  // namespace
 
 // --- stacks --------------------------------------------------------------------------------
 
 DS_BUILTIN(F_DsStackCreate) { DynValue_SetReal(result, DSStack_Create()); }
-DS_BUILTIN(F_DsStackDestroy) { DestroyReported(DS_KIND_STACK, args); }
+DS_BUILTIN(F_DsStackDestroy) { DS_DestroyReported(result, DS_KIND_STACK, args); }
 
 DS_BUILTIN(F_DsStackClear) {
-    if (CDS_Stack* s = StackArg(args)) s->Clear();
+    if (CDS_Stack* s = StackArg(result, args)) s->Clear();
 }
 
 DS_BUILTIN(F_DsStackCopy) {
-    CDS_Stack* s = StackArg(args);
+    CDS_Stack* s = StackArg(result, args);
     if (!s) return;
-    if (CDS_Stack* source = DS_ArgStructure<CDS_Stack>(DS_KIND_STACK, args, 1)) s->Copy(source);
+    if (CDS_Stack* source = DS_ArgStructure<CDS_Stack>(DS_KIND_STACK, args, 1, result)) s->Copy(source);
 }
 
 DS_BUILTIN(F_DsStackSize) {
-    if (CDS_Stack* s = StackArg(args)) DynValue_SetReal(result, s->Size());
+    if (CDS_Stack* s = StackArg(result, args)) DynValue_SetReal(result, s->Size());
 }
 
 DS_BUILTIN(F_DsStackEmpty) {
-    if (CDS_Stack* s = StackArg(args)) DynValue_SetReal(result, s->Empty() ? 1.0 : 0.0);
+    if (CDS_Stack* s = StackArg(result, args)) DynValue_SetReal(result, s->Empty() ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsStackPush) {
     if (argc < 2) {
         DS_ReportError(DS_ERROR_NO_STRUCTURE);
+        DS_ResultUndefined(result);
         return;
     }
-    CDS_Stack* s = StackArg(args);
+    CDS_Stack* s = StackArg(result, args);
     if (!s) return;
     for (int i = 1; i < argc; ++i) s->Push(&args[i]);
 }
 
 DS_BUILTIN(F_DsStackPop) {
-    if (CDS_Stack* s = StackArg(args)) DS_ResultCopy(result, s->Pop());
+    if (CDS_Stack* s = StackArg(result, args)) DS_ResultCopy(result, s->Pop());
 }
 
 DS_BUILTIN(F_DsStackTop) {
-    if (CDS_Stack* s = StackArg(args)) DS_ResultCopy(result, s->Top());
+    if (CDS_Stack* s = StackArg(result, args)) DS_ResultCopy(result, s->Top());
 }
 
 DS_BUILTIN(F_DsStackWrite) {
-    if (CDS_Stack* s = StackArg(args)) DS_ResultTakeText(result, s->WriteText());
+    if (CDS_Stack* s = StackArg(result, args)) DS_ResultTakeText(result, s->WriteText());
 }
 
 DS_BUILTIN(F_DsStackRead) {
-    CDS_Stack* s = StackArg(args);
+    DS_ResultUndefined(result);  // whatever is read, the answer is undefined
+    CDS_Stack* s = StackArg(result, args);
     if (!s) return;
     const char* text = Arg_GetString(args, 1);
     bool legacy = DS_ReadLegacyFlag(argc, args);
@@ -84,50 +76,51 @@ DS_BUILTIN(F_DsStackRead) {
 // --- queues --------------------------------------------------------------------------------
 
 DS_BUILTIN(F_DsQueueCreate) { DynValue_SetReal(result, DSQueue_Create()); }
-DS_BUILTIN(F_DsQueueDestroy) { DestroyReported(DS_KIND_QUEUE, args); }
+DS_BUILTIN(F_DsQueueDestroy) { DS_DestroyReported(result, DS_KIND_QUEUE, args); }
 
 DS_BUILTIN(F_DsQueueClear) {
-    if (CDS_Queue* q = QueueArg(args)) q->Clear();
+    if (CDS_Queue* q = QueueArg(result, args)) q->Clear();
 }
 
 DS_BUILTIN(F_DsQueueCopy) {
-    CDS_Queue* q = QueueArg(args);
+    CDS_Queue* q = QueueArg(result, args);
     if (!q) return;
-    if (CDS_Queue* source = DS_CheckHandle<CDS_Queue>(DS_KIND_QUEUE, DS_HandleNearest(&args[1]))) q->Copy(source);
+    if (CDS_Queue* source = DS_CheckHandle<CDS_Queue>(DS_KIND_QUEUE, DS_HandleNearest(&args[1]), result)) q->Copy(source);
 }
 
 DS_BUILTIN(F_DsQueueSize) {
-    if (CDS_Queue* q = QueueArg(args)) DynValue_SetReal(result, q->Size());
+    if (CDS_Queue* q = QueueArg(result, args)) DynValue_SetReal(result, q->Size());
 }
 
 DS_BUILTIN(F_DsQueueEmpty) {
-    if (CDS_Queue* q = QueueArg(args)) DynValue_SetReal(result, q->Empty() ? 1.0 : 0.0);
+    if (CDS_Queue* q = QueueArg(result, args)) DynValue_SetReal(result, q->Empty() ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsQueueEnqueue) {
-    CDS_Queue* q = QueueArg(args);
+    CDS_Queue* q = QueueArg(result, args);
     if (!q) return;
     for (int i = 1; i < argc; ++i) q->Enqueue(&args[i]);
 }
 
 DS_BUILTIN(F_DsQueueDequeue) {
-    if (CDS_Queue* q = QueueArg(args)) DS_ResultCopy(result, q->Dequeue());
+    if (CDS_Queue* q = QueueArg(result, args)) DS_ResultCopy(result, q->Dequeue());
 }
 
 DS_BUILTIN(F_DsQueueHead) {
-    if (CDS_Queue* q = QueueArg(args)) DS_ResultCopy(result, q->Head());
+    if (CDS_Queue* q = QueueArg(result, args)) DS_ResultCopy(result, q->Head());
 }
 
 DS_BUILTIN(F_DsQueueTail) {
-    if (CDS_Queue* q = QueueArg(args)) DS_ResultCopy(result, q->Tail());
+    if (CDS_Queue* q = QueueArg(result, args)) DS_ResultCopy(result, q->Tail());
 }
 
 DS_BUILTIN(F_DsQueueWrite) {
-    if (CDS_Queue* q = QueueArg(args)) DS_ResultTakeText(result, q->WriteText());
+    if (CDS_Queue* q = QueueArg(result, args)) DS_ResultTakeText(result, q->WriteText());
 }
 
 DS_BUILTIN(F_DsQueueRead) {
-    CDS_Queue* q = QueueArg(args);
+    DS_ResultUndefined(result);  // whatever is read, the answer is undefined
+    CDS_Queue* q = QueueArg(result, args);
     if (!q) return;
     const char* text = Arg_GetString(args, 1);
     bool legacy = DS_ReadLegacyFlag(argc, args);
@@ -156,81 +149,82 @@ int32_t DSQueue_Size(int32_t handle) {
 // --- lists ---------------------------------------------------------------------------------
 
 DS_BUILTIN(F_DsListCreate) { DynValue_SetReal(result, DSList_CreateEmpty()); }
-DS_BUILTIN(F_DsListDestroy) { DestroyQuietWhenEmpty(DS_KIND_LIST, args); }
+DS_BUILTIN(F_DsListDestroy) { DS_DestroyQuietWhenEmpty(result, DS_KIND_LIST, args); }
 
 DS_BUILTIN(F_DsListClear) {
-    if (CDS_List* l = ListArg(args)) l->Clear();
+    if (CDS_List* l = ListArg(result, args)) l->Clear();
 }
 
 DS_BUILTIN(F_DsListCopy) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
-    if (CDS_List* source = DS_ArgStructure<CDS_List>(DS_KIND_LIST, args, 1)) l->Copy(source);
+    if (CDS_List* source = DS_ArgStructure<CDS_List>(DS_KIND_LIST, args, 1, result)) l->Copy(source);
 }
 
 DS_BUILTIN(F_DsListSize) {
-    if (CDS_List* l = ListArg(args)) DynValue_SetReal(result, l->Size());
+    if (CDS_List* l = ListArg(result, args)) DynValue_SetReal(result, l->Size());
 }
 
 DS_BUILTIN(F_DsListEmpty) {
-    if (CDS_List* l = ListArg(args)) DynValue_SetReal(result, l->Empty() ? 1.0 : 0.0);
+    if (CDS_List* l = ListArg(result, args)) DynValue_SetReal(result, l->Empty() ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsListAdd) {
     if (argc < 2) {
         DS_ReportError(DS_ERROR_NO_STRUCTURE);
+        DS_ResultUndefined(result);
         return;
     }
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     for (int i = 1; i < argc; ++i) l->Add(&args[i]);
 }
 
 DS_BUILTIN(F_DsListInsert) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     l->Insert(Arg_GetInt32(args, 1), &args[2]);
 }
 
 DS_BUILTIN(F_DsListReplace) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     l->Replace(Arg_GetInt32(args, 1), &args[2]);
 }
 
 DS_BUILTIN(F_DsListSet) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     l->Set(Arg_GetInt32(args, 1), &args[2]);
 }
 
 DS_BUILTIN(F_DsListSetPost) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     l->Set(Arg_GetInt32(args, 1), &args[2], result);
 }
 
 DS_BUILTIN(F_DsListSetPre) {
-    CDS_List* l = DS_CheckHandle<CDS_List>(DS_KIND_LIST, DS_HandleNearest(&args[0]));
+    CDS_List* l = DS_CheckHandle<CDS_List>(DS_KIND_LIST, DS_HandleNearest(&args[0]), result);
     if (!l) return;
     l->Set(Arg_GetInt32(args, 1), &args[2]);
     DS_Copy(result, &args[2]);
 }
 
 DS_BUILTIN(F_DsListDelete) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     l->Delete(Arg_GetInt32(args, 1));
 }
 
 DS_BUILTIN(F_DsListFindIndex) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     DynValue_SetReal(result, l->FindIndex(&args[1]));
 }
 
 DS_BUILTIN(F_DsListFindValue) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     DS_ResultUnmarked(result, l->GetItem(Arg_GetInt32(args, 1)));
 }
@@ -239,7 +233,10 @@ namespace {
 
 void MarkEntry(DynValue* result, CDS_List* l, int32_t position, uint32_t mark) {
     DynValue* entry = l->GetItemForWrite(position);
-    if (!entry) return;
+    if (!entry) {
+        DS_ResultUndefined(result);
+        return;
+    }
     DS_AddMark(entry, mark);
     DS_ResultUnmarked(result, entry);
 }
@@ -247,33 +244,34 @@ void MarkEntry(DynValue* result, CDS_List* l, int32_t position, uint32_t mark) {
 }  // namespace
 
 DS_BUILTIN(F_DsListMarkAsList) {
-    CDS_List* l = DS_CheckHandle<CDS_List>(DS_KIND_LIST, DS_HandleNearest(&args[0]));
+    CDS_List* l = DS_CheckHandle<CDS_List>(DS_KIND_LIST, DS_HandleNearest(&args[0]), result);
     if (!l) return;
     MarkEntry(result, l, Arg_GetInt32(args, 1), KIND_TAG_LIST);
 }
 
 DS_BUILTIN(F_DsListMarkAsMap) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     MarkEntry(result, l, Arg_GetInt32(args, 1), KIND_TAG_MAP);
 }
 
 DS_BUILTIN(F_DsListSort) {
-    CDS_List* l = ListArg(args);
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     l->Sort(Arg_GetBool(args, 1));
 }
 
 DS_BUILTIN(F_DsListShuffle) {
-    if (CDS_List* l = ListArg(args)) l->Shuffle();
+    if (CDS_List* l = ListArg(result, args)) l->Shuffle();
 }
 
 DS_BUILTIN(F_DsListWrite) {
-    if (CDS_List* l = ListArg(args)) DS_ResultTakeText(result, l->WriteText());
+    if (CDS_List* l = ListArg(result, args)) DS_ResultTakeText(result, l->WriteText());
 }
 
 DS_BUILTIN(F_DsListRead) {
-    CDS_List* l = ListArg(args);
+    DS_ResultUndefined(result);  // whatever is read, the answer is undefined
+    CDS_List* l = ListArg(result, args);
     if (!l) return;
     const char* text = Arg_GetString(args, 1);
     bool legacy = DS_ReadLegacyFlag(argc, args);
@@ -300,7 +298,7 @@ void DSList_AddInt64(int32_t handle, int64_t value) {
 }
 
 void DSList_AddMap(int32_t handle, int32_t mapHandle) {
-    CDS_List* l = DS_CheckHandle<CDS_List>(DS_KIND_LIST, handle);
+    CDS_List* l = DS_CheckHandle<CDS_List>(DS_KIND_LIST, handle, nullptr);
     if (!l) return;
     DynValue value = DynValue_Real(mapHandle);
     l->Add(&value);

@@ -25,7 +25,7 @@ const std::set<std::string> kBuiltinVariables = {
     "x", "y", "id", "object_index", "argument_count", "argument", "argument0", "argument1", "argument2",
     "room", "room_persistent", "async_load", "hspeed", "vspeed", "image_index", "depth", "view_enabled",
     "view_xview", "view_yview", "view_visible", "view_wview", "view_hview", "view_xport", "view_yport",
-    "view_wport", "view_hport", "phy_position_x", "phy_position_y", "phy_speed_y", "phy_collision_points", "other", "self",
+    "view_wport", "view_hport", "view_current", "phy_position_x", "phy_position_y", "phy_speed_y", "phy_collision_points", "other", "self",
     "application_surface", "room_width", "room_height", "event_type", "event_number", "alarm", "speed",
     "path_index", "timeline_index", "timeline_running", "mouse_x", "mouse_y", "score",
     "lives", "path_position", "path_speed", "direction", "timeline_position", "timeline_speed",

@@ -28,7 +28,7 @@ SampleGame HttpGame() {
     b.Event(web, 0, 0,
             Set("base", Op(Str("http://127.0.0.1:"), "add.v.v", port)) + Set("post", Num(-10)) +
                 Set("bad", Num(-10)) + Set("file", Num(-10)) + Set("request", Num(-10)) + Set("get", Call("http_get", {Url("/sky?x=1")})) +
-                SayAs("get id ", Compare(Get("get"), ">=", Num(0))));
+                SayAs("get id ", Get("get")));
     const std::string status = Loaded("status");
     b.Event(web, 7, 62,
             IfEqual(Loaded("id"), Get("get"),
@@ -58,7 +58,8 @@ SampleGame HttpGame() {
                                           Call("buffer_peek", {Get("into"), Num(4), Num(1)})})) +
                                     Do("game_end"))));
     b.Room("rm_http", {{0, 0, web}});
-    g.expected = {"get id 1", "get status 0", "get http 200", "get result hello", "get header dawn",
+    // The game's first asynchronous request takes the first id, 0.
+    g.expected = {"get id 0", "get status 0", "get http 200", "get result hello", "get header dawn",
                   "post status 0", "post http 200", "post result form a=1&b=2",
                   // nothing received: the status the request started with, and no text
                   "bad status -1", "bad http 200", "bad result ",

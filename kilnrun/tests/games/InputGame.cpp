@@ -2,8 +2,10 @@
 // the keyboard to repeat it, then presses the left button over an 8 x 8 button at (12, 8) of
 // the 32 x 24 room, which a view doubles into the 64 x 48 window, and lets it go. The game tells
 // the test where it stands through files (each holding its own name): "ready.txt" once it runs
-// its steps, "held.txt" after 90 steps (1.5 seconds at the room's 60 steps a second) with A
-// down, "clicked.txt" when the button is pressed.
+// its steps, "held.txt" 90 steps (1.5 seconds at the room's 60 steps a second) after the step
+// that saw A pressed, counted by the step event alone, "clicked.txt" when the button is
+// pressed. The keyboard event counts the steps it saw A down, on its own: when A is released,
+// the count must cover those 90 steps, however the key's repeats reached the game.
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace games {
@@ -22,11 +24,15 @@ SampleGame InputGame() {
     GameBuilder& b = g.game;
     const int32_t keys = b.Object("obj_keys");
     const int32_t button = b.Object("obj_button", b.Sprite("spr_button", 8, 8, 0xFF2060C0));
-    b.Event(keys, 0, 0, Set("frame", Num(0)) + Set("downs", Num(0)) + Set("presses", Num(0)));
-    b.Event(keys, 3, 1, Increment("frame") + IfEqual(Get("frame"), Num(2), Touch("ready.txt")));
+    b.Event(keys, 0, 0,
+            Set("frame", Num(0)) + Set("downs", Num(0)) + Set("presses", Num(0)) + Set("pressed_at", Num(-1000)));
+    b.Event(keys, 3, 1,
+            Increment("frame") + IfEqual(Get("frame"), Num(2), Touch("ready.txt")) +
+                IfEqual(Get("frame"), Op(Get("pressed_at"), "add.v.v", Num(90)), Touch("held.txt")));
     b.Event(keys, 9, kKeyA,
-            Increment("presses") + SayAs("press A, pressed ", Call("keyboard_check_pressed", {Num(kKeyA)})));
-    b.Event(keys, 5, kKeyA, Increment("downs") + IfEqual(Get("downs"), Num(90), Touch("held.txt")));
+            Increment("presses") + SayAs("press A, pressed ", Call("keyboard_check_pressed", {Num(kKeyA)})) +
+                IfEqual(Get("presses"), Num(1), Set("pressed_at", Get("frame"))));
+    b.Event(keys, 5, kKeyA, Increment("downs"));
     b.Event(keys, 10, kKeyA,
             SayAs("release A after 90 steps down: ", Compare(Get("downs"), ">=", Num(90))) +
                 SayAs("presses ", Get("presses")) +

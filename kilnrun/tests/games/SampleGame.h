@@ -24,6 +24,7 @@ struct SampleGame {
     // A headless run ends after the first room's creation code (its room must have one); any
     // other run opens a window (and needs a display) and plays until the game ends itself.
     bool headless = false;
+    int exitCode = 0;  // what the run must end with
     std::vector<std::string> environment;  // added to the process's
     std::vector<std::string> environmentRemoved;  // names of variables taken out of the process's
     std::vector<std::string> arguments;  // added to kilnrun's command line
@@ -165,5 +166,17 @@ SampleGame HeadlessDrawingGame();
 SampleGame CompressedTexturesGame();
 std::array<uint8_t, 4> CompressedTexturesPagePixel(int x, int y);
 int CompressedTexturesSpriteLeft();
+SampleGame UndefinedAnswersGame();
+// Reading a variable nothing has set ends the game with a run-time error.
+enum class UnsetRead { InstanceVariable, GlobalVariable };
+SampleGame UnsetVariableGame(UnsetRead read);
+SampleGame ViewCurrentGame();
+// Answered from "answers.txt" of its folder: see SampleGames.IntegerCancel.
+SampleGame IntegerCancelGame();
+SampleGame PathEndGame();
+SampleGame ForgottenResetGame();
+SampleGame NonFatalReportsGame();
+// Downloads from the test's web server on the port in KW_GAME_PORT: see SampleGames.HttpFiles.
+SampleGame HttpFilesGame();
 
 }  // namespace games

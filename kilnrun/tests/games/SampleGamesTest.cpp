@@ -106,18 +106,29 @@ private:
         }
         if (end == std::string::npos) return;
         const std::string body = request.substr(end + 4, wanted);
-        std::string status = "200 OK", text, headers;
+        std::string status = "200 OK", text, headers, length;
         if (request.rfind("GET /sky?x=1 ", 0) == 0) {
             text = "hello";
             headers = "X-Sky: dawn\r\n";
+        } else if (request.rfind("GET /short ", 0) == 0) {
+            // 1,000 bytes announced, 5 sent, then the connection closes.
+            text = "hello";
+            length = "1000";
+        } else if (request.rfind("GET /moved ", 0) == 0) {
+            status = "302 Found";
+            headers = "Location: /sky?x=1\r\n";
+        } else if (request.rfind("GET /loop ", 0) == 0) {
+            status = "302 Found";
+            headers = "Location: /loop\r\n";
         } else if (request.rfind("POST /echo ", 0) == 0) {
             const size_t form = request.find("Content-Type: application/x-www-form-urlencoded\r\n");
             text = (form < end ? "form " : "") + body;
         } else {
             status = "404 Not Found";
         }
-        const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(text.size()) +
-                                  "\r\n" + headers + "Connection: close\r\n\r\n" + text;
+        if (length.empty()) length = std::to_string(text.size());
+        const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Length: " + length + "\r\n" + headers +
+                                  "Connection: close\r\n\r\n" + text;
         send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
     }
 
@@ -151,7 +162,7 @@ protected:
         ASSERT_TRUE(folder_.Write(game, file, &error)) << error;
         const Played played = folder_.Finish(
             folder_.Start(file, game.headless, game.environment, game.arguments, game.environmentRemoved), file);
-        EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+        EXPECT_EQ(played.exitCode, game.exitCode) << played.log << played.stdoutText;
         EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
         EXPECT_EQ(played.temporaryLeft, std::vector<std::string>{}) << "the run's temporary folder is left behind";
         for (const std::string& text : game.logged) EXPECT_NE(played.log.find(text), std::string::npos) << text;
@@ -255,6 +266,28 @@ TEST_F(SampleGames, Http) {
     ASSERT_GT(server.Port(), 0);
     SampleGame game = HttpGame();
     game.environment = {"KW_GAME_PORT=" + std::to_string(server.Port())};
+    Play(game);
+}
+
+TEST_F(SampleGames, HttpFiles) {
+    WebServer server;
+    ASSERT_GT(server.Port(), 0);
+    SampleGame game = HttpFilesGame();
+    game.environment = {"KW_GAME_PORT=" + std::to_string(server.Port())};
+    Play(game);
+}
+
+TEST_F(SampleGames, UndefinedAnswers) { Play(UndefinedAnswersGame()); }
+TEST_F(SampleGames, UnsetInstanceVariable) { Play(UnsetVariableGame(UnsetRead::InstanceVariable)); }
+TEST_F(SampleGames, UnsetGlobalVariable) { Play(UnsetVariableGame(UnsetRead::GlobalVariable)); }
+TEST_F(SampleGames, ViewCurrent) { Play(ViewCurrentGame()); }
+TEST_F(SampleGames, PathEnd) { Play(PathEndGame()); }
+TEST_F(SampleGames, ForgottenReset) { Play(ForgottenResetGame()); }
+TEST_F(SampleGames, NonFatalReports) { Play(NonFatalReportsGame()); }
+
+TEST_F(SampleGames, IntegerCancel) {
+    SampleGame game = IntegerCancelGame();
+    game.environment = {"KW_DIALOG_SCRIPT=" + folder_.Path() + "/answers.txt"};
     Play(game);
 }
 
@@ -424,8 +457,8 @@ TEST_F(SampleGames, CompressedTexturesReadBackTheirImages) {
 
 // A player at the keyboard and the mouse, on a display of the test's own so that the input
 // reaches this game alone. The keyboard repeats a held key there, as a player's does (a private
-// display is made without repeat); A is held until the game has seen it down for 90 steps,
-// longer than the server waits before it repeats (660 ms).
+// display is made without repeat); A is held until 90 steps have passed since the game saw it
+// pressed, longer than the server waits before it repeats (660 ms).
 TEST_F(SampleGames, Input) {
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());

@@ -71,6 +71,8 @@ TEST_F(AudioEmitters, SlotsAreReusedAtTheDefaultsAndTheTableGrowsByEight) {
     EXPECT_EQ(Call("audio_emitter_get_pitch", {e}).Real(), 2.0);
     Call("audio_emitter_free", {e});
     EXPECT_EQ(Call("audio_emitter_exists", {e}).Real(), 0.0);
+    // A freed emitter reads as one never made.
+    EXPECT_TRUE(Read(e) == (EmitterValues{0, 0, 0, 0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(Call("audio_emitter_create").Real(), e);
     ExpectDefaults(e);
     for (int i = 1; i < 8; ++i) EXPECT_EQ(Call("audio_emitter_create").Real(), i);

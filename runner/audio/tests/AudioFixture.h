@@ -27,6 +27,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/mci/Mci.h"
 #include "sprites/resources/ResourceFunctions.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace audio_test {
 
@@ -184,7 +185,7 @@ protected:
         for (Value& v : values) argv[n++] = &v;
         Value result;
         int id = -1;
-        if (Code_Function_Find(name, &id)) Function_CallByIndex(nullptr, nullptr, &result, n, id, argv);
+        if (Code_Function_Find(name, &id)) kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, n, id, argv);
         return result;
     }
     // The sample of sound `index` (null when it has none).

@@ -91,8 +91,8 @@ TEST_F(AudioRecording, WithAudioOffOnlyStoppingAnswers) {
     g_CommandLine.audio = false;
     StartEngineWithOneSound(0.1);
     EXPECT_EQ(Call("audio_stop_recording", {0}).Real(), -1.0);
-    EXPECT_TRUE(Call("audio_start_recording", {0}).IsUndefined());
-    EXPECT_TRUE(Call("audio_get_recorder_count").IsUndefined());
+    EXPECT_TRUE(Call("audio_start_recording", {0}).LeftAsGiven());
+    EXPECT_TRUE(Call("audio_get_recorder_count").LeftAsGiven());
 }
 
 }  // namespace

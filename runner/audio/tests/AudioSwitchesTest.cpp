@@ -11,13 +11,13 @@ namespace {
 
 using AudioSwitches = AudioTest;
 
-TEST_F(AudioSwitches, WithAudioOffEveryBuiltInLeavesItsResultUndefined) {
+TEST_F(AudioSwitches, WithAudioOffEveryBuiltInSetsNoResult) {
     g_CommandLine.audio = false;
     StartEngineWithOneSound(1.0);
     for (const char* name : {"audio_play_sound", "audio_system", "audio_emitter_create", "audio_sound_length",
                              "audio_music_is_playing", "audio_get_listener_count", "audio_get_name", "audio_group_load",
                              "audio_group_is_loaded", "audio_create_buffer_sound", "audio_create_stream"}) {
-        EXPECT_TRUE(Call(name, {0, 1, 0}).IsUndefined()) << name;
+        EXPECT_TRUE(Call(name, {0, 1, 0}).LeftAsGiven()) << name;
     }
     EXPECT_TRUE(LogLines("audio_music_is_playing").empty());
     Tick(2);
@@ -70,7 +70,7 @@ TEST_F(AudioSwitches, TheEarlierMusicBuiltInsOnlyLogThatTheyAreDeprecated) {
     for (const Case& c : {Case{"audio_play_music", 2}, Case{"audio_stop_music", 0}, Case{"audio_pause_music", 0},
                           Case{"audio_resume_music", 0}, Case{"audio_music_gain", 2}}) {
         const Value result = c.argc == 2 ? Call(c.name, {0, 1}) : Call(c.name);
-        EXPECT_TRUE(result.IsUndefined()) << c.name;
+        EXPECT_TRUE(result.LeftAsGiven()) << c.name;
         EXPECT_EQ(LogLines(c.name), std::vector<std::string>{std::string(c.name) + " :: deprecated function"});
     }
     EXPECT_EQ(Call("audio_music_is_playing").Real(), 0.0);

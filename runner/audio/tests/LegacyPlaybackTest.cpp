@@ -155,8 +155,8 @@ TEST_F(LegacyPlayback, WithTheNewAudioOptionTheLegacyBuiltInsDoNothing) {
     kwdata::DataFileWriter w;
     StartGame(w, 30, true);
     Value played = Call("sound_play", {0});
-    EXPECT_TRUE(played.IsUndefined());
-    EXPECT_TRUE(Call("sound_isplaying", {0}).IsUndefined());
+    EXPECT_TRUE(played.LeftAsGiven());
+    EXPECT_TRUE(Call("sound_isplaying", {0}).LeftAsGiven());
     EXPECT_TRUE(loader_test::Reports().empty());
     // Velocity, distance and cone skip only while audio is off: the list is empty here.
     for (const char* name : {"sound_3d_set_sound_cone", "sound_3d_set_sound_velocity", "sound_3d_set_sound_distance"}) {
@@ -167,12 +167,12 @@ TEST_F(LegacyPlayback, WithTheNewAudioOptionTheLegacyBuiltInsDoNothing) {
     }
 }
 
-TEST_F(LegacyPlayback, WithAudioOffNothingStartsAndTheQueryLeavesItsResultUndefined) {
+TEST_F(LegacyPlayback, WithAudioOffNothingStartsAndTheQuerySetsNoResult) {
     g_CommandLine.audio = false;
     StartWithOneSound(0.5);
     EXPECT_FALSE(AudioDevice_IsOpen());
     EXPECT_TRUE(Audio_IsOff());
-    EXPECT_TRUE(Call("sound_isplaying", {0}).IsUndefined());
+    EXPECT_TRUE(Call("sound_isplaying", {0}).LeftAsGiven());
     Call("sound_play", {0});
     Tick();
     EXPECT_EQ(SampleOf(0), nullptr);

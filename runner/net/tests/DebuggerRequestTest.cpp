@@ -485,18 +485,27 @@ TEST_F(DebuggerRequests, WatchesArePatchedAndRunInTheStoppedContextAndFailAlone)
     EXPECT_EQ(g_pVMCurrentFrame, &stopped);
     EXPECT_EQ(locals->m_pSlots[1].real, 8.0);
 
-    // Without a frame the spare instance stands in and the locals are fresh.
+    // Without a frame the spare instance stands in and the locals are fresh: its hp, which nothing
+    // set, cannot be read, and one the watch stores reads back.
     g_pVMCurrentFrame = nullptr;
+    const uint32_t popSelf = Op(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, 0xFFFF) | VM_EXTRA_OPERAND_BIT;
     Fields alone;
-    alone.U32(2).Add(WatchFields{1, {kPushLocal, 100001}}.Write()).Add(WatchFields{2, {kPushSelf, kSelfNoIndex}, {{"hp", 0}}}.Write());
+    alone.U32(3)
+        .Add(WatchFields{1, {kPushLocal, 100001}}.Write())
+        .Add(WatchFields{2, {kPushSelf, kSelfNoIndex}, {{"hp", 0}}}.Write())
+        .Add(WatchFields{3, {Op(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 5), popSelf, kSelfNoIndex, kPushSelf, kSelfNoIndex},
+                         {{"hp", 4}, {"hp", 12}}}
+                 .Write());
     r = Ask(10, alone);
-    EXPECT_EQ(r.U32(), 2u);
-    EXPECT_EQ(r.U32(), 1u);
-    EXPECT_EQ(r.U32(), VALUE_STRING);
-    EXPECT_EQ(r.Text(), "Unable to evaluate");
-    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 3u);
+    for (uint32_t tag : {1u, 2u}) {
+        EXPECT_EQ(r.U32(), tag);
+        EXPECT_EQ(r.U32(), VALUE_STRING);
+        EXPECT_EQ(r.Text(), "Unable to evaluate");
+    }
+    EXPECT_EQ(r.U32(), 3u);
     EXPECT_EQ(r.U32() & 0x0FFFFFFF, VALUE_REAL);
-    EXPECT_EQ(r.F64(), 0.0);
+    EXPECT_EQ(r.F64(), 5.0);
     ZUObjectBase_Release(locals);
 }
 

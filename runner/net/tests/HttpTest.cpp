@@ -19,9 +19,10 @@ namespace {
 
 // Answers GET /hello, /empty, /slow (300,000 bytes: the first 10,000, the rest once the test
 // says "release"), /hold (until the test says "release" once per request), /big (200,000 bytes
-// up to the close, no length announced), /bigdeclared (the same with its Content-Length) and
-// echoes what a POST or PUT sent: its content type, its
-// X-Test header and its body.
+// up to the close, no length announced), /bigdeclared (the same with its Content-Length),
+// /short (1,000 bytes announced, 5 sent, then the close), /moved (a 302 to /hello) and /loop (a
+// 302 to itself); a POST to /seeother gets a 303 to /hello; any other POST or PUT is echoed:
+// its content type, its X-Test header and its body.
 constexpr const char* kServer = R"PY(
 import http.server, socketserver, sys, threading, time
 release = threading.Semaphore(0)
@@ -34,6 +35,11 @@ class H(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+    def redirect(self, code, to):
+        self.send_response(code)
+        self.send_header("Location", to)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
     def do_GET(self):
         if self.path == "/hello": self.answer(b"hello", [("X-A", "b: c")])
         elif self.path == "/empty": self.answer(b"")
@@ -54,10 +60,20 @@ class H(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"x" * 200000)
             self.close_connection = True
         elif self.path == "/bigdeclared": self.answer(b"x" * 200000)
+        elif self.path == "/short":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(b"hello"); self.wfile.flush()
+            self.close_connection = True
+        elif self.path == "/moved": self.redirect(302, "/hello")
+        elif self.path == "/loop": self.redirect(302, "/loop")
         else: self.send_error(404)
     def echo(self):
         n = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(n)
+        if self.path == "/seeother": return self.redirect(303, "/hello")
         self.answer(("%s|%s|%s|%s" % (self.command, self.headers.get("Content-Type"), self.headers.get("X-Test"),
                                       body.decode())).encode())
     do_POST = echo
@@ -312,6 +328,59 @@ TEST_F(Http, AnAnswerFillsABufferOrAFileOrIsDroppedWithoutOne) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), static_cast<size_t>(size)), "hello");
     MEM_FREE(bytes);
     EXPECT_TRUE(LoadSave_FileExists((areas_.Save() + "/downloads/hello.txt").c_str()));
+}
+
+// A download replaces the game's file only with a whole answer: one that got no response, or
+// whose body broke off before its announced length, reports -1 and leaves the file as it was.
+TEST_F(Http, AFailedDownloadLeavesTheFileAsItWas) {
+    ASSERT_TRUE(LoadSave_WriteFile("downloads/keep.txt", "good", 4));
+    const std::string closed = "http://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM)) + "/";
+    const std::pair<std::string, const char*> cases[] = {
+        {closed, "-1"}, {base_ + "/short", "-1"}, {base_ + "/hello", "0"}};
+    std::vector<std::string> held;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Call("http_get_file", {cases[i].first, "downloads/keep.txt"});
+        ASSERT_TRUE(StepUntilHttp(i + 1)) << cases[i].first;
+        EXPECT_EQ(Get(done_[i], "status"), cases[i].second) << cases[i].first;
+        int32_t size = 0;
+        uint8_t* bytes = LoadSave_ReadSaveFile("downloads/keep.txt", &size);
+        ASSERT_NE(bytes, nullptr);
+        held.emplace_back(reinterpret_cast<char*>(bytes), static_cast<size_t>(size));
+        MEM_FREE(bytes);
+    }
+    EXPECT_EQ(held, (std::vector<std::string>{"good", "good", "hello"}));
+}
+
+// Redirects are followed, a 303 to a POST as a GET; a chain of them gives up after the limit
+// with one error line.
+TEST_F(Http, RedirectsAreFollowedABoundedNumberOfTimes) {
+    Call("http_get", {base_ + "/moved"});
+    ASSERT_TRUE(StepUntilHttp(1));
+    EXPECT_EQ(Get(done_[0], "status"), "0");
+    EXPECT_EQ(Get(done_[0], "http_status"), "200");
+    EXPECT_EQ(Get(done_[0], "result"), "hello");
+    Call("http_post_string", {base_ + "/seeother", "a=1"});
+    ASSERT_TRUE(StepUntilHttp(2));
+    EXPECT_EQ(Get(done_[1], "result"), "hello");
+    const size_t logged = Logged().size();
+    Call("http_get", {base_ + "/loop"});
+    ASSERT_TRUE(StepUntilHttp(3));
+    for (int i = 0; i < 5; ++i) DoAStep();
+    EXPECT_EQ(Get(done_[2], "status"), "-1");
+    EXPECT_EQ(Get(done_[2], "http_status"), "302");
+    EXPECT_EQ(Logged().substr(logged), "HttpError:HttpSendRequest: too many redirects\n");
+}
+
+TEST(HttpRedirect, IsNeverFollowedFromHttpsToPlainHttp) {
+    const struct {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } kCases[] = {{"http://a/", "http://b/", true},       {"http://a/", "https://b/", true},
+                  {"https://a/", "https://b/", true},     {"https://a/", "http://b/", false},
+                  {"HTTPS://a/", "Http://b/", false},     {"http://a/", "ftp://b/", false},
+                  {"https://a/", "file:///etc/", false}};
+    for (const auto& c : kCases) EXPECT_EQ(Http_RedirectAllowed(c.from, c.to), c.allowed) << c.from << " " << c.to;
 }
 
 TEST_F(Http, ABackgroundFromAUrlGetsItsImageLoadedEventWithTheAnswersStatus) {

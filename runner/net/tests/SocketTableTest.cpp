@@ -2,6 +2,7 @@
 // sockets and servers destroyed while their events run, one event map, and the guards on sizes
 // from the wire and from scripts.
 #include "NetworkFixture.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace net_test {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(SocketTable, LimitsAndBadArgumentsAreReported) {
         int n = 0;
         for (const Value& a : c.args) argv[n++] = const_cast<Value*>(&a);
         Value result;
-        Function_CallByIndex(nullptr, nullptr, &result, n, id, argv);
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, n, id, argv);
         if (result.Kind() == VALUE_REAL) {
             EXPECT_EQ(result.Real(), c.result);
         }

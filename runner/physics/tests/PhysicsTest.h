@@ -17,6 +17,7 @@
 #include "physics/PhysicsObject.h"
 #include "physics/PhysicsVariables.h"
 #include "physics/PhysicsWorld.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace physics_test {
 
@@ -155,8 +156,18 @@ protected:
         std::vector<DynValue> args;
         for (double v : values) args.push_back(DynValue_Real(v));
         DynValue result = DynValue_Undefined();
-        handler(&result, self, nullptr, static_cast<int>(args.size()), args.data());
+        kwtest::CallHandler(handler, &result, self, nullptr, static_cast<int>(args.size()), args.data());
         return result.Kind() == VALUE_REAL ? result.real : -999.0;
+    }
+    // Whether the handler set no result (it is as the call started it).
+    static bool LeavesResult(BuiltinHandler handler, CInstance* self, const std::vector<double>& values = {}) {
+        std::vector<DynValue> args;
+        for (double v : values) args.push_back(DynValue_Real(v));
+        DynValue result = DynValue_Undefined();
+        kwtest::CallHandler(handler, &result, self, nullptr, static_cast<int>(args.size()), args.data());
+        const bool left = kwtest::IsStartingResult(result);
+        DynValue_Free(&result);
+        return left;
     }
     // The messages reported since the last call, then forgotten.
     static std::vector<std::string> TakeReports() {

@@ -11,6 +11,7 @@
 #include "script/PutValue.h"
 #include "script/WellKnownObjects.h"
 #include "script/tests/ModelFixture.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(ObjectOperatorTest, TheHelpersAreRegisteredInOrder) {
     DynValue result = DynValue_Undefined();
     int index = -1;
     ASSERT_TRUE(Code_Function_Find("@@NewArray@@", &index));
-    Function_CallByIndex(nullptr, nullptr, &result, 2, index, argv);
+    kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, 2, index, argv);
     EXPECT_EQ(Elements(JS_ObjectOf(&result)), (std::vector<std::string>{"4", "5"}));
 }
 

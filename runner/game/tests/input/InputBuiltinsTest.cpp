@@ -3,6 +3,7 @@
 
 #include "core/Builtins.h"
 #include "platform/window/OSWindow.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
             ++n;
         }
         DynValue result = DynValue_Undefined();
-        Function_CallByIndex(nullptr, nullptr, &result, n, id, args);
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, n, id, args);
         double answer = result.Kind() == VALUE_REAL ? result.real : -999;
         DynValue_Free(&result);
         return answer;

@@ -115,11 +115,9 @@ TEST_F(Restart, TheNextGameSavesInItsGivenFolder) {
     EXPECT_STRNE(GetSavePrePend(), "/save/new/");
 }
 
-TEST_F(Restart, HeadlessExitCodeReportsErrorsAndAborts) {
+// A headless run fails only when an error ended the game; non-fatal reports leave it at 0.
+TEST_F(Restart, HeadlessExitCodeFailsOnlyForAnAbortedGame) {
     EXPECT_EQ(Startup_HeadlessExitCode(), 0);
-    g_Startup.errorSeen = true;
-    EXPECT_EQ(Startup_HeadlessExitCode(), 1);
-    g_Startup.errorSeen = false;
     g_ErrorAborted = true;
     EXPECT_EQ(Startup_HeadlessExitCode(), 1);
 }

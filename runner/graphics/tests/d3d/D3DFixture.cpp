@@ -8,6 +8,7 @@
 #include "graphics/Model3D.h"
 #include "graphics/Primitive3D.h"
 #include "graphics/Primitives2D.h"
+#include "core/tests/support/BuiltinCall.h"
 
 std::vector<Reported> D3DTest::s_Errors;
 
@@ -69,11 +70,12 @@ Outcome D3DTest::Call(const char* name, const std::vector<A>& args) {
     DynValue result = DynValue_Undefined();
     Outcome outcome;
     try {
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(values.size()), id, pointers.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(values.size()), id, pointers.data());
     } catch (const FatalError&) {
         outcome.fatal = true;
     }
     outcome.kind = result.Kind();
+    outcome.leftAsGiven = kwtest::IsStartingResult(result);
     if (outcome.kind == VALUE_REAL) outcome.real = result.real;
     if (outcome.kind == VALUE_ARRAY && result.arr != nullptr && result.arr->rowCount > 0) {
         const ArrayRow& row = result.arr->rows[0];

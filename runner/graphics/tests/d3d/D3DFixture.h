@@ -32,6 +32,7 @@ struct Outcome {
     double real = 0.0;
     std::vector<double> array;   // the first row of an array result
     bool fatal = false;          // the call ended in a fatal error
+    bool leftAsGiven = false;    // no result was set: it is as the call started it
 };
 
 struct Reported {

@@ -88,7 +88,7 @@ TEST_F(MatrixTest, CheckedBuiltinsReportFatalErrors) {
     for (const auto& c : cases) {
         const Outcome outcome = Call(c.name, c.args);
         EXPECT_TRUE(outcome.fatal) << c.name << " " << c.message;
-        EXPECT_EQ(outcome.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << c.name << " " << c.message;
+        EXPECT_TRUE(outcome.leftAsGiven) << c.name << " " << c.message;
         EXPECT_EQ(Errors(), (std::vector<Reported>{{c.message, true}})) << c.name;
     }
     // Nothing was set by a refused matrix_set.

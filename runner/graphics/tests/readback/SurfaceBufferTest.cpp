@@ -5,6 +5,7 @@
 
 #include "SurfaceFixture.h"
 #include "core/DynValue.h"
+#include "core/tests/support/BuiltinCall.h"
 #include "storage/Buffer.h"
 #include "storage/BufferFunctions.h"
 
@@ -72,12 +73,14 @@ TEST_F(SurfaceBufferTest, BytesFromTheOffsetCoverTheWholeSurface) {
 TEST_F(SurfaceBufferTest, TheBuiltInsReportAnAbsentSurface) {
     const int32_t handle = Buffer_CreateByType(64, BUFFER_FIXED, 1);
     ASSERT_GE(handle, 0);
-    DynValue result;
     DynValue args[5] = {DynValue_Real(handle), DynValue_Real(7), DynValue_Real(0), DynValue_Real(0), DynValue_Real(0)};
-    F_BufferGetSurface(&result, nullptr, nullptr, 5, args);
-    F_BufferSetSurface(&result, nullptr, nullptr, 5, args);
+    for (BuiltinHandler handler : {F_BufferGetSurface, F_BufferSetSurface}) {
+        DynValue result = DynValue_Undefined();
+        kwtest::CallHandler(handler, &result, nullptr, nullptr, 5, args);
+        EXPECT_EQ(result.Kind(), static_cast<uint32_t>(VALUE_REAL));
+        EXPECT_EQ(result.real, -1.0);
+    }
     EXPECT_EQ(SurfaceErrors(), (std::vector<std::string>{"Error in buffer_get_surface(): surface does not exist",
                                                          "Error in buffer_set_surface(): surface does not exist"}));
-    EXPECT_EQ(result.real, -1.0);
     Buffer_Delete(handle);
 }

@@ -278,6 +278,26 @@ TEST_F(RoomDrawFrame, AnUnbalancedSurfaceStackSkipsTheWindowAndGUI) {
     for (int32_t e : m_Game.events) EXPECT_NE(e, kDrawGUI);
 }
 
+// The clear of the window colour that no pre-draw event took still goes to the window when a
+// draw event forgot to reset its target: the room drawn into the application surface stays.
+TEST_F(RoomDrawFrame, AForgottenResetKeepsTheRoomInTheApplicationSurface) {
+    const int32_t other = Surface_Create(8, 8, -1);
+    m_Scene.width = kWidth;
+    m_Scene.height = kHeight;
+    m_Scene.clearDisplay = true;
+    m_Scene.windowColour = 0xFF0000FFu;
+    m_Game.handled = {kDrawEnd};
+    m_Game.leaveTargetOn = other;
+    m_Game.drawRect = true;
+    m_Game.rectLeft = 1, m_Game.rectTop = 1, m_Game.rectRight = 4, m_Game.rectBottom = 4;
+    DrawRoom(m_Scene);
+    ASSERT_TRUE(g_RoomDraw.lastFrameUnbalanced);
+    const std::vector<uint32_t> pixels = SurfacePixels(g_ApplicationSurface);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[static_cast<size_t>(2 * g_ApplicationSurfaceWidth + 2)], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[static_cast<size_t>(6 * g_ApplicationSurfaceWidth + 6)], 0xFF000000u);
+}
+
 TEST_F(RoomDrawFrame, APendingResizeChangesTheSurface) {
     DrawRoom(m_Scene);
     g_RoomDraw.pendingResize = true;

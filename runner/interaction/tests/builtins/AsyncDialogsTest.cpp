@@ -9,6 +9,7 @@
 #include "GameFixture.h"
 #include "net/tests/AsyncGameFixture.h"
 #include "platform/dialogs/ModelessAnswers.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace interaction_test {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(AsyncDialogs, AnswersBecomeTheEventsMap) {
         ASSERT_TRUE(Code_Function_Find(c.call, &fn));
         DynValue* argv[2] = {const_cast<Value*>(&c.args[0]), c.args.size() > 1 ? const_cast<Value*>(&c.args[1]) : nullptr};
         Value result;
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(c.args.size()), fn, argv);
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(c.args.size()), fn, argv);
         DoAStep();
         DoAStep();
         EXPECT_EQ(TakeEvents(), (Lines{"63 id=" + std::to_string(static_cast<int>(result.Real())) + " " + c.map}));

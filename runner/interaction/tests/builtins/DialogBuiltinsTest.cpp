@@ -4,6 +4,7 @@
 
 #include "core/DebuggerLink.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace interaction_test {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(DialogBuiltins, EveryBlockingDialogClearsTheInputWhenItCloses) {
             DynValue* argv[4];
             for (size_t i = 0; i < d.args.size(); ++i) argv[i] = const_cast<Value*>(&d.args[i]);
             Value result;
-            Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(d.args.size()), id, argv);
+            kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(d.args.size()), id, argv);
             ExpectInputCleared(d.name);
         }
     }

@@ -3,6 +3,7 @@
 #include "BuiltinFixture.h"
 #include "game/CommandLine.h"
 #include "net/ExternalLibrary.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace interaction_test {
 namespace {
@@ -29,7 +30,7 @@ protected:
         EXPECT_TRUE(Code_Function_Find("external_define", &id));
         DynValue* argv[32];
         for (size_t i = 0; i < a.size(); ++i) argv[i] = &a[i];
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(a.size()), id, argv);
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(a.size()), id, argv);
         return result;
     }
 };
@@ -56,7 +57,7 @@ TEST_F(ExternalBuiltins, TheGeneralDefinitionChecksItsArgumentsFirst) {
             EXPECT_EQ(id.Real(), before);
             EXPECT_TRUE(Messages().empty());
         } else {
-            EXPECT_TRUE(id.IsUndefined());
+            EXPECT_TRUE(id.LeftAsGiven());
             EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
             EXPECT_EQ(Extension_FunctionCount(), before);
         }

@@ -45,7 +45,7 @@ TEST_F(LoggingStubs, EachLogsItsLineAndAnswersItsFixedValue) {
         const Value v = Call(c.name, {Value(1.0)});
         EXPECT_EQ(MainLog(), c.line);
         switch (c.answer) {
-            case None: EXPECT_TRUE(v.IsUndefined()); break;
+            case None: EXPECT_TRUE(v.LeftAsGiven()); break;
             case Zero: EXPECT_EQ(v.Real(), 0); break;
             case One: EXPECT_EQ(v.Real(), 1); break;
             case Empty: EXPECT_EQ(v.Text(), ""); break;

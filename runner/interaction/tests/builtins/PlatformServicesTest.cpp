@@ -16,6 +16,7 @@
 #include "net/AsyncRequest.h"
 #include "storage/DSFunctions.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace interaction_test {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(PlatformServices, FixedAnswersAndArgumentChecks) {
     struct Case {
         const char* name;
         std::vector<Value> args;
-        std::string result;  // TextForm of the result; "undefined" when none is set
+        std::string result;  // TextForm of the result; "none" when none is set
         std::string error;   // the run-time error reported, if any
     };
     const std::vector<Case> cases = {
@@ -96,9 +97,9 @@ TEST_F(PlatformServices, FixedAnswersAndArgumentChecks) {
         {"achievement_login", {Value(1.0)}, "0", "Illegal argument count"},
         {"achievement_post", {Value(3.0), Value(1.0)}, "0", "Illegal argument type"},
         {"achievement_post", {Value("a"), Value(1.0), Value(2.0)}, "0", "Illegal argument count"},
-        {"ads_disable", {Value(5.0)}, "undefined", "Illegal advertising slot number"},
-        {"ads_disable", {Value(-1.0)}, "undefined", "Illegal advertising slot number"},
-        {"ads_disable", {Value(4.0)}, "undefined", ""},
+        {"ads_disable", {Value(5.0)}, "none", "Illegal advertising slot number"},
+        {"ads_disable", {Value(-1.0)}, "none", "Illegal advertising slot number"},
+        {"ads_disable", {Value(4.0)}, "none", ""},
         {"ads_get_display_width", {Value(0.0)}, "0", ""},
         {"Zuna_EnableAds", {Value(1.0), Value(1.0), Value("x"), Value(1.0), Value(1.0)}, "0", "Illegal argument type"},
         {"facebook_status", {}, "IDLE", ""},
@@ -117,8 +118,12 @@ TEST_F(PlatformServices, FixedAnswersAndArgumentChecks) {
         Value result;
         std::vector<DynValue*> argv;
         for (const Value& a : c.args) argv.push_back(const_cast<Value*>(&a));
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
-        EXPECT_EQ(result.IsUndefined() ? "undefined" : result.TextForm(), c.result) << c.name;
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
+        if (c.result == "none") {
+            EXPECT_TRUE(result.LeftAsGiven()) << c.name;
+        } else {
+            EXPECT_EQ(result.TextForm(), c.result) << c.name;
+        }
         EXPECT_EQ(Messages(), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
             << c.name;
     }
@@ -219,8 +224,8 @@ TEST_F(PlatformServices, DeviceMouseReadsTheDeviceTables) {
     Value result;
     Value device(10.0);
     DynValue* argv[] = {&device};
-    Function_CallByIndex(nullptr, nullptr, &result, 1, id, argv);
-    EXPECT_TRUE(result.IsUndefined());
+    kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, 1, id, argv);
+    EXPECT_TRUE(result.LeftAsGiven());
 }
 
 // Queued items that cannot start a call are dropped; a group takes its count of values.
@@ -301,7 +306,7 @@ TEST_F(UrlOpening, LocalFilesOpenAsFileAddressesAndOthersAreRefused) {
         Value result;
         std::vector<DynValue*> argv;
         for (const Value& a : args) argv.push_back(const_cast<Value*>(&a));
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
         EXPECT_EQ(result.Real(), expected.first) << expected.second;
         EXPECT_EQ(Messages(), std::vector<std::string>{expected.second});
     }

@@ -6,6 +6,7 @@
 
 #include "core/Builtins.h"
 #include "core/DynValue.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace interaction_test {
 
@@ -26,6 +27,8 @@ struct Value : DynValue {
     }
     ~Value() { DynValue_Free(this); }
     bool IsUndefined() const { return Kind() == VALUE_UNDEFINED; }
+    // The built-in set no result: it is as the call started it.
+    bool LeftAsGiven() const { return kwtest::IsStartingResult(*this); }
     double Real() const { return Kind() == VALUE_REAL ? real : -999999.0; }
     std::string Text() const {
         const char* t = DynValue_GetText(this);
@@ -50,7 +53,7 @@ inline Value CallBuiltin(const char* name, std::initializer_list<Value> argument
     DynValue* argv[32];
     int n = 0;
     for (const Value& a : arguments) argv[n++] = const_cast<Value*>(&a);
-    Function_CallByIndex(self, other, &result, n, id, argv);
+    kwtest::CallBuiltinByIndex(self, other, &result, n, id, argv);
     return result;
 }
 

@@ -48,7 +48,7 @@ TEST_F(VariableBuiltins, PlainFormsAddressTheWholeVariable) {
     EXPECT_EQ(Global(0).Kind(), VALUE_REAL);  // no array made
     EXPECT_EQ(Call("variable_global_get", {Value("score_x")}, self_).Real(), 5);
     EXPECT_EQ(Call("variable_global_exists", {Value("score_x")}, self_).Real(), 1);
-    EXPECT_EQ(Call("variable_global_set", {Value("score_x"), Value("text")}, self_).Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(Call("variable_global_set", {Value("score_x"), Value("text")}, self_).LeftAsGiven());
     EXPECT_EQ(Call("variable_global_get", {Value("score_x")}, self_).Text(), "text");
     // A variable holding an array reads as that array.
     Call("variable_global_array_set", {Value("list"), Value(1.0), Value(8.0)}, self_);
@@ -61,7 +61,7 @@ TEST_F(VariableBuiltins, PlainFormsAddressTheWholeVariable) {
 TEST_F(VariableBuiltins, ExistsOnlyForVariablesThatHoldSomething) {
     EXPECT_EQ(Call("variable_global_exists", {Value("never_declared")}, self_).Real(), 0);
     EXPECT_EQ(Call("variable_global_exists", {Value("x")}, self_).Real(), 0);  // built-in, not a global
-    EXPECT_TRUE(Call("variable_global_get", {Value("never_declared")}, self_).IsUndefined());
+    EXPECT_TRUE(Call("variable_global_get", {Value("never_declared")}, self_).LeftAsGiven());
     EXPECT_EQ(Call("variable_local_exists", {Value("hp")}, self_).Real(), 0);
     Call("variable_local_set", {Value("hp"), Value(3.0)}, self_);
     EXPECT_EQ(Call("variable_local_exists", {Value("hp")}, self_).Real(), 1);
@@ -93,7 +93,7 @@ TEST_F(VariableBuiltins, ArrayFormsRefuseIndexesFrom32000) {
     Call("variable_global_array_set", {Value("list"), Value(31999.0), Value(4.0)}, self_);
     EXPECT_EQ(Call("variable_global_array_get", {Value("list"), Value(31999.0)}, self_).Real(), 4);
     EXPECT_TRUE(loader_test::Reports().empty());
-    EXPECT_TRUE(Call("variable_global_array_get", {Value("list"), Value(32000.0)}, self_).IsUndefined());
+    EXPECT_TRUE(Call("variable_global_array_get", {Value("list"), Value(32000.0)}, self_).LeftAsGiven());
     Call("variable_global_array2_set", {Value("list"), Value(0.0), Value(32000.0), Value(1.0)}, self_);
     Call("variable_local_array2_get", {Value("hp"), Value(32000.0), Value(0.0)}, self_);
     ASSERT_EQ(loader_test::Reports().size(), 3u);

@@ -46,7 +46,7 @@ TEST_F(WindowProcess, HandlesAreEmptyPointersWithoutAWindowOrDevice) {
     EXPECT_EQ(handle.Kind(), VALUE_PTR);
     EXPECT_EQ(device.Kind(), VALUE_PTR);
     // A number changes nothing and sets no result.
-    EXPECT_TRUE(Call("set_application_title", {3.0}).IsUndefined());
+    EXPECT_TRUE(Call("set_application_title", {3.0}).LeftAsGiven());
 }
 
 }  // namespace

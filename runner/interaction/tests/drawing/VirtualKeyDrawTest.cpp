@@ -11,6 +11,7 @@
 #include "game/Input.h"
 #include "interaction/InteractionHandlers.h"
 #include "kilnrun/KilnRun.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     }
     static double Call(void (*handler)(DynValue*, CInstance*, CInstance*, int, DynValue*), std::vector<Value> args) {
         Value result;
-        handler(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        kwtest::CallHandler(handler, &result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
         return result.Real();
     }
     // The lit pixels of a frame cleared to black in which only the virtual keys were drawn.

@@ -31,6 +31,7 @@
 #include "storage/DSContainers.h"
 #include "storage/DSFunctions.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace steam_test {
 namespace fs = std::filesystem;
@@ -56,6 +57,9 @@ inline std::string Shown(const DynValue& v) {
         default: return "kind " + std::to_string(v.Kind());
     }
 }
+
+// How a built-in that sets no result leaves it: as the call started it.
+inline std::string NoResult() { return Shown(kwtest::StartingResult()); }
 
 // A map as "key=value" pairs sorted by key: texts quoted, 64-bit integers as "#n", a nested list
 // of maps as "[{...} {...}]".
@@ -159,7 +163,7 @@ protected:
         std::vector<DynValue*> argv;
         for (const Value& a : arguments) argv.push_back(const_cast<Value*>(&a));
         Value result;
-        CatchExit([&] { Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data()); });
+        CatchExit([&] { kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data()); });
         return Shown(result);
     }
     static FakeSteam& Fake() { return *FakeSteam_Get(); }

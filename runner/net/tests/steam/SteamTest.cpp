@@ -25,6 +25,7 @@
 #include "net/steam/SteamCallbacks.h"
 #include "net/steam/SteamFamily.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 extern "C" FakeSteam* FakeSteam_Get() {
     static FakeSteam state;
@@ -113,8 +114,8 @@ TEST_F(SteamTest, WithAppIdZeroNothingStartsAndEveryBuiltinAnswersItsOffValue) {
         {"steam_get_stat_int", 1, "real -1"},
         {"steam_get_stat_float", 1, "real -1"},
         {"steam_get_stat_avg_rate", 1, "real -1"},
-        {"steam_reset_all_stats", 0, "undefined"},
-        {"steam_reset_all_stats_achievements", 0, "undefined"},
+        {"steam_reset_all_stats", 0, "none"},
+        {"steam_reset_all_stats_achievements", 0, "none"},
         {"steam_stats_ready", 0, "real -1"},
         {"steam_create_leaderboard", 3, "real -1"},
         {"steam_upload_score", 2, "real -1"},
@@ -126,7 +127,7 @@ TEST_F(SteamTest, WithAppIdZeroNothingStartsAndEveryBuiltinAnswersItsOffValue) {
         {"steam_get_user_account_id", 0, "real -1"},
         {"steam_ugc_download", 2, "real -1"},
         {"steam_ugc_create_item", 2, "real -1"},
-        {"steam_ugc_start_item_update", 2, "undefined"},
+        {"steam_ugc_start_item_update", 2, "none"},
         {"steam_ugc_set_item_title", 2, "real -1"},
         {"steam_ugc_set_item_description", 2, "real -1"},
         {"steam_ugc_set_item_visibility", 2, "real -1"},
@@ -173,8 +174,10 @@ TEST_F(SteamTest, WithAppIdZeroNothingStartsAndEveryBuiltinAnswersItsOffValue) {
         std::vector<DynValue*> argv;
         for (Value& a : arguments) argv.push_back(&a);
         Value result;
-        Function_CallByIndex(nullptr, nullptr, &result, argc, id, argv.data());
-        EXPECT_EQ(Shown(result), kTable[i].off) << name;
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, argc, id, argv.data());
+        // "none": the result is left as the call started it.
+        const std::string off = kTable[i].off;
+        EXPECT_EQ(Shown(result), off == "none" ? NoResult() : off) << name;
     }
     EXPECT_TRUE(Errors().empty());
     EXPECT_TRUE(Calls().empty());
@@ -286,7 +289,7 @@ TEST_F(SteamTest, AMissingInterfaceLeavesItAndTheRestEmpty) {
     EXPECT_EQ(Call("steam_stats_ready"), "real 1");
     EXPECT_EQ(Call("steam_set_achievement", {Value("a")}), "real 0");
     EXPECT_EQ(Call("steam_get_achievement", {Value("a")}), "real 0");
-    EXPECT_EQ(Call("steam_reset_all_stats"), "undefined");
+    EXPECT_EQ(Call("steam_reset_all_stats"), NoResult());
     Steam_Process();
     EXPECT_EQ(Calls(), std::vector<std::string>{});
 }
@@ -346,8 +349,8 @@ TEST_F(SteamTest, StatisticsWaitForSteamAndAreStoredOncePerStep) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"UpdateAvgRateStat s 3 0.25", "StoreStats", "StoreStats", "StoreStats"}));
 
     // The resets leave the result as it came and always request a store.
-    EXPECT_EQ(Call("steam_reset_all_stats"), "undefined");
-    EXPECT_EQ(Call("steam_reset_all_stats_achievements"), "undefined");
+    EXPECT_EQ(Call("steam_reset_all_stats"), NoResult());
+    EXPECT_EQ(Call("steam_reset_all_stats_achievements"), NoResult());
     EXPECT_EQ(Call("steam_clear_achievement", {Value("won")}), "real 1");
     EXPECT_EQ(Step(), "StoreStats called\n");
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ResetAllStats false", "ResetAllStats true", "ClearAchievement won",

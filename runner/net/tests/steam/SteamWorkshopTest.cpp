@@ -11,6 +11,7 @@
 
 #include "SteamFixture.h"
 #include "storage/DSFunctions.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(SteamWorkshopTest, AsynchronousOperationsAnswerWithEventsCarryingTheirIds
         std::vector<DynValue*> argv;
         for (const Value& a : c.arguments) argv.push_back(const_cast<Value*>(&a));
         Value result;
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), id, argv.data());
         const std::string requestId = Shown(result).substr(5);
         const std::vector<std::string> calls = Calls();
         ASSERT_FALSE(calls.empty());

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "physics/tests/PhysicsTest.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace physics_test {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(WorldBuiltins, EachCheckReportsItsMessage) {
         std::vector<DynValue> args;
         for (double v : c.args) args.push_back(DynValue_Real(v));
         DynValue result = DynValue_Undefined();
-        c.handler(&result, plain, nullptr, static_cast<int>(args.size()), args.data());
+        kwtest::CallHandler(c.handler, &result, plain, nullptr, static_cast<int>(args.size()), args.data());
         EXPECT_EQ(TakeReports(), std::vector<std::string>{c.message});
     }
     EXPECT_EQ(room.m_pPhysicsWorld, nullptr);

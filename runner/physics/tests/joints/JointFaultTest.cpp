@@ -5,6 +5,7 @@
 
 #include "physics/PhysicsJoint.h"
 #include "physics/tests/PhysicsTest.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace physics_test {
 namespace {
@@ -56,7 +57,7 @@ double CallWith(BuiltinHandler handler, CInstance* self, const std::vector<doubl
     std::vector<DynValue> args;
     for (double v : values) args.push_back(DynValue_Real(v));
     DynValue result = DynValue_Undefined();
-    handler(&result, self, nullptr, static_cast<int>(args.size()), args.data());
+    kwtest::CallHandler(handler, &result, self, nullptr, static_cast<int>(args.size()), args.data());
     return result.real;
 }
 

@@ -18,6 +18,7 @@ protected:
 };
 
 TEST_F(ParticleBuiltins, WithoutAWorldEachNamesItself) {
+    constexpr double kNone = -999;  // no result: it is left as the call started it
     struct Case {
         BuiltinHandler handler;
         std::vector<double> args;
@@ -27,18 +28,21 @@ TEST_F(ParticleBuiltins, WithoutAWorldEachNamesItself) {
     const std::string m2 = "The current room does not have a physics world representation";
     const std::vector<Case> cases = {
         {F_PhysicsParticleCreate, {0, 0, 0, 0, 0, 0, 1, 0}, "physics_particle_create() ", -1},
-        {F_PhysicsParticleDraw, {0, 0, 0, 0}, "physics_particles_draw() ", -999},
-        {F_PhysicsParticleDrawExt, {0, 0, 0, 0, 1, 1, 0, 0, 1}, "physics_particles_draw() ", -999},
+        {F_PhysicsParticleDraw, {0, 0, 0, 0}, "physics_particles_draw() ", kNone},
+        {F_PhysicsParticleDrawExt, {0, 0, 0, 0, 1, 1, 0, 0, 1}, "physics_particles_draw() ", kNone},
         {F_PhysicsParticleGetData, {0, 1}, "physics_particle_data() ", -1},
-        {F_PhysicsParticleGetRadius, {}, "physics_particle_radius() ", -999},
-        {F_PhysicsParticleSetFlags, {0, 1}, "", -999},
-        {F_PhysicsParticleGroupGetAngVel, {0}, "", -999},
+        {F_PhysicsParticleGetRadius, {}, "physics_particle_radius() ", kNone},
+        {F_PhysicsParticleSetFlags, {0, 1}, "", kNone},
+        {F_PhysicsParticleGroupGetAngVel, {0}, "", kNone},
         {F_PhysicsParticleGroupEnd, {}, "physics_particle_group_end() ", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(Call(c.handler, nullptr, c.args),
-                  c.result);
+        if (c.result == kNone) {
+            EXPECT_TRUE(LeavesResult(c.handler, nullptr, c.args));
+        } else {
+            EXPECT_EQ(Call(c.handler, nullptr, c.args), c.result);
+        }
         EXPECT_EQ(TakeReports(), std::vector<std::string>{c.message + m2});
     }
 }

@@ -14,6 +14,7 @@
 #include "sprites/tests/game/GameWorld.h"
 #include "storage/Buffer.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 using namespace kwdata;
 using Lines = std::vector<std::string>;
@@ -212,11 +213,11 @@ TEST_F(GameFunctions, MotionPlanningAndGridsReportMissingPaths) {
     w.AddObject(SpriteObject("o", spriteBlock));
     StartGame(w, {Inst(0, 100001, 0, 0)});
     CInstance* in = InstanceMap_Find(100001);
-    EXPECT_TRUE(std::isnan(Call("mp_linear_path", in, {99, 50, 0, 2, 0}))) << "no result";
-    EXPECT_TRUE(std::isnan(Call("mp_potential_path_object", in, {99, 50, 0, 2, 2, 0})));
+    EXPECT_TRUE(LeavesResult("mp_linear_path", in, {99, 50, 0, 2, 0})) << "no result";
+    EXPECT_TRUE(LeavesResult("mp_potential_path_object", in, {99, 50, 0, 2, 2, 0}));
     const double grid = Call("mp_grid_create", nullptr, {0, 0, 10, 10, 32, 32});
     EXPECT_EQ(grid, 0);
-    EXPECT_TRUE(std::isnan(Call("mp_grid_path", nullptr, {grid, 99, 16, 16, 300, 16, 0})));
+    EXPECT_TRUE(LeavesResult("mp_grid_path", nullptr, {grid, 99, 16, 16, 300, 16, 0}));
     EXPECT_EQ(Messages(), (Lines{"Trying to assign to a non-existing path.", "Trying to assign to a non-existing path.",
                                  "Trying to assign to a non-existing path."}));
     EXPECT_EQ(Call("mp_grid_create", nullptr, {0, 0, 10, 10, 0, 32}), -1);
@@ -266,7 +267,7 @@ TEST_F(GameFunctions, HandlersReadOnlyTheArgumentsPassed) {
         DynValue result = DynValue_Undefined();
         // No argument array at all: a handler that reads one it was not given fails here.
         Function_SetCurrent(Function_GetEntry(index));
-        handler(&result, self, self, 0, nullptr);
+        kwtest::CallHandler(handler, &result, self, self, 0, nullptr);
         DynValue_Free(&result);
         if (argc > 0 && std::string(name) != "transition_define" && std::string(name) != "transition_exists") {
             ASSERT_FALSE(Messages().empty());

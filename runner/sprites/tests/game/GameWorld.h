@@ -91,6 +91,9 @@ protected:
     double Call(const char* name, CInstance* self, std::initializer_list<double> numbers) {
         return CallBuiltin(name, self, numbers);
     }
+    bool LeavesResult(const char* name, CInstance* self, std::initializer_list<double> numbers) {
+        return CallLeavesResult(name, self, numbers);
+    }
     static DynValue Text(const char* text) {
         DynValue v = DynValue_Undefined();
         DynValue_SetString(&v, text);

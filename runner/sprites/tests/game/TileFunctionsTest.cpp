@@ -7,6 +7,7 @@
 #include "sprites/Background.h"
 #include "sprites/GraphicsFunctions.h"
 #include "sprites/tests/game/GameWorld.h"
+#include "core/tests/support/BuiltinCall.h"
 
 using namespace kwdata;
 using Lines = std::vector<std::string>;
@@ -41,7 +42,7 @@ protected:
         std::vector<DynValue*> argv;
         for (DynValue& v : args) argv.push_back(&v);
         DynValue result = DynValue_Undefined();
-        Function_CallByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), index, argv.data());
+        kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, static_cast<int>(argv.size()), index, argv.data());
         std::vector<double> out{-1};
         if (result.Kind() == VALUE_ARRAY) {
             out.clear();

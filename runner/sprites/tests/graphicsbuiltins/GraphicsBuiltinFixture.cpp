@@ -20,6 +20,7 @@
 #include "sprites/GraphicsFunctions.h"
 #include "sprites/Sprite.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ ScriptValue GraphicsBuiltinTest::Call(const char* name, std::vector<ScriptValue>
     std::vector<DynValue*> argv;
     for (ScriptValue& value : values) argv.push_back(&value.v);
     ScriptValue result;
-    Function_CallByIndex(self, self, &result.v, static_cast<int>(argv.size()), index, argv.data());
+    kwtest::CallBuiltinByIndex(self, self, &result.v, static_cast<int>(argv.size()), index, argv.data());
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include "Graphics2DFixture.h"
 #include "core/DynValue.h"
+#include "core/tests/support/BuiltinCall.h"
 #include "core/tests/support/TempFolder.h"
 
 class CInstance;
@@ -32,6 +33,8 @@ public:
     ~ScriptValue() { DynValue_Free(&v); }
 
     uint32_t Kind() const { return v.Kind(); }
+    // The built-in set no result: it is as the call started it.
+    bool LeftAsGiven() const { return kwtest::IsStartingResult(v); }
     double Real() const { return DynValue_ToReal(&v); }
     std::string Text() const;
     // A texture value: the handle a pointer-kind value holds.

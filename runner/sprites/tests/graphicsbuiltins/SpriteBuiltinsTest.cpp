@@ -149,7 +149,7 @@ TEST_F(SpriteBuiltinsTest, MissingSpritesAndUnsupportedKinds) {
         ClearErrors();
         const ScriptValue r = Call(c.name, {c.sprite, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
         EXPECT_EQ(Errors(), std::vector<std::string>{c.error}) << c.name;
-        EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << c.name;
+        EXPECT_TRUE(r.LeftAsGiven()) << c.name;
     }
     EXPECT_TRUE(Lit().empty());
 }

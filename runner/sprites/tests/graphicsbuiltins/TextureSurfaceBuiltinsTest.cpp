@@ -137,7 +137,7 @@ TEST_F(TextureSurfaceBuiltinsTest, MissingResourcesAndOtherKindsAnswerNothing) {
         if (c.answersMinusOne) {
             EXPECT_EQ(r.Handle(), -1) << c.name;
         } else {
-            EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << c.name;
+            EXPECT_TRUE(r.LeftAsGiven()) << c.name;
         }
     }
 }
@@ -262,7 +262,7 @@ TEST_F(TextureSurfaceBuiltinsTest, MissingSurfacesAreReportedOnce) {
         ClearErrors();
         const ScriptValue r = Call(name, args);
         EXPECT_EQ(Errors(), std::vector<std::string>{missing}) << name;
-        EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << name;
+        EXPECT_TRUE(r.LeftAsGiven()) << name;
     }
     ClearErrors();
     const ScriptValue pixel = Call("surface_getpixel", {9, 0, 0});

@@ -150,6 +150,27 @@ TEST_F(PathFollow, ABackwardRunLandingExactlyOnTheStartEndsThere) {
     }
 }
 
+// The last step of a 368-pixel path at 8 pixels a step moves the instance by about 0.00006 (in
+// single precision the position reaches 0.99999982 one step before the end): less than the
+// distance under which a speed snaps to 0. Speed, hspeed and vspeed still end at 0, so the
+// instance stays where the path left it.
+TEST_F(PathFollow, AStepShorterThanTheSnappingDistanceLeavesNoMotion) {
+    const int32_t long_ = Path_Add();
+    Path_Get(long_)->SetClosed(false);
+    Path_Get(long_)->AddPoint(0, 0, 100);
+    Path_Get(long_)->AddPoint(368, 0, 100);
+    in->StartPath(long_, 8, 1, 0, false, 0);
+    int32_t steps = 0;
+    while (!in->AdvancePath() && steps < 100) ++steps;
+    EXPECT_EQ(steps, 46);
+    EXPECT_EQ(in->m_PathIndex, -1);
+    EXPECT_FLOAT_EQ(in->m_X, 368);
+    EXPECT_FLOAT_EQ(in->m_Direction, 0);
+    EXPECT_EQ(in->m_Speed, 0.0f);
+    EXPECT_EQ(in->m_HSpeed, 0.0f);
+    EXPECT_EQ(in->m_VSpeed, 0.0f);
+}
+
 TEST_F(PathFollow, AStandingPathWithEndActionStopKeepsThePath) {
     in->StartPath(line, 0, 1, 0, true, 0);
     EXPECT_FALSE(in->AdvancePath());

@@ -123,7 +123,7 @@ TEST_F(PathScriptTimeLine, ScriptExecutePassesAtMostFifteenArguments) {
     g_ScriptArgumentCount = 0;
     // 0.4 names script 0 both ways; a missing index is reported and answers nothing.
     EXPECT_EQ(Call("script_execute", nullptr, {0.4, 2, 3}), 5);
-    EXPECT_TRUE(std::isnan(Call("script_execute", nullptr, {6, 1})));
+    EXPECT_TRUE(LeavesResult("script_execute", nullptr, {6, 1}));
     EXPECT_EQ(TakeMessages(), Lines{"Trying to execute non-existing script."});
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Builtins.h"
 #include "core/DynValue.h"
+#include "core/tests/support/BuiltinCall.h"
 
 // Calls the built-in with the values, which are freed however the call ends (a fatal error
 // unwinds through it in these tests); its result is left in `result` (undefined when it set
@@ -21,5 +22,5 @@ inline void CallResourceBuiltin(const char* name, std::vector<DynValue>& values,
     EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
     std::vector<DynValue*> argv;
     for (DynValue& v : values) argv.push_back(&v);
-    Function_CallByIndex(nullptr, nullptr, result, static_cast<int>(argv.size()), index, argv.data());
+    kwtest::CallBuiltinByIndex(nullptr, nullptr, result, static_cast<int>(argv.size()), index, argv.data());
 }

@@ -2,6 +2,7 @@
 // assets found by name.
 #include "game/TimeLine.h"
 #include "sprites/tests/resources/ResourceWorld.h"
+#include "core/tests/support/BuiltinCall.h"
 
 using namespace kwdata;
 using Lines = std::vector<std::string>;
@@ -64,7 +65,7 @@ TEST_F(ResourceFamily, NoHandlerReadsPastTheArgumentsPassed) {
             DynValue* argv[] = {&zero};
             DynValue result = DynValue_Undefined();
             const int code =
-                CatchExit([&] { Function_CallByIndex(nullptr, nullptr, &result, argc, i, argc > 0 ? argv : nullptr); });
+                CatchExit([&] { kwtest::CallBuiltinByIndex(nullptr, nullptr, &result, argc, i, argc > 0 ? argv : nullptr); });
             EXPECT_TRUE(code == -12345 || code == 1) << i;
             DynValue_Free(&result);
         }

@@ -10,6 +10,7 @@
 #include "core/RuntimeError.h"
 #include "core/tests/support/TestExit.h"
 #include "storage/BufferFunctions.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
     // Calls a handler with the given arguments; the arguments are freed afterwards.
     static ResultValue Call(BuiltinHandler handler, std::vector<DynValue> args) {
         ResultValue result;
-        handler(&result.value, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        kwtest::CallHandler(handler, &result.value, nullptr, nullptr, static_cast<int>(args.size()), args.data());
         for (DynValue& a : args) DynValue_Free(&a);
         return result;
     }
@@ -357,7 +358,7 @@ TEST_F(BufferFunctions, CopyFromVertexBuffer) {
     Buffer_SetVertexBufferLookup(FakeVertexLookup);
     int32_t dest = Create(8, BUFFER_FIXED);
     ResultValue r = Call(F_BufferCopyFromVertexBuffer, {R(0), R(3), R(9), R(dest), R(2)});
-    EXPECT_EQ(r.value.Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(kwtest::IsStartingResult(r.value)) << "no result is set";
     EXPECT_EQ(BufferBytes(*Buffer_Get(dest)), (std::vector<uint8_t>{0, 0, 10, 11, 12, 0, 0, 0}));
     int32_t grow = Create(1, BUFFER_GROW);
     Call(F_BufferCopyFromVertexBuffer, {R(0), R(0), R(4), R(grow), R(0)});
@@ -418,7 +419,7 @@ TEST_F(BufferFunctions, RegisteredInOrderAndCallableByIndex) {
     DynValue size = R(6), type = R(BUFFER_GROW), alignment = R(1);
     DynValue* args[] = {&size, &type, &alignment};
     ResultValue result;
-    Function_CallByIndex(nullptr, nullptr, &result.value, 3, index, args);
+    kwtest::CallBuiltinByIndex(nullptr, nullptr, &result.value, 3, index, args);
     ASSERT_EQ(result.value.Kind(), VALUE_REAL);
     ASSERT_NE(Buffer_Get(static_cast<int32_t>(result.Real())), nullptr);
     EXPECT_EQ(Buffer_Get(static_cast<int32_t>(result.Real()))->m_Size, 6);

@@ -12,6 +12,7 @@
 #include "storage/DSHandles.h"
 #include "storage/DSHashMap.h"
 #include "storage/DSValue.h"
+#include "core/tests/support/BuiltinCall.h"
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
@@ -110,6 +111,52 @@ TEST_F(DSBuiltins, BadHandlesReportAndDoNothingElse) {
     r = Call(F_DsGridWidth, {R(0)});
     EXPECT_EQ(r.real, 0.0);  // set before the check
     EXPECT_EQ(ErrorCount(kNoStructure), 2);
+}
+
+// A handle that names no structure answers undefined, whatever the call started the result at,
+// except where a built-in stores 0 before the check; a built-in that answers nothing leaves the
+// result as the call started it, and every _read answers undefined.
+TEST_F(DSBuiltins, EveryFamilyAnswersABadHandleWithUndefined) {
+    const struct {
+        const char* name;
+        BuiltinHandler handler;
+    } kBadHandle[] = {
+        {"ds_stack_size", F_DsStackSize},       {"ds_stack_pop", F_DsStackPop},
+        {"ds_stack_clear", F_DsStackClear},     {"ds_stack_destroy", F_DsStackDestroy},
+        {"ds_stack_push", F_DsStackPush},       {"ds_stack_read", F_DsStackRead},
+        {"ds_queue_head", F_DsQueueHead},       {"ds_queue_enqueue", F_DsQueueEnqueue},
+        {"ds_queue_copy", F_DsQueueCopy},       {"ds_list_find_value", F_DsListFindValue},
+        {"ds_list_insert", F_DsListInsert},     {"ds_list_mark_as_list", F_DsListMarkAsList},
+        {"ds_list_destroy", F_DsListDestroy},   {"ds_map_find_value", F_DsMapFindValue},
+        {"ds_map_find_first", F_DsMapFindFirst}, {"ds_map_set", F_DsMapSet},
+        {"ds_map_destroy", F_DsMapDestroy},     {"ds_map_read", F_DsMapRead},
+        {"ds_priority_find_min", F_DsPriorityFindMin}, {"ds_priority_destroy", F_DsPriorityDestroy},
+        {"ds_priority_write", F_DsPriorityWrite}, {"ds_grid_get", F_DsGridGet},
+        {"ds_grid_set", F_DsGridSet},           {"ds_grid_get_sum", F_DsGridGetSum},
+        {"ds_grid_add_region", F_DsGridAddRegion}, {"ds_grid_destroy", F_DsGridDestroy},
+    };
+    const DynValue args[] = {R(99), R(0), R(0), R(0), R(0), R(0)};
+    for (const auto& c : kBadHandle) {
+        const DynValue r = Call(c.handler, {args[0], args[1], args[2], args[3], args[4], args[5]});
+        EXPECT_EQ(r.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << c.name;
+    }
+    EXPECT_EQ(ErrorCount(kNoStructure), static_cast<int>(std::size(kBadHandle)));
+    // 0 stored before the check.
+    for (BuiltinHandler zeroFirst : {F_DsMapAdd, F_DsMapReplace, F_DsMapAddList, F_DsGridWidth, F_DsGridHeight}) {
+        const DynValue r = Call(zeroFirst, {R(99), R(0), R(0)});
+        EXPECT_EQ(r.kind, static_cast<uint32_t>(VALUE_REAL));
+        EXPECT_EQ(r.real, 0.0);
+    }
+    // Live structures: built-ins that answer nothing leave the starting value; _read answers
+    // undefined.
+    const DynValue l = Call(F_DsListCreate, {}), m = Call(F_DsMapCreate, {}), q = Call(F_DsQueueCreate, {});
+    EXPECT_TRUE(kwtest::IsStartingResult(Call(F_DsListAdd, {l, R(1)})));
+    EXPECT_TRUE(kwtest::IsStartingResult(Call(F_DsListClear, {l})));
+    EXPECT_TRUE(kwtest::IsStartingResult(Call(F_DsMapSet, {m, S("k"), R(1)})));
+    EXPECT_TRUE(kwtest::IsStartingResult(Call(F_DsQueueEnqueue, {q, R(1)})));
+    EXPECT_TRUE(kwtest::IsStartingResult(Call(F_DsListDestroy, {l})));
+    EXPECT_EQ(Call(F_DsMapRead, {m, S("nonsense")}).kind, static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(Call(F_DsQueueRead, {q, Call(F_DsQueueWrite, {q})}).kind, static_cast<uint32_t>(VALUE_UNDEFINED));
 }
 
 TEST_F(DSBuiltins, ExistsChecksKindAndHandleQuietly) {

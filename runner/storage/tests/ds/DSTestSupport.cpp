@@ -4,6 +4,7 @@
 #include "storage/DSFunctions.h"
 #include "storage/DSHandles.h"
 #include "storage/DSValue.h"
+#include "core/tests/support/BuiltinCall.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ DynValue DSTest::Call(BuiltinHandler handler, std::initializer_list<DynValue> ar
     size_t i = 0;
     for (const DynValue& a : args) DS_CopyIntoRaw(&copies[i++], &a);
     DynValue result = DynValue_Undefined();
-    handler(&result, nullptr, nullptr, static_cast<int>(copies.size()), copies.data());
+    kwtest::CallHandler(handler, &result, nullptr, nullptr, static_cast<int>(copies.size()), copies.data());
     for (DynValue& c : copies) DS_Release(&c);
     m_Owned.push_back(result);
     return result;

@@ -24,6 +24,7 @@
 #include "storage/FileFunctions.h"
 #include "storage/IniFile.h"
 #include "storage/LoadSave.h"
+#include "core/tests/support/BuiltinCall.h"
 
 inline std::vector<std::string>& CapturedErrors() {
     static std::vector<std::string> errors;
@@ -145,6 +146,8 @@ struct CallResult {
     CallResult& operator=(const CallResult&) = delete;
     ~CallResult() { DynValue_Free(&value); }
     bool IsUndefined() const { return value.Kind() == VALUE_UNDEFINED; }
+    // The built-in set no result: it is as the call started it.
+    bool LeftAsGiven() const { return kwtest::IsStartingResult(value); }
     double Real() const { return value.Kind() == VALUE_REAL ? value.real : -99999; }
     std::string Text() const {
         const char* t = value.Kind() == VALUE_STRING ? DynValue_GetText(&value) : nullptr;
@@ -155,7 +158,7 @@ struct CallResult {
 inline void CallInto(CallResult& result, BuiltinHandler handler, std::vector<Arg> args) {
     std::vector<DynValue> values;
     for (Arg& a : args) values.push_back(a.value);
-    handler(&result.value, nullptr, nullptr, static_cast<int>(values.size()), values.data());
+    kwtest::CallHandler(handler, &result.value, nullptr, nullptr, static_cast<int>(values.size()), values.data());
     for (DynValue& v : values) DynValue_Free(&v);
 }
 

@@ -130,7 +130,7 @@ TEST_F(TextFiles, SlotErrorsAreReported) {
     CallReal(F_FileTextClose, {32});
     CallResult r;
     CallInto(r, F_FileTextReadReal, {3});
-    EXPECT_TRUE(r.IsUndefined());
+    EXPECT_TRUE(r.LeftAsGiven());
     CallReal(F_FileTextWriteln, {3});
     const double f = CallReal(F_FileTextOpenWrite, {"w.txt"});
     CallReal(F_FileTextReadString, {f});

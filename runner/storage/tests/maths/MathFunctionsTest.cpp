@@ -481,7 +481,7 @@ TEST(MathEpsilon, SetAcceptsOnlyZeroUpToOne) {
     EXPECT_EQ(saved, 1e-10);
     for (double bad : {1.0, -0.5, 7.0}) {
         HandlerCall c(F_MathSetEpsilon, {RealArg(bad)});
-        EXPECT_EQ(c.Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));  // result left as given
+        EXPECT_TRUE(c.LeftAsGiven());
         EXPECT_EQ(g_MathEpsilon, saved);
     }
     {

@@ -10,6 +10,7 @@
 #include "core/Builtins.h"
 #include "core/DynValue.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/BuiltinCall.h"
 
 inline DynValue RealArg(double d) { return DynValue_Real(d); }
 inline DynValue BoolArg(double d) {
@@ -60,7 +61,8 @@ public:
     HandlerCall(BuiltinHandler handler, std::vector<DynValue> args) : m_Args(std::move(args)) {
         DynValue_SetUndefinedRaw(&m_Result);
         try {
-            handler(&m_Result, nullptr, nullptr, static_cast<int>(m_Args.size()), m_Args.empty() ? nullptr : m_Args.data());
+            kwtest::CallHandler(handler, &m_Result, nullptr, nullptr, static_cast<int>(m_Args.size()),
+                               m_Args.empty() ? nullptr : m_Args.data());
         } catch (...) {  // an intercepted process exit: the destructor will not run
             Release();
             throw;
@@ -71,6 +73,8 @@ public:
     HandlerCall& operator=(const HandlerCall&) = delete;
 
     const DynValue& Result() const { return m_Result; }
+    // The built-in set no result: it is as the call started it.
+    bool LeftAsGiven() const { return kwtest::IsStartingResult(m_Result); }
     uint32_t Kind() const { return m_Result.kind; }
     double Real() const {
         EXPECT_EQ(m_Result.kind, static_cast<uint32_t>(VALUE_REAL));

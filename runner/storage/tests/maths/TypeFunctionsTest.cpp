@@ -99,7 +99,7 @@ protected:
 TEST_F(MathArrays, SetGrowsTheSharedRecordInPlace) {
     {
         HandlerCall c(F_ArraySet, {CopyArg(m_Variable), RealArg(5), RealArg(1)});
-        EXPECT_EQ(c.Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
+        EXPECT_TRUE(c.LeftAsGiven());
     }
     HandlerCall length(F_ArrayLength1D, {CopyArg(m_Variable)});
     EXPECT_EQ(length.Real(), 6.0);
@@ -144,7 +144,7 @@ TEST_F(MathArrays, GetReadsElementsOrZero) {
     }
     {
         HandlerCall c(F_ArrayGet, {RealArg(5), RealArg(0)});
-        EXPECT_EQ(c.Kind(), static_cast<uint32_t>(VALUE_UNDEFINED));
+        EXPECT_TRUE(c.LeftAsGiven());
     }
 }
 
