@@ -1,6 +1,8 @@
 // game_restart: the game ends (room end and game end events), starts again in the same frame
 // and runs its first room afresh. Global variables live on; score and lives start over; the
-// persistent keeper is made again by the room, not carried over, so there is one of it.
+// persistent keeper is made again by the room, not carried over, so there is one of it. The run
+// counter is a global nothing has set at the first run: the game asks whether it exists, since
+// reading it would be the error that names it.
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace games {
@@ -14,7 +16,7 @@ SampleGame RestartGame() {
     const int32_t keeper = b.Object(keeperObject);
     const std::string runs = Get("runs", -5);
     b.Event(keeper, 0, 0,
-            IfEqual(Call("is_undefined", {runs}), Num(1), Set("runs", Num(0), -5)) +
+            IfEqual(Call("variable_global_exists", {Str("runs")}), Num(0), Set("runs", Num(0), -5)) +
                 Increment("runs", -5) + StartSteps() +
                 Say(Text({Str("create, run "), runs, Str(", keepers "), Call("instance_number", {Num(keeper)})})));
     b.Event(keeper, 7, 2, Say(Text({Str("game start, run "), runs})));

@@ -256,7 +256,7 @@ protected:
     // The window as it is shown now (its place and size may have changed since it was found);
     // an empty window when it is no longer shown.
     ShownWindow Now(const ShownWindow& window) {
-        for (const ShownWindow& w : screen_->WindowsOf(pid_))
+        for (const ShownWindow& w : screen_->WindowsOf(program_.Pid()))
             if (w.id == window.id) return w;
         return {};
     }
@@ -521,10 +521,9 @@ TEST_F(EditorByHand, EditsPastTheTableLimitAreRefusedWithAMessage) {
     ASSERT_NO_FATAL_FAILURE(HoldKeysUntil("ctrl+v", [&] { return shown(pasted) >= 1; }));
 
     ASSERT_TRUE(screen_->RequestClose(editor_));
-    int status = 0;
-    ASSERT_TRUE(WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
-    pid_ = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir_.Path("o.log"));
+    const kwtest::ChildProcess::Ended ended = program_.Wait(std::chrono::minutes(2));
+    ASSERT_TRUE(ended.byItself);
+    EXPECT_EQ(ended.exitCode, 0) << ReadWholeFile(dir_.Path("o.log"));
     const std::string all = ReadWholeFile(transcript);
     EXPECT_EQ(shown(created), 1) << all;
     EXPECT_EQ(all.find("error"), std::string::npos) << all;
