@@ -46,21 +46,17 @@ std::string EGLFailure(const char* what) {
 }
 
 // The surfaceless display is one for the process: it is initialised with the first off-screen
-// context and terminated with the last.
-int s_OffscreenHosts = 0;
+// context and kept until the process ends. Terminating it unloads Mesa's driver, which leaves
+// behind blocks it allocated for the process and would load the whole driver again for the next
+// device.
 
 class OffscreenHost final : public GLContextHost {
 public:
-    OffscreenHost(EGLDisplay display, EGLContext context) : m_Display(display), m_Context(context) {
-        ++s_OffscreenHosts;
-    }
+    OffscreenHost(EGLDisplay display, EGLContext context) : m_Display(display), m_Context(context) {}
     ~OffscreenHost() override {
         if (eglGetCurrentContext() == m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_Display, m_Context);
-        if (--s_OffscreenHosts == 0) {
-            eglTerminate(m_Display);
-            eglReleaseThread();
-        }
+        eglReleaseThread();
     }
     bool MakeCurrent() override {
         return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
@@ -123,7 +119,6 @@ std::unique_ptr<GLContextHost> GLContextHost_Offscreen(std::string* error) {
     if (context == EGL_NO_CONTEXT) {
         *error = usable ? EGLFailure("could not create an OpenGL 3.3 context without a surface")
                         : std::string("EGL's surfaceless display offers no OpenGL context without a surface");
-        if (s_OffscreenHosts == 0) eglTerminate(display);
         return nullptr;
     }
     auto host = std::make_unique<OffscreenHost>(display, context);
