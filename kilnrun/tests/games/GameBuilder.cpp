@@ -57,6 +57,8 @@ std::optional<double> RunnerConstant(const std::string& name) {
 }
 
 constexpr uint32_t kNoArrayIndex = 0x80000000u;
+// The numbers standing for variable and function names while code is assembled, above any id.
+constexpr uint32_t kNamed = 0x08000000u;
 // The scope is the word's immediate; without it the scope is taken from the stack.
 constexpr uint32_t kScopeInWord = 0x20000000u;
 bool HasVariableOperand(uint32_t word) {
@@ -77,16 +79,29 @@ std::string WithArguments(std::initializer_list<std::string> arguments, const st
 
 }  // namespace
 
-GameBuilder::GameBuilder(const std::string& displayName, bool objectModel) {
+namespace {
+
+GameSettings WithObjectModel(bool objectModel) {
+    GameSettings settings;
+    settings.objectModel = objectModel;
+    return settings;
+}
+
+}  // namespace
+
+GameBuilder::GameBuilder(const std::string& displayName, bool objectModel)
+    : GameBuilder(displayName, WithObjectModel(objectModel)) {}
+
+GameBuilder::GameBuilder(const std::string& displayName, const GameSettings& settings) : settings_(settings) {
     writer_.Header().displayName = displayName;
-    writer_.Header().gameName = displayName;
-    writer_.Header().windowWidth = 64;
-    writer_.Header().windowHeight = 48;
-    if (objectModel) writer_.Header().infoFlags |= kwdata::kInfoObjectModel;
-    // Slots 0 and 1 of the model's objects hold its own things; a property read falls back to
-    // the slot of the name's instance-variable id, so no name the code uses takes those ids.
-    Declare("unused0", kwdata::kScopeInstance);
-    Declare("unused1", kwdata::kScopeInstance);
+    writer_.Header().gameName = settings.gameName.empty() ? displayName : settings.gameName;
+    writer_.Header().windowWidth = settings.windowWidth;
+    writer_.Header().windowHeight = settings.windowHeight;
+    if (settings.objectModel) writer_.Header().infoFlags |= kwdata::kInfoObjectModel;
+    if (settings.reserveModelSlots) {
+        Declare("unused0", kwdata::kScopeInstance);
+        Declare("unused1", kwdata::kScopeInstance);
+    }
 }
 
 int32_t GameBuilder::Declare(const std::string& name, int32_t scope) {
@@ -100,7 +115,7 @@ int32_t GameBuilder::Declare(const std::string& name, int32_t scope) {
 }
 
 int32_t GameBuilder::Code(const std::string& name, const std::string& text, const std::vector<std::string>& locals,
-                          uint16_t argumentCount) {
+                          uint16_t argumentCount, int32_t entryOffset) {
     std::vector<std::string> slots = locals;
     if (slots.empty() || slots[0] != "arguments") slots.insert(slots.begin(), "arguments");
     kwdata::CodeEntry entry;
@@ -108,6 +123,7 @@ int32_t GameBuilder::Code(const std::string& name, const std::string& text, cons
     entry.locals = slots;
     entry.localCount = static_cast<uint16_t>(slots.size());
     entry.argumentCount = argumentCount;
+    entry.entryOffset = entryOffset;
     const int32_t index = writer_.AddCode(entry);
     sources_.push_back({index, text});
     Gather(text);
@@ -131,6 +147,12 @@ void GameBuilder::Gather(const std::string& text) {
             Declare(var, m[1].length() == 0 && scope == -5 ? kwdata::kScopeGlobal : kwdata::kScopeInstance);
         }
     }
+}
+
+int32_t GameBuilder::CodeIndex(const std::string& name) {
+    for (size_t i = 0; i < writer_.CodeCount(); ++i)
+        if (writer_.Code(static_cast<int32_t>(i)).name == name) return static_cast<int32_t>(i);
+    return -1;
 }
 
 int32_t GameBuilder::Code(const std::string& name, const Ksc& source) {
@@ -169,8 +191,8 @@ bool GameBuilder::CompileSources(std::string* error) {
 }
 
 int32_t GameBuilder::Script(const std::string& name, const std::string& text, const std::vector<std::string>& locals,
-                            uint16_t argumentCount) {
-    const int32_t code = Code(kwdata::ScriptCodeName(name), text, locals, argumentCount);
+                            uint16_t argumentCount, int32_t entryOffset) {
+    const int32_t code = Code(kwdata::ScriptCodeName(name), text, locals, argumentCount, entryOffset);
     return writer_.AddScript(kwdata::Script{name, code});
 }
 
@@ -227,6 +249,10 @@ void GameBuilder::Event(int32_t object, uint32_t type, uint32_t subtype, const K
     writer_.Object(object).events.push_back(kwdata::ObjectEvent{type, subtype, {code}});
 }
 
+void GameBuilder::EventOf(int32_t object, uint32_t type, uint32_t subtype, const std::string& codeName) {
+    writer_.Object(object).events.push_back(kwdata::ObjectEvent{type, subtype, {CodeIndex(codeName)}});
+}
+
 int32_t GameBuilder::Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
                           const std::string& creationCode, bool persistent) {
     return AddRoom(name, instances, creationCode.empty() ? -1 : Code("room_code_" + name, creationCode), persistent);
@@ -244,11 +270,15 @@ int32_t GameBuilder::AddRoom(const std::string& name, const std::vector<kwdata::
     room.width = writer_.Header().windowWidth;
     room.height = writer_.Header().windowHeight;
     room.speed = 60;
-    room.colour = 0x000000;
+    room.colour = settings_.roomColour;
     room.persistent = persistent;
     room.instances = instances;
     if (code >= 0) room.creationCode = code;
     return writer_.AddRoom(room);
+}
+
+void GameBuilder::RoomCodeOf(int32_t room, const std::string& codeName) {
+    writer_.RoomAt(room).creationCode = CodeIndex(codeName);
 }
 
 void GameBuilder::View(int32_t room, int32_t width, int32_t height, int32_t portWidth, int32_t portHeight) {
@@ -274,14 +304,15 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
         std::vector<std::string> functions, variables;
         kwasm::AssemblerNames names;
         names.string = [&](const std::string& s) { return layout.TextIndex(s); };
-        // Every name gets a number standing for it, replaced below.
+        // Every name gets a number standing for it, replaced below; numbers from kNamed up
+        // stand for names, an operand written as a smaller number is kept.
         names.variable = [&](const std::string& name) {
             variables.push_back(name);
-            return static_cast<int32_t>(variables.size() - 1);
+            return static_cast<int32_t>(kNamed + variables.size() - 1);
         };
         names.function = [&](const std::string& name) {
             functions.push_back(name);
-            return static_cast<int32_t>(functions.size() - 1);
+            return static_cast<int32_t>(kNamed + functions.size() - 1);
         };
         std::vector<uint32_t> words;
         if (!kwasm::Assemble(source.text, names, &words, error)) {
@@ -291,11 +322,12 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
         for (size_t at = 0; at < words.size(); at += static_cast<size_t>(VM_InstructionSize(words[at])) / 4) {
             const uint32_t word = words[at];
             const auto occurrence = kwdata::Occurrence{static_cast<uint32_t>(source.index), static_cast<uint32_t>(at * 4)};
-            if (VM_Opcode(word) == VM_OP_CALL && VM_FirstType(word) == 2) {
-                calls[functions.at(words[at + 1])].push_back(occurrence);
+            if (VM_Opcode(word) == VM_OP_CALL && VM_FirstType(word) == 2 && words[at + 1] >= kNamed) {
+                calls[functions.at(words[at + 1] - kNamed)].push_back(occurrence);
                 words[at + 1] = 0;
-            } else if (HasVariableOperand(word) && VM_HasExtraOperand(word) && (words[at + 1] & 0x70000000u) == 0x20000000u) {
-                std::string name = variables.at(words[at + 1] & 0x0FFFFFFFu);
+            } else if (HasVariableOperand(word) && VM_HasExtraOperand(word) &&
+                       (words[at + 1] & 0x70000000u) == 0x20000000u && (words[at + 1] & 0x0FFFFFFFu) >= kNamed) {
+                std::string name = variables.at((words[at + 1] & 0x0FFFFFFFu) - kNamed);
                 uint32_t flags = words[at + 1] & 0xF0000000u;
                 if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) {
                     name.resize(name.size() - 2);

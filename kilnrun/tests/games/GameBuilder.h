@@ -1,6 +1,7 @@
-// The sample games' data files: objects, rooms and scripts whose code is KSC source (compiled by
-// tools/ksc when the file is written; a new game is written so) or bytecode written as assembly
-// text (the snippets below). Strings are gathered from the text, variables declared from how the
+// The data files of the sample games and of kilnrun's process tests: objects, rooms and scripts
+// whose code is KSC source (compiled by tools/ksc when the file is written; a new game is written
+// so), bytecode written as assembly text (the snippets below), or no bytecode at all (a compiled
+// game's own functions run it). Strings are gathered from the text, variables declared from how the
 // text uses them, and calls and built-in variables resolved by the loader through the function
 // and variable chunks, as a shipped game's are.
 #pragma once
@@ -25,9 +26,25 @@ struct Ksc {
     std::string source;
 };
 
+// What a game's file is made with besides its resources; the defaults are the sample games'.
+struct GameSettings {
+    bool objectModel = false;
+    // The window's size, which the rooms made by Room take too.
+    int32_t windowWidth = 64, windowHeight = 48;
+    // The colour (0xBBGGRR) the rooms made by Room are cleared with.
+    uint32_t roomColour = 0x000000;
+    // The header's game name; empty: the display name.
+    std::string gameName;
+    // Instance-variable ids 0 and 1 are given to no name the code uses: the object model's
+    // objects hold their own things in those slots, and a property read falls back to the slot
+    // of the name's instance-variable id.
+    bool reserveModelSlots = true;
+};
+
 class GameBuilder {
 public:
     explicit GameBuilder(const std::string& displayName, bool objectModel = false);
+    GameBuilder(const std::string& displayName, const GameSettings& settings);
 
     kwdata::DataFileWriter& Writer() { return writer_; }
 
@@ -36,14 +53,21 @@ public:
     // the slot of that name in the nearest enclosing environment that has it set (a closure's
     // code names the locals of the code that made it in the same slots). Other variables:
     // `[-5]` a global, a name of the built-in list an engine variable, anything else an
-    // instance variable. `$name[]$` takes an array index from the stack.
+    // instance variable. `$name[]$` takes an array index from the stack. A variable or a called
+    // function written as a number ("push.v 0xA0000000 [-13]", "call.i 499999 [1]") is kept as
+    // written. The code starts running at byte `entryOffset` of its block.
     int32_t Code(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
-                 uint16_t argumentCount = 0);
+                 uint16_t argumentCount = 0, int32_t entryOffset = 0);
     // A code entry from KSC source; its locals and argument count are the compiler's.
     int32_t Code(const std::string& name, const Ksc& source);
+    // A code entry without bytecode: a compiled game runs its own function of the entry's place
+    // in its code table (the function i of the table for entry i).
+    int32_t NativeCode(const std::string& name) { return writer_.AddCode(name); }
+    // The index of the code entry of that name; -1 when there is none.
+    int32_t CodeIndex(const std::string& name);
     // A script of its own code entry ("ksc_Script_<name>"); answers the script's index.
     int32_t Script(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
-                   uint16_t argumentCount = 0);
+                   uint16_t argumentCount = 0, int32_t entryOffset = 0);
     int32_t Script(const std::string& name, const Ksc& source);
     // A one-frame sprite of one colour (0xAARRGGBB) on a texture page of its own, its box the
     // whole sprite, its origin at (originX, originY).
@@ -74,11 +98,16 @@ public:
     void Event(int32_t object, uint32_t type, uint32_t subtype, const std::string& text,
                const std::vector<std::string>& locals = {});
     void Event(int32_t object, uint32_t type, uint32_t subtype, const Ksc& source);
+    // An event run by the code entry already added under that name (a native one, say).
+    void EventOf(int32_t object, uint32_t type, uint32_t subtype, const std::string& codeName);
     // A room of instances of the given objects at the given places; answers its index.
     int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
                  const std::string& creationCode = "", bool persistent = false);
     int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances, const Ksc& creationCode,
                  bool persistent = false);
+
+    // Gives the room the code entry already added under that name as its creation code.
+    void RoomCodeOf(int32_t room, const std::string& codeName);
 
     // Shows the room through a visible view 0 of the room's (0, 0, width, height) in a port of
     // (0, 0, portWidth, portHeight), views enabled.
@@ -104,6 +133,7 @@ private:
     // in turn from the left; answers its page entry.
     int32_t PageEntry(int32_t width, int32_t height, const std::vector<uint32_t>& colours);
 
+    GameSettings settings_;
     kwdata::DataFileWriter writer_;
     std::vector<Source> sources_;
     std::map<std::string, int32_t> variables_;  // declared name → id
