@@ -62,26 +62,11 @@ TEST_F(KilnRunScene, ADebuggerReadsTexturesAndTheApplicationSurface) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
     const std::string port = FreeLoopbackPort();
     ASSERT_FALSE(port.empty());
-    kwdata::DataFileWriter w = PagedGame("debugged", ScenePage(), 16, 16, 16);
-    w.Header().windowWidth = 64;
-    w.Header().windowHeight = 48;
-    kwdata::GameObject shown;
-    shown.name = "obj_shown";
-    shown.sprite = w.AddSprite(SpriteOfFirstEntry("spr_quadrants", 16, 16));
-    kwdata::GameObject stepper;
-    stepper.name = "obj_input";
-    stepper.events = {Event(3, 0, TESTGAME_INPUT_STEP)};
-    kwdata::Room room;
-    room.name = "debugged";
-    room.width = 64, room.height = 48;
-    room.speed = 60;
-    kwdata::RoomInstance first;
-    first.object = w.AddObject(shown);
-    kwdata::RoomInstance second;
-    second.object = w.AddObject(stepper);
-    room.instances = {first, second};
-    w.AddRoom(room);
-    const pid_t pid = Start(TESTGAME_PATH, {"-game", Write(w, "debugged.win"), "-debugger", port, "-debuggerwait",
+    games::GameBuilder game = PagedGame("debugged", ScenePage(), 16, 16, 16, kwdata::Room{}.colour);
+    kwdata::RoomInstance shown;
+    shown.object = game.Object("obj_shown", game.Writer().AddSprite(SpriteOfFirstEntry("spr_quadrants", 16, 16)));
+    game.Room("debugged", {shown, AddTestObject(game, {"obj_input", {{3, 0, TESTGAME_INPUT_STEP}}})});
+    const pid_t pid = Start(TESTGAME_PATH, {"-game", Write(game, "debugged.win"), "-debugger", port, "-debuggerwait",
                                             "-output", log_, "-debugoutput", log_});
     net_test::PythonPeer client(std::string(net_test::kPeerPrelude) + net_test::kDebuggerHelpers + kPixelsClient,
                                 net_test::PeerArgs({port}));

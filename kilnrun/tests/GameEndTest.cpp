@@ -24,24 +24,15 @@ sys.stdin.readline()
                                 {});
     const std::string url = "http://127.0.0.1:" + silent.ReadLine(nullptr) + "/";
     std::string asks;
-    for (int i = 0; i < 9; ++i) asks += "push.s \"" + url + "\"\nconv.s.v\ncall.i http_get [1]\npopz.v\n";
+    for (int i = 0; i < 9; ++i) asks += "http_get(\"" + url + "\")\n";
     for (bool roomCode : {true, false}) {
         SCOPED_TRACE(roomCode ? "the room's creation code" : "game_end");
-        AssembledGame game;
-        game.AddString(url);
-        const int32_t code = roomCode ? game.Code("room_code", {"arguments"}, asks)
-                                      : game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, asks + "call.i game_end [0]\npopz.v\n");
-        std::string error;
-        ASSERT_TRUE(game.Assemble(&error)) << error;
-        if (roomCode) {
-            kwdata::Room room;
-            room.name = "start";
-            room.creationCode = code;
-            game.Writer().AddRoom(room);
-        } else {
-            AddRoomWithObject(game.Writer(), code, -1);
-        }
-        const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "http.win"), "-headless", "-output", log_,
+        games::GameBuilder game("http");
+        if (roomCode)
+            game.Room("start", {}, games::Ksc(asks));
+        else
+            game.Event(AddRoomOfOne(game), 0, 0, games::Ksc(asks + "game_end()"));
+        const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game, "http.win"), "-headless", "-output", log_,
                                                "-debugoutput", log_});
         EXPECT_EQ(r.signal, 0) << r.log << r.stdoutText;
         EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
@@ -54,22 +45,11 @@ sys.stdin.readline()
 TEST_F(KilnRunProcess, AGameEndingWithAFileOpenKeepsWhatItWroteAndLeavesNoTemporaryFolder) {
     const std::string temporary = folder_.Path("tmp"), data = folder_.Path("data");
     ASSERT_TRUE(std::filesystem::create_directory(temporary));
-    AssembledGame game;
-    for (const char* text : {"left open", "left.txt"}) game.AddString(text);
-    // file_text_write_string(file_text_open_write("left.txt"), "left open"); game_end()
-    const int32_t create = game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, R"(
-        push.s "left open"
-        conv.s.v
-        push.s "left.txt"
-        conv.s.v
-        call.i file_text_open_write [1]
-        call.i file_text_write_string [2]
-        popz.v
-        call.i game_end [0]
-        popz.v
-    )");
-    ASSERT_TRUE(AssembleWithObject(game, create, -1));
-    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "left.win"), "-headless", "-output", log_,
+    games::GameBuilder game("left");
+    game.Event(AddRoomOfOne(game), 0, 0,
+               games::Ksc(R"(file_text_write_string(file_text_open_write("left.txt"), "left open")
+                             game_end())"));
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game, "left.win"), "-headless", "-output", log_,
                                            "-debugoutput", log_},
                             {"TMPDIR=" + temporary, "XDG_DATA_HOME=" + data});
     EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;

@@ -1,6 +1,6 @@
 // What the process tests of kilnrun share: running kilnrun or the compiled test game on a data
-// file in a temporary folder and reading its log, and games whose code is bytecode written as
-// assembly text.
+// file (made by the game builder) in a temporary folder and reading its log, and the files the
+// compiled test game plays.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,9 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -21,13 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/Builtins.h"
 #include "core/tests/support/ChildProcess.h"
 #include "core/tests/support/TempFolder.h"
 #include "core/tests/support/WaitFor.h"
 #include "kilnrun/tests/TestGame.h"
-#include "script/Bytecode.h"
-#include "tools/bytecode/Assembler.h"
+#include "kilnrun/tests/games/GameBuilder.h"
 #include "tools/datafile/DataFileWriter.h"
 
 struct RunResult {
@@ -75,43 +71,14 @@ inline std::vector<std::string> LinesStarting(const std::string& text, const std
 
 class KilnRunProcess : public ::testing::Test {
 protected:
-    // A data file whose code entries line up with the test game's code table; one room.
-    static kwdata::DataFileWriter Game(const std::vector<std::pair<std::string, std::vector<kwdata::ObjectEvent>>>& objects,
-                                       bool roomCode = false) {
-        kwdata::DataFileWriter w;
-        for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
-        w.Header().displayName = "kilnrun test game";
-        kwdata::Room room;
-        room.name = "start";
-        room.speed = 60;
-        if (roomCode) room.creationCode = 4;
-        for (size_t i = 0; i < objects.size(); ++i) {
-            kwdata::GameObject object;
-            object.name = objects[i].first;
-            object.events = objects[i].second;
-            const int32_t index = w.AddObject(object);
-            kwdata::RoomInstance instance;
-            instance.object = index;
-            room.instances.push_back(instance);
-        }
-        w.AddRoom(room);
-        return w;
-    }
-    static kwdata::ObjectEvent Event(uint32_t type, uint32_t subtype, const char* code) {
-        int32_t index = 0;
-        for (const char* name : TESTGAME_CODE_ORDER) {
-            if (std::string(name) == code) break;
-            ++index;
-        }
-        return kwdata::ObjectEvent{type, subtype, {index}};
-    }
-
-    std::string Write(const kwdata::DataFileWriter& writer, const std::string& name) {
+    // Assembles or compiles the game's code and writes it.
+    std::string Write(games::GameBuilder& game, const std::string& name) {
         const std::string path = dir_ + "/" + name;
         std::string error;
-        EXPECT_TRUE(writer.WriteFile(path, &error)) << error;
+        EXPECT_TRUE(game.Write(path, &error)) << error;
         return path;
     }
+    std::string Write(games::GameBuilder&& game, const std::string& name) { return Write(game, name); }
 
     // Starts the program, its output going to stdout.txt; the caller waits with Finish.
     pid_t Start(const std::string& program, const std::vector<std::string>& args,
@@ -150,103 +117,6 @@ protected:
     std::map<pid_t, kwtest::ChildProcess> processes_;
 };
 
-inline std::vector<uint8_t> Bytes(const std::vector<uint32_t>& words) {
-    std::vector<uint8_t> bytes(words.size() * 4);
-    std::memcpy(bytes.data(), words.data(), bytes.size());
-    return bytes;
-}
-
-// A data file of bytecode written as assembly text: variables are declared by the file (globals
-// and the property names the code reads), calls are resolved by its function chunk, strings
-// come from its string table.
-class AssembledGame {
-public:
-    AssembledGame() {
-        for (const char* name : {"keep"}) Declare(name, kwdata::kScopeGlobal);
-        // Slots 0 and 1 of the model's objects hold its own things (a function's prototype
-        // object, an array's elements), and a property read falls back to the slot of the
-        // name's instance-variable id: no name the code reads takes those two ids.
-        for (const char* name : {"unread0", "unread1", "name", "list", "split", "length", "PI", "Math", "JSON", "parse", "stringify", "Date",
-                                 "toISOString", "message", "Object"})
-            Declare(name, kwdata::kScopeInstance);
-    }
-
-    // A code entry from text; its locals are named by their slots (slot 0 holds the arguments).
-    int32_t Code(const std::string& name, const std::vector<std::string>& locals, const std::string& text,
-                 uint16_t argumentCount = 0, int32_t entryOffset = 0) {
-        kwdata::CodeEntry entry;
-        entry.name = name;
-        entry.locals = locals;
-        entry.localCount = static_cast<uint16_t>(locals.size());
-        entry.argumentCount = argumentCount;
-        entry.entryOffset = entryOffset;
-        const auto index = static_cast<int32_t>(writer_.CodeCount());
-        writer_.AddCode(entry);
-        sources_.push_back({index, text});
-        for (size_t i = 0; i < locals.size(); ++i) locals_[name + "/" + locals[i]] = 100000 + static_cast<int32_t>(i);
-        return index;
-    }
-    void AddString(const std::string& text) { writer_.AddString(text); }
-    kwdata::DataFileWriter& Writer() { return writer_; }
-
-    // Assembles every code entry against the file's tables; false with the error.
-    bool Assemble(std::string* error) {
-        // The string table's order is fixed by the texts, not by the code: a first build tells
-        // each text's index.
-        std::vector<uint8_t> bytes;
-        kwdata::DataFileLayout layout;
-        if (!writer_.Build(bytes, error, &layout)) return false;
-        std::vector<std::string> functions;
-        for (auto& [index, text] : sources_) {
-            const std::string codeName = writer_.Code(index).name;
-            kwasm::AssemblerNames names;
-            names.string = [&](const std::string& s) { return layout.TextIndex(s); };
-            names.variable = [&](const std::string& name) {
-                if (auto local = locals_.find(codeName + "/" + name); local != locals_.end()) return local->second;
-                auto declared = variables_.find(name);
-                return declared != variables_.end() ? declared->second : -1;
-            };
-            // A function's id is the loader's to patch: the call gets a number standing for the
-            // name, replaced below by an occurrence of that name.
-            names.function = [&](const std::string& name) {
-                functions.push_back(name);
-                return static_cast<int32_t>(functions.size() - 1);
-            };
-            std::vector<uint32_t> words;
-            functions.clear();
-            if (!kwasm::Assemble(text, names, &words, error)) {
-                *error = codeName + ": " + *error;
-                return false;
-            }
-            for (size_t at = 0; at < words.size(); at += static_cast<size_t>(VM_InstructionSize(words[at])) / 4) {
-                if (VM_Opcode(words[at]) != VM_OP_CALL || words[at + 1] >= FUNCTION_ID_SCRIPT_BASE) continue;
-                calls_[functions[words[at + 1]]].push_back(
-                    kwdata::Occurrence{static_cast<uint32_t>(index), static_cast<uint32_t>(at * 4)});
-                words[at + 1] = 0;
-            }
-            writer_.Code(index).bytecode = Bytes(words);
-        }
-        for (const auto& [name, occurrences] : calls_) writer_.AddFunction(kwdata::FunctionRef{name, occurrences});
-        return true;
-    }
-
-    // Declares a variable the code names, of global (kwdata::kScopeGlobal) or instance scope.
-    void Declare(const char* name, int32_t scope) {
-        int32_t& count = scope == kwdata::kScopeGlobal ? globals_ : instances_;
-        variables_[name] = 100000 + count;
-        writer_.AddVariable(kwdata::VariableRef{name, scope, count++, {}});
-    }
-
-private:
-
-    kwdata::DataFileWriter writer_;
-    std::vector<std::pair<int32_t, std::string>> sources_;
-    std::map<std::string, int32_t> variables_;
-    std::map<std::string, int32_t> locals_;
-    std::map<std::string, std::vector<kwdata::Occurrence>> calls_;
-    int32_t globals_ = 0, instances_ = 0;
-};
-
 // The lines of the log from the first that is `first` on.
 inline std::vector<std::string> LinesFrom(const std::string& log, const std::string& first) {
     std::vector<std::string> lines;
@@ -267,51 +137,75 @@ inline std::vector<std::string> LinesFrom(const std::string& log, const std::str
     return lines;
 }
 
-// A room of one instance of an object with the given create and step code.
-inline void AddRoomWithObject(kwdata::DataFileWriter& w, int32_t create, int32_t step) {
-    kwdata::GameObject object;
-    object.name = "obj_e2e";
-    object.events.push_back(kwdata::ObjectEvent{0, 0, {create}});
-    if (step >= 0) object.events.push_back(kwdata::ObjectEvent{3, 0, {step}});
-    kwdata::Room room;
-    room.name = "start";
-    room.speed = 60;
-    room.instances.push_back(kwdata::RoomInstance{});
-    room.instances.back().object = w.AddObject(object);
-    w.AddRoom(room);
+// An event of a test game's object, run by the compiled test game's function of that name.
+struct NativeEvent {
+    uint32_t type, subtype;
+    const char* code;
+};
+struct TestObject {
+    std::string name;
+    std::vector<NativeEvent> events;
+};
+
+// How the compiled test game's files are made: a window and rooms of the given size and colour
+// (by default the file's own), the header's own game name, and no variable ids kept for the
+// object model (the game runs no bytecode).
+inline games::GameSettings TestGameSettings(int32_t width = kwdata::GameHeader{}.windowWidth,
+                                            int32_t height = kwdata::GameHeader{}.windowHeight,
+                                            uint32_t roomColour = kwdata::Room{}.colour) {
+    games::GameSettings settings;
+    settings.windowWidth = width, settings.windowHeight = height;
+    settings.roomColour = roomColour;
+    settings.gameName = kwdata::GameHeader{}.gameName;
+    settings.reserveModelSlots = false;
+    return settings;
+}
+// The 64 x 48 window and rooms of the games whose frames the tests read, cleared with black
+// unless another colour is given.
+inline games::GameSettings SmallTestGameSettings(uint32_t roomColour = 0x000000) {
+    return TestGameSettings(64, 48, roomColour);
 }
 
-// Assembles the game and gives it that room; the failure carries the assembler's error.
-inline ::testing::AssertionResult AssembleWithObject(AssembledGame& game, int32_t create, int32_t step) {
-    std::string error;
-    if (!game.Assemble(&error)) return ::testing::AssertionFailure() << error;
-    AddRoomWithObject(game.Writer(), create, step);
-    return ::testing::AssertionSuccess();
+// A file for the compiled test game: its code table's entries come first, without bytecode, so
+// that entry i runs the test game's function i.
+inline games::GameBuilder TestGameBuilder(const std::string& displayName = "kilnrun test game",
+                                          const games::GameSettings& settings = TestGameSettings()) {
+    games::GameBuilder game(displayName, settings);
+    for (const char* name : TESTGAME_CODE_ORDER) game.NativeCode(name);
+    return game;
 }
 
-// Assembly text for games: operands that push one argument value, and calls of built-ins or
-// scripts by name.
-inline std::string AsmNumber(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "push.d %.17g\nconv.d.v\n", value);
-    return text;
+// Adds the object with its events run by the test game; answers an instance of it at (0, 0).
+inline kwdata::RoomInstance AddTestObject(games::GameBuilder& game, const kwdata::GameObject& object,
+                                          const std::vector<NativeEvent>& events) {
+    kwdata::RoomInstance instance;
+    instance.object = game.Object(object);
+    for (const NativeEvent& event : events) game.EventOf(instance.object, event.type, event.subtype, event.code);
+    return instance;
 }
-// A variable of the scope (-5 global, -1 self, an object index).
-inline std::string AsmVariable(const std::string& name, int scope = -5) {
-    return "push.v $" + name + "$ [" + std::to_string(scope) + "]\n";
+inline kwdata::RoomInstance AddTestObject(games::GameBuilder& game, const TestObject& object) {
+    kwdata::GameObject plain;
+    plain.name = object.name;
+    return AddTestObject(game, plain, object.events);
 }
-// Calls the function with the arguments (first argument first) and stores its result in the
-// global `result`, or drops it when `result` is empty.
-inline std::string AsmCall(const std::string& function, const std::vector<std::string>& args,
-                           const std::string& result = "") {
-    std::string text;
-    for (size_t i = args.size(); i-- > 0;) text += args[i];
-    text += "call.i " + function + " [" + std::to_string(args.size()) + "]\n";
-    return text + (result.empty() ? "popz.v\n" : "pop.v.v $" + result + "$ [-5]\n");
+
+// A test game of one room "start" holding an instance of each object; with roomCode the room's
+// creation code is the test game's.
+inline games::GameBuilder TestGameFile(const std::vector<TestObject>& objects, bool roomCode = false,
+                                       const games::GameSettings& settings = TestGameSettings()) {
+    games::GameBuilder game = TestGameBuilder("kilnrun test game", settings);
+    std::vector<kwdata::RoomInstance> instances;
+    for (const TestObject& object : objects) instances.push_back(AddTestObject(game, object));
+    const int32_t room = game.Room("start", instances);
+    if (roomCode) game.RoomCodeOf(room, TESTGAME_ROOM_CODE);
+    return game;
 }
-// Stores the number in the variable of the scope.
-inline std::string AsmSet(const std::string& name, double value, int scope = -5) {
-    return AsmNumber(value) + "pop.v.v $" + name + "$ [" + std::to_string(scope) + "]\n";
+
+// A room "start" of one instance of a new object; answers the object, whose events the caller
+// adds.
+inline int32_t AddRoomOfOne(games::GameBuilder& game, const std::string& object = "obj_e2e") {
+    kwdata::RoomInstance instance;
+    instance.object = game.Object(object);
+    game.Room("start", {instance});
+    return instance.object;
 }
-// Logs the value on the stack's top, or a variable's value.
-inline std::string AsmLog(const std::string& value) { return AsmCall("show_debug_message", {value}); }

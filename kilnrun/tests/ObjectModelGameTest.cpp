@@ -29,23 +29,19 @@ const char* const kTypeOfObject = R"(
 // global variable holds survive the collection at the start of the next step.
 TEST_F(KilnRunProcess, TheObjectModelRunsFromBytecodeAndKeepsWhatVariablesHold) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    AssembledGame game;
-    game.Writer().Header().infoFlags |= kwdata::kInfoObjectModel;
-    for (const char* text : {"e2e create", "e2e step", "name", "kiln", "list", "a,b,c", ",", R"({"a":1,"s":"x"})",
-                             "typeof Object"})
-        game.AddString(text);
+    games::GameBuilder game("model", true);
     // scr_add (argument): base + argument, base a local of the code that made the closure. Its
     // record starts runs at offset 8: the two words before would answer 99.
-    game.Code("ksc_Script_scr_add", {"arguments", "base"}, R"(
+    game.Script("scr_add", R"(
         push.i.e 99
         ret.i
         push.v $base$ [-12]        ; the enclosing environment's local
         push.v 0xA0000000 [-13]    ; argument 0 of this call
         add.v.v
         ret.v
-    )", 1, 8);
-    game.Writer().AddScript(kwdata::Script{"scr_add", 0});
-    const int32_t create = game.Code("ksc_Object_obj_e2e_0_0", {"arguments", "base", "parts", "add"}, std::string(R"(
+    )", {"arguments", "base"}, 1, 8);
+    const int32_t object = AddRoomOfOne(game);
+    game.Event(object, 0, 0, std::string(R"(
         push.s "e2e create"
         conv.s.v
         call.i show_debug_message [1]
@@ -168,9 +164,9 @@ TEST_F(KilnRunProcess, TheObjectModelRunsFromBytecodeAndKeepsWhatVariablesHold) 
         call.v 0
         call.i show_debug_message [1]
         popz.v
-    )") + kTypeOfObject);
+    )") + kTypeOfObject, {"arguments", "base", "parts", "add"});
     // The next step, after the collection at its start: what global.keep holds is still there.
-    const int32_t step = game.Code("ksc_Object_obj_e2e_3_0", {"arguments"}, R"(
+    game.Event(object, 3, 0, R"(
         push.s "e2e step"
         conv.s.v
         call.i show_debug_message [1]
@@ -189,9 +185,8 @@ TEST_F(KilnRunProcess, TheObjectModelRunsFromBytecodeAndKeepsWhatVariablesHold) 
         call.i game_end [0]
         popz.v
     )");
-    ASSERT_TRUE(AssembleWithObject(game, create, step));
 
-    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "model.win"), "-output", log_,
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game, "model.win"), "-output", log_,
                                            "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
     // The create event's lines, then the step's (the runner logs between them).
@@ -209,12 +204,9 @@ TEST_F(KilnRunProcess, TheObjectModelRunsFromBytecodeAndKeepsWhatVariablesHold) 
 // With the flag clear no model is built: the global object has no "Object".
 TEST_F(KilnRunProcess, WithoutTheObjectModelFlagTheGlobalObjectHasNoObject) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    AssembledGame game;
-    game.AddString("typeof Object");
-    const int32_t create =
-        game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, std::string(kTypeOfObject) + "call.i game_end [0]\npopz.v\n");
-    ASSERT_TRUE(AssembleWithObject(game, create, -1));
-    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game.Writer(), "plain.win"), "-headless", "-output", log_,
+    games::GameBuilder game("plain");
+    game.Event(AddRoomOfOne(game), 0, 0, std::string(kTypeOfObject) + "call.i game_end [0]\npopz.v\n");
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game, "plain.win"), "-headless", "-output", log_,
                                            "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const std::vector<std::string> lines = LinesFrom(r.log, "typeof Object");

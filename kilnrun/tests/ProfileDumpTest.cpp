@@ -13,8 +13,8 @@
 // it) and the frame's end with the present, each as its share of the frame.
 TEST_F(KilnRunProcess, AProfileDumpNamesTheStepDrawingAndFrameEnd) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    kwdata::DataFileWriter w = Game({{"obj_input", {Event(3, 0, TESTGAME_INPUT_STEP)}}});
-    w.RoomAt(0).speed = 1000;  // the step limit is reached in well under a second of pacing
+    games::GameBuilder w = TestGameFile({{"obj_input", {{3, 0, TESTGAME_INPUT_STEP}}}});
+    w.Writer().RoomAt(0).speed = 1000;  // the step limit is reached in well under a second of pacing
     const std::string game = Write(w, "t.win");
     const std::string profile = dir_ + "/profile.txt";
     const RunResult r =

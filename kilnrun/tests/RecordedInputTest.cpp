@@ -27,10 +27,8 @@ TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
     // A display of the test's own: windows of tests running beside it cannot take the focus.
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
-    const std::string game =
-        Write(Game({{"obj_input",
-                     {Event(3, 0, TESTGAME_INPUT_STEP), Event(6, 53, TESTGAME_INPUT_GLOBAL_LEFT)}}}),
-              "t.win");
+    const std::string game = Write(
+        TestGameFile({{"obj_input", {{3, 0, TESTGAME_INPUT_STEP}, {6, 53, TESTGAME_INPUT_GLOBAL_LEFT}}}}), "t.win");
     const std::string record = dir_ + "/r.bin";
     const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-record", record, "-output", log_, "-debugoutput", log_});
     ASSERT_GT(pid, 0);

@@ -12,24 +12,17 @@ namespace {
 class ResourceObjectGame : public KilnRunProcess {};
 
 TEST_F(ResourceObjectGame, AudioAssetsAreNamedBetweenObjectsAndBackgrounds) {
-    AssembledGame game;
-    game.Writer().Header().infoFlags |= kwdata::kInfoObjectModel;
+    games::GameBuilder game("resources", true);
     game.Writer().Options().flags |= kwdata::kOptionNewAudio;
     const std::vector<std::string> names = {"snd_zero", "snd_one", "snd_boom"};
-    for (const char* name : {"resource", "snd_zero", "snd_one", "snd_boom"}) game.Declare(name, kwdata::kScopeInstance);
-    game.AddString("resources");
-    // Logs resource.<name> for each asset.
-    std::string create = AsmLog("push.s \"resources\"\nconv.s.v\n");
+    // Logs resource.<name> for each asset, read as properties of the global object's resource.
+    std::string create = games::Do("show_debug_message", {games::Str("resources")});
     for (const std::string& name : names)
-        create += AsmLog("call.i @@GlobalScope@@ [0]\n" + AsmVariable("resource", -9) + AsmVariable(name, -9));
-    create += AsmCall("game_end", {});
-    const int32_t code = game.Code("ksc_Object_obj_e2e_0_0", {"arguments"}, create);
-    std::string error;
-    ASSERT_TRUE(game.Assemble(&error)) << error;
-
-    kwdata::DataFileWriter& w = game.Writer();
+        create += games::Do("show_debug_message", {games::Property(games::Global("resource"), name)});
+    create += games::Do("game_end");
     // Object 1 and background 0 share a name with an asset: the kind added later wins.
-    AddRoomWithObject(w, code, -1);
+    game.Event(AddRoomOfOne(game), 0, 0, create);
+    kwdata::DataFileWriter& w = game.Writer();
     kwdata::GameObject namesake;
     namesake.name = "snd_boom";
     w.AddObject(namesake);
@@ -42,7 +35,7 @@ TEST_F(ResourceObjectGame, AudioAssetsAreNamedBetweenObjectsAndBackgrounds) {
     background.name = "snd_one";
     w.AddBackground(background);
 
-    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(w, "resources.win"), "-headless", "-output", log_,
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game, "resources.win"), "-headless", "-output", log_,
                                            "-debugoutput", log_},
                             {"ALSOFT_DRIVERS=null"});
     EXPECT_EQ(r.exitCode, 0) << r.log;

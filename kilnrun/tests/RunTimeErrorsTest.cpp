@@ -11,8 +11,7 @@
 #include "kilnrun/tests/TestGame.h"
 
 TEST_F(KilnRunProcess, FatalErrorInACreateEventLogsTheWholeReportAndFails) {
-    const std::string game =
-        Write(Game({{"obj_error", {Event(0, 0, TESTGAME_ERROR_CREATE)}}}, true), "t.win");
+    const std::string game = Write(TestGameFile({{"obj_error", {{0, 0, TESTGAME_ERROR_CREATE}}}}, true), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 1) << r.log;
     const std::string report = std::string("ERROR!!! :: ") + std::string(92, '#') +
@@ -28,7 +27,7 @@ TEST_F(KilnRunProcess, FatalErrorInACreateEventLogsTheWholeReportAndFails) {
 // A headless run whose game went on from a non-fatal report still ends with exit code 0; the
 // report is in the log.
 TEST_F(KilnRunProcess, HeadlessRunWithANonFatalErrorEndsWithExitCodeZero) {
-    const std::string game = Write(Game({{"obj_warn", {Event(0, 0, TESTGAME_WARN_CREATE)}}}), "t.win");
+    const std::string game = Write(TestGameFile({{"obj_warn", {{0, 0, TESTGAME_WARN_CREATE}}}}), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(r.log.find("ERROR!!! :: "), std::string::npos) << r.log;
@@ -39,7 +38,7 @@ TEST_F(KilnRunProcess, HeadlessRunWithANonFatalErrorEndsWithExitCodeZero) {
 
 TEST_F(KilnRunProcess, ErrorFormIsAnsweredByTheScriptedAnswerer) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    const std::string game = Write(Game({{"obj_error", {Event(0, 0, TESTGAME_ERROR_CREATE)}}}), "t.win");
+    const std::string game = Write(TestGameFile({{"obj_error", {{0, 0, TESTGAME_ERROR_CREATE}}}}), "t.win");
     const std::string script = dir_ + "/answers.txt";
     const std::string transcript = dir_ + "/transcript.txt";
     std::ofstream(script) << "copy clear abort\n";
@@ -54,7 +53,7 @@ TEST_F(KilnRunProcess, ErrorFormIsAnsweredByTheScriptedAnswerer) {
 }
 
 TEST_F(KilnRunProcess, FatalSignalTakesTheCrashPathOnlyWhenHeadless) {
-    const std::string game = Write(Game({{"obj_crash", {Event(0, 0, TESTGAME_CRASH_CREATE)}}}), "t.win");
+    const std::string game = Write(TestGameFile({{"obj_crash", {{0, 0, TESTGAME_CRASH_CREATE}}}}), "t.win");
     const RunResult headless = Run(TESTGAME_PATH, {"-game", game, "-headless", "-debugoutput", log_});
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_NE(headless.stdoutText.find("Exception detected during the unit tests!\n"), std::string::npos)

@@ -3,6 +3,9 @@
 // resource chunks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -124,11 +127,11 @@ TEST_F(KilnRunScene, DamagedResourceChunksFailTheLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        kwdata::DataFileWriter w = Scene();
+        games::GameBuilder scene = Scene();
         std::vector<uint8_t> bytes;
         kwdata::DataFileLayout layout;
         std::string error;
-        ASSERT_TRUE(w.Build(bytes, &error, &layout)) << error;
+        ASSERT_TRUE(scene.Writer().Build(bytes, &error, &layout)) << error;
         c.damage(bytes, layout);
         const std::string path = dir_ + "/bad.win";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

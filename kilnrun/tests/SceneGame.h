@@ -11,6 +11,7 @@
 
 #include "kilnrun/tests/GameProcess.h"
 #include "kilnrun/tests/TestGame.h"
+#include "kilnrun/tests/games/GameBuilder.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/PngEncode.h"
 
@@ -21,17 +22,16 @@
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                    kCyan = 0xFF00FFFF, kGrey = 0xFF808080, kBlack = 0xFF000000;
 
-// A data file with the test game's code table and one texture page, rows 0 to height - 1: the
-// sprite's entry (0) from x 0, the background's entry (1) beside it.
-inline kwdata::DataFileWriter PagedGame(const char* displayName, std::vector<uint8_t> page, int16_t spriteWidth,
-                                        int16_t backgroundWidth, int16_t height) {
-    kwdata::DataFileWriter w;
-    for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
-    w.Header().displayName = displayName;
+// A file for the test game with one texture page, rows 0 to height - 1: the sprite's entry (0)
+// from x 0, the background's entry (1) beside it. Its window and rooms are 64 x 48.
+inline games::GameBuilder PagedGame(const char* displayName, std::vector<uint8_t> page, int16_t spriteWidth,
+                                    int16_t backgroundWidth, int16_t height, uint32_t roomColour) {
+    games::GameBuilder game = TestGameBuilder(displayName, SmallTestGameSettings(roomColour));
+    kwdata::DataFileWriter& w = game.Writer();
     w.AddTexturePage(kwdata::TexturePage{0, std::move(page)});
     w.AddPageEntry({0, 0, spriteWidth, height, 0, 0, spriteWidth, height, spriteWidth, height, 0});
     w.AddPageEntry({spriteWidth, 0, backgroundWidth, height, 0, 0, backgroundWidth, height, backgroundWidth, height, 0});
-    return w;
+    return game;
 }
 
 // A one-frame sprite on page entry 0 whose box is the whole sprite.
@@ -86,6 +86,13 @@ inline std::vector<uint32_t> LoggedPixels(const std::string& log) {
     return pixels;
 }
 
+// An object whose step event logs the frame as the test game's pixel rows.
+inline const TestObject kPixelsReader = {"obj_pixels", {{3, 0, TESTGAME_PIXELS_STEP}}};
+
+// A black 64 x 48 room of an instance of the object, then the pixels reader.
+inline games::GameBuilder PixelsGame(const TestObject& object) {
+    return TestGameFile({object, kPixelsReader}, false, SmallTestGameSettings());
+}
 
 class KilnRunScene : public KilnRunProcess {
 protected:
@@ -94,11 +101,9 @@ protected:
     // event makes a particle system at depth 5 with a green square from (20, 12) to (36, 28).
     // withEmitter: an object whose create event makes, through the particle built-ins, an
     // emitter streaming red squares of 16 x 16 at (48, 8).
-    static kwdata::DataFileWriter Scene(bool withBuiltins = false, bool withParticles = false,
-                                        bool withEmitter = false) {
-        kwdata::DataFileWriter w = PagedGame("kilnrun scene", ScenePage(), 16, 16, 16);
-        w.Header().windowWidth = 64;
-        w.Header().windowHeight = 48;
+    static games::GameBuilder Scene(bool withBuiltins = false, bool withParticles = false, bool withEmitter = false) {
+        games::GameBuilder game = PagedGame("kilnrun scene", ScenePage(), 16, 16, 16, 0x000000);
+        kwdata::DataFileWriter& w = game.Writer();
         kwdata::Sprite sprite = SpriteOfFirstEntry("spr_quadrants", 16, 16);
         sprite.originX = 8, sprite.originY = 8;
         const int32_t spriteIndex = w.AddSprite(sprite);
@@ -111,74 +116,36 @@ protected:
         path.points = {{0, 0, 100}, {20, 0, 100}, {20, 20, 50}};
         w.AddPath(path);
 
-        kwdata::GameObject shown;
-        shown.name = "obj_shown";
-        shown.sprite = spriteIndex;
-        const int32_t shownIndex = w.AddObject(shown);
-        kwdata::GameObject reader;
-        reader.name = "obj_pixels";
-        int32_t code = 0;
-        for (const char* name : TESTGAME_CODE_ORDER) {
-            if (std::string(name) == TESTGAME_PIXELS_STEP) break;
-            ++code;
-        }
-        reader.events = {kwdata::ObjectEvent{3, 0, {code}}};
-        const int32_t readerIndex = w.AddObject(reader);
-
-        kwdata::Room room;
-        room.name = "scene";
-        room.width = 64, room.height = 48;
-        room.speed = 60;
-        room.colour = 0x000000;
-        kwdata::RoomBackground placed;
-        placed.visible = true;
-        placed.background = backgroundIndex;
-        placed.x = 40, placed.y = 24;
-        placed.tileX = placed.tileY = false;
-        room.backgrounds = {placed};
         kwdata::RoomInstance plain;
-        plain.object = shownIndex;
+        plain.object = game.Object("obj_shown", spriteIndex);
         plain.x = 20, plain.y = 20;
         kwdata::RoomInstance wide = plain;
         wide.y = 40;
         wide.scaleX = 2;
-        kwdata::RoomInstance pixels;
-        pixels.object = readerIndex;
-        room.instances = {plain, wide, pixels};
+        std::vector<kwdata::RoomInstance> instances = {plain, wide, AddTestObject(game, kPixelsReader)};
         if (withBuiltins) {
             kwdata::GameObject drawer;
             drawer.name = "obj_builtins";
             drawer.depth = -10;
-            drawer.events = {Event(8, 0, TESTGAME_BUILTINS_DRAW)};
-            kwdata::RoomInstance placed;
-            placed.object = w.AddObject(drawer);
-            room.instances.push_back(placed);
+            instances.push_back(AddTestObject(game, drawer, {{8, 0, TESTGAME_BUILTINS_DRAW}}));
         }
         if (withParticles) {
             kwdata::GameObject deep;
             deep.name = "obj_deep";
             deep.sprite = spriteIndex;
             deep.depth = 10;
-            kwdata::RoomInstance placed;
-            placed.object = w.AddObject(deep);
-            placed.x = 36, placed.y = 20;
-            room.instances.push_back(placed);
-            kwdata::GameObject maker;
-            maker.name = "obj_particles";
-            maker.events = {Event(0, 0, TESTGAME_PARTICLES_CREATE)};
-            placed = kwdata::RoomInstance{};
-            placed.object = w.AddObject(maker);
-            room.instances.push_back(placed);
+            instances.push_back(AddTestObject(game, deep, {}));
+            instances.back().x = 36, instances.back().y = 20;
+            instances.push_back(AddTestObject(game, {"obj_particles", {{0, 0, TESTGAME_PARTICLES_CREATE}}}));
         }
-        if (withEmitter) {
-            kwdata::GameObject emitter;
-            emitter.name = "obj_emitter";
-            emitter.events = {Event(0, 0, TESTGAME_EMITTER_CREATE)};
-            kwdata::RoomInstance placed;
-            placed.object = w.AddObject(emitter);
-            room.instances.push_back(placed);
-        }
-        w.AddRoom(room);
-        return w;
+        if (withEmitter) instances.push_back(AddTestObject(game, {"obj_emitter", {{0, 0, TESTGAME_EMITTER_CREATE}}}));
+        const int32_t room = game.Room("scene", instances);
+        kwdata::RoomBackground placed;
+        placed.visible = true;
+        placed.background = backgroundIndex;
+        placed.x = 40, placed.y = 24;
+        placed.tileX = placed.tileY = false;
+        w.RoomAt(room).backgrounds = {placed};
+        return game;
     }
 };

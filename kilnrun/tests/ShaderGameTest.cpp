@@ -27,8 +27,8 @@ kwdata::Shader ColourShader(bool withGlsl) {
 // A shader that cannot be compiled is logged at load and ends the game when it is selected,
 // with the report that names it.
 TEST_F(KilnRunProcess, SelectingAShaderThatCannotBeCompiledEndsTheGameWithItsReport) {
-    kwdata::DataFileWriter w = Game({{"obj_shader", {Event(0, 0, TESTGAME_SHADER_CREATE)}}});
-    w.AddShader(ColourShader(false));
+    games::GameBuilder w = TestGameFile({{"obj_shader", {{0, 0, TESTGAME_SHADER_CREATE}}}});
+    w.Writer().AddShader(ColourShader(false));
     const std::string game = Write(w, "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 1) << r.log;
@@ -46,14 +46,8 @@ TEST_F(KilnRunProcess, SelectingAShaderThatCannotBeCompiledEndsTheGameWithItsRep
 // families are registered and the vertex formats reach the batch.
 TEST_F(KilnRunProcess, AVertexBufferIsDrawnThroughTheGamesShader) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    kwdata::DataFileWriter w = Game({{"obj_shaded", {Event(8, 0, TESTGAME_SHADED_DRAW)}},
-                                     {"obj_pixels", {Event(3, 0, TESTGAME_PIXELS_STEP)}}});
-    w.Header().windowWidth = 64;
-    w.Header().windowHeight = 48;
-    w.RoomAt(0).width = 64;
-    w.RoomAt(0).height = 48;
-    w.RoomAt(0).colour = 0;
-    w.AddShader(ColourShader(true));
+    games::GameBuilder w = PixelsGame({"obj_shaded", {{8, 0, TESTGAME_SHADED_DRAW}}});
+    w.Writer().AddShader(ColourShader(true));
     const std::string game = Write(w, "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_});
     ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;

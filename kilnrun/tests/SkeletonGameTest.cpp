@@ -24,24 +24,18 @@ TEST_F(KilnRunProcess, ASkeletonSpritesArmReachesThroughItsIkConstraint) {
       "skins": {"default": {"hand": {"red": {"x": 100, "width": 8, "height": 8}}}},
       "animations": {"reach": {"ik": {"reach": [{"time": 0, "mix": 0}, {"time": 0.5, "mix": 1}]}}}})";
     const std::string atlas = "\nhand.png\nsize: 8, 8\nred\n  xy: 0, 0\n  size: 8, 8\n";
-    kwdata::DataFileWriter w;
-    for (const char* name : TESTGAME_CODE_ORDER) w.AddCode(name);
     kwdata::Sprite sprite;
     sprite.name = "spr_arm";
     sprite.specialKind = kwdata::kSpriteKindSkeleton;
     sprite.specialData = kwdata::SkeletonSpriteData(json, atlas, kwdata::SolidPng(8, 8, 255, 0, 0, 255), 8, 8);
+    games::GameBuilder game = TestGameBuilder(kwdata::GameHeader{}.displayName);
     kwdata::GameObject arm;
     arm.name = "obj_skeleton";
-    arm.sprite = w.AddSprite(sprite);
-    arm.events = {Event(3, 0, TESTGAME_SKELETON_STEP)};
-    kwdata::Room room;
-    room.name = "arm";
-    room.speed = 60;
-    room.instances.push_back(kwdata::RoomInstance{});
-    room.instances.back().object = w.AddObject(arm);
-    room.instances.back().x = 120, room.instances.back().y = 200;
-    w.AddRoom(room);
-    const RunResult r = Run(TESTGAME_PATH, {"-game", Write(w, "arm.win"), "-output", log_, "-debugoutput", log_});
+    arm.sprite = game.Writer().AddSprite(sprite);
+    kwdata::RoomInstance instance = AddTestObject(game, arm, {{3, 0, TESTGAME_SKELETON_STEP}});
+    instance.x = 120, instance.y = 200;
+    game.Room("arm", {instance});
+    const RunResult r = Run(TESTGAME_PATH, {"-game", Write(game, "arm.win"), "-output", log_, "-debugoutput", log_});
     ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
     EXPECT_EQ(LinesStarting(r.log, "bone "),
               (std::vector<std::string>{"bone upper worldAngle 15.000 worldX 0.000 worldY 0.000",

@@ -22,12 +22,17 @@ void ExpectStartupLines(const std::string& log, bool mainLoop) {
     EXPECT_EQ(log.find("Entering main loop.\n") != std::string::npos, mainLoop) << log;
 }
 
+// One object whose create event logs a greeting and ends the game; with roomCode the room's
+// creation code logs a line first.
+games::GameBuilder HelloGame(bool roomCode = false) {
+    return TestGameFile({{"obj_hello", {{0, 0, TESTGAME_HELLO_CREATE}}}}, roomCode);
+}
+
 }  // namespace
 
 TEST_F(KilnRunProcess, GameRunsToItsEndWithBothConsolesInOneFile) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    const std::string game =
-        Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}), "t.win");
+    const std::string game = Write(HelloGame(), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
     ExpectStartupLines(r.log, true);
@@ -38,8 +43,7 @@ TEST_F(KilnRunProcess, GameRunsToItsEndWithBothConsolesInOneFile) {
 }
 
 TEST_F(KilnRunProcess, HeadlessRunEndsWithSuccessAfterTheRoomCreationCode) {
-    const std::string game =
-        Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true), "t.win");
+    const std::string game = Write(HelloGame(true), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     ExpectStartupLines(r.log, false);
@@ -55,8 +59,7 @@ TEST_F(KilnRunProcess, HeadlessRunEndsWithSuccessAfterTheRoomCreationCode) {
 TEST_F(KilnRunProcess, TheDebuggerLinkOpensFromTheCommandLine) {
     const std::string port = FreeLoopbackPort();
     ASSERT_FALSE(port.empty());
-    const std::string game =
-        Write(Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true), "t.win");
+    const std::string game = Write(HelloGame(true), "t.win");
     const RunResult r =
         Run(TESTGAME_PATH, {"-game", game, "-headless", "-debugger", port, "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -74,8 +77,8 @@ TEST_F(KilnRunProcess, TheDebuggerLinkOpensFromTheCommandLine) {
 // A game with a Steam app id tries to start Steam while the shader family registers; without
 // the library that is logged and the game runs on.
 TEST_F(KilnRunProcess, AGameWithASteamAppIdRunsOnWithoutTheLibrary) {
-    kwdata::DataFileWriter w = Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}}, true);
-    w.Header().steamAppId = 7;
+    games::GameBuilder w = HelloGame(true);
+    w.Writer().Header().steamAppId = 7;
     const std::string game = Write(w, "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -100,10 +103,10 @@ TEST_F(KilnRunProcess, MissingDataFileIsReportedAndEndsWithExitCodeOne) {
 }
 
 TEST_F(KilnRunProcess, ExitPathRestartsWithTheWayBackAfterTheGameEnds) {
-    kwdata::DataFileWriter first = Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}});
-    first.Header().displayName = "first game";
-    kwdata::DataFileWriter second = Game({{"obj_hello", {Event(0, 0, TESTGAME_HELLO_CREATE)}}});
-    second.Header().displayName = "second game";
+    games::GameBuilder first = HelloGame();
+    first.Writer().Header().displayName = "first game";
+    games::GameBuilder second = HelloGame();
+    second.Writer().Header().displayName = "second game";
     const std::string a = Write(first, "a.win");
     const std::string b = Write(second, "b.win");
     const RunResult r =
@@ -123,9 +126,9 @@ TEST_F(KilnRunProcess, ExitPathRestartsWithTheWayBackAfterTheGameEnds) {
 // A game that runs another through the player host: the other game runs restarted in the save
 // folder it was given, and the first game runs again when it ends.
 TEST_F(KilnRunProcess, PlayerHostRunsAnotherGameThenComesBack) {
-    const std::string a = Write(Game({{"obj_player", {Event(0, 0, TESTGAME_PLAYER_CREATE)}}}), "a.win");
-    kwdata::DataFileWriter other = Game({{"obj_player", {Event(0, 0, TESTGAME_PLAYER_CREATE)}}});
-    other.Header().displayName = "other game";
+    const std::string a = Write(TestGameFile({{"obj_player", {{0, 0, TESTGAME_PLAYER_CREATE}}}}), "a.win");
+    games::GameBuilder other = TestGameFile({{"obj_player", {{0, 0, TESTGAME_PLAYER_CREATE}}}});
+    other.Writer().Header().displayName = "other game";
     const std::string b = Write(other, "b.win");
     const std::string data = dir_ + "/data";
     const RunResult r = Run(TESTGAME_PATH, {"-game", a, "-headless", "-output", log_, "-debugoutput", log_},
@@ -146,21 +149,19 @@ TEST_F(KilnRunProcess, PlayerHostRunsAnotherGameThenComesBack) {
 }
 
 TEST_F(KilnRunProcess, PlainRunnerStartsADataFileWhoseCodeIsNotCompiledIn) {
-    kwdata::DataFileWriter w;
-    kwdata::Room room;
-    room.name = "start";
-    room.creationCode = w.AddCode("room_code");
-    w.AddRoom(room);
-    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(w, "game.win"), "-headless", "-debugoutput", log_});
+    games::GameBuilder game("game");
+    game.NativeCode("room_code");
+    game.RoomCodeOf(game.Room("start", {}), "room_code");
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game, "game.win"), "-headless", "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(r.log.find("StartGame()"), std::string::npos) << r.log;
 }
 
 TEST_F(KilnRunProcess, GameThatCannotStartEndsWithExitCodeOne) {
-    kwdata::DataFileWriter w;
-    w.AddRoom(kwdata::Room{});
-    w.Header().roomOrder = std::vector<int32_t>{};
-    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(w, "empty.win"), "-headless", "-debugoutput", log_});
+    games::GameBuilder game("empty");
+    game.Room("start", {});
+    game.Writer().Header().roomOrder = std::vector<int32_t>{};
+    const RunResult r = Run(KILNRUN_PATH, {"-game", Write(game, "empty.win"), "-headless", "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 1) << r.log;
     EXPECT_NE(r.log.find("The game cannot start: its room order is empty."), std::string::npos) << r.log;
 }

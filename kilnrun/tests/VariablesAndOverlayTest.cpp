@@ -21,43 +21,25 @@ std::vector<uint8_t> SizesPage() {
     return png;
 }
 
-int32_t CodeIndex(const char* name) {
-    int32_t index = 0;
-    for (const char* entry : TESTGAME_CODE_ORDER) {
-        if (std::string(entry) == name) break;
-        ++index;
-    }
-    return index;
-}
-
 // A small room at speed 30 (its frames cost little even on a slow machine) with the background
 // placed in slot 0 and one instance of an object whose sprite is the 24 x 16 one and whose step
 // event logs the variables.
-kwdata::DataFileWriter SizesGame() {
-    kwdata::DataFileWriter w = PagedGame("kilnrun variables", SizesPage(), 24, 32, 16);
-    w.Header().windowWidth = 64;
-    w.Header().windowHeight = 48;
-    const kwdata::Sprite sprite = SpriteOfFirstEntry("spr_wide", 24, 16);
+games::GameBuilder SizesGame() {
+    games::GameBuilder game = PagedGame("kilnrun variables", SizesPage(), 24, 32, 16, kwdata::Room{}.colour);
+    kwdata::GameObject object;
+    object.name = "obj_variables";
+    object.sprite = game.Writer().AddSprite(SpriteOfFirstEntry("spr_wide", 24, 16));
     kwdata::Background background;
     background.name = "bg_wide";
     background.pageEntry = 1;
-    kwdata::GameObject object;
-    object.name = "obj_variables";
-    object.sprite = w.AddSprite(sprite);
-    object.events = {kwdata::ObjectEvent{3, 0, {CodeIndex(TESTGAME_VARIABLES_STEP)}}};
-    kwdata::Room room;
-    room.name = "variables";
-    room.width = 64, room.height = 48;
-    room.speed = 30;
     kwdata::RoomBackground placed;
     placed.visible = true;
-    placed.background = w.AddBackground(background);
+    placed.background = game.Writer().AddBackground(background);
+    kwdata::Room& room =
+        game.Writer().RoomAt(game.Room("variables", {AddTestObject(game, object, {{3, 0, TESTGAME_VARIABLES_STEP}})}));
+    room.speed = 30;
     room.backgrounds = {placed};
-    kwdata::RoomInstance instance;
-    instance.object = w.AddObject(object);
-    room.instances = {instance};
-    w.AddRoom(room);
-    return w;
+    return game;
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
@@ -124,7 +106,7 @@ TEST_F(KilnRunProcess, OsVersionIsTheKernelReleaseThroughItsHook) {
     ASSERT_EQ(uname(&name), 0);
     int major = 0, minor = 0;
     ASSERT_EQ(std::sscanf(name.release, "%d.%d", &major, &minor), 2);
-    const std::string game = Write(Game({{"obj_unbuilt", {Event(0, 0, TESTGAME_UNBUILT_CREATE)}}}), "t.win");
+    const std::string game = Write(TestGameFile({{"obj_unbuilt", {{0, 0, TESTGAME_UNBUILT_CREATE}}}}), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(r.log.find("os_version " + std::to_string(major * 65536 + minor) + "\n"), std::string::npos) << r.log;

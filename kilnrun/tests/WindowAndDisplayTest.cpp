@@ -19,7 +19,7 @@
 // gives the set size back.
 TEST_F(KilnRunProcess, WindowSizeAndFullScreenReachTheBackBuffer) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    const std::string game = Write(Game({{"obj_resize", {Event(3, 0, TESTGAME_RESIZE_STEP)}}}), "resize.win");
+    const std::string game = Write(TestGameFile({{"obj_resize", {{3, 0, TESTGAME_RESIZE_STEP}}}}), "resize.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_});
     ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
     EXPECT_EQ(r.log.find("resize stuck"), std::string::npos) << r.log;
@@ -71,15 +71,10 @@ TEST_F(KilnRunProcess, AntialiasingLevelFourCoversATrianglesEdgeInPart) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
     for (int level : {0, 4}) {
         SCOPED_TRACE(level);
-        kwdata::DataFileWriter w = Game({{"obj_aa", {Event(0, 0, TESTGAME_AA_CREATE), Event(8, 0, TESTGAME_TRIANGLE_DRAW)}},
-                                         {"obj_pixels", {Event(3, 0, TESTGAME_PIXELS_STEP)}}});
-        w.Header().windowWidth = 64;
-        w.Header().windowHeight = 48;
-        w.RoomAt(0).width = 64;
-        w.RoomAt(0).height = 48;
-        w.RoomAt(0).colour = 0;
+        const std::string game =
+            Write(PixelsGame({"obj_aa", {{0, 0, TESTGAME_AA_CREATE}, {8, 0, TESTGAME_TRIANGLE_DRAW}}}), "aa.win");
         ::unlink(log_.c_str());  // the log of the run before
-        const RunResult r = Run(TESTGAME_PATH, {"-game", Write(w, "aa.win"), "-output", log_, "-debugoutput", log_},
+        const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_},
                                 {"KW_TEST_AA_LEVEL=" + std::to_string(level)});
         ASSERT_EQ(r.exitCode, 0) << r.log << r.stdoutText;
         const std::vector<std::string> mask = LinesStarting(r.log, "aa mask ");
@@ -113,7 +108,7 @@ TEST_F(KilnRunProcess, DisplayModesSwitchThroughRandRAndTheDesktopComesBack) {
         ASSERT_TRUE(display.Ok());
         ASSERT_TRUE(display.AddModes({{640, 480}, {800, 600}}));
         ASSERT_EQ(display.ShownMode(), "1024x768");
-        const std::string game = Write(Game({{"obj_modes", {Event(3, 0, TESTGAME_MODES_STEP)}}}), "modes.win");
+        const std::string game = Write(TestGameFile({{"obj_modes", {{3, 0, TESTGAME_MODES_STEP}}}}), "modes.win");
         const std::string release = dir_ + "/release";
         const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-output", log_, "-debugoutput", log_},
                                 {"KW_TEST_RELEASE=" + release});

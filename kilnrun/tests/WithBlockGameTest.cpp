@@ -15,12 +15,10 @@ namespace {
 constexpr const char* kObjectNames[] = {"obj_a", "obj_one", "obj_none", "obj_main"};
 
 // n += 1 for the global n.
-std::string Increment(const std::string& n) {
-    return AsmVariable(n) + AsmNumber(1) + "add.v.v\npop.v.v $" + n + "$ [-5]\n";
-}
+std::string Increment(const std::string& n) { return games::Increment(n, -5); }
 
-std::string Set(const std::string& n, int value, int scope) { return AsmSet(n, value, scope); }
-std::string Log(const std::string& n, int scope) { return AsmLog(AsmVariable(n, scope)); }
+std::string Set(const std::string& n, int value, int scope) { return games::Set(n, games::Num(value), scope); }
+std::string Log(const std::string& n, int scope) { return games::Do("show_debug_message", {games::Get(n, scope)}); }
 
 const std::string kMainCreate = std::string(R"(
     ; a value under every block: the blocks leave the stack as they found it
@@ -109,32 +107,25 @@ twice_end:
 class WithBlockGame : public KilnRunProcess {};
 
 TEST_F(WithBlockGame, BlocksOverNoneOneAndSeveralInstancesNestedAndBrokenOutOf) {
-    AssembledGame game;
-    for (const char* name : {"visits", "never", "pairs", "seen", "left", "inner"}) game.Declare(name, kwdata::kScopeGlobal);
-    game.Declare("hits", kwdata::kScopeInstance);
-    game.AddString("with results");
-    const int32_t clear = game.Code("ksc_Object_obj_a_0_0", {"arguments"}, Set("hits", 0, -1));
-    const int32_t main = game.Code("ksc_Object_obj_main_0_0", {"arguments"}, kMainCreate);
-    std::string error;
-    ASSERT_TRUE(game.Assemble(&error)) << error;
-
-    kwdata::DataFileWriter& w = game.Writer();
-    kwdata::Room room;
-    room.name = "start";
+    games::GameBuilder game("with");
+    // obj_a, obj_one and obj_none share one create event.
+    game.Code("ksc_Object_obj_a_0_0", Set("hits", 0, -1));
     for (const char* name : kObjectNames) {
-        kwdata::GameObject object;
-        object.name = name;
-        object.events.push_back(kwdata::ObjectEvent{0, 0, {std::string(name) == "obj_main" ? main : clear}});
-        w.AddObject(object);
+        const int32_t object = game.Object(name);
+        if (std::string(name) == "obj_main")
+            game.Event(object, 0, 0, kMainCreate);
+        else
+            game.EventOf(object, 0, 0, "ksc_Object_obj_a_0_0");
     }
+    std::vector<kwdata::RoomInstance> instances;
     for (int32_t object : {0, 0, 0, 1, 3}) {
-        room.instances.push_back(kwdata::RoomInstance{});
-        room.instances.back().object = object;
+        instances.emplace_back();
+        instances.back().object = object;
     }
-    w.AddRoom(room);
+    game.Room("start", instances);
 
     const RunResult r =
-        Run(KILNRUN_PATH, {"-game", Write(w, "with.win"), "-headless", "-output", log_, "-debugoutput", log_});
+        Run(KILNRUN_PATH, {"-game", Write(game, "with.win"), "-headless", "-output", log_, "-debugoutput", log_});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(r.log.find("not sound"), std::string::npos) << r.log;
     // never, obj_one's hits, visits, pairs, seen, inner, self's hits after the blocks, the value
