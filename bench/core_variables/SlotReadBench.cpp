@@ -9,11 +9,20 @@ namespace {
 
 constexpr int kReads = 1000000;
 
+// A world of one object and one instance of it, whose slot 3 holds 1.5.
+struct SlotWorld {
+    TestWorld world{8};
+    CInstance* self;
+    SlotWorld() {
+        world.AddObject(0, "obj");
+        self = world.Make(0);
+        Compiled_WriteSlotReal(self, 3, 1.5);
+    }
+};
+
 void BM_SlotReadsDirect(benchmark::State& state) {
-    TestWorld world(8);
-    world.AddObject(0, "obj");
-    CInstance* self = world.Make(0);
-    Compiled_WriteSlotReal(self, 3, 1.5);
+    SlotWorld w;
+    CInstance* self = w.self;
     for (auto _ : state) {
         double sum = 0.0;
         for (int i = 0; i < kReads; ++i) sum += Compiled_Slot(self, 3)->real;
@@ -24,10 +33,8 @@ void BM_SlotReadsDirect(benchmark::State& state) {
 BENCHMARK(BM_SlotReadsDirect);
 
 void BM_SlotReadsCopied(benchmark::State& state) {
-    TestWorld world(8);
-    world.AddObject(0, "obj");
-    CInstance* self = world.Make(0);
-    Compiled_WriteSlotReal(self, 3, 1.5);
+    SlotWorld w;
+    CInstance* self = w.self;
     CompiledLocal value;
     for (auto _ : state) {
         for (int i = 0; i < kReads; ++i) Compiled_ReadSlot(&value, self, 3);
@@ -38,10 +45,8 @@ void BM_SlotReadsCopied(benchmark::State& state) {
 BENCHMARK(BM_SlotReadsCopied);
 
 void BM_SlotReadsByVariableId(benchmark::State& state) {
-    TestWorld world(8);
-    world.AddObject(0, "obj");
-    CInstance* self = world.Make(0);
-    Compiled_WriteSlotReal(self, 3, 1.5);
+    SlotWorld w;
+    CInstance* self = w.self;
     CompiledNameRef ref = {"v", VARIABLE_ID_BASE + 3};
     CompiledLocal value;
     for (auto _ : state) {
@@ -53,10 +58,8 @@ void BM_SlotReadsByVariableId(benchmark::State& state) {
 BENCHMARK(BM_SlotReadsByVariableId);
 
 void BM_SlotReadsByInstanceTarget(benchmark::State& state) {
-    TestWorld world(8);
-    world.AddObject(0, "obj");
-    CInstance* self = world.Make(0);
-    Compiled_WriteSlotReal(self, 3, 1.5);
+    SlotWorld w;
+    CInstance* self = w.self;
     CompiledLocal value;
     for (auto _ : state) {
         for (int i = 0; i < kReads; ++i) Compiled_ReadTargetSlot(&value, self->m_ID, 3);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mesh/ClosedMesh.h"
 #include "core/Code.h"
 #include "core/CompiledCode.h"
 #include "core/Instance.h"
@@ -95,7 +96,6 @@ PlainSky BuildSky(CInstance* self, int triangles) {
     }
     vertex(0, 0, -100);
     app::Set(self, num_vertices, static_cast<double>(sky.x.size()));
-    const double south = static_cast<double>(sky.x.size()) - 1;
     double t = 0;
     auto add = [&](double a, double b, double c) {
         for (double k : {a, b, c}) sky.corners.push_back(k);
@@ -104,15 +104,7 @@ PlainSky BuildSky(CInstance* self, int triangles) {
         app::Set2(self, triangle_v, t, 2, c);
         t += 1;
     };
-    auto ring = [&](int r, int c) { return 1.0 + r * columns + (c % columns); };
-    for (int c = 0; c < columns; ++c) add(0, ring(0, c), ring(0, c + 1));
-    for (int r = 0; r + 1 < rings; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            add(ring(r, c), ring(r + 1, c), ring(r, c + 1));
-            add(ring(r + 1, c), ring(r + 1, c + 1), ring(r, c + 1));
-        }
-    }
-    for (int c = 0; c < columns; ++c) add(south, ring(rings - 1, c + 1), ring(rings - 1, c));
+    ClosedMeshTriangles(columns, rings, add);
     app::Set(self, num_triangles, t);
     return sky;
 }

@@ -60,7 +60,6 @@ void BuildClosedMesh(CInstance* self, int triangles) {
     }
     Set(self, vertex_x, v, 0), Set(self, vertex_y, v, 0), Set(self, vertex_z, v, -100), v += 1;
     Set(self, num_vertices, v);
-    const double south = v - 1;
     double t = 0;
     auto add = [&](double a, double b, double c) {
         Set2(self, triangle_v, t, 0, a);
@@ -68,15 +67,7 @@ void BuildClosedMesh(CInstance* self, int triangles) {
         Set2(self, triangle_v, t, 2, c);
         t += 1;
     };
-    auto ring = [&](int r, int c) { return 1.0 + r * columns + (c % columns); };
-    for (int c = 0; c < columns; ++c) add(0, ring(0, c), ring(0, c + 1));
-    for (int r = 0; r + 1 < rings; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            add(ring(r, c), ring(r + 1, c), ring(r, c + 1));
-            add(ring(r + 1, c), ring(r + 1, c + 1), ring(r, c + 1));
-        }
-    }
-    for (int c = 0; c < columns; ++c) add(south, ring(rings - 1, c + 1), ring(rings - 1, c));
+    ClosedMeshTriangles(columns, rings, add);
     Set(self, num_triangles, t);
 }
 

@@ -16,3 +16,20 @@ CInstance* BenchController();
 // vertex: 2 × columns × rings triangles and 1.5 times as many edges. Only the vertices and the
 // triangles' corners are written; the edges and the links are the rebuild's to make.
 void BuildClosedMesh(CInstance* self, int triangles);
+
+// The triangles of such a mesh, by their corners' vertex indices: the fan around the first pole
+// (vertex 0), the bands between the rings of `columns` vertices (from vertex 1, ring by ring),
+// and the fan around the other pole (the last vertex, after the rings).
+template <typename AddTriangle>
+void ClosedMeshTriangles(int columns, int rings, AddTriangle&& add) {
+    const double south = 1.0 + static_cast<double>(rings) * columns;
+    auto ring = [&](int r, int c) { return 1.0 + r * columns + (c % columns); };
+    for (int c = 0; c < columns; ++c) add(0, ring(0, c), ring(0, c + 1));
+    for (int r = 0; r + 1 < rings; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            add(ring(r, c), ring(r + 1, c), ring(r, c + 1));
+            add(ring(r + 1, c), ring(r + 1, c + 1), ring(r, c + 1));
+        }
+    }
+    for (int c = 0; c < columns; ++c) add(south, ring(rings - 1, c + 1), ring(rings - 1, c));
+}

@@ -172,33 +172,21 @@ void CInstance::SetPosition(float x, float y) {
     }
 }
 
-void CInstance::SetImageXScale(float v) {
-    if (v != m_ImageXScale) {
-        m_ImageXScale = v;
-        m_BBoxDirty = 1;
+namespace {
+// Sets a field the bounding box depends on, marking the box dirty when the value changes.
+template <typename T>
+void SetBoxField(T& field, T v, uint8_t& dirty) {
+    if (v != field) {
+        field = v;
+        dirty = 1;
     }
 }
+}  // namespace
 
-void CInstance::SetImageYScale(float v) {
-    if (v != m_ImageYScale) {
-        m_ImageYScale = v;
-        m_BBoxDirty = 1;
-    }
-}
-
-void CInstance::SetImageAngle(float v) {
-    if (v != m_ImageAngle) {
-        m_ImageAngle = v;
-        m_BBoxDirty = 1;
-    }
-}
-
-void CInstance::SetMaskIndex(int32_t v) {
-    if (v != m_MaskIndex) {
-        m_MaskIndex = v;
-        m_BBoxDirty = 1;
-    }
-}
+void CInstance::SetImageXScale(float v) { SetBoxField(m_ImageXScale, v, m_BBoxDirty); }
+void CInstance::SetImageYScale(float v) { SetBoxField(m_ImageYScale, v, m_BBoxDirty); }
+void CInstance::SetImageAngle(float v) { SetBoxField(m_ImageAngle, v, m_BBoxDirty); }
+void CInstance::SetMaskIndex(int32_t v) { SetBoxField(m_MaskIndex, v, m_BBoxDirty); }
 
 // --- motion ---------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // Room and game commands (room navigation through the room-change code, ending and restarting
-// the game), saving the screen, and extracting a zip archive.
+// the game) and saving the screen. Extracting a zip archive lives with the file built-ins
+// (storage/FileFunctions.h).
 #pragma once
 #include <cstdint>
 #include "core/Unbuilt.h"
@@ -18,11 +19,3 @@ struct ScreenSaveHooks {
 };
 extern ScreenSaveHooks g_ScreenSaveHooks;
 void Command_ScreenSave(const char* fileName);
-
-// Extracts every entry of the archive into the folder (both full names already); answers the
-// entry count, 0 when the archive cannot be opened. When names is given, the first nameLimit
-// entries' "folder/name" texts are written into it, nameSize bytes per slot. Entries whose
-// names are absolute or step outside the folder ("..") are skipped, as are entries larger than
-// ZIP_UNZIP_ENTRY_LIMIT. Lives with the file built-ins (runner/storage).
-constexpr uint64_t ZIP_UNZIP_ENTRY_LIMIT = 256ull * 1024 * 1024;
-int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLimit, int32_t nameSize, char* names);

@@ -18,6 +18,14 @@ void File_CloseAll(bool report = true);
 // with `report` false only a log line.
 void File_WriteFailed(const char* name, bool report);
 
+// Extracts every entry of the archive into the folder (both full names already); answers the
+// entry count, 0 when the archive cannot be opened. When names is given, the first nameLimit
+// entries' "folder/name" texts are written into it, nameSize bytes per slot. Entries whose
+// names are absolute or step outside the folder ("..") are skipped, as are entries larger than
+// ZIP_UNZIP_ENTRY_LIMIT.
+constexpr uint64_t ZIP_UNZIP_ENTRY_LIMIT = 256ull * 1024 * 1024;
+int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLimit, int32_t nameSize, char* names);
+
 // --- the file-slot tables --------------------------------------------------------------------
 constexpr int FILE_SLOT_COUNT = 32;  // slot 0 belongs to the older family (text) or is unused (binary)
 

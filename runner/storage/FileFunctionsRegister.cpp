@@ -13,10 +13,6 @@
 #include "storage/FileHandle.h"
 #include "storage/LoadSave.h"
 
-// The archive extraction behind zip_unzip (declared with the room and game commands).
-constexpr uint64_t ZIP_UNZIP_ENTRY_LIMIT = 256ull * 1024 * 1024;
-int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLimit, int32_t nameSize, char* names);
-
 namespace {
 
 // An entry name that would land outside the target folder: absolute, with a drive, or with a

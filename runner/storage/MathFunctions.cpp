@@ -313,20 +313,28 @@ void DegreeForm(DynValue* result, int argc, DynValue* args) {
     DynValue_SetReal(result, Snap(Fn(DegreesToRadiansSingle(x))));
 }
 
-// asin or acos of a single argument with the range check; false when out of range.
-bool InverseInRange(DynValue* result, double x, const char* message) {
-    if (!(x >= -1.0 && x <= 1.0)) {
-        DynValue_SetReal(result, 0.0);
-        Math_ReportError(message);
-        return false;
-    }
-    return true;
-}
-
 double Sin(double x) { return std::sin(x); }
 double Cos(double x) { return std::cos(x); }
 double Tan(double x) { return std::tan(x); }
 double ATan(double x) { return std::atan(x); }
+double ASin(double x) { return std::asin(x); }
+double ACos(double x) { return std::acos(x); }
+double Radians(double x) { return x; }
+
+// asin or acos of a single argument, in the unit `Unit` gives; out of [-1, 1] the result is 0
+// and the error is reported.
+template <double (*Fn)(double), double (*Unit)(double)>
+void InverseForm(DynValue* result, int argc, DynValue* args, const char* message) {
+    MathArgs<1> a;
+    args = a.Get(args, argc);
+    const double x = Arg_GetFloat(args, 0);
+    if (!(x >= -1.0 && x <= 1.0)) {
+        DynValue_SetReal(result, 0.0);
+        Math_ReportError(message);
+        return;
+    }
+    DynValue_SetReal(result, Snap(Unit(Fn(x))));
+}
 }  // namespace
 
 KW_MATH_HANDLER(F_Sin) { RadianForm<Sin>(result, argc, args); }
@@ -334,21 +342,8 @@ KW_MATH_HANDLER(F_Cos) { RadianForm<Cos>(result, argc, args); }
 KW_MATH_HANDLER(F_Tan) { RadianForm<Tan>(result, argc, args); }
 KW_MATH_HANDLER(F_ArcTan) { RadianForm<ATan>(result, argc, args); }
 
-KW_MATH_HANDLER(F_ArcSin) {
-    MathArgs<1> a;
-    args = a.Get(args, argc);
-    const double x = Arg_GetFloat(args, 0);
-    if (!InverseInRange(result, x, "Error in function arcsin().")) return;
-    DynValue_SetReal(result, Snap(std::asin(x)));
-}
-
-KW_MATH_HANDLER(F_ArcCos) {
-    MathArgs<1> a;
-    args = a.Get(args, argc);
-    const double x = Arg_GetFloat(args, 0);
-    if (!InverseInRange(result, x, "Error in function arccos().")) return;
-    DynValue_SetReal(result, Snap(std::acos(x)));
-}
+KW_MATH_HANDLER(F_ArcSin) { InverseForm<ASin, Radians>(result, argc, args, "Error in function arcsin()."); }
+KW_MATH_HANDLER(F_ArcCos) { InverseForm<ACos, Radians>(result, argc, args, "Error in function arccos()."); }
 
 KW_MATH_HANDLER(F_ArcTan2) {
     MathArgs<2> a;
@@ -363,19 +358,10 @@ KW_MATH_HANDLER(F_DCos) { DegreeForm<Cos>(result, argc, args); }
 KW_MATH_HANDLER(F_DTan) { DegreeForm<Tan>(result, argc, args); }
 
 KW_MATH_HANDLER(F_DArcSin) {
-    MathArgs<1> a;
-    args = a.Get(args, argc);
-    const double x = Arg_GetFloat(args, 0);
-    if (!InverseInRange(result, x, "Error in function arcsin().")) return;
-    DynValue_SetReal(result, Snap(RadiansToDegreesSingle(std::asin(x))));
+    InverseForm<ASin, RadiansToDegreesSingle>(result, argc, args, "Error in function arcsin().");
 }
-
 KW_MATH_HANDLER(F_DArcCos) {
-    MathArgs<1> a;
-    args = a.Get(args, argc);
-    const double x = Arg_GetFloat(args, 0);
-    if (!InverseInRange(result, x, "Error in function arccos().")) return;
-    DynValue_SetReal(result, Snap(RadiansToDegreesSingle(std::acos(x))));
+    InverseForm<ACos, RadiansToDegreesSingle>(result, argc, args, "Error in function arccos().");
 }
 
 KW_MATH_HANDLER(F_DArcTan) {
@@ -491,21 +477,19 @@ KW_MATH_HANDLER(F_PointDirection) {
     DynValue_SetReal(result, Math_PointDirection(x1, y1, x2, y2));
 }
 
-KW_MATH_HANDLER(F_LengthDirX) {
+namespace {
+template <float (*Fn)(float, float)>
+void LengthDirForm(DynValue* result, int argc, DynValue* args) {
     MathArgs<2> a;
     args = a.Get(args, argc);
     const float length = Arg_GetFloat(args, 0);
     const float direction = Arg_GetFloat(args, 1);
-    DynValue_SetReal(result, Math_LengthDirX(length, direction));
+    DynValue_SetReal(result, Fn(length, direction));
 }
+}  // namespace
 
-KW_MATH_HANDLER(F_LengthDirY) {
-    MathArgs<2> a;
-    args = a.Get(args, argc);
-    const float length = Arg_GetFloat(args, 0);
-    const float direction = Arg_GetFloat(args, 1);
-    DynValue_SetReal(result, Math_LengthDirY(length, direction));
-}
+KW_MATH_HANDLER(F_LengthDirX) { LengthDirForm<Math_LengthDirX>(result, argc, args); }
+KW_MATH_HANDLER(F_LengthDirY) { LengthDirForm<Math_LengthDirY>(result, argc, args); }
 
 KW_MATH_HANDLER(F_DotProduct) {
     MathArgs<4> a;

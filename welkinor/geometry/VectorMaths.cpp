@@ -27,15 +27,26 @@ DynValue* ReturnIdentity(CInstance* self, CInstance* other, DynValue* result) {
 
 }  // namespace
 
+namespace {
+// The cross product of the vectors in arguments 0 to 2 and 3 to 5.
+struct Cross {
+    double x, y, z;
+};
+Cross CrossOfArguments(int argc, DynValue** args) {
+    const double ax = Arg(argc, args, 0), ay = Arg(argc, args, 1), az = Arg(argc, args, 2);
+    const double bx = Arg(argc, args, 3), by = Arg(argc, args, 4), bz = Arg(argc, args, 5);
+    return Cross{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+}
+}  // namespace
+
 DynValue* ksc_Script_cross_product(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_cross_product", 1);
     trace.line = 1;
-    const double ax = Arg(argc, args, 0), ay = Arg(argc, args, 1), az = Arg(argc, args, 2);
-    const double bx = Arg(argc, args, 3), by = Arg(argc, args, 4), bz = Arg(argc, args, 5);
+    const Cross c = CrossOfArguments(argc, args);
     trace.line = 3;
-    SetGlobal(glb::return_x, ay * bz - az * by);
-    SetGlobal(glb::return_y, az * bx - ax * bz);
-    SetGlobal(glb::return_z, ax * by - ay * bx);
+    SetGlobal(glb::return_x, c.x);
+    SetGlobal(glb::return_y, c.y);
+    SetGlobal(glb::return_z, c.z);
     return result;
 }
 
@@ -43,12 +54,11 @@ DynValue* ksc_Script_cross_product2(CInstance* self, CInstance* other, DynValue*
     StackTraceEntry trace("ksc_Script_cross_product2", 1);
     CompiledLocal c;
     trace.line = 1;
-    const double ax = Arg(argc, args, 0), ay = Arg(argc, args, 1), az = Arg(argc, args, 2);
-    const double bx = Arg(argc, args, 3), by = Arg(argc, args, 4), bz = Arg(argc, args, 5);
+    const Cross product = CrossOfArguments(argc, args);
     trace.line = 3;
-    SetAt(&c, 2.0, ax * by - ay * bx);
-    SetAt(&c, 1.0, az * bx - ax * bz);
-    SetAt(&c, 0.0, ay * bz - az * by);
+    SetAt(&c, 2.0, product.z);
+    SetAt(&c, 1.0, product.y);
+    SetAt(&c, 0.0, product.x);
     trace.line = 6;
     return Compiled_Return(result, &c);
 }

@@ -23,11 +23,7 @@ DynValue* ksc_Script_tr3d_model_block(CInstance* self, CInstance* other, DynValu
     DynValue* scratch = &g_Scratch.value;
     CompiledLocal model, colour, alpha, nz, ny, nx;
     CompiledLocal c1, c2, c3, c4, c5, c6, c7, c8;
-    trace.line = 1;
-    CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
-    trace.line = 2;
-    model = *Compiled_Argument(argc, args, 0);
-    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::BeginBuilder(trace, self, other, scratch, argc, args, &model);
     trace.line = 3;
     mdl::TransformNormal(self, other, scratch, 0, 0, 1, &nz);
     mdl::TransformNormal(self, other, scratch, 0, 1, 0, &ny);

@@ -16,11 +16,7 @@ DynValue* ksc_Script_tr3d_model_cone(CInstance* self, CInstance* other, DynValue
     DynValue* scratch = &g_Scratch.value;
     CompiledLocal model, colour, alpha;
     CompiledLocal up, base, apex, normal, rim, normal0, rim0;
-    trace.line = 1;
-    CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
-    trace.line = 2;
-    model = *Compiled_Argument(argc, args, 0);
-    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::BeginBuilder(trace, self, other, scratch, argc, args, &model);
     const double closed = Arg(argc, args, 9);
     trace.line = 3;
     const double steps = mdl::ClampSteps(Arg(argc, args, 10));

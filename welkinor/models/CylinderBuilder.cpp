@@ -17,11 +17,7 @@ DynValue* ksc_Script_tr3d_model_cylinder(CInstance* self, CInstance* other, DynV
     DynValue* scratch = &g_Scratch.value;
     CompiledLocal model, colour, alpha;
     CompiledLocal up, axis1, axis2, normal, rim1, rim2, normal0, rim10, rim20;
-    trace.line = 1;
-    CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
-    trace.line = 2;
-    model = *Compiled_Argument(argc, args, 0);
-    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::BeginBuilder(trace, self, other, scratch, argc, args, &model);
     const double closed = Arg(argc, args, 9);
     const mdl::VertexColour tint = mdl::KeepColour(argc, args, 11, &colour, &alpha);
     trace.line = 3;

@@ -19,11 +19,7 @@ DynValue* ksc_Script_tr3d_model_ellipsoid(CInstance* self, CInstance* other, Dyn
     DynValue* scratch = &g_Scratch.value;
     CompiledLocal model, colour, alpha;
     CompiledLocal upper, lower, upperNormal, lowerNormal, upper0, lower0, upperNormal0, lowerNormal0;
-    trace.line = 1;
-    CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
-    trace.line = 2;
-    model = *Compiled_Argument(argc, args, 0);
-    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
+    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::BeginBuilder(trace, self, other, scratch, argc, args, &model);
     trace.line = 3;
     const double steps = mdl::ClampSteps(Arg(argc, args, 9));
     trace.line = 4;

@@ -10,66 +10,55 @@ using namespace app;
 namespace {
 CompiledUnitStatic g_FloorScratch;
 CompiledUnitStatic g_WallScratch;
-}  // namespace
 
-DynValue* ksc_Script_tr3d_model_floor(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
-    StackTraceEntry trace("ksc_Script_tr3d_model_floor", 1);
-    DynValue* scratch = &g_FloorScratch.value;
-    CompiledLocal model, colour, alpha, normal, f1, f2, f3, f4;
-    trace.line = 1;
-    CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
-    trace.line = 2;
-    model = *Compiled_Argument(argc, args, 0);
-    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
+// A rectangle worked out from the box: its normal (before the transform), its four corners
+// and each corner's texture coordinates. Its triangles are corners 0, 2, 1 and 0, 3, 2.
+struct Rectangle {
+    double normal[3];
+    double corners[4][3];
+    double uv[4][2];
+};
+
+DynValue* BuildRectangle(const char* name, DynValue* scratch, Rectangle (*shape)(const mdl::Box&), CInstance* self,
+                         CInstance* other, DynValue* result, int argc, DynValue** args) {
+    StackTraceEntry trace(name, 1);
+    CompiledLocal model, colour, alpha, normal;
+    CompiledLocal corners[4];
+    const Rectangle r = shape(mdl::BeginBuilder(trace, self, other, scratch, argc, args, &model));
     trace.line = 3;
-    mdl::TransformNormal(self, other, scratch, z1 - z2, 0, x2 - x1, &normal);
+    mdl::TransformNormal(self, other, scratch, r.normal[0], r.normal[1], r.normal[2], &normal);
     trace.line = 4;
-    mdl::TransformPoint(self, other, scratch, x1, y1, z1, &f1);
-    mdl::TransformPoint(self, other, scratch, x2, y1, z2, &f2);
-    mdl::TransformPoint(self, other, scratch, x2, y2, z2, &f3);
-    mdl::TransformPoint(self, other, scratch, x1, y2, z1, &f4);
+    for (int i = 0; i < 4; ++i)
+        mdl::TransformPoint(self, other, scratch, r.corners[i][0], r.corners[i][1], r.corners[i][2], &corners[i]);
     trace.line = 5;
     mdl::PrimitiveBegin(self, other, scratch, &model);
     trace.line = 6;
     const mdl::VertexColour tint = mdl::KeepColour(argc, args, 9, &colour, &alpha);
-    mdl::Vertex(self, other, scratch, &model, &f1, &normal, 1, 0, 0, tint);
-    mdl::Vertex(self, other, scratch, &model, &f3, &normal, 1, h, v, tint);
-    mdl::Vertex(self, other, scratch, &model, &f2, &normal, 1, h, 0, tint);
-    mdl::Vertex(self, other, scratch, &model, &f1, &normal, 1, 0, 0, tint);
-    mdl::Vertex(self, other, scratch, &model, &f4, &normal, 1, 0, v, tint);
-    mdl::Vertex(self, other, scratch, &model, &f3, &normal, 1, h, v, tint);
+    for (int i : {0, 2, 1, 0, 3, 2})
+        mdl::Vertex(self, other, scratch, &model, &corners[i], &normal, 1, r.uv[i][0], r.uv[i][1], tint);
     trace.line = 7;
     mdl::PrimitiveEnd(self, other, scratch, &model);
     return result;
 }
 
+Rectangle Floor(const mdl::Box& b) {
+    return Rectangle{{b.z1 - b.z2, 0, b.x2 - b.x1},
+                     {{b.x1, b.y1, b.z1}, {b.x2, b.y1, b.z2}, {b.x2, b.y2, b.z2}, {b.x1, b.y2, b.z1}},
+                     {{0, 0}, {b.h, 0}, {b.h, b.v}, {0, b.v}}};
+}
+
+Rectangle Wall(const mdl::Box& b) {
+    return Rectangle{{b.y2 - b.y1, b.x1 - b.x2, 0},
+                     {{b.x1, b.y1, b.z2}, {b.x2, b.y2, b.z2}, {b.x2, b.y2, b.z1}, {b.x1, b.y1, b.z1}},
+                     {{0, b.v}, {b.h, b.v}, {b.h, 0}, {0, 0}}};
+}
+
+}  // namespace
+
+DynValue* ksc_Script_tr3d_model_floor(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    return BuildRectangle("ksc_Script_tr3d_model_floor", &g_FloorScratch.value, Floor, self, other, result, argc, args);
+}
+
 DynValue* ksc_Script_tr3d_model_wall(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
-    StackTraceEntry trace("ksc_Script_tr3d_model_wall", 1);
-    DynValue* scratch = &g_WallScratch.value;
-    CompiledLocal model, colour, alpha, normal, w1, w2, w3, w4;
-    trace.line = 1;
-    CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
-    trace.line = 2;
-    model = *Compiled_Argument(argc, args, 0);
-    const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::ReadBox(argc, args);
-    trace.line = 3;
-    mdl::TransformNormal(self, other, scratch, y2 - y1, x1 - x2, 0, &normal);
-    trace.line = 4;
-    mdl::TransformPoint(self, other, scratch, x1, y1, z2, &w1);
-    mdl::TransformPoint(self, other, scratch, x2, y2, z2, &w2);
-    mdl::TransformPoint(self, other, scratch, x2, y2, z1, &w3);
-    mdl::TransformPoint(self, other, scratch, x1, y1, z1, &w4);
-    trace.line = 5;
-    mdl::PrimitiveBegin(self, other, scratch, &model);
-    trace.line = 6;
-    const mdl::VertexColour tint = mdl::KeepColour(argc, args, 9, &colour, &alpha);
-    mdl::Vertex(self, other, scratch, &model, &w1, &normal, 1, 0, v, tint);
-    mdl::Vertex(self, other, scratch, &model, &w3, &normal, 1, h, 0, tint);
-    mdl::Vertex(self, other, scratch, &model, &w2, &normal, 1, h, v, tint);
-    mdl::Vertex(self, other, scratch, &model, &w1, &normal, 1, 0, v, tint);
-    mdl::Vertex(self, other, scratch, &model, &w4, &normal, 1, 0, 0, tint);
-    mdl::Vertex(self, other, scratch, &model, &w3, &normal, 1, h, 0, tint);
-    trace.line = 7;
-    mdl::PrimitiveEnd(self, other, scratch, &model);
-    return result;
+    return BuildRectangle("ksc_Script_tr3d_model_wall", &g_WallScratch.value, Wall, self, other, result, argc, args);
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/CompiledCode.h"
+#include "core/RuntimeError.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/models/ModelScripts.h"
@@ -56,6 +57,17 @@ inline Box ReadBox(int argc, DynValue** args) {
     using app::Arg;
     return Box{Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3), Arg(argc, args, 4),
                Arg(argc, args, 5), Arg(argc, args, 6), Arg(argc, args, 7), Arg(argc, args, 8)};
+}
+
+// The opening of every builder: the transform state brought up to date (line 1), then the
+// model taken from argument 0 and the box read (line 2).
+inline Box BeginBuilder(StackTraceEntry& trace, CInstance* self, CInstance* other, DynValue* scratch, int argc,
+                        DynValue** args, CompiledLocal* model) {
+    trace.line = 1;
+    app::CallScript(ksc_Script_tr3d_matrix_update, self, other, scratch);
+    trace.line = 2;
+    *model = *Compiled_Argument(argc, args, 0);
+    return ReadBox(argc, args);
 }
 
 // The optional colour and alpha at arguments `first` and `first` + 1: kept (as they came)

@@ -65,10 +65,7 @@ SampleGame PhysicsGame() {
 
     const int32_t room = b.Room("rm_physics", {{32, 10, ball}, {0, 40, ground}, {8, 0, ghost}},
                                 Do("physics_world_update_speed", {Num(120)}));
-    kwdata::Room& r = b.Writer().RoomAt(room);
-    r.physics = true;
-    r.gravityY = 40;
-    r.pixelsToMetres = 0.1f;
+    MakePhysicsRoom(b, room, 40);
     // The ball falls 2.6 m to the ground's top (the ground's skin of 0.01 m aside): in about
     // 0.36 s, on the 22nd frame. It then rests on the ground (no restitution), its centre 4
     // pixels above the top. Both substeps of a frame solve the resting contact, whose two

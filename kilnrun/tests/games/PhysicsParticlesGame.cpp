@@ -116,10 +116,7 @@ SampleGame PhysicsParticlesGame() {
     b.Event(lab, 3, 0, CountStep() + AtStep(180, report));
 
     const int32_t room = b.Room("rm_particles", {{0, 0, lab}});
-    kwdata::Room& r = b.Writer().RoomAt(room);
-    r.physics = true;
-    r.gravityY = 0;
-    r.pixelsToMetres = 0.1f;
+    MakePhysicsRoom(b, room, 0);
     g.expected = {"elastic keeps its shape 1",
                   "elastic's water flies apart 1",
                   "spring keeps its shape 1",

@@ -27,6 +27,13 @@ RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object) {
     return {sprite, b.Object(object)};
 }
 
+void MakePhysicsRoom(GameBuilder& b, int32_t room, float gravityY) {
+    kwdata::Room& r = b.Writer().RoomAt(room);
+    r.physics = true;
+    r.gravityY = gravityY;
+    r.pixelsToMetres = 0.1f;
+}
+
 bool GameFolder::Write(SampleGame& game, const std::string& name, std::string* error) {
     for (const auto& [file, bytes] : game.files) {
         std::ofstream out(folder_.Path(file), std::ios::binary);

@@ -39,6 +39,9 @@ struct RedSpriteDrawer {
 };
 RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object);
 
+// Makes the room a physics world of ten pixels a metre, with that downward gravity (m/s²).
+void MakePhysicsRoom(GameBuilder& b, int32_t room, float gravityY);
+
 // The whole file ("" when it cannot be read).
 std::string ReadFile(const std::string& name);
 

@@ -16,8 +16,8 @@
 
 #include <zlib.h>
 
-#include "game/RoomCommands.h"
 #include "game/fuzz/FuzzSupport.h"
+#include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
 #include "storage/tests/files/StoredArchive.h"
 

@@ -11,13 +11,11 @@
 #include "script/Bytecode.h"
 #include "script/Disassembler.h"
 #include "script/StringConstants.h"
+#include "script/tests/BytecodeNamesFixture.h"
 
 namespace {
 
-uint32_t Word(uint8_t opcode, uint8_t first, uint8_t second, uint16_t immediate) {
-    return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second & 0x0F) << 20 |
-           static_cast<uint32_t>(first & 0x0F) << 16 | immediate;
-}
+using bytecode_test::Word;
 
 // A code block assembled from words and operands.
 struct Block {
@@ -31,23 +29,11 @@ struct Block {
     }
 };
 
-const char* StringOfDataFile(int32_t index) { return index == 0 ? "hello" : nullptr; }
-
-class Disassembler : public ::testing::Test {
+class Disassembler : public bytecode_test::BytecodeNamesTest {
 protected:
-    void SetUp() override {
-        savedStrings_ = g_StringConstantHooks;
-        g_StringConstantHooks.dataFileString = StringOfDataFile;
-        savedDeclared_ = g_VariablesDeclared;
-        g_VariablesDeclared = true;
-        Code_Variable_Init(0, 2);
-        Code_Variable_Add("speedy", VARIABLE_SCOPE_INSTANCE, 1);
-    }
     void TearDown() override {
-        g_StringConstantHooks = savedStrings_;
-        g_VariablesDeclared = savedDeclared_;
         g_WatchStrings = WatchStringTable{};
-        Code_Variable_FreeAll();
+        BytecodeNamesTest::TearDown();
     }
 
     // The text one instruction writes at an offset of the block.
@@ -58,9 +44,6 @@ protected:
         if (next) *next = n;
         return console.Text();
     }
-
-    StringConstantHooks savedStrings_;
-    bool savedDeclared_ = false;
 };
 
 TEST_F(Disassembler, ColumnsAndOperands) {

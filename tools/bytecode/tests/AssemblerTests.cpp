@@ -14,14 +14,13 @@
 #include "script/Bytecode.h"
 #include "script/Disassembler.h"
 #include "script/StringConstants.h"
+#include "script/tests/BytecodeNamesFixture.h"
 #include "tools/bytecode/Assembler.h"
 
 namespace {
 
-uint32_t Word(uint8_t opcode, uint8_t first, uint8_t second = 0, uint16_t immediate = 0) {
-    return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second & 0x0F) << 20 |
-           static_cast<uint32_t>(first & 0x0F) << 16 | immediate;
-}
+using bytecode_test::Word;
+
 uint32_t Branch(uint8_t opcode, int32_t words) { return static_cast<uint32_t>(opcode) << 24 | (words & 0x7FFFFF); }
 std::vector<uint32_t> Double(uint8_t opcode, double d) {
     uint32_t halves[2];
@@ -30,17 +29,11 @@ std::vector<uint32_t> Double(uint8_t opcode, double d) {
 }
 
 constexpr uint32_t kNamed = 0xA0000000u;  // scope in the word, no array index
-const char* StringOfDataFile(int32_t index) { return index == 0 ? "hello" : nullptr; }
 
-class Assembler : public ::testing::Test {
+class Assembler : public bytecode_test::BytecodeNamesTest {
 protected:
     void SetUp() override {
-        savedStrings_ = g_StringConstantHooks;
-        g_StringConstantHooks.dataFileString = StringOfDataFile;
-        savedDeclared_ = g_VariablesDeclared;
-        g_VariablesDeclared = true;
-        Code_Variable_Init(0, 2);
-        Code_Variable_Add("speedy", VARIABLE_SCOPE_INSTANCE, 1);
+        BytecodeNamesTest::SetUp();
         Function_Add("asm_test_function", nullptr, 0, 0);
         names_.function = [](const std::string& name) {
             int id = -1;
@@ -49,12 +42,6 @@ protected:
         names_.variable = [](const std::string& name) { return name == "speedy" ? 100001 : -1; };
         names_.string = [](const std::string& text) { return text == "hello" ? 0 : -1; };
     }
-    void TearDown() override {
-        g_StringConstantHooks = savedStrings_;
-        g_VariablesDeclared = savedDeclared_;
-        Code_Variable_FreeAll();
-    }
-
     static std::string Listing(const std::vector<uint32_t>& words) {
         VMBuffer code;
         code.m_pData = reinterpret_cast<const uint8_t*>(words.data());
@@ -78,8 +65,6 @@ protected:
     }
 
     kwasm::AssemblerNames names_;
-    StringConstantHooks savedStrings_;
-    bool savedDeclared_ = false;
 };
 
 TEST_F(Assembler, ListingsReadBackToTheirWords) {

@@ -43,15 +43,6 @@ CompiledLinkInfo* TestLink(CompiledLinkInfo* info) {
 
 // --- the built-ins of the test game ---------------------------------------------------------
 
-double g_Background = 0;
-bool ReadBackground(CInstance*, int32_t, DynValue* result) {
-    DynValue_SetReal(result, g_Background);
-    return true;
-}
-bool WriteBackground(CInstance*, int32_t, const DynValue* value) {
-    g_Background = std::nearbyint(DynValue_ToReal(value));
-    return true;
-}
 bool ReadWorkingDirectory(CInstance*, int32_t, DynValue* result) {
     const char* folder = LoadSave_GetWorkingDirectory();
     DynValue_SetString(result, folder ? folder : "");
@@ -66,9 +57,7 @@ void RegisterBuiltins() {
     if (!Code_Function_Find("filename_path", &found)) InitFileFunctions();
     if (!Code_Function_Find("show_question", &found)) InitInteractionFunctions();
     if (!Code_Function_Find("window_set_caption", &found)) InitGraphicsFunctions();
-    if (Variable_BuiltIn_Find("background_color") < 0) {
-        Variable_BuiltIn_Add("background_color", ReadBackground, WriteBackground);
-    }
+    TestGame_AddBackgroundColour();
     if (Variable_BuiltIn_Find("working_directory") < 0) {
         Variable_BuiltIn_Add("working_directory", ReadWorkingDirectory, nullptr);
     }
@@ -83,7 +72,7 @@ void FilesGame::SetUp() {
 
     RegisterBuiltins();
     Messages().clear();
-    g_Background = 0;
+    TestGame_BackgroundColour() = 0;
     g_MathEpsilon = 1e-10;
 
     std::string fault;
@@ -148,7 +137,7 @@ void FilesGame::ClearSky() {
     SkyMesh_Write(m_Self, SkyMeshState{});
     Set(ctl::num_sketchlines, 0);
     Set(ctl::current_layer, 0);
-    g_Background = 0;
+    TestGame_BackgroundColour() = 0;
     for (double k = 0; k < 40; k += 1) WidgetSet(m_Palette, palette::color, 0, k);
     WidgetSet(m_Palette, palette::current_color_l, 0);
     WidgetSet(m_Palette, palette::current_color_r, 1);
@@ -168,8 +157,8 @@ double FilesGame::AddSketchLine(const std::array<double, 6>& ends, bool erased) 
     return i;
 }
 
-double FilesGame::Background() const { return g_Background; }
-void FilesGame::SetBackground(double colour) { g_Background = colour; }
+double FilesGame::Background() const { return TestGame_BackgroundColour(); }
+void FilesGame::SetBackground(double colour) { TestGame_BackgroundColour() = colour; }
 
 SkyView FilesGame::View() {
     SkyView v;
@@ -177,7 +166,7 @@ SkyView FilesGame::View() {
     v.mesh.x2d.clear();
     v.mesh.y2d.clear();
     v.mesh.d2d.clear();
-    v.background = g_Background;
+    v.background = TestGame_BackgroundColour();
     for (double k = 0; k < 40; k += 1) v.palette.push_back(WidgetGet(m_Palette, palette::color, k));
     v.picker = {WidgetGet(m_Rainbow, picker::hue), WidgetGet(m_Value, picker::value),
                 WidgetGet(m_Value, picker::saturation)};

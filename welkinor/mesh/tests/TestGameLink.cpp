@@ -1,6 +1,7 @@
 #include "welkinor/mesh/tests/TestGameLink.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Code.h"
 #include "core/GlobalTables.h"
@@ -44,6 +45,17 @@ bool ReadMouseX(CInstance*, int32_t, DynValue* result) {
 }
 bool ReadMouseY(CInstance*, int32_t, DynValue* result) {
     DynValue_SetReal(result, g_MouseY);
+    return true;
+}
+
+// The room colour that the built-in variable background_color reads and writes (rounded).
+double g_Background = 0;
+bool ReadBackground(CInstance*, int32_t, DynValue* result) {
+    DynValue_SetReal(result, g_Background);
+    return true;
+}
+bool WriteBackground(CInstance*, int32_t, const DynValue* value) {
+    g_Background = std::nearbyint(DynValue_ToReal(value));
     return true;
 }
 
@@ -166,6 +178,14 @@ void TestGame_SetMouse(double x, double y) {
     g_MouseX = x;
     g_MouseY = y;
 }
+
+void TestGame_AddBackgroundColour() {
+    if (Variable_BuiltIn_Find("background_color") < 0) {
+        Variable_BuiltIn_Add("background_color", ReadBackground, WriteBackground);
+    }
+}
+
+double& TestGame_BackgroundColour() { return g_Background; }
 
 std::vector<std::string>& TestGame_ShownMessages() {
     static std::vector<std::string> messages;

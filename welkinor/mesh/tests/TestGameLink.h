@@ -17,6 +17,11 @@
 
 void TestGame_RegisterBuiltins();
 void TestGame_SetMouse(double x, double y);
+// Registers (when missing) the built-in variable background_color as a stand-in for the room
+// colour: a number the game reads and writes (a written colour is rounded).
+void TestGame_AddBackgroundColour();
+// The colour background_color holds.
+double& TestGame_BackgroundColour();
 // The texts show_message was given, in order.
 std::vector<std::string>& TestGame_ShownMessages();
 

@@ -1,6 +1,7 @@
 // The instance record of saved games, written and read through a real byte buffer.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/IBuffer.h"
 #include "core/VariableList.h"
@@ -33,6 +34,20 @@ protected:
         loaded->Deserialise(&buffer, isCurrent);
         EXPECT_EQ(buffer.m_Position, static_cast<int32_t>(WrittenSize(source)));
         return loaded;
+    }
+    // Writes both instances into one buffer, gives the game `slotCount` slots an instance, and
+    // reads the two records back into fresh instances.
+    std::pair<CInstance*, CInstance*> ReloadWithSlotCount(CInstance* a, CInstance* b, int32_t slotCount) {
+        IBuffer buffer(64, BUFFER_GROW, 1);
+        a->Serialise(&buffer);
+        b->Serialise(&buffer);
+        g_InstanceVariableCount = slotCount;
+        buffer.Seek(0, 0);
+        CInstance* la = Make(0, 0, 0, false);
+        CInstance* lb = Make(0, 0, 0, false);
+        la->Deserialise(&buffer, true);
+        lb->Deserialise(&buffer, true);
+        return {la, lb};
     }
     static int32_t WrittenSize(CInstance* source) {
         IBuffer buffer(64, BUFFER_GROW, 1);
@@ -109,16 +124,8 @@ TEST_F(InstanceSavedTest, FewerSavedSlotsWarnOncePerInstance) {
     CInstance* b = Make(0, 0, 1);
     a->m_pSlots[0] = DynValue_Real(1.0);
     b->m_pSlots[0] = DynValue_Real(2.0);
-    IBuffer buffer(64, BUFFER_GROW, 1);
-    a->Serialise(&buffer);
-    b->Serialise(&buffer);
-    g_InstanceVariableCount = 3;
-    buffer.Seek(0, 0);
     TestExitGuard guard;
-    CInstance* la = Make(0, 0, 0, false);
-    CInstance* lb = Make(0, 0, 0, false);
-    la->Deserialise(&buffer, true);
-    lb->Deserialise(&buffer, true);
+    const auto [la, lb] = ReloadWithSlotCount(a, b, 3);
     EXPECT_EQ(la->m_pSlots[0].real, 1.0);
     EXPECT_EQ(lb->m_pSlots[0].real, 2.0);
     EXPECT_EQ(la->m_pSlots[2].kind, VALUE_UNSET);
@@ -136,16 +143,8 @@ TEST_F(InstanceSavedTest, MoreSavedSlotsThanTheGameHasAreReadPast) {
     CInstance* a = Make(0, 0, 1);
     CInstance* b = Make(5, 0, 1);
     a->m_pSlots[2] = DynValue_Real(9.0);
-    IBuffer buffer(64, BUFFER_GROW, 1);
-    a->Serialise(&buffer);
-    b->Serialise(&buffer);
-    g_InstanceVariableCount = 1;
-    buffer.Seek(0, 0);
     TestExitGuard guard;
-    CInstance* la = Make(0, 0, 0, false);
-    CInstance* lb = Make(0, 0, 0, false);
-    la->Deserialise(&buffer, true);
-    lb->Deserialise(&buffer, true);
+    const auto [la, lb] = ReloadWithSlotCount(a, b, 1);
     EXPECT_EQ(la->m_SlotCount, 1);
     EXPECT_EQ(lb->m_X, 5.0f);
     EXPECT_EQ(lb->m_ID, b->m_ID);

@@ -8,6 +8,7 @@
 #include "core/IBuffer.h"
 #include "core/MemoryManager.h"
 #include "core/VariableList.h"
+#include "core/tests/objects/VariableListValues.h"
 #include "core/tests/support/TestExit.h"
 
 namespace {
@@ -26,7 +27,7 @@ int32_t IdOf(const char* name) {
     return -1;
 }
 
-class SavedFormTest : public ::testing::Test {
+class SavedFormTest : public VariableListValues {
 protected:
     void SetUp() override {
         g_Names = {"hp", "name", "ammo", "score"};
@@ -34,17 +35,6 @@ protected:
     }
     void TearDown() override { VariableList_SetNameTable({}); }
 
-    static void Set(CVariableList& list, int32_t id, double v) {
-        DynValue value = DynValue_Real(v);
-        list.SetById(id, ARRAY_INDEX_NONE, &value);
-    }
-    static double Get(const CVariableList& list, int32_t id) {
-        DynValue out = DynValue_Real(-1.0);
-        EXPECT_TRUE(list.GetById(id, ARRAY_INDEX_NONE, &out));
-        double d = DynValue_ToReal(&out);
-        DynValue_Free(&out);
-        return d;
-    }
     // Writes the list, then reads it back from the start into `into`.
     static void RoundTrip(const CVariableList& from, CVariableList& into) {
         IBuffer buffer(16, BUFFER_GROW, 1);

@@ -4,11 +4,12 @@
 
 #include "core/CRC32.h"
 #include "core/VariableList.h"
+#include "core/tests/objects/VariableListValues.h"
 #include "core/tests/support/TestExit.h"
 
 namespace {
 
-class VariableListTest : public ::testing::Test {
+class VariableListTest : public VariableListValues {
 protected:
     void TearDown() override { g_UnsetVariableReadFails = false; }
 
@@ -16,15 +17,6 @@ protected:
         std::vector<int32_t> ids;
         for (VariableListEntry* e = list.BucketHead(bucket); e; e = e->next) ids.push_back(e->key.i32);
         return ids;
-    }
-    static void Set(CVariableList& list, int32_t id, double v) {
-        DynValue value = DynValue_Real(v);
-        list.SetById(id, ARRAY_INDEX_NONE, &value);
-    }
-    static double Get(const CVariableList& list, int32_t id) {
-        DynValue out = DynValue_Real(-1.0);
-        EXPECT_TRUE(list.GetById(id, ARRAY_INDEX_NONE, &out));
-        return DynValue_ToReal(&out);
     }
     CVariableList m_List;
 };

@@ -10,7 +10,7 @@
 
 #include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
-#include "game/RoomCommands.h"
+#include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
 
 namespace fs = std::filesystem;

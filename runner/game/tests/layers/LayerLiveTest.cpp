@@ -2,46 +2,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/Layer.h"
-#include "game/tests/loop/GameFixture.h"
+#include "game/tests/layers/LayerFixture.h"
 
 using namespace kwdata;
-using spine_test::GameTest;
 
 namespace {
 
-class LayerLive : public GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        Layer_InstallHooks();
-    }
-};
-
-kwdata::RoomLayer InstanceLayer(int32_t id, int32_t depth, std::vector<int32_t> ids) {
-    kwdata::RoomLayer l;
-    l.id = id;
-    l.type = kLayerInstances;
-    l.depth = depth;
-    l.instanceIds = std::move(ids);
-    return l;
-}
-
-kwdata::RoomLayer TileLayer(int32_t id, int32_t depth, int32_t count, int32_t firstId) {
-    kwdata::RoomLayer l;
-    l.id = id;
-    l.type = kLayerTiles;
-    l.depth = depth;
-    for (int32_t i = 0; i < count; ++i) {
-        kwdata::RoomTile t;
-        t.x = i;
-        t.id = firstId + i;
-        t.depth = 70;
-        t.colour = 0x40ABCDEF;
-        l.tiles.push_back(t);
-    }
-    return l;
-}
+using LayerLive = layer_test::LayerTest;
+using layer_test::InstanceLayer;
+using layer_test::TileLayer;
 
 std::vector<int32_t> LiveIds() {
     std::vector<int32_t> ids;

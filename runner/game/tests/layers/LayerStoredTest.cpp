@@ -2,8 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/Layer.h"
-#include "game/tests/loop/GameFixture.h"
+#include "game/tests/layers/LayerFixture.h"
 
 using namespace kwdata;
 using spine_test::GameTest;
@@ -24,11 +23,10 @@ struct BackgroundSizes : ISpriteHooks {
     }
 };
 
-class LayerStored : public GameTest {
+class LayerStored : public layer_test::LayerTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        Layer_InstallHooks();
+        LayerTest::SetUp();
         Hooks_SetSprites(&sizes_);
     }
     BackgroundSizes sizes_;
@@ -51,31 +49,8 @@ kwdata::RoomLayer BackgroundLayer(int32_t id, int32_t depth, int32_t index, bool
     return l;
 }
 
-kwdata::RoomLayer InstanceLayer(int32_t id, int32_t depth, std::vector<int32_t> ids) {
-    kwdata::RoomLayer l;
-    l.id = id;
-    l.type = kLayerInstances;
-    l.depth = depth;
-    l.instanceIds = std::move(ids);
-    return l;
-}
-
-kwdata::RoomLayer TileLayer(int32_t id, int32_t depth, int32_t count, int32_t firstId) {
-    kwdata::RoomLayer l;
-    l.id = id;
-    l.type = kLayerTiles;
-    l.depth = depth;
-    for (int32_t i = 0; i < count; ++i) {
-        kwdata::RoomTile t;
-        t.x = i;
-        t.y = 2 * i;
-        t.id = firstId + i;
-        t.depth = 70;
-        t.colour = 0x40ABCDEF;
-        l.tiles.push_back(t);
-    }
-    return l;
-}
+using layer_test::InstanceLayer;
+using layer_test::TileLayer;
 
 std::vector<const ::RoomLayer*> Layers(const CGameRoom* room) {
     std::vector<const ::RoomLayer*> out;

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GlobalTables.h"
@@ -128,6 +129,15 @@ protected:
     bool Start() {
         g_RunState.running = false;
         return Run_Start();
+    }
+    // Loads a game of the one object and one room holding the instances; false when it fails.
+    bool LoadOneObjectRoom(const kwdata::GameObject& object, std::vector<kwdata::RoomInstance> instances) {
+        kwdata::DataFileWriter w;
+        w.AddObject(object);
+        kwdata::Room r;
+        r.instances = std::move(instances);
+        w.AddRoom(r);
+        return LoadGame(w);
     }
     std::vector<std::string> TakeLog() {
         std::vector<std::string> l = spine_test::Log();

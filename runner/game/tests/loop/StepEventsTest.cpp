@@ -113,12 +113,7 @@ TEST_F(StepEvents, PressAndReleaseWithinOneStep) {
 }
 
 TEST_F(StepEvents, MouseEnterAndLeaveFireOnTheChange) {
-    DataFileWriter w;
-    w.AddObject(Object("o", {{kEventMouse, 10}, {kEventMouse, 11}}));
-    Room r;
-    r.instances = {Inst(0, 100001, 10, 10)};
-    w.AddRoom(r);
-    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{kEventMouse, 10}, {kEventMouse, 11}}), {Inst(0, 100001, 10, 10)}));
     ASSERT_TRUE(Start());
     TakeLog();
     mouse_.x = 100;
@@ -156,12 +151,7 @@ TEST_F(StepEvents, OutsideViewAndBoundaryViewEveryStep) {
 }
 
 TEST_F(StepEvents, DepthChangesAreSortedAtTheEndOfTheGroup) {
-    DataFileWriter w;
-    w.AddObject(Object("o", {{kEventStep, 0}}));
-    Room r;
-    r.instances = {Inst(0, 100001), Inst(0, 100002)};
-    w.AddRoom(r);
-    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{kEventStep, 0}}), {Inst(0, 100001), Inst(0, 100002)}));
     ASSERT_TRUE(Start());
     spine_test::OnEvent() = [](CInstance* self, int32_t, int32_t) {
         if (self->m_ID == 100001) {
@@ -176,12 +166,7 @@ TEST_F(StepEvents, DepthChangesAreSortedAtTheEndOfTheGroup) {
 }
 
 TEST_F(StepEvents, DeactivatedInstancesMoveListsAndGetNoEvents) {
-    DataFileWriter w;
-    w.AddObject(Object("o", {{kEventStep, 0}}));
-    Room r;
-    r.instances = {Inst(0, 100001), Inst(0, 100002)};
-    w.AddRoom(r);
-    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{kEventStep, 0}}), {Inst(0, 100001), Inst(0, 100002)}));
     ASSERT_TRUE(Start());
     CInstance* off = InstanceMap_Find(100002);
     off->m_Deactivated = 1;
@@ -224,12 +209,7 @@ TEST_F(StepEvents, FrozenWhileInactiveRunsNoEventsButDeltaTimeAdvances) {
 }
 
 TEST_F(StepEvents, AsyncEventsOnlyForTheirSubtypesAndUnfiltered) {
-    DataFileWriter w;
-    w.AddObject(Object("o", {{OTHER, 62}, {OTHER, 68}, {OTHER, 66}}));
-    Room r;
-    r.instances = {Inst(0, 100001)};
-    w.AddRoom(r);
-    ASSERT_TRUE(LoadGame(w));
+    ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{OTHER, 62}, {OTHER, 68}, {OTHER, 66}}), {Inst(0, 100001)}));
     ASSERT_TRUE(Start());
     TakeLog();
     RoomChangeCode = 0;  // a pending change does not hold asynchronous events back

@@ -7,33 +7,22 @@
 #include <sstream>
 #include <string>
 
-#include "core/ObjectGC.h"
 #include "core/Profiler.h"
 #include "core/tests/support/TempFolder.h"
-#include "game/TimeLine.h"
-#include "game/TimeLineRunnerHooks.h"
-#include "game/tests/loop/GameFixture.h"
+#include "game/tests/timelines/TimeLineFixture.h"
 #include "storage/Buffer.h"
 #include "storage/LoadSave.h"
 
 using namespace kwdata;
-using spine_test::GameTest;
 
 namespace {
 
 constexpr int32_t ID = 100001;
 
-class RunnerPeriphery : public GameTest {
+class RunnerPeriphery : public timeline_test::TimeLineGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        TimeLine_Init();
-        TimeLine_InstallRunnerHooks();
-    }
     void TearDown() override {
-        TimeLine_FreeAll();
-        GameTest::TearDown();
-        g_ObjectGCRoots = ObjectGCRoots{};
+        TimeLineGameTest::TearDown();
         g_ProfilerHooks = ProfilerHooks{};
     }
     bool StartWith(uint32_t infoFlags) {

@@ -2,32 +2,17 @@
 // moments or scripts change, and the instances and states that are left alone.
 #include <string>
 
-#include "core/ObjectGC.h"
-#include "game/TimeLine.h"
-#include "game/TimeLineRunnerHooks.h"
-#include "game/tests/loop/GameFixture.h"
+#include "game/tests/timelines/TimeLineFixture.h"
 
 using namespace kwdata;
-using spine_test::GameTest;
 using Lines = std::vector<std::string>;
 
 namespace {
 
 constexpr int32_t ID = 100001;
 
-class TimeLineRun : public GameTest {
+class TimeLineRun : public timeline_test::TimeLineGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        TimeLine_Init();
-        TimeLine_InstallRunnerHooks();
-    }
-    void TearDown() override {
-        TimeLine_FreeAll();
-        GameTest::TearDown();
-        g_ObjectGCRoots = ObjectGCRoots{};
-    }
-
     // One object without events, one instance of it, and time line 0 with moments at the
     // given times, each running the logging event code.
     bool StartWith(std::initializer_list<int32_t> times) {

@@ -163,34 +163,28 @@ TEST_F(PrimitiveBuiltinsTest, TexturedPrimitivesDrawThePageEntryOfASprite) {
     LoadBlueHalfSprite();
     const ScriptValue texture = Call("sprite_get_texture", {0, 0});
     ASSERT_EQ(texture.Kind(), VALUE_PTR);
-    Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
-    Call("draw_vertex_texture_colour", {10, 10, 0, 0, 0xFFFFFF, 1});
-    Call("draw_vertex_texture_colour", {30, 10, 1, 0, 0xFFFFFF, 1});
-    Call("draw_vertex_texture_colour", {10, 30, 0, 1, 0xFFFFFF, 1});
-    Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0xFFFFFF, 1});
-    Call("draw_primitive_end");
+    // The texture over the square from (10, 10) to (30, 30), the vertices tinted with the colour.
+    const auto drawSquare = [&](double colour) {
+        Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
+        Call("draw_vertex_texture_colour", {10, 10, 0, 0, colour, 1});
+        Call("draw_vertex_texture_colour", {30, 10, 1, 0, colour, 1});
+        Call("draw_vertex_texture_colour", {10, 30, 0, 1, colour, 1});
+        Call("draw_vertex_texture_colour", {30, 30, 1, 1, colour, 1});
+        Call("draw_primitive_end");
+    };
+    drawSquare(0xFFFFFF);
     // u and v run over the entry only: the blue half of the page.
     EXPECT_EQ(Pixel(11, 11), kBlue);
     EXPECT_EQ(Pixel(20, 20), kBlue);
     EXPECT_EQ(Pixel(29, 29), kBlue);
     // The vertex colour tints the texture.
     ClearScreen();
-    Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
-    Call("draw_vertex_texture_colour", {10, 10, 0, 0, 0x000000, 1});
-    Call("draw_vertex_texture_colour", {30, 10, 1, 0, 0x000000, 1});
-    Call("draw_vertex_texture_colour", {10, 30, 0, 1, 0x000000, 1});
-    Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0x000000, 1});
-    Call("draw_primitive_end");
+    drawSquare(0x000000);
     EXPECT_EQ(Pixel(20, 20), kBlack);
     // Without blending the texture is drawn alone, whatever the vertex colour.
     ClearScreen();
     Call("texture_set_blending", {0});
-    Call("draw_primitive_begin_texture", {kTriangleStrip, texture});
-    Call("draw_vertex_texture_colour", {10, 10, 0, 0, 0x000000, 1});
-    Call("draw_vertex_texture_colour", {30, 10, 1, 0, 0x000000, 1});
-    Call("draw_vertex_texture_colour", {10, 30, 0, 1, 0x000000, 1});
-    Call("draw_vertex_texture_colour", {30, 30, 1, 1, 0x000000, 1});
-    Call("draw_primitive_end");
+    drawSquare(0x000000);
     EXPECT_EQ(Pixel(20, 20), kBlue);
     Call("texture_set_blending", {1});
 }

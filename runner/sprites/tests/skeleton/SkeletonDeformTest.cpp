@@ -9,32 +9,13 @@
 #include <vector>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
+#include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
 
-constexpr const char* kAtlas = "\npage.png\nsize: 16, 16\nred\n  xy: 0, 0\n  size: 8, 8\n";
-
-// The atlas the attachments point into, read once.
-const skel::Atlas& PageAtlas() {
-    static const skel::Atlas atlas = [] {
-        skel::Atlas a;
-        std::string error;
-        EXPECT_TRUE(skel::Atlas_Read(kAtlas, std::char_traits<char>::length(kAtlas), &a, &error)) << error;
-        return a;
-    }();
-    return atlas;
-}
-
-bool ReadJson(const std::string& json, skel::SkeletonData* data, std::string* error) {
-    return skel::SkeletonData_Read(json.data(), json.size(), PageAtlas(), data, error);
-}
-
-skel::SkeletonData Read(const std::string& json) {
-    skel::SkeletonData data;
-    std::string error;
-    EXPECT_TRUE(ReadJson(json, &data, &error)) << error << "\n" << json;
-    return data;
-}
+using skeleton_test::PosedAt;
+using skeleton_test::Read;
+using skeleton_test::ReadJson;
 
 // The world vertices of slot 0's attachment after the pose is placed.
 std::vector<float> Vertices(skel::Skeleton& skeleton) {
@@ -90,8 +71,7 @@ TEST(SkeletonDeform, AMeshTakesItsKeysOffsetsAndGoesOverToTheNextKeysByTheCurve)
     };
     skel::Skeleton_SetYDown(false);
     for (const Case& c : cases) {
-        skel::Skeleton skeleton(&data);
-        skel::Animation_Apply(*bend, &skeleton, c.time, false, 1.0f);
+        skel::Skeleton skeleton = PosedAt(data, *bend, c.time);
         ExpectVertices(Vertices(skeleton), c.vertices, "at " + std::to_string(c.time));
     }
 }
@@ -124,8 +104,7 @@ TEST(SkeletonDeform, ASkinnedMeshsOffsetsTurnWithItsBones) {
     };
     skel::Skeleton_SetYDown(false);
     for (const Case& c : cases) {
-        skel::Skeleton skeleton(&data);
-        skel::Animation_Apply(data.animations.front(), &skeleton, c.time, false, 1.0f);
+        skel::Skeleton skeleton = PosedAt(data, data.animations.front(), c.time);
         ExpectVertices(Vertices(skeleton), c.vertices, "at " + std::to_string(c.time));
     }
 }

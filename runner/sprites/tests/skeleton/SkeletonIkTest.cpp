@@ -9,18 +9,12 @@
 #include <string>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
+#include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
 
-skel::SkeletonData Read(const std::string& json) {
-    skel::Atlas atlas;
-    skel::SkeletonData data;
-    std::string error;
-    const char* page = "\npage.png\nsize: 16, 16\n";
-    EXPECT_TRUE(skel::Atlas_Read(page, std::char_traits<char>::length(page), &atlas, &error)) << error;
-    EXPECT_TRUE(skel::SkeletonData_Read(json.data(), json.size(), atlas, &data, &error)) << error << "\n" << json;
-    return data;
-}
+using skeleton_test::PosedAt;
+using skeleton_test::Read;
 
 // A shoulder at the root with an upper arm of 100 along x, a lower arm of 100 from its end, and
 // a target bone at (x, y) from the root.
@@ -137,8 +131,7 @@ TEST(SkeletonIk, AnimationsKeyTheMixAndTheBendDirection) {
     };
     const Case cases[] = {{0, 0, 0}, {0.5f, 15, 75}, {0.25f, 7.5f, 37.5f}, {1, 150, 30}};
     for (const Case& c : cases) {
-        skel::Skeleton skeleton(&data);
-        skel::Animation_Apply(data.animations.front(), &skeleton, c.time, false, 1.0f);
+        skel::Skeleton skeleton = PosedAt(data, data.animations.front(), c.time);
         const Pose pose = Posed(skeleton);
         EXPECT_NEAR(pose.upper, c.upper, 0.01) << c.time;
         EXPECT_NEAR(pose.lower, c.lower, 0.01) << c.time;

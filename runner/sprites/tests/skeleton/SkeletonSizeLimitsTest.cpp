@@ -7,19 +7,11 @@
 #include <string>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
+#include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
 
-bool ReadJson(const std::string& json, skel::SkeletonData* data, std::string* error) {
-    static const char* page = "\npage.png\nsize: 16, 16\n";
-    static const skel::Atlas atlas = [] {
-        skel::Atlas a;
-        std::string e;
-        skel::Atlas_Read(page, std::char_traits<char>::length(page), &a, &e);
-        return a;
-    }();
-    return skel::SkeletonData_Read(json.data(), json.size(), atlas, data, error);
-}
+using skeleton_test::ReadJson;
 
 // A chain of `bones` bones, each one unit along its parent, with `constraints` one-bone IK
 // constraints on bone `first` aiming at the chain's last bone; `slots` slots on the root and

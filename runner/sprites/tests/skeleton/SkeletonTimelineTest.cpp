@@ -7,25 +7,13 @@
 #include <vector>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
+#include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
 
-constexpr const char* kAtlas = "\npage.png\nsize: 16, 16\n";
-
-// Reads the skeleton JSON against an atlas without regions.
-bool ReadJson(const std::string& json, skel::SkeletonData* data, std::string* error) {
-    skel::Atlas atlas;
-    if (!skel::Atlas_Read(kAtlas, std::char_traits<char>::length(kAtlas), &atlas, error)) return false;
-    return skel::SkeletonData_Read(json.data(), json.size(), atlas, data, error);
-}
-
-// The data of the JSON; fails the test when it does not read.
-skel::SkeletonData Read(const std::string& json) {
-    skel::SkeletonData data;
-    std::string error;
-    EXPECT_TRUE(ReadJson(json, &data, &error)) << error << "\n" << json;
-    return data;
-}
+using skeleton_test::PosedAt;
+using skeleton_test::Read;
+using skeleton_test::ReadJson;
 
 // The arm turns 0 → 100 degrees in the first second (the first key's curve given) and on to
 // 200 in the next, linearly.
@@ -36,8 +24,7 @@ std::string Turning(const std::string& curve) {
 }
 
 float ArmAt(const skel::SkeletonData& data, float time) {
-    skel::Skeleton skeleton(&data);
-    skel::Animation_Apply(data.animations.front(), &skeleton, time, false, 1.0f);
+    skel::Skeleton skeleton = PosedAt(data, data.animations.front(), time);
     return skeleton.bones[1].rotation;
 }
 
@@ -72,8 +59,7 @@ TEST(SkeletonKeyCurves, SlotColoursFollowTheCurveToo) {
     const skel::SkeletonData data = Read(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
       "animations": {"fade": {"slots": {"s": {"color": [
         {"time": 0, "color": "ffffff00", "curve": [0.25, 0, 0.75, 1]}, {"time": 1, "color": "ffffffff"}]}}}}})");
-    skel::Skeleton skeleton(&data);
-    skel::Animation_Apply(data.animations.front(), &skeleton, 0.2265625f, false, 1.0f);
+    skel::Skeleton skeleton = PosedAt(data, data.animations.front(), 0.2265625f);
     EXPECT_NEAR(skeleton.slots[0].a, 0.15625f, 1e-4f);
 }
 
@@ -116,8 +102,7 @@ TEST(SkeletonDrawOrder, DrawOrderKeysReorderTheSlotsWhileTheAnimationPlays) {
         {2.0f, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
-        skel::Skeleton skeleton(&data);
-        skel::Animation_Apply(*shuffle, &skeleton, c.time, false, 1.0f);
+        skel::Skeleton skeleton = PosedAt(data, *shuffle, c.time);
         EXPECT_EQ(skeleton.drawOrder, c.order) << "at " << c.time;
     }
 
@@ -188,8 +173,7 @@ TEST(SkeletonEvents, EventKeysAreReadWithTheirValuesAndCountInTheDuration) {
     EXPECT_EQ(events->names, (std::vector<std::string>{"left", "right"}));
 
     // Applying the animation keeps to its bones: the events go to no listener.
-    skel::Skeleton skeleton(&data);
-    skel::Animation_Apply(*walk, &skeleton, 0.5f, false, 1.0f);
+    skel::Skeleton skeleton = PosedAt(data, *walk, 0.5f);
     EXPECT_NEAR(skeleton.bones[0].rotation, 45.0f, 1e-4f);
 }
 

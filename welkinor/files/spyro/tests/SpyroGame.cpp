@@ -61,16 +61,6 @@ void CreateModel(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     DynValue_SetReal(result, 7);
 }
 
-double g_Background = 0;
-bool ReadBackground(CInstance*, int32_t, DynValue* result) {
-    DynValue_SetReal(result, g_Background);
-    return true;
-}
-bool WriteBackground(CInstance*, int32_t, const DynValue* value) {
-    g_Background = std::nearbyint(DynValue_ToReal(value));
-    return true;
-}
-
 void AddIfMissing(const char* name, BuiltinHandler handler, int argc) {
     int found = -1;
     if (!Code_Function_Find(name, &found)) Function_Add(name, handler, argc, 0);
@@ -89,9 +79,7 @@ void RegisterBuiltins() {
     AddIfMissing("d3d_model_primitive_begin", Record<kModelBegin>, 2);
     AddIfMissing("d3d_model_primitive_end", Record<kModelEnd>, 1);
     AddIfMissing("d3d_model_vertex_colour", Record<kModelVertex>, 6);
-    if (Variable_BuiltIn_Find("background_color") < 0) {
-        Variable_BuiltIn_Add("background_color", ReadBackground, WriteBackground);
-    }
+    TestGame_AddBackgroundColour();
     if (Variable_BuiltIn_Find("x") < 0) Variable_BuiltIn_RegisterInstance();
 }
 
@@ -116,7 +104,7 @@ void SpyroTest::SetUp() {
     EditTest::SetUp();
     Drawn().clear();
     AnchorCalls().clear();
-    g_Background = 0;
+    TestGame_BackgroundColour() = 0;
     auto dialogs = std::make_unique<SpyroTestDialogs>();
     m_Dialogs = dialogs.get();
     Dialogs_Set(std::move(dialogs));
@@ -173,8 +161,8 @@ void SpyroTest::ExpectMeshOf(const SpyroReferenceMesh& expected) {
     }
 }
 
-double SpyroTest::Background() { return g_Background; }
-void SpyroTest::SetBackground(double colour) { g_Background = colour; }
+double SpyroTest::Background() { return TestGame_BackgroundColour(); }
+void SpyroTest::SetBackground(double colour) { TestGame_BackgroundColour() = colour; }
 
 std::string SpyroTest::Text(const CompiledNameRef& variable) {
     const DynValue* value = app::Var(m_Self, variable);
