@@ -1,7 +1,7 @@
 // Random editing sessions: the editor driven by seeded random actions, every action checked by
 // EditingSession; and the shortest action lists of earlier findings, replayed as regressions.
 //
-// ./test runs eight short sessions, seeds 1 to 8, each a test of its own (2,000 actions in
+// ./test runs sixteen short sessions, seeds 1 to 16, each a test of its own (2,000 actions in
 // all), and two on a sky near the limit of the edge and triangle tables. tools/random-editing
 // runs a long one: it sets KW_RANDOM_EDITING_SEED and KW_RANDOM_EDITING_MINUTES and runs the
 // first test of a suite, where sessions of 2,000 actions follow one another, the seed counting
@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kShortSessions = 8;
-constexpr size_t kShortSessionActions = 250;
+constexpr int kShortSessions = 16;
+constexpr size_t kShortSessionActions = 125;
 constexpr size_t kLongSessionActions = 2000;
 constexpr int kNearLimitSessions = 2;
 constexpr size_t kNearLimitSessionActions = 80;

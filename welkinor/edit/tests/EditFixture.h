@@ -29,11 +29,16 @@ protected:
 
     // The mesh tables without the per-frame screen positions, which no edit keeps.
     SkyMeshState Mesh() {
-        SkyMeshState s = State();
-        s.x2d.clear();
-        s.y2d.clear();
-        s.d2d.clear();
+        SkyMeshState s;
+        ReadMesh(&s);
         return s;
+    }
+    // The same into a state whose memory is reused, for a large mesh read after every step.
+    void ReadMesh(SkyMeshState* into) {
+        SkyMesh_ReadInto(m_Self, into);
+        into->x2d.clear();
+        into->y2d.clear();
+        into->d2d.clear();
     }
     void Select(const std::vector<double>& vertices) {
         for (size_t i = 0; i < vertices.size(); ++i) app::Set(m_Self, ctl::selected_vertex, static_cast<double>(i), vertices[i]);

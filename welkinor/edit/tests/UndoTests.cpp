@@ -220,11 +220,16 @@ TEST_F(UndoTest, EveryOfFiveHundredPaintSnapshotsOfALargeSkyComesBackExactly) {
         if (shapes.empty() || !(shapes.back() == shape)) shapes.push_back(std::move(shape));
         skies.emplace_back(shapes.size() - 1, std::move(colours));
     };
+    // The mesh is read into the same state each time: a new one for each of the thousand reads
+    // would take fresh memory for the whole sky every time.
+    SkyMeshState now;
+    std::vector<double> nowColours;
     auto isSky = [&](size_t i) {
-        SkyMeshState shape = Mesh();
-        const std::vector<double> colours = std::move(shape.color);
-        shape.color.clear();
-        return colours == skies[i].second && shape == shapes[skies[i].first];
+        ReadMesh(&now);
+        now.color.swap(nowColours);
+        const bool same = nowColours == skies[i].second && now == shapes[skies[i].first];
+        now.color.swap(nowColours);
+        return same;
     };
     keep();
     uint32_t point = 7;

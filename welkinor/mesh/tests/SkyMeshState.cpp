@@ -1,5 +1,6 @@
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -24,16 +25,24 @@ double Scalar(CInstance* self, const CompiledNameRef& ref) {
     return v && v->Kind() == VALUE_REAL ? v->real : kNaN;
 }
 
-// Element [row, column] without raising anything: NaN when absent.
-double Element(CInstance* self, const CompiledNameRef& ref, long row, long column) {
-    DynValue* v = SlotOf(self, ref);
-    if (!v || v->Kind() != VALUE_ARRAY || !v->arr) return kNaN;
-    const long long packed = static_cast<long long>(row) * ARRAY_ROW_STRIDE + column;
-    const long long r = packed / ARRAY_ROW_STRIDE, c = packed % ARRAY_ROW_STRIDE;
-    if (r < 0 || r >= v->arr->rowCount || c < 0 || c >= v->arr->rows[r].length) return kNaN;
-    const DynValue& e = v->arr->rows[r].items[c];
-    return e.Kind() == VALUE_REAL ? e.real : kNaN;
-}
+// A table's array, looked up once for reading many elements.
+struct Table {
+    const SharedArray* arr = nullptr;
+
+    Table(CInstance* self, const CompiledNameRef& ref) {
+        DynValue* v = SlotOf(self, ref);
+        if (v && v->Kind() == VALUE_ARRAY) arr = v->arr;
+    }
+    // Element [row, column] without raising anything: NaN when absent.
+    double operator()(long row, long column) const {
+        if (!arr) return kNaN;
+        const long long packed = static_cast<long long>(row) * ARRAY_ROW_STRIDE + column;
+        const long long r = packed / ARRAY_ROW_STRIDE, c = packed % ARRAY_ROW_STRIDE;
+        if (r < 0 || r >= arr->rowCount || c < 0 || c >= arr->rows[r].length) return kNaN;
+        const DynValue& e = arr->rows[r].items[c];
+        return e.Kind() == VALUE_REAL ? e.real : kNaN;
+    }
+};
 
 bool HasArray(CInstance* self, const CompiledNameRef& ref) {
     DynValue* v = SlotOf(self, ref);
@@ -45,10 +54,21 @@ long Count(CInstance* self, const CompiledNameRef& ref) {
     return std::isnan(n) ? 0 : static_cast<long>(n);
 }
 
-std::vector<double> Column(CInstance* self, const CompiledNameRef& ref, long n) {
-    std::vector<double> out;
-    for (long i = 0; i < n; ++i) out.push_back(Element(self, ref, 0, i));
-    return out;
+// The first n entries of a one-dimensional table, into `out` (whose memory it reuses).
+void Column(CInstance* self, const CompiledNameRef& ref, long n, std::vector<double>* out) {
+    const Table table(self, ref);
+    out->resize(static_cast<size_t>(std::max(n, 0L)));
+    for (long i = 0; i < n; ++i) (*out)[static_cast<size_t>(i)] = table(0, i);
+}
+
+// The first n rows of a table of N columns.
+template <size_t N>
+void Rows(CInstance* self, const CompiledNameRef& ref, long n, std::vector<std::array<double, N>>* out) {
+    const Table table(self, ref);
+    out->resize(static_cast<size_t>(std::max(n, 0L)));
+    for (long r = 0; r < n; ++r) {
+        for (size_t k = 0; k < N; ++k) (*out)[static_cast<size_t>(r)][k] = table(r, static_cast<long>(k));
+    }
 }
 
 bool IsIndex(double v, size_t count) { return v == std::trunc(v) && v >= 0 && v < static_cast<double>(count); }
@@ -56,32 +76,30 @@ bool IsIndex(double v, size_t count) { return v == std::trunc(v) && v >= 0 && v 
 }  // namespace
 
 SkyMeshState SkyMesh_Read(CInstance* self) {
-    using namespace ctl;
     SkyMeshState s;
-    const long nv = Count(self, num_vertices);
-    s.vx = Column(self, vertex_x, nv);
-    s.vy = Column(self, vertex_y, nv);
-    s.vz = Column(self, vertex_z, nv);
-    s.color = Column(self, vertex_color, nv);
-    s.group = Column(self, vertex_group, nv);
-    s.layer = Column(self, vertex_layer, nv);
-    if (HasArray(self, vertex_x2d)) {
-        s.x2d = Column(self, vertex_x2d, nv);
-        s.y2d = Column(self, vertex_y2d, nv);
-        s.d2d = Column(self, vertex_d2d, nv);
-    }
-    for (long e = 0; e < Count(self, num_edges); ++e) {
-        s.edges.push_back({Element(self, edge_v, e, 0), Element(self, edge_v, e, 1)});
-    }
-    for (long t = 0; t < Count(self, num_triangles); ++t) {
-        s.corners.push_back({Element(self, triangle_v, t, 0), Element(self, triangle_v, t, 1),
-                             Element(self, triangle_v, t, 2)});
-        s.links.push_back({Element(self, triangle_n, t, 0), Element(self, triangle_n, t, 1),
-                           Element(self, triangle_n, t, 2)});
-    }
-    s.relevant = Column(self, relevant_vertex, Count(self, num_relevant_vertices));
-    s.selected = Column(self, selected_vertex, Count(self, num_selected_vertices));
+    SkyMesh_ReadInto(self, &s);
     return s;
+}
+
+void SkyMesh_ReadInto(CInstance* self, SkyMeshState* into) {
+    using namespace ctl;
+    SkyMeshState& s = *into;
+    const long nv = Count(self, num_vertices);
+    Column(self, vertex_x, nv, &s.vx);
+    Column(self, vertex_y, nv, &s.vy);
+    Column(self, vertex_z, nv, &s.vz);
+    Column(self, vertex_color, nv, &s.color);
+    Column(self, vertex_group, nv, &s.group);
+    Column(self, vertex_layer, nv, &s.layer);
+    const bool projected = HasArray(self, vertex_x2d);
+    Column(self, vertex_x2d, projected ? nv : 0, &s.x2d);
+    Column(self, vertex_y2d, projected ? nv : 0, &s.y2d);
+    Column(self, vertex_d2d, projected ? nv : 0, &s.d2d);
+    Rows(self, edge_v, Count(self, num_edges), &s.edges);
+    Rows(self, triangle_v, Count(self, num_triangles), &s.corners);
+    Rows(self, triangle_n, Count(self, num_triangles), &s.links);
+    Column(self, relevant_vertex, Count(self, num_relevant_vertices), &s.relevant);
+    Column(self, selected_vertex, Count(self, num_selected_vertices), &s.selected);
 }
 
 void SkyMesh_Write(CInstance* self, const SkyMeshState& s) {

@@ -28,6 +28,8 @@ struct SkyMeshState {
 
 // Reads the live rows of every SkyModel table of the instance (a missing element reads as NaN).
 SkyMeshState SkyMesh_Read(CInstance* self);
+// The same into an existing state, whose memory it reuses (for reads over and over of a large mesh).
+void SkyMesh_ReadInto(CInstance* self, SkyMeshState* into);
 // Writes the tables and counts of a state into the instance.
 void SkyMesh_Write(CInstance* self, const SkyMeshState& state);
 
