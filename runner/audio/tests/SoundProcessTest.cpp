@@ -5,9 +5,6 @@
 // the run goes on as with audio off.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,10 +17,9 @@
 
 #include "AudioFixture.h"
 #include "Mp3Encode.h"
+#include "core/tests/support/ChildProcess.h"
 #include "core/tests/support/TempFolder.h"
 #include "kilnrun/tests/TestGame.h"
-
-extern char** environ;
 
 namespace audio_test {
 namespace {
@@ -67,31 +63,14 @@ protected:
                                          "-debugoutput", log};
         if (!windowed) args.push_back("-headless");
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.compare(0, 7, "ALSOFT_") != 0 && entry.compare(0, 5, "ALSA_") != 0) env.push_back(entry);
-        }
-        env.push_back("ALSOFT_DRIVERS=" + drivers);
-        env.push_back("XDG_DATA_HOME=" + dir_.Path());
-        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
+        std::vector<std::string> environment = {"ALSOFT_DRIVERS=" + drivers, "XDG_DATA_HOME=" + dir_.Path()};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         const std::string terminal = dir_.Path("terminal.txt");
-        posix_spawn_file_actions_addopen(&actions, 1, terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        kwtest::ChildProcess process({args[0], std::vector<std::string>(args.begin() + 1, args.end()), environment,
+                                      {"ALSOFT_", "ALSA_"}, "", terminal});
+        EXPECT_TRUE(process.Started());
+        const kwtest::ChildProcess::Ended ended = process.Wait();
+        EXPECT_TRUE(ended.byItself && ended.exitCode == 0) << ended.exitCode << " signal " << ended.signal;
         terminal_ = ReadAndRemove(terminal);
         return ReadAndRemove(log);
     }
