@@ -6,6 +6,31 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace {
+
+// While it lives, X errors of requests about windows are ignored: a window listed a moment ago
+// may be gone by the time it is asked about (a dialog closing, a toolkit's passing window), and
+// Xlib's own handler would end the test's process.
+class IgnoredXErrors {
+public:
+    explicit IgnoredXErrors(Display* x) : m_X(x) {
+        XSync(m_X, False);
+        m_Previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~IgnoredXErrors() {
+        XSync(m_X, False);
+        XSetErrorHandler(m_Previous);
+    }
+    IgnoredXErrors(const IgnoredXErrors&) = delete;
+    IgnoredXErrors& operator=(const IgnoredXErrors&) = delete;
+
+private:
+    Display* m_X;
+    int (*m_Previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+}  // namespace
+
 ScreenWatch::ScreenWatch() : m_X(XOpenDisplay(nullptr)) {}
 
 ScreenWatch::~ScreenWatch() {
@@ -14,6 +39,7 @@ ScreenWatch::~ScreenWatch() {
 
 std::vector<ShownWindow> ScreenWatch::WindowsOf(pid_t pid) {
     std::vector<ShownWindow> shown;
+    const IgnoredXErrors ignored(m_X);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(m_X, DefaultRootWindow(m_X), &root, &parent, &children, &count)) return shown;
@@ -53,18 +79,15 @@ bool ScreenWatch::WaitForNewWindow(pid_t pid, const std::vector<ShownWindow>& kn
 bool ScreenWatch::WaitUntilGone(const ShownWindow& window) {
     return WaitUntil([&] {
         XWindowAttributes a;
-        XSync(m_X, False);
-        int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        const bool viewable = XGetWindowAttributes(m_X, window.id, &a) && a.map_state == IsViewable;
-        XSync(m_X, False);
-        XSetErrorHandler(previous);
-        return !viewable;
+        const IgnoredXErrors ignored(m_X);
+        return !(XGetWindowAttributes(m_X, window.id, &a) && a.map_state == IsViewable);
     });
 }
 
 std::string ScreenWatch::Title(const ShownWindow& window) {
     char* name = nullptr;
     std::string title;
+    const IgnoredXErrors ignored(m_X);
     if (XFetchName(m_X, window.id, &name) && name != nullptr) title = name;
     if (name != nullptr) XFree(name);
     return title;
