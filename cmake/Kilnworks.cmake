@@ -22,7 +22,32 @@ function(kw_library name)
   kw_defaults(${name})
 endfunction()
 
-# kw_test(name sources... LIBS libs...): a GoogleTest executable registered with ctest.
+# Where each test process leaves GoogleTest's report (./test empties it before a run).
+set(KW_TEST_RESULTS_DIR "${CMAKE_BINARY_DIR}/test-results")
+
+# kw_suite_tests(name prefix modification): once `name` is linked, registers one ctest test per
+# GoogleTest suite of it (cmake/AddSuiteTests.cmake), named prefix + name + "." + suite, run with
+# the environment modification (none if empty).
+function(kw_suite_tests name prefix modification)
+  string(MAKE_C_IDENTIFIER "${name}_${prefix}" key)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${key}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>" -D "PROGRAM_NAME=${name}"
+      -D "CTEST_FILE=${ctest_file}" -D "PREFIX=${prefix}" -D "RESULTS_DIR=${KW_TEST_RESULTS_DIR}"
+      -D "SOURCE_DIR=${CMAKE_SOURCE_DIR}" -D "MODIFICATION=${modification}"
+      -P ${CMAKE_SOURCE_DIR}/cmake/AddSuiteTests.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  # Until the program is built, ctest shows one test saying so.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${key}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS [==[${ctest_file}]==])\n  include([==[${ctest_file}]==])\n"
+    "else()\n  add_test([==[${prefix}${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# kw_test(name sources... LIBS libs...): a GoogleTest executable registered with ctest, one
+# test per suite (see kw_suite_tests).
 # KW_TEST_FILTER (a regular expression) limits which test and benchmark programs are made,
 # e.g. while other areas are mid-edit.
 set(KW_TEST_FILTER "" CACHE STRING "Make only the test and benchmark programs whose names match")
@@ -38,10 +63,7 @@ function(kw_test name)
   add_executable(${name} ${KT_UNPARSED_ARGUMENTS})
   kw_defaults(${name})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Each property takes one value here: gtest_discover_tests spreads a list value into
-  # separate arguments, and set_tests_properties then reads its second item as a property name.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300
-    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  kw_suite_tests(${name} "" "")
 endfunction()
 
 # kw_test_also(name prefix VARIABLE=VALUE): runs the test program `name` a second time under ctest,
@@ -50,10 +72,9 @@ function(kw_test_also name prefix setting)
   if(KW_TEST_FILTER AND NOT name MATCHES "${KW_TEST_FILTER}")
     return()
   endif()
-  # The setting goes in a property of its own (see kw_test); VARIABLE=VALUE becomes VARIABLE=set:VALUE.
+  # VARIABLE=VALUE becomes the environment modification VARIABLE=set:VALUE.
   string(REGEX REPLACE "^([^=]+)=" "\\1=set:" modification "${setting}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 TEST_PREFIX "${prefix}."
-    PROPERTIES ENVIRONMENT "KW_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "${modification}")
+  kw_suite_tests(${name} "${prefix}." "${modification}")
 endfunction()
 
 # kw_builtin_test_modes(name): the test program calls built-ins through kwtest::CallBuiltinByIndex
@@ -75,6 +96,20 @@ function(kw_benchmark name)
   add_executable(${name} ${KB_UNPARSED_ARGUMENTS})
   kw_defaults(${name})
   target_link_libraries(${name} PRIVATE ${KB_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# kw_python_with(variable modules): sets `variable` to a python3 that imports the modules ("PIL,
+# numpy"): the first python3 on the PATH that does, else Debian's (./test installs its packages).
+function(kw_python_with variable modules)
+  find_program(KW_PYTHON3 python3)
+  foreach(python IN ITEMS ${KW_PYTHON3} /usr/bin/python3)
+    execute_process(COMMAND ${python} -c "import ${modules}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+    if(result EQUAL 0)
+      set(${variable} ${python} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no python3 imports ${modules}: install Debian's packages of them (./test does)")
 endfunction()
 
 # kw_unicode_table(output generator): a source file written at build time by a script of

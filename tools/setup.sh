@@ -41,14 +41,12 @@ kw_jobs() {
     fi
 }
 
-# kw_slowest_tests BUILD_DIR [COUNT]: the slowest tests of the last ctest run in BUILD_DIR,
-# slowest first, from the times ctest logged (Testing/Temporary/LastTest.log).
+# kw_slowest_tests BUILD_DIR [COUNT]: how many tests the last ctest run in BUILD_DIR ran and the
+# slowest of them, slowest first, from the reports its test processes left in test-results
+# (ctest's own times are those of whole suites).
 kw_slowest_tests() {
-    local log="$1/Testing/Temporary/LastTest.log"
-    [ -f "$log" ] || return 0
-    echo "The ${2:-10} slowest tests (seconds):"
-    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time =/ { printf "%9.2f  %s\n", $4, name }' "$log" |
-        sort -rn | awk -v n="${2:-10}" 'NR <= n'   # reads to the end: head would leave sort a broken pipe
+    [ -d "$1/test-results" ] || return 0
+    python3 "$KW_ROOT/tools/test_report.py" "$1/test-results" "${2:-10}"
 }
 
 # The sanitizers' settings for a KW_SANITIZE build: every finding fails the program; leaks of

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Runs every test program whole, in one process, as ctest never does (it runs each test in a
-process of its own): once in the default order and once shuffled per seed. A test that passes
-alone but fails here depends on what ran before it in the same process.
+"""Runs every test program whole, in one process (ctest runs each suite in a process of its
+own): once in the default order and once shuffled per seed. A test that passes in its suite but
+fails here depends on what ran before it in the same process.
 
     tools/test-programs-whole.py [--build build-test] [--seeds 1,12345,777] [-j 4] [REGEX]
 
