@@ -1,72 +1,21 @@
 #include "DecodeTestImages.h"
 
-#include "core/tests/support/TempFolder.h"
-#include "core/tests/support/TestExit.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-
-extern char** environ;
-
-namespace {
-
-std::string ScriptPath() {
-    const char* source = std::getenv("KW_SOURCE_DIR");
-    if (source && *source) return std::string(source) + "/runner/sprites/tests/decode/make_images.py";
-    return std::string(KW_DECODE_TEST_DIR) + "/make_images.py";
-}
-
-// Runs the program with the arguments; `quiet` sends its output to /dev/null.
-bool Run(const std::vector<std::string>& arguments, bool quiet) {
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Writes the images with a python3 that has Pillow and numpy.
-bool MakeImages(const std::string& folder) {
-    const std::string& python = TestSupport_Python("PIL, numpy");
-    return !python.empty() && Run({python, ScriptPath(), folder}, false);
-}
-
-struct ImageFolder {
-    kwtest::TempFolder folder{"kw-decode-"};
-    bool made = MakeImages(folder.Path());
-};
-
-}  // namespace
 
 const std::string& DecodeTestFolder() {
-    static const ImageFolder images;
+    static const std::string folder = KW_DECODE_IMAGES_DIR;
     static const std::string none;
-    if (!images.made) {
-        ADD_FAILURE() << "no python3 with Pillow and numpy could make the test images";
+    if (access((folder + "/made").c_str(), F_OK) != 0) {
+        ADD_FAILURE() << "the test images are missing from " << folder
+                      << " (the build makes them with make_images.py, which needs Python with Pillow and numpy)";
         return none;
     }
-    return images.folder.Path();
+    return folder;
 }
 
 std::vector<uint8_t> ReadTestFile(const std::string& name) {

@@ -1,5 +1,5 @@
-// Test images made by Pillow (make_images.py) in a temporary folder, and the pixels each must
-// decode to.
+// Test images made by Pillow (make_images.py, run by the build), and the pixels each must decode
+// to.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-// The folder holding the images; made on first use, removed when the test program ends.
-// Empty (with a test failure recorded) when no Python with Pillow could make them.
+// The folder holding the images; empty (with a test failure recorded) when the build has not
+// made them.
 const std::string& DecodeTestFolder();
 
 std::vector<uint8_t> ReadTestFile(const std::string& name);
