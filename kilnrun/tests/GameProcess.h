@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,11 +72,12 @@ inline std::vector<std::string> LinesStarting(const std::string& text, const std
 
 class KilnRunProcess : public ::testing::Test {
 protected:
-    // Assembles or compiles the game's code and writes it.
+    // Assembles or compiles the game's code and writes it; a game that cannot be written ends
+    // the test (GoogleTest reports the exception's text).
     std::string Write(games::GameBuilder& game, const std::string& name) {
         const std::string path = dir_ + "/" + name;
         std::string error;
-        EXPECT_TRUE(game.Write(path, &error)) << error;
+        if (!game.Write(path, &error)) throw std::runtime_error("the test game " + name + " cannot be written: " + error);
         return path;
     }
     std::string Write(games::GameBuilder&& game, const std::string& name) { return Write(game, name); }

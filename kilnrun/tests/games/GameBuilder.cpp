@@ -155,6 +155,12 @@ int32_t GameBuilder::CodeIndex(const std::string& name) {
     return -1;
 }
 
+int32_t GameBuilder::NamedCode(const std::string& name) {
+    const int32_t index = CodeIndex(name);
+    if (index < 0) unknownCodes_.push_back(name);
+    return index;
+}
+
 int32_t GameBuilder::Code(const std::string& name, const Ksc& source) {
     kwdata::CodeEntry entry;
     entry.name = name;
@@ -250,7 +256,7 @@ void GameBuilder::Event(int32_t object, uint32_t type, uint32_t subtype, const K
 }
 
 void GameBuilder::EventOf(int32_t object, uint32_t type, uint32_t subtype, const std::string& codeName) {
-    writer_.Object(object).events.push_back(kwdata::ObjectEvent{type, subtype, {CodeIndex(codeName)}});
+    writer_.Object(object).events.push_back(kwdata::ObjectEvent{type, subtype, {NamedCode(codeName)}});
 }
 
 int32_t GameBuilder::Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
@@ -278,7 +284,7 @@ int32_t GameBuilder::AddRoom(const std::string& name, const std::vector<kwdata::
 }
 
 void GameBuilder::RoomCodeOf(int32_t room, const std::string& codeName) {
-    writer_.RoomAt(room).creationCode = CodeIndex(codeName);
+    writer_.RoomAt(room).creationCode = NamedCode(codeName);
 }
 
 void GameBuilder::View(int32_t room, int32_t width, int32_t height, int32_t portWidth, int32_t portHeight) {
@@ -291,6 +297,10 @@ void GameBuilder::View(int32_t room, int32_t width, int32_t height, int32_t port
 }
 
 bool GameBuilder::Write(const std::string& path, std::string* error) {
+    if (!unknownCodes_.empty()) {
+        *error = "no code entry is named \"" + unknownCodes_.front() + "\"";
+        return false;
+    }
     if (!CompileSources(error)) return false;
     for (const std::string& s : strings_) writer_.AddString(s);
     // The string table's order is fixed by the texts: a first build tells each text's index.

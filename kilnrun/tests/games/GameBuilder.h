@@ -98,7 +98,8 @@ public:
     void Event(int32_t object, uint32_t type, uint32_t subtype, const std::string& text,
                const std::vector<std::string>& locals = {});
     void Event(int32_t object, uint32_t type, uint32_t subtype, const Ksc& source);
-    // An event run by the code entry already added under that name (a native one, say).
+    // An event run by the code entry already added under that name (a native one, say); Write
+    // refuses a name no entry has.
     void EventOf(int32_t object, uint32_t type, uint32_t subtype, const std::string& codeName);
     // A room of instances of the given objects at the given places; answers its index.
     int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances,
@@ -106,7 +107,8 @@ public:
     int32_t Room(const std::string& name, const std::vector<kwdata::RoomInstance>& instances, const Ksc& creationCode,
                  bool persistent = false);
 
-    // Gives the room the code entry already added under that name as its creation code.
+    // Gives the room the code entry already added under that name as its creation code; Write
+    // refuses a name no entry has.
     void RoomCodeOf(int32_t room, const std::string& codeName);
 
     // Shows the room through a visible view 0 of the room's (0, 0, width, height) in a port of
@@ -123,6 +125,9 @@ private:
         bool ksc = false;  // KSC source, not yet compiled into assembly text
     };
     int32_t Declare(const std::string& name, int32_t scope);
+    // The index of the code entry of that name, the name kept for Write's refusal when no entry
+    // has it.
+    int32_t NamedCode(const std::string& name);
     // Gathers the strings the assembly text pushes and declares the variables it names.
     void Gather(const std::string& text);
     // Compiles the KSC sources into assembly text, their locals and argument counts.
@@ -138,6 +143,7 @@ private:
     std::vector<Source> sources_;
     std::map<std::string, int32_t> variables_;  // declared name → id
     std::set<std::string> strings_;
+    std::vector<std::string> unknownCodes_;  // names given to EventOf or RoomCodeOf that no entry has
     int32_t globals_ = 0, instances_ = 0;
 };
 
