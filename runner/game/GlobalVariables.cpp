@@ -24,6 +24,17 @@
 
 GameStateHooks g_GameStateHooks;
 
+namespace {
+
+RoomViewFields ViewFields(RoomView* v) {
+    if (!v) return RoomViewFields{};
+    return RoomViewFields{&v->visible, &v->viewX,      &v->viewY,   &v->viewWidth, &v->viewHeight, &v->portX,
+                          &v->portY,   &v->portWidth,  &v->portHeight, &v->angle,  &v->borderX,    &v->borderY,
+                          &v->speedX,  &v->speedY,     &v->object,  &v->surface};
+}
+
+}  // namespace
+
 void RoomFields_FromRoom(CGameRoom* room, RoomFields* out) {
     *out = RoomFields{};
     if (!room) return;
@@ -42,13 +53,7 @@ void RoomFields_FromRoom(CGameRoom* room, RoomFields* out) {
                                                    &b->tileX,   &b->tileY,      &b->speedX, &b->speedY, &b->scaleX,
                                                    &b->scaleY,  &b->blend,      &b->alpha};
     }
-    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
-        RoomView* v = room->m_pViews[i];
-        if (!v) continue;
-        out->views[i] = RoomViewFields{&v->visible, &v->viewX,   &v->viewY,   &v->viewWidth, &v->viewHeight, &v->portX,
-                                       &v->portY,   &v->portWidth, &v->portHeight, &v->angle, &v->borderX,    &v->borderY,
-                                       &v->speedX,  &v->speedY,  &v->object,  &v->surface};
-    }
+    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) out->views[i] = ViewFields(room->m_pViews[i]);
 }
 
 bool Room_CurrentFields(RoomFields* out) {
@@ -57,6 +62,16 @@ bool Room_CurrentFields(RoomFields* out) {
     CGameRoom* room = Run_CurrentRoom();
     RoomFields_FromRoom(room, out);
     return room != nullptr;
+}
+
+RoomViewFields Room_CurrentView(int32_t view) {
+    if (view < 0 || view >= ROOM_VIEW_COUNT) return RoomViewFields{};
+    if (g_GameStateHooks.currentRoom) {
+        RoomFields fields;
+        return Room_CurrentFields(&fields) ? fields.views[view] : RoomViewFields{};
+    }
+    CGameRoom* room = Run_CurrentRoom();
+    return room ? ViewFields(room->m_pViews[view]) : RoomViewFields{};
 }
 
 int32_t Command_CurrentRoomIndex() {

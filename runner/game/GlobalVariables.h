@@ -114,6 +114,9 @@ extern GameStateHooks g_GameStateHooks;
 bool Room_CurrentFields(RoomFields* out);
 // The field pointers of a room record.
 void RoomFields_FromRoom(CGameRoom* room, RoomFields* out);
+// The fields of one view of the running room (all null when no room runs or the index is not
+// 0 .. 7), without filling the whole record: reads that run per vertex take this.
+RoomViewFields Room_CurrentView(int32_t view);
 // The room entries through the hooks, else the room code.
 int32_t Command_CurrentRoomIndex();
 bool Command_RoomExists(int32_t index);

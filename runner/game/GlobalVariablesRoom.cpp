@@ -145,11 +145,7 @@ bool G_BgHeight(CInstance*, int32_t index, DynValue* r) {
 
 // --- views (index clamped to 0 .. 7) ---
 
-RoomViewFields View(int32_t index) {
-    RoomFields f;
-    Room_CurrentFields(&f);
-    return f.views[BuiltIn_ClampIndex(index, ROOM_VIEW_COUNT - 1)];
-}
+RoomViewFields View(int32_t index) { return Room_CurrentView(BuiltIn_ClampIndex(index, ROOM_VIEW_COUNT - 1)); }
 bool G_ViewCurrent(CInstance*, int32_t, DynValue* r) {
     return Real(r, g_DeviceVariableHooks.viewCurrent ? g_DeviceVariableHooks.viewCurrent() : 0);
 }

@@ -7,15 +7,13 @@
 namespace {
 
 double ViewWidth(int32_t view) {
-    RoomFields room;
-    if (view < 0 || view >= ROOM_VIEW_COUNT || !Room_CurrentFields(&room) || !room.views[view].wview) return 0;
-    return *room.views[view].wview;
+    const RoomViewFields fields = Room_CurrentView(view);
+    return fields.wview ? *fields.wview : 0;
 }
 
 double ViewHeight(int32_t view) {
-    RoomFields room;
-    if (view < 0 || view >= ROOM_VIEW_COUNT || !Room_CurrentFields(&room) || !room.views[view].hview) return 0;
-    return *room.views[view].hview;
+    const RoomViewFields fields = Room_CurrentView(view);
+    return fields.hview ? *fields.hview : 0;
 }
 
 }  // namespace

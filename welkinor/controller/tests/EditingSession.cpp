@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -472,21 +471,35 @@ EditingAction EditingSession::Make(std::mt19937& random) {
     // of a hole (an end of an edge or side that has not two triangles): the fill tools pick only
     // vertices that are not closed in.
     const SkyMeshState mesh = SkyMesh_Read(Controller());
-    std::map<VertexPair, int> sides;
+    // Every side of a triangle and every edge, sorted by vertex pair: a pair's run counts its
+    // triangles (an edge that is no side counts none).
+    std::vector<std::pair<VertexPair, bool>> ends;  // (pair, whether a triangle's side)
+    ends.reserve(3 * mesh.F() + mesh.E());
     for (const auto& c : mesh.corners) {
-        for (int k = 0; k < 3; ++k) ++sides[PairOf(c[k], c[(k + 1) % 3])];
+        for (int k = 0; k < 3; ++k) ends.push_back({PairOf(c[k], c[(k + 1) % 3]), true});
     }
-    for (const auto& e : mesh.edges) sides.insert({PairOf(e[0], e[1]), 0});
-    std::set<long> open, crowded;
-    for (const auto& [pair, count] : sides) {
+    for (const auto& e : mesh.edges) ends.push_back({PairOf(e[0], e[1]), false});
+    std::sort(ends.begin(), ends.end());
+    auto sideCount = [&](const VertexPair& pair) {
+        const auto first = std::lower_bound(ends.begin(), ends.end(), std::pair<VertexPair, bool>{pair, false});
+        const auto last = std::upper_bound(first, ends.end(), std::pair<VertexPair, bool>{pair, true});
+        return std::count_if(first, last, [](const auto& end) { return end.second; });
+    };
+    std::vector<bool> open(mesh.V()), crowded(mesh.V());
+    auto mark = [](std::vector<bool>& flags, long v) {
+        if (v >= 0 && static_cast<size_t>(v) < flags.size()) flags[static_cast<size_t>(v)] = true;
+    };
+    for (size_t i = 0, j = 0; i < ends.size(); i = j) {
+        int count = 0;
+        for (j = i; j < ends.size() && ends[j].first == ends[i].first; ++j) count += ends[j].second ? 1 : 0;
         if (count == 2) continue;
-        open.insert(pair.first);
-        open.insert(pair.second);
+        mark(open, ends[i].first.first);
+        mark(open, ends[i].first.second);
     }
     // The third corners of the triangles on a side that more than two triangles share.
     for (const auto& c : mesh.corners) {
         for (int k = 0; k < 3; ++k) {
-            if (sides[PairOf(c[k], c[(k + 1) % 3])] > 2) crowded.insert(static_cast<long>(c[(k + 2) % 3]));
+            if (sideCount(PairOf(c[k], c[(k + 1) % 3])) > 2) mark(crowded, static_cast<long>(c[(k + 2) % 3]));
         }
     }
     std::vector<std::pair<int32_t, int32_t>> shown, rim, corners;
@@ -496,8 +509,8 @@ EditingAction EditingSession::Make(std::mt19937& random) {
         const double x = mesh.x2d[i], y = mesh.y2d[i];
         if (x < kDomeLeft || x > kDomeRight || y < kDomeTop || y > kDomeBottom) continue;
         shown.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
-        if (open.count(static_cast<long>(i))) rim.push_back(shown.back());
-        if (crowded.count(static_cast<long>(i))) corners.push_back(shown.back());
+        if (open[i]) rim.push_back(shown.back());
+        if (crowded[i]) corners.push_back(shown.back());
     }
     auto clamp = [](std::pair<int32_t, int32_t> p) {
         return std::pair<int32_t, int32_t>{std::clamp(p.first, kDomeLeft, kDomeRight),

@@ -2,13 +2,15 @@
 // EditingSession; and the shortest action lists of earlier findings, replayed as regressions.
 //
 // ./test runs sixteen short sessions, seeds 1 to 16, each a test of its own (2,000 actions in
-// all), and two on a sky near the limit of the edge and triangle tables. tools/random-editing
-// runs a long one: it sets KW_RANDOM_EDITING_SEED and KW_RANDOM_EDITING_MINUTES and runs the
-// first test of a suite, where sessions of 2,000 actions follow one another, the seed counting
-// up, until the minutes have passed.
+// all), and eight of 20 actions on a sky near the limit of the edge and triangle tables (160 in
+// all), each a test of its own. tools/random-editing runs a long one: it sets
+// KW_RANDOM_EDITING_SEED and KW_RANDOM_EDITING_MINUTES and runs the first test of a suite,
+// where sessions of 2,000 actions follow one another, the seed counting up, until the minutes
+// have passed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "welkinor/controller/tests/DeltaDebugging.h"
@@ -20,8 +22,10 @@ namespace {
 constexpr int kShortSessions = 16;
 constexpr size_t kShortSessionActions = 125;
 constexpr size_t kLongSessionActions = 2000;
-constexpr int kNearLimitSessions = 2;
-constexpr size_t kNearLimitSessionActions = 80;
+// Near the limit every frame goes over some 67,000 edges, so the sessions there are short; their
+// seeds are ones whose 20 actions reach the limit.
+constexpr uint32_t kNearLimitSeeds[] = {119, 121, 122, 127, 132, 137, 138, 140};
+constexpr size_t kNearLimitSessionActions = 20;
 
 double Setting(const char* name, double fallback) {
     const char* text = std::getenv(name);
@@ -30,13 +34,14 @@ double Setting(const char* name, double fallback) {
 
 class RandomEditing : public EditingSession, public ::testing::WithParamInterface<int> {
 protected:
-    // The test's sessions, `count` actions each from the seed `first` on (a long run: sessions of
-    // 2,000 actions for as many minutes as asked, in the suite's first test alone); each finding
-    // fails the test with the shortest action list found.
-    void Sessions(uint32_t first, size_t count) {
+    // The test's session of `count` actions from its seed (a long run: sessions of 2,000 actions
+    // for as many minutes as asked, in the suite's first test alone, from KW_RANDOM_EDITING_SEED
+    // on); each finding fails the test with the shortest action list found.
+    void Sessions(uint32_t testSeed, size_t count) {
         const double minutes = Setting("KW_RANDOM_EDITING_MINUTES", 0);
         if (minutes > 0 && GetParam() > 0) GTEST_SKIP() << "a long session runs in the first test alone";
-        const auto seed = static_cast<uint32_t>(Setting("KW_RANDOM_EDITING_SEED", first)) + static_cast<uint32_t>(GetParam());
+        const double given = Setting("KW_RANDOM_EDITING_SEED", -1);
+        const auto seed = given >= 0 ? static_cast<uint32_t>(given) + static_cast<uint32_t>(GetParam()) : testSeed;
         if (minutes > 0) count = kLongSessionActions;
         const auto start = std::chrono::steady_clock::now();
         const auto until = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -67,7 +72,7 @@ protected:
     }
 };
 
-TEST_P(RandomEditing, Session) { Sessions(1, kShortSessionActions); }
+TEST_P(RandomEditing, Session) { Sessions(1 + static_cast<uint32_t>(GetParam()), kShortSessionActions); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditing, ::testing::Range(0, kShortSessions));
 
@@ -86,16 +91,17 @@ protected:
 };
 
 TEST_P(RandomEditingNearTheLimit, Session) {
-    Sessions(101, kNearLimitSessionActions);
+    Sessions(kNearLimitSeeds[GetParam()], kNearLimitSessionActions);
     if (Setting("KW_RANDOM_EDITING_MINUTES", 0) > 0) return;
-    // The last session reached the limit at least once.
+    // The session reached the limit at least once.
     const std::vector<std::string> shown = ShownMessages();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& m) {
         return m.find(" (the editor holds at most 67109)") != std::string::npos;
     })) << Transcript();
 }
 
-INSTANTIATE_TEST_SUITE_P(NearLimit, RandomEditingNearTheLimit, ::testing::Range(0, kNearLimitSessions));
+INSTANTIATE_TEST_SUITE_P(NearLimit, RandomEditingNearTheLimit,
+                         ::testing::Range(0, static_cast<int>(std::size(kNearLimitSeeds))));
 
 // The shortest action lists of the sessions' findings, each after its mend.
 const struct {

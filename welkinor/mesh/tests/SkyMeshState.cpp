@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "core/Instance.h"
 #include "welkinor/AppScript.h"
@@ -194,12 +194,34 @@ std::vector<std::string> SkyMesh_CheckInvariants(const SkyMeshState& s, const In
         if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) fault("triangle " + std::to_string(t) + " repeats a corner");
     }
 
-    // Mutual, side-specific links.
+    // Mutual, side-specific links. The sides and the edges' vertex pairs are sorted by pair
+    // (a side's triangles in their order), which groups them as a map would, without a node per
+    // side: the checks run after every action on skies near the tables' limit.
     auto sideOf = [&](size_t t, int k) { return PairOf(s.corners[t][k], s.corners[t][(k + 1) % 3]); };
-    std::map<VertexPair, std::vector<std::pair<size_t, int>>> sides;
+    struct Side {
+        VertexPair pair;
+        size_t t;
+        int k;
+        bool operator<(const Side& o) const { return std::tie(pair, t, k) < std::tie(o.pair, o.t, o.k); }
+    };
+    std::vector<Side> sides;
+    sides.reserve(3 * F);
     for (size_t t = 0; t < F; ++t) {
-        for (int k = 0; k < 3; ++k) sides[sideOf(t, k)].push_back({t, k});
+        for (int k = 0; k < 3; ++k) sides.push_back({sideOf(t, k), t, k});
     }
+    std::sort(sides.begin(), sides.end());
+    // Calls `each(first, last)` for every run of sides of one pair, in the pairs' order.
+    auto forEachPair = [&](auto each) {
+        for (size_t i = 0, j = 0; i < sides.size(); i = j) {
+            for (j = i + 1; j < sides.size() && sides[j].pair == sides[i].pair;) ++j;
+            each(i, j);
+        }
+    };
+    auto hasSide = [&](const VertexPair& pair) {
+        const auto at = std::lower_bound(sides.begin(), sides.end(), pair,
+                                         [](const Side& side, const VertexPair& p) { return side.pair < p; });
+        return at != sides.end() && at->pair == pair;
+    };
     for (size_t t = 0; t < F; ++t) {
         for (int k = 0; k < 3; ++k) {
             const double n = s.links[t][k];
@@ -212,31 +234,41 @@ std::vector<std::string> SkyMesh_CheckInvariants(const SkyMeshState& s, const In
         }
     }
     if (options.requireSharedSidesLinked) {
-        for (const auto& [pair, list] : sides) {
-            if (list.size() != 2) continue;
-            const auto [t, k] = list[0];
-            const auto [u, m] = list[1];
-            if (s.links[t][k] != static_cast<double>(u) || s.links[u][m] != static_cast<double>(t))
-                fault("triangles " + std::to_string(t) + " and " + std::to_string(u) + " share a side but are not linked");
-        }
+        forEachPair([&](size_t first, size_t last) {
+            if (last - first != 2) return;
+            const Side& a = sides[first];
+            const Side& b = sides[first + 1];
+            if (s.links[a.t][a.k] != static_cast<double>(b.t) || s.links[b.t][b.k] != static_cast<double>(a.t))
+                fault("triangles " + std::to_string(a.t) + " and " + std::to_string(b.t) +
+                      " share a side but are not linked");
+        });
     }
 
     // One edge per vertex pair, and one for every side.
-    std::map<VertexPair, int> edgeCount;
-    for (const auto& e : s.edges) ++edgeCount[PairOf(e[0], e[1])];
-    for (const auto& [pair, n] : edgeCount) {
-        if (n > 1) fault("edge (" + std::to_string(pair.first) + ", " + std::to_string(pair.second) + ") is stored " +
-                         std::to_string(n) + " times");
+    std::vector<VertexPair> edgePairs;
+    edgePairs.reserve(E);
+    for (const auto& e : s.edges) edgePairs.push_back(PairOf(e[0], e[1]));
+    std::sort(edgePairs.begin(), edgePairs.end());
+    for (size_t i = 0, j = 0; i < edgePairs.size(); i = j) {
+        for (j = i + 1; j < edgePairs.size() && edgePairs[j] == edgePairs[i];) ++j;
+        if (j - i > 1)
+            fault("edge (" + std::to_string(edgePairs[i].first) + ", " + std::to_string(edgePairs[i].second) +
+                  ") is stored " + std::to_string(j - i) + " times");
     }
-    for (const auto& [pair, list] : sides) {
-        if (edgeCount.count(pair) || options.sidesWithoutEdge.count(pair)) continue;
-        fault("side (" + std::to_string(pair.first) + ", " + std::to_string(pair.second) + ") of triangle " +
-              std::to_string(list[0].first) + " has no edge");
-    }
+    forEachPair([&](size_t first, size_t) {
+        const Side& side = sides[first];
+        if (std::binary_search(edgePairs.begin(), edgePairs.end(), side.pair) ||
+            options.sidesWithoutEdge.count(side.pair))
+            return;
+        fault("side (" + std::to_string(side.pair.first) + ", " + std::to_string(side.pair.second) +
+              ") of triangle " + std::to_string(side.t) + " has no edge");
+    });
     if (options.requireNoFreeEdges) {
-        for (const auto& [pair, n] : edgeCount) {
-            if (!sides.count(pair))
-                fault("edge (" + std::to_string(pair.first) + ", " + std::to_string(pair.second) + ") has no triangle");
+        for (size_t i = 0; i < edgePairs.size(); ++i) {
+            if (i > 0 && edgePairs[i] == edgePairs[i - 1]) continue;
+            if (!hasSide(edgePairs[i]))
+                fault("edge (" + std::to_string(edgePairs[i].first) + ", " + std::to_string(edgePairs[i].second) +
+                      ") has no triangle");
         }
     }
     if (!options.requireFacingIn) return faults;
