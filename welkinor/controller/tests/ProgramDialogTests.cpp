@@ -164,11 +164,12 @@ protected:
 
     // Rests the pointer on a widget at the point of the window until the editor shows the
     // widget's tooltip, below the pointer and not moved in from the window's edge. The pointer
-    // comes to the point from the pixel beside it, as a hand's does: it may rest there already
-    // (a new run of the program shown under it, or the editor uncovered by a closed dialog), and
-    // a window learns where a resting pointer is only from its next motion.
-    void PointAt(int x, int y) {
-        ASSERT_TRUE(MoveTo(x + 1, y));
+    // comes to the point from the pixel beside it (or the one `fromDx`, `fromDy` away), as a
+    // hand's does: it may rest there already (a new run of the program shown under it, or the
+    // editor uncovered by a closed dialog), and a window learns where a resting pointer is only
+    // from its next motion.
+    void PointAt(int x, int y, int fromDx = 1, int fromDy = 0) {
+        ASSERT_TRUE(MoveTo(x + fromDx, y + fromDy));
         ASSERT_TRUE(MoveTo(x, y));
         // The tooltip's white box, outlined in black, has its top-left corner 4 pixels left of
         // the pointer and 23 below it (a row higher on a screen that the window runs past).
@@ -392,9 +393,10 @@ TEST_F(EditorByHand, AStrokeUndoneAndRedoneFromTheKeyboardIsSavedAsShown) {
     // through.
     ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 24));
     ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return screen_->Pixel(editor_.x + slider + 82, editor_.y + 24) != kRed; }));
-    // The slider's step after the release reads the pointer once more: the pointer rests a pixel
-    // lower, at the same x, until the tooltip has followed it.
-    ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 25));
+    // The slider's step after the release reads the pointer once more: the pointer goes a pixel
+    // lower by way of the one below that, never leaving the same x (coming from the pixel beside
+    // it, it could be read there), and rests until the tooltip has followed it.
+    ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 25, 0, 1));
     // The paint brush, the tool from the start, chosen again with its button.
     ASSERT_TRUE(MoveTo(FromRightEdge(976) + 16, 200 + 16));
     ASSERT_TRUE(display_->Xdotool({"click", "1"}));
