@@ -16,7 +16,8 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     times = []
     ran = failed = 0
-    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+    reports = sorted(glob.glob(os.path.join(folder, "*.json")))
+    for path in reports:
         entry = os.path.basename(path)[:-len(".json")]
         try:
             with open(path, encoding="utf-8") as f:
@@ -38,7 +39,7 @@ def main():
                 times.append((seconds, f"{program}{name}.{test['name']}"))
     if not ran:
         return
-    print(f"{ran} tests ran in {len(glob.glob(os.path.join(folder, '*.json')))} test processes, {failed} failed.")
+    print(f"{ran} tests ran in {len(reports)} test processes, {failed} failed.")
     print(f"The {count} slowest tests (seconds):")
     for seconds, name in sorted(times, reverse=True)[:count]:
         print(f"{seconds:9.2f}  {name}")
