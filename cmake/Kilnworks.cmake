@@ -126,3 +126,22 @@ function(kw_unicode_table output generator)
             ${KW_UNICODE_DATA}
     COMMENT "Generating ${generator} output from UnicodeData.txt")
 endfunction()
+
+# kw_reference_cases(target script): the test program `target` checks built-ins against the
+# cases that `script` (Python 3, standard library only, beside the test) prints from a fixed
+# seed; they are written to a file at build time, again whenever the script changes, and the
+# program finds them in the file its definition KW_<SCRIPT NAME IN CAPITALS>_FILE names.
+function(kw_reference_cases target script)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  get_filename_component(name ${script} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE} -D SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/${script}
+      -D OUTPUT=${output} -P ${CMAKE_SOURCE_DIR}/cmake/WriteReferenceCases.cmake
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${CMAKE_SOURCE_DIR}/cmake/WriteReferenceCases.cmake
+    COMMENT "Writing the reference cases of ${script}")
+  add_custom_target(${target}_${name} DEPENDS ${output})
+  add_dependencies(${target} ${target}_${name})
+  string(TOUPPER ${name} upper)
+  target_compile_definitions(${target} PRIVATE KW_${upper}_FILE="${output}")
+endfunction()
