@@ -38,9 +38,9 @@
 // - break, continue, exit and return leave the blocks they cross, innermost first: a switch's
 //   value "popz.v", a repeat's counter "popz.i", a with block "popenv" with type byte 0xF0 (a
 //   break of the with block itself too, then "b end"), a try or catch block as below. A return
-//   whose value would sit above a with block's record (or above an inlined finally block) keeps
-//   it in the local "__ksc_return" meanwhile. `return` without a value is "exit.i" (the caller
-//   gets 0).
+//   whose value would sit above what a switch, repeat or with block keeps on the stack (or above
+//   an inlined finally block) keeps it in the local "__ksc_return" meanwhile, so that nothing
+//   lies beneath the "ret". `return` without a value is "exit.i" (the caller gets 0).
 // - a[i, j] indexes row i * 32000 + j. `obj.x` with obj a constant from -5 up names the scope in
 //   the instruction; any other scope is an int32 on the stack ("$.x$" in the text: the scope
 //   from the stack, beneath an array index). A compound store pushes its scope and index once,
