@@ -276,6 +276,11 @@ bool VMCodeAnalysis::EndsRun(int32_t pc, int32_t shape) {
     return Fail(pc, "the run ends with %d bytes on top that are no value", top.depth);
 }
 
+void VMCodeAnalysis::NoteEnd(int32_t shape) {
+    if (m_EndShape == kNotReached) m_EndShape = shape;
+    else if (m_EndShape != shape) m_EndShape = kPathsDisagree;
+}
+
 bool VMCodeAnalysis::BranchTarget(int32_t pc, uint32_t word, int32_t* target) {
     const int64_t at = pc + 4 * static_cast<int64_t>(VM_BranchOffset(word));
     if (at < 0 || at > m_Length || (at < m_Length && !m_Start[static_cast<size_t>(at / 4)]))
@@ -617,11 +622,15 @@ bool VMCodeAnalysis::Flow(std::vector<Work> work) {
                 if (effect.targetShape == kNotReached) return Fail(pc, "the stack grows past what the check follows");
                 if (effect.target < m_Length) work.push_back({effect.target, effect.targetShape});
                 else if (!EndsRun(pc, effect.targetShape)) return false;
+                else NoteEnd(effect.targetShape);
             }
             if (effect.next == kNotReached) break;
             shape = effect.next;
             pc += VM_InstructionSize(word);
-            if (pc >= m_Length && !EndsRun(pc, shape)) return false;
+            if (pc >= m_Length) {
+                if (!EndsRun(pc, shape)) return false;
+                NoteEnd(shape);
+            }
         }
     }
     return true;
@@ -637,6 +646,7 @@ bool VMCodeAnalysis::Build(const uint8_t* code, int32_t length, int32_t entry, c
     m_Failed = false;
     m_Nodes.assign(1, VMShapeNode{-1, 0, 0, VMEntryClass::Plain});
     m_NodeIds.clear();
+    m_EndShape = kNotReached;
     if (length < 0 || length % 4 != 0) return Fail(0, "the code's length %d is not whole words", length);
     if (!Decode()) return false;
     if (entry < 0 || entry > length || entry % 4 != 0 || (entry < length && !IsStart(entry)))
@@ -655,9 +665,11 @@ bool VMCodeAnalysis::AddEntry(int32_t pc, int32_t shape, std::string* error) {
     std::vector<Undo> undo;
     m_Undo = &undo;
     m_Budget = 64 * static_cast<int64_t>(m_Start.size()) + 65536;
+    const int32_t endShape = m_EndShape;
     const bool ok = Flow({{pc, shape}});
     m_Undo = nullptr;
     if (!ok) {
+        m_EndShape = endShape;
         for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
             m_Shape[static_cast<size_t>(u->index)] = u->shape;
             m_Base[static_cast<size_t>(u->index)] = u->base;

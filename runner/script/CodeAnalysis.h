@@ -62,6 +62,9 @@ public:
     int32_t ShapeAt(int32_t pc) const { return m_Shape[static_cast<size_t>(pc / 4)]; }
     int32_t BaseAt(int32_t pc) const { return m_Base[static_cast<size_t>(pc / 4)]; }
     const VMShapeNode& Node(int32_t id) const { return m_Nodes[static_cast<size_t>(id)]; }
+    // The shape every path that runs off the code's end (or branches to it) leaves there;
+    // kNotReached when none does, or when they leave different ones.
+    int32_t EndShape() const { return m_EndShape >= 0 ? m_EndShape : kNotReached; }
     // The shape with one more entry on top.
     int32_t Push(int32_t shape, VMEntryClass cls, int32_t size);
     int32_t Length() const { return m_Length; }
@@ -89,6 +92,8 @@ private:
     bool Step(int32_t pc, uint32_t word, int32_t shape, Effect* effect, std::vector<Work>* work);
     bool BranchTarget(int32_t pc, uint32_t word, int32_t* target);
     bool EndsRun(int32_t pc, int32_t shape);
+    // Notes the shape a path leaves at the code's end.
+    void NoteEnd(int32_t shape);
     int32_t Merge(int32_t pc, int32_t a, int32_t b);
     void TryHookEntries(int32_t pc, int32_t base, std::vector<Work>* work);
     bool PushedConstant(int32_t convIndex, int32_t* value) const;
@@ -124,6 +129,8 @@ private:
     std::vector<int32_t> m_Prev;   // per word: where the instruction before it starts (-1: none)
     std::vector<int32_t> m_Shape;  // per word: the shape before the instruction
     std::vector<int32_t> m_Base;   // per word: the shape beneath its results
+    int32_t m_EndShape = kNotReached;  // see EndShape; kPathsDisagree when paths leave different ones
+    static constexpr int32_t kPathsDisagree = -2;
     std::vector<VMShapeNode> m_Nodes;
     std::unordered_map<uint64_t, int32_t> m_NodeIds;
     // While an entry is added: the words whose shapes changed, with what they were.
