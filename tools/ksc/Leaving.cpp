@@ -18,7 +18,9 @@ void Generator::Leave(size_t keep, bool pop) {
         const Open& o = crossed[i];
         const bool finishes = o.tryStatement && o.tryStatement->finally;
         switch (o.kind) {
-        case Open::Loop: break;
+        case Open::Loop:
+            if (!o.iterator.empty()) ReleaseIterator(o.iterator);
+            break;
         case Open::Switch:
             if (pop) Emit("popz.v");
             break;

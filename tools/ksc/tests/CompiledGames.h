@@ -12,6 +12,9 @@ games::SampleGame ControlFlowGame();
 games::SampleGame ExpressionsGame();
 // with blocks and try/catch/finally, each inside the other blocks.
 games::SampleGame WithAndTryGame();
+// The object model's forms: literals, properties and elements, methods, new, typeof, the
+// comparisons, escapes, for-in and scripts as function values, in a game of header flag 0x8000.
+games::SampleGame ObjectModelGame();
 
 // A headless game with the script "say", which logs "@ <argument0> <argument1 as text>".
 games::SampleGame GameWithSay(const std::string& name);
