@@ -12,10 +12,12 @@
 // 16-bit count of words and the words (the last block takes what is left).
 //
 // A run that ends as the code says (by "ret", "exit" or its code's end, or a throw a try takes)
-// must leave nothing behind: LeakSanitizer looks at every such input. A run an error report stops
-// drops its stack where it stands, which may leak; each input therefore runs first with leak
-// detection off, and again with it on when that run ended without a fatal report (the runs are
-// alike: the branch count starts from 0 each time).
+// must leave nothing behind, whatever its levels left on their stacks: LeakSanitizer looks at
+// every such input whose blocks keep their values whole (the check finds no value or string
+// read as plain bytes, which drops its reference by the code's own doing). A run an error report
+// stops drops its stack where it stands, which may leak; each input therefore runs first with
+// leak detection off, and again with it on when that run ended without a fatal report (the runs
+// are alike: the branch count starts from 0 each time).
 //
 // With KW_FUZZ_SEEDS_OUT set, the target writes its seeds there instead: blocks laid out as a
 // compiler lays them out (try and catch around calls that throw in the middle of an expression,
@@ -40,6 +42,7 @@
 #include "core/Variables.h"
 #include "game/fuzz/FuzzSupport.h"
 #include "script/Bytecode.h"
+#include "script/CodeAnalysis.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
 #include "script/Interpreter.h"
@@ -184,7 +187,8 @@ void Reset() {
     g_ScriptArgumentCount = 0;
 }
 
-// Checks and runs the blocks; true when they ran and no fatal error was reported.
+// Checks and runs the blocks; true when they ran, keep their values whole and no fatal error
+// was reported.
 bool RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
     const auto count = static_cast<int32_t>(blocks.size());
     VMVerifyTables tables;
@@ -194,13 +198,16 @@ bool RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
     tables.builtinVariableCount = Variable_BuiltIn_Count();
     tables.tryHookFunction = 0;
     g_Scripts.clear();
+    bool wholeValues = true;
     for (int32_t k = 0; k < count; ++k) {
         std::vector<uint32_t> words = blocks[static_cast<size_t>(k)];
         KeepCallsForward(words, k, count);
+        const auto* code = reinterpret_cast<const uint8_t*>(words.data());
+        const auto length = static_cast<int32_t>(words.size() * 4);
         std::string error;
-        if (!VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4),
-                               tables, &error))
-            return false;
+        if (!VM_VerifyBytecode(code, length, tables, &error)) return false;
+        VMCodeAnalysis analysis;
+        wholeValues = wholeValues && analysis.Build(code, length, 0, &tables, -1, &error) && analysis.KeepsValuesWhole();
         g_Scripts.push_back(MakeScript(std::move(words), true, k));
     }
     g_Scripts.push_back(MakeScript({}, false, count));
@@ -229,7 +236,7 @@ bool RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
     // The error objects the throws made: no collector runs between the inputs.
     ObjectRegistry_DeleteObjects();
     g_Scripts.clear();
-    return !g_FatalReport;
+    return wholeValues && !g_FatalReport;
 }
 
 // --- seeds ---------------------------------------------------------------------------------------
