@@ -3,7 +3,8 @@
 // a property defined without the writable attribute, the constants and methods of Number and
 // Math (attributes 0), a property inherited read-only, an accessor's setter, a sealed object
 // that takes no new property. A writable property keeps its attributes through stores; an error
-// takes a new name and message, and one named "" prints its message alone.
+// takes a new name and message, and one named "" prints its message alone. An instance variable
+// written by a plain store takes stores through the object's form too.
 #include "tools/ksc/tests/CompiledGames.h"
 
 namespace kscgames {
@@ -58,6 +59,10 @@ games::SampleGame PropertyStoresGame() {
         var t = new TypeError("x")
         t.message = "y"
         say("errors", e.toString() + " " + t.toString())
+        foo = 1
+        this.foo = 2
+        this.foo += 3
+        say("instance", foo)
     )"));
     b.Room("rm_stores", {{0, 0, probe}}, Ksc(R"(say("done", 1))"));
     g.expected = {
@@ -77,6 +82,8 @@ games::SampleGame PropertyStoresGame() {
         "setter 5 undefined",
         // name and message are writable; an empty name prints the message alone
         "errors m TypeError: y",
+        // an instance variable a plain store made is writable through the object's form too
+        "instance 5",
         "done 1",
     };
     return g;
