@@ -99,7 +99,8 @@ GameBuilder::GameBuilder(const std::string& displayName, const GameSettings& set
     writer_.Header().windowHeight = settings.windowHeight;
     if (settings.objectModel) writer_.Header().infoFlags |= kwdata::kInfoObjectModel;
     if (settings.reserveModelSlots) {
-        Declare("unused0", kwdata::kScopeInstance);
+        // A function object keeps its prototype in slot 0, which scripts reach as "prototype".
+        Declare(settings.objectModel ? "prototype" : "unused0", kwdata::kScopeInstance);
         Declare("unused1", kwdata::kScopeInstance);
     }
 }
