@@ -152,7 +152,9 @@ void Reduce(int32_t step, DynValue* result, ZUObjectBase* self, int32_t argc, Dy
             JS_ThrowTypeError("NoMessage");
             return;
         }
+        // A hole starts it as undefined: the unset value of an absent element is no value.
         accumulator = ElementNow(self, k);
+        if (accumulator.Kind() == VALUE_UNSET) DynValue_SetUndefinedRaw(&accumulator);
         k += step;
     }
     for (; k >= 0 && k < length; k += step) {

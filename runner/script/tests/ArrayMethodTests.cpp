@@ -35,6 +35,9 @@ TEST_F(ArrayMethodTest, MethodsOnArrays) {
         {{R(1), R(2)}, "toString", {}, "\"1,2\"", {"1", "2"}},
         {{R(1), R(2), R(3)}, "pop", {}, "3", {"1", "2"}},
         {{}, "pop", {}, "undefined", {}},
+        // a hole taken off answers undefined, not the unset value of a lookup that found nothing
+        {{R(1), Hole()}, "pop", {}, "undefined", {"1"}},
+        {{Hole(), R(2)}, "shift", {}, "undefined", {"2"}},
         {{R(1)}, "push", {R(2), R(3)}, "3", {"1", "2", "3"}},
         {{R(1), R(2), R(3)}, "shift", {}, "1", {"2", "3"}},
         {{}, "shift", {}, "undefined", {}},
