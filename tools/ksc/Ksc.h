@@ -47,9 +47,9 @@
 // - break, continue, exit and return leave the blocks they cross, innermost first: a switch's
 //   value "popz.v", a repeat's counter "popz.i", a with block "popenv" with type byte 0xF0 (a
 //   break of the with block itself too, then "b end"), a try or catch block as below. A return
-//   whose value would sit above a with block's record (or above an inlined finally block) keeps
-//   it in the local "__ksc_return" meanwhile. `return` without a value is "exit.i" (the caller
-//   gets 0).
+//   whose value would sit above what a switch, repeat or with block keeps on the stack (or above
+//   an inlined finally block) keeps it in the local "__ksc_return" meanwhile, so that nothing
+//   lies beneath the "ret". `return` without a value is "exit.i" (the caller gets 0).
 // - strings: "push.s" of the text; a line end is "chr" of its code, and a ";" of a text that
 //   holds a double quote a "push.s" of its own, joined to the rest by "add" (the assembly holds a
 //   string on one line and starts a comment at a ";" outside quotes).

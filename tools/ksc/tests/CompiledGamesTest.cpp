@@ -34,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
                          ::testing::Values(GameCase{"ControlFlow", ControlFlowGame},
                                            GameCase{"Expressions", ExpressionsGame},
                                            GameCase{"WithAndTry", WithAndTryGame},
-                                           GameCase{"ObjectModel", ObjectModelGame}),
+                                           GameCase{"ObjectModel", ObjectModelGame},
+                                           GameCase{"PropertyStores", PropertyStoresGame},
+                                           GameCase{"Callbacks", CallbacksGame},
+                                           GameCase{"FarDates", FarDatesGame}),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
 
 }  // namespace
