@@ -664,7 +664,7 @@ const attributes = {
         yield { setup: accessor, expr: 'o.acc', rules: inherited };
         yield { setup: accessor, expr: 'o["acc"]' };
         yield { setup: `${accessor}; o["acc"] = 5`, expr: '[o["acc"], o.seen]', rules: inherited };
-        yield { setup: `${accessor}; o.acc = 5`, expr: '[o["acc"], o.seen]' };
+        yield { setup: `${accessor}; o.acc = 5`, expr: '[o["acc"], o.seen]', rules: [RULES.memberStoreAssigns] };
         yield { setup: 'var o = {seen: []}; Object.defineProperty(o, "acc", {get: scriptref(cb_get_count), set: scriptref(cb_set_seen)}); o.acc = 7; o["acc"] = 8', expr: '[o.acc, o.seen]' };
         yield { setup: 'var o = {}; Object.defineProperty(o, "acc", {get: scriptref(cb_one)}); o.acc = 7; o["acc"] = 8', expr: 'o.acc' };
         yield { setup: 'var o = {}; Object.defineProperty(o, "p", {value: undefined, writable: false}); o["p"] = 3', expr: '[o.p, Object.getOwnPropertyDescriptor(o, "p")]' };

@@ -976,7 +976,8 @@ function modelRealm(scripts, slotNames) {
             if (f === undefined) note(RULES.sortUndefined);
             if (!callable(f)) throwType('Could not call comparison function from Array.prototype.sort');
             note(RULES.comparatorNoThis);
-            compare = (x, y) => Math.sign(M.toInt32(Math.trunc(toNumber(R.apply.call(f, undefined, [x, y])))));
+            // The sign of the result truncated toward zero; NaN compares equal.
+            compare = (x, y) => Math.sign(Math.trunc(toNumber(R.apply.call(f, undefined, [x, y])))) || 0;
         }
         const slots = [];
         for (let k = 0; k < a.length; k++) slots.push({ hole: !(k in a), value: a[k], d: Object.getOwnPropertyDescriptor(a, String(k)) });
@@ -1407,26 +1408,24 @@ function modelRealm(scripts, slotNames) {
         if (own && own.value === undefined && !own.writable) note(RULES.undefinedIsAbsent);
         defineNew(o, name, value);
     }
-    // The store of o.name = v: the object's own property of that name (made when absent) takes
-    // it (its setter when it holds an accessor) when it may be written; an inherited setter is
-    // not called.
+    // The store of o.name = v: a property the object holds in the slot of the name's variable
+    // takes it when the put test passes and it is writable, keeping its attributes (its setter
+    // when it holds an accessor); any other store is o["name"] = v, which runs an inherited
+    // setter.
     function memberStore(o, name, value) {
         if ((readOnly.get(o) || []).includes(name)) note(RULES.mathReadOnly);
         if (isArray(o) && name === 'length') return setArrayLength(o, value);
         const own = Object.getOwnPropertyDescriptor(o, name);
+        if (!own || !slotNames.includes(name)) {
+            if (!own && isAccessor(lookUp(o, name))) note(RULES.memberStoreAssigns);
+            return putValue(o, name, value);
+        }
         if (isAccessor(own)) {
             if (own.set) R.apply.call(own.set, o, [value]);
             return;
         }
-        if (!own && isAccessor(lookUp(o, name))) note(RULES.memberStoreShadows);
-        if (!canPut(o, name)) return;
-        if (!own) {
-            if (!Object.isExtensible(o)) throw new Unsettled('a member store into an object that takes no new properties');
-            Object.defineProperty(o, name, { value, writable: true, enumerable: true, configurable: true });
-            remember(o, name);
-            return;
-        }
-        if (own.writable) Object.defineProperty(o, name, { value });
+        if (!canPut(o, name) || !own.writable) return;
+        Object.defineProperty(o, name, { value });
     }
     function setProperty(base, name, value, member) {
         if (base === undefined) throw new Unsettled('a store into undefined');

@@ -31,8 +31,8 @@ module.exports = {
     jsonIntegers: 'JSON.parse reads a number without a point or an exponent as a 64-bit integer (-0 is 0)',
     undefinedIsAbsent: 'An own property holding undefined counts as absent for o[name] = v, which defines it ' +
         'anew, and for Object.getOwnPropertyDescriptor, which gives undefined',
-    memberStoreShadows: 'A store o.name = v makes an own property even when a prototype has an accessor of that ' +
-        'name: its setter is not called',
+    memberStoreAssigns: 'o.name = v on an object that holds no property of that name in the slot of its variable ' +
+        'assigns as o[name] = v does: an inherited setter runs (as in ECMA-262)',
     inheritedAccessorThis: 'o.name runs an inherited getter, and o[name] = v an inherited setter, with o (as ' +
         'ECMA-262 does), not with the prototype that holds the accessor',
     elementGetterThis: 'o[name] runs an inherited getter with the prototype that holds it (o.name with o)',
