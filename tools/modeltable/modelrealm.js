@@ -1575,36 +1575,24 @@ function modelRealm(scripts, slotNames) {
     }
 
     // The names a for-in yields: each object's own enumerable names in the walk's order, then its
-    // prototype's that the first object does not hide (by the Part's test of the same value).
+    // prototype's whose nearest holder along the first object's chain is that prototype.
     function forInNames(o) {
         const names = [];
         const nodeNames = [];
         for (const k in o) nodeNames.push(k);
         for (let p = o; p; p = Object.getPrototypeOf(p)) {
             for (const k of ownNames(p, false)) {
-                const d = Object.getOwnPropertyDescriptor(p, k);
-                if (!d.enumerable) continue;
-                if (p !== o) {
-                    const near = findProperty(o, k);
-                    const here = d;
-                    if (!(near && Object.is(near.value, here.value) && near.get === here.get && near.set === here.set &&
-                        near.enumerable === here.enumerable && near.writable === here.writable &&
-                        near.configurable === here.configurable)) continue;
-                    if (near !== d && findOwner(o, k) !== p) note(RULES.forInDuplicate);
-                }
+                if (!Object.getOwnPropertyDescriptor(p, k).enumerable) continue;
+                if (p !== o && nearestHolder(o, k) !== p) continue;
                 names.push(k);
             }
         }
         if (names.join(',') !== nodeNames.join(',')) note(RULES.objectOrder);
         return names;
     }
-    function findOwner(o, k) {
-        for (let p = o; p; p = Object.getPrototypeOf(p)) if (Object.getOwnPropertyDescriptor(p, k)) return p;
+    function nearestHolder(o, k) {
+        for (let p = o; p; p = Object.getPrototypeOf(p)) if (ownProperty(p, k)) return p;
         return null;
-    }
-    function findProperty(o, k) {
-        const p = findOwner(o, k);
-        return p ? Object.getOwnPropertyDescriptor(p, k) : null;
     }
 
     function runScript(statements, self, args) {

@@ -119,8 +119,6 @@ module.exports = {
         'that is not an object, with TypeErrors of their own',
     scriptNew: 'new of a script function keeps the new object even when the script returns another, and gives it ' +
         'a null prototype when the function\'s prototype is not an object',
-    forInDuplicate: 'for-in yields a prototype\'s name again when the object\'s own property of that name holds ' +
-        'the same value with the same attributes',
     comparatorNoThis: 'Callbacks of the array methods run with no this-value unless an object is given',
     undefinedLimit: 'ToUint32 of the limit',
     mathLibrary: 'Math functions give the C library\'s result, which may round the last place otherwise than ' +
