@@ -282,8 +282,8 @@ function modelRealm(scripts, slotNames) {
     };
     method(ObjectCtor, 'isSealed', sealedTest(false), 1);
     method(ObjectCtor, 'isFrozen', sealedTest(true), 1);
-    // A descriptor as the model reads one: every field it lacks counts as false (or, for the
-    // value, undefined), so that it describes the whole property.
+    // A descriptor as the model reads one: the fields it holds, and the whole property it
+    // describes with every field it lacks false (or, for the value, undefined).
     function descriptorOf(d) {
         if (!isObject(d)) throwType('NoMessage');
         const out = {};
@@ -295,17 +295,23 @@ function modelRealm(scripts, slotNames) {
         const whole = { enumerable: !!out.enumerable, configurable: !!out.configurable };
         if (accessor) Object.assign(whole, { get: out.get, set: out.set });
         else Object.assign(whole, { value: out.value, writable: !!out.writable });
-        return { given: out, whole };
+        return { given: out, whole, accessor };
     }
+    // A definition: over an own data property the fields the descriptor lacks are the
+    // property's own; a definition that turns a data property into an accessor, or the other way,
+    // ends the game with the model's run-time error.
     function define(o, name, descriptor) {
         if (isArray(o) && /^\d*$/.test(name)) throw new Unsettled('a definition of an array\'s index');
-        const d = descriptor.whole;
         const current = Object.getOwnPropertyDescriptor(o, name);
-        if (current && ['value', 'get', 'set', 'enumerable', 'configurable', 'writable'].some((f) => !(f in descriptor.given) && (f in current)))
-            note(RULES.wholeDescriptor);
-        const isData = (x) => !('get' in x) && !('set' in x);
-        if (current && isData(current) !== isData(d) && ('value' in d || 'get' in d || 'set' in d || 'writable' in d)) {
-            throw new Fatal('one of these is an accessor i guess??');
+        let d = descriptor.whole;
+        if (current) {
+            if (isAccessor(current) || descriptor.accessor) {
+                if (!isAccessor(current) && current.value !== undefined) throw new Fatal('one of these is an accessor i guess??');
+                throw new Unsettled('a definition over an accessor');
+            }
+            const g = descriptor.given;
+            d = {};
+            for (const f of ['value', 'writable', 'enumerable', 'configurable']) d[f] = f in g ? g[f] : current[f];
         }
         try {
             Object.defineProperty(o, name, d);

@@ -26,8 +26,6 @@ module.exports = {
     mathReadOnly: 'Math\'s functions cannot be written, enumerated or deleted',
     dateArguments: 'Date.UTC and the Date constructor read their arguments as the engine\'s built-ins read a real: ' +
         'NaN and the infinities count as 0',
-    wholeDescriptor: 'A property descriptor describes the whole property: a field it lacks counts as false, its value ' +
-        'as undefined',
     jsonIntegers: 'JSON.parse reads a number without a point or an exponent as a 64-bit integer (-0 is 0)',
     undefinedIsAbsent: 'An own property holding undefined counts as absent for o[name] = v, which defines it ' +
         'anew, and for Object.getOwnPropertyDescriptor, which gives undefined',
