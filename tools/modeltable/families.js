@@ -681,5 +681,81 @@ const attributes = {
     },
 };
 
+const builtins = {
+    name: 'builtins',
+    about: ['The Function prototype (toString, apply, call), Boolean, the error classes and their toString, ' +
+        'instanceof and in, new of script functions, the global functions isNaN and isFinite.'],
+    *cases() {
+        const fns = ['scriptref(cb_one)', 'Math.abs', 'Object', 'Function.prototype', 'parseInt'];
+        for (const f of fns) yield { expr: `Function.prototype.toString.call(${f})` };
+        yield { expr: 'Function.prototype.toString.call({})' };
+        yield { expr: 'scriptref(cb_sum).call(null, 2, 3)' };
+        yield { expr: 'scriptref(cb_sum).apply(null, [2, 3])' };
+        yield { expr: 'scriptref(cb_sum).apply(null)' };
+        yield { expr: 'scriptref(cb_this_k).call({k: 4}, 1)' };
+        yield { expr: 'scriptref(cb_this_k).apply({k: 4}, [2])' };
+        yield { expr: 'scriptref(cb_sum).apply(null, "ab")' };
+        yield { expr: 'Function.prototype.apply.call({}, null, [])' };
+        yield { expr: 'Function.prototype.call.call(5)' };
+        yield { expr: 'Math.max.apply(null, [1, 5, 3])' };
+        yield { expr: 'Math.max.call(null, 1, 5, 3)' };
+        yield { expr: 'scriptref(cb_one).bind(null)' };
+        yield { expr: 'Function.prototype()' };
+        for (const v of ['', '0', '1', '""', '"x"', 'null', 'undefined', 'NaN', '{}', '[]', 'new Boolean(false)']) {
+            yield { expr: `Boolean(${v})` };
+            yield { expr: `new Boolean(${v}).valueOf()` };
+            yield { expr: `new Boolean(${v}).toString()` };
+        }
+        yield { expr: 'Boolean.prototype.toString()' };
+        yield { expr: 'Boolean.prototype.valueOf.call(1)' };
+        yield { expr: 'Boolean.prototype.toString.call({})' };
+        yield { expr: 'typeof new Boolean(true)' };
+        const errors = ['Error', 'EvalError', 'RangeError', 'ReferenceError', 'SyntaxError', 'TypeError', 'URIError'];
+        for (const e of errors) {
+            yield { expr: `new ${e}("m").toString()` };
+            yield { expr: `new ${e}().toString()` };
+            yield { expr: `${e}("c").toString()` };
+            yield { expr: `[new ${e}("m").name, new ${e}("m").message]` };
+            yield { expr: `[new ${e}("m") instanceof ${e}, new ${e}("m") instanceof Error, new ${e}("m") instanceof RangeError]` };
+            yield { expr: `Object.prototype.toString.call(${e}.prototype)` };
+            yield { expr: `${e}.prototype.toString()` };
+        }
+        yield { expr: 'Error.prototype.toString.call({})' };
+        yield { setup: 'var e = new Error("m"); e.message = ""', expr: 'e.toString()' };
+        yield { setup: 'var P = scriptref(cb_point); var p = new P(3, 4)', expr: '[p.px, p.py, p instanceof P, P.prototype === Object.getPrototypeOf(p)]' };
+        yield { setup: 'var P = scriptref(cb_object); var p = new P()', expr: '[typeof p, p instanceof P]' };
+        yield { setup: 'var P = scriptref(cb_one); P.prototype = 5; var p = new P()', expr: 'Object.getPrototypeOf(p)' };
+        yield { setup: 'var P = scriptref(cb_one); P.prototype = 5', expr: '{} instanceof P' };
+        yield { expr: '5 instanceof Object' };
+        yield { expr: '{} instanceof 5' };
+        yield { expr: '{} instanceof {}' };
+        yield { expr: '[] instanceof Array' };
+        yield { expr: 'new Number(1) instanceof Number' };
+        yield { expr: 'scriptref(cb_one) instanceof Function' };
+        yield { expr: '"length" in []' };
+        yield { expr: '"toString" in {}' };
+        yield { expr: '"x" in 5' };
+        yield { expr: 'new Math.abs(1)' };
+        yield { expr: 'new 5' };
+        yield { expr: 'new Object(1, 2)' };
+        yield { expr: 'typeof new Function()' };
+        for (const v of ['1', '"1"', '"abc"', 'NaN', 'Infinity', '"Infinity"', 'null', 'undefined', '{}', '"0x10"', '" "'])
+            yield { expr: `[isNaN(${v}), isFinite(${v})]` };
+        yield { expr: '[isNaN(), isFinite()]' };
+        yield { expr: 'decodeURI("%41")' };
+        yield { expr: 'encodeURIComponent("a b")' };
+        yield { expr: 'new RegExp("a")' };
+        yield { expr: 'RegExp("a")' };
+        yield { expr: 'RegExp.prototype.test("a")' };
+        yield { expr: 'Object.prototype.toString.call(RegExp.prototype)' };
+        yield { expr: '[1, 2].toString()' };
+        yield { expr: 'Object.prototype.toString.call(null)' };
+        yield { expr: 'Object.prototype.toString.call("x")' };
+        yield { expr: '({}).toString()' };
+        yield { expr: '({}).valueOf() === undefined' };
+        yield { expr: '({k1: 1}).hasOwnProperty("k1")' };
+    },
+};
+
 module.exports = [numberText, textNumber, numberMethods, parse, math, strings, comparison, typeofFamily, arrays, order,
-    json, dates, attributes];
+    json, dates, attributes, builtins];

@@ -65,7 +65,7 @@ function modelRealm(scripts, slotNames) {
         for (const name of order) {
             const m = v[name];
             if (callable(m)) {
-                const r = R.apply.call(m, v, []);
+                const r = Reflect.apply(m, v, []);
                 if (!isObject(r)) return { ok: true, value: r };
             }
         }
@@ -353,6 +353,7 @@ function modelRealm(scripts, slotNames) {
 
     const OP = R.Object.prototype;
     method(OP, 'toString', (self) => {
+        if (self === G) note(RULES.globalThis);
         const c = self === undefined || self === null ? classOf(G) : classOf(toObject(self));
         const text = '[object ' + c + ']';
         if (text !== R.toStr.call(self)) note(RULES.objectClass);
@@ -375,11 +376,35 @@ function modelRealm(scripts, slotNames) {
 
     const FP = R.Function.prototype;
     method(FP, 'toString', (self) => {
+        if (self === FP) note(RULES.functionPrototypeClass);
         if (classOf(self) !== 'Function') throwType('NoMessage');
         note(RULES.functionText);
         return 'function () {}';
     }, 0);
     unimplemented(FP, 'bind');
+    // The this of apply and call: an object as it is, a primitive made an object, the global
+    // scope object for null and undefined.
+    const thisArgument = (t) => {
+        if (isObject(t)) return t;
+        if (t === undefined || t === null) { note(RULES.globalThis); return G; }
+        return R.Object(t);
+    };
+    method(FP, 'apply', (self, args) => {
+        if (!callable(self)) throwType('Using Function.prototype.apply on a non-callable object');
+        const list = arg(args, 1);
+        let values = [];
+        if (isObject(list)) {
+            for (let i = 0, n = lengthOf(list); i < n; i++) values.push(list[i]);
+        } else if (list !== undefined && list !== null) {
+            throwType('Second argument to Function.prototype.apply is not an object');
+        }
+        return call(self, thisArgument(arg(args, 0)), values);
+    }, 1);
+    method(FP, 'call', (self, args) => {
+        if (!callable(self)) throwType('Using Function.prototype.call on a non-callable object');
+        return call(self, thisArgument(arg(args, 0)), args.slice(1));
+    }, 1);
+    for (const n of ['toString', 'exec', 'test']) unimplemented(R.RegExp.prototype, n);
 
     // ---- Number ----
 
@@ -648,7 +673,7 @@ function modelRealm(scripts, slotNames) {
         const fn = arg(args, 1);
         if (callable(fn)) {
             if (M.fromUtf8(before).length !== at) note(RULES.replaceBytes);
-            replacement = M.utf8(toText(R.apply.call(fn, self, [Ttext, at, selfText(self)])));
+            replacement = M.utf8(toText(Reflect.apply(fn, self, [Ttext, at, selfText(self)])));
         } else {
             const tpl = M.utf8(toText(fn));
             replacement = [];
@@ -787,7 +812,7 @@ function modelRealm(scripts, slotNames) {
     method(AP, 'toString', (self) => {
         const o = toObject(self);
         const join = o.join;
-        if (callable(join)) return R.apply.call(join, o, []);
+        if (callable(join)) return Reflect.apply(join, o, []);
         return OP.toString.call(o);
     }, 0);
     method(AP, 'concat', (self, args) => {
@@ -932,7 +957,7 @@ function modelRealm(scripts, slotNames) {
         const thisValue = isObject(arg(args, 1)) ? args[1] : undefined;
         if (thisValue === undefined) note(RULES.comparatorNoThis);
         const n = a.length;
-        const call = (k) => R.apply.call(f, thisValue, [a[k], k, a]);
+        const call = (k) => Reflect.apply(f, thisValue, [a[k], k, a]);
         return body(a, n, call);
     }, 1);
     callbackMethod('every', (a, n, call) => { for (let k = 0; k < n; k++) if (k in a && !toBoolean(call(k))) return false; return true; });
@@ -962,7 +987,7 @@ function modelRealm(scripts, slotNames) {
             k = down ? n - 2 : 1;
             if (!((down ? n - 1 : 0) in a)) note(RULES.reduceHole);
         }
-        for (; down ? k >= 0 : k < n; k += down ? -1 : 1) if (k in a) acc = R.apply.call(f, undefined, [acc, a[k], k, a]);
+        for (; down ? k >= 0 : k < n; k += down ? -1 : 1) if (k in a) acc = Reflect.apply(f, undefined, [acc, a[k], k, a]);
         return acc;
     }, 1);
     reduceMethod('reduce', false);
@@ -983,7 +1008,7 @@ function modelRealm(scripts, slotNames) {
             if (!callable(f)) throwType('Could not call comparison function from Array.prototype.sort');
             note(RULES.comparatorNoThis);
             // The sign of the result truncated toward zero; NaN compares equal.
-            compare = (x, y) => Math.sign(Math.trunc(toNumber(R.apply.call(f, undefined, [x, y])))) || 0;
+            compare = (x, y) => Math.sign(Math.trunc(toNumber(Reflect.apply(f, undefined, [x, y])))) || 0;
         }
         const slots = [];
         for (let k = 0; k < a.length; k++) slots.push({ hole: !(k in a), value: a[k], d: Object.getOwnPropertyDescriptor(a, String(k)) });
@@ -1007,7 +1032,7 @@ function modelRealm(scripts, slotNames) {
         });
         const native = before.slice();
         try {
-            native.sort(args.length === 0 ? undefined : (x, y) => toNumber(R.apply.call(args[0], undefined, [x, y])));
+            native.sort(args.length === 0 ? undefined : (x, y) => toNumber(Reflect.apply(args[0], undefined, [x, y])));
         } catch (e) { /* the model's order stands */ }
         if (native.some((v, i) => !Object.is(v, slots[i].value))) note(RULES.sortQuick);
         return a;
@@ -1022,7 +1047,7 @@ function modelRealm(scripts, slotNames) {
     for (const name of ERRORS) {
         const P = R[name].prototype;
         method(P, 'toString', (self) => {
-            if (!isObject(self) || classOf(self) !== 'Error') throwType('NoMessage');
+            if (!isObject(self) || classOf(self) !== 'Error') { note(RULES.errorToStringClass); throwType('NoMessage'); }
             const n = toText(self.name), m = toText(self.message);
             return n === '' ? m : m === '' ? n : n + ': ' + m;
         }, 0, 0);
@@ -1338,7 +1363,7 @@ function modelRealm(scripts, slotNames) {
             if (!d) continue;
             if (!isAccessor(d)) return d.value;
             if (p !== o) note(RULES.elementGetterThis);
-            return d.get ? R.apply.call(d.get, p, []) : undefined;
+            return d.get ? Reflect.apply(d.get, p, []) : undefined;
         }
         return undefined;
     }
@@ -1407,7 +1432,7 @@ function modelRealm(scripts, slotNames) {
         }
         const found = lookUp(o, name);
         if (isAccessor(found)) {
-            if (found.set) R.apply.call(found.set, o, [value]);
+            if (found.set) Reflect.apply(found.set, o, [value]);
             return;
         }
         if (index) return storeElement(o, name === '' ? 0 : Number(name), value);
@@ -1427,7 +1452,7 @@ function modelRealm(scripts, slotNames) {
             return putValue(o, name, value);
         }
         if (isAccessor(own)) {
-            if (own.set) R.apply.call(own.set, o, [value]);
+            if (own.set) Reflect.apply(own.set, o, [value]);
             return;
         }
         if (!canPut(o, name) || !own.writable) return;
@@ -1447,7 +1472,7 @@ function modelRealm(scripts, slotNames) {
         if (!isObject(fn)) throwType('Invalid callv target #2');
         if (!callable(fn)) throwType('Invalid callv target #1');
         if (calledAsFunction.has(fn)) return calledAsFunction.get(fn)(args);
-        return R.apply.call(fn, self, args);
+        return Reflect.apply(fn, self, args);
     }
     function construct(C, args) {
         if (!isObject(C)) throwType("Trying to construct something which isn't an object");
@@ -1456,7 +1481,7 @@ function modelRealm(scripts, slotNames) {
             const o = makeObject();
             const p = C.prototype;
             Object.setPrototypeOf(o, isObject(p) ? p : null);
-            const r = R.apply.call(C, o, args);
+            const r = Reflect.apply(C, o, args);
             if (!isObject(p) || isObject(r)) note(RULES.scriptNew);
             return o;
         }

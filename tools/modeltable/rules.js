@@ -34,6 +34,12 @@ module.exports = {
     inheritedAccessorThis: 'o.name runs an inherited getter, and o[name] = v an inherited setter, with o (as ' +
         'ECMA-262 does), not with the prototype that holds the accessor',
     elementGetterThis: 'o[name] runs an inherited getter with the prototype that holds it (o.name with o)',
+    functionPrototypeClass: 'The Function prototype\'s class is "[[Function]]": Function.prototype.toString ' +
+        'refuses it with TypeError "NoMessage"',
+    errorToStringClass: 'Error.prototype.toString throws TypeError "NoMessage" for an object whose class is not ' +
+        '"Error"',
+    globalThis: 'A function called with a this of null or undefined (call, apply) runs with the global scope ' +
+        'object as this',
     dateNow: 'Date.now counts whole seconds (its milliseconds are always 0)',
     objectNoMessage: 'The Object constructor\'s members throw TypeError "NoMessage" for a first argument that is not ' +
         'an object (ECMA-262 5.1)',

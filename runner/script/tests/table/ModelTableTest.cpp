@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr size_t kCasesPerGame = 150;
+constexpr size_t kCasesPerGame = 600;
 // Games played at once.
 constexpr size_t kGamesAtOnce = 3;
 
