@@ -565,9 +565,14 @@ const json = {
             '{"k1":"a\\nb"}', '{"k1":1,"k1":2}', '{"k1":12345678901}', '{"k1":9007199254740993}', '{"k1":0.1}',
             '{"k1":-1.5e-3}', '{"k1":""}'];
         for (const t of texts) yield { expr: `JSON.parse(${str(t)})` };
-        const bad = ['{', '{"k1":1', '{"k1":1} x', '{"k1":1}}', '', 'x', '{"k1":}', '{"k1" 1}', '{"k1":1,}'];
+        const bad = ['{', '{"k1":1', '{"k1":1} x', '{"k1":1}}', '', 'x', '{"k1":}', '{"k1" 1}', '{"k1":1,}', ' ',
+            '{"k1":1}\n', '{"k1": tru}', '{"k1": "a', '[1, 2]', 'null', '5', '{"k1":1]'];
         for (const t of bad) yield { expr: `JSON.parse(${str(t)})` };
         yield { expr: 'typeof JSON.parse("{\\"k1\\":{}}")["k1"]' };
+        const deep = (n) => '{"k1":'.repeat(n) + '7' + '}'.repeat(n);
+        for (const n of [32, 33, 999, 1000, 1001, 1100])
+            yield { expr: `typeof JSON.parse(${str(deep(n))})`, rules: n > 32 ? [RULES.jsonDepth] : [] };
+        yield { setup: `var d = JSON.parse(${str(deep(40))}); var n = 0; for (var k in d) n = n + 1`, expr: 'n' };
         yield { expr: 'Object.prototype.toString.call(JSON)' };
     },
 };

@@ -473,7 +473,38 @@ function jsoncObject(members) {
     return '{' + members.map(([name, text]) => ' ' + jsoncString(name) + ': ' + text).join(',') + ' }';
 }
 
+// How json-c's tokenizer (of the depth the model gives it) ends on each text: its error code
+// (0 for none) and the byte offset where it stopped, as the library itself answers (through
+// Python's ctypes: the generator's only use of the library).
+function jsoncTokenize(texts, depth) {
+    const script = `
+import ctypes, json, sys
+j = ctypes.CDLL("libjson-c.so.5")
+j.json_tokener_new_ex.restype = ctypes.c_void_p
+j.json_tokener_new_ex.argtypes = [ctypes.c_int]
+j.json_tokener_parse_ex.restype = ctypes.c_void_p
+j.json_tokener_parse_ex.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+j.json_tokener_get_error.argtypes = [ctypes.c_void_p]
+j.json_tokener_get_parse_end.argtypes = [ctypes.c_void_p]
+j.json_tokener_get_parse_end.restype = ctypes.c_size_t
+j.json_tokener_free.argtypes = [ctypes.c_void_p]
+j.json_object_put.argtypes = [ctypes.c_void_p]
+out = []
+for t in json.load(sys.stdin):
+    b = t.encode("utf-8", "surrogatepass")
+    tok = j.json_tokener_new_ex(${depth})
+    o = j.json_tokener_parse_ex(tok, b, len(b) + 1)
+    out.append([j.json_tokener_get_error(tok), j.json_tokener_get_parse_end(tok)])
+    if o: j.json_object_put(o)
+    j.json_tokener_free(tok)
+print(json.dumps(out))
+`;
+    const r = require('child_process').execFileSync('python3', ['-c', script], { input: JSON.stringify(texts) });
+    return JSON.parse(r.toString());
+}
+
 module.exports = {
+    jsoncTokenize,
     utf8, fromUtf8, codePoints, pushCodePoint, dataText, numberText, printfF, printfE, printfG, toNumberText,
     toInt32, toUint32, isNumberSpace, simpleCase, strtodPrefix, nameCrc, listOrder, makeTime, makeDay, makeDate, timeClip,
     utcTime, dateParse, isoText, yearFromTime, jsoncString, jsoncDouble, jsoncObject, decompose,

@@ -1081,16 +1081,28 @@ function modelRealm(scripts, slotNames) {
         return 'null';
     }
     const latin1ToText = (s) => M.fromUtf8(Array.from(s, (c) => c.charCodeAt(0)));
+    // json-c's answers for texts, asked once a text.
+    const tokenized = new Map();
     method(R.JSON, 'parse', (self, args) => {
         const text = toText(arg(args, 0), 'Could not convert JSON.parse argument to string before parsing');
+        if (!tokenized.has(text)) tokenized.set(text, M.jsoncTokenize([text], JSON_DEPTH)[0]);
+        const [error, end] = tokenized.get(text);
+        const length = M.utf8(text).length;
+        if (end < length || error !== 0) {
+            note(RULES.jsonErrors);
+            throwSyntax(end < length ? `JSON.parse - unexpected non-whitespace character at pos ${end} of input`
+                : 'JSON.parse - error parsing input data');
+        }
         let parsed;
-        try { parsed = JSON.parse(text); } catch (e) { throw new Unsettled('JSON text that JavaScript refuses'); }
+        try { parsed = JSON.parse(text); } catch (e) { throw new Unsettled('JSON text that json-c takes and JavaScript refuses'); }
         // json-c reads a number without a point or exponent as an integer: -0 is 0.
         jsonIntegerZero = /-0(?![.\deE])/.test(text);
         if (!isObject(parsed) || Array.isArray(parsed)) throw new Unsettled('JSON text whose top is no object');
         return fromJson(parsed);
     }, 0);
     let jsonIntegerZero = false;
+    // The depth the model's tokenizer takes: objects 1000 deep with the scalar inside them.
+    const JSON_DEPTH = 1001;
     function fromJson(j) {
         const o = makeObject();
         for (const k of Object.keys(j)) {

@@ -117,7 +117,11 @@ module.exports = {
         'visited, numbers with "%.17g" (".0" after a whole number), "/" escaped, undefined as "{ }", booleans, ' +
         'null and objects as null',
     jsonParse: 'JSON.parse builds its object from json-c\'s parse: booleans become 1 and 0, arrays and null 0',
-    jsonErrors: 'JSON.parse throws SyntaxError with json-c\'s position of the first character it did not take',
+    jsonErrors: 'JSON.parse throws SyntaxError "JSON.parse - unexpected non-whitespace character at pos N of ' +
+        'input" where json-c stopped before the end of the text, else "JSON.parse - error parsing input data" when ' +
+        'json-c failed',
+    jsonDepth: 'JSON.parse takes objects nested up to 1000 deep (json-c\'s tokenizer made for that depth, not its ' +
+        'default of 32)',
     unimplemented: 'Members the model names but does not implement raise ReferenceError "unimplemented function"',
     applyCall: 'Function.prototype.apply and call refuse a this that is not callable, and apply a second argument ' +
         'that is not an object, with TypeErrors of their own',
