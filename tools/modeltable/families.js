@@ -237,7 +237,7 @@ const math = {
                 const near = Math[f](x);
                 if (!Number.isFinite(near)) continue;
                 const tolerance = Math.max(Math.abs(near) * 4.5e-16, 5e-324);
-                yield { expr: `Math.abs(Math.${f}(${num(x)}) - ${num(near)}) <= ${num(tolerance)}`, rules: [] };
+                yield { expr: `Math.abs(Math.${f}(${num(x)}) - ${num(near)}) <= ${num(tolerance)}`, rules: [RULES.mathLibrary] };
             }
         }
         const pairs = [[2, 10], [2, 0.5], [NaN, 0], [0, NaN], [1, Infinity], [-1, Infinity], [-8, 1 / 3], [-2, 3],
