@@ -235,7 +235,11 @@ public:
         }
         size_t first = game.from;
         while (first < game.to && answered_[first]) ++first;
-        if (first == game.to) return;
+        if (first == game.to) {
+            // A game that played all its cases ends cleanly (a sanitized kilnrun fails on a finding).
+            EXPECT_EQ(played.exitCode, 0) << game.file << "\n" << played.stdoutText;
+            return;
+        }
         // The case that ended the game, and a game for those after it.
         Answer(first, "F:" + DataForm(FatalMessage(played.log)));
         if (first + 1 < game.to) replay_.emplace_back(first + 1, game.to);
