@@ -142,6 +142,8 @@ public:
     int32_t GroupCount() const { return static_cast<int32_t>(m_Groups.size()); }
     const std::vector<PhysicsParticlePair>& Pairs() const { return m_Pairs; }
     const std::vector<PhysicsParticleTriad>& Triads() const { return m_Triads; }
+    // The pairs of touching particles the last step found.
+    int32_t ContactCount() const { return static_cast<int32_t>(m_Contacts.size()); }
     // How deep the particle lies in its solid group (metres; 0 on its surface or outside one).
     float Depth(int32_t index) const;
 
