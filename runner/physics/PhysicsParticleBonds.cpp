@@ -124,9 +124,10 @@ void TileTriangles(const std::vector<Generator>& generators, int32_t side, const
 
 // The cells a tile's diagram needs: the box of the generators that lie in its grid and of every
 // place where three of them that may form a triad can meet (their circumcentre, taken to the
-// grid's edge when beyond it), kWindowMargin cells wider. mayPair(i, j) tells whether two
-// generators are near enough to share a triad; no pair farther apart than reach cells is.
-// False when no three such generators lie in the grid: no triad can come of the tile.
+// grid's edge when beyond it, unless a generator near them lies well inside their circle),
+// kWindowMargin cells wider. mayPair(i, j) tells whether two generators are near enough to
+// share a triad; no pair farther apart than reach cells is. False when no three such
+// generators lie in the grid: no triad can come of the tile.
 template <typename MayPair>
 bool TileWindow(const std::vector<Generator>& generators, int32_t side, float reach, MayPair&& mayPair,
                 std::vector<int32_t>& order, Window* w) {
