@@ -7,7 +7,9 @@
 //  - new: the runner's d3d_model_draw, which sends only the triangles that can reach the
 //    viewport;
 //  - old: the model draw as it was before, kept here only: every draw sends the whole model.
-// The goal is new at most a tenth of old on the large sky. Both must write the same file: the
+// Both go through the device as it is, whose vertex store waits for the renderer when one frame
+// sends more than the store holds (the old draw sends 4.8 MB a column on the large sky). The
+// goal is new at most a tenth of old on the large sky. Both must write the same file: the
 // counter png_same is 1 when the two PNGs agree byte for byte.
 //
 // Needs a display (Xvfb will do).
