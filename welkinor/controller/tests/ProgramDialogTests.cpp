@@ -390,6 +390,40 @@ TEST_F(EditorByHand, APanoramaOfOverlappingLayersIsTheOneTheWholeModelDraws) {
     EXPECT_TRUE(ReadWholeFile(dir_.Path("layers.png")) == reference);
 }
 
+// A sky of three triangles facing the centre, a triangle with a repeated corner among them and
+// an edge of no triangle, solved with the toolbar's Solve and saved with its Save, the dialogs
+// answered by a script. The repeated-corner triangle is the one error: its row goes and the
+// rows above it move down. No link then points past the last triangle, so the links and edges
+// are not rebuilt: the edge of no triangle is saved with the others, and the link of the first
+// triangle to the one that moved down follows it to its new row.
+TEST_F(EditorByHand, SolvingErrorsKeepsAnEdgeOfNoTriangleInTheSavedSky) {
+    const std::vector<SkyVertex> sky = {{100, 0, 0, 0xC04020},  {0, 100, 0, 0x20C040},  {0, 0, 100, 0x4020C0},
+                                        {0, -100, 0, 0x808080}, {-100, 0, 0, 0x404040}, {0, 0, -100, 0xF0F0F0}};
+    const std::vector<SkyEdge> edges = {{1, 0}, {0, 2}, {2, 1}, {0, 3}, {3, 2}, {4, 3}, {3, 5}, {5, 4}, {1, 5}};
+    const SkyTriangle first = {1, 0, 2, -1, 2, -1}, degenerate = {2, 2, 4, -1, -1, -1}, second = {0, 3, 2, -1, -1, 0},
+                      lone = {4, 3, 5, -1, -1, -1};
+    WriteWholeFile(dir_.Path("faulty.welk"), SkyProject(sky, edges, {first, degenerate, second, lone}));
+    WriteWholeFile(dir_.Path("answers.txt"), "ok\n" + dir_.Path("solved.welk") + "\n");
+    const std::string transcript = dir_.Path("transcript.txt");
+    ASSERT_NO_FATAL_FAILURE(Start({"KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"), "KW_DIALOG_TRANSCRIPT=" + transcript},
+                                  {dir_.Path("faulty.welk")}));
+    ASSERT_TRUE(WaitUntil([&] { return screen_->Title(editor_) == "faulty.welk"; })) << screen_->Title(editor_);
+    const auto shown = [&](const std::string& text) { return ReadWholeFile(transcript).find(text) != std::string::npos; };
+
+    // The Solve button (the 32 x 32 square from its place in the room, 336, 24).
+    ASSERT_NO_FATAL_FAILURE(PointAt(336 + 16, 24 + 16));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return shown("message\tfaulty.welk\tSolved 1 error!\t"); }))
+        << ReadWholeFile(transcript);
+    const SkyTriangle firstAfter = {1, 0, 2, -1, 1, -1}, secondAfter = {0, 3, 2, -1, -1, 0};
+    const std::string expected = SkyProject(sky, edges, {firstAfter, secondAfter, lone});
+    ASSERT_NO_FATAL_FAILURE(PointAtToolbarButton(kSave));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return shown("solved.welk"); })) << ReadWholeFile(transcript);
+    ASSERT_TRUE(WaitUntil([&] {
+        return ProjectValues(ReadWholeFile(dir_.Path("solved.welk"))).size() == ProjectValues(expected).size();
+    })) << ReadWholeFile(transcript);
+    EXPECT_EQ(ProjectValues(ReadWholeFile(dir_.Path("solved.welk"))), ProjectValues(expected));
+}
+
 // After a restart with the folder F remembered, Load's dialog offers F's sky.welk (its Open loads
 // it and the caption names it) and Import Spyro sky's offers F's sky.sky (not a sky: refused
 // with a message).
