@@ -37,17 +37,24 @@ void TriangleRuns_Build(TriangleRuns* runs, const std::vector<BatchVertex36>& tr
     for (size_t first = 0; first < count; first += kTriangleRun) {
         const size_t end = std::min(count, first + kTriangleRun) * 3;
         double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        bool finite = true;
         for (size_t i = first * 3; i < end; ++i) {
             const double p[3] = {triangles[i].x, triangles[i].y, triangles[i].z};
-            for (int k = 0; k < 3; ++k) low[k] = std::fmin(low[k], p[k]), high[k] = std::fmax(high[k], p[k]);
+            for (int k = 0; k < 3; ++k) {
+                finite = finite && std::isfinite(p[k]);
+                low[k] = std::fmin(low[k], p[k]), high[k] = std::fmax(high[k], p[k]);
+            }
         }
         TriangleRuns::Sphere s;
-        s.x = (low[0] + high[0]) / 2, s.y = (low[1] + high[1]) / 2, s.z = (low[2] + high[2]) / 2;
-        for (size_t i = first * 3; i < end; ++i) {
-            s.radius = std::fmax(s.radius, std::hypot(triangles[i].x - s.x, triangles[i].y - s.y, triangles[i].z - s.z));
+        if (finite) {
+            s.x = (low[0] + high[0]) / 2, s.y = (low[1] + high[1]) / 2, s.z = (low[2] + high[2]) / 2;
+            for (size_t i = first * 3; i < end; ++i) {
+                s.radius = std::fmax(s.radius, std::hypot(triangles[i].x - s.x, triangles[i].y - s.y, triangles[i].z - s.z));
+            }
         }
-        // A corner the sums above cannot place (not finite) leaves the run unbounded.
-        if (!std::isfinite(s.radius)) s.radius = HUGE_VAL;
+        // A run with a corner that is no finite number, or too far out to measure, has no bound:
+        // its triangles are tested one by one.
+        if (!finite || !std::isfinite(s.radius)) s = TriangleRuns::Sphere{0, 0, 0, HUGE_VAL};
         runs->spheres.push_back(s);
     }
 }
