@@ -7,7 +7,7 @@
 //
 // Each case is a text that KSC with the object model and JavaScript read alike. Its answer is
 // Node's (the reference implementation of ECMA-262), except where the model's rules differ (the
-// Parts of the object model, ECMA-262 5.1 where today's edition differs from it): then it is the
+// object model's own rules, ECMA-262 5.1 where today's edition differs from it): then it is the
 // model's, worked out by a realm of the model (modelrealm.js), and the data names each rule in
 // a comment above the case. Only the generator needs Node (and, for the ends json-c's tokenizer
 // gives, Python 3 with Debian's libjson-c5); the data is committed.

@@ -1,6 +1,6 @@
 'use strict';
 // The object model's own rules, worked out in JavaScript: the texts, numbers and orders in which
-// the script object model differs from ECMA-262 5.1 (and from Node), each as its Part states it.
+// the script object model differs from ECMA-262 5.1 (and from Node), each as the model's own rule states it.
 // Every function here is pure; the realm (realm.js) and the interpreter (interp.js) call them.
 
 // ---- Texts as the model keeps them: UTF-8 bytes (a surrogate alone takes three bytes) ----
@@ -98,7 +98,7 @@ function dataText(bytes) {
     return s;
 }
 
-// ---- Shortest number text (Part on shortest number-to-text conversion) ----
+// ---- Shortest number text (the model's shortest number-to-text conversion) ----
 
 // The shortest digits of a finite non-zero double and the point position n: the value is
 // 0.d1...dk × 10^n.
@@ -219,7 +219,7 @@ function printfG(x, p) {
     return strip(text.slice(0, at)) + text.slice(at);
 }
 
-// ---- ToNumber of a text (Part on conversions) ----
+// ---- ToNumber of a text (the model's conversions) ----
 
 // The Unicode Character Database the model's character table is made from: each code point's
 // general category and simple case mappings.
@@ -309,7 +309,7 @@ function low32(n) {
 const toInt32 = (n) => { const u = low32(n); return u >= 2 ** 31 ? u - 2 ** 32 : u; };
 const toUint32 = (n) => low32(n);
 
-// ---- Property order (Part on property iteration) ----
+// ---- Property order (the model's property iteration) ----
 
 const CRC_TABLE = (() => {
     const t = [];
@@ -336,7 +336,7 @@ function listOrder(names) {
     return [].concat(...buckets);
 }
 
-// ---- Dates (Parts on date arithmetic and the Date prototype) ----
+// ---- Dates (the model's date arithmetic and Date prototype) ----
 
 const MS_PER_DAY = 86400000;
 const MONTH_STARTS = [0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334];

@@ -1,5 +1,5 @@
 'use strict';
-// The object model in JavaScript: a realm whose built-ins follow the Parts where they differ
+// The object model in JavaScript: a realm whose built-ins follow the model's rules where they differ
 // from ECMA-262 5.1, and an interpreter that evaluates a case's text with the model's operators.
 // Each departure from what Node does notes its rule (rules.js) for the case being evaluated.
 

@@ -10,7 +10,7 @@ const { parseStatements, parseExpression } = require('./syntax');
 
 // A run-time error of the runner: it ends the game (the answer is "F:" and its message).
 class Fatal extends Error {}
-// A case the generator cannot answer by the Parts (its text names why); never written.
+// A case the generator cannot answer by the model's rules (its text names why); never written.
 class Unsettled extends Error {}
 
 // The scripts the cases call through scriptref: their bodies are the same text in KSC and
