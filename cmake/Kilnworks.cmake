@@ -182,3 +182,22 @@ endfunction()
 function(kw_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# kw_reference_cases(target script): the test program `target` checks built-ins against the
+# cases that `script` (Python 3, standard library only, beside the test) prints from a fixed
+# seed; they are written to a file at build time, again whenever the script changes, and the
+# program finds them in the file its definition KW_<SCRIPT NAME IN CAPITALS>_FILE names.
+function(kw_reference_cases target script)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  get_filename_component(name ${script} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE} -D SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/${script}
+      -D OUTPUT=${output} -P ${CMAKE_SOURCE_DIR}/cmake/WriteReferenceCases.cmake
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${CMAKE_SOURCE_DIR}/cmake/WriteReferenceCases.cmake
+    COMMENT "Writing the reference cases of ${script}")
+  add_custom_target(${target}_${name} DEPENDS ${output})
+  add_dependencies(${target} ${target}_${name})
+  string(TOUPPER ${name} upper)
+  target_compile_definitions(${target} PRIVATE KW_${upper}_FILE="${output}")
+endfunction()

@@ -1,5 +1,6 @@
 // Throughput (bytes per second) of sequential typed writes and reads through byte buffers,
-// for each value type and for the buffer types that treat the end differently.
+// for each value type and for the buffer types that treat the end differently, and of copies
+// out of a wrap buffer that go round it many times.
 #include <benchmark/benchmark.h>
 
 #include "core/DynValue.h"
@@ -66,7 +67,35 @@ void ValueTypes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"value_type", "buffer_type"});
 }
 
+// A wrap buffer of the given size copied with a count of many of its laps: into a fixed buffer
+// of 16 MiB, which takes a count of its own size, and, with the largest count there is, into a
+// wrap buffer of 1 KiB, of which only the last lap stays. Bytes: what the destination receives.
+// args: source size, destination type
+void BM_CopyFromWrapSource(benchmark::State& state) {
+    const int32_t sourceSize = static_cast<int32_t>(state.range(0));
+    const bool wrapDest = state.range(1) == BUFFER_WRAP;
+    Buffer_Standard source(sourceSize, BUFFER_WRAP, 1);
+    for (int32_t i = 0; i < sourceSize; ++i) source.m_pData[i] = static_cast<uint8_t>(i * 7);
+    const int32_t destSize = wrapDest ? 1 << 10 : 1 << 24;
+    Buffer_Standard dest(destSize, wrapDest ? BUFFER_WRAP : BUFFER_FIXED, 1);
+    const int32_t count = wrapDest ? INT32_MAX : destSize;
+    for (auto _ : state) {
+        source.Copy(3, count, &dest, 5);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * (wrapDest ? destSize : destSize - 5));
+}
+
+void WrapCopies(benchmark::internal::Benchmark* b) {
+    for (int64_t size : {4, 64, 4096}) {
+        b->Args({size, BUFFER_FIXED});
+        b->Args({size, BUFFER_WRAP});
+    }
+    b->ArgNames({"source_size", "dest_type"});
+}
+
 }  // namespace
 
 BENCHMARK(BM_SequentialWrite)->Apply(ValueTypes);
 BENCHMARK(BM_SequentialRead)->Apply(ValueTypes);
+BENCHMARK(BM_CopyFromWrapSource)->Apply(WrapCopies);

@@ -97,8 +97,10 @@ void MakeWritableArray(DynValue* v) {
     if (!record->owner) record->owner = v;
 }
 
+// Whether the real truncates to a 64-bit integer that converts back to it exactly; -2^63 is
+// such a whole number (the smallest integer there is), 2^63 is one past the largest.
 bool DoubleIsExactInt64(double d, long long* out) {
-    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
     long long i = static_cast<long long>(d);
     if (static_cast<double>(i) != d) return false;
     *out = i;

@@ -196,6 +196,13 @@ bool Variable_GetValue_Direct(CInstance* instance, int32_t id, int32_t arrayInde
     return ReadSlot(instance, id - VARIABLE_ID_BASE, arrayIndex, value);
 }
 
+void Variable_WriteKeepingAttributes(DynValue* variable, int32_t arrayIndex, const DynValue* value) {
+    constexpr uint32_t kAttributes = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
+    const uint32_t attributes = variable->Kind() == VALUE_UNSET ? kAttributes : (variable->flags & kAttributes);
+    DynValue_WriteElement(variable, value, arrayIndex);
+    variable->flags = (variable->flags & ~kAttributes) | attributes;
+}
+
 bool Variable_SetValue_Direct(CInstance* instance, int32_t id, int32_t arrayIndex, const DynValue* value) {
     if (id < BUILTIN_VARIABLE_ID_LIMIT) {
         const BuiltinVariableEntry* e = Variable_BuiltIn_GetEntry(id);
@@ -203,7 +210,14 @@ bool Variable_SetValue_Direct(CInstance* instance, int32_t id, int32_t arrayInde
         return e->setter(instance, arrayIndex, value);
     }
     if (!instance) return false;
-    WriteSlot(instance, id - VARIABLE_ID_BASE, arrayIndex, value);
+    // As a global variable: a store through the object model (instance.name = v) then finds the
+    // variable writable, as the game wrote it.
+    const int32_t slot = id - VARIABLE_ID_BASE;
+    if (instance->m_pSlots && slot >= 0 && slot < instance->m_SlotCount) {
+        Variable_WriteKeepingAttributes(&instance->m_pSlots[slot], arrayIndex, value);
+        return true;
+    }
+    instance->m_pProperties->SetById(id, arrayIndex, value);
     return true;
 }
 

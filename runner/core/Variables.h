@@ -89,6 +89,10 @@ int32_t InstanceVariable_FlagTableSize();
 
 bool Variable_GetValue_Direct(CInstance* instance, int32_t id, int32_t arrayIndex, DynValue* value);
 bool Variable_SetValue_Direct(CInstance* instance, int32_t id, int32_t arrayIndex, const DynValue* value);
+// Writes a variable's value (or one element of it) keeping the variable's property attributes; a
+// variable that was unset becomes enumerable, configurable and writable. Plain stores into
+// instance and global variables write so: a value's own flags are not attributes.
+void Variable_WriteKeepingAttributes(DynValue* variable, int32_t arrayIndex, const DynValue* value);
 
 // --- access by target --------------------------------------------------------------------------
 

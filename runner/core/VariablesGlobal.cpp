@@ -10,22 +10,12 @@ ScopeChainHooks g_ScopeChainHooks;
 
 namespace {
 
-constexpr uint32_t ATTRIBUTE_BITS = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
-
 bool HasSlot(const ZUObjectBase* object, int32_t slot) {
     return object && object->m_pSlots && slot >= 0 && slot < object->m_SlotCount;
 }
 
 bool IsAccessorHolder(const DynValue* v) {
     return v->Kind() == VALUE_OBJECT && v->obj && v->obj->m_ObjectKind == OBJECT_KIND_ACCESSOR;
-}
-
-// Writes a value keeping the target's attribute bits; a value that was unset gets all three.
-void WriteKeepingAttributes(DynValue* target, int32_t arrayIndex, const DynValue* value) {
-    const bool wasUnset = target->Kind() == VALUE_UNSET;
-    const uint32_t attributes = wasUnset ? ATTRIBUTE_BITS : (target->flags & ATTRIBUTE_BITS);
-    DynValue_WriteElement(target, value, arrayIndex);
-    target->flags = (target->flags & ~ATTRIBUTE_BITS) | attributes;
 }
 
 // The function value of a built-in: an object carrying its handler as "[[Call_Cpp]]".
@@ -119,7 +109,7 @@ void Global_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value) {
         return;
     }
     if (HasSlot(global, slot)) {
-        WriteKeepingAttributes(&global->m_pSlots[slot], arrayIndex, value);
+        Variable_WriteKeepingAttributes(&global->m_pSlots[slot], arrayIndex, value);
     } else {
         // An id beyond the slot array is kept in the variable list rather than written past it.
         global->m_pProperties->SetById(id, arrayIndex, value);
@@ -154,20 +144,20 @@ void ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* valu
             if (g_ScopeChainHooks.callSetter) g_ScopeChainHooks.callSetter(found->obj, scope, value);
             return;
         }
-        WriteKeepingAttributes(found, arrayIndex, value);
+        Variable_WriteKeepingAttributes(found, arrayIndex, value);
         return;
     }
     ZUObjectBase* innermost = g_ScopeChainHooks.scope(0);
     if (!innermost) return;
     const int32_t slot = id - VARIABLE_ID_BASE;
     if (HasSlot(innermost, slot)) {
-        WriteKeepingAttributes(&innermost->m_pSlots[slot], arrayIndex, value);
+        Variable_WriteKeepingAttributes(&innermost->m_pSlots[slot], arrayIndex, value);
         return;
     }
     DynValue* property = innermost->FindProperty(ScopeName(id));
-    const bool fresh = property->Kind() == VALUE_REAL && property->real == 0.0 && (property->flags & ATTRIBUTE_BITS) == 0;
+    const bool fresh = property->Kind() == VALUE_REAL && property->real == 0.0 && (property->flags & (PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE)) == 0;
     if (fresh) property->kind = VALUE_UNSET;
-    WriteKeepingAttributes(property, arrayIndex, value);
+    Variable_WriteKeepingAttributes(property, arrayIndex, value);
 }
 
 bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex) {

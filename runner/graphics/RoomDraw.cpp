@@ -89,6 +89,15 @@ struct PendingClear {
 // Clears the window (the back buffer) to the colour. After the room is drawn a surface is still
 // the target only when a draw event set one and never reset it: the frame is then reported and
 // not shown, and what the room drew into the application surface must survive to be read.
+//
+// This is a deliberate departure from clearing whatever is the target at this point. The clear
+// left over from the pre-draw step (the room asked for one and no pre-draw event made it) is
+// meant for the window, and normally the window is the target here. With a forgotten
+// surface_reset_target, resetting the room's target pops the game's surface instead, so the
+// target left is the application surface, and a plain clear would wipe the room this frame
+// just drew into it: the game's next look at application_surface (a read-back, a screenshot,
+// a copy) would find the window colour instead of its room. So the clear goes to the back
+// buffer in every case, and the room stays drawn in the application surface.
 void ClearWindow(uint32_t colour) {
     if (Surface_FrameDepth() == 0) {
         GR_Draw_Clear(colour);

@@ -189,7 +189,8 @@ KW_VB_HANDLER(F_VertexCreateBufferFromBufferExt) {
     const int64_t size = count * format->stride;
     const int32_t index = VertexBuffer_Create(static_cast<uint32_t>(size));
     VertexBuffer* b = VertexBuffer_Get(index);
-    // Wrapping round the end of a wrap buffer, clamped in others; bytes not copied stay 0.
+    // A wrap buffer is read round and round until the vertex buffer is full; another buffer is
+    // clamped at its end, and the bytes it cannot give stay 0.
     Buffer_CopyWrappedRaw(b->data, static_cast<int32_t>(size), source->m_pData, source->m_Size,
                           D3D_TruncateToInt32(args[2].real), static_cast<int32_t>(size), 0, false,
                           source->m_Type == BUFFER_WRAP);

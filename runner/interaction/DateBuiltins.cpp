@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include "core/Builtins.h"
+#include "core/RuntimeError.h"
 #include "interaction/Dates.h"
 #include "interaction/MiscHandlers.h"
 
@@ -59,11 +60,21 @@ bool ReadDate(DynValue* args, int p, struct tm* out) {
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
+// Makes a date of the calendar record, or ends the game when the record lies before 1970:
+// no date built-in reads a date before 1970-01-01 00:00 UTC, so making one would only hand
+// the game a value every getter refuses. The conversion here would give such a moment its
+// negative seconds rather than refuse it, so the refusal looks at the year the conversion
+// lands on (overflowing fields carried) and at the seconds. A record beyond what the system
+// can convert (a year past the range of its time) gives -1, no date.
 void SetCalendarDate(DynValue* result, struct tm* record, bool local) {
     int64_t seconds = 0;
-    // Years before 1970 convert as well; a record beyond what the system can convert (a year
-    // past the range of its time) gives -1, no date.
-    DynValue_SetReal(result, ToSeconds(record, local, &seconds) ? Date_FromSeconds(seconds) : -1.0);
+    DynValue_SetReal(result, -1.0);
+    if (!ToSeconds(record, local, &seconds)) return;
+    if (record->tm_year + 1900 < 1970 || seconds < 0) {
+        Runtime_Error("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
+        return;
+    }
+    DynValue_SetReal(result, Date_FromSeconds(seconds));
 }
 
 bool FitsField(int64_t value, int* field) {
@@ -184,7 +195,7 @@ bool Date_CurrentTime(struct tm* out) { return Date_BreakDown(Now(), g_DateLocal
 
 KW_INTERACTION_HANDLER(F_DateCurrentDatetime) { DynValue_SetReal(result, Date_FromSeconds(Now())); }
 
-// A year before 1900 is taken as 1900.
+// A year before 1900 is taken as 1900 (and refused as every year before 1970 is).
 KW_INTERACTION_HANDLER(F_DateCreateDatetime) {
     struct tm record = Record(std::max<int64_t>(Arg_GetInt32(args, 0), 1900), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
                               Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5));

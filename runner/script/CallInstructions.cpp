@@ -20,6 +20,7 @@
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
 #include "script/Interpreter.h"
+#include "script/LevelEnd.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
@@ -223,6 +224,10 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
     const int32_t size = type < 16 ? VM_StackEntrySize(type) : 0;
     if (!VM_StackHolds(frame, sp, size)) return VM_StackUnderflow(sp, frame);
+    // A "ret" that leaves the run's result on top leaves the rest of the level to the run's end.
+    const bool keepsTop = size == 0 && type != VM_TYPE_IMMEDIATE && frame->callDepth == 0;
+    if (sp + size != reinterpret_cast<uint8_t*>(frame->callRecord) && !keepsTop) [[unlikely]]
+        VM_ReleaseBeneathReturn(frame, sp);
     DynValue value = DynValue_Undefined();
     if (type == VM_TYPE_VARIABLE) {
         value = VM_LoadEntry(sp);  // the entry's reference moves into the value
@@ -238,6 +243,7 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         // No entry is returned: the run's result stays as it is; a caller gets the real 0.
         if (frame->callDepth == 0) {
             frame->pc = frame->codeLength;
+            frame->endedAt = frame->currentInstruction;
             return sp;
         }
         value = DynValue_Real(0.0);
@@ -245,6 +251,7 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     sp += size;
     if (frame->callDepth == 0) {
         frame->pc = frame->codeLength;
+        frame->endedAt = VM_ENDED_BY_RETURN;
         sp -= ENTRY;
         std::memcpy(sp, &value, ENTRY);
         return VM_GrowStack(sp, frame);
@@ -253,8 +260,13 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 }
 
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (frame->callDepth > 0) return VM_StackEnd(frame) - VM_ReturnFromCall(frame);
+    if (frame->callDepth > 0) {
+        if (sp != reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]]
+            VM_ReleaseLeftAtEnd(frame, sp, frame->currentInstruction, false);
+        return VM_StackEnd(frame) - VM_ReturnFromCall(frame);
+    }
     frame->pc = frame->codeLength;
+    frame->endedAt = frame->currentInstruction;
     return sp;
 }
 

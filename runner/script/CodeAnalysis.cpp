@@ -89,7 +89,7 @@ int32_t VMCodeAnalysis::PushPlain(int32_t shape, int32_t bytes) {
     return bytes > 0 && shape != kNotReached ? Push(shape, VMEntryClass::Plain, bytes) : shape;
 }
 
-int32_t VMCodeAnalysis::TakePlain(int32_t pc, int32_t shape, int32_t bytes) {
+int32_t VMCodeAnalysis::TakePlain(int32_t pc, int32_t shape, int32_t bytes, bool consumes) {
     if (shape == kNotReached) return kNotReached;
     const int32_t depth = Node(shape).depth;
     if (depth < bytes) return Fail(pc, "takes %d bytes from a stack of %d", bytes, depth), kNotReached;
@@ -97,6 +97,7 @@ int32_t VMCodeAnalysis::TakePlain(int32_t pc, int32_t shape, int32_t bytes) {
         const VMShapeNode top = Node(shape);
         if (top.cls == VMEntryClass::With)
             return Fail(pc, "takes %d bytes from a with block's record", bytes), kNotReached;
+        if (consumes && top.cls != VMEntryClass::Plain) m_LosesValues = true;
         shape = top.parent;
         // What is left of an entry read in part is bytes nothing may read as a value.
         if (top.size > left) shape = PushPlain(shape, top.size - left);
@@ -169,6 +170,7 @@ int32_t VMCodeAnalysis::Merge(int32_t pc, int32_t a, int32_t b) {
                 Fail(pc, "paths meet inside different with blocks");
                 return kNotReached;
             }
+            if (x.cls != y.cls) m_LosesValues = true;
             merged.push_back({x.cls == y.cls ? x.cls : VMEntryClass::Plain, x.size});
             a = x.parent;
             b = y.parent;
@@ -182,6 +184,7 @@ int32_t VMCodeAnalysis::Merge(int32_t pc, int32_t a, int32_t b) {
                 Fail(pc, "paths meet inside different with blocks");
                 return kNotReached;
             }
+            if (deeper.cls != VMEntryClass::Plain) m_LosesValues = true;
             if (Node(a).depth >= Node(b).depth) a = Node(a).parent;
             else b = Node(b).parent;
         } while (Node(a).depth != Node(b).depth);
@@ -276,6 +279,11 @@ bool VMCodeAnalysis::EndsRun(int32_t pc, int32_t shape) {
     return Fail(pc, "the run ends with %d bytes on top that are no value", top.depth);
 }
 
+void VMCodeAnalysis::NoteEnd(int32_t shape) {
+    if (m_EndShape == kNotReached) m_EndShape = shape;
+    else if (m_EndShape != shape) m_EndShape = kPathsDisagree;
+}
+
 bool VMCodeAnalysis::BranchTarget(int32_t pc, uint32_t word, int32_t* target) {
     const int64_t at = pc + 4 * static_cast<int64_t>(VM_BranchOffset(word));
     if (at < 0 || at > m_Length || (at < m_Length && !m_Start[static_cast<size_t>(at / 4)]))
@@ -324,7 +332,7 @@ void VMCodeAnalysis::TryHookEntries(int32_t pc, int32_t base, std::vector<Work>*
 // The top `moved` bytes go beneath the `over` bytes under them. Whole entries on both sides
 // keep what they are; otherwise the bytes moved become plain.
 int32_t VMCodeAnalysis::Swap(int32_t pc, int32_t shape, int32_t moved, int32_t over) {
-    if (moved == 0 || over == 0) return Flatten(pc, shape, moved + over) == kNotReached ? kNotReached : shape;
+    if (moved == 0 || over == 0) return TakePlain(pc, shape, moved + over, false) == kNotReached ? kNotReached : shape;
     std::vector<VMShapeNode> entries;  // the top first
     size_t movedEntries = 0;
     int32_t below = shape, taken = 0;
@@ -404,7 +412,7 @@ bool VMCodeAnalysis::Step(int32_t pc, uint32_t word, int32_t s, Effect* e, std::
             int32_t shape = s;
             if (d > 0) shape = Swap(pc, s, size, d);
             else if (d < 0 && -d < size) shape = Flatten(pc, s, size);
-            else if (TakePlain(pc, s, size) == kNotReached) shape = kNotReached;
+            else if (TakePlain(pc, s, size, false) == kNotReached) shape = kNotReached;
             e->next = a >= 0 ? TakePlain(pc, shape, a) : PushPlain(shape, -a);
             e->base = e->next;
         } else if (first == VM_TYPE_VARIABLE || first == VM_TYPE_INT) {
@@ -449,14 +457,14 @@ bool VMCodeAnalysis::Step(int32_t pc, uint32_t word, int32_t s, Effect* e, std::
             if (added > VM_STACK_MARGIN) return Fail(pc, "a dup of %d bytes passes the stack's margin", added);
             const VMEntryClass cls = typeByte == VM_TYPE_VARIABLE ? VMEntryClass::Variable : VMEntryClass::String;
             int32_t shape = s;
-            if (one) shape = TakePlain(pc, shape, span - size);
+            if (one) shape = TakePlain(pc, shape, span - size, false);
             for (int32_t k = 0; k < added / size && shape != kNotReached; ++k) shape = TakeClass(pc, shape, cls);
             if (shape == kNotReached) return false;
             shape = s;
             for (int32_t k = 0; k < added / size && shape != kNotReached; ++k) shape = Push(shape, cls, size);
             e->next = shape;
         } else {
-            if (TakePlain(pc, s, span) == kNotReached) return false;
+            if (TakePlain(pc, s, span, false) == kNotReached) return false;
             e->next = PushPlain(s, added);
         }
         break;
@@ -617,11 +625,15 @@ bool VMCodeAnalysis::Flow(std::vector<Work> work) {
                 if (effect.targetShape == kNotReached) return Fail(pc, "the stack grows past what the check follows");
                 if (effect.target < m_Length) work.push_back({effect.target, effect.targetShape});
                 else if (!EndsRun(pc, effect.targetShape)) return false;
+                else NoteEnd(effect.targetShape);
             }
             if (effect.next == kNotReached) break;
             shape = effect.next;
             pc += VM_InstructionSize(word);
-            if (pc >= m_Length && !EndsRun(pc, shape)) return false;
+            if (pc >= m_Length) {
+                if (!EndsRun(pc, shape)) return false;
+                NoteEnd(shape);
+            }
         }
     }
     return true;
@@ -637,6 +649,8 @@ bool VMCodeAnalysis::Build(const uint8_t* code, int32_t length, int32_t entry, c
     m_Failed = false;
     m_Nodes.assign(1, VMShapeNode{-1, 0, 0, VMEntryClass::Plain});
     m_NodeIds.clear();
+    m_EndShape = kNotReached;
+    m_LosesValues = false;
     if (length < 0 || length % 4 != 0) return Fail(0, "the code's length %d is not whole words", length);
     if (!Decode()) return false;
     if (entry < 0 || entry > length || entry % 4 != 0 || (entry < length && !IsStart(entry)))
@@ -655,9 +669,13 @@ bool VMCodeAnalysis::AddEntry(int32_t pc, int32_t shape, std::string* error) {
     std::vector<Undo> undo;
     m_Undo = &undo;
     m_Budget = 64 * static_cast<int64_t>(m_Start.size()) + 65536;
+    const int32_t endShape = m_EndShape;
+    const bool losesValues = m_LosesValues;
     const bool ok = Flow({{pc, shape}});
     m_Undo = nullptr;
     if (!ok) {
+        m_EndShape = endShape;
+        m_LosesValues = losesValues;
         for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
             m_Shape[static_cast<size_t>(u->index)] = u->shape;
             m_Base[static_cast<size_t>(u->index)] = u->base;

@@ -62,6 +62,13 @@ public:
     int32_t ShapeAt(int32_t pc) const { return m_Shape[static_cast<size_t>(pc / 4)]; }
     int32_t BaseAt(int32_t pc) const { return m_Base[static_cast<size_t>(pc / 4)]; }
     const VMShapeNode& Node(int32_t id) const { return m_Nodes[static_cast<size_t>(id)]; }
+    // The shape every path that runs off the code's end (or branches to it) leaves there;
+    // kNotReached when none does, or when they leave different ones.
+    int32_t EndShape() const { return m_EndShape >= 0 ? m_EndShape : kNotReached; }
+    // True when no path takes a value or a string as plain bytes (an operator of another type
+    // reading it, say) and no paths meet with a value or a string where another has plain bytes:
+    // every reference the code puts on its stack is then let go by the value rules.
+    bool KeepsValuesWhole() const { return !m_LosesValues; }
     // The shape with one more entry on top.
     int32_t Push(int32_t shape, VMEntryClass cls, int32_t size);
     int32_t Length() const { return m_Length; }
@@ -89,6 +96,8 @@ private:
     bool Step(int32_t pc, uint32_t word, int32_t shape, Effect* effect, std::vector<Work>* work);
     bool BranchTarget(int32_t pc, uint32_t word, int32_t* target);
     bool EndsRun(int32_t pc, int32_t shape);
+    // Notes the shape a path leaves at the code's end.
+    void NoteEnd(int32_t shape);
     int32_t Merge(int32_t pc, int32_t a, int32_t b);
     void TryHookEntries(int32_t pc, int32_t base, std::vector<Work>* work);
     bool PushedConstant(int32_t convIndex, int32_t* value) const;
@@ -98,7 +107,9 @@ private:
     static int32_t OperandBytesRead(uint32_t word);
 
     // Takes from the shape; kNotReached after reporting why the instruction at pc cannot.
-    int32_t TakePlain(int32_t pc, int32_t shape, int32_t bytes);
+    // `consumes`: false where the bytes are only looked at (a copy made of them), so that values
+    // and strings among them stay what they are.
+    int32_t TakePlain(int32_t pc, int32_t shape, int32_t bytes, bool consumes = true);
     int32_t TakeClass(int32_t pc, int32_t shape, VMEntryClass cls);
     // An operand as the operator handlers read it (type 15 is a 4-byte integer, types 7 to 14
     // take nothing), and an entry as "popz" and "ret" size it (types 7 and up take nothing).
@@ -124,6 +135,9 @@ private:
     std::vector<int32_t> m_Prev;   // per word: where the instruction before it starts (-1: none)
     std::vector<int32_t> m_Shape;  // per word: the shape before the instruction
     std::vector<int32_t> m_Base;   // per word: the shape beneath its results
+    int32_t m_EndShape = kNotReached;  // see EndShape; kPathsDisagree when paths leave different ones
+    static constexpr int32_t kPathsDisagree = -2;
+    bool m_LosesValues = false;  // see KeepsValuesWhole
     std::vector<VMShapeNode> m_Nodes;
     std::unordered_map<uint64_t, int32_t> m_NodeIds;
     // While an entry is added: the words whose shapes changed, with what they were.

@@ -11,13 +11,15 @@ namespace {
 // Day of the year each month starts on in a common year.
 constexpr double kMonthStartDays[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-bool InLeapYear(double t) { return DaysInYear(YearFromTime(t)) == 366.0; }
-
-// Day of the year (0 upward) of a finite time.
-double DayWithinYear(double t) { return std::floor(t / kMsPerDay) - DayFromYear(YearFromTime(t)); }
-
 // The first day of the month in a year of the given leap-ness.
 double MonthStart(int month, double leap) { return kMonthStartDays[month] + (month >= 2 ? leap : 0.0); }
+
+// The day number a finite time falls on.
+double DayOf(double t) { return std::floor(t / kMsPerDay); }
+
+// Day of the year (0 upward) and leap-ness of the year of a whole day number.
+double DayWithinYear(double day) { return day - DayFromYear(YearFromDay(day)); }
+double LeapOf(double day) { return DaysInYear(YearFromDay(day)) == 366.0 ? 1.0 : 0.0; }
 
 }  // namespace
 
@@ -34,32 +36,33 @@ double DayFromYear(double year) {
 
 double TimeFromYear(double year) { return kMsPerDay * DayFromYear(year); }
 
-double YearFromTime(double t) {
-    if (!std::isfinite(t)) return kJSNaNTime;
+double YearFromDay(double day) {
+    if (!std::isfinite(day)) return kJSNaNTime;
     // The mean year of the Gregorian cycle puts the estimate within a year of the answer for
-    // every valid time; a few bounded steps settle it (far outside the valid range the reals
-    // are too coarse for whole years to matter, and the steps stop anyway).
-    const double day = std::floor(t / kMsPerDay);
+    // every day a 64-bit count of milliseconds reaches; a few bounded steps settle it (far
+    // beyond, the reals are too coarse for whole years to matter, and the steps stop anyway).
     double year = std::floor(day / 365.2425) + 1970.0;
     for (int step = 0; step < 4 && DayFromYear(year) > day; ++step) year -= 1.0;
     for (int step = 0; step < 4 && DayFromYear(year + 1.0) <= day; ++step) year += 1.0;
     return year;
 }
 
-double MonthFromTime(double t) {
-    if (!std::isfinite(t)) return kJSNaNTime;
-    const double day = DayWithinYear(t);
-    const double leap = InLeapYear(t) ? 1.0 : 0.0;
+double MonthFromDay(double day) {
+    if (!std::isfinite(day)) return kJSNaNTime;
+    const double within = DayWithinYear(day), leap = LeapOf(day);
     int month = 0;
-    while (month < 11 && day >= MonthStart(month + 1, leap)) ++month;
+    while (month < 11 && within >= MonthStart(month + 1, leap)) ++month;
     return month;
 }
 
-double DateFromTime(double t) {
-    if (!std::isfinite(t)) return kJSNaNTime;
-    const double leap = InLeapYear(t) ? 1.0 : 0.0;
-    return DayWithinYear(t) - MonthStart(static_cast<int>(MonthFromTime(t)), leap) + 1.0;
+double DateFromDay(double day) {
+    if (!std::isfinite(day)) return kJSNaNTime;
+    return DayWithinYear(day) - MonthStart(static_cast<int>(MonthFromDay(day)), LeapOf(day)) + 1.0;
 }
+
+double YearFromTime(double t) { return std::isfinite(t) ? YearFromDay(DayOf(t)) : kJSNaNTime; }
+double MonthFromTime(double t) { return std::isfinite(t) ? MonthFromDay(DayOf(t)) : kJSNaNTime; }
+double DateFromTime(double t) { return std::isfinite(t) ? DateFromDay(DayOf(t)) : kJSNaNTime; }
 
 double MakeTime(double hour, double minute, double second, double ms) {
     if (!std::isfinite(hour) || !std::isfinite(minute) || !std::isfinite(second) || !std::isfinite(ms))

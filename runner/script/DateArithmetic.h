@@ -18,6 +18,11 @@ double TimeFromYear(double year);
 double YearFromTime(double t);
 double MonthFromTime(double t);
 double DateFromTime(double t);
+// The same for a whole day number (days since 1970-01-01), for times whose count of
+// milliseconds a real cannot divide exactly.
+double YearFromDay(double day);
+double MonthFromDay(double day);
+double DateFromDay(double day);
 
 // NaN when any part is not finite; each part is floored before it counts.
 double MakeTime(double hour, double minute, double second, double ms);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/ObjectBase.h"
@@ -22,8 +23,14 @@ double PrimitiveNumber(const DynValue* v) {
     }
 }
 
-// x modulo m taken as 0 to m − 1, so that times before 1970 count back from the day's end.
-double FloorRemainder(double x, double m) { return x - std::floor(x / m) * m; }
+// Whole milliseconds from 1970 are counted in 64 bits, which holds every field exactly: the
+// times from -2^63 up to (not including) 2^63, some 292 million years either way.
+constexpr double kPrintableLimit = 9223372036854775808.0;  // 2^63
+
+// x divided by m rounded down, and the remainder taken as 0 to m − 1: times before 1970 count
+// back from the day's end.
+int64_t FloorDivide(int64_t x, int64_t m) { return x / m - (x % m < 0 ? 1 : 0); }
+int64_t FloorRemainder(int64_t x, int64_t m) { return x - FloorDivide(x, m) * m; }
 
 // The members of the prototype, in the order they are added; only toISOString works.
 struct DateMember {
@@ -81,19 +88,27 @@ constexpr DateMember kDateMembers[] = {
 void JS_DateToISOString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
     const DynValue* primitive = self ? JS_OwnEntry(self, "[[PrimitiveValue]]") : nullptr;
     const double t = primitive ? PrimitiveNumber(primitive) : kJSNaNTime;
-    // An invalid or out-of-range time has no text; refusing it here also keeps NaN and huge
-    // magnitudes away from the calendar arithmetic and the integer conversions below.
-    if (!std::isfinite(t) || std::fabs(t) > kMaxTimeValue) {
+    if (!primitive || std::isnan(t)) {
         if (result) JS_SetUnset(result);
         JS_ThrowRangeError("NoMessage");
         return;
     }
+    // Past the valid range the text goes on as the calendar does (the year takes more digits),
+    // as far as the fields can be counted exactly.
+    if (!(t >= -kPrintableLimit && t < kPrintableLimit)) {
+        if (result) JS_SetUnset(result);
+        JS_ThrowRangeError("Invalid time value");
+        return;
+    }
+    const auto ms = static_cast<int64_t>(std::floor(t));
+    const double day = static_cast<double>(FloorDivide(ms, 86400000));
     const auto whole = [](double d) { return static_cast<int>(d); };
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", whole(YearFromTime(t)),
-                  whole(MonthFromTime(t)) + 1, whole(DateFromTime(t)), whole(FloorRemainder(std::floor(t / 3600000.0), 24)),
-                  whole(FloorRemainder(std::floor(t / 60000.0), 60)), whole(FloorRemainder(std::floor(t / 1000.0), 60)),
-                  whole(FloorRemainder(t, 1000)));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", whole(YearFromDay(day)),
+                  whole(MonthFromDay(day)) + 1, whole(DateFromDay(day)),
+                  static_cast<int>(FloorRemainder(FloorDivide(ms, 3600000), 24)),
+                  static_cast<int>(FloorRemainder(FloorDivide(ms, 60000), 60)),
+                  static_cast<int>(FloorRemainder(FloorDivide(ms, 1000), 60)), static_cast<int>(FloorRemainder(ms, 1000)));
     if (result) DynValue_SetString(result, text);
 }
 

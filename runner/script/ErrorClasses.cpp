@@ -17,8 +17,9 @@ ZUObjectBase* JS_InitErrorClass(const char* name, JSNativeRoutine routine, ZUObj
     ZUObjectBase* prototype = JS_ObjectOf(&made);
     *prototypeSlot = prototype;
     JS_SetStandardEntries(prototype, parent, "Error");
-    prototype->SetStringProperty("name", name, 0);
-    prototype->SetStringProperty("message", "", 0);
+    // Writable, as the standard has them: a script may rename a class or an error.
+    prototype->SetStringProperty("name", name, PROP_WRITABLE);
+    prototype->SetStringProperty("message", "", PROP_WRITABLE);
     JS_AddMethod(prototype, "toString", JS_ErrorToString, 0, 0);
     return JS_MakeConstructor(routine, routine, 0, prototype, PROP_CONFIGURABLE | PROP_WRITABLE, 0);
 }

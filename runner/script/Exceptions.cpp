@@ -85,8 +85,10 @@ void JS_MakeError(const char* name, ZUObjectBase* prototype, DynValue* out, ZUOb
     ZUObjectBase* error = JS_ObjectOf(out);
     if (!error) return;
     JS_SetStandardEntries(error, prototype, "Error");
-    error->SetStringProperty("message", message ? message : "", 0);
-    error->SetStringProperty("name", name, 0);
+    // Writable, as the standard has them: an error may be renamed, or named "" to print its
+    // message alone.
+    error->SetStringProperty("message", message ? message : "", PROP_WRITABLE);
+    error->SetStringProperty("name", name, PROP_WRITABLE);
     JS_SetPrototypeSlot(error);
 }
 

@@ -814,12 +814,16 @@ callScript: {
 ret:
     // "ret" of a whole value from a called script: the caller finds it where the call's
     // arguments were.
-    if (((word >> 16) & 0xFF) != VM_TYPE_VARIABLE || frame->callDepth <= 0 ||
-        q.top - sp < static_cast<ptrdiff_t>(sizeof(DynValue)))
-        goto handler;
+    if (((word >> 16) & 0xFF) != VM_TYPE_VARIABLE || frame->callDepth <= 0) goto handler;
 retToCaller: {
     // The "ret" at pc of the value at sp, from a called script. The caller's pc comes back
-    // from its record.
+    // from its record. A level that holds more than the value goes to the handler, which
+    // releases what lies beneath it.
+    if (q.top - sp != static_cast<ptrdiff_t>(sizeof(DynValue))) [[unlikely]] {
+        at = code + pc;
+        word = VM_ReadWord(at, 0);
+        goto handler;
+    }
     frame->currentInstruction = pc;
     frame->sp = sp;
     // Ending a level throws nothing and leaves the caller's stack in place; the caller's

@@ -7,13 +7,13 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
-#include "core/MemoryManager.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/CallLevels.h"
 #include "script/CodeAnalysis.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
+#include "script/LevelEntries.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
 
@@ -29,43 +29,13 @@ struct AnalysisTable final : VMBufferTable {
     VMCodeAnalysis analysis;
 };
 
-// An entry the handler's try leaves behind, by its distance from the stack block's end.
-struct Released {
-    int32_t fromEnd;
-    int32_t size;
-    VMEntryClass cls;
-};
-
 // What the handler frame does when it takes the exception: the entries to release (the top
 // first) and the try's depth, as a distance from the block's end.
 struct HandlerPlan {
-    std::vector<Released> released;
+    std::vector<VMStackEntry> released;
     int32_t tryFromEnd = 0;
 };
 HandlerPlan g_Plan;
-
-using Word = uintptr_t;
-constexpr Word kArrayForm = ~static_cast<Word>(0);
-
-Word ReadWord(const uint8_t* at) {
-    Word w;
-    std::memcpy(&w, at, sizeof w);
-    return w;
-}
-
-// The bytes of the with block's record whose top lies at `at` (the instances still to visit, a 0
-// word, other, self; or the array form's five words); 0 when it does not end above `bottom`.
-int32_t WithRecordSize(const uint8_t* at, const uint8_t* bottom) {
-    const auto holds = [&](size_t words) { return static_cast<size_t>(bottom - at) >= words * sizeof(Word); };
-    if (!holds(1)) return 0;
-    if (ReadWord(at) == kArrayForm) return holds(5) ? static_cast<int32_t>(5 * sizeof(Word)) : 0;
-    size_t words = 0;
-    while (holds(words + 3)) {
-        if (ReadWord(at + words * sizeof(Word)) == 0) return static_cast<int32_t>((words + 3) * sizeof(Word));
-        ++words;
-    }
-    return 0;
-}
 
 // The typed entries of a shape (classes other than plain), by their nominal ranges, from the
 // bottom up to `depth`.
@@ -94,59 +64,14 @@ struct Level {
 };
 
 // The entries on the level's stack beneath the operands of the instruction it executes, the
-// top first, as they lie (with records by their real size), with the depth beneath each as the
-// analysis counts it. False when the stack does not stand as the analysis has it.
-struct LevelEntry {
-    Released entry;
-    int32_t depthBeneath;
-};
-bool LevelEntries(VMFrame* frame, const Level& level, const VMCodeAnalysis& analysis, std::vector<LevelEntry>* out) {
+// top first, as they lie. False when the stack does not stand as the analysis has it.
+bool LevelEntries(VMFrame* frame, const Level& level, const VMCodeAnalysis& analysis, std::vector<VMLevelEntry>* out) {
     out->clear();
     if (!analysis.Reached(level.at)) return false;
     const int32_t base = analysis.BaseAt(level.at);
-    auto* const bottom = reinterpret_cast<uint8_t*>(level.record);
     uint8_t* at = level.baseTop;
     if (!at) at = frame->sp + (analysis.Node(analysis.ShapeAt(level.at)).depth - analysis.Node(base).depth);
-    if (at < frame->stack || at > bottom) return false;
-    for (int32_t shape = base; shape > 0; shape = analysis.Node(shape).parent) {
-        const VMShapeNode n = analysis.Node(shape);
-        const int32_t size = n.cls == VMEntryClass::With ? WithRecordSize(at, bottom) : n.size;
-        if (size <= 0 || bottom - at < size) return false;
-        out->push_back({{VM_FromEnd(frame, at), size, n.cls}, n.depth - n.size});
-        at += size;
-    }
-    return at == bottom;
-}
-
-// Releases the entries by the value rules, the top first: values and strings go; leaving a with
-// block's record frees its instance array and gives self and other back as its block found them.
-void Release(VMFrame* frame, const std::vector<Released>& entries) {
-    for (const Released& entry : entries) {
-        uint8_t* at = VM_StackEnd(frame) - entry.fromEnd;
-        switch (entry.cls) {
-        case VMEntryClass::Variable: {
-            DynValue value = VM_LoadEntry(at);
-            VM_FreeValue(&value);
-            VM_StoreEntry(at, DynValue_Undefined());
-            break;
-        }
-        case VMEntryClass::String: {
-            uint32_t handle;
-            std::memcpy(&handle, at, 4);
-            if (SharedText* record = VM_StringRecord(handle)) SharedText_Release(record);
-            VM_ReleaseStringHandle(handle);
-            std::memset(at, 0, 4);
-            break;
-        }
-        case VMEntryClass::With:
-            if (ReadWord(at) == kArrayForm) MEM_FREE(reinterpret_cast<void*>(ReadWord(at + 2 * sizeof(Word))));
-            frame->other = reinterpret_cast<void*>(ReadWord(at + entry.size - 2 * sizeof(Word)));
-            frame->self = reinterpret_cast<void*>(ReadWord(at + entry.size - sizeof(Word)));
-            break;
-        case VMEntryClass::Plain:
-            break;
-        }
-    }
+    return VM_ShapeEntries(frame, analysis, base, at, reinterpret_cast<uint8_t*>(level.record), out);
 }
 
 // Works out what taking the exception at the try means for the level: false when the try cannot
@@ -165,7 +90,7 @@ bool PlanHandler(VMFrame* frame, const Level& level, const TryHandlerRecord& try
     const int32_t entry = analysis->Push(hookBase, VMEntryClass::Variable, 16);
     if (entry == VMCodeAnalysis::kNotReached || !analysis->AddEntry(target, entry, &error)) return false;
     // What the try's block left above its depth goes.
-    std::vector<LevelEntry> entries;
+    std::vector<VMLevelEntry> entries;
     if (!LevelEntries(frame, level, *analysis, &entries)) return false;
     plan->released.clear();
     // Where the try's depth lies: on top when nothing is above it, else beneath the last entry
@@ -173,7 +98,7 @@ bool PlanHandler(VMFrame* frame, const Level& level, const TryHandlerRecord& try
     int32_t tryFromEnd = -1;
     if (tryDepth == analysis->Node(analysis->BaseAt(level.at)).depth)
         tryFromEnd = entries.empty() ? VM_FromEnd(frame, level.record) : entries.front().entry.fromEnd;
-    for (const LevelEntry& e : entries) {
+    for (const VMLevelEntry& e : entries) {
         if (e.depthBeneath < tryDepth) break;
         plan->released.push_back(e.entry);
         if (e.depthBeneath == tryDepth) tryFromEnd = e.entry.fromEnd - e.entry.size;
@@ -225,11 +150,11 @@ bool LevelWithTry(VMFrame* frame, Level* level, int32_t* above) {
 // keeps it).
 void ReleaseLevel(VMFrame* frame, const Level& level) {
     VMCodeAnalysis* analysis = level.code ? VM_AnalysisOf(level.code) : nullptr;
-    std::vector<LevelEntry> entries;
+    std::vector<VMLevelEntry> entries;
     if (!analysis || !LevelEntries(frame, level, *analysis, &entries)) return;
-    std::vector<Released> released;
-    for (const LevelEntry& e : entries) released.push_back(e.entry);
-    Release(frame, released);
+    std::vector<VMStackEntry> released;
+    for (const VMLevelEntry& e : entries) released.push_back(e.entry);
+    VM_ReleaseStackEntries(frame, released);
 }
 
 // Releases the stacks of the levels above the given number of the frame's levels (all: -1).
@@ -302,7 +227,7 @@ bool VM_DispatchToHandler() {
 uint8_t* VM_EnterHandler(VMFrame* frame) {
     // What the try's block left above its depth goes; leaving a with block gives self and other
     // back as the block found them.
-    Release(frame, g_Plan.released);
+    VM_ReleaseStackEntries(frame, g_Plan.released);
     g_Plan.released.clear();
     // The handler gets its own copy: a finally block that rethrows throws the value again.
     uint8_t* sp = VM_StackEnd(frame) - g_JSException.handlerStackPosition - sizeof(DynValue);

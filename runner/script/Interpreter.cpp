@@ -21,6 +21,7 @@
 #include "script/Exceptions.h"
 #include "script/ExecLoop.h"
 #include "script/FunctionCalls.h"
+#include "script/LevelEnd.h"
 #include "script/SourceLines.h"
 #include "script/VMFrame.h"
 
@@ -71,16 +72,22 @@ void ReleaseLocals(VMFrame* frame) {
 
 bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp) {
     if (frame->callDepth <= 0 || g_JSException.pendingFlag) return false;
+    // A called level reaches its code's end here ("ret" and "exit" end it themselves).
+    if (*sp != reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]]
+        VM_ReleaseLeftAtEnd(frame, *sp, frame->codeLength, false);
     *sp = StackEnd(frame) - VM_ReturnFromCall(frame);
     frame->sp = *sp;
     return true;
 }
 
-void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result) {
+void VM_TakeResult(VMFrame* frame, uint8_t* sp, DynValue* result) {
     // An entry left above the bottom record is the run's result (none when an exception leaves
-    // the run or an error stopped it).
-    if (result && !g_JSException.pendingFlag && !frame->stopped &&
-        sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord)) {
+    // the run or an error stopped it); what lies beneath it goes, unless a "ret" let it go.
+    if (g_JSException.pendingFlag || frame->stopped) return;
+    const bool takes = result && sp + sizeof(DynValue) <= reinterpret_cast<uint8_t*>(frame->callRecord);
+    if (frame->endedAt != VM_ENDED_BY_RETURN && sp != reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]]
+        VM_ReleaseLeftAtEnd(frame, sp, frame->endedAt >= 0 ? frame->endedAt : frame->codeLength, takes);
+    if (takes) {
         DynValue_Free(result);
         std::memcpy(result, sp, sizeof(DynValue));
     }

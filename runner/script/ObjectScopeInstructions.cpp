@@ -116,28 +116,34 @@ void ReadElement(ZUObjectBase* object, const DynValue* key, DynValue* entry) {
     DynValue_Free(&text);
 }
 
-// A named property store: a set variable slot of the object takes it directly (its setter when
-// it holds an accessor); anything else is the object model's property assignment, which keeps
-// the attributes of an existing property, runs an inherited setter and adds nothing to an
-// object that is not extensible.
+// A named property store. A set variable slot of the object holds the property: an accessor
+// there runs its setter; otherwise the store is dropped unless the model's put test passes and
+// the property is writable, and the property keeps its attributes (only its value changes).
+// Anything else is the object model's property assignment, which applies the same rules to a
+// property of the list, runs an inherited setter and adds nothing to an object that is not
+// extensible.
 void StoreProperty(ZUObjectBase* object, const VMVariable& v, VMFrame* frame, const DynValue* value) {
     const int32_t slot = v.id - VARIABLE_ID_BASE;
+    const char* name = Name(frame, v);
     if (object->m_pSlots && slot >= 0 && slot < object->m_SlotCount && object->m_pSlots[slot].Kind() != VALUE_UNSET) {
         DynValue* target = &object->m_pSlots[slot];
         if (JS_IsAccessorValue(target)) {
             const DynValue accessor = *target;
             JS_AccessorSet(object, value, &accessor);
-        } else {
-            DynValue_WriteElement(target, value, v.index);
+            return;
         }
+        if (!JS_CanPut(object, name) || !(target->flags & PROP_WRITABLE)) return;
+        const uint32_t attributes = target->flags & JS_ATTRIBUTE_BITS;
+        DynValue_WriteElement(target, value, v.index);
+        target->flags = (target->flags & ~JS_ATTRIBUTE_BITS) | attributes;
         return;
     }
-    const char* name = Name(frame, v);
     if (v.index == ARRAY_INDEX_NONE) {
         JS_PutValue(object, value, name, false);
         return;
     }
-    // An element of an array held by the property: the property's array with that element set.
+    // An element of an array held by the property: the property's array with that element set
+    // (a copy of its rows, so that a store the assignment drops changes nothing).
     DynValue whole = JS_Unset();
     JS_GetOwnPropertyStored(object, &whole, name);
     if (whole.Kind() == VALUE_UNSET) DynValue_SetUndefinedRaw(&whole);

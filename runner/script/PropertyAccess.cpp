@@ -58,17 +58,18 @@ bool SameAccessorFunctions(const DynValue* a, const DynValue* b) {
 
 int32_t Refuse(bool throwFlag) { return throwFlag ? JS_DEFINE_THROW : JS_DEFINE_REFUSED; }
 
-// Stores desc with its attributes: the variable slot, else the existing list entry (also on an
-// object that takes no new properties), else a new entry when the object is extensible.
+// Stores desc with its attributes where lookups find the property: the existing list entry
+// (also on an object that takes no new properties), else the variable slot, else a new entry
+// when the object is extensible. A property made before its name was a variable of the game
+// (the built-in objects' own) lives in the list: a value stored in the slot would stay hidden
+// behind the list's.
 void StoreProperty(ZUObjectBase* object, const char* name, const DynValue* desc) {
     const uint32_t attributes = desc->flags & ~VALUE_FLAG_OWNED;
     DynValue* target = nullptr;
-    const int32_t slot = JS_VariableSlot(object, name);
-    if (slot >= 0) {
-        target = &object->m_pSlots[slot];
-    } else if (object->m_pProperties) {
+    if (object->m_pProperties) {
         if (VariableListEntry* e = object->m_pProperties->FindByName(name)) target = &e->value;
     }
+    if (const int32_t slot = target ? -1 : JS_VariableSlot(object, name); slot >= 0) target = &object->m_pSlots[slot];
     if (!target) {
         if (!object->IsExtensible()) return;
         VariableListEntry* e = VariableListEntry_NewNamed(&g_VariableEntryPool, name);

@@ -80,7 +80,12 @@ struct VMFrame {
     uint8_t* sp;
     // An error stopped the run: what its stack holds is no result.
     bool stopped;
+    // How the run's own level ended: by the "exit" (or "ret" of no entry) at this offset,
+    // VM_ENDED_BY_RETURN by a "ret" of a value (which released what lay beneath it), or -1 at
+    // the code's end. What the level left beneath its result is released by that.
+    int32_t endedAt = -1;
 };
+inline constexpr int32_t VM_ENDED_BY_RETURN = -2;
 
 // The bytes of the level's state a call saves whole: the frame's from self to
 // currentInstruction, which lie as the record's from self to callPosition.
@@ -181,8 +186,10 @@ uint8_t* VM_StackUnderflow(uint8_t* sp, VMFrame* frame);
 
 // The dispatch loops' shared steps (a thrown value this frame handles: VM_EnterHandler of
 // script/HandlerEntry.h): the entry a run leaves above its bottom record becomes the run's
-// result (none while an exception leaves the run).
-void VM_TakeResult(VMFrame* frame, const uint8_t* sp, DynValue* result);
-// At the end of a call level's code: the caller's level resumes with the real 0 as the call's
-// result (true, *sp at it), unless the level is the run's own or an exception is leaving.
+// result (none while an exception leaves the run), and what the run's own level left beneath it
+// is released (script/LevelEnd.h).
+void VM_TakeResult(VMFrame* frame, uint8_t* sp, DynValue* result);
+// At the end of a call level's code: what the level left on its stack is released and the
+// caller's level resumes with the real 0 as the call's result (true, *sp at it), unless the
+// level is the run's own or an exception is leaving.
 bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp);

@@ -75,6 +75,17 @@ void WriteLocal(ZUObjectBase* locals, const Target& t, const DynValue* value) {
 
 CInstance* InstanceOf(void* object) { return static_cast<CInstance*>(static_cast<ZUObjectBase*>(object)); }
 
+// What a variable access through self or other (scopes -1 and -2) hands the core: a built-in
+// variable's routine gets the instance, or none when self or other is missing or is a script
+// object that is no instance (the variables of the game as a whole, the arguments among them,
+// need none; the others answer that they failed); any other variable lives in the target's
+// own slots. Null when there is no target for it.
+CInstance* DirectTarget(void* target, int32_t id) {
+    if (id >= BUILTIN_VARIABLE_ID_LIMIT) return InstanceOf(target);
+    const auto* object = static_cast<const ZUObjectBase*>(target);
+    return object && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? InstanceOf(target) : nullptr;
+}
+
 // The environment along the locals' link words that holds the variable: a set slot (the id
 // minus the slot base, inside its slots), else an entry of its property list.
 DynValue* FindInEnvironments(ZUObjectBase* environment, int32_t id) {
@@ -199,10 +210,12 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     }
     switch (scope) {
     case -1:
-    case -2:
-        if (void* target = scope == -1 ? frame->self : frame->other)
-            found = found || Variable_GetValue_Direct(InstanceOf(target), t.id, t.index, &entry);
+    case -2: {
+        void* target = scope == -1 ? frame->self : frame->other;
+        if (target || t.id < BUILTIN_VARIABLE_ID_LIMIT)
+            found = found || Variable_GetValue_Direct(DirectTarget(target, t.id), t.id, t.index, &entry);
         break;
+    }
     case -4:
         noInstance = true;
         break;
@@ -345,10 +358,12 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
     ArrayBoundsError.failed = false;
     switch (scope) {
     case -1:
-    case -2:
-        if (void* target = scope == -1 ? frame->self : frame->other)
-            stored = Variable_SetValue_Direct(InstanceOf(target), t.id, t.index, &value);
+    case -2: {
+        void* target = scope == -1 ? frame->self : frame->other;
+        if (target || t.id < BUILTIN_VARIABLE_ID_LIMIT)
+            stored = Variable_SetValue_Direct(DirectTarget(target, t.id), t.id, t.index, &value);
         break;
+    }
     case -5:
         Global_SetVariable(t.id, t.index, &value);
         break;

@@ -24,14 +24,12 @@ void UpdateUsedSize(IBuffer* b, int64_t end) {
     b->m_UsedSize = static_cast<int32_t>(std::min<int64_t>(used, b->m_Size));
 }
 
-// The source side of a copy: the offset brought into range and the count clipped. A wrapping
-// source continues at its start but gives at most its own length: going round it again would
-// only repeat the same bytes (and a count of 2^31 from a few bytes would take minutes).
-// False when nothing can be copied.
-bool PrepareSource(int64_t sourceLength, int64_t& sourceOffset, int64_t& n, bool& sourceWraps) {
+// The source side of a copy: the offset brought into range and, for a source that does not
+// wrap, the count clipped to what follows the offset. A wrapping source is read round and round,
+// as often as the count asks; it wraps only when the count runs past its end.
+void PrepareSource(int64_t sourceLength, int64_t& sourceOffset, int64_t& n, bool& sourceWraps) {
     if (n < 0) n = sourceLength;
     if (sourceWraps) {
-        n = std::min(n, sourceLength);
         sourceOffset = ReduceOffset(sourceOffset, sourceLength);
         if (sourceOffset + n <= sourceLength) sourceWraps = false;
     } else {
@@ -39,21 +37,48 @@ bool PrepareSource(int64_t sourceLength, int64_t& sourceOffset, int64_t& n, bool
         if (sourceOffset >= sourceLength) sourceOffset = sourceLength - 1;
         n = std::min(n, sourceLength - sourceOffset);
     }
-    return true;
+}
+
+// Fills dest[0, n) with the source read from the offset on, going on at its start whenever it
+// reaches its end. After the first lap the bytes repeat with the source's length as period, so
+// what is written already is copied on, doubling each time: a count of many laps costs a few
+// large copies, not one per lap.
+void CopyLaps(uint8_t* dest, int64_t n, const uint8_t* source, int64_t sourceLength, int64_t sourceOffset) {
+    int64_t written = std::min(n, sourceLength - sourceOffset);
+    std::memmove(dest, source + sourceOffset, size_t(written));
+    if (written < n) {
+        const int64_t rest = std::min(n - written, sourceOffset);
+        std::memmove(dest + written, source, size_t(rest));
+        written += rest;
+    }
+    while (written < n) {
+        const int64_t piece = std::min(written, n - written);
+        std::memcpy(dest + written, dest, size_t(piece));
+        written += piece;
+    }
 }
 
 // The copy in pieces once both sides are prepared; the destination is a block of destLength
-// bytes. Each piece ends at the end of whichever side comes first. Answers the final offset.
-template <typename AfterPiece>
+// bytes, and each stretch of it runs to its end at most. Of a count longer than a wrapping
+// destination only the last destLength bytes stay (each lap writes over the one before), so
+// only those are copied. `afterStretch` is told where each stretch ends. Answers the offset
+// after the last byte, modulo the destination's length.
+template <typename AfterStretch>
 int64_t CopyPieces(uint8_t* dest, int64_t destLength, int64_t destOffset, const uint8_t* source,
-                   int64_t sourceLength, int64_t sourceOffset, int64_t n, AfterPiece afterPiece) {
+                   int64_t sourceLength, int64_t sourceOffset, int64_t n, AfterStretch afterStretch) {
+    if (n > destLength) {
+        const int64_t overwritten = n - destLength;
+        destOffset = (destOffset + overwritten) % destLength;
+        sourceOffset = (sourceOffset + overwritten) % sourceLength;
+        n = destLength;
+    }
     while (n > 0) {
-        int64_t piece = std::min({n, destLength - destOffset, sourceLength - sourceOffset});
-        std::memmove(dest + destOffset, source + sourceOffset, size_t(piece));
-        afterPiece(destOffset + piece);
-        n -= piece;
-        destOffset = (destOffset + piece) % destLength;
-        sourceOffset = (sourceOffset + piece) % sourceLength;
+        const int64_t stretch = std::min(n, destLength - destOffset);
+        CopyLaps(dest + destOffset, stretch, source, sourceLength, sourceOffset);
+        afterStretch(destOffset + stretch);
+        n -= stretch;
+        destOffset = (destOffset + stretch) % destLength;
+        sourceOffset = (sourceOffset + stretch) % sourceLength;
     }
     return destOffset;
 }

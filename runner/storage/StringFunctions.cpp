@@ -181,7 +181,17 @@ KW_MATH_HANDLER(F_StringCount) {
             const char* match = UTF8_Find(p, needle);
             if (!match) break;
             ++count;
-            p = match + 1;
+            // Matches may overlap: the next search starts at the character after the match's
+            // first one. Stepping a single byte would be the same for an ASCII needle but would
+            // land inside a character of several bytes, and the search would then step through
+            // the text out of step with its characters and miss what follows. An empty needle
+            // matches once per byte.
+            p = match;
+            if (*needle) {
+                UTF8_DecodeChar(&p);
+            } else {
+                ++p;
+            }
         }
     }
     DynValue_SetReal(result, count);

@@ -7,7 +7,7 @@ namespace ksc {
 
 bool Compile(const std::string& source, const Names& names, Compiled* out, std::string* error) {
     try {
-        const std::vector<StmtPtr> statements = Parse(Tokenize(source));
+        const std::vector<StmtPtr> statements = Parse(Tokenize(source), names.objectModel);
         Generator generator(names);
         for (const StmtPtr& s : statements) generator.Statement(*s);
         *out = generator.Result();

@@ -18,8 +18,10 @@ const std::map<std::string, std::string> kArithmetic = {
     {"*", "mul"}, {"/", "div"}, {"div", "rem"}, {"mod", "mod"}, {"+", "add"}, {"-", "sub"},
     {"&", "and"}, {"|", "or"},  {"^", "xor"},   {"<<", "shl"},  {">>", "shr"}};
 
-// The comparison kinds of "set".
+// The comparison kinds of "set", and the object model's.
 const std::map<std::string, int> kComparisons = {{"<", 1}, {"<=", 2}, {"==", 3}, {"!=", 4}, {">=", 5}, {">", 6}};
+const std::map<std::string, int> kModelComparisons = {{"<", 7},   {">", 8},    {"<=", 9},   {">=", 10}, {"in", 11},
+                                                      {"==", 12}, {"!=", 13}, {"===", 14}, {"!==", 15}};
 
 constexpr size_t kMaxArguments = 1000;
 
@@ -42,16 +44,19 @@ std::optional<double> Generator::ConstantOf(const Expr& e) const {
     if (e.kind == ExprKind::Unary && e.text == "-")
         if (auto v = ConstantOf(*e.operands[0])) return -*v;
     if (e.kind != ExprKind::Name || IsLocal(e.text)) return std::nullopt;
+    // With the object model true and false are booleans, and the global object's names its own.
+    if (model_ && (e.text == "true" || e.text == "false" || e.text == "this" || IsModelGlobal(e.text)))
+        return std::nullopt;
     if (auto literal = kLiterals.find(e.text); literal != kLiterals.end()) return literal->second;
     if (names_.isBuiltinVariable && names_.isBuiltinVariable(e.text)) return std::nullopt;
     return names_.constant ? names_.constant(e.text) : std::nullopt;
 }
 
 void Generator::Number(double value) {
-    if (IsInteger(value, -32768, 32767)) {
+    if (IsInteger(value, -32768, 32767) && !std::signbit(value)) {
         Emit("push.i.e " + std::to_string(static_cast<int>(value)));
         Emit("conv.i.v");
-    } else if (IsInteger(value, INT32_MIN, INT32_MAX)) {
+    } else if (IsInteger(value, INT32_MIN, INT32_MAX) && !std::signbit(value)) {
         Emit("push.i " + std::to_string(static_cast<int32_t>(value)));
         Emit("conv.i.v");
     } else {
@@ -62,13 +67,41 @@ void Generator::Number(double value) {
     }
 }
 
+// The assembly holds a string on one line between double quotes, and a ";" after an odd count
+// of quotes would start a comment there: line ends, and the ";" of a text holding quotes, are
+// made by chr and joined to the rest.
+void Generator::StringConstant(const std::string& text) {
+    const bool quoted = text.find('"') != std::string::npos;
+    std::vector<std::string> pieces(1);
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || (c == ';' && quoted)) {
+            pieces.push_back(std::string(1, c));
+            pieces.emplace_back();
+        } else {
+            pieces.back() += c;
+        }
+    }
+    bool first = true;
+    for (const std::string& piece : pieces) {
+        if (piece.empty() && !(first && pieces.size() == 1)) continue;
+        if (piece == "\n" || piece == "\r") {
+            Number(piece == "\n" ? 10 : 13);
+            Emit("call.i chr [1]");
+        } else {
+            Emit("push.s \"" + piece + "\"");
+            Emit("conv.s.v");
+        }
+        if (!first) Emit(ModelForm("add.v.v"));
+        first = false;
+    }
+}
+
 void Generator::Value(const Expr& e) {
     if (auto constant = ConstantOf(e)) return Number(*constant);
+    if (model_ && ModelValue(e)) return;
     switch (e.kind) {
     case ExprKind::String:
-        Emit("push.s \"" + e.text + "\"");
-        Emit("conv.s.v");
-        return;
+        return StringConstant(e.text);
     case ExprKind::Name:
     case ExprKind::Member:
     case ExprKind::Index:
@@ -78,14 +111,15 @@ void Generator::Value(const Expr& e) {
     case ExprKind::Unary:
         if (e.text == "!") break;
         Value(*e.operands[0]);
-        if (e.text == "-") Emit("neg.v.v");
-        if (e.text == "~") Emit("not.v.v");
+        if (e.text == "-") Emit(ModelForm("neg.v.v"));
+        if (e.text == "~") Emit(model_ ? "not.v.v [0x200]" : "not.v.v");
+        if (e.text == "+" && model_) Emit("neg.v.v [0x200]");
         return;
     case ExprKind::Binary:
         if (kArithmetic.count(e.text)) return Binary(e);
         break;
     default:
-        break;
+        throw CompileError(e.line, "this form needs the object model (header flag 0x8000)");
     }
     // Comparisons and logic give a bool, made a value.
     Condition(e);
@@ -95,15 +129,16 @@ void Generator::Value(const Expr& e) {
 void Generator::Binary(const Expr& e) {
     Value(*e.operands[0]);
     Value(*e.operands[1]);
-    Emit(kArithmetic.at(e.text) + ".v.v");
+    Emit(ModelForm(kArithmetic.at(e.text) + ".v.v"));
 }
 
 void Generator::Condition(const Expr& e) {
     if (e.kind == ExprKind::Binary) {
-        if (auto kind = kComparisons.find(e.text); kind != kComparisons.end()) {
+        const std::map<std::string, int>& comparisons = model_ ? kModelComparisons : kComparisons;
+        if (auto kind = comparisons.find(e.text); kind != comparisons.end()) {
             Value(*e.operands[0]);
             Value(*e.operands[1]);
-            Emit("set.v.v [0x" + std::to_string(kind->second) + "00]");
+            Emit("set.v.v [" + std::to_string(kind->second << 8) + "]");
             return;
         }
         if (e.text == "&&" || e.text == "||") return ShortCircuit(e);
@@ -120,7 +155,7 @@ void Generator::Condition(const Expr& e) {
         return;
     }
     Value(e);
-    Emit("conv.v.b");
+    Emit(model_ ? "conv.v.b [0x100]" : "conv.v.b");
 }
 
 // The right side runs only when the left one does not settle the answer.
@@ -147,9 +182,16 @@ void Generator::Integer(const Expr& e) {
 }
 
 // Argument 0 goes on last, on top.
+void Generator::PushArguments(const std::vector<ExprPtr>& arguments, const Expr& at) {
+    if (arguments.size() > kMaxArguments)
+        throw CompileError(at.line,
+                           at.kind == ExprKind::Call ? "too many arguments for " + at.text : "too many arguments");
+    for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) Value(**a);
+}
+
 void Generator::CallOf(const Expr& e) {
-    if (e.operands.size() > kMaxArguments) throw CompileError(e.line, "too many arguments for " + e.text);
-    for (auto a = e.operands.rbegin(); a != e.operands.rend(); ++a) Value(**a);
+    if (model_) return CallNamed(e);
+    PushArguments(e.operands, e);
     Emit("call.i " + e.text + " [" + std::to_string(e.operands.size()) + "]");
 }
 

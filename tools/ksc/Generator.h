@@ -12,7 +12,7 @@ namespace ksc {
 
 class Generator {
 public:
-    explicit Generator(const Names& names) : names_(names) {}
+    explicit Generator(const Names& names) : names_(names), model_(names.objectModel) {}
 
     void Statement(const Stmt& s);
     Compiled Result() const { return Compiled{text_, locals_, argumentCount_}; }
@@ -23,16 +23,21 @@ private:
         enum Kind { Loop, Repeat, Switch, With, TryBlock, CatchBlock, FinallyBlock } kind;
         std::string breakLabel{}, continueLabel{};  // where break and continue go ("" where they cannot)
         const Stmt* tryStatement = nullptr;     // TryBlock, CatchBlock: the try
+        std::string iterator{};                 // Loop: the local holding a for-in's iterator
     };
 
     // Where a variable lives: its name, its scope (fixed in the instruction, or an expression
-    // whose value goes on the stack) and its array indexes.
+    // whose value goes on the stack) and its array indexes; or, with the object model, a
+    // property or element of an object value.
     struct Place {
+        enum Kind { Variable, Property, Element } kind = Variable;
         std::string name;
         int scope = -1;
         const Expr* scopeValue = nullptr;  // when set, the scope comes from the stack
         const Expr* row = nullptr;         // first index, or null
         const Expr* column = nullptr;      // second index, or null
+        const Expr* object = nullptr;      // Property, Element: the object's value (null: the global scope)
+        const Expr* key = nullptr;         // Element: the key's value
     };
 
     // Emission.
@@ -49,6 +54,7 @@ private:
     void Condition(const Expr& e);  // one 4-byte bool
     void Integer(const Expr& e);    // one 4-byte integer
     void Number(double value);
+    void StringConstant(const std::string& text);
     void Binary(const Expr& e);
     void ShortCircuit(const Expr& e);
     void CallOf(const Expr& e);
@@ -56,7 +62,25 @@ private:
     bool IsLocal(const std::string& name) const;
     void DeclareLocal(const std::string& name);
 
+    // The object model's forms (ObjectModel.cpp).
+    std::string ModelForm(const std::string& instruction) const;  // the object model's form of an operator
+    bool IsModelGlobal(const std::string& name) const;
+    bool IsEngineVariable(const Expr& e) const;
+    bool ModelValue(const Expr& e);  // true when it pushed the value of an object-model form
+    void GlobalScope() { Emit("call.i @@GlobalScope@@ [0]"); }
+    void ObjectLiteral(const Expr& e);
+    void ArrayLiteral(const Expr& e);
+    void NewOf(const Expr& e);
+    void Invoke(const Expr& base, const std::vector<ExprPtr>& arguments);
+    void CallNamed(const Expr& e);
+    void ScriptReference(const Expr& e);
+    void PushArguments(const std::vector<ExprPtr>& arguments, const Expr& at);
+    void PushObject(const Place& p);
+    void ForIn(const Stmt& s);
+    void ReleaseIterator(const std::string& local);
+
     // Variables (Variables.cpp).
+    std::optional<int> FixedScope(const Expr& e) const;
     Place PlaceOf(const Expr& e, bool storing);
     int PushReference(const Place& p);  // the scope and index entries; answers how many
     std::string Operand(const Place& p) const;
@@ -86,6 +110,7 @@ private:
     void InlineFinally(size_t at);
 
     const Names& names_;
+    const bool model_;
     std::string text_;
     std::vector<std::string> locals_;
     uint16_t argumentCount_ = 0;

@@ -12,7 +12,16 @@
 //   `true`, `false`; variables; `a[i]`, `a[i, j]`; `global.x`, `self.x`, `other.x`, `obj.x`,
 //   `(expr).x`; `f(a, b)`; unary `- + ! not ~`; `* / div mod %`, `+ -`, `<< >>`, `& ^ |`,
 //   comparisons `< <= == = != <> >= >`, then `&& and`, `^^ xor`, `|| or` (lowest), with
-//   `&&` and `||` short-circuit. Comments `//` and `/* */`.
+//   `&&` and `||` short-circuit. Comments `//` and `/* */`. Numbers may have an exponent (`1e21`,
+//   `5e-324`); strings may hold the other quote and the escapes \\ \' \" \n \r \t \b \f \v \xHH
+//   \uHHHH (a surrogate pair is one character), written as UTF-8.
+// - with the object model (Names::objectModel, the games of header flag 0x8000) also: object
+//   and array literals `{a: 1, "b c": 2, 3: x}`, `[1, 2]`; `e.name` and `e[key]` on any value;
+//   calls of function values `f(x)`, `o.m(x)`, `o[k](x)`, `(e)(x)`; `new C(x)`; `typeof e`;
+//   `e instanceof C`, `k in o`, `===`, `!==`, `>>>`; `this`; `scriptref(script)`, the script as
+//   a function value; `for ([var] k in o) s`. Booleans are `true` and `false`; the global
+//   object's names (`Math`, `JSON`, `NaN`, `parseInt` ...) read its properties; `null` and
+//   `undefined` are the built-in variables of those names.
 //
 // Names, in this order: a `var` local of the code (declared earlier in the text) or a catch
 // variable reads the local slot ([-7]); `self other all noone global` are the scopes -1 to -5;
@@ -38,13 +47,45 @@
 // - break, continue, exit and return leave the blocks they cross, innermost first: a switch's
 //   value "popz.v", a repeat's counter "popz.i", a with block "popenv" with type byte 0xF0 (a
 //   break of the with block itself too, then "b end"), a try or catch block as below. A return
-//   whose value would sit above a with block's record (or above an inlined finally block) keeps
-//   it in the local "__ksc_return" meanwhile. `return` without a value is "exit.i" (the caller
-//   gets 0).
+//   whose value would sit above what a switch, repeat or with block keeps on the stack (or above
+//   an inlined finally block) keeps it in the local "__ksc_return" meanwhile, so that nothing
+//   lies beneath the "ret". `return` without a value is "exit.i" (the caller gets 0).
+// - strings: "push.s" of the text; a line end is "chr" of its code, and a ";" of a text that
+//   holds a double quote a "push.s" of its own, joined to the rest by "add" (the assembly holds a
+//   string on one line and starts a comment at a ";" outside quotes).
 // - a[i, j] indexes row i * 32000 + j. `obj.x` with obj a constant from -5 up names the scope in
 //   the instruction; any other scope is an int32 on the stack ("$.x$" in the text: the scope
 //   from the stack, beneath an array index). A compound store pushes its scope and index once,
 //   "dup.i" copies them for the read, and "pop.i.v" stores the value above them.
+//
+// The object model's layout. Its operators are the instructions' object-model forms: "add",
+// "sub", "mul", "div", "mod", "and", "or", "xor", "shl", "shr" and "neg" with mode 1 ("add.v.v
+// [0x100]"), ">>>" "shr.v.v [0x8100]", unary + "neg.v.v [0x200]", ~ "not.v.v [0x200]", a value
+// as a condition "conv.v.b [0x100]", the comparisons "set.v.v" of kinds 7 (<), 8 (>), 9 (<=),
+// 10 (>=), 11 (in), 12 (==), 13 (!=), 14 (===) and 15 (!==), a switch's cases kind 14; `div`
+// stays "rem". true and false are "push.b" with "conv.b.v".
+// - a property: the object's value, "push.v $name$ [-9]"; a global object's name reads the
+//   global scope's ("call.i @@GlobalScope@@ [0]"); `this` is "call.i @@This@@ [0]".
+//   A store: the value, the object, "pop.v.v $name$ [-9]"; a compound store: the object,
+//   "dup.v 0", the read, the operand, the operator, "pop.i.v $name$ [-9]".
+// - an element: the key, the object's value, "pushv.v [-10]"; a store: the value, the key, the
+//   object, "popv.v.v [-10]"; compound: key, object, "dup.v 1", "pushv.v [-10]", operand,
+//   operator, "popv.i.v [-10]". A built-in variable (`argument[1]`) and a member of a fixed
+//   scope (`self.a[2]`) keep their array indexes.
+// - a call of a function value: the arguments (the last first), the this-value, the function,
+//   "call.v n". A method `o.m(x)` has o as this: o, "dup.v 0", "push.v $m$ [-9]"; `o[k](x)`:
+//   o, "dup.v 0", k, "dup.v 0x111" (the swap form: k beneath the copy), "pushv.v [-10]"; any
+//   other function (a local, a global object's name, `(e)`) has the global scope as this.
+// - `new C(a, b)`: b, a, C, "call.i @@new@@ [3]"; `{k: v}`: v, "k", "call.i @@NewObject@@ [2]"
+//   (the pairs from the last); `[a, b]`: b, a, "call.i @@NewArray@@ [2]"; `typeof e`: e,
+//   "call.i @@typeof@@ [1]"; `v instanceof C`: v, C, "call.i @@instanceof@@ [2]";
+//   `scriptref(s)`: the script's index + 100000, "call.i @@script_ref@@ [1]".
+// - for-in: o, "call.i @@ForInIterator@@ [1]" into a local of its own; when that is undefined
+//   (o null or undefined) the loop ends; "top:" the local, "call.i @@ForInIteratorGetNext@@
+//   [1]", "dup.v 0", its typeof compared with "undefined" ("set.v.v [0x300]", "bt done"), the
+//   name stored in the variable, the body, "b top"; "done:" "popz.v"; "end:" the local, "call.i
+//   @@ForInIteratorDelete@@ [1]" and its result back into the local. break goes to "end:",
+//   continue to "top:"; return and exit delete the iterator on their way out.
 //
 // try/catch/finally, with the helper built-ins. D is the stack depth where the try starts; a
 // dispatch to one of the try's targets arrives with one thrown value above D.
@@ -86,6 +127,9 @@ struct Names {
     std::function<bool(const std::string&)> isBuiltinVariable{};
     // A resource's index or a built-in constant's value; nothing for any other name.
     std::function<std::optional<double>(const std::string&)> constant{};
+    // The game has the script object model (header flag 0x8000): the language's object-model
+    // forms are taken, and its operators are the object model's (see above).
+    bool objectModel = false;
 };
 
 struct Compiled {

@@ -18,7 +18,9 @@ void Generator::Leave(size_t keep, bool pop) {
         const Open& o = crossed[i];
         const bool finishes = o.tryStatement && o.tryStatement->finally;
         switch (o.kind) {
-        case Open::Loop: break;
+        case Open::Loop:
+            if (!o.iterator.empty()) ReleaseIterator(o.iterator);
+            break;
         case Open::Switch:
             if (pop) Emit("popz.v");
             break;
@@ -75,13 +77,17 @@ void Generator::Continue(const Stmt& s) {
     throw CompileError(s.line, "continue outside a loop or with");
 }
 
-// The value stays on top, unless a with block's record (which only its popenv may take from
-// under) or a finally block's copy comes between it and the return.
+// The value goes straight to "ret" when the blocks it leaves keep nothing on the stack. A block
+// that keeps something beneath it (a switch's value, a repeat's counter, a with block's record,
+// which only its popenv may take from under) or a finally block's copy that runs above it makes
+// it wait in a local while the blocks are left: nothing may be left beneath a "ret", whose level
+// ends without looking at what lies there.
 void Generator::Return(const Stmt& s) {
     if (!s.value) return Exit();
     bool keep = false;
     for (const Open& o : open_)
-        keep = keep || o.kind == Open::With || (o.tryStatement && o.tryStatement->finally);
+        keep = keep || o.kind == Open::Switch || o.kind == Open::Repeat || o.kind == Open::With ||
+               (o.tryStatement && o.tryStatement->finally);
     Value(*s.value);
     if (!keep) {
         Leave(0, false);

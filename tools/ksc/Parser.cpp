@@ -1,6 +1,7 @@
 #include "tools/ksc/Parser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "tools/ksc/CompileError.h"
@@ -16,7 +17,7 @@ constexpr int kMaxExpressionDepth = 1000;
 const std::set<std::string> kKeywords = {
     "var", "if", "then", "else", "while", "do", "until", "repeat", "for", "switch", "case", "default", "with", "break",
     "continue", "return", "exit", "try", "catch", "finally", "throw", "begin", "end", "not", "and", "or", "xor", "div",
-    "mod"};
+    "mod", "new", "typeof", "instanceof", "in"};
 
 const std::set<std::string> kAssignments = {"=", ":=", "+=", "-=", "*=", "/=", "|=", "&=", "^="};
 
@@ -31,7 +32,7 @@ std::string Describe(const Token& t) {
 
 class Parser {
 public:
-    explicit Parser(const std::vector<Token>& tokens) : t_(tokens) {}
+    Parser(const std::vector<Token>& tokens, bool objectModel) : t_(tokens), objectModel_(objectModel) {}
 
     std::vector<StmtPtr> Run() {
         std::vector<StmtPtr> statements;
@@ -65,6 +66,10 @@ private:
         if (Peek().kind != TokenKind::Name || kKeywords.count(Peek().text))
             Fail(std::string("expected ") + what + ", found " + Describe(Peek()));
         return Take().text;
+    }
+    // A form of the object model, refused in a game without it.
+    void RequireModel(const char* what) const {
+        if (!objectModel_) Fail(std::string(what) + " needs the object model (header flag 0x8000)");
     }
 
     static StmtPtr Make(StmtKind kind, int line) {
@@ -183,12 +188,30 @@ private:
     StmtPtr For() {
         StmtPtr s = Make(StmtKind::For, Take().line);
         Expect("(", "after 'for'");
+        const bool declared = IsWord("var");
+        if (Peek(declared ? 1 : 0).kind == TokenKind::Name && !kKeywords.count(Peek(declared ? 1 : 0).text) &&
+            Peek(declared ? 2 : 1).kind == TokenKind::Name && Peek(declared ? 2 : 1).text == "in")
+            return ForIn(std::move(s), declared);
         if (!IsOp(";")) s->init = IsWord("var") ? Var() : Simple();
         Expect(";", "after the start of the for loop");
         if (!IsOp(";")) s->value = Expression();
         Expect(";", "after the condition of the for loop");
         if (!IsOp(")")) s->step = Simple();
         Expect(")", "after the step of the for loop");
+        s->then = Statement();
+        return s;
+    }
+
+    // for ([var] name in value) s, after its "(".
+    StmtPtr ForIn(StmtPtr s, bool declared) {
+        RequireModel("for-in");
+        s->kind = StmtKind::ForIn;
+        if (declared) Take();
+        s->text = TakeName("the for-in variable's name");
+        if (declared) s->vars.push_back(Declaration{s->text, nullptr});
+        Take();
+        s->value = Expression();
+        Expect(")", "after the object of the for-in loop");
         s->then = Statement();
         return s;
     }
@@ -261,7 +284,8 @@ private:
             if (s->text != "++" && s->text != "--") s->value = Expression();
             return s;
         }
-        if (target->kind != ExprKind::Call) throw CompileError(line, "an expression that is not a statement");
+        if (target->kind != ExprKind::Call && target->kind != ExprKind::Invoke && target->kind != ExprKind::New)
+            throw CompileError(line, "an expression that is not a statement");
         StmtPtr s = Make(StmtKind::Call, line);
         s->value = std::move(target);
         return s;
@@ -281,12 +305,12 @@ private:
             {{{"||", "||"}, {"or", "||"}}},
             {{{"^^", "^^"}, {"xor", "^^"}}},
             {{{"&&", "&&"}, {"and", "&&"}}},
-            {{{"<", "<"}, {"<=", "<="}, {"==", "=="}, {"=", "=="},
-              {"!=", "!="}, {"<>", "!="}, {">=", ">="}, {">", ">"}}},
+            {{{"<", "<"}, {"<=", "<="}, {"==", "=="}, {"=", "=="}, {"!=", "!="}, {"<>", "!="}, {">=", ">="},
+              {">", ">"}, {"===", "==="}, {"!==", "!=="}, {"in", "in"}, {"instanceof", "instanceof"}}},
             {{{"|", "|"}}},
             {{{"^", "^"}}},
             {{{"&", "&"}}},
-            {{{"<<", "<<"}, {">>", ">>"}}},
+            {{{"<<", "<<"}, {">>", ">>"}, {">>>", ">>>"}}},
             {{{"+", "+"}, {"-", "-"}}},
             {{{"*", "*"}, {"/", "/"}, {"div", "div"}, {"mod", "mod"}, {"%", "mod"}}},
         };
@@ -309,6 +333,9 @@ private:
                 for (const auto& [spelling, meaning] : Levels()[level].spellings)
                     if (t.text == spelling) op = meaning;
             if (!op) return left;
+            if (std::string(op) == "===" || std::string(op) == "!==" || std::string(op) == "in" ||
+                std::string(op) == "instanceof" || std::string(op) == ">>>")
+                RequireModel(("'" + std::string(op) + "'").c_str());
             const int line = Take().line;
             ExprPtr e = MakeExpr(ExprKind::Binary, line, op);
             e->operands.push_back(std::move(left));
@@ -320,7 +347,8 @@ private:
     ExprPtr Unary() {
         Nested nested(this);
         const Token& t = Peek();
-        if (IsOp("-") || IsOp("+") || IsOp("!") || IsOp("~") || IsWord("not")) {
+        if (IsWord("typeof")) RequireModel("typeof");
+        if (IsOp("-") || IsOp("+") || IsOp("!") || IsOp("~") || IsWord("not") || IsWord("typeof")) {
             const int line = Take().line;
             ExprPtr e = MakeExpr(ExprKind::Unary, line, t.text == "not" ? "!" : t.text);
             e->operands.push_back(Unary());
@@ -329,16 +357,21 @@ private:
         return Postfix();
     }
 
-    ExprPtr Postfix() {
-        ExprPtr e = Primary();
+    ExprPtr Postfix() { return Suffixes(Primary(), true); }
+
+    // The members, indexes and (when calls is set) calls that follow a value.
+    ExprPtr Suffixes(ExprPtr e, bool calls) {
         for (;;) {
             const int line = Peek().line;
             if (TakeOp(".")) {
-                ExprPtr m = MakeExpr(ExprKind::Member, line, TakeName("a variable's name after '.'"));
+                // Any name may follow, the language's words too ("o.default").
+                if (Peek().kind != TokenKind::Name)
+                    Fail("expected a variable's name after '.', found " + Describe(Peek()));
+                ExprPtr m = MakeExpr(ExprKind::Member, line, Take().text);
                 m->base = std::move(e);
                 e = Finished(std::move(m));
             } else if (TakeOp("[")) {
-                if (e->kind != ExprKind::Name && e->kind != ExprKind::Member)
+                if (!objectModel_ && e->kind != ExprKind::Name && e->kind != ExprKind::Member)
                     throw CompileError(line, "only a variable can be indexed");
                 ExprPtr index = MakeExpr(ExprKind::Index, line);
                 index->operands.push_back(Expression());
@@ -346,15 +379,71 @@ private:
                 Expect("]", "after the array index");
                 index->base = std::move(e);
                 e = Finished(std::move(index));
-            } else if (IsOp("(")) {
-                throw CompileError(line, "only a built-in or script can be called");
+            } else if (IsOp("(") && calls) {
+                if (!objectModel_) throw CompileError(line, "only a built-in or script can be called");
+                Take();
+                ExprPtr call = MakeExpr(ExprKind::Invoke, line);
+                call->base = std::move(e);
+                Arguments(call.get());
+                e = Finished(std::move(call));
             } else {
                 return e;
             }
         }
     }
 
-    ExprPtr Primary() {
+    // The arguments after "(" up to ")".
+    void Arguments(Expr* call) {
+        if (TakeOp(")")) return;
+        do call->operands.push_back(Expression());
+        while (TakeOp(","));
+        Expect(")", "after the arguments");
+    }
+
+    // {name: value, "name": value, 12: value} after its "{" (a comma may end the list).
+    ExprPtr ObjectLiteral(int line) {
+        ExprPtr e = MakeExpr(ExprKind::Object, line);
+        while (!TakeOp("}")) {
+            const Token& key = Peek();
+            if (key.kind == TokenKind::Name || key.kind == TokenKind::String) {
+                e->keys.push_back(Take().text);
+            } else if (key.kind == TokenKind::Number && key.number == std::floor(key.number) && key.number >= 0 &&
+                       key.number < 4294967296.0) {
+                e->keys.push_back(std::to_string(static_cast<uint64_t>(Take().number)));
+            } else {
+                Fail("expected a property's name, found " + Describe(key));
+            }
+            Expect(":", "after the property's name");
+            e->operands.push_back(Expression());
+            if (!TakeOp(",")) {
+                Expect("}", "after the object's properties");
+                break;
+            }
+        }
+        return Finished(std::move(e));
+    }
+
+    ExprPtr ArrayLiteral(int line) {
+        ExprPtr e = MakeExpr(ExprKind::Array, line);
+        if (!TakeOp("]")) {
+            do e->operands.push_back(Expression());
+            while (TakeOp(","));
+            Expect("]", "after the array's elements");
+        }
+        return Finished(std::move(e));
+    }
+
+    // new C(arguments), C a value with its members and indexes but no calls; "new C" has none.
+    ExprPtr NewExpression(int line) {
+        Nested nested(this);
+        ExprPtr e = MakeExpr(ExprKind::New, line);
+        e->base = Suffixes(Primary(false), false);
+        if (TakeOp("(")) Arguments(e.get());
+        return Finished(std::move(e));
+    }
+
+    // A name followed by "(" is a call unless calls is false (the constructor of a new).
+    ExprPtr Primary(bool calls = true) {
         const Token& t = Peek();
         if (t.kind == TokenKind::Number) {
             ExprPtr e = MakeExpr(ExprKind::Number, t.line, t.text);
@@ -367,27 +456,32 @@ private:
             Expect(")", "to close the parenthesis");
             return e;
         }
+        if (objectModel_ && IsOp("{")) return ObjectLiteral(Take().line);
+        if (objectModel_ && IsOp("[")) return ArrayLiteral(Take().line);
+        if (IsWord("new")) {
+            RequireModel("new");
+            return NewExpression(Take().line);
+        }
         if (t.kind == TokenKind::Name && !kKeywords.count(t.text)) {
             const Token& name = Take();
-            if (!TakeOp("(")) return MakeExpr(ExprKind::Name, name.line, name.text);
+            if (!calls || !TakeOp("(")) return MakeExpr(ExprKind::Name, name.line, name.text);
             ExprPtr call = MakeExpr(ExprKind::Call, name.line, name.text);
-            if (!TakeOp(")")) {
-                do call->operands.push_back(Expression());
-                while (TakeOp(","));
-                Expect(")", "after the arguments");
-            }
+            Arguments(call.get());
             return Finished(std::move(call));
         }
         Fail("expected a value, found " + Describe(t));
     }
 
     const std::vector<Token>& t_;
+    const bool objectModel_;
     size_t at_ = 0;
     int depth_ = 0;
 };
 
 }  // namespace
 
-std::vector<StmtPtr> Parse(const std::vector<Token>& tokens) { return Parser(tokens).Run(); }
+std::vector<StmtPtr> Parse(const std::vector<Token>& tokens, bool objectModel) {
+    return Parser(tokens, objectModel).Run();
+}
 
 }  // namespace ksc

@@ -7,7 +7,8 @@
 
 namespace ksc {
 
-// The statements of the tokens; throws CompileError at the first fault.
-std::vector<StmtPtr> Parse(const std::vector<Token>& tokens);
+// The statements of the tokens; throws CompileError at the first fault. The object model's forms
+// (literals, calls of values, new, typeof, ===, for-in ...) are taken only with objectModel.
+std::vector<StmtPtr> Parse(const std::vector<Token>& tokens, bool objectModel);
 
 }  // namespace ksc

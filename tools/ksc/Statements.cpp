@@ -19,13 +19,14 @@ void Generator::Statement(const Stmt& s) {
         return;
     case StmtKind::Assign: return Assign(s);
     case StmtKind::Call:
-        CallOf(*s.value);
+        Value(*s.value);
         Emit("popz.v");
         return;
     case StmtKind::If: return If(s);
     case StmtKind::While: return While(s);
     case StmtKind::DoUntil: return DoUntil(s);
     case StmtKind::For: return For(s);
+    case StmtKind::ForIn: return ForIn(s);
     case StmtKind::Repeat: return Repeat(s);
     case StmtKind::Switch: return Switch(s);
     case StmtKind::With: return With(s);
@@ -137,7 +138,8 @@ void Generator::Switch(const Stmt& s) {
         }
         Emit("dup.v 0");
         Value(*c.value);
-        Emit("set.v.v [0x300]");
+        // With the object model a case matches by strict equality.
+        Emit(model_ ? "set.v.v [0xE00]" : "set.v.v [0x300]");
         Emit("bt " + labels.back());
     }
     Emit("b " + otherwise);

@@ -16,10 +16,16 @@ enum class ExprKind {
     String,  // text
     Name,    // text: the name
     Member,  // base.text
-    Index,   // base[operands[0]] or base[operands[0], operands[1]]; base a Name or Member
+    Index,   // base[operands[0]] or base[operands[0], operands[1]]; base a Name or Member (any
+             // base with the object model, which reads an element of the base's value)
     Call,    // text(operands...)
-    Unary,   // text operands[0]: "-", "+", "!", "~"
+    Unary,   // text operands[0]: "-", "+", "!", "~", "typeof"
     Binary,  // operands[0] text operands[1]; logical ones are "&&", "||", "^^"
+    // The object model's forms:
+    Object,  // {keys[0]: operands[0], ...}
+    Array,   // [operands...]
+    New,     // new base(operands...)
+    Invoke,  // base(operands...): a function value called; a Member or Index base is its this
 };
 
 struct Expr {
@@ -29,6 +35,7 @@ struct Expr {
     std::string text;
     ExprPtr base;
     std::vector<ExprPtr> operands;
+    std::vector<std::string> keys;  // an Object's property names, one per operand
     int depth = 1;  // the longest path down the tree
 };
 
@@ -42,6 +49,7 @@ enum class StmtKind {
     DoUntil,   // then value
     Repeat,    // value then
     For,       // init value step then (each but then may be missing)
+    ForIn,     // for (text in value) then; for (var text in value) then with vars holding text
     Switch,    // value cases
     With,      // value then
     Break,

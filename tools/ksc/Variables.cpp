@@ -21,6 +21,14 @@ constexpr int kMaxArgumentNumber = 15;
 
 }  // namespace
 
+// A constant that an instruction can name as its scope (global, self, other ... or an object).
+std::optional<int> Generator::FixedScope(const Expr& e) const {
+    const auto scope = ConstantOf(e);
+    if (scope && *scope >= kLowestFixedScope && *scope <= kHighestFixedScope && *scope == std::floor(*scope))
+        return static_cast<int>(*scope);
+    return std::nullopt;
+}
+
 Generator::Place Generator::PlaceOf(const Expr& e, bool storing) {
     Place p;
     switch (e.kind) {
@@ -28,20 +36,34 @@ Generator::Place Generator::PlaceOf(const Expr& e, bool storing) {
         p.name = e.text;
         if (IsLocal(e.text)) {
             p.scope = -7;
+        } else if (model_ && IsModelGlobal(e.text)) {
+            p.kind = Place::Property;  // of the global scope
+        } else if (model_ && (e.text == "this" || e.text == "true" || e.text == "false")) {
+            throw CompileError(e.line, e.text + " is a value, not a variable");
         } else if (ConstantOf(e)) {
             throw CompileError(e.line, e.text + " is a constant, not a variable");
         }
         return p;
     case ExprKind::Member: {
         p.name = e.text;
-        const auto scope = ConstantOf(*e.base);
-        if (scope && *scope >= kLowestFixedScope && *scope <= kHighestFixedScope && *scope == std::floor(*scope))
-            p.scope = static_cast<int>(*scope);
-        else
+        if (const auto scope = FixedScope(*e.base)) {
+            p.scope = *scope;
+        } else if (model_) {
+            p.kind = Place::Property;
+            p.object = e.base.get();
+        } else {
             p.scopeValue = e.base.get();
+        }
         return p;
     }
     case ExprKind::Index:
+        if (model_ && !IsEngineVariable(*e.base)) {
+            if (e.operands.size() > 1) throw CompileError(e.line, "an element of an object takes one key");
+            p.kind = Place::Element;
+            p.object = e.base.get();
+            p.key = e.operands[0].get();
+            return p;
+        }
         p = PlaceOf(*e.base, storing);
         p.row = e.operands[0].get();
         p.column = e.operands.size() > 1 ? e.operands[1].get() : nullptr;
@@ -71,12 +93,29 @@ int Generator::PushReference(const Place& p) {
     return entries;
 }
 
+// The object value of a property or element: the base's value, or the global scope.
+void Generator::PushObject(const Place& p) {
+    if (p.kind == Place::Element) Value(*p.key);
+    if (p.object) {
+        Value(*p.object);
+    } else {
+        GlobalScope();
+    }
+}
+
 std::string Generator::Operand(const Place& p) const {
+    if (p.kind == Place::Property) return "$" + p.name + "$ [-9]";
+    if (p.kind == Place::Element) return "[-10]";
     const std::string variable = "$" + std::string(p.scopeValue ? "." : "") + p.name + (p.row ? "[]" : "") + "$";
     return p.scopeValue ? variable : variable + " [" + std::to_string(p.scope) + "]";
 }
 
 void Generator::Read(const Place& p) {
+    if (p.kind != Place::Variable) {
+        PushObject(p);
+        Emit((p.kind == Place::Element ? "pushv.v " : "push.v ") + Operand(p));
+        return;
+    }
     PushReference(p);
     Emit("push.v " + Operand(p));
     // argumentN, and argument[n] with n a number, tell the code's argument count.
@@ -92,6 +131,28 @@ void Generator::Read(const Place& p) {
 
 void Generator::Assign(const Stmt& s) {
     const Place p = PlaceOf(*s.target, true);
+    if (p.kind != Place::Variable) {
+        // The store takes the object (and key) from beneath the value, or from above it ("pop.i.v",
+        // after a compound read of copies of them).
+        const std::string store = p.kind == Place::Element ? "popv" : "pop";
+        if (s.text == "=") {
+            Value(*s.value);
+            PushObject(p);
+            Emit(store + ".v.v " + Operand(p));
+            return;
+        }
+        PushObject(p);
+        Emit(p.kind == Place::Element ? "dup.v 1" : "dup.v 0");
+        Emit((p.kind == Place::Element ? "pushv.v " : "push.v ") + Operand(p));
+        if (s.value) {
+            Value(*s.value);
+        } else {
+            Number(1);
+        }
+        Emit(ModelForm(kCompound.at(s.text) + ".v.v"));
+        Emit(store + ".i.v " + Operand(p));
+        return;
+    }
     if (s.text == "=") {
         Value(*s.value);
         PushReference(p);
@@ -107,7 +168,7 @@ void Generator::Assign(const Stmt& s) {
     } else {
         Number(1);
     }
-    Emit(kCompound.at(s.text) + ".v.v");
+    Emit(ModelForm(kCompound.at(s.text) + ".v.v"));
     Emit((entries > 0 ? "pop.i.v " : "pop.v.v ") + Operand(p));
 }
 

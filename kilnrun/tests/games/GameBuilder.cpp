@@ -172,6 +172,7 @@ int32_t GameBuilder::Code(const std::string& name, const Ksc& source) {
 bool GameBuilder::CompileSources(std::string* error) {
     ksc::Names names;
     names.isBuiltinVariable = IsBuiltinVariable;
+    names.objectModel = settings_.objectModel;
     names.constant = [this](const std::string& name) -> std::optional<double> {
         const int32_t resource = writer_.ResourceIndex(name);
         if (resource >= 0) return resource;

@@ -181,5 +181,9 @@ SampleGame ForgottenResetGame();
 SampleGame NonFatalReportsGame();
 // Downloads from the test's web server on the port in KW_GAME_PORT: see SampleGames.HttpFiles.
 SampleGame HttpFilesGame();
+SampleGame WrapCopiesGame();
+SampleGame TextEdgesGame();
+// Makes a date with the KSC expression given (one of a year before 1970), which ends the game.
+SampleGame EarlyDateGame(const std::string& making);
 
 }  // namespace games

@@ -284,6 +284,24 @@ TEST_F(SampleGames, ViewCurrent) { Play(ViewCurrentGame()); }
 TEST_F(SampleGames, PathEnd) { Play(PathEndGame()); }
 TEST_F(SampleGames, ForgottenReset) { Play(ForgottenResetGame()); }
 TEST_F(SampleGames, NonFatalReports) { Play(NonFatalReportsGame()); }
+TEST_F(SampleGames, WrapCopies) { Play(WrapCopiesGame()); }
+TEST_F(SampleGames, TextEdges) { Play(TextEdgesGame()); }
+
+// Each way of making a date before 1970 ends its game with the conversion's error.
+TEST_F(SampleGames, EarlyDatesEndTheGame) {
+    const struct {
+        const char* file;
+        const char* making;
+    } kMakings[] = {{"last_day.win", "date_create_datetime(1969, 12, 31, 0, 0, 0)"},
+                    {"last_second.win", "date_create_datetime(1969, 12, 31, 23, 59, 59)"},
+                    {"before_1900.win", "date_create_datetime(1850, 6, 1, 12, 0, 0)"},
+                    {"date_1900.win", "date_create_date(1900, 1, 1)"},
+                    {"day_0.win", "date_create_date(1970, 1, 0)"}};
+    for (const auto& c : kMakings) {
+        SCOPED_TRACE(c.making);
+        Play(EarlyDateGame(c.making), c.file);
+    }
+}
 
 TEST_F(SampleGames, IntegerCancel) {
     SampleGame game = IntegerCancelGame();

@@ -11,9 +11,19 @@
 // Input: a byte whose value modulo 3 is the number of blocks less one, then each block as a
 // 16-bit count of words and the words (the last block takes what is left).
 //
+// A run that ends as the code says (by "ret", "exit" or its code's end, or a throw a try takes)
+// must leave nothing behind, whatever its levels left on their stacks: LeakSanitizer looks at
+// every such input whose blocks keep their values whole (the check finds no value or string
+// read as plain bytes, which drops its reference by the code's own doing). A run an error report
+// stops drops its stack where it stands, which may leak; each input therefore runs first with
+// leak detection off, and again with it on when that run ended without a fatal report (the runs
+// are alike: the branch count starts from 0 each time).
+//
 // With KW_FUZZ_SEEDS_OUT set, the target writes its seeds there instead: blocks laid out as a
 // compiler lays them out (try and catch around calls that throw in the middle of an expression,
 // in loops, switches, with blocks and nested trys, a finally block, code after return).
+#include <sanitizer/lsan_interface.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +42,7 @@
 #include "core/Variables.h"
 #include "game/fuzz/FuzzSupport.h"
 #include "script/Bytecode.h"
+#include "script/CodeAnalysis.h"
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
 #include "script/Interpreter.h"
@@ -54,6 +65,7 @@ struct Script {
 };
 std::vector<std::unique_ptr<Script>> g_Scripts;  // the blocks, then one script without bytecode
 uint32_t g_Pumps = 0;
+bool g_FatalReport = false;  // the run reported a fatal error
 
 void Answer(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     if (argc > 0) DynValue_Assign(result, &args[0]);
@@ -99,6 +111,7 @@ void Setup() {
     if (done) return;
     done = true;
     Fuzz_Setup();
+    Runtime_SetErrorReporter([](const char*, bool fatal) { g_FatalReport = g_FatalReport || fatal; });
     g_GameExitPathSet = true;
     RegisterBuiltins();
     VM_Init();
@@ -167,13 +180,16 @@ std::vector<std::vector<uint32_t>> Blocks(const uint8_t* data, size_t size) {
 
 void Reset() {
     g_pVMCurrentFrame = nullptr;
+    g_VMBranchCount = 0;
     DynValue_Free(&g_JSException.pending);
     g_JSException = JSExceptionState{DynValue_Undefined(), false, false, nullptr, 0};
     g_pScriptArguments = nullptr;
     g_ScriptArgumentCount = 0;
 }
 
-void RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
+// Checks and runs the blocks; true when they ran, keep their values whole and no fatal error
+// was reported.
+bool RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
     const auto count = static_cast<int32_t>(blocks.size());
     VMVerifyTables tables;
     tables.stringCount = static_cast<int32_t>(std::size(kStrings));
@@ -182,17 +198,22 @@ void RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
     tables.builtinVariableCount = Variable_BuiltIn_Count();
     tables.tryHookFunction = 0;
     g_Scripts.clear();
+    bool wholeValues = true;
     for (int32_t k = 0; k < count; ++k) {
         std::vector<uint32_t> words = blocks[static_cast<size_t>(k)];
         KeepCallsForward(words, k, count);
+        const auto* code = reinterpret_cast<const uint8_t*>(words.data());
+        const auto length = static_cast<int32_t>(words.size() * 4);
         std::string error;
-        if (!VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4),
-                               tables, &error))
-            return;
+        if (!VM_VerifyBytecode(code, length, tables, &error)) return false;
+        VMCodeAnalysis analysis;
+        wholeValues = wholeValues && analysis.Build(code, length, 0, &tables, -1, &error) && analysis.KeepsValuesWhole();
         g_Scripts.push_back(MakeScript(std::move(words), true, k));
     }
     g_Scripts.push_back(MakeScript({}, false, count));
     g_Pumps = 0;
+    g_FatalReport = false;
+    Reset();
     g_pGlobalObject = ZUObjectBase_NewEmpty(kLocalSlots);
     for (int32_t k = 0; k < kLocalSlots; ++k) g_pGlobalObject->m_pSlots[k] = DynValue_Real(k);
     ZUObjectBase* locals = ZUObjectBase_NewEmpty(kLocalSlots);
@@ -204,6 +225,7 @@ void RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
         VM_ExecScript(g_Scripts[0]->code.get(), nullptr, nullptr, &result, locals, 2, args, 0, nullptr);
     } catch (const FuzzExit&) {
         // A report that ends the process ends the input.
+        g_FatalReport = true;
     }
     Reset();
     DynValue_Free(&result);
@@ -214,6 +236,7 @@ void RunBlocks(const std::vector<std::vector<uint32_t>>& blocks) {
     // The error objects the throws made: no collector runs between the inputs.
     ObjectRegistry_DeleteObjects();
     g_Scripts.clear();
+    return wholeValues && !g_FatalReport;
 }
 
 // --- seeds ---------------------------------------------------------------------------------------
@@ -294,6 +317,17 @@ void WriteSeeds(const std::string& folder) {
                               "b fell\ninner:\npopz.v\n" + kUnhook + "fell:\ncall.i @@finish_finally@@ [0]\npopz.v\n" +
                               kUnhook + "b done\nouter:\npopz.v\n" + kUnhook + kFinishCatch + "done:\npush.i.e 0\nret.i\n",
                           kThrower}));
+    // Levels that end with values still on their stack: a switch's value (a fresh text) beneath
+    // what a "ret" inside the switch returns, beneath a value an "exit" leaves, and beneath what
+    // a called level's code ends with; and the run's own "ret" above two of them.
+    const std::string kSwitchOnText = "call.i make_text [0]\ndup.v 0\n";
+    Fuzz_WriteSeed(folder, "left_beneath_ret.bin",
+                   Input({"call.i script1 [0]\npopz.v\ncall.i script2 [0]\npopz.v\n" + kSwitchOnText +
+                              "push.i.e 0\nret.i\n",
+                          kSwitchOnText + "push.s \"boom\"\nconv.s.v\nset.v.v [0x300]\nbt found\n"
+                                          "push.s \"@ \"\nconv.s.v\nexit.i\nfound:\npopz.v\npush.i.e 0\nret.i\n",
+                          kSwitchOnText + "push.s \"\"\nconv.s.v\nset.v.v [0x300]\nbt found\n"
+                                          "push.s \"@ \"\nconv.s.v\nb end\nfound:\npush.s \"@ \"\nconv.s.v\nret.v\nend:\n"}));
     // A repeat whose body breaks and continues, and a call of a built-in that throws.
     Fuzz_WriteSeed(folder, "repeat_break.bin",
                    Input({"push.i.e 5\nconv.i.v\nloop:\ndup.v 0\npush.i.e 0\nset.e.v [0x600]\nbf end\n" +
@@ -311,6 +345,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup();
-    RunBlocks(Blocks(data, size));
+    const std::vector<std::vector<uint32_t>> blocks = Blocks(data, size);
+    __lsan_disable();
+    const bool ended = RunBlocks(blocks);
+    __lsan_enable();
+    if (ended) RunBlocks(blocks);
     return 0;
 }

@@ -161,15 +161,40 @@ TEST_F(DateTest, ISOTextOfTimeValues) {
     EXPECT_EQ(ISOText(number), "1970-01-01T00:00:00.000Z");
 }
 
+// The one-argument constructor keeps any time value, and the text goes on past the standard's
+// range as the calendar does. Worked out with Python's datetime on the same instant moved back
+// by whole 400-year cycles of 146097 days (the Gregorian calendar repeats after one).
+TEST_F(DateTest, ISOTextPastTheValidRange) {
+    struct Case {
+        double time;
+        const char* text;
+    } cases[] = {
+        {kMaxTimeValue, "275760-09-13T00:00:00.000Z"},
+        {kMaxTimeValue + 1, "275760-09-13T00:00:00.001Z"},
+        {kMaxTimeValue + 86399999, "275760-09-13T23:59:59.999Z"},
+        {9007199254740992.0, "287396-10-12T08:59:00.992Z"},          // 2^53
+        {1e18, "31690708-07-05T01:46:40.000Z"},
+        {9223372036854774784.0, "292278994-08-17T07:12:54.784Z"},   // the last real below 2^63
+    };
+    for (const Case& c : cases) {
+        ZUObjectBase* date = NewDate({DynValue_Real(c.time)});
+        EXPECT_EQ(TimeOf(date), c.time);
+        EXPECT_EQ(ISOText(date), c.text) << c.time;
+    }
+}
+
 TEST_F(DateTest, ISOTextRefusesWhatHasNoValidTime) {
     ZUObjectBase* plain = Ordinary();
     ExpectThrows("an object without a primitive value", [&] { ISOText(plain); }, "RangeError: NoMessage");
-    ZUObjectBase* huge = NewDate({DynValue_Real(1e300)});
-    ExpectThrows("a time far beyond the range", [&] { ISOText(huge); }, "RangeError: NoMessage");
     ZUObjectBase* invalid = NewDate({DynValue_Real(300000), DynValue_Real(0)});
     ExpectThrows("a NaN time", [&] { ISOText(invalid); }, "RangeError: NoMessage");
-    ZUObjectBase* edge = NewDate({DynValue_Real(kMaxTimeValue + 1)});
-    ExpectThrows("just past the range", [&] { ISOText(edge); }, "RangeError: NoMessage");
+    // Times whose milliseconds 64 bits cannot count.
+    const double beyond[] = {9223372036854775808.0, -9223372036854777856.0, 1e300, -1e300, HUGE_VAL, -HUGE_VAL};
+    for (double t : beyond) {
+        DynValue far = JS_Unset();
+        JS_MakeDate(&far, t);
+        ExpectThrows(std::to_string(t).c_str(), [&] { ISOText(JS_ObjectOf(&far)); }, "RangeError: Invalid time value");
+    }
 }
 
 TEST_F(DateTest, TheConstructorAndPrototypeAreWired) {

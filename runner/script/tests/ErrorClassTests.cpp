@@ -4,6 +4,7 @@
 #include "script/Exceptions.h"
 #include "script/ObjectModelInit.h"
 #include "script/PropertyAccess.h"
+#include "script/PutValue.h"
 #include "script/WellKnownObjects.h"
 #include "script/tests/BuiltinObjectFixture.h"
 
@@ -71,6 +72,26 @@ TEST_F(ErrorClassTest, TextForms) {
         EXPECT_EQ(TakeText(CallMethod(e, "toString")), c.text) << c.text;
         DynValue_Free(&made);
     }
+}
+
+// "name" and "message" are writable (and neither enumerable nor configurable) on the prototypes
+// and on every error made, so that the assignment of a script takes.
+TEST_F(ErrorClassTest, ErrorsAndPrototypesTakeANewNameAndMessage) {
+    DynValue made = Construct(Global("TypeError"), {String("m")});
+    ZUObjectBase* error = JS_ObjectOf(&made);
+    ASSERT_NE(error, nullptr);
+    for (ZUObjectBase* o : {error, g_JSErrorPrototypes[JS_TYPE_ERROR], g_JSErrorPrototypes[JS_ERROR]}) {
+        for (const char* property : {"name", "message"}) {
+            EXPECT_EQ(JS_OwnEntry(o, property)->flags & JS_ATTRIBUTE_BITS, PROP_WRITABLE) << property;
+            DynValue text = String("renamed");
+            JS_PutValue(o, &text, property, true);
+            DynValue_Free(&text);
+            EXPECT_FALSE(g_JSException.pendingFlag) << property;
+            EXPECT_EQ(StoredText(o, property), "renamed") << property;
+            EXPECT_EQ(JS_OwnEntry(o, property)->flags & JS_ATTRIBUTE_BITS, PROP_WRITABLE) << property;
+        }
+    }
+    DynValue_Free(&made);
 }
 
 TEST_F(ErrorClassTest, TheEnginesOwnThrowsUseTheClassPrototypes) {

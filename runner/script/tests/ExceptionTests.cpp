@@ -29,7 +29,9 @@ TEST_F(ExceptionTest, ErrorObjectsOfEveryClass) {
     EXPECT_STREQ(JS_ClassOf(e), "Error");
     EXPECT_EQ(StoredText(e, "name"), "TypeError");
     EXPECT_EQ(StoredText(e, "message"), "x");
-    EXPECT_EQ(JS_OwnEntry(e, "message")->flags, 0u);
+    // Writable, as the standard has it, so that a script may rename an error.
+    EXPECT_EQ(JS_OwnEntry(e, "message")->flags, PROP_WRITABLE);
+    EXPECT_EQ(JS_OwnEntry(e, "name")->flags, PROP_WRITABLE);
     EXPECT_EQ(JS_PrototypeOf(e), typeErrorPrototype);
     ZUObjectBase* slotObject = JS_ObjectOf(&e->m_pSlots[0]);
     ASSERT_NE(slotObject, nullptr);

@@ -307,6 +307,75 @@ TEST_F(VariableInstructionTest, DeleteAndDeclare) {
     }
 }
 
+// What the routines of built-in variables were given last.
+CInstance* const kNotCalled = reinterpret_cast<CInstance*>(uintptr_t{16});
+CInstance* g_RoutineInstance = kNotCalled;
+double g_StoredReal = 0;
+
+// Built-in variables read and stored through self (-1) and other (-2) of a run that has no
+// instance there: those of the game as a whole (the arguments among them) get no instance, as
+// they do when self is a script object that is no instance; those of an instance fail as
+// before.
+TEST_F(VariableInstructionTest, BuiltInVariablesThroughAMissingSelf) {
+    Variable_BuiltIn_FreeAll();
+    const int32_t gameWide = Variable_BuiltIn_Add(
+        "game_wide",
+        [](CInstance* instance, int32_t, DynValue* result) {
+            g_RoutineInstance = instance;
+            DynValue_Free(result);
+            *result = DynValue_Real(3);
+            return true;
+        },
+        [](CInstance* instance, int32_t, const DynValue* value) {
+            g_RoutineInstance = instance;
+            g_StoredReal = value->real;
+            return true;
+        });
+    const int32_t ofInstance = Variable_BuiltIn_Add(
+        "of_instance",
+        [](CInstance* instance, int32_t, DynValue* result) {
+            DynValue_Free(result);
+            *result = DynValue_Real(4);
+            return instance != nullptr;
+        },
+        nullptr);
+    const auto push = [](int16_t scope, int32_t id) {
+        return std::vector<uint32_t>{Word(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, static_cast<uint16_t>(scope)) |
+                                         VM_EXTRA_OPERAND_BIT,
+                                     kNoIndex | kScopeInWord | static_cast<uint32_t>(id)};
+    };
+    const auto store = [](int16_t scope, int32_t id) {
+        return std::vector<uint32_t>{Word(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_INT, static_cast<uint16_t>(scope)) |
+                                         VM_EXTRA_OPERAND_BIT,
+                                     kNoIndex | kScopeInWord | static_cast<uint32_t>(id)};
+    };
+    const auto runAs = [this](ZUObjectBase* self, const std::vector<uint32_t>& words) {
+        m_Words = words;
+        TestCode code(m_Words.data(), m_Words.size());
+        DynValue result = DynValue_Real(-1);
+        VM_ExecScript(&code.code, self, self, &result, Locals(), 0, nullptr, 0, nullptr);
+        return result;
+    };
+    for (ZUObjectBase* self : {static_cast<ZUObjectBase*>(nullptr), Ordinary()}) {
+        for (const int16_t scope : {int16_t{-1}, int16_t{-2}}) {
+            const std::string name = std::string(self ? "a script object" : "none") + " at scope " + std::to_string(scope);
+            g_RoutineInstance = kNotCalled;
+            EXPECT_EQ(runAs(self, Join({push(scope, gameWide), {Word(VM_OP_RET, VM_TYPE_VARIABLE)}})).real, 3) << name;
+            EXPECT_EQ(g_RoutineInstance, nullptr) << name;
+            g_RoutineInstance = kNotCalled;
+            runAs(self, Join({PushI(6), store(scope, gameWide)}));
+            EXPECT_EQ(g_StoredReal, 6) << name;
+            EXPECT_EQ(g_RoutineInstance, nullptr) << name;
+        }
+    }
+    const ErrorCase cases[] = {
+        {push(-1, ofInstance), -1, "Push :: Execution Error - Variable Get -1.of_instance"},
+        {Join({PushI(1), store(-1, ofInstance)}), -1, "Variable set failed of_instance - read only variable?"},
+    };
+    ExpectErrors(cases);
+    Variable_BuiltIn_FreeAll();
+}
+
 TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
     const ErrorCase cases[] = {
         {VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -7, kNoIndex | kScopeInWord, 3), -1, "not set before reading it."},

@@ -26,6 +26,8 @@ std::vector<uint32_t> ReadProperty(int32_t name) { return VarOp(VM_OP_PUSH, VM_T
 std::vector<uint32_t> StoreProperty(int32_t name) {
     return VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -9, kInWord, name);
 }
+// A store into element 2 of the array property "y" (the index on top, then the object).
+const std::vector<uint32_t> kElementOfY = VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -9, kScopeInWord, 1);
 const std::vector<uint32_t> kReadElement = VarOp(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, -10, kInWord, 0);
 const std::vector<uint32_t> kStoreElement = VarOp(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, -10, kInWord, 0);
 // Argument a of the environment d out from the locals.
@@ -136,10 +138,40 @@ TEST_F(ObjectScopeTest, PropertiesAndElementsReadAndStore) {
              EXPECT_EQ(g_SetterValue, 8);
              EXPECT_EQ(JS_OwnEntry(o, "x"), nullptr);
          }},
-        {"a set variable slot takes the store",
-         []([[maybe_unused]] auto& t, ZUObjectBase* o) { o->m_pSlots[1] = DynValue_Real(3); },
+        {"a set variable slot takes the store and keeps its attributes",
+         []([[maybe_unused]] auto& t, ZUObjectBase* o) { o->m_pSlots[1] = Real(3, PROP_WRITABLE); },
          Join({PushLocal(0), kObject, StoreProperty(1), kObject, ReadProperty(1), {kRet}}), VALUE_REAL, 7,
-         [](ZUObjectBase* o) { EXPECT_EQ(o->m_pSlots[1].real, 7); }},
+         [](ZUObjectBase* o) {
+             EXPECT_EQ(o->m_pSlots[1].real, 7);
+             EXPECT_EQ(o->m_pSlots[1].flags & JS_ATTRIBUTE_BITS, PROP_WRITABLE);
+         }},
+        {"a read-only variable slot is left alone",
+         []([[maybe_unused]] auto& t, ZUObjectBase* o) { o->m_pSlots[1] = Real(3, PROP_ENUMERABLE | PROP_CONFIGURABLE); },
+         Join({PushLocal(0), kObject, StoreProperty(1), kObject, ReadProperty(1), {kRet}}), VALUE_REAL, 3, nullptr},
+        {"an accessor in a variable slot runs its setter",
+         []([[maybe_unused]] auto& t, ZUObjectBase* o) {
+             o->m_pSlots[1] = Accessor(nullptr, NativeFunction(Setter), PROP_ENUMERABLE);
+         },
+         Join({PushLocal(0), kObject, StoreProperty(1), PushLocal(1), {kRet}}), VALUE_REAL, 8,
+         [](ZUObjectBase* o) {
+             EXPECT_EQ(g_SetterValue, 7);
+             EXPECT_TRUE(JS_IsAccessorValue(&o->m_pSlots[1]));
+         }},
+        {"an element stored through a writable variable slot",
+         []([[maybe_unused]] auto& t, ZUObjectBase* o) { o->m_pSlots[1] = Real(3, 7); },
+         Join({PushLocal(0), kObject, PushI(2), kElementOfY, PushLocal(0), {kRet}}), VALUE_REAL, 7,
+         [](ZUObjectBase* o) {
+             EXPECT_EQ(o->m_pSlots[1].Kind(), VALUE_ARRAY);
+             EXPECT_EQ(o->m_pSlots[1].flags & JS_ATTRIBUTE_BITS, 7u);
+         }},
+        {"an element stored through a read-only variable slot is dropped",
+         []([[maybe_unused]] auto& t, ZUObjectBase* o) { o->m_pSlots[1] = Real(3, PROP_ENUMERABLE); },
+         Join({PushLocal(0), kObject, PushI(2), kElementOfY, kObject, ReadProperty(1), {kRet}}), VALUE_REAL, 3,
+         nullptr},
+        {"an element stored through a read-only listed property is dropped",
+         []([[maybe_unused]] auto& t, ZUObjectBase* o) { SetProperty(o, "y", Real(3, PROP_ENUMERABLE)); },
+         Join({PushLocal(0), kObject, PushI(2), kElementOfY, kObject, ReadProperty(1), {kRet}}), VALUE_REAL, 3,
+         nullptr},
         {"pop.i.i takes the value from the top, then the object",
          nullptr,
          Join({kObject, PushI(12), VarOp(VM_OP_POP, VM_TYPE_INT, VM_TYPE_INT, -9, kInWord, 0), kObject, ReadProperty(0),

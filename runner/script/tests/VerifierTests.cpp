@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/Bytecode.h"
+#include "script/CodeAnalysis.h"
 #include "script/Verifier.h"
 
 namespace {
@@ -185,6 +186,37 @@ TEST(Verifier, DebuggerStringsMustNameAStringOfTheWatchsTable) {
         if (*c.error) {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         }
+    }
+}
+
+// Sound code may still read a value or a string as plain bytes, or let paths meet with a value
+// where another path has plain bytes: the reference it held is then lost by the code's own
+// doing, and the analysis says so (the bytecode fuzz target looks for leaks only in code that
+// keeps its values whole).
+TEST(Verifier, TheAnalysisTellsCodeThatLosesAValuesReference) {
+    const uint32_t kPopzD = Word(VM_OP_POPZ, VM_TYPE_DOUBLE);
+    const uint32_t kDupV = Word(VM_OP_DUP, VM_TYPE_VARIABLE);
+    const struct {
+        const char* name;
+        std::vector<uint32_t> words;
+        bool whole;
+    } cases[] = {
+        {"a value pushed and popped", {kPushL, 100000, kPopzV}, true},
+        {"a value copied and both popped", {kPushL, 100000, kDupV, kPopzV, kPopzV}, true},
+        {"a value popped as a real", {kPushL, 100000, kPopzD, kPopzD}, false},
+        {"a value returned as an integer", {kPushL, 100000, Word(VM_OP_RET, VM_TYPE_INT)}, false},
+        // One path leaves a value where the other leaves two reals; both go as reals.
+        {"paths meet with a value and plain bytes",
+         {kPushI, Branch(VM_OP_BF, 4), kPushL, 100000, Branch(VM_OP_B, 7), kPushD, 0, 0, kPushD, 0, 0, kPopzD, kPopzD},
+         false},
+    };
+    for (const auto& c : cases) {
+        VMCodeAnalysis analysis;
+        std::string error;
+        ASSERT_TRUE(analysis.Build(reinterpret_cast<const uint8_t*>(c.words.data()),
+                                   static_cast<int32_t>(c.words.size() * 4), 0, nullptr, -1, &error))
+            << c.name << ": " << error;
+        EXPECT_EQ(analysis.KeepsValuesWhole(), c.whole) << c.name;
     }
 }
 

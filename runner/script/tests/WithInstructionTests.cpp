@@ -208,6 +208,31 @@ TEST_F(WithInstructionTest, LeavingEarlyDropsTheRecord) {
     }
 }
 
+// A "ret" inside the block, laid out with the block's record still beneath the returned value
+// (as another compiler may lay it out): the level's end lets the record go, its instance array
+// freed, and the run's result is the returned value.
+TEST_F(WithInstructionTest, ARetInsideTheBlockLetsItsRecordGo) {
+    const std::vector<uint32_t> words = {Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 3), Branch(VM_OP_PUSHENV, 4),
+                                         Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 5),
+                                         Word(VM_OP_CONV, VM_TYPE_INT, VM_TYPE_VARIABLE),
+                                         Word(VM_OP_RET, VM_TYPE_VARIABLE), Branch(VM_OP_POPENV, -3)};
+    std::string unsound;
+    ASSERT_TRUE(VM_VerifyBytecode(reinterpret_cast<const uint8_t*>(words.data()),
+                                  static_cast<int32_t>(words.size() * 4), VMVerifyTables{}, &unsound))
+        << unsound;
+    // What the first run makes once (the visit list among it) stays.
+    VisitList_Init();
+    Run(words);
+    for (int32_t count : {1, 3, 5}) {
+        for (int32_t i = 0; i < count; ++i) world->Make(3);
+        const int64_t before = MemoryManager_Total();
+        DynValue result = Run(words);
+        EXPECT_EQ(result.real, 5) << count;
+        DynValue_Free(&result);
+        EXPECT_EQ(MemoryManager_Total(), before) << count;
+    }
+}
+
 TEST_F(WithInstructionTest, Reports) {
     const ErrorCase cases[] = {
         {WithBlock(TARGET_GLOBAL), -1, "Cannot use global in with statement"},

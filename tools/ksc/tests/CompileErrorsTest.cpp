@@ -8,20 +8,22 @@
 
 namespace {
 
-ksc::Names TestNames() {
+ksc::Names TestNames(bool objectModel = false) {
     ksc::Names names;
+    names.objectModel = objectModel;
     names.isBuiltinVariable = [](const std::string& name) { return name == "x" || name == "argument0"; };
     names.constant = [](const std::string& name) -> std::optional<double> {
         if (name == "c_red") return 255;
+        if (name == "scr_cb") return 3;
         return std::nullopt;
     };
     return names;
 }
 
-std::string ErrorOf(const std::string& source) {
+std::string ErrorOf(const std::string& source, bool objectModel = false) {
     ksc::Compiled compiled;
     std::string error;
-    return ksc::Compile(source, TestNames(), &compiled, &error) ? "" : error;
+    return ksc::Compile(source, TestNames(objectModel), &compiled, &error) ? "" : error;
 }
 
 struct Fault {
@@ -35,7 +37,11 @@ TEST(KscErrors, NameTheLineAndTheFault) {
         {"if x > 1 {\n y = 2\n", "line 3: the block of line 1 is never closed"},
         {"x = \"abc", "line 1: the string is never closed"},
         {"x = \"abc\ny = 1\"", "line 1: the string is not closed on its line"},
-        {"x = 'a\"b'", "line 1: a string cannot hold a double quote"},
+        {"x = \"a\\qb\"", "line 1: the escape \\q is not one of the language's"},
+        {"x = '\\u12'", "line 1: the escape needs 4 hexadecimal digits"},
+        {"x = 'a\\x0'", "line 1: the escape needs 2 hexadecimal digits"},
+        {"x = \"\\u0000\"", "line 1: a string cannot hold the character 0"},
+        {"x = 1e", "line 1: a name cannot begin with a digit"},
         {"\n\nbreak", "line 3: break outside a loop, switch or with"},
         {"switch (a) { case 1: continue }", "line 1: continue outside a loop or with"},
         {"x + 1", "line 1: an expression that is not a statement"},
@@ -64,6 +70,43 @@ TEST(KscErrors, NameTheLineAndTheFault) {
     for (const Fault& f : faults) EXPECT_EQ(ErrorOf(f.source), f.error) << f.source;
 }
 
+// The object model's forms are taken only in its games, and have faults of their own.
+TEST(KscErrors, NameTheFaultsOfTheObjectModelsForms) {
+    const Fault withoutModel[] = {
+        {"x = new Foo()", "line 1: new needs the object model (header flag 0x8000)"},
+        {"x = typeof y", "line 1: typeof needs the object model (header flag 0x8000)"},
+        {"x = a === b", "line 1: '===' needs the object model (header flag 0x8000)"},
+        {"x = a in b", "line 1: 'in' needs the object model (header flag 0x8000)"},
+        {"for (var k in o) x = 1", "line 1: for-in needs the object model (header flag 0x8000)"},
+        {"x = {a: 1}", "line 1: expected a value, found '{'"},
+        {"x = [1]", "line 1: expected a value, found '['"},
+    };
+    for (const Fault& f : withoutModel) EXPECT_EQ(ErrorOf(f.source), f.error) << f.source;
+    const Fault withModel[] = {
+        {"x = {1.5: 2}", "line 1: expected a property's name, found 1.5"},
+        {"x = {a 2}", "line 1: expected ':' after the property's name, found 2"},
+        {"x = {a: 1 b: 2}", "line 1: expected '}' after the object's properties, found 'b'"},
+        {"x = [1, 2", "line 1: expected ']' after the array's elements, found the end of the text"},
+        {"x = scriptref(1)", "line 1: scriptref takes the name of a script"},
+        {"x = scriptref(nothing)", "line 1: scriptref takes the name of a script"},
+        {"var a; x = a[1, 2]", "line 1: an element of an object takes one key"},
+        {"true = 1", "line 1: true is a value, not a variable"},
+        {"this.x = 1; this = 2", "line 1: this is a value, not a variable"},
+        {"for (k in o x = 1", "line 1: expected ')' after the object of the for-in loop, found 'x'"},
+        {"for (a.b in o) x = 1", "line 1: an expression that is not a statement"},
+        {"o.f(1) + 2", "line 1: expected a value, found '+'"},
+        {"x = new", "line 1: expected a value, found the end of the text"},
+    };
+    for (const Fault& f : withModel) EXPECT_EQ(ErrorOf(f.source, true), f.error) << f.source;
+    // What the model takes.
+    for (const char* source : {"x = {}", "x = {a: 1, \"b c\": [1, [2]], 3: {d: -0},}", "o.f(1)(2)[3](4)",
+                               "x = new Date(0).toISOString()", "x = new (scriptref(scr_cb))",
+                               "for (var k in o) { if k == \"a\" break; continue }", "x = typeof typeof 1",
+                               "o[\"k\"] += 1; o.k -= 2; argument[1] = 3; self.a[2] = 4",
+                               "x = 'a;\"b\\n\\r\\u00e9\\ud83d\\ude00\\ud800;'"})
+        EXPECT_EQ(ErrorOf(source, true), "") << source;
+}
+
 TEST(KscErrors, RefuseNestingDeeperThanTheCompilerFollows) {
     const std::string open(5000, '('), close(5000, ')');
     EXPECT_EQ(ErrorOf("x = " + open + "1" + close), "line 1: the text is nested too deeply");
@@ -86,14 +129,16 @@ TEST(KscErrors, RefuseNestingDeeperThanTheCompilerFollows) {
 }
 
 // Texts made of the language's own pieces in random order, and random bytes: each is compiled
-// or refused with a line, never a crash (the sanitizer build watches the memory).
+// or refused with a line, never a crash (the sanitizer build watches the memory), with the
+// object model and without.
 TEST(KscErrors, NoTextCrashesTheCompiler) {
     const std::vector<std::string> pieces = {
         "if", "else", "while", "do", "until", "for", "repeat", "switch", "case", "default", ":", "with", "try",
         "catch", "finally", "throw", "break", "continue", "return", "exit", "var", "{", "}", "(", ")", "[", "]",
         ",", ";", ".", "=", "+=", "++", "--", "+", "-", "*", "/", "div", "mod", "&&", "||", "^^", "!", "~", "<",
         "==", "<>", "x", "y", "a", "global", "other", "self", "c_red", "f", "1", "2.5", "$F", "\"s\"", "'t'",
-        "begin", "end", "\n"};
+        "begin", "end", "\n", "new", "typeof", "in", "instanceof", "===", "!==", ">>>", "this", "true", "null",
+        "scriptref", "scr_cb", "'\\u00e9'", "\"\\n\"", "1e5"};
     std::mt19937 random(107);
     for (int text = 0; text < 3000; ++text) {
         std::string source;
@@ -105,10 +150,12 @@ TEST(KscErrors, NoTextCrashesTheCompiler) {
                 source += pieces[random() % pieces.size()] + " ";
             }
         }
-        ksc::Compiled compiled;
-        std::string error;
-        if (!ksc::Compile(source, TestNames(), &compiled, &error)) {
-            EXPECT_EQ(error.rfind("line ", 0), 0u) << source << "\n" << error;
+        for (const bool objectModel : {false, true}) {
+            ksc::Compiled compiled;
+            std::string error;
+            if (!ksc::Compile(source, TestNames(objectModel), &compiled, &error)) {
+                EXPECT_EQ(error.rfind("line ", 0), 0u) << source << "\n" << error;
+            }
         }
     }
 }

@@ -12,8 +12,24 @@ games::SampleGame ControlFlowGame();
 games::SampleGame ExpressionsGame();
 // with blocks and try/catch/finally, each inside the other blocks.
 games::SampleGame WithAndTryGame();
+// The object model's forms: literals, properties and elements, methods, new, typeof, the
+// comparisons, escapes, for-in and scripts as function values, in a game of header flag 0x8000.
+games::SampleGame ObjectModelGame();
+
+// Stores into properties of every kind (held in variable slots or listed, own or inherited,
+// accessors, read-only ones of the built-in objects, of frozen, sealed and fixed objects),
+// through both store forms and compound assignments; errors renamed.
+games::SampleGame PropertyStoresGame();
+// Scripts called back by the Array methods with and without a this-value, reading and writing
+// their arguments.
+games::SampleGame CallbacksGame();
+// Dates printed past the standard's range of times, and a time no text can hold.
+games::SampleGame FarDatesGame();
 
 // A headless game with the script "say", which logs "@ <argument0> <argument1 as text>".
 games::SampleGame GameWithSay(const std::string& name);
+// The same in a game of header flag 0x8000; its "say" joins by the object model's +, which
+// gives argument1 its text form.
+games::SampleGame ModelGameWithSay(const std::string& name);
 
 }  // namespace kscgames

@@ -33,7 +33,11 @@ TEST_P(KscGames, PlaysWithTheAnswersOfTheLanguage) {
 INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
                          ::testing::Values(GameCase{"ControlFlow", ControlFlowGame},
                                            GameCase{"Expressions", ExpressionsGame},
-                                           GameCase{"WithAndTry", WithAndTryGame}),
+                                           GameCase{"WithAndTry", WithAndTryGame},
+                                           GameCase{"ObjectModel", ObjectModelGame},
+                                           GameCase{"PropertyStores", PropertyStoresGame},
+                                           GameCase{"Callbacks", CallbacksGame},
+                                           GameCase{"FarDates", FarDatesGame}),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,4 +9,11 @@ games::SampleGame GameWithSay(const std::string& name) {
     return g;
 }
 
+games::SampleGame ModelGameWithSay(const std::string& name) {
+    games::SampleGame g(name, true);
+    g.headless = true;
+    g.game.Script("say", games::Ksc(R"(show_debug_message("@ " + argument0 + " " + argument1))"));
+    return g;
+}
+
 }  // namespace kscgames

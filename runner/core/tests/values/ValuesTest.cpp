@@ -259,6 +259,11 @@ TEST(Values, TextForms) {
         const char* text;
     };
     const Case reals[] = {{3.0, "3"}, {0.5, "0.50"}, {-0.0, "0"}, {-2.25, "-2.25"}, {1e15, "1000000000000000"}, {1e20, "100000000000000000000.00"},
+                          // -2^63 is the smallest 64-bit integer and prints whole; 2^63 and the
+                          // real below -2^63 lie outside the 64-bit integers.
+                          {-9223372036854775808.0, "-9223372036854775808"},
+                          {9223372036854775808.0, "9223372036854775808.00"},
+                          {-9223372036854777856.0, "-9223372036854777856.00"},
                           {1e300, nullptr}, {NAN, "NaN"}};
     for (const Case& c : reals) {
         DynValue v = DynValue_Real(c.value);

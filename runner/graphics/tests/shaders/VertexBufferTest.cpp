@@ -322,6 +322,13 @@ TEST_F(VertexBufferTest, BuffersMadeFromByteBuffers) {
     EXPECT_EQ(w->vertexCount, 2);
     EXPECT_EQ(w->data[5], 30);
     EXPECT_EQ(w->data[6], 1);
+    // Four vertices are 48 bytes, more than the wrap buffer holds: after its last 6 bytes it is
+    // read whole once and then its first 12 bytes again.
+    const VertexBuffer* round = Buffer(CallReal("vertex_create_buffer_from_buffer_ext", {wrap, format, 24, 4}));
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->data[35], 30);
+    EXPECT_EQ(round->data[36], 1);
+    EXPECT_EQ(round->data[47], 12);
     // A fixed buffer is clamped: the bytes past its end stay 0.
     const VertexBuffer* f = Buffer(CallReal("vertex_create_buffer_from_buffer_ext", {thirty, format, 24, 2}));
     EXPECT_EQ(f->data[5], 30);

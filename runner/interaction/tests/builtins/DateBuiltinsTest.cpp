@@ -1,6 +1,7 @@
 // The date built-ins: dates made, checked, stepped, read and compared, in UTC unless a case
 // says otherwise.
 #include <ctime>
+#include <functional>
 
 #include "BuiltinFixture.h"
 #include "interaction/Dates.h"
@@ -53,13 +54,48 @@ TEST_F(Dates, ADateMadeFromFieldsReadsTheSameFieldsBack) {
     EXPECT_DOUBLE_EQ(Call("date_create_time", {Value(6), Value(30), Value(0)}).Real(), 6.5 / 24);
 }
 
-TEST_F(Dates, DatesBeforeNineteenSeventyAreMadeButReadAsNothing) {
-    // 1960-01-01 is day 21916 after 1899-12-30; a year before 1900 is raised to 1900.
-    const double old = Make(1960, 1, 1);
-    EXPECT_NEAR(old, 21916 + kHalfSecond, 1e-9);
-    EXPECT_NEAR(Make(1850, 1, 1), 2 + kHalfSecond, 1e-9);
+// Making a date of a year before 1970 ends the game with the conversion's error; a date value
+// before 1970 that a game holds anyway reads as nothing.
+TEST_F(Dates, DatesBeforeNineteenSeventyAreRefusedAndReadAsNothing) {
+    const char* const kRefusal = "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
+    const auto datetime = [](int year, int month, int day, int hour, int minute, int second) {
+        return [=] {
+            Call("date_create_datetime",
+                 {Value(year), Value(month), Value(day), Value(hour), Value(minute), Value(second)});
+        };
+    };
+    const auto date = [](int year, int month, int day) {
+        return [=] { Call("date_create_date", {Value(year), Value(month), Value(day)}); };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } refused[] = {
+        {"the last day of 1969", datetime(1969, 12, 31, 0, 0, 0)},
+        {"the last second of 1969", datetime(1969, 12, 31, 23, 59, 59)},
+        // A year before 1900 is raised to 1900, which is refused as well.
+        {"a year before 1900", datetime(1850, 6, 1, 0, 0, 0)},
+        {"a date of 1900", date(1900, 1, 1)},
+        {"a date of a negative year", date(-4, 1, 1)},
+        // Day 0 of January 1970 is the last day of 1969.
+        {"day 0 of 1970", date(1970, 1, 0)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        Reports().clear();
+        EXPECT_EQ(CatchExit(c.make), 1);
+        ASSERT_EQ(Reports().size(), 1u);
+        EXPECT_EQ(Reports()[0].message, kRefusal);
+        EXPECT_TRUE(Reports()[0].fatal);
+    }
+    // Fields that carry into 1970 make a date.
+    Reports().clear();
+    EXPECT_DOUBLE_EQ(Make(1969, 12, 31, 24, 0, 0), 25569 + kHalfSecond);
+    EXPECT_DOUBLE_EQ(Make(1969, 13, 1), 25569 + kHalfSecond);
     EXPECT_TRUE(Reports().empty());
-    for (double date : {old, -5.0, 1e300}) {
+
+    // 1960-01-01 is day 21916 after 1899-12-30.
+    for (double date : {21916 + kHalfSecond, -5.0, 1e300}) {
         EXPECT_EQ(Get("date_get_year", date), -1);
         EXPECT_EQ(Get("date_get_weekday", date), -1);
         EXPECT_EQ(Get("date_get_day_of_year", date), 0);
@@ -67,6 +103,8 @@ TEST_F(Dates, DatesBeforeNineteenSeventyAreMadeButReadAsNothing) {
         EXPECT_EQ(Call("date_date_string", {Value(date)}).Text(), "invalid time");
         EXPECT_EQ(Get("date_inc_day", date), -1);
     }
+    EXPECT_EQ(Call("date_valid_date", {Value(1969), Value(12), Value(31)}).Real(), 0);
+    EXPECT_TRUE(Reports().empty());
     // A step the calendar record cannot hold gives no date.
     EXPECT_EQ(Call("date_inc_year", {Value(Make(2000, 1, 1)), Value(2147483647)}).Real(), -1);
     EXPECT_EQ(Call("date_inc_week", {Value(Make(2000, 1, 1)), Value(-2147483647)}).Real(), -1);

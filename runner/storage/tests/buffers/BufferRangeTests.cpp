@@ -1,4 +1,6 @@
 // Range operations: copies with wrap-around, fills, digests of a range and base64.
+#include <algorithm>
+
 #include "BufferTestSupport.h"
 #include "core/MemoryManager.h"
 
@@ -49,34 +51,124 @@ TEST(BufferCopy, SourceOffsetsAreClampedOrWrapped) {
     // A negative offset starts at 0.
     EXPECT_EQ(Buffer_CopyWrapped(&dest, source.data(), 5, -3, 2, 0, false, false, false), 2);
     EXPECT_EQ(BufferBytes(dest, 0, 2), (std::vector<uint8_t>{10, 11}));
-    // A wrapping source takes the offset modulo its length and continues at its start, for at
-    // most one turn: its own length.
-    EXPECT_EQ(Buffer_CopyWrapped(&dest, source.data(), 5, -1, 8, 0, false, false, true), 5);
-    EXPECT_EQ(BufferBytes(dest), (std::vector<uint8_t>{14, 10, 11, 12, 13, 0, 0, 0}));
+    // A wrapping source takes the offset modulo its length and goes on at its start as often as
+    // the count asks: pieces of 1, 5 and 2 bytes, the last ending at the destination's end, so
+    // the offset after it is 8 modulo 8.
+    EXPECT_EQ(Buffer_CopyWrapped(&dest, source.data(), 5, -1, 8, 0, false, false, true), 0);
+    EXPECT_EQ(BufferBytes(dest), (std::vector<uint8_t>{14, 10, 11, 12, 13, 14, 10, 11}));
 }
 
-// A count of 2^31 - 1 from a 16-byte wrap buffer copies the 16 bytes once, whatever the
-// destination does at its end.
-TEST(BufferCopy, AWrapSourceGivesAtMostItsOwnLength) {
+// The copy as its steps read, one byte at a time: the source offset brought into range (a source
+// that does not wrap clamps it and clips the count), the destination's offset likewise, and
+// then byte after byte, each side going on at its start when it passes its end. Answers the
+// destination offset after the last byte (modulo the destination's size on a wrapping copy),
+// or -1. Counts here stay small enough to walk.
+struct CopyModel {
+    std::vector<uint8_t> dest;
+    int64_t used;
+    int64_t answer;
+};
+
+CopyModel ModelCopy(const std::vector<uint8_t>& source, bool sourceWraps, int64_t sourceOffset, int64_t count,
+                    std::vector<uint8_t> dest, int64_t used, int32_t destType, int64_t destOffset) {
+    const int64_t length = static_cast<int64_t>(source.size());
+    const bool grow = destType == BUFFER_GROW || dest.empty();
+    const bool destWraps = destType == BUFFER_WRAP;
+    int64_t n = count < 0 ? length : count;
+    bool wrapping = false;
+    if (sourceWraps) {
+        sourceOffset = ((sourceOffset % length) + length) % length;
+        wrapping = sourceOffset + n > length;
+    } else {
+        sourceOffset = std::clamp<int64_t>(sourceOffset, 0, length - 1);
+        n = std::min(n, length - sourceOffset);
+    }
+    if (grow) {
+        destOffset = std::max<int64_t>(destOffset, 0);
+        if (destOffset + n > static_cast<int64_t>(dest.size())) dest.resize(size_t(destOffset + n), 0);
+    } else if (destWraps) {
+        const int64_t size = static_cast<int64_t>(dest.size());
+        destOffset = ((destOffset % size) + size) % size;
+        wrapping = wrapping || destOffset + n > size;
+    } else {
+        if (destOffset >= static_cast<int64_t>(dest.size())) return {dest, used, -1};
+        destOffset = std::max<int64_t>(destOffset, 0);
+        n = std::min(n, static_cast<int64_t>(dest.size()) - destOffset);
+    }
+    const int64_t size = static_cast<int64_t>(dest.size());
+    for (int64_t k = 0; k < n; ++k) {
+        dest[size_t(destOffset)] = source[size_t(sourceOffset)];
+        used = std::min(std::max(used, destOffset + 1), size);
+        destOffset = wrapping ? (destOffset + 1) % size : destOffset + 1;
+        sourceOffset = (sourceOffset + 1) % length;
+    }
+    return {dest, used, destOffset};
+}
+
+// A wrap buffer as a source is read round and round for the whole count; what the destination
+// does at its end decides how much of it stays. Each case is checked against the byte-by-byte
+// model above.
+TEST(BufferCopy, AWrapSourceGoesRoundForTheWholeCount) {
+    struct Case {
+        const char* name;
+        int32_t sourceOffset, count;
+        int32_t destType, destSize, destOffset;
+    };
+    const Case cases[] = {
+        {"grow, three laps and a bit", 4, 53, BUFFER_GROW, 0, 0},
+        {"grow from an offset, keeping the bytes before it", -3, 40, BUFFER_GROW, 10, 6},
+        {"an empty fixed buffer grows", 15, 33, BUFFER_FIXED, 0, 2},
+        {"fixed, clipped at its end", 9, 100, BUFFER_FIXED, 37, 5},
+        {"fixed, less than a lap", 9, 10, BUFFER_FIXED, 37, 5},
+        {"wrap, several of its own laps", 4, 1000, BUFFER_WRAP, 24, 8},
+        {"wrap, a count of exactly its size", 0, 24, BUFFER_WRAP, 24, 13},
+        {"wrap, smaller than the source", 7, 29, BUFFER_WRAP, 5, 3},
+        {"wrap, a negative offset", 2, 50, BUFFER_WRAP, 20, -7},
+    };
+    std::vector<uint8_t> bytes = Counting(16, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buffer_Standard source(16, BUFFER_WRAP, 1);
+        SetBytes(source, bytes);
+        Buffer_Standard dest(c.destSize, c.destType, 1);
+        const std::vector<uint8_t> before = Counting(c.destSize, 100);
+        if (c.destSize > 0) SetBytes(dest, before);
+        dest.m_UsedSize = 0;
+        const CopyModel model = ModelCopy(bytes, true, c.sourceOffset, c.count, before, 0, c.destType, c.destOffset);
+        const bool grow = c.destType == BUFFER_GROW || c.destSize == 0;
+        EXPECT_EQ(Buffer_CopyWrapped(&dest, source.m_pData, 16, c.sourceOffset, c.count, c.destOffset, grow,
+                                     c.destType == BUFFER_WRAP, true),
+                  model.answer);
+        EXPECT_EQ(BufferBytes(dest), model.dest);
+        EXPECT_EQ(dest.m_UsedSize, model.used);
+    }
+}
+
+// A count of 2^31 - 1 from a 16-byte wrap buffer: a wrapping destination keeps only its last
+// lap, which bytes 16k + 4 ... of the source fill; a grow destination would have to pass the
+// largest size a buffer can have and is refused, unchanged.
+TEST(BufferCopy, TheLargestCountEndsInItsLastLap) {
     Buffer_Standard source(16, BUFFER_WRAP, 1);
     SetBytes(source, Counting(16, 1));
-    std::vector<uint8_t> turned = Counting(12, 5);
-    for (uint8_t b : Counting(4, 1)) turned.push_back(b);
 
-    Buffer_Standard grow(0, BUFFER_GROW, 1);
-    source.Copy(4, INT32_MAX, &grow, 0);
-    EXPECT_EQ(grow.m_Size, 16);
-    EXPECT_EQ(BufferBytes(grow), turned);
-
+    // Byte k of the copy comes from source offset (4 + k) mod 16 and lands on (8 + k) mod 16;
+    // the last of the 2^31 - 1 bytes, k = 2^31 - 2, lands on 6 with source offset 2.
     Buffer_Standard wrap(16, BUFFER_WRAP, 1);
-    source.Copy(4, INT32_MAX, &wrap, 8);
-    std::vector<uint8_t> wrapped(turned.begin() + 8, turned.end());
-    wrapped.insert(wrapped.end(), turned.begin(), turned.begin() + 8);
-    EXPECT_EQ(BufferBytes(wrap), wrapped);
+    EXPECT_EQ(Buffer_CopyWrapped(&wrap, source.m_pData, 16, 4, INT32_MAX, 8, false, true, true), 7);
+    std::vector<uint8_t> expected(16);
+    for (int p = 0; p < 16; ++p) expected[size_t(p)] = static_cast<uint8_t>(1 + (p + 12) % 16);
+    EXPECT_EQ(BufferBytes(wrap), expected);
 
-    std::vector<uint8_t> raw(40, 0);
-    EXPECT_EQ(Buffer_CopyWrappedRaw(raw.data(), 40, source.m_pData, 16, 4, INT32_MAX, 0, false, true), 16);
-    EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.begin() + 16), turned);
+    Buffer_Standard grow(4, BUFFER_GROW, 1);
+    SetBytes(grow, {9, 8, 7, 6});
+    EXPECT_EQ(Buffer_CopyWrapped(&grow, source.m_pData, 16, 4, INT32_MAX, 1, true, false, true), -1);
+    EXPECT_EQ(BufferBytes(grow), (std::vector<uint8_t>{9, 8, 7, 6}));
+
+    // A raw destination that does not wrap takes as much as it holds.
+    std::vector<uint8_t> raw(40, 0), laps(40);
+    for (int k = 0; k < 40; ++k) laps[size_t(k)] = static_cast<uint8_t>(1 + (4 + k) % 16);
+    EXPECT_EQ(Buffer_CopyWrappedRaw(raw.data(), 40, source.m_pData, 16, 4, INT32_MAX, 0, false, true), 0);
+    EXPECT_EQ(raw, laps);
 }
 
 TEST(BufferCopy, NothingToDoAnswersMinusOne) {

@@ -104,6 +104,11 @@ const NumberCase kNumberCases[] = {
     {"count an empty needle in a two-byte text", F_StringCount, {T(""), T("\xC3\xA9")}, 2},
     {"count none", F_StringCount, {T("x"), T("abc")}, 0},
     {"count in an empty text", F_StringCount, {T("a"), T("")}, 0},
+    // Every occurrence of a needle of several bytes per character counts.
+    {"count a three-byte needle", F_StringCount, {T("\xE4\xB8\xAD"), T("\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD")}, 4},
+    {"count a two-byte needle", F_StringCount, {T("\xC3\xA9"), T("\xC3\xA9\xC3\xA9\xC3\xA9")}, 3},
+    {"count a needle starting with a two-byte character", F_StringCount, {T("\xC3\xA9" "a"), T("\xC3\xA9" "a\xC3\xA9" "a")}, 2},
+    {"count an ASCII needle between two-byte characters", F_StringCount, {T("aa"), T("\xC3\xA9" "aaa\xC3\xA9" "aa")}, 3},
     {"ord of a two-byte character", F_Ord, {T("\xC3\xA9")}, 233},
     {"ord of empty", F_Ord, {T("")}, 0},
     {"ord_at", F_StringOrdAt, {T(kHello.c_str()), N(2)}, 233},
