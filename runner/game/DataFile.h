@@ -3,10 +3,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "game/DataFileView.h"
 #include "core/Unbuilt.h"
 #include "game/DataFileStrings.h"
+
+// A code record's bytecode [start, end) in the file, and the furthest end of it and of the
+// records' bytecode that starts before it.
+struct BytecodeRange {
+    uint64_t start, end, furthest;
+};
 
 // The load state. The data is the runner's private copy: loaders patch it in place, and a
 // restart starts again from the original bytes.
@@ -16,10 +23,10 @@ struct GameDataState {
     bool codePresent = false;          // a CODE chunk was seen
     bool newFormat = false;            // format version above 14
     int32_t bytecodeVersion = 0;
-    DataChunk codeChunk;               // the CODE chunk (length 0: none)
     bool codeCheckedNewFormat = false; // the record layout the code list was checked with
     uint32_t codeList = 0;             // offset of the code record list's first reference
     int32_t codeCount = 0;
+    std::vector<BytecodeRange> bytecode;  // of the code records as last checked, sorted by start
     uint32_t stringList = 0;           // offset of the STRG list's first entry
     int32_t stringCount = 0;
     int32_t loadedGlobalCount = 0;     // from the VARI head

@@ -1,7 +1,10 @@
 // The code records (CODE), the variable (VARI) and function (FUNC) reference chains, and the
 // instruction walk over bytecode.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "core/Builtins.h"
 #include "core/Code.h"
@@ -41,10 +44,13 @@ bool CodeRecordBytecode(uint32_t record, uint64_t* start, uint32_t* length) {
 
 uint32_t CodeRecord(int32_t index) { return View().U32(g_GameData.codeList + 4ull * static_cast<uint32_t>(index)); }
 
-// An occurrence (instruction word and the link word after it) must lie in the bytecode.
+// An occurrence (instruction word and the link word after it) must lie in the bytecode of a
+// code record: a file without code records has no place for one.
 bool OccurrenceInside(uint64_t offset) {
-    if (g_GameData.codeChunk.length > 0) return g_GameData.codeChunk.Contains(offset, 8);
-    return offset >= 8 && View().Has(offset, 8);
+    const std::vector<BytecodeRange>& ranges = g_GameData.bytecode;
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), offset,
+                                  [](uint64_t at, const BytecodeRange& r) { return at < r.start; });
+    return after != ranges.begin() && std::prev(after)->furthest >= offset + 8;
 }
 
 // A chain of occurrences may not be longer than the instructions that could hold it.
@@ -65,14 +71,15 @@ void ReportUnresolved(const char* kind, const char* name) {
 }
 
 // Patches a variable chain: keeps the link word's top 4 bits, writes the id into the low 28,
-// and moves on by the old word's low bits read as a signed number.
-bool PatchVariableChain(const char* name, uint32_t count, uint32_t first, int32_t id, int distanceBits) {
-    if (!OccurrenceCountPlausible(count)) return DataFile_Fail("variable %s lists %u occurrences", name, count);
+// and moves on by the old word's low bits read as a signed number. The name is a copy: the
+// chain may run through the file's own text of it.
+bool PatchVariableChain(const std::string& name, uint32_t count, uint32_t first, int32_t id, int distanceBits) {
+    if (!OccurrenceCountPlausible(count)) return DataFile_Fail("variable %s lists %u occurrences", name.c_str(), count);
     const DataFileView& view = View();
     uint64_t offset = first;
     for (uint32_t k = 0; k < count; ++k) {
         if (!OccurrenceInside(offset))
-            return DataFile_Fail("occurrence %u of variable %s lies outside the code", k, name);
+            return DataFile_Fail("occurrence %u of variable %s lies outside the code", k, name.c_str());
         const uint32_t word = view.U32(offset + 4);
         view.PutU32(offset + 4, (word & 0xF0000000u) | (static_cast<uint32_t>(id) & 0x0FFFFFFFu));
         const uint32_t mask = (1u << distanceBits) - 1;
@@ -83,13 +90,13 @@ bool PatchVariableChain(const char* name, uint32_t count, uint32_t first, int32_
     return true;
 }
 
-bool PatchFunctionChain(const char* name, uint32_t count, uint32_t first, int32_t id) {
-    if (!OccurrenceCountPlausible(count)) return DataFile_Fail("function %s lists %u occurrences", name, count);
+bool PatchFunctionChain(const std::string& name, uint32_t count, uint32_t first, int32_t id) {
+    if (!OccurrenceCountPlausible(count)) return DataFile_Fail("function %s lists %u occurrences", name.c_str(), count);
     const DataFileView& view = View();
     uint64_t offset = first;
     for (uint32_t k = 0; k < count; ++k) {
         if (!OccurrenceInside(offset))
-            return DataFile_Fail("occurrence %u of function %s lies outside the code", k, name);
+            return DataFile_Fail("occurrence %u of function %s lies outside the code", k, name.c_str());
         const int32_t distance = view.I32(offset + 4);
         view.PutU32(offset + 4, static_cast<uint32_t>(id));
         offset = static_cast<uint64_t>(static_cast<int64_t>(offset) + distance);
@@ -214,7 +221,6 @@ bool Bytecode_Walk(const uint8_t* code, uint32_t length) {
 
 bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
     g_GameData.codePresent = true;
-    g_GameData.codeChunk = chunk;
     g_GameData.codeCount = 0;
     uint32_t count;
     if (!ChunkListCount(view, chunk, &count))
@@ -222,6 +228,7 @@ bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
     if (count > 0x7FFFFFFF) return DataFile_Fail("the code list holds %u entries", count);
     const uint32_t recordSize = g_GameData.newFormat ? CODE_RECORD_SIZE_NEW : CODE_RECORD_SIZE_OLD;
     g_GameData.codeList = chunk.offset + 4;
+    g_GameData.bytecode.clear();
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = view.U32(chunk.offset + 4 + 4ull * i);
         if (!view.Has(record, recordSize) || record < 8)
@@ -236,7 +243,12 @@ bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
         const int32_t entry = g_GameData.newFormat ? view.I32(record + 16) : 0;
         if (entry < 0 || static_cast<uint32_t>(entry) > length || entry % 4 != 0)
             return DataFile_Fail("the entry offset %d of code record %u lies outside its bytecode", entry, i);
+        g_GameData.bytecode.push_back({start, start + length, 0});
     }
+    std::vector<BytecodeRange>& ranges = g_GameData.bytecode;
+    std::sort(ranges.begin(), ranges.end(), [](const BytecodeRange& a, const BytecodeRange& b) { return a.start < b.start; });
+    uint64_t furthest = 0;
+    for (BytecodeRange& r : ranges) r.furthest = furthest = std::max(furthest, r.end);
     g_GameData.codeCount = static_cast<int32_t>(count);
     g_GameData.codeCheckedNewFormat = g_GameData.newFormat;
     DataFile_InstallCodeSource();

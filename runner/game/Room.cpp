@@ -9,6 +9,7 @@
 #include "core/GlobalTables.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectDef.h"
+#include "core/WholeNumber.h"
 #include "game/DataFile.h"
 #include "game/GameHeader.h"
 #include "game/GameStart.h"
@@ -191,10 +192,9 @@ bool CGameRoom::LoadFromChunk(const DataFileView& view, uint32_t entry) {
 
     if (g_GameHeader.formatVersion >= 6) {
         m_Physics = view.I32(entry + 56) != 0;
-        const float gx = view.F32(entry + 76);
-        const float gy = view.F32(entry + 80);
-        m_GravityX = static_cast<int32_t>(gx);
-        m_GravityY = static_cast<int32_t>(gy);
+        // Any four bytes may stand there: NaN gives 0, and beyond the range its nearer end.
+        m_GravityX = WholeNumber(view.F32(entry + 76));
+        m_GravityY = WholeNumber(view.F32(entry + 80));
         m_PixelsToMetres = view.F32(entry + 84);
         // The world takes the gravity as the room keeps it, truncated to integers.
         if (m_Physics)

@@ -34,6 +34,24 @@ void DrawList(uint32_t type, const std::vector<BatchVertex36>& list) {
     g_pGfxDevice->DrawPrimitiveUP(type, static_cast<uint32_t>(primitives), list.data(), sizeof(BatchVertex36));
 }
 
+// The triangles to send: those that can reach the viewport when the fixed function places
+// them, else the whole list.
+const std::vector<BatchVertex36>& TrianglesToSend(GraphicsRecorder* r) {
+    static std::vector<BatchVertex36> shown;
+    if (r->triangles.empty() || g_pGfxDevice->GetProgram() != nullptr) return r->triangles;
+    GfxMatrix world, view, projection;
+    if (!g_pGfxDevice->GetTransform(GFX_TS_WORLD, &world) || !g_pGfxDevice->GetTransform(GFX_TS_VIEW, &view) ||
+        !g_pGfxDevice->GetTransform(GFX_TS_PROJECTION, &projection)) {
+        return r->triangles;
+    }
+    if (r->triangleRuns.triangles != r->triangles.size() / 3) TriangleRuns_Build(&r->triangleRuns, r->triangles);
+    // The product as the device forms it for its vertex stage.
+    const GfxMatrix worldViewProjection = GfxMatrix_Multiply(GfxMatrix_Multiply(world, view), projection);
+    const GfxViewport port = g_pGfxDevice->GetViewport();
+    const ClipVolume volume = ClipVolume_Make(worldViewProjection, port.Width, port.Height);
+    return ModelCulling_Gather(volume, r->triangleRuns, r->triangles, &shown) ? shown : r->triangles;
+}
+
 }  // namespace
 
 void GraphicsRecorder_Record(GraphicsRecorder* r, int32_t kind, int32_t n, const BatchVertex36* p) {
@@ -81,7 +99,7 @@ void Model_DrawVertexBuffers(GraphicsRecorder* r, float x, float y, float z) {
     RenderStateCache::Flush();
     // -1, and a value that names neither a texture nor an entry, resolve to index -1: none.
     GR_D3D_SetTexture(g_DrawState.baseTextureStage, Texture_GetRecord(Texture_ResolveValue(r->textureKey).index));
-    DrawList(GFX_PT_TRIANGLELIST, r->triangles);
+    DrawList(GFX_PT_TRIANGLELIST, TrianglesToSend(r));
     DrawList(GFX_PT_LINELIST, r->lines);
     DrawList(GFX_PT_POINTLIST, r->points);
     Graphics_EndBatchForDirectDraw();

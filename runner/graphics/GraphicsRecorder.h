@@ -1,10 +1,12 @@
 // A model's cache of one texture argument: the vertices its replay produced, turned into
 // three lists (triangles, lines, points) that every later draw with that texture draws
-// straight from memory, with no replay.
+// straight from memory, with no replay. Of the triangles, a draw sends only those that can
+// reach the viewport.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "graphics/ModelCulling.h"
 #include "graphics/VertexBatch.h"
 
 struct GraphicsRecorder {
@@ -15,6 +17,7 @@ struct GraphicsRecorder {
     std::vector<BatchVertex36> triangles;
     std::vector<BatchVertex36> lines;
     std::vector<BatchVertex36> points;
+    TriangleRuns triangleRuns;  // made at the first draw
 };
 
 // Takes a submitted primitive: strips and fans become triangles (every odd strip triangle
@@ -25,5 +28,7 @@ void GraphicsRecorder_Record(GraphicsRecorder* recorder, int32_t kind, int32_t n
 // recorded.
 void GraphicsRecorder_Recolour(GraphicsRecorder* recorder, uint32_t colour);
 // Draws the three lists at a position: the world matrix is moved there for the draw, the
-// texture is bound with repeat on, and the batch is told its binding is gone afterwards.
+// texture is bound with repeat on, and the batch is told its binding is gone afterwards. While
+// the fixed function draws (no shader of the game's places the vertices), triangles that lie
+// wholly outside the clip volume are not sent.
 void Model_DrawVertexBuffers(GraphicsRecorder* recorder, float x, float y, float z);

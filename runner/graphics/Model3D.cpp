@@ -121,30 +121,28 @@ void Model_Clear(Model3D* model) {
 
 void Model_AddCommand(Model3D* model, const ModelCommand& command) { model->commands.push_back(command); }
 
-void Model_Draw(Model3D* model, float x, float y, float z, int32_t texture) {
+GraphicsRecorder* Model_Recorder(Model3D* model, int32_t texture) {
     const uint32_t drawColour = Primitive3D_DrawColour();
-    GraphicsRecorder* recorder = nullptr;
     for (const std::unique_ptr<GraphicsRecorder>& r : model->recorders) {
-        if (r->textureKey == texture) {
-            recorder = r.get();
-            break;
-        }
+        if (r->textureKey != texture) continue;
+        if (r->recordedColour != drawColour) GraphicsRecorder_Recolour(r.get(), drawColour);
+        return r.get();
     }
-    if (recorder != nullptr) {
-        if (recorder->recordedColour != drawColour) GraphicsRecorder_Recolour(recorder, drawColour);
-    } else {
-        model->recorders.push_back(std::make_unique<GraphicsRecorder>());
-        recorder = model->recorders.back().get();
-        recorder->textureKey = texture;
-        recorder->recordedColour = drawColour;
-        g_Primitive3D.recorder = recorder;
-        bool takesDrawColour = false;
-        for (const ModelCommand& c : model->commands) {
-            Replay(c, texture);
-            takesDrawColour = takesDrawColour || TakesDrawColour(c.kind);
-        }
-        if (!takesDrawColour) recorder->recordedColour = 0;
-        g_Primitive3D.recorder = nullptr;
+    model->recorders.push_back(std::make_unique<GraphicsRecorder>());
+    GraphicsRecorder* recorder = model->recorders.back().get();
+    recorder->textureKey = texture;
+    recorder->recordedColour = drawColour;
+    g_Primitive3D.recorder = recorder;
+    bool takesDrawColour = false;
+    for (const ModelCommand& c : model->commands) {
+        Replay(c, texture);
+        takesDrawColour = takesDrawColour || TakesDrawColour(c.kind);
     }
-    Model_DrawVertexBuffers(recorder, x, y, z);
+    if (!takesDrawColour) recorder->recordedColour = 0;
+    g_Primitive3D.recorder = nullptr;
+    return recorder;
+}
+
+void Model_Draw(Model3D* model, float x, float y, float z, int32_t texture) {
+    Model_DrawVertexBuffers(Model_Recorder(model, texture), x, y, z);
 }

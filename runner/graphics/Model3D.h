@@ -51,6 +51,9 @@ void Model_FreeAll();
 // Deletes every command and recorder.
 void Model_Clear(Model3D* model);
 void Model_AddCommand(Model3D* model, const ModelCommand& command);
+// The model's recorder of a texture value: the one an earlier draw with it made, recoloured to
+// the current draw colour when that changed, or a new one that a replay of the commands fills.
+GraphicsRecorder* Model_Recorder(Model3D* model, int32_t texture);
 // Draws the model with its world moved to (x, y, z) and a texture value.
 void Model_Draw(Model3D* model, float x, float y, float z, int32_t texture);
 

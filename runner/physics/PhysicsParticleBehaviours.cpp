@@ -199,8 +199,12 @@ void PhysicsParticleSystem::SolveSpring(float dt) {
 void PhysicsParticleSystem::SolveBarrier(float dt) {
     // A particle of another group about to pass between the two of a barrier pair (within a
     // few steps) is given the barrier's velocity at the place where it would cross; the
-    // barrier takes the opposite push.
+    // barrier takes the opposite push once every pair has been looked at. Pushes taken at once
+    // would feed the next pair's: a barrier that many particles meet in a step would gain speed
+    // without end. Then the speed limit holds again.
     const float horizon = kBarrierCollisionTime * dt;
+    std::vector<b2Vec2>& taken = m_ScratchVectors;
+    taken.assign(m_Positions.size(), b2Vec2(0.0f, 0.0f));
     std::vector<int32_t> near;
     for (const PhysicsParticlePair& pair : m_Pairs) {
         if (!(pair.flags & PARTICLE_BARRIER)) continue;
@@ -248,8 +252,11 @@ void PhysicsParticleSystem::SolveBarrier(float dt) {
             }
             const b2Vec2 dv = va + s * vba - m_Velocities[c];
             m_Velocities[c] += dv;
-            if (!(m_Flags[a] & PARTICLE_WALL)) m_Velocities[a] -= (1.0f - s) * dv;
-            if (!(m_Flags[b] & PARTICLE_WALL)) m_Velocities[b] -= s * dv;
+            taken[a] -= (1.0f - s) * dv;
+            taken[b] -= s * dv;
         }
     }
+    for (size_t i = 0; i < m_Velocities.size(); ++i)
+        if (!(m_Flags[i] & PARTICLE_WALL)) m_Velocities[i] += taken[i];
+    LimitVelocity(dt);
 }

@@ -19,6 +19,12 @@ constexpr float kMaxTriadDistance = 2.0f;
 // its neighbours, so that far-apart particles need no large grid.
 constexpr int32_t kTileCells = 256;
 constexpr int32_t kTileMargin = 8;
+// Within a tile the diagram covers only the cells around its particles: their box and this
+// many cells beyond it, where the regions of the outermost particles meet.
+constexpr int32_t kWindowMargin = 32;
+// How far inside the circle through three generators (in cells) another must lie for their
+// regions surely not to meet at its centre.
+constexpr double kCovered = 1.0;
 
 struct Generator {
     b2Vec2 centre;  // in cells of the tile's diagram
@@ -26,50 +32,67 @@ struct Generator {
     bool necessary;
 };
 
-// The discrete Voronoi diagram of one tile: each cell holds its nearest generator. Calls
-// node(a, b, c) with the three generators of each place where three regions meet inside the
-// tile's own cells (not its margin).
-template <typename Node>
-void TileTriangles(std::vector<Generator>& generators, b2Vec2 lower, float inverseCell, int32_t side,
-                   int32_t coreFirst, int32_t coreEnd, Node&& node) {
-    const int32_t count = side * side;
-    std::vector<int32_t> diagram(static_cast<size_t>(count), -1);
-    struct Task {
-        int32_t x, y, generator;
-    };
+// The cells of a tile's grid that its diagram covers: [x0, x1) x [y0, y1).
+struct Window {
+    int32_t x0, y0, x1, y1;
+    int32_t Width() const { return x1 - x0; }
+};
+
+struct Task {
+    int32_t x, y, generator;
+};
+
+// What one tile's diagram needs, kept from tile to tile.
+struct TileScratch {
+    std::vector<int32_t> diagram;
     std::deque<Task> queue;
+};
+
+// The discrete Voronoi diagram of one tile over the window: each cell holds its nearest
+// generator. Calls node(a, b, c) with the three generators of each place where three regions
+// meet inside the tile's own cells (not its margin). The generators' centres are in cells.
+template <typename Node>
+void TileTriangles(const std::vector<Generator>& generators, int32_t side, const Window& w, int32_t coreFirst,
+                   int32_t coreEnd, TileScratch& scratch, Node&& node) {
+    const int32_t width = w.Width();
+    std::vector<int32_t>& diagram = scratch.diagram;
+    diagram.assign(static_cast<size_t>(width) * static_cast<size_t>(w.y1 - w.y0), -1);
+    auto at = [&](int32_t x, int32_t y) -> int32_t& {
+        return diagram[static_cast<size_t>(x - w.x0) + static_cast<size_t>(y - w.y0) * static_cast<size_t>(width)];
+    };
+    std::deque<Task>& queue = scratch.queue;
+    queue.clear();
     for (size_t k = 0; k < generators.size(); ++k) {
-        Generator& g = generators[k];
-        g.centre = inverseCell * (g.centre - lower);
+        const Generator& g = generators[k];
         const int32_t x = static_cast<int32_t>(std::floor(g.centre.x));
         const int32_t y = static_cast<int32_t>(std::floor(g.centre.y));
         if (x >= 0 && y >= 0 && x < side && y < side) queue.push_back({x, y, static_cast<int32_t>(k)});
     }
     auto spread = [&](const Task& t) {
-        if (t.x > 0) queue.push_back({t.x - 1, t.y, t.generator});
-        if (t.y > 0) queue.push_back({t.x, t.y - 1, t.generator});
-        if (t.x < side - 1) queue.push_back({t.x + 1, t.y, t.generator});
-        if (t.y < side - 1) queue.push_back({t.x, t.y + 1, t.generator});
+        if (t.x > w.x0) queue.push_back({t.x - 1, t.y, t.generator});
+        if (t.y > w.y0) queue.push_back({t.x, t.y - 1, t.generator});
+        if (t.x < w.x1 - 1) queue.push_back({t.x + 1, t.y, t.generator});
+        if (t.y < w.y1 - 1) queue.push_back({t.x, t.y + 1, t.generator});
     };
     // First come, first served: a flood from each generator's cell.
     while (!queue.empty()) {
         const Task t = queue.front();
         queue.pop_front();
-        int32_t& cell = diagram[static_cast<size_t>(t.x + t.y * side)];
+        int32_t& cell = at(t.x, t.y);
         if (cell >= 0) continue;
         cell = t.generator;
         spread(t);
     }
     // Then each cell on a border is offered the other side's generator, kept when nearer.
-    for (int32_t y = 0; y < side; ++y) {
-        for (int32_t x = 0; x < side; ++x) {
-            const int32_t a = diagram[static_cast<size_t>(x + y * side)];
-            if (x < side - 1) {
-                const int32_t b = diagram[static_cast<size_t>(x + 1 + y * side)];
+    for (int32_t y = w.y0; y < w.y1; ++y) {
+        for (int32_t x = w.x0; x < w.x1; ++x) {
+            const int32_t a = at(x, y);
+            if (x < w.x1 - 1) {
+                const int32_t b = at(x + 1, y);
                 if (a != b) queue.push_back({x, y, b}), queue.push_back({x + 1, y, a});
             }
-            if (y < side - 1) {
-                const int32_t b = diagram[static_cast<size_t>(x + (y + 1) * side)];
+            if (y < w.y1 - 1) {
+                const int32_t b = at(x, y + 1);
                 if (a != b) queue.push_back({x, y, b}), queue.push_back({x, y + 1, a});
             }
         }
@@ -81,26 +104,103 @@ void TileTriangles(std::vector<Generator>& generators, b2Vec2 lower, float inver
     while (!queue.empty()) {
         const Task t = queue.front();
         queue.pop_front();
-        int32_t& cell = diagram[static_cast<size_t>(t.x + t.y * side)];
+        int32_t& cell = at(t.x, t.y);
         if (cell == t.generator || distanceSquared(cell, t.x, t.y) <= distanceSquared(t.generator, t.x, t.y)) continue;
         cell = t.generator;
         spread(t);
     }
-    for (int32_t y = coreFirst; y < std::min(coreEnd, side - 1); ++y) {
-        for (int32_t x = coreFirst; x < std::min(coreEnd, side - 1); ++x) {
-            const int32_t i = x + y * side;
-            const int32_t a = diagram[static_cast<size_t>(i)], b = diagram[static_cast<size_t>(i + 1)];
-            const int32_t c = diagram[static_cast<size_t>(i + side)], d = diagram[static_cast<size_t>(i + 1 + side)];
+    auto necessary = [&](int32_t g) { return generators[static_cast<size_t>(g)].necessary; };
+    auto index = [&](int32_t g) { return generators[static_cast<size_t>(g)].index; };
+    const int32_t yEnd = std::min({coreEnd, side - 1, w.y1 - 1}), xEnd = std::min({coreEnd, side - 1, w.x1 - 1});
+    for (int32_t y = std::max(coreFirst, w.y0); y < yEnd; ++y) {
+        for (int32_t x = std::max(coreFirst, w.x0); x < xEnd; ++x) {
+            const int32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
             if (b == c) continue;
-            auto necessary = [&](int32_t g) { return generators[static_cast<size_t>(g)].necessary; };
-            if (a != b && a != c && (necessary(a) || necessary(b) || necessary(c)))
-                node(generators[static_cast<size_t>(a)].index, generators[static_cast<size_t>(b)].index,
-                     generators[static_cast<size_t>(c)].index);
-            if (d != b && d != c && (necessary(b) || necessary(d) || necessary(c)))
-                node(generators[static_cast<size_t>(b)].index, generators[static_cast<size_t>(d)].index,
-                     generators[static_cast<size_t>(c)].index);
+            if (a != b && a != c && (necessary(a) || necessary(b) || necessary(c))) node(index(a), index(b), index(c));
+            if (d != b && d != c && (necessary(b) || necessary(d) || necessary(c))) node(index(b), index(d), index(c));
         }
     }
+}
+
+// The cells a tile's diagram needs: the box of the generators that lie in its grid and of every
+// place where three of them that may form a triad can meet (their circumcentre, taken to the
+// grid's edge when beyond it, unless a generator near them lies well inside their circle),
+// kWindowMargin cells wider. mayPair(i, j) tells whether two generators are near enough to
+// share a triad; no pair farther apart than reach cells is. False when no three such
+// generators lie in the grid: no triad can come of the tile.
+template <typename MayPair>
+bool TileWindow(const std::vector<Generator>& generators, int32_t side, float reach, MayPair&& mayPair,
+                std::vector<int32_t>& order, Window* w) {
+    order.clear();
+    *w = {side, side, 0, 0};
+    for (size_t k = 0; k < generators.size(); ++k) {
+        const b2Vec2 c = generators[k].centre;
+        const int32_t x = static_cast<int32_t>(std::floor(c.x)), y = static_cast<int32_t>(std::floor(c.y));
+        if (x < 0 || y < 0 || x >= side || y >= side) continue;
+        order.push_back(static_cast<int32_t>(k));
+        *w = {std::min(w->x0, x), std::min(w->y0, y), std::max(w->x1, x + 1), std::max(w->y1, y + 1)};
+    }
+    auto widen = [&] {
+        *w = {std::max(w->x0 - kWindowMargin, 0), std::max(w->y0 - kWindowMargin, 0),
+              std::min(w->x1 + kWindowMargin, side), std::min(w->y1 + kWindowMargin, side)};
+    };
+    auto whole = [&] { return w->x0 == 0 && w->y0 == 0 && w->x1 == side && w->y1 == side; };
+    widen();
+    if (order.size() < 3) return false;
+    if (whole()) return true;
+    // The triples, found from each generator's nearer neighbours to its right.
+    auto at = [&](int32_t k) { return generators[static_cast<size_t>(k)]; };
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return at(a).centre.x < at(b).centre.x; });
+    Window box = *w;
+    bool any = false;
+    std::vector<int32_t> near, around;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Generator a = at(order[i]);
+        near.clear();
+        for (size_t j = i + 1; j < order.size() && at(order[j]).centre.x - a.centre.x <= reach; ++j)
+            if (mayPair(order[i], order[j])) near.push_back(order[j]);
+        around.clear();
+        for (size_t j = i; j > 0 && a.centre.x - at(order[j - 1]).centre.x <= reach; --j)
+            if (std::fabs(at(order[j - 1]).centre.y - a.centre.y) <= reach) around.push_back(order[j - 1]);
+        for (size_t j = i + 1; j < order.size() && at(order[j]).centre.x - a.centre.x <= reach; ++j)
+            if (std::fabs(at(order[j]).centre.y - a.centre.y) <= reach) around.push_back(order[j]);
+        for (size_t j = 0; j < near.size(); ++j) {
+            for (size_t k = j + 1; k < near.size(); ++k) {
+                const Generator b = at(near[j]), c = at(near[k]);
+                if (!(a.necessary || b.necessary || c.necessary) || !mayPair(near[j], near[k])) continue;
+                any = true;
+                // The circumcentre u, from a.
+                const double bx = b.centre.x - a.centre.x, by = b.centre.y - a.centre.y;
+                const double cx = c.centre.x - a.centre.x, cy = c.centre.y - a.centre.y;
+                const double d = 2.0 * (bx * cy - by * cx);
+                if (d == 0.0) continue;  // in a line: the three regions never meet
+                const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+                const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+                if (std::isnan(ux) || std::isnan(uy)) continue;
+                const int32_t x = static_cast<int32_t>(std::clamp(std::floor(a.centre.x + ux), 0.0, side - 1.0));
+                const int32_t y = static_cast<int32_t>(std::clamp(std::floor(a.centre.y + uy), 0.0, side - 1.0));
+                if (x >= box.x0 + kWindowMargin && x < box.x1 - kWindowMargin && y >= box.y0 + kWindowMargin &&
+                    y < box.y1 - kWindowMargin)
+                    continue;
+                // A generator well inside the circle through the three is nearer to u than they
+                // are: their regions do not meet there (lines of a group's grid, say).
+                const double r = std::sqrt(ux * ux + uy * uy);
+                bool covered = false;
+                for (int32_t g : around) {
+                    if (g == near[j] || g == near[k]) continue;
+                    const double gx = at(g).centre.x - a.centre.x, gy = at(g).centre.y - a.centre.y;
+                    // r² - |g - u|² > r² - (r - kCovered)²
+                    covered = 2.0 * (gx * ux + gy * uy) - (gx * gx + gy * gy) > (2.0 * r - kCovered) * kCovered;
+                    if (covered) break;
+                }
+                if (covered) continue;
+                box = {std::min(box.x0, x - kWindowMargin), std::min(box.y0, y - kWindowMargin),
+                       std::max(box.x1, x + 1 + kWindowMargin), std::max(box.y1, y + 1 + kWindowMargin)};
+            }
+        }
+    }
+    *w = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, side), std::min(box.y1, side)};
+    return any;
 }
 
 int64_t TileKey(int32_t x, int32_t y) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(y); }
@@ -173,20 +273,35 @@ void PhysicsParticleSystem::MakeTriads(int32_t first, int32_t last, const BondFi
                             m_Positions[static_cast<size_t>(ids[1])] - mid, m_Positions[static_cast<size_t>(ids[2])] - mid});
     };
     const int32_t side = kTileCells + 2 * kTileMargin;
+    TileScratch scratch;
+    std::vector<Generator> generators;
+    std::vector<int32_t> order;
+    // Two generators that may share a triad, and how far apart in cells such two can be.
+    auto mayPair = [&](int32_t i, int32_t j) {
+        return b2DistanceSquared(m_Positions[static_cast<size_t>(generators[static_cast<size_t>(i)].index)],
+                                 m_Positions[static_cast<size_t>(generators[static_cast<size_t>(j)].index)]) < maxSquared;
+    };
+    const float reach = kMaxTriadDistance * Diameter() * inverseCell * 1.01f + 1.0f;
     for (const auto& [key, own] : tiles) {
         if (std::none_of(own.begin(), own.end(), [](const Generator& g) { return g.necessary; })) continue;
         const int32_t tx = static_cast<int32_t>(key >> 32);
         const int32_t tileY = static_cast<int32_t>(static_cast<uint32_t>(key & 0xFFFFFFFF));
-        // This tile's generators and its neighbours' (for the margin).
-        std::vector<Generator> generators;
+        // This tile's generators and its neighbours' (for the margin), in cells of its grid.
+        const b2Vec2 lower(cell * (static_cast<float>(tx) * kTileCells - kTileMargin),
+                           cell * (static_cast<float>(tileY) * kTileCells - kTileMargin));
+        generators.clear();
         for (int32_t dy = -1; dy <= 1; ++dy)
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 auto found = tiles.find(TileKey(tx + dx, tileY + dy));
-                if (found != tiles.end()) generators.insert(generators.end(), found->second.begin(), found->second.end());
+                if (found == tiles.end()) continue;
+                for (Generator g : found->second) {
+                    g.centre = inverseCell * (g.centre - lower);
+                    generators.push_back(g);
+                }
             }
-        const b2Vec2 lower(cell * (static_cast<float>(tx) * kTileCells - kTileMargin),
-                           cell * (static_cast<float>(tileY) * kTileCells - kTileMargin));
-        TileTriangles(generators, lower, inverseCell, side, kTileMargin, kTileMargin + kTileCells, node);
+        Window w;
+        if (!TileWindow(generators, side, reach, mayPair, order, &w)) continue;
+        TileTriangles(generators, side, w, kTileMargin, kTileMargin + kTileCells, scratch, node);
     }
     auto ids = [](const PhysicsParticleTriad& t) { return std::tie(t.a, t.b, t.c); };
     std::sort(m_Triads.begin(), m_Triads.end(),

@@ -241,7 +241,21 @@ void PhysicsParticleSystem::LimitVelocity(float dt) {
     const float criticalSquared = critical * critical;
     for (b2Vec2& v : m_Velocities) {
         const float squared = b2Dot(v, v);
-        if (squared > criticalSquared) v *= std::sqrt(criticalSquared / squared);
+        if (std::isfinite(squared)) {
+            if (squared > criticalSquared) v *= std::sqrt(criticalSquared / squared);
+            continue;
+        }
+        // A speed whose square the float cannot hold: its direction, at the limit; a push
+        // beyond the float's range keeps only its sign, and one without a direction stops.
+        double x = v.x, y = v.y;
+        if (std::isnan(x) || std::isnan(y)) x = y = 0.0;
+        if (std::isinf(x) || std::isinf(y)) {
+            x = std::isinf(x) ? std::copysign(1.0, x) : 0.0;
+            y = std::isinf(y) ? std::copysign(1.0, y) : 0.0;
+        }
+        const double length = std::sqrt(x * x + y * y);
+        if (length > 0.0) v.Set(static_cast<float>(x * critical / length), static_cast<float>(y * critical / length));
+        else v.SetZero();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/PhysicsParticleFill.h"
+
 namespace {
 
 // Grid spacing of a group's particles, in diameters.
@@ -51,6 +53,14 @@ void PhysicsParticleSystem::DestroyParticlesInShape(const b2Shape& shape, const 
 }
 
 PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def) {
+    ParticleFill fill;
+    const float stride = kParticleStride * Diameter();
+    if (def.shape) {
+        if (!fill.Plan(*def.shape, stride)) return nullptr;
+        // The maximum count stops a fill early; without one, too many points are refused.
+        const uint64_t room = m_MaxCount > 0 ? static_cast<uint64_t>(std::max(m_MaxCount - Count(), 0)) : UINT64_MAX;
+        if (fill.Points() > ParticleFill::kMaxPoints && room > ParticleFill::kMaxPoints) return nullptr;
+    }
     auto group = std::make_unique<PhysicsParticleGroup>();
     group->m_GroupFlags = def.groupFlags;
     group->m_Strength = def.strength;
@@ -58,26 +68,19 @@ PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGr
     group->m_Transform.Set(def.position, def.angle);
     group->m_First = Count();
     if (def.shape) {
-        const b2Transform identity(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
-        b2AABB box;
-        def.shape->ComputeAABB(&box, identity, 0);
-        const float stride = kParticleStride * Diameter();
-        for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride) {
-            for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride) {
-                const b2Vec2 local(x, y);
-                if (!def.shape->TestPoint(identity, local)) continue;
-                PhysicsParticleDef particle;
-                particle.flags = def.flags;
-                particle.position = b2Mul(group->m_Transform, local);
-                particle.velocity = def.linearVelocity + b2Cross(def.angularVelocity, particle.position - def.position);
-                particle.colour = def.colour;
-                particle.category = def.category;
-                const int32_t index = CreateParticle(particle);
-                if (index < 0) break;
-                m_GroupOf[static_cast<size_t>(index)] = group.get();
-                ++group->m_Count;
-            }
-        }
+        fill.Fill(*def.shape, [&](b2Vec2 local) {
+            PhysicsParticleDef particle;
+            particle.flags = def.flags;
+            particle.position = b2Mul(group->m_Transform, local);
+            particle.velocity = def.linearVelocity + b2Cross(def.angularVelocity, particle.position - def.position);
+            particle.colour = def.colour;
+            particle.category = def.category;
+            const int32_t index = CreateParticle(particle);
+            if (index < 0) return false;
+            m_GroupOf[static_cast<size_t>(index)] = group.get();
+            ++group->m_Count;
+            return true;
+        });
     }
     m_Groups.push_back(std::move(group));
     PhysicsParticleGroup* made = m_Groups.back().get();

@@ -122,7 +122,8 @@ public:
     // Marks every particle whose centre is inside the shape placed by the transform.
     void DestroyParticlesInShape(const b2Shape& shape, const b2Transform& transform);
     // A group of the particles filling the definition's shape (an empty group without a shape).
-    // Touching spring and barrier particles are paired, elastic ones bound in triangles.
+    // Touching spring and barrier particles are paired, elastic ones bound in triangles. Null,
+    // with nothing made, when the shape is too large to fill (ParticleFill's limits).
     PhysicsParticleGroup* CreateGroup(const PhysicsParticleGroupDef& def);
     // b's particles join a's (kept contiguous) and are bound to them as in one group; b is
     // destroyed. Nothing when a is b.
@@ -141,6 +142,8 @@ public:
     int32_t GroupCount() const { return static_cast<int32_t>(m_Groups.size()); }
     const std::vector<PhysicsParticlePair>& Pairs() const { return m_Pairs; }
     const std::vector<PhysicsParticleTriad>& Triads() const { return m_Triads; }
+    // The pairs of touching particles the last step found.
+    int32_t ContactCount() const { return static_cast<int32_t>(m_Contacts.size()); }
     // How deep the particle lies in its solid group (metres; 0 on its surface or outside one).
     float Depth(int32_t index) const;
 

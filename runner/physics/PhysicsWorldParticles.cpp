@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/IBuffer.h"
+#include "core/RuntimeError.h"
 #include "physics/PhysicsCheck.h"
 #include "physics/PhysicsWorld.h"
 
@@ -149,6 +150,10 @@ int32_t CPhysicsWorld::EndParticleGroup() {
         def.shape = &completed;
     }
     PhysicsParticleGroup* group = m_Particles->CreateGroup(def);
+    if (!group) {
+        ReportRuntimeError("physics_particle_group_end() The group's shape is too large to fill with particles", false);
+        return -1;
+    }
     const int32_t slot = AllocParticleGroupSlot();
     m_GroupSlots[static_cast<size_t>(slot)] = group;
     return slot;

@@ -152,7 +152,9 @@ void Reduce(int32_t step, DynValue* result, ZUObjectBase* self, int32_t argc, Dy
             JS_ThrowTypeError("NoMessage");
             return;
         }
+        // A hole starts it as undefined: the unset value of an absent element is no value.
         accumulator = ElementNow(self, k);
+        if (accumulator.Kind() == VALUE_UNSET) DynValue_SetUndefinedRaw(&accumulator);
         k += step;
     }
     for (; k >= 0 && k < length; k += step) {
@@ -225,6 +227,10 @@ int32_t JS_SortCompareUser(const DynValue* function, const DynValue* x, const Dy
     DynValue callArgs[2] = {JS_Unset(), JS_Unset()};
     JS_CopyProperty(&callArgs[0], x);
     JS_CopyProperty(&callArgs[1], y);
+    // A hole reaches the comparator as undefined: the unset value it holds is no value a script
+    // can read.
+    for (DynValue& a : callArgs)
+        if (a.Kind() == VALUE_UNSET) DynValue_SetUndefinedRaw(&a);
     DynValue r = DynValue_Undefined();
     if (!CallWith(nullptr, function->obj, &r, callArgs, 2)) {
         DynValue_Free(&r);

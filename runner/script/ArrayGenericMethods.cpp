@@ -56,6 +56,13 @@ void Get(ZUObjectBase* self, int64_t k, DynValue* out) {
     JS_GetValue(self, out, IndexName(k).text);
 }
 
+// Element k as a method's result: an absent one (a hole) is undefined, not the unset value a
+// lookup that finds nothing leaves, which no variable can take.
+void GetResult(ZUObjectBase* self, int64_t k, DynValue* result) {
+    Get(self, k, result);
+    if (result->Kind() == VALUE_UNSET) DynValue_SetUndefinedRaw(result);
+}
+
 bool Exists(ZUObjectBase* self, int64_t k) {
     DynValue v = JS_Unset();
     JS_GetProperty(self, &v, IndexName(k).text);
@@ -228,7 +235,7 @@ void JS_ArrayPop(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, D
     DynValue_Free(result);
     DynValue_SetUndefinedRaw(result);
     if (length == 0) return;
-    Get(self, length - 1, result);
+    GetResult(self, length - 1, result);
     Remove(self, length - 1);
     WriteLength(self, length - 1);
 }
@@ -282,7 +289,7 @@ void JS_ArrayShift(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t,
         WriteLength(self, 0);
         return;
     }
-    Get(self, 0, result);
+    GetResult(self, 0, result);
     for (int64_t k = 1; k < length && !Pending(); ++k) Move(self, k, k - 1);
     Remove(self, length - 1);
     WriteLength(self, length - 1);

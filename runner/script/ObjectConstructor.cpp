@@ -78,13 +78,15 @@ bool DefineProperties(ZUObjectBase* object, const DynValue* properties) {
             JS_GetValue(from, &value, name.c_str());
             if (value.Kind() == VALUE_UNSET) continue;
             DynValue descriptor = JS_Unset();
-            const int32_t status = JS_ToPropertyDescriptor(&descriptor, &value);
+            uint32_t fields = 0;
+            const int32_t status = JS_ToPropertyDescriptor(&descriptor, &value, &fields);
             DynValue_Free(&value);
             if (status != JS_STATUS_DONE) {
                 DynValue_Free(&descriptor);
                 ok = false;
                 break;
             }
+            JS_CompleteDescriptor(object, name.c_str(), &descriptor, fields);
             pending.Add(name.c_str(), &descriptor);
             DynValue_Free(&descriptor);
         }
@@ -270,10 +272,12 @@ void JS_ObjectDefineProperty(DynValue* result, ZUObjectBase*, ZUObjectBase*, int
     const int32_t status = JS_ToString(&name, Argument(argc, args, 1));
     if (status == JS_STATUS_THROWN) return;
     DynValue descriptor = JS_Unset();
+    uint32_t fields = 0;
     bool ok = status == JS_STATUS_DONE && name.Kind() == VALUE_STRING &&
-              JS_ToPropertyDescriptor(&descriptor, Argument(argc, args, 2)) == JS_STATUS_DONE;
+              JS_ToPropertyDescriptor(&descriptor, Argument(argc, args, 2), &fields) == JS_STATUS_DONE;
     if (ok) {
         const char* text = DynValue_GetText(&name);
+        JS_CompleteDescriptor(o, text ? text : "", &descriptor, fields);
         ok = JS_DefineProperty(o, text ? text : "", &descriptor, true) != JS_DEFINE_THROW &&
              !g_JSException.pendingFlag;
     }

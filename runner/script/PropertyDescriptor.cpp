@@ -1,5 +1,7 @@
 #include "script/PropertyDescriptor.h"
 
+#include <utility>
+
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
 #include "script/Conversions.h"
@@ -57,31 +59,60 @@ void DefineFunctionField(ZUObjectBase* object, const char* name, ZUObjectBase* f
 
 }  // namespace
 
-int32_t JS_ToPropertyDescriptor(DynValue* out, const DynValue* descriptor) {
+int32_t JS_ToPropertyDescriptor(DynValue* out, const DynValue* descriptor, uint32_t* fields) {
     ZUObjectBase* d = JS_ObjectOf(descriptor);
     if (!d) return JS_STATUS_CANNOT;
     DynValue_Free(out);
     DynValue_SetUndefinedRaw(out);
+    uint32_t held = 0;
     bool isData = false;
     DynValue field = JS_Unset();
     if (ReadField(d, &field, "value")) {
         JS_CopyProperty(out, &field);
         out->flags = 0;
         isData = true;
+        held |= DESCRIPTOR_VALUE;
     }
     static const struct {
         const char* name;
         uint32_t flag;
-    } kFlags[] = {{"enumerable", PROP_ENUMERABLE}, {"configurable", PROP_CONFIGURABLE}, {"writable", PROP_WRITABLE}};
+        uint32_t field;
+    } kFlags[] = {{"enumerable", PROP_ENUMERABLE, DESCRIPTOR_ENUMERABLE},
+                  {"configurable", PROP_CONFIGURABLE, DESCRIPTOR_CONFIGURABLE},
+                  {"writable", PROP_WRITABLE, DESCRIPTOR_WRITABLE}};
     for (const auto& f : kFlags) {
         if (!ReadField(d, &field, f.name)) continue;
         if (JS_ToBoolean(&field)) out->flags |= f.flag;
         if (f.flag == PROP_WRITABLE) isData = true;
+        held |= f.field;
     }
     DynValue_Free(&field);
     if (!TakeAccessorField(d, "get", ACCESSOR_GETTER_SLOT, isData, out)) return JS_STATUS_CANNOT;
     if (!TakeAccessorField(d, "set", ACCESSOR_SETTER_SLOT, isData, out)) return JS_STATUS_CANNOT;
+    if (JS_HolderOf(out)) held |= DESCRIPTOR_ACCESSOR;
+    if (fields) *fields = held;
     return JS_STATUS_DONE;
+}
+
+void JS_CompleteDescriptor(ZUObjectBase* object, const char* name, DynValue* descriptor, uint32_t fields) {
+    if ((fields & DESCRIPTOR_ACCESSOR) != 0) return;
+    DynValue current = JS_Unset();
+    JS_GetOwnPropertyStored(object, &current, name);
+    if (current.Kind() != VALUE_UNSET && !JS_IsAccessorValue(&current)) {
+        const uint32_t given = descriptor->flags & JS_ATTRIBUTE_BITS;
+        uint32_t flags = 0;
+        for (const auto& [attribute, field] : {std::pair{PROP_ENUMERABLE, DESCRIPTOR_ENUMERABLE},
+                                              std::pair{PROP_CONFIGURABLE, DESCRIPTOR_CONFIGURABLE},
+                                              std::pair{PROP_WRITABLE, DESCRIPTOR_WRITABLE}})
+            flags |= ((fields & field) ? given : current.flags) & attribute;
+        if ((fields & DESCRIPTOR_VALUE) == 0) {
+            DynValue_Free(descriptor);
+            *descriptor = JS_Unset();
+            JS_CopyProperty(descriptor, &current);
+        }
+        descriptor->flags = (descriptor->flags & ~JS_ATTRIBUTE_BITS) | flags;
+    }
+    DynValue_Free(&current);
 }
 
 void JS_FromPropertyDescriptor(DynValue* out, const DynValue* property) {

@@ -4,10 +4,25 @@
 #include <cstdint>
 #include "core/DynValue.h"
 
+struct ZUObjectBase;
+
+// The fields a descriptor object holds (JS_ToPropertyDescriptor's fields).
+constexpr uint32_t DESCRIPTOR_VALUE = 1;
+constexpr uint32_t DESCRIPTOR_ENUMERABLE = 2;
+constexpr uint32_t DESCRIPTOR_CONFIGURABLE = 4;
+constexpr uint32_t DESCRIPTOR_WRITABLE = 8;
+constexpr uint32_t DESCRIPTOR_ACCESSOR = 16;  // get or set
+
 // out: the property the descriptor object describes (0), or 1 when the value is not an object
 // or the descriptor mixes a value with accessors, or an accessor field is neither callable nor
-// undefined. Absent boolean fields count as false.
-int32_t JS_ToPropertyDescriptor(DynValue* out, const DynValue* descriptor);
+// undefined. Absent boolean fields count as false; fields, when given, receives which fields
+// the object holds.
+int32_t JS_ToPropertyDescriptor(DynValue* out, const DynValue* descriptor, uint32_t* fields = nullptr);
+// A descriptor for redefining the object's own data property of that name: the fields the
+// descriptor object did not hold are the property's own (its value and attributes), so that a
+// descriptor naming one attribute changes that attribute only. Nothing changes for a name the
+// object does not hold, for an accessor property, or for an accessor descriptor.
+void JS_CompleteDescriptor(ZUObjectBase* object, const char* name, DynValue* descriptor, uint32_t fields);
 // out: a new ordinary object describing the property; undefined for an undefined or unset one.
 void JS_FromPropertyDescriptor(DynValue* out, const DynValue* property);
 

@@ -31,16 +31,24 @@ void EnterPropertyList(PropertyIterator* it) {
     TakeNames(it);
 }
 
-// Both lookups find the same stored value: the nearest definition is the iterator's object's.
-bool SameLookup(ZUObjectBase* a, ZUObjectBase* b, const char* name) {
-    DynValue x = JS_Unset();
-    DynValue y = JS_Unset();
-    JS_GetProperty(a, &x, name);
-    JS_GetProperty(b, &y, name);
-    const bool same = x.kind == y.kind && x.bits == y.bits && x.flags == y.flags;
-    DynValue_Free(&x);
-    DynValue_Free(&y);
-    return same;
+// Prototype chains longer than this are taken as cycles.
+constexpr int32_t kMaxChainDepth = 100000;
+
+// The nearest object along the chain from `from` that holds the name itself is `holder`: the
+// name is that object's to yield. (Comparing what the two lookups find instead would yield a
+// name twice when an object and its prototype hold equal values under it, and would run
+// getters.)
+bool NearestHolderIs(ZUObjectBase* from, ZUObjectBase* holder, const char* name) {
+    ZUObjectBase* o = from;
+    for (int32_t depth = 0; o && depth < kMaxChainDepth; ++depth, o = JS_PrototypeOf(o)) {
+        if (o == holder) return true;
+        DynValue own = JS_Unset();
+        JS_GetOwnPropertyStored(o, &own, name);
+        const bool holds = own.Kind() != VALUE_UNSET;
+        DynValue_Free(&own);
+        if (holds) return false;
+    }
+    return false;
 }
 
 const char* const kStackMessage =
@@ -127,7 +135,7 @@ bool PropertyIterator_Next(PropertyIterator* it, DynValue* name) {
         if (!text) text = "";
         bool accept = value.Kind() != VALUE_UNSET && (it->internalNames || !IsInternalName(text)) &&
                       (it->attributeMask == 0 || (value.flags & it->attributeMask) != 0);
-        if (accept && it->shadowObject) accept = SameLookup(it->shadowObject, it->object, text);
+        if (accept && it->shadowObject) accept = NearestHolderIs(it->shadowObject, it->object, text);
         DynValue_Free(&value);
         if (accept) {
             DynValue_Free(name);

@@ -229,21 +229,18 @@ void LoadSave_SavePath(char* destination, int capacity, const char* name) {
         if (!CopyOut(destination, capacity, full)) destination[0] = 0;
         return;
     }
-    // Already in the save area first, so that mapping a mapped name gives the same name. A name
-    // inside both the current folder and the program's folder is placed by the deeper of the
-    // two: a program started from a folder above its own (./run from the project) keeps the
-    // names of its folder where any other start puts them.
-    std::string restInWorking;
-    const bool inWorking = working != nullptr && working[0] != 0 &&
-                           Paths_IsWithin(full, Paths_Normalise(working), &restInWorking);
+    // Already in the save area first, so that mapping a mapped name gives the same name. Then a
+    // name under the current folder keeps its path from there, whether or not it also lies in
+    // the program's folder: a program started from a folder above its own (./run from the
+    // project) finds its files under the path between the two, where saves made before are.
     if (Paths_IsWithin(full, prefix, &rest)) {
         result = full;
         inArea = true;
     } else if (Paths_IsWithin(full, current, &rest)) {
-        result = prefix + (inWorking && restInWorking.size() < rest.size() ? restInWorking : rest);
+        result = prefix + rest;
         inArea = true;
-    } else if (inWorking) {
-        result = prefix + restInWorking;
+    } else if (working != nullptr && working[0] != 0 && Paths_IsWithin(full, Paths_Normalise(working), &rest)) {
+        result = prefix + rest;
         inArea = true;
     }
 

@@ -16,12 +16,13 @@
 //   `5e-324`); strings may hold the other quote and the escapes \\ \' \" \n \r \t \b \f \v \xHH
 //   \uHHHH (a surrogate pair is one character), written as UTF-8.
 // - with the object model (Names::objectModel, the games of header flag 0x8000) also: object
-//   and array literals `{a: 1, "b c": 2, 3: x}`, `[1, 2]`; `e.name` and `e[key]` on any value;
-//   calls of function values `f(x)`, `o.m(x)`, `o[k](x)`, `(e)(x)`; `new C(x)`; `typeof e`;
-//   `e instanceof C`, `k in o`, `===`, `!==`, `>>>`; `this`; `scriptref(script)`, the script as
-//   a function value; `for ([var] k in o) s`. Booleans are `true` and `false`; the global
-//   object's names (`Math`, `JSON`, `NaN`, `parseInt` ...) read its properties; `null` and
-//   `undefined` are the built-in variables of those names.
+//   and array literals `{a: 1, "b c": 2, 3: x}`, `[1, 2]`; `e.name` and `e[key]` on any value
+//   (a name that is a constant, `self` or `obj_a`, stays a scope; a number written out, `(5).x`,
+//   is a value); calls of function values `f(x)`, `o.m(x)`, `o[k](x)`, `(e)(x)`; `new C(x)`;
+//   `typeof e`; `e instanceof C`, `k in o`, `===`, `!==`, `>>>`; `this`; `scriptref(script)`,
+//   the script as a function value; `for ([var] k in o) s`. Booleans are `true` and `false`;
+//   the global object's names (`Math`, `JSON`, `NaN`, `undefined`, `parseInt` ...) read its
+//   properties; `null` is the built-in variable of that name.
 //
 // Names, in this order: a `var` local of the code (declared earlier in the text) or a catch
 // variable reads the local slot ([-7]); `self other all noone global` are the scopes -1 to -5;

@@ -22,7 +22,9 @@ constexpr int kMaxArgumentNumber = 15;
 }  // namespace
 
 // A constant that an instruction can name as its scope (global, self, other ... or an object).
+// With the object model only a name is a scope: a number written out is a value ("(5).x").
 std::optional<int> Generator::FixedScope(const Expr& e) const {
+    if (model_ && e.kind != ExprKind::Name) return std::nullopt;
     const auto scope = ConstantOf(e);
     if (scope && *scope >= kLowestFixedScope && *scope <= kHighestFixedScope && *scope == std::floor(*scope))
         return static_cast<int>(*scope);

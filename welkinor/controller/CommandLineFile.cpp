@@ -2,14 +2,16 @@
 // parameter 1 of the command line, and the first undo snapshot.
 //
 // The parameter is taken when it is longer than one character and does not name the program
-// itself (".exe"); it may lie in any folder. A ".welk" file is loaded with load_sky, and only
-// when load_sky answers that it loaded the file do its name become the project's name and the
-// window caption (a file it refuses leaves the starting dome, "untitled.welk", and load_sky's
-// own message). A ".sky" file is tested with spyro_sky_get_type and imported with the loader
-// of its kind, then linked; one of no known kind is refused with "Invalid sky file", and the
-// start-up takes no snapshot then, nor when the import itself refuses the file (a damaged
-// sector, a sky too large): closing the untouched dome asks nothing. Extensions are compared
-// exactly, case included.
+// itself (".exe"); it may lie in any folder, and its path need not contain the program's name
+// ("Welkinor"): the first argument is the file the user chose to open with the editor, and
+// projects live in the user's own folders, whose names have nothing to do with the editor's.
+// A ".welk" file is loaded with load_sky, and only when load_sky answers that it loaded the file
+// do its name become the project's name and the window caption (a file it refuses leaves the
+// starting dome, "untitled.welk", and load_sky's own message). A ".sky" file is tested with
+// spyro_sky_get_type and imported with the loader of its kind, then linked; one of no known
+// kind is refused with "Invalid sky file", and the start-up takes no snapshot then, nor when the
+// import itself refuses the file (a damaged sector, a sky too large): closing the untouched dome
+// asks nothing. Extensions are compared exactly, case included.
 //
 // The user named the file: like a file picked in an open dialog, it is read where it lies,
 // whatever the folder (the file areas would refuse a name outside the save and program folders).

@@ -1,11 +1,15 @@
 // solve_errors: repairs the mesh in one go and says what it did. It removes edges that join a
 // vertex to itself or repeat another edge (the highest row of equal edges stays), removes
 // triangles with a repeated corner, turns every triangle that does not face in, and rebuilds
-// the neighbour links and the edge table when a link points past the last triangle or a
-// triangle was removed (the links of the other triangles still count the removed rows). Then it
-// shows one message with the counts and takes an undo snapshot that ends the redo history. A sky
-// whose triangles' sides would make more edges than the edge table holds is not repaired: the
-// user is told so, and nothing changes.
+// the neighbour links and the edge table when a link points past the last triangle. Then it
+// shows one message with the counts and takes an undo snapshot that ends the redo history.
+//
+// Edges that belong to no triangle stay unless that rebuild runs: removing a triangle does not
+// rebuild anything. The links the other triangles hold are renumbered past a removed row
+// instead, as removing one triangle does (a link to the removed row becomes -1), so that none
+// is left pointing at the triangle that moved into its neighbour's row. A rebuild whose edges
+// would pass the edge table is not made: the user is told so with the table's message, the
+// links past the end stay and are not counted as solved, and the other repairs are kept.
 //
 // A triangle is turned by swapping its first two corners and, with them, the links of its
 // second and third sides, which trade places. Removed rows leave the tables as the script's
@@ -77,7 +81,15 @@ void TurnTriangle(CInstance* self, double t) {
 struct TrianglePass {
     double removed = 0;
     double flipped = 0;
+    // The rows as they were numbered before the pass: whether each was removed.
+    std::vector<bool> gone;
 };
+
+void MarkGone(std::vector<bool>* gone, double row) {
+    const auto r = static_cast<size_t>(row);
+    if (gone->size() <= r) gone->resize(r + 1, false);
+    (*gone)[r] = true;
+}
 
 // Removes the triangles with a repeated corner and turns the others that do not face in, in
 // one pass: each kept row moves straight to its new place before it is tested.
@@ -98,6 +110,7 @@ TrianglePass RemoveDegenerateAndTurn(CInstance* self, CInstance* other, StackTra
             trace.line = 24;
             Set(self, num_triangles, Get(self, num_triangles) - 1);
             pass.removed += 1;
+            MarkGone(&pass.gone, o);
             continue;
         }
         const double i = o - pass.removed;
@@ -129,6 +142,27 @@ double LinksPastTheEnd(CInstance* self) {
         }
     }
     return bad;
+}
+
+// The links of the kept triangles follow the rows the pass removed: a link to a removed row
+// becomes -1, a link to a kept row takes that row's new number. Links that named no row of the
+// table before the pass (-1, or past its end) are left as they are.
+void RenumberLinksPastRemovedRows(CInstance* self, const std::vector<bool>& gone) {
+    std::vector<double> below(gone.size() + 1, 0);
+    for (size_t r = 0; r < gone.size(); ++r) below[r + 1] = below[r] + (gone[r] ? 1 : 0);
+    const double rows = Get(self, num_triangles) + below.back();
+    for (double i = 0; Lt(i, Get(self, num_triangles)); i += 1) {
+        for (double k = 0; k < 3; k += 1) {
+            const double n = Get2(self, triangle_n, i, k);
+            if (!(n >= 0 && n < rows) || n != std::trunc(n)) continue;
+            const auto r = static_cast<size_t>(n);
+            if (r < gone.size() && gone[r]) {
+                Set2(self, triangle_n, i, k, -1);
+            } else {
+                Set2(self, triangle_n, i, k, n - below[std::min(r, gone.size())]);
+            }
+        }
+    }
 }
 
 // "Solved 3 errors!  Flipped 2 triangles!" and its shorter forms.
@@ -238,13 +272,6 @@ DynValue* ksc_Script_solve_errors(CInstance* self, CInstance* other, DynValue* r
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance* other) {
         CompiledLocal message, call;
-        // The rebuild of the links and edges must fit the edge table: a sky whose sides would
-        // make more edges than rows is left as it is.
-        double rebuilt = 0;
-        if (!SkyMesh_RebuildFits(self, &rebuilt)) {
-            SkyMesh_TellTooLarge(self, other, "The errors were not solved", rebuilt - Get(self, num_edges), 0);
-            return;
-        }
         double errors = 0;
         trace.line = 4;
         errors += SolveErrors_SortedEdgePassApplies(self) ? SolveErrors_EdgePassSorted(self) : SolveErrors_EdgePassByScan(self);
@@ -255,11 +282,22 @@ DynValue* ksc_Script_solve_errors(CInstance* self, CInstance* other, DynValue* r
 
         trace.line = 40;
         const double bad = LinksPastTheEnd(self);
-        if (Compiled_GreaterReal(bad, 0) || Compiled_GreaterReal(pass.removed, 0)) {
-            trace.line = 48;
-            CallScript(ksc_Script_triangles_update_neighbors_and_edges, self, other, &call);
+        bool rebuilt = false;
+        if (Compiled_GreaterReal(bad, 0)) {
+            // The rebuild must fit the edge table; a sky whose sides would make more edges than
+            // rows keeps its links and edges.
+            double edges = 0;
+            if (SkyMesh_RebuildFits(self, &edges)) {
+                trace.line = 48;
+                CallScript(ksc_Script_triangles_update_neighbors_and_edges, self, other, &call);
+                errors += bad;
+                rebuilt = true;
+            } else {
+                SkyMesh_TellTooLarge(self, other, "The neighbour links were not rebuilt", edges - Get(self, num_edges),
+                                     0);
+            }
         }
-        errors += bad;
+        if (!rebuilt && Compiled_GreaterReal(pass.removed, 0)) RenumberLinksPastRemovedRows(self, pass.gone);
 
         trace.line = 52;
         DynValue_SetString(&message, Message(self, other, errors, pass.flipped).c_str());

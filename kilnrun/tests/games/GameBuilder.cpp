@@ -69,6 +69,21 @@ bool HasVariableOperand(uint32_t word) {
 
 std::string Line(const std::string& text) { return "    " + text + "\n"; }
 
+// The text a "push.s" line pushes: from the first double quote after the mnemonic to the last
+// one of the line, which only white space or a comment may follow (as the assembler reads it).
+bool PushedString(const std::string& line, std::string* text) {
+    const size_t at = line.find("push.s");
+    if (at == std::string::npos) return false;
+    const size_t open = line.find_first_not_of(" \t", at + 6);
+    if (open == std::string::npos || open == at + 6 || line[open] != '"') return false;
+    const size_t close = line.rfind('"');
+    if (close == open) return false;
+    const size_t after = line.find_first_not_of(" \t", close + 1);
+    if (after != std::string::npos && line[after] != ';') return false;
+    *text = line.substr(open + 1, close - open - 1);
+    return true;
+}
+
 // The arguments, the last pushed first, then what `then` pushes and the instruction.
 std::string WithArguments(std::initializer_list<std::string> arguments, const std::string& then) {
     std::string text;
@@ -99,7 +114,8 @@ GameBuilder::GameBuilder(const std::string& displayName, const GameSettings& set
     writer_.Header().windowHeight = settings.windowHeight;
     if (settings.objectModel) writer_.Header().infoFlags |= kwdata::kInfoObjectModel;
     if (settings.reserveModelSlots) {
-        Declare("unused0", kwdata::kScopeInstance);
+        // A function object keeps its prototype in slot 0, which scripts reach as "prototype".
+        Declare(settings.objectModel ? "prototype" : "unused0", kwdata::kScopeInstance);
         Declare("unused1", kwdata::kScopeInstance);
     }
 }
@@ -132,14 +148,19 @@ int32_t GameBuilder::Code(const std::string& name, const std::string& text, cons
 
 void GameBuilder::Gather(const std::string& text) {
     // Strings the text pushes, and the globals and instance variables it names ("$.name$": of
-    // the instance whose id is on the stack).
-    static const std::regex string(R"re(push\.s\s+"(.*)"\s*(;.*)?$)re");
+    // the instance whose id is on the stack). A pushed string is read without a regular
+    // expression, whose matching recurses once a character and would run out of stack on a
+    // long string.
     static const std::regex variable(R"re(\$(\.?)([A-Za-z_0-9]+)(\[\])?\$(\s*\[(-?\d+)\])?)re");
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
+        std::string pushed;
+        if (PushedString(line, &pushed)) {
+            strings_.insert(pushed);
+            continue;
+        }
         std::smatch m;
-        if (std::regex_search(line, m, string)) strings_.insert(m[1]);
         if (std::regex_search(line, m, variable)) {
             const std::string var = m[2];
             const int scope = m[4].matched ? std::stoi(m[5]) : 0;

@@ -37,7 +37,8 @@ struct GameSettings {
     std::string gameName;
     // Instance-variable ids 0 and 1 are given to no name the code uses: the object model's
     // objects hold their own things in those slots, and a property read falls back to the slot
-    // of the name's instance-variable id.
+    // of the name's instance-variable id. With the object model id 0 is "prototype": a function
+    // object keeps its prototype in slot 0 for scripts to read by that name.
     bool reserveModelSlots = true;
 };
 

@@ -10,6 +10,8 @@ constexpr size_t kFirstCapacity = size_t{4} << 20;
 constexpr size_t kGrowthLimit = size_t{64} << 20;
 // Every write starts on this boundary (the capacity is a multiple of it).
 constexpr uint64_t kAlignment = 16;
+// One wait for a fence; the wait is repeated until the renderer has finished.
+constexpr GLuint64 kWaitNanoseconds = 1000000000;
 
 uint32_t TakeError() {
     uint32_t first = 0;
@@ -73,12 +75,14 @@ bool GLVertexStream::Write(const void* bytes, size_t size, size_t* offset, uint3
         return inside + length > m_Capacity ? position + (m_Capacity - inside) : position;
     };
     uint64_t start = placed(m_Head, size);
-    if (start + size - m_Oldest > m_Capacity) {
+    if (!Fits(start, size)) {
         RetireFinishedFrames();
-        if (start + size - m_Oldest > m_Capacity) {
-            // Everything the write would cover may still be read: fresh storage, larger while
-            // the limit allows, so that the ring soon holds the frames in flight.
-            const size_t grown = m_Capacity < kGrowthLimit ? m_Capacity * 2 : m_Capacity;
+        // Everything the write would cover may still be read: fresh storage, larger, while the
+        // limit allows, so that the ring soon holds the frames in flight; at the limit the write
+        // waits until the renderer is done with the bytes it needs.
+        const bool atLimit = m_Capacity >= kGrowthLimit;
+        if (!Fits(start, size) && (!atLimit || !WaitForRoom(&start, size))) {
+            const size_t grown = atLimit ? m_Capacity : m_Capacity * 2;
             if (!Replace(std::max(grown, size), errorCode)) return false;
             start = 0;
         }
@@ -101,12 +105,35 @@ bool GLVertexStream::Write(const void* bytes, size_t size, size_t* offset, uint3
     return true;
 }
 
-void GLVertexStream::EndFrame() {
-    RetireFinishedFrames();
+void GLVertexStream::FenceOpenBytes() {
     const uint64_t closed = m_Frames.empty() ? m_Oldest : m_Frames.back().end;
     if (m_Head == closed) return;
-    // Without a fence the frame's bytes stay in use until a later frame's fence covers them.
+    // Without a fence the bytes stay in use until a later fence covers them.
     if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0); fence != nullptr) {
         m_Frames.push_back(Frame{fence, m_Head});
     }
+}
+
+bool GLVertexStream::WaitForRoom(uint64_t* start, size_t size) {
+    FenceOpenBytes();
+    while (!Fits(*start, size)) {
+        if (m_Frames.empty()) {
+            // Nothing is in use: the ring is free from the start of its next lap.
+            if (m_Oldest != m_Head) return false;
+            *start = m_Oldest = m_Head = (m_Head + m_Capacity - 1) / m_Capacity * m_Capacity;
+            continue;
+        }
+        GLenum state = GL_TIMEOUT_EXPIRED;
+        while (state == GL_TIMEOUT_EXPIRED) {
+            state = glClientWaitSync(m_Frames.front().fence, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNanoseconds);
+        }
+        if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED) return false;
+        RetireFinishedFrames();
+    }
+    return true;
+}
+
+void GLVertexStream::EndFrame() {
+    RetireFinishedFrames();
+    FenceOpenBytes();
 }

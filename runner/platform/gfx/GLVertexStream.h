@@ -1,9 +1,13 @@
 // The store the device streams vertices through: one buffer object used as a ring. Each
-// draw's vertices are written behind the last ones through an unsynchronised mapping, so
-// writing never waits for the renderer. Present closes a frame with a fence; the ring only
-// wraps onto bytes whose frame the renderer has finished. When the unfinished frames leave
-// no room, the buffer is given fresh storage (the old storage lives on until the renderer is
-// done with it) and grows, so that it soon holds a few frames and stops being replaced.
+// draw's vertices are written behind the last ones through an unsynchronised mapping. Present
+// closes a frame with a fence; the ring only wraps onto bytes whose frame the renderer has
+// finished. When the unfinished frames leave no room, the buffer is given fresh storage (the old
+// storage lives on until the renderer is done with it) and grows, so that it soon holds a few
+// frames and stops being replaced. Once it has reached its largest size, a frame that still
+// finds no room (one frame drawing more than the whole ring) fences the bytes it wrote so far
+// and waits for the renderer to finish the oldest of them, instead of replacing the storage:
+// fresh storage is cleared by some renderers, which would cost a clear of the whole ring for
+// every ring's worth of vertices.
 #pragma once
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -43,6 +47,12 @@ private:
     };
     // Drops the frames the renderer has finished; the oldest bytes still in use move on.
     void RetireFinishedFrames();
+    // Fences the bytes written since the last fence, as a frame of their own.
+    void FenceOpenBytes();
+    // Waits for the renderer until `size` bytes fit from `*start` (moved to the ring's next
+    // lap when nothing is in use any more); false when a fence cannot be waited for.
+    bool WaitForRoom(uint64_t* start, size_t size);
+    bool Fits(uint64_t start, size_t size) const { return start + size - m_Oldest <= m_Capacity; }
     // Gives the buffer fresh storage of at least `size` bytes; every position starts again.
     bool Replace(size_t size, uint32_t* errorCode);
 

@@ -35,6 +35,9 @@ TEST_F(ArrayMethodTest, MethodsOnArrays) {
         {{R(1), R(2)}, "toString", {}, "\"1,2\"", {"1", "2"}},
         {{R(1), R(2), R(3)}, "pop", {}, "3", {"1", "2"}},
         {{}, "pop", {}, "undefined", {}},
+        // a hole taken off answers undefined, not the unset value of a lookup that found nothing
+        {{R(1), Hole()}, "pop", {}, "undefined", {"1"}},
+        {{Hole(), R(2)}, "shift", {}, "undefined", {"2"}},
         {{R(1)}, "push", {R(2), R(3)}, "3", {"1", "2", "3"}},
         {{R(1), R(2), R(3)}, "shift", {}, "1", {"2", "3"}},
         {{}, "shift", {}, "undefined", {}},
@@ -160,6 +163,14 @@ TEST_F(ArrayMethodTest, SortComparators) {
     ZUObjectBase* a = Array({R(1), R(2), R(3)});
     Invoke(a, "sort", {JS_ObjectValue(comparator)});
     EXPECT_EQ(Elements(a).size(), 3u);
+    // A hole is compared as undefined, and stays a hole.
+    Recorder::answer = 0;
+    Recorder::calls.clear();
+    ZUObjectBase* holed = Array({R(1), Hole()});
+    JS_ArrayStore(holed)->m_pSlots[1] = JS_Unset();
+    Invoke(holed, "sort", {JS_ObjectValue(comparator)});
+    EXPECT_EQ(Recorder::calls, (Texts{"undefined 1"}));
+    EXPECT_EQ(Elements(holed), (Texts{"1", "<hole>"}));
     EXPECT_EQ(Thrown([&] { Invoke(a, "sort", {DynValue_Undefined()}); }),
               "TypeError: Could not call comparison function from Array.prototype.sort");
 }

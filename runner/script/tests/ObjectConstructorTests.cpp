@@ -115,6 +115,34 @@ TEST_F(ObjectConstructorTest, DefinePropertyAndItsDescriptor) {
     EXPECT_EQ(proto.Kind(), VALUE_NULL);
 }
 
+// A descriptor redefining a data property changes the fields it names and keeps the others:
+// {writable: false} leaves the value and the other attributes as they were.
+TEST_F(ObjectConstructorTest, ADescriptorChangesOnlyTheFieldsItHolds) {
+    const DynValue no = JS_BoolValue(false);
+    struct Case {
+        const char* field;     // the one field the descriptor holds
+        double value;          // the property's value after
+        uint32_t attributes;   // and its attributes
+    } cases[] = {{"writable", 1, 3}, {"enumerable", 1, 6}, {"configurable", 1, 5}, {"value", 9, 7}};
+    for (const Case& c : cases) {
+        ZUObjectBase* o = NewObject();
+        o->SetRealProperty("x", 1, 7);
+        ZUObjectBase* d = NewObject();
+        if (std::string(c.field) == "value") d->SetRealProperty("value", 9, 7);
+        else d->SetValueProperty(c.field, &no, 7);
+        ObjectCall("defineProperty", {JS_ObjectValue(o), Owned("x"), JS_ObjectValue(d)});
+        EXPECT_EQ(Stored(o, "x").real, c.value) << c.field;
+        EXPECT_EQ(Stored(o, "x").flags & 7u, c.attributes) << c.field;
+    }
+    // A name the object does not hold gets the fields the descriptor lacks as false.
+    ZUObjectBase* fresh = NewObject();
+    ZUObjectBase* d = NewObject();
+    d->SetValueProperty("enumerable", &no, 7);
+    ObjectCall("defineProperties", {JS_ObjectValue(fresh), JS_ObjectValue(Array({JS_ObjectValue(d)}))});
+    EXPECT_EQ(Stored(fresh, "0").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Stored(fresh, "0").flags & 7u, 0u);
+}
+
 TEST_F(ObjectConstructorTest, SealFreezeAndExtensibility) {
     struct Case {
         const char* action;  // null: none

@@ -29,6 +29,11 @@ TEST_F(PropertyIteratorTest, ForInWalksPrototypesHidingShadowedNames) {
     own->SetRealProperty("a", 10, 7);
     EXPECT_EQ(Sorted(ForIn(own)), (std::vector<std::string>{"a", "b"}));
 
+    // The same value under the same name and attributes is still the object's alone: "a" once.
+    ZUObjectBase* same = Ordinary(proto);
+    same->SetRealProperty("a", 1, 7);
+    EXPECT_EQ(Sorted(ForIn(same)), (std::vector<std::string>{"a", "b"}));
+
     // An own non-enumerable "a" hides the prototype's enumerable one.
     ZUObjectBase* shadowing = Ordinary(proto);
     shadowing->SetRealProperty("a", 10, 6);

@@ -3,7 +3,6 @@
 // change nothing of the pose) and the animation state: tracks, looping and the mixing of one
 // animation into the next.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "sprites/skeleton/SkeletonRuntime.h"
@@ -92,13 +91,6 @@ void ApplyDeform(const Timeline& t, size_t key, float toward, float alpha, Slot*
 }
 
 }  // namespace
-
-int32_t WholeNumber(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 int32_t Animation_FrameCount(float speed, float duration) { return WholeNumber(speed * duration + 0.5f); }
 

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/WholeNumber.h"
+
 namespace skel {
 
 // What a skeleton may hold; no animation needs more. Posing costs a placement per bone and, for
@@ -31,7 +33,7 @@ constexpr size_t kMaxDrawOrderSlots = size_t(1) << 22;  // slots the draw-order 
 constexpr float kMaxKeyTime = 100000.0f;                // seconds; keys lie from 0 to this
 
 // A number as an int32: truncated toward zero, NaN as 0, and beyond the range its nearer end.
-int32_t WholeNumber(double value);
+using ::WholeNumber;
 
 // An angle in degrees brought into -180..180 (a huge one too, at once).
 inline float Wrap180(float degrees) {

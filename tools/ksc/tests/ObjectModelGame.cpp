@@ -71,6 +71,8 @@ games::SampleGame ObjectModelGame() {
         var p = new P(3, 4)
         var fs = [scriptref(twice)]
         say("calls", counter.add(5) + " " + p.x0 + " " + p.y0 + " " + (p instanceof P) + " " + fs[0](21))
+        say("values", (5).toFixed(2) + " " + (-1).toString() + " " + Object.prototype.toString.call([]) + " "
+            + (P.prototype === Object.getPrototypeOf(p)))
         var arr = [1, 2]
         arr[1] += 5
         arr[2] = 9
@@ -104,6 +106,8 @@ games::SampleGame ObjectModelGame() {
         "for-in 02 0 0 owninherited 0 none",
         "callback 2,4",
         "calls 15 3 4 true 42",
+        // a number written before "." is a value; a function's prototype is its slot 0
+        "values 5.00 -1 [object Array] true",
         "elements 1,7,9 3 { \"q\": \"x\" }",
         "thrown TypeError: unable to convert to object",
         "done 1",

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -269,5 +270,13 @@ void EditorRun::AfterControllerEvent(std::function<void(int32_t)> probe) {
 }
 
 std::string EditorRun::SaveArea() const { return m_Dir->Path("data/Welkinor"); }
+
+std::string EditorRun::AutosavePath() const {
+    const std::string program = std::filesystem::path(GetExecutablePath()).parent_path().string() + "/";
+    const std::string current = std::filesystem::current_path().string();
+    const std::string under = current == "/" ? current : current + "/";
+    const std::string folder = program.rfind(under, 0) == 0 ? program.substr(under.size()) : "";
+    return SaveArea() + "/" + folder + "autosave.welk";
+}
 std::string EditorRun::Transcript() const { return ReadWholeFile(m_Dir->Path("transcript.txt")); }
 std::string EditorRun::Log() const { return m_Guard ? m_Guard->MainText() + m_Guard->OutputText() : ""; }

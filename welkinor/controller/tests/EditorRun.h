@@ -76,6 +76,11 @@ protected:
     // The temporary folder, the save area's folder and a path under the temporary folder.
     const std::string& Dir() const { return m_Dir->Path(); }
     std::string SaveArea() const;
+    // Where the autosave lands: the program's folder followed by "autosave.welk", moved into the
+    // save area by its path from the current folder when the program's folder lies under that
+    // (a test program started from a folder above its own), else by its path from the program's
+    // folder.
+    std::string AutosavePath() const;
     std::string Path(const std::string& name) const { return m_Dir->Path(name); }
     // The dialogs shown (the answerer's transcript), and the runner's log and output.
     std::string Transcript() const;

@@ -45,10 +45,11 @@ constexpr DialogButton kFileDialogAccept{50, 25};  // Open or Save
 constexpr DialogButton kMessageOk{25, 15};
 constexpr DialogButton kQuestionNo{25, 15};
 
-// A vertex of a project file, in group 0 and layer 0, with its colour as the screen shows it.
+// A vertex of a project file, in group 0, with its colour as the screen shows it.
 struct SkyVertex {
     int x, y, z;
     uint32_t rgb;
+    int layer = 0;
 };
 using SkyEdge = std::array<int, 2>;
 using SkyTriangle = std::array<int, 6>;  // three corners, then the neighbours across the sides
@@ -65,7 +66,7 @@ std::string SkyProject(const std::vector<SkyVertex>& vertices, const std::vector
     std::string text = "0 0 0 " + std::to_string(vertices.size()) + " ";
     for (const SkyVertex& v : vertices)
         text += std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + " " + ColourValues(v.rgb) +
-                "0 0 ";
+                "0 " + std::to_string(v.layer) + " ";
     text += std::to_string(edges.size()) + " ";
     for (const SkyEdge& e : edges) text += std::to_string(e[0]) + " " + std::to_string(e[1]) + " ";
     text += std::to_string(triangles.size()) + " ";
@@ -328,6 +329,99 @@ TEST_F(EditorByHand, APanoramaExportedThroughTheDialogIsTheScriptedOne) {
         drawn = !std::equal(&scripted.rgba[i], &scripted.rgba[i] + 4, scripted.rgba.data());
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(byHand.rgba == scripted.rgba);
+}
+
+// A sky whose triangles overlap within their layers and across three: a fan of 24 triangles
+// round the pole in layer 2, a band of 36 round the horizon in layer 1 (one of them across the
+// seam of the picture) and five in layer 0 over both. Every triangle of the fan and the band is
+// as wide as two of its neighbours, so that each column shows the later of two, and each
+// triangle is there both ways round, so that the culling keeps one. Each triangle has corners of
+// its own in one colour, but one of layer 0, whose corners differ, so that it shades.
+std::string LayeredSkyProject() {
+    std::vector<SkyVertex> vertices;
+    std::vector<SkyTriangle> triangles;
+    const auto vertex = [&](double longitude, double latitude, uint32_t rgb, int layer) {
+        const double a = longitude * M_PI / 180, b = latitude * M_PI / 180;
+        vertices.push_back({static_cast<int>(std::lround(100 * std::cos(b) * std::cos(a))),
+                            static_cast<int>(std::lround(100 * std::cos(b) * std::sin(a))),
+                            static_cast<int>(std::lround(100 * std::sin(b))), rgb, layer});
+        return static_cast<int>(vertices.size() - 1);
+    };
+    // A triangle of three corners (longitude, latitude) in one colour, both ways round.
+    using Corner = std::array<double, 2>;
+    const auto triangle = [&](Corner a, Corner b, Corner c, uint32_t rgb, int layer) {
+        const int p = vertex(a[0], a[1], rgb, layer), q = vertex(b[0], b[1], rgb, layer), r = vertex(c[0], c[1], rgb, layer);
+        triangles.push_back({p, q, r, -1, -1, -1});
+        triangles.push_back({q, p, r, -1, -1, -1});
+    };
+    const uint32_t palette[] = {0xE03020, 0x20C040, 0x3050F0, 0xF0C020, 0x20C0C0, 0xC040C0, 0x808080};
+    for (int i = 0; i < 24; ++i) triangle({0, 89}, {i * 15.0, 55}, {i * 15.0 + 30, 55}, palette[i % 7], 2);
+    for (int i = 0; i < 36; ++i) {
+        triangle({i * 10.0 + 3, -20}, {i * 10.0 + 23, -20}, {i * 10.0 + 13, 25}, palette[(i + 3) % 7] ^ 0x101010u, 1);
+    }
+    triangle({20, 30}, {60, 30}, {40, -30}, 0xFFFFFF, 0);
+    triangle({100, 10}, {150, 20}, {120, 50}, 0x400000, 0);
+    triangle({170, -30}, {220, -30}, {200, 40}, 0x004000, 0);
+    triangle({260, 0}, {300, 10}, {280, -50}, 0x000040, 0);
+    const int shaded[3] = {vertex(300, 50, 0xFF0000, 0), vertex(350, 50, 0x00FF00, 0), vertex(325, -10, 0x0000FF, 0)};
+    triangles.push_back({shaded[0], shaded[1], shaded[2], -1, -1, -1});
+    triangles.push_back({shaded[1], shaded[0], shaded[2], -1, -1, -1});
+    return SkyProject(vertices, {}, triangles);
+}
+
+// The panorama of the layered sky, exported through the export button and a dialog script, is
+// byte for byte the file that the export wrote when every column sent the whole model to the
+// renderer (layered-panorama.png beside this test, written by that export from the same
+// project): leaving out the triangles a column cannot show changes no pixel, nor the order in
+// which later triangles of a layer cover earlier ones and lower layers cover higher ones.
+TEST_F(EditorByHand, APanoramaOfOverlappingLayersIsTheOneTheWholeModelDraws) {
+    WriteWholeFile(dir_.Path("layers.welk"), LayeredSkyProject());
+    WriteWholeFile(dir_.Path("answers.txt"), dir_.Path("layers.png") + "\n");
+    const std::string transcript = dir_.Path("transcript.txt");
+    ASSERT_NO_FATAL_FAILURE(Start({"KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"), "KW_DIALOG_TRANSCRIPT=" + transcript},
+                                  {dir_.Path("layers.welk")}));
+    ASSERT_TRUE(WaitUntil([&] { return screen_->Title(editor_) == "layers.welk"; })) << screen_->Title(editor_);
+    ASSERT_NO_FATAL_FAILURE(PointAtToolbarButton(kExport));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return !ReadWholeFile(transcript).empty(); }));
+    // The picture is written under a temporary name and then renamed: once there, it is whole.
+    ASSERT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_.Path("layers.png")).empty(); })) << ReadWholeFile(transcript);
+    const std::string reference = ReadWholeFile(WELKINOR_TEST_DATA "/layered-panorama.png");
+    ASSERT_FALSE(reference.empty());
+    EXPECT_TRUE(ReadWholeFile(dir_.Path("layers.png")) == reference);
+}
+
+// A sky of three triangles facing the centre, a triangle with a repeated corner among them and
+// an edge of no triangle, solved with the toolbar's Solve and saved with its Save, the dialogs
+// answered by a script. The repeated-corner triangle is the one error: its row goes and the
+// rows above it move down. No link then points past the last triangle, so the links and edges
+// are not rebuilt: the edge of no triangle is saved with the others, and the link of the first
+// triangle to the one that moved down follows it to its new row.
+TEST_F(EditorByHand, SolvingErrorsKeepsAnEdgeOfNoTriangleInTheSavedSky) {
+    const std::vector<SkyVertex> sky = {{100, 0, 0, 0xC04020},  {0, 100, 0, 0x20C040},  {0, 0, 100, 0x4020C0},
+                                        {0, -100, 0, 0x808080}, {-100, 0, 0, 0x404040}, {0, 0, -100, 0xF0F0F0}};
+    const std::vector<SkyEdge> edges = {{1, 0}, {0, 2}, {2, 1}, {0, 3}, {3, 2}, {4, 3}, {3, 5}, {5, 4}, {1, 5}};
+    const SkyTriangle first = {1, 0, 2, -1, 2, -1}, degenerate = {2, 2, 4, -1, -1, -1}, second = {0, 3, 2, -1, -1, 0},
+                      lone = {4, 3, 5, -1, -1, -1};
+    WriteWholeFile(dir_.Path("faulty.welk"), SkyProject(sky, edges, {first, degenerate, second, lone}));
+    WriteWholeFile(dir_.Path("answers.txt"), "ok\n" + dir_.Path("solved.welk") + "\n");
+    const std::string transcript = dir_.Path("transcript.txt");
+    ASSERT_NO_FATAL_FAILURE(Start({"KW_DIALOG_SCRIPT=" + dir_.Path("answers.txt"), "KW_DIALOG_TRANSCRIPT=" + transcript},
+                                  {dir_.Path("faulty.welk")}));
+    ASSERT_TRUE(WaitUntil([&] { return screen_->Title(editor_) == "faulty.welk"; })) << screen_->Title(editor_);
+    const auto shown = [&](const std::string& text) { return ReadWholeFile(transcript).find(text) != std::string::npos; };
+
+    // The Solve button (the 32 x 32 square from its place in the room, 336, 24).
+    ASSERT_NO_FATAL_FAILURE(PointAt(336 + 16, 24 + 16));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return shown("message\tfaulty.welk\tSolved 1 error!\t"); }))
+        << ReadWholeFile(transcript);
+    const SkyTriangle firstAfter = {1, 0, 2, -1, 1, -1}, secondAfter = {0, 3, 2, -1, -1, 0};
+    const std::string expected = SkyProject(sky, edges, {firstAfter, secondAfter, lone});
+    ASSERT_NO_FATAL_FAILURE(PointAtToolbarButton(kSave));
+    ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return shown("solved.welk"); })) << ReadWholeFile(transcript);
+    ASSERT_TRUE(WaitUntil([&] {
+        return ProjectValues(ReadWholeFile(dir_.Path("solved.welk"))).size() == ProjectValues(expected).size();
+    })) << ReadWholeFile(transcript);
+    EXPECT_EQ(ProjectValues(ReadWholeFile(dir_.Path("solved.welk"))), ProjectValues(expected));
 }
 
 // After a restart with the folder F remembered, Load's dialog offers F's sky.welk (its Open loads

@@ -312,7 +312,7 @@ TEST_F(StepTest, AutosaveIsOfferedEveryStep) {
 
 TEST_F(StepTest, EveryTenthSnapshotIsSavedAside) {
     StartEditor();
-    const std::string autosave = SaveArea() + "/autosave.welk";
+    const std::string autosave = AutosavePath();
     const auto snapshotTo = [&](double n) {
         while (Var(ctl::num_undo_layers) < n) {
             Edit(Var(ctl::num_undo_layers));

@@ -1,5 +1,7 @@
 // solve_errors: the repairs, the message, the snapshot; triangles turned with their links;
-// removed triangles followed by a rebuild; and the sorted edge pass against the scan.
+// removed triangles, after which the links are rebuilt only when one points past the last
+// triangle (else renumbered past the removed rows, the edges kept); and the sorted edge pass
+// against the scan.
 #include <algorithm>
 #include <random>
 
@@ -31,6 +33,13 @@ protected:
     static void TurnOut(SkyMeshState& s, size_t t) {
         std::swap(s.corners[t][0], s.corners[t][1]);
         std::swap(s.links[t][1], s.links[t][2]);
+    }
+    // The vertex pairs of edges, in order.
+    static std::vector<VertexPair> Pairs(const std::vector<std::array<double, 2>>& edges) {
+        std::vector<VertexPair> pairs;
+        for (const auto& e : edges) pairs.push_back(PairOf(e[0], e[1]));
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
     }
     // Inserts a triangle row at t, the links above it renumbered to match.
     static void InsertTriangle(SkyMeshState& s, size_t t, Corners corners) {
@@ -99,27 +108,46 @@ TEST_F(SolveErrors, TrianglesFacingOutAreTurnedBackWithTheirLinks) {
     EXPECT_TRUE(AllFaults().empty());
 }
 
-TEST_F(SolveErrors, ARemovedTriangleRebuildsTheLinksEvenWithNoLinkPastTheEnd) {
+TEST_F(SolveErrors, ARemovedTriangleKeepsTheEdgesAndRebuildsOnlyForALinkPastTheEnd) {
     const std::vector<std::pair<double, double>> vertices = {{60, 0},  {60, 40},  {75, 20},  {45, 20}, {72, -15},
                                                              {30, 100}, {30, 110}, {40, 105}, {50, 50}};
     // Three linked triangles and a lone one last, which no link reaches: once the degenerate
-    // row goes, every link above it points one row too high, and none past the end.
+    // row goes, no link points past the end, so nothing is rebuilt. The links above the removed
+    // row are renumbered to the rows their triangles moved to, and the edges stay as they were,
+    // the edge between two vertices of no triangle among them.
     Build(vertices, {{0, 1, 2}, {1, 0, 3}, {0, 2, 4}, {5, 6, 7}});
     Run(ksc_Script_undo_add_layer);
     SkyMeshState patch = Mesh();
+    patch.edges.push_back({8, 4});
     SkyMeshState s = patch;
     InsertTriangle(s, 1, {3, 3, 8});
     Load(s);
     EXPECT_EQ(Solve(), "Solved 1 error!");
     EXPECT_EQ(Mesh().corners, patch.corners);
     EXPECT_EQ(Mesh().links, patch.links);
+    EXPECT_EQ(Mesh().edges, patch.edges);
     EXPECT_TRUE(AllFaults().empty());
 
+    // A link to the removed triangle itself becomes -1.
+    s = patch;
+    InsertTriangle(s, 1, {1, 1, 3});
+    s.links[1] = {2, -1, -1};
+    s.links[2][0] = 1;
+    Load(s);
+    EXPECT_EQ(Solve(), "Solved 1 error!");
+    SkyMeshState expected = patch;
+    expected.links[1][0] = -1;
+    EXPECT_EQ(Mesh().corners, expected.corners);
+    EXPECT_EQ(Mesh().links, expected.links);
+    EXPECT_EQ(Mesh().edges, expected.edges);
+
     // The lone triangle first: the links to the last triangle now point past the end, and
-    // each such link counts as an error too.
+    // each such link counts as an error too. The rebuild makes the links and the edges anew from
+    // the triangles, and the edge of no triangle goes with it.
     Build(vertices, {{5, 6, 7}, {0, 1, 2}, {1, 0, 3}, {0, 2, 4}});
     patch = Mesh();
     s = patch;
+    s.edges.push_back({8, 4});
     InsertTriangle(s, 0, {8, 3, 3});
     Load(s);
     const double last = static_cast<double>(s.F() - 1);
@@ -129,6 +157,7 @@ TEST_F(SolveErrors, ARemovedTriangleRebuildsTheLinksEvenWithNoLinkPastTheEnd) {
     EXPECT_EQ(Solve(), "Solved " + std::to_string(static_cast<int>(1 + pastTheEnd)) + " errors!");
     EXPECT_EQ(Mesh().corners, patch.corners);
     EXPECT_EQ(Mesh().links, patch.links);
+    EXPECT_EQ(Pairs(Mesh().edges), Pairs(patch.edges));
     EXPECT_TRUE(AllFaults().empty());
 }
 

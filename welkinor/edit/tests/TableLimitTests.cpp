@@ -154,10 +154,11 @@ TEST_F(TableLimit, SubdivisionsAreRefusedPastTheLimit) {
     ExpectSound();
 }
 
-// Triangles that share no side, more sides than the edge table has rows: rebuilding their edges
-// would pass the limit. Error solving says so and leaves the sky as it is; the rebuild alone
-// changes nothing.
-TEST_F(TableLimit, ARepairWhoseEdgesWouldNotFitIsRefused) {
+// Triangles that share no side, more sides than the edge table has rows, their links past the
+// last triangle: rebuilding their edges would pass the limit. Error solving says so, keeps the
+// links and edges, and makes its other repairs: every triangle faces out, and is turned. The
+// snapshot follows the message of the repairs. The rebuild alone changes nothing.
+TEST_F(TableLimit, ARebuildWhoseEdgesWouldNotFitIsRefusedAndTheOtherRepairsAreMade) {
     ClearModel();
     constexpr int kTriangles = 22400;
     for (int t = 0; t < kTriangles; ++t) {
@@ -177,13 +178,15 @@ TEST_F(TableLimit, ARepairWhoseEdgesWouldNotFitIsRefused) {
     Set(ctl::num_vertices, 3 * kTriangles);
     Set(ctl::num_triangles, kTriangles);
     Set(ctl::num_edges, 0);
-    const SkyMeshState before = State();
+    SkyMeshState expected = State();
+    for (auto& corners : expected.corners) std::swap(corners[0], corners[1]);
     Run(ksc_Script_solve_errors);
-    EXPECT_EQ(State(), before);
-    EXPECT_EQ(Get(ctl::num_undo_layers), 0);
-    EXPECT_EQ(ShownMessages(), std::vector<std::string>{TooLarge("The errors were not solved", "67200 edges")});
+    EXPECT_EQ(State(), expected);
+    EXPECT_EQ(Get(ctl::num_undo_layers), 1);
+    EXPECT_EQ(ShownMessages(), (std::vector<std::string>{TooLarge("The neighbour links were not rebuilt", "67200 edges"),
+                                                         "No errors detected!  Flipped 22400 triangles!"}));
     Run(ksc_Script_triangles_update_neighbors_and_edges);
-    EXPECT_EQ(State(), before);
+    EXPECT_EQ(State(), expected);
     EXPECT_EQ(m_Guard->MainText(), "");
 }
 

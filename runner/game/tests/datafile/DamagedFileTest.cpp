@@ -125,6 +125,111 @@ TEST_F(DamagedFile, EventSubtypesAndCodeIndexesAreChecked) {
     }
 }
 
+// A file of the variable, its chain empty, and with code one script whose 16 bytes of code hold
+// one instruction with an operand (formats above 14 place the code through its record); without
+// code there is no CODE chunk.
+std::vector<uint8_t> ChainFile(uint8_t format, bool withCode, const VariableRef& variable, DataFileLayout* layout) {
+    DataFileWriter w;
+    w.Header().formatVersion = format;
+    if (withCode) {
+        const int32_t code = w.AddScriptWithCode("scr_a");
+        w.Code(code).bytecode = std::vector<uint8_t>(16, 0);
+        w.Code(code).bytecode[3] = 0x40;
+        w.Code(code).bytecode[2] = 0x05;
+    } else {
+        w.OmitChunk("CODE");
+    }
+    w.AddVariable(variable);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(w.Build(bytes, &error, layout)) << error;
+    return bytes;
+}
+
+// Where the first variable record's occurrence count and first occurrence are.
+size_t ChainCountField(const DataFileLayout& l, uint8_t format) {
+    return l.Chunk("VARI")->bodyOffset + (format > 14 ? 12 + 12 : 4);
+}
+
+// A chain's occurrences are instructions: each must lie in the bytecode of a code record, found
+// where its record places it, and anything else is damage reported with the variable's name.
+// A chain of none needs no code at all.
+TEST_F(DamagedFile, AVariableChainLiesInTheBytecodeOfACodeRecord) {
+    enum class Place { None, Bytecode, NameText, CodeRecordFields, CodeListEntry };
+    struct Case {
+        const char* name;
+        uint8_t format;
+        bool withCode;
+        Place place;
+        bool loads;
+    } cases[] = {
+        {"no code, a chain of none", 15, false, Place::None, true},
+        {"no code, old format, a chain of none", 14, false, Place::None, true},
+        {"no code, an occurrence on the variable's own name", 15, false, Place::NameText, false},
+        {"no code, old format, an occurrence on the variable's own name", 14, false, Place::NameText, false},
+        {"an occurrence in the bytecode its record places", 15, true, Place::Bytecode, true},
+        {"old format, an occurrence in the bytecode after its record", 14, true, Place::Bytecode, true},
+        {"an occurrence on the code record's own fields", 15, true, Place::CodeRecordFields, false},
+        {"old format, an occurrence on the code record's own fields", 14, true, Place::CodeRecordFields, false},
+        {"an occurrence on the code list", 15, true, Place::CodeListEntry, false},
+        {"an occurrence on the variable's own name, with code", 15, true, Place::NameText, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFileLayout l;
+        std::vector<uint8_t> bytes = ChainFile(c.format, c.withCode, VariableRef{"hp_of_it", kScopeInstance, 0, {}}, &l);
+        uint32_t first = 0;
+        switch (c.place) {
+        case Place::None: break;
+        case Place::Bytecode: first = l.bytecodeOffsets.at(0); break;
+        // The link word over the name's last characters and its closing zero.
+        case Place::NameText: first = l.textOffsets.at("hp_of_it") + 8 - 4 - 3; break;
+        case Place::CodeRecordFields: first = l.Entry("CODE", 0); break;
+        case Place::CodeListEntry: first = l.Chunk("CODE")->bodyOffset; break;
+        }
+        Put(bytes, ChainCountField(l, c.format), c.place == Place::None ? 0 : 1);
+        Put(bytes, ChainCountField(l, c.format) + 4, first);
+        loader_test::Reports().clear();
+        if (c.loads) {
+            EXPECT_TRUE(Load(bytes)) << Log();
+        } else {
+            EXPECT_EQ(LoadExit(bytes), 1) << Log();
+            ASSERT_FALSE(loader_test::Reports().empty());
+            EXPECT_EQ(loader_test::Reports().back().message,
+                      "Error on load\nThe game file is damaged: occurrence 0 of variable hp_of_it lies outside the code");
+        }
+        ResetRunTime();
+        guard_.ClearText();
+    }
+}
+
+// A chain may run through the file's own text of the variable's name when a code record's
+// bytecode covers it: the message names the variable as the file did before the patching.
+TEST_F(DamagedFile, TheDamageMessageNamesTheVariableAsTheFileDidBeforePatching) {
+    // With an exit path an unknown built-in variable's chain is patched with the id -1, whose
+    // low 28 bits set: written over the name's last characters and closing zero they leave no
+    // zero behind. "q12345" has no 0x40 bit in its words' top bytes: read as bytecode its
+    // words take no operand.
+    g_GameExitPathSet = true;
+    DataFileLayout l;
+    std::vector<uint8_t> bytes = ChainFile(15, true, VariableRef{"q12345", -6, -6, {}}, &l);
+    const uint32_t name = l.textOffsets.at("q12345");
+    // The script's bytecode becomes the name's text: its length word, "q123", "45", zero, padding.
+    const uint32_t record = l.Entry("CODE", 0);
+    Put(bytes, record + 4, 12);
+    Put(bytes, record + 12, name - 4 - (record + 12));
+    // Two occurrences: the one whose link word is "45", zero, padding, then the one the old
+    // word leads to, far outside the code.
+    Put(bytes, ChainCountField(l, 15), 2);
+    Put(bytes, ChainCountField(l, 15) + 4, name);
+    bool walked = true;
+    EXPECT_EQ(LoadExit(bytes, &walked), -12345);
+    EXPECT_FALSE(walked);
+    ASSERT_FALSE(loader_test::Reports().empty());
+    EXPECT_EQ(loader_test::Reports().back().message,
+              "Error on load\nThe game file is damaged: occurrence 1 of variable q12345 lies outside the code");
+}
+
 TEST_F(DamagedFile, WithAnExitPathTheGameEndsInstead) {
     g_GameExitPathSet = true;
     DataFileLayout layout;

@@ -1,5 +1,7 @@
 // Loading the ROOM chunk: fields, backgrounds, views, instance and tile records, physics,
 // layer lists, and damaged entries.
+#include <limits>
+
 #include "game/tests/loop/GameFixture.h"
 
 using namespace kwdata;
@@ -7,7 +9,16 @@ using spine_test::GameTest;
 
 namespace {
 
-class RoomLoad : public GameTest {};
+class RoomLoad : public GameTest {
+protected:
+    // The run time as a new load finds it, for the loads of a table of cases.
+    static void Fresh() {
+        loader_test::ResetRunTime();
+        Compiled_SetLinkProvider(spine_test::Provider);
+        Compiled_TakeLink();
+        Room_Init();
+    }
+};
 
 struct LayerSpy : ILayerHooks {
     int32_t loads = 0;
@@ -133,10 +144,7 @@ TEST_F(RoomLoad, LayerListOnlyWithRecordVersionTwo) {
     Hooks_SetLayers(&spy);
     for (int16_t version : {0, 1, 2}) {
         SCOPED_TRACE(version);
-        loader_test::ResetRunTime();
-        Compiled_SetLinkProvider(spine_test::Provider);
-        Compiled_TakeLink();
-        Room_Init();
+        Fresh();
         spy.loads = 0;
         DataFileWriter w;
         Room r;
@@ -159,6 +167,46 @@ struct Damage {
     uint32_t value;
 };
 
+// A room's gravity is any four bytes of the file: reals the room's whole numbers cannot hold
+// load as the nearest they can (NaN as 0), the others truncated toward zero.
+TEST_F(RoomLoad, GravityOfAnyRealLoadsAsTheNearestWholeNumber) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float stored;
+        int32_t loaded;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-std::numeric_limits<float>::quiet_NaN(), 0},
+        {inf, INT32_MAX},
+        {-inf, INT32_MIN},
+        {1e38f, INT32_MAX},
+        {-1e38f, INT32_MIN},
+        {4e10f, INT32_MAX},
+        {-4e10f, INT32_MIN},
+        {2147483648.0f, INT32_MAX},      // 2^31, one beyond
+        {2147483520.0f, 2147483520},     // the largest float below 2^31
+        {-2147483648.0f, INT32_MIN},     // -2^31 itself
+        {-0.75f, 0},
+        {-12.5f, -12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Fresh();
+        DataFileWriter w;
+        w.AddObject(Object("o", {}));
+        Room r;
+        r.physics = true;
+        r.gravityX = c.stored;
+        r.gravityY = c.stored;
+        w.AddRoom(r);
+        ASSERT_TRUE(LoadGame(w));
+        CGameRoom* room = Room_Data(0);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->m_GravityX, c.loaded);
+        EXPECT_EQ(room->m_GravityY, c.loaded);
+    }
+}
+
 TEST_F(RoomLoad, DamagedEntriesFailTheLoad) {
     const Damage cases[] = {
         {"instance list outside", 48, 0x7FFFFFF0u},
@@ -168,10 +216,7 @@ TEST_F(RoomLoad, DamagedEntriesFailTheLoad) {
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
-        loader_test::ResetRunTime();
-        Compiled_SetLinkProvider(spine_test::Provider);
-        Compiled_TakeLink();
-        Room_Init();
+        Fresh();
         DataFileWriter w;
         w.AddObject(Object("o", {}));
         Room r;

@@ -1,7 +1,9 @@
 // Stands in for the graphics device while alive: every call goes on to the real device, and
-// the lights and the material handed to it are kept for the test to look at.
+// the lights and the material handed to it, and how many vertices the draws from memory sent,
+// are kept for the test to look at.
 #pragma once
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxVertexLayout.h"
 
 class DeviceSpy final : public GfxDevice {
 public:
@@ -15,6 +17,7 @@ public:
     bool lightOn[GFX_MAX_LIGHTS] = {};
     GfxMaterial material;
     bool materialSet = false;
+    int64_t verticesSent = 0;
 
     const std::string& AdapterDescription() const override { return m_Real->AdapterDescription(); }
     const GfxCaps& Caps() const override { return m_Real->Caps(); }
@@ -71,6 +74,7 @@ public:
         return m_Real->SetVertexDeclaration(e, c, s);
     }
     bool DrawPrimitiveUP(uint32_t t, uint32_t n, const void* v, uint32_t s) override {
+        verticesSent += GfxPrimitive_VertexCount(t, n);
         return m_Real->DrawPrimitiveUP(t, n, v, s);
     }
     bool Clear(uint32_t f, uint32_t c, float z, uint32_t s) override { return m_Real->Clear(f, c, z, s); }

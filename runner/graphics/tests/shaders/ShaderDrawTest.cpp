@@ -237,3 +237,22 @@ void main() { gl_FragColor = texture2D(kw_BaseTexture, v_vTexcoord) + 0.001 * te
     TexturedQuad(red, 0, 0, 8, 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
 }
+
+// An applied shader places the vertices itself: a model drawn under one sends every triangle,
+// also one that the fixed function would place out of view. Here the shader moves the corners
+// 100 to the left, so a triangle drawn past the screen's right edge comes into view.
+TEST_F(ShaderDrawTest, AModelUnderAShaderSendsTheTrianglesTheFixedFunctionWouldNotShow) {
+    std::string moved = kPassVertex;
+    const std::string place = "kw_Matrices[4] * vec4(in_Position, 1.0)";
+    moved.replace(moved.find(place), place.size(), "kw_Matrices[4] * vec4(in_Position - vec3(100.0, 0.0, 0.0), 1.0)");
+    ASSERT_TRUE(Load({Glsl("moved", moved, kColourFragment)}));
+    const double m = CallReal("d3d_model_create");
+    Call("d3d_model_primitive_begin", {m, PR_TRIANGLELIST});
+    for (auto [x, y] : {std::pair{104, 4}, {140, 4}, {104, 40}}) Call("d3d_model_vertex_colour", {m, x, y, 0, kRed, 1});
+    Call("d3d_model_primitive_end", {m});
+    Call("shader_set", {0});
+    Call("d3d_model_draw", {m, 0, 0, 0, -1});
+    Call("shader_reset");
+    EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+    EXPECT_TRUE(Errors().empty());
+}

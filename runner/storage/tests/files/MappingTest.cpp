@@ -68,13 +68,15 @@ TEST_F(FileAreaTest, MappingAMappedNameGivesTheSameName) {
     EXPECT_EQ(SaveMap(once), once);
 }
 
-// The program's folder inside the current folder (started from a folder above its own): its
-// names land where a start from the program's folder puts them. Inside the program's folder the
-// current folder, the deeper one, places them.
-TEST_F(FileAreaTest, TheDeeperOfTheCurrentAndTheProgramsFolderPlacesAName) {
+// The program's folder inside the current folder (started from a folder above its own): a name
+// under both keeps its path from the current folder, which is tested first. Inside the program's
+// folder a name under the current folder keeps its path from there, and one beside the current
+// folder in the program's folder keeps its path from the program's folder.
+TEST_F(FileAreaTest, TheCurrentFolderPlacesANameBeforeTheProgramsFolder) {
     std::filesystem::create_directories(m_Work + "/prog/sub");
     LoadSave_SetWorkingDirectory(Expand("$WORK/prog/").c_str());
-    EXPECT_EQ(SaveMap(Expand("$WORK/prog/autosave.welk")), m_Save + "/autosave.welk");
+    EXPECT_EQ(SaveMap(Expand("$WORK/prog/autosave.welk")), m_Save + "/prog/autosave.welk");
+    EXPECT_EQ(SaveMap(Expand("$WORK/prog/sub/c.txt")), m_Save + "/prog/sub/c.txt");
     EXPECT_EQ(SaveMap("notes/a.txt"), m_Save + "/notes/a.txt");
     ASSERT_EQ(chdir((m_Work + "/prog/sub").c_str()), 0);
     EXPECT_EQ(SaveMap("b.txt"), m_Save + "/b.txt");
