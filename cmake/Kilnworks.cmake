@@ -14,6 +14,35 @@ function(kw_defaults target)
     return()
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/runner ${CMAKE_SOURCE_DIR})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(KW_BUILD_TESTS AND folder MATCHES "(^|/)tests(/|$)")
+    kw_test_code(${target})
+  endif()
+endfunction()
+
+# Test code (whatever a tests folder builds) compiles far more often than it runs: most of a test
+# file's time went into GoogleTest's headers, parsed again in every file and optimised. It is built
+# without optimisation (the sanitizer build keeps its flags) and takes those headers, with the
+# standard library's common ones, from one precompiled header shared by every test target. The
+# code under test keeps the build's own flags.
+function(kw_test_code target)
+  if(NOT KW_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  # (A shared library's position-independent code cannot take the header.)
+  get_target_property(kind ${target} TYPE)
+  if(kind MATCHES "SHARED_LIBRARY|MODULE_LIBRARY")
+    return()
+  endif()
+  # The precompiled header is used only where the macros it was made with are defined alike.
+  target_compile_definitions(${target} PRIVATE GTEST_HAS_PTHREAD=1)
+  target_compile_options(${target} PRIVATE -pthread)
+  target_precompile_headers(${target} REUSE_FROM kw_test_pch)
+  # Even with the precompiled header, GoogleTest costs every file a second or two of template
+  # instantiation; a test target's files are compiled a few at a time as one.
+  # (A fixture in a file's anonymous namespace then looks to the compiler as if a header held it.)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # kw_library(name sources...): one static library of an area.
@@ -125,6 +154,33 @@ function(kw_unicode_table output generator)
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/unicode/${generator} ${CMAKE_SOURCE_DIR}/tools/unicode/make_char_table.py
             ${KW_UNICODE_DATA}
     COMMENT "Generating ${generator} output from UnicodeData.txt")
+endfunction()
+
+# kw_test_precompiled_header(): the precompiled header every test target reuses (kw_test_code),
+# made with the flags test code gets. Only headers that rarely change belong here: a change
+# rebuilds every test.
+function(kw_test_precompiled_header)
+  set(source ${CMAKE_BINARY_DIR}/kw_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own translation unit.\n")
+  add_library(kw_test_pch STATIC ${source})
+  kw_defaults(kw_test_pch)
+  if(NOT KW_SANITIZE)
+    target_compile_options(kw_test_pch PRIVATE -O0)
+  endif()
+  target_compile_definitions(kw_test_pch PRIVATE GTEST_HAS_PTHREAD=1)
+  target_compile_options(kw_test_pch PRIVATE -pthread)
+  target_precompile_headers(kw_test_pch PRIVATE
+    <gtest/gtest.h>
+    <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string> <thread>
+    <utility> <vector>)
+endfunction()
+
+# kw_compile_alone(sources...): files of this folder's test programs that keep helpers under the
+# names their neighbours use (or open a namespace to the files after them) are compiled on their
+# own, outside the combined files.
+function(kw_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # kw_reference_cases(target script): the test program `target` checks built-ins against the

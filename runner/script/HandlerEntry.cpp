@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -35,7 +36,6 @@ struct HandlerPlan {
     std::vector<VMStackEntry> released;
     int32_t tryFromEnd = 0;
 };
-HandlerPlan g_Plan;
 
 // The typed entries of a shape (classes other than plain), by their nominal ranges, from the
 // bottom up to `depth`.
@@ -206,7 +206,8 @@ bool VM_DispatchToHandler() {
         // cannot take the exception passes it to the frames outside.
         const TryHandlerRecord& tryRecord = *level.record->tryRecord;
         const int32_t target = tryRecord.catchTarget != -1 ? tryRecord.catchTarget : tryRecord.finallyTarget;
-        if (target == -1 || !PlanHandler(frame, level, tryRecord, target, &g_Plan)) continue;
+        HandlerPlan plan;
+        if (target == -1 || !PlanHandler(frame, level, tryRecord, target, &plan)) continue;
         // The frames inside end their levels (their loops leave as the exception passes), and so
         // do the levels above the try's in its own frame; what their stacks hold goes with them.
         for (VMFrame* inner = g_pVMCurrentFrame; inner != frame; inner = inner->previous) {
@@ -217,7 +218,8 @@ bool VM_DispatchToHandler() {
         for (int32_t k = 0; k < above; ++k) VM_ReturnFromCall(frame);
         frame->pc = target;
         g_JSException.handlerFrame = frame;
-        g_JSException.handlerStackPosition = g_Plan.tryFromEnd;
+        g_JSException.handlerStackPosition = plan.tryFromEnd;
+        frame->handlerReleases = std::move(plan.released);
         g_JSException.pendingFlag = true;
         return true;
     }
@@ -227,8 +229,8 @@ bool VM_DispatchToHandler() {
 uint8_t* VM_EnterHandler(VMFrame* frame) {
     // What the try's block left above its depth goes; leaving a with block gives self and other
     // back as the block found them.
-    VM_ReleaseStackEntries(frame, g_Plan.released);
-    g_Plan.released.clear();
+    VM_ReleaseStackEntries(frame, frame->handlerReleases);
+    frame->handlerReleases.clear();
     // The handler gets its own copy: a finally block that rethrows throws the value again.
     uint8_t* sp = VM_StackEnd(frame) - g_JSException.handlerStackPosition - sizeof(DynValue);
     DynValue thrown = DynValue_Undefined();

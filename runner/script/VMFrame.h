@@ -2,9 +2,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/Code.h"
 #include "core/DynValue.h"
+#include "script/LevelEntries.h"
 
 struct ZUObjectBase;
 struct TryHandlerRecord;
@@ -84,6 +86,9 @@ struct VMFrame {
     // VM_ENDED_BY_RETURN by a "ret" of a value (which released what lay beneath it), or -1 at
     // the code's end. What the level left beneath its result is released by that.
     int32_t endedAt = -1;
+    // While an exception is on its way to a try of this frame: what that try's block left above
+    // its depth, released (the top first) when the frame's handler takes the exception.
+    std::vector<VMStackEntry> handlerReleases;
 };
 inline constexpr int32_t VM_ENDED_BY_RETURN = -2;
 

@@ -5,7 +5,7 @@
 
 #include "tools/datafile/ByteSink.h"
 #include "tools/datafile/DataFileBytes.h"
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 namespace kwdata {
 

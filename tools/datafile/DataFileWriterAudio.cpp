@@ -1,6 +1,6 @@
 // Sounds (SOND), sound files (AUDO), audio groups (AGRP), and the files of the audio
 // groups beyond group 0.
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // The code records (CODE), the variable (VARI) and function (FUNC) references, and
 // the occurrence chains through the bytecode.
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Extension packages (EXTN).
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 namespace kwdata {
 

@@ -1,5 +1,5 @@
 // Texture-page entries (TPAG), texture pages (TXTR), fonts (FONT) and shaders (SHDR).
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 #include <algorithm>
 

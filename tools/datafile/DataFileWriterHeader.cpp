@@ -1,5 +1,5 @@
 // The game header (GEN8) and the options (OPTN).
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 namespace kwdata {
 

@@ -1,6 +1,6 @@
 // Scripts (SCPT), time lines (TMLN) and objects (OBJT), with the action lists of
 // the last two.
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 namespace kwdata {
 

@@ -1,5 +1,5 @@
 // Rooms (ROOM), and the numbering of their instances and tiles.
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Sprites (SPRT), backgrounds (BGND) and paths (PATH).
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 namespace kwdata {
 

@@ -1,5 +1,5 @@
 // The string table (STRG).
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 namespace kwdata {
 

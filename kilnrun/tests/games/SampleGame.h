@@ -78,7 +78,6 @@ private:
 SampleGame LifeEventsGame();
 SampleGame ScriptCallsGame();
 SampleGame WithBlocksGame();
-SampleGame ControlFlowGame();
 SampleGame UpheavalGame();
 SampleGame DataStructuresGame();
 SampleGame StringsGame();

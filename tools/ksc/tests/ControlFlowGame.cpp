@@ -82,6 +82,12 @@ games::SampleGame ControlFlowGame() {
         s = 0
         for (i = 0; i < 6; i++) { if i < 3 { s += 1 } else { if i == 4 { continue } else { s += 10 } } }
         say("else continue", s)
+        t = ""
+        for (i = 0; i < 6; i++) {
+            if i < 4 { t += string(i) } else { break; t += "never" }
+            if i == 1 { continue } else { t += "," }
+        }
+        say("else break", t)
         if s == 23 begin t = "begin" end else t = "else"
         say("begin end", t)
         say("done", 1)
@@ -103,6 +109,8 @@ games::SampleGame ControlFlowGame() {
                   // a script left without a value gives the real 0
                   "return nothing 0",
                   "else continue 23",
+                  // the code after break is never reached; i = 1 skips its ","
+                  "else break 0,12,3,",
                   "begin end begin",
                   "done 1"};
     return g;

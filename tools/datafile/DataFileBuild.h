@@ -10,7 +10,8 @@
 //   DataFileWriterExtensions.cpp  EXTN
 //   DataFileWriterObjects.cpp     SCPT TMLN OBJT
 //   DataFileWriterRooms.cpp       ROOM, and the numbering of instances and tiles
-// The helpers they share are in DataFileWriterParts.cpp.
+// The helpers they share (text ids, texture-page references, offset lists) are in
+// DataFileBuild.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/datafile/DataFileWriterParts.h"
+#include "tools/datafile/DataFileBuild.h"
 
 namespace kwdata {
 
