@@ -14,6 +14,13 @@ function(kw_defaults target)
     return()
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/runner ${CMAKE_SOURCE_DIR})
+  # Most of a file's time went into the headers it includes (the GL, X11 and GTK ones above all),
+  # parsed again for every file: a target's files are compiled a few at a time as one. The files
+  # that keep helpers under the names their neighbours use are compiled alone (cmake/CompileAlone.cmake).
+  # (A type in a file's anonymous namespace then looks to the compiler as if a header held it.)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  kw_apply_compile_alone(${target})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(KW_BUILD_TESTS AND folder MATCHES "(^|/)tests(/|$)")
     kw_test_code(${target})
@@ -39,10 +46,7 @@ function(kw_test_code target)
   target_compile_options(${target} PRIVATE -pthread)
   target_precompile_headers(${target} REUSE_FROM kw_test_pch)
   # Even with the precompiled header, GoogleTest costs every file a second or two of template
-  # instantiation; a test target's files are compiled a few at a time as one.
-  # (A fixture in a file's anonymous namespace then looks to the compiler as if a header held it.)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # instantiation, which the combined files (kw_defaults) share.
 endfunction()
 
 # kw_library(name sources...): one static library of an area.
@@ -176,6 +180,8 @@ function(kw_test_precompiled_header)
     <utility> <vector>)
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/CompileAlone.cmake)
+
 # kw_compile_alone(sources...): files of this folder's test programs that keep helpers under the
 # names their neighbours use (or open a namespace to the files after them) are compiled on their
 # own, outside the combined files.
@@ -200,4 +206,24 @@ function(kw_reference_cases target script)
   add_dependencies(${target} ${target}_${name})
   string(TOUPPER ${name} upper)
   target_compile_definitions(${target} PRIVATE KW_${upper}_FILE="${output}")
+endfunction()
+
+# kw_targets_built_by_default(variable folder): the targets of the folder and the folders below
+# it that the default build makes.
+function(kw_targets_built_by_default variable folder)
+  set(found)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(NOT kind STREQUAL "INTERFACE_LIBRARY" AND NOT excluded)
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS folders)
+    kw_targets_built_by_default(below ${sub})
+    list(APPEND found ${below})
+  endforeach()
+  set(${variable} ${found} PARENT_SCOPE)
 endfunction()
