@@ -1,11 +1,9 @@
 # The programs' source files that keep helpers of internal linkage (static, or in an anonymous
 # namespace) under names that files beside them in the same target use too. Compiled as one
 # with those files, a helper would clash with its namesake or, worse, join its overloads and be
-# picked in its place; such a file is compiled on its own. So is a file of the execution core
-# that reaches into the storage library (saving values): programs that link the core without
-# that library only work while the linker can leave the file's object out. Paths are from the
-# project's root.
-# Both the main build and the fuzz targets' build read this list.
+# picked in its place; such a file is compiled on its own. So is the motion bench's allocation
+# counter, whose operator new and delete must not be inlined with their callers' code. Paths
+# are from the project's root.
 get_filename_component(KW_COMPILE_ALONE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(KW_PROGRAM_COMPILE_ALONE
   bench/motion/AllocationCounter.cpp
@@ -18,13 +16,6 @@ set(KW_PROGRAM_COMPILE_ALONE
   runner/audio/SoundHardware.cpp
   runner/audio/SoundList.cpp
   runner/audio/SoundPlatform.cpp
-  runner/core/Builtins.cpp
-  runner/core/DebuggerLink.cpp
-  runner/core/DynValueSave.cpp
-  runner/core/InstanceSaved.cpp
-  runner/core/ProfilerReport.cpp
-  runner/core/VariableListSaved.cpp
-  runner/core/VariablesSaved.cpp
   runner/game/CommandLine.cpp
   runner/game/DataFileCode.cpp
   runner/game/GameHeader.cpp
