@@ -1,6 +1,6 @@
-// Fonts a game adds from a DejaVu Sans file shipped beside its data file, at sizes from a million
-// pixels down to below one, measured and drawn; then a word of a million letters wrapped at 100
-// pixels in the 16-pixel font. What each font measures is worked out with FreeType itself on the
+// Fonts a game adds from a DejaVu Sans file shipped beside its data file, at sizes from more
+// than FreeType can set down to below one pixel and negative, measured and drawn; then a word of
+// a million letters wrapped at 100 pixels in the 16-pixel font. What each font measures is worked out with FreeType itself on the
 // same file: the size is the script's number truncated to a whole number, set as the character
 // height in 1/64 pixel at FreeType's default resolution; widths add up the glyphs' advances and
 // the line height is the face's, both rounded up to whole pixels. A size FreeType refuses, or a
