@@ -88,8 +88,11 @@ bool CFontKW::LoadFontFile() {
         return false;
     }
     m_Atlas.m_Face = face;
-    // A size below 1 cannot be rendered: it fails as FreeType's own refusal does.
-    error = m_Size < 1 ? FT_Err_Invalid_Pixel_Size : FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(m_Size) * 64, 0, 0);
+    // The size is the character height in pixels (1/64 point at FreeType's default 72 dots per
+    // inch). FreeType decides what it can set: it takes a height of 0 as one pixel, and refuses
+    // one too large for the face. A negative size is no height at all, and is refused here as
+    // FreeType refuses a size it cannot set.
+    error = m_Size < 0 ? FT_Err_Invalid_Pixel_Size : FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(m_Size) * 64, 0, 0);
     if (error != 0) {
         LOG("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n", error, error);
         return false;

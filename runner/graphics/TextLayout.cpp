@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/MemoryManager.h"
 #include "graphics/Font.h"
@@ -36,11 +37,17 @@ void SplitPlain(TStringList* list) {
     }
 }
 
+// Lines of at most the width. A word longer than the line is cut: a line end goes in before
+// the character that did not fit. The cuts are gathered and put into the buffer in one pass at
+// the end, so a long word costs in proportion to its length; until then a position of the
+// buffer lies as many characters further on in the text as cuts were made before it.
 void SplitWrapped(TStringList* list, int32_t width, CFontKW* font) {
-    int32_t n = list->Length();
+    uint16_t* buf = list->Buffer();
+    const int32_t n = list->Length();
+    std::vector<int32_t> cuts;
+    const auto appendLine = [&](int32_t start) { list->Append(start + static_cast<int32_t>(cuts.size())); };
     int32_t s = 0;
     while (s < n) {
-        uint16_t* buf = list->Buffer();
         int32_t k = s;
         while (k < n && buf[k] == kSpace) ++k;
         const int32_t firstWord = k;
@@ -52,7 +59,7 @@ void SplitWrapped(TStringList* list, int32_t width, CFontKW* font) {
         if (sum > width) --k;
         if (k < n && buf[k] == kCR) {
             buf[k] = 0;
-            list->Append(s);
+            appendLine(s);
             s = k + 1;
             continue;
         }
@@ -69,11 +76,12 @@ void SplitWrapped(TStringList* list, int32_t width, CFontKW* font) {
                 }
             }
             if (p < 0) {
-                // A word longer than the line: it is cut with a space of its own.
-                list->Insert(k, kSpace);
-                buf = list->Buffer();
-                ++n;
-                p = k;
+                // A word longer than the line: the line ends where it is cut (the character
+                // before the cut is never a space), and the next one starts with the rest.
+                appendLine(s);
+                cuts.push_back(k);
+                s = k;
+                continue;
             }
         }
         while (p > s && buf[p - 1] == kSpace) --p;
@@ -82,9 +90,10 @@ void SplitWrapped(TStringList* list, int32_t width, CFontKW* font) {
             continue;
         }
         buf[p] = 0;
-        list->Append(s);
+        appendLine(s);
         s = p + 1;
     }
+    list->InsertLineEnds(cuts.data(), static_cast<int32_t>(cuts.size()));
 }
 
 }  // namespace
@@ -111,11 +120,20 @@ void TStringList::Append(int32_t start) {
     m_Starts[m_Count++] = start;
 }
 
-void TStringList::Insert(int32_t position, uint16_t character) {
-    m_Buffer = static_cast<uint16_t*>(MEM_REALLOC(m_Buffer, sizeof(uint16_t) * static_cast<size_t>(m_Length + 2)));
-    std::memmove(m_Buffer + position + 1, m_Buffer + position, sizeof(uint16_t) * static_cast<size_t>(m_Length + 1 - position));
-    m_Buffer[position] = character;
-    ++m_Length;
+void TStringList::InsertLineEnds(const int32_t* positions, int32_t count) {
+    if (count <= 0) return;
+    m_Buffer = static_cast<uint16_t*>(
+        MEM_REALLOC(m_Buffer, sizeof(uint16_t) * (static_cast<size_t>(m_Length) + static_cast<size_t>(count) + 1)));
+    // From the last position back: the text after position i moves up by i + 1, over text that
+    // has already moved on.
+    int32_t end = m_Length + 1;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const int32_t from = positions[i];
+        std::memmove(m_Buffer + from + i + 1, m_Buffer + from, sizeof(uint16_t) * static_cast<size_t>(end - from));
+        m_Buffer[from + i] = 0;
+        end = from;
+    }
+    m_Length += count;
 }
 
 void Text_SplitLines(const char* text, int32_t width, TStringList* list, CFontKW* font) {

@@ -26,8 +26,9 @@ public:
     // Used by the splitting.
     void TakeBuffer(uint16_t* buffer, int32_t length);
     void Append(int32_t start);
-    // Inserts a character at a position, moving the rest (and the terminator) up by one.
-    void Insert(int32_t position, uint16_t character);
+    // Puts a line end (0) before each of the positions (ascending, within the text) in one
+    // pass: the text grows by count characters.
+    void InsertLineEnds(const int32_t* positions, int32_t count);
     uint16_t* Buffer() { return m_Buffer; }
     int32_t Length() const { return m_Length; }
 

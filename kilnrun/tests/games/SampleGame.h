@@ -182,6 +182,17 @@ SampleGame NonFatalReportsGame();
 SampleGame HttpFilesGame();
 SampleGame WrapCopiesGame();
 SampleGame TextEdgesGame();
+// A size a game gives font_add, as the script writes it and as the whole pixels it stands for.
+struct FontFileSize {
+    std::string script;
+    int32_t pixels;
+};
+const std::vector<FontFileSize>& FontFileSizes();
+// The line a font of that size logs when it is added ("" when it logs nothing).
+std::string FontFileSizeLog(int32_t pixels);
+// Adds a DejaVu Sans font at each of the sizes, then wraps a million-letter word: see
+// SampleGames.FontFile.
+SampleGame FontFileGame();
 // Makes a date with the KSC expression given (one of a year before 1970), which ends the game.
 SampleGame EarlyDateGame(const std::string& making);
 

@@ -286,6 +286,27 @@ TEST_F(SampleGames, NonFatalReports) { Play(NonFatalReportsGame()); }
 TEST_F(SampleGames, WrapCopies) { Play(WrapCopiesGame()); }
 TEST_F(SampleGames, TextEdges) { Play(TextEdgesGame()); }
 
+// A font's log lines come before its "@ size" line: a size FreeType sets logs nothing, a size
+// it refuses and a negative one log why.
+TEST_F(SampleGames, FontFile) {
+    SampleGame game = FontFileGame();
+    Play(game);
+    const std::string log = ReadFile(folder_.Path() + "/game.win.log");
+    size_t from = 0;
+    for (const FontFileSize& size : FontFileSizes()) {
+        const size_t said = log.find("@ size " + size.script + " ", from);
+        ASSERT_NE(said, std::string::npos) << size.script << "\n" << log;
+        const std::string before = log.substr(from, said - from);
+        const std::string expected = FontFileSizeLog(size.pixels);
+        if (expected.empty()) {
+            EXPECT_EQ(before.find("FreeType ::"), std::string::npos) << size.script << ": " << before;
+        } else {
+            EXPECT_NE(before.find(expected), std::string::npos) << size.script << ": " << before;
+        }
+        from = said + 1;
+    }
+}
+
 // Each way of making a date before 1970 ends its game with the conversion's error.
 TEST_F(SampleGames, EarlyDatesEndTheGame) {
     const struct {

@@ -104,7 +104,6 @@ TEST_F(FontFileTest, AFileThatCannotBeUsedLogsWhyAndGivesAFontThatDrawsNothing) 
     const Case cases[] = {
         {"missing.ttf", 12, "FreeType :: unable to find font file missing.ttf\n"},
         {"broken.ttf", 12, ":: Unable to open font file broken.ttf\n"},
-        {"DejaVuSans.ttf", 0, ":: Unable to set font pixel size\n"},
         {"DejaVuSans.ttf", -5, ":: Unable to set font pixel size\n"},
         {"DejaVuSans.ttf", 3000, "larger than the device allows :: Unable to use font file DejaVuSans.ttf\n"},
     };

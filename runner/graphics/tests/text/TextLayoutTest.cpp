@@ -57,6 +57,8 @@ TEST(TextLayout, WrappingBreaksAtSpacesAndCutsWordsLongerThanTheLine) {
         {"   W aa", 2, {}},
         // A cut word after a line made earlier: the earlier line keeps its text.
         {"ab cccccccccc", 6, {"ab", "cccccc", "cccc"}},
+        // Several cuts, then lines ended by a carriage return and by a space.
+        {"aaaaaaaaaaaaaa\rbb cccccccc", 4, {"aaaa", "aaaa", "aaaa", "aa", "bb", "cccc", "cccc"}},
         // A line keeps its leading spaces; trailing ones go.
         {"ab  cd", 3, {"ab", " cd"}},
         {"a#b", 6, {"a", "b"}},
