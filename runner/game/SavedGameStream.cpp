@@ -102,7 +102,7 @@ bool StageGlobals(IBuffer* buffer, Staging* s) {
         for (int32_t i = 0; i < count; ++i) DynValue_SetUndefinedRaw(&s->globals[i]);
         s->globalCount = count;
         for (int32_t i = 0; i < count; ++i) {
-            if (!DynValue_Load(&s->globals[i], buffer) || buffer->m_Position > buffer->m_UsedSize)
+            if (!Variable_LoadValue(&s->globals[i], buffer) || buffer->m_Position > buffer->m_UsedSize)
                 return Fail("the saved game is damaged");
         }
     }

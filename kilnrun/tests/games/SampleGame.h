@@ -119,6 +119,7 @@ SampleGame HttpGame();
 SampleGame InputGame();
 SampleGame SavedGameGame();
 SampleGame SavedRoomGame();
+SampleGame LoadedStoresGame();
 SampleGame PersistentTilesGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
