@@ -186,6 +186,13 @@ void ApplyRooms(Staging* s) {
         }
         Hooks_Layers().AddInstance(i);
     }
+    // Deactivated instances are found by their ids too (a variable read by id, activation by
+    // id), and stay on their layers while asleep; they join no object's list until activated.
+    for (CInstance* i = current->m_Deactivated.first; i; i = i->m_pNext) {
+        if (InstanceMap_Find(i->m_ID)) continue;
+        InstanceMap_Insert(i->m_ID, i);
+        Hooks_Layers().AddInstance(i);
+    }
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ SampleGame InputGame();
 SampleGame SavedGameGame();
 SampleGame SavedRoomGame();
 SampleGame LoadedStoresGame();
+SampleGame AsleepSaveGame();
 SampleGame PersistentTilesGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
