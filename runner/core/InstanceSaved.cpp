@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "core/IBuffer.h"
 #include "core/Instance.h"
+#include "core/Variables.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool isCurrent) {
             if (i < m_SlotCount) {
                 DynValue_Free(&m_pSlots[i]);
                 DynValue_SetUndefinedRaw(&m_pSlots[i]);
-                loaded = DynValue_Load(&m_pSlots[i], buffer);
+                loaded = Variable_LoadValue(&m_pSlots[i], buffer);
             } else {
                 // No slot for it in this game: read past the value.
                 DynValue skipped;

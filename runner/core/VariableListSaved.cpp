@@ -5,6 +5,7 @@
 #include "core/IBuffer.h"
 #include "core/MemoryManager.h"
 #include "core/VariableList.h"
+#include "core/Variables.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool CVariableList::Deserialise(IBuffer* buffer) {
         } else {
             VariableListEntry* e = VariableListEntry_New(&g_VariableEntryPool, id);
             DynValue_SetUndefinedRaw(&e->value);
-            loaded = DynValue_Load(&e->value, buffer);
+            loaded = Variable_LoadValue(&e->value, buffer);
             Insert(e);
         }
         MEM_FREE(name);

@@ -143,6 +143,11 @@ bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex);
 // The global slots and the flag table in the saved-game stream.
 void Global_SaveVariables(IBuffer* buffer);
 void Global_LoadVariables(IBuffer* buffer);
+// Reads a variable's value from a saved game (DynValue_Load). The saved form keeps no property
+// attributes: a variable brought back is enumerable, configurable and writable, as the plain
+// store that made it left it, so stores through the object's form (o.x = v) take. False when the
+// data is damaged.
+bool Variable_LoadValue(DynValue* variable, IBuffer* buffer);
 
 // --- name tables ---------------------------------------------------------------------------------
 

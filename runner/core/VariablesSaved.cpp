@@ -1,4 +1,5 @@
-// The global variables and the instance-variable flag table in the saved-game stream.
+// The global variables and the instance-variable flag table in the saved-game stream, and the
+// reading of a variable's saved value.
 #include "core/IBuffer.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
@@ -40,6 +41,13 @@ void Global_SaveVariables(IBuffer* buffer) {
     for (int32_t i = 0; i < size; ++i) WriteInt(buffer, flags ? flags[i] : 0);
 }
 
+bool Variable_LoadValue(DynValue* variable, IBuffer* buffer) {
+    constexpr uint32_t kAttributes = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
+    const bool loaded = DynValue_Load(variable, buffer);
+    if (variable->Kind() != VALUE_UNSET) variable->flags |= kAttributes;
+    return loaded;
+}
+
 void Global_LoadVariables(IBuffer* buffer) {
     int32_t count = 0;
     ReadInt(buffer, &count);
@@ -54,7 +62,7 @@ void Global_LoadVariables(IBuffer* buffer) {
         DynValue* slot = i < current ? &g_pGlobalObject->m_pSlots[i] : &scratch;
         DynValue_Free(slot);
         DynValue_SetUndefinedRaw(slot);
-        DynValue_Load(slot, buffer);
+        Variable_LoadValue(slot, buffer);
         if (slot == &scratch) DynValue_Free(&scratch);
     }
 

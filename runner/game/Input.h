@@ -206,12 +206,10 @@ void F_MouseCheckButtonReleased(DynValue* result, CInstance* self, CInstance* ot
 void F_KeyboardWait(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
 void F_MouseWait(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
 
-// The record file: a header, then one record per step.
-constexpr char IO_RECORD_MAGIC[4] = {'K', 'W', 'I', 'R'};
-constexpr uint32_t IO_RECORD_VERSION = 1;
-constexpr int IO_RECORD_HEADER_SIZE = 12;
-constexpr int IO_RECORD_SIZE = 3114;
-// Writes the frame tables as one record (little-endian, no padding).
+// The record file: no header, one record per step.
+constexpr int IO_RECORD_SIZE = 3034;
+// Writes the frame tables as one record (little-endian, no padding). The typed-text length and
+// the device pointers are not part of it.
 void IO_EncodeRecord(const FrameInput& frame, uint8_t* out);
-// Reads one record into the frame tables.
+// Reads one record into the frame tables; the device pointers keep their values.
 void IO_DecodeRecord(const uint8_t* in, FrameInput* frame);

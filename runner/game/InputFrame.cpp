@@ -120,7 +120,12 @@ void IO_StartFrame() {
     std::memset(f.mouseReleased, 0, sizeof(f.mouseReleased));
 
     if (IO_IsPlayingBack()) {
-        InputRecord_ReadFrame(&f);
+        // The record holds the pointer as mouse x and y only; like a captured frame, playback
+        // puts it into device 0 too, which mouse_x and mouse_y read.
+        if (InputRecord_ReadFrame(&f)) {
+            f.deviceX[0] = f.mouseX;
+            f.deviceY[0] = f.mouseY;
+        }
         return;
     }
     IO_CaptureFrameInput();

@@ -1,6 +1,9 @@
 // Writing and reading the input record file.
 #include "game/InputRecordFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,19 +62,26 @@ private:
     size_t m_At = 0;
 };
 
-void PutU32(uint8_t* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* in) {
-    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-           (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
-bool ReadHeader(FILE* file) {
-    uint8_t header[IO_RECORD_HEADER_SIZE];
-    if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) return false;
-    return std::memcmp(header, IO_RECORD_MAGIC, 4) == 0 && GetU32(header + 4) == IO_RECORD_VERSION &&
-           GetU32(header + 8) == static_cast<uint32_t>(IO_RECORD_SIZE);
+// A playback file must be a regular file holding whole records; anything else is refused with a
+// line naming the file, and playback is off.
+bool PlaybackFileIsWhole(FILE* file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) {
+        g_pMainConsole->Output("Input playback file %s cannot be read (%s); playback is off\n", g_RecordName.c_str(),
+                               std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        g_pMainConsole->Output("Input playback file %s is not a file; playback is off\n", g_RecordName.c_str());
+        return false;
+    }
+    if (info.st_size % IO_RECORD_SIZE != 0) {
+        g_pMainConsole->Output("Input playback file %s holds %lld bytes, not a whole number of %d-byte records; "
+                               "playback is off\n",
+                               g_RecordName.c_str(), static_cast<long long>(info.st_size), IO_RECORD_SIZE);
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -104,9 +114,6 @@ void IO_EncodeRecord(const FrameInput& f, uint8_t* out) {
     w.I32(f.cursorY);
     w.I32(f.mouseX);
     w.I32(f.mouseY);
-    // The device pointers that mouse_x and mouse_y read.
-    for (int d = 0; d < IO_MOUSE_DEVICES; ++d) w.I32(f.deviceX[d]);
-    for (int d = 0; d < IO_MOUSE_DEVICES; ++d) w.I32(f.deviceY[d]);
 }
 
 void IO_DecodeRecord(const uint8_t* in, FrameInput* frame) {
@@ -131,8 +138,6 @@ void IO_DecodeRecord(const uint8_t* in, FrameInput* frame) {
     f.cursorY = r.I32();
     f.mouseX = r.I32();
     f.mouseY = r.I32();
-    for (int d = 0; d < IO_MOUSE_DEVICES; ++d) f.deviceX[d] = r.I32();
-    for (int d = 0; d < IO_MOUSE_DEVICES; ++d) f.deviceY[d] = r.I32();
 }
 
 void InputRecord_Close() {
@@ -150,14 +155,13 @@ void InputRecord_Open() {
         g_Recording = false;
         g_RecordFile = std::fopen(g_RecordName.c_str(), "rb");
         if (g_RecordFile == nullptr) {
-            g_pMainConsole->Output("Unable to open input playback file %s\n", g_RecordName.c_str());
+            g_pMainConsole->Output("Input playback file %s cannot be opened (%s); playback is off\n",
+                                   g_RecordName.c_str(), std::strerror(errno));
             g_PlayingBack = false;
             return;
         }
         std::setvbuf(g_RecordFile, nullptr, _IONBF, 0);
-        if (!ReadHeader(g_RecordFile)) {
-            g_pMainConsole->Output("Input playback file %s is not an input recording of this runner; playback is off\n",
-                                   g_RecordName.c_str());
+        if (!PlaybackFileIsWhole(g_RecordFile)) {
             InputRecord_Close();
             g_PlayingBack = false;
         }
@@ -165,20 +169,11 @@ void InputRecord_Open() {
     }
     g_RecordFile = std::fopen(g_RecordName.c_str(), "w+b");
     if (g_RecordFile == nullptr) {
-        g_pMainConsole->Output("Unable to open input record file %s\n", g_RecordName.c_str());
+        g_pMainConsole->Output("Unable to open input record file %s (%s)\n", g_RecordName.c_str(), std::strerror(errno));
         g_Recording = false;
         return;
     }
     std::setvbuf(g_RecordFile, nullptr, _IONBF, 0);
-    uint8_t header[IO_RECORD_HEADER_SIZE];
-    std::memcpy(header, IO_RECORD_MAGIC, 4);
-    PutU32(header + 4, IO_RECORD_VERSION);
-    PutU32(header + 8, IO_RECORD_SIZE);
-    if (std::fwrite(header, 1, sizeof(header), g_RecordFile) != sizeof(header) || std::fflush(g_RecordFile) != 0) {
-        g_pMainConsole->Output("Unable to write input record file %s; recording is off\n", g_RecordName.c_str());
-        InputRecord_Close();
-        g_Recording = false;
-    }
 }
 
 void InputRecord_WriteFrame(const FrameInput& frame) {
@@ -195,8 +190,11 @@ void InputRecord_WriteFrame(const FrameInput& frame) {
 bool InputRecord_ReadFrame(FrameInput* frame) {
     if (!IO_IsPlayingBack() || g_PlaybackEnded) return false;
     uint8_t record[IO_RECORD_SIZE];
-    // A short record at the end is not applied: playback input stops there.
+    // At the end of the file (or a record cut short since it was opened) playback input stops.
     if (std::fread(record, 1, sizeof(record), g_RecordFile) != sizeof(record)) {
+        if (std::ferror(g_RecordFile))
+            g_pMainConsole->Output("Input playback file %s could not be read further (%s); playback input stops\n",
+                                   g_RecordName.c_str(), std::strerror(errno));
         g_PlaybackEnded = true;
         return false;
     }

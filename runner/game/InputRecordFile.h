@@ -1,10 +1,11 @@
-// The input record file behind -record and -playback: a header (magic, version, record size)
-// and then one record of the frame tables per step.
+// The input record file behind -record and -playback: no header, one record of the frame tables
+// per step.
 #pragma once
 #include "game/Input.h"
 
-// Opens the file named on the command line (playback wins over recording); a file that cannot
-// be opened, or a playback file without the header, turns the option off with a log line.
+// Opens the file named on the command line (playback wins over recording). A file that cannot
+// be opened, and a playback file that is not a whole number of records, turn the option off
+// with a log line naming the file.
 void InputRecord_Open();
 void InputRecord_Close();
 // Appends one record and flushes the file.

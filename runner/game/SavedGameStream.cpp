@@ -102,7 +102,7 @@ bool StageGlobals(IBuffer* buffer, Staging* s) {
         for (int32_t i = 0; i < count; ++i) DynValue_SetUndefinedRaw(&s->globals[i]);
         s->globalCount = count;
         for (int32_t i = 0; i < count; ++i) {
-            if (!DynValue_Load(&s->globals[i], buffer) || buffer->m_Position > buffer->m_UsedSize)
+            if (!Variable_LoadValue(&s->globals[i], buffer) || buffer->m_Position > buffer->m_UsedSize)
                 return Fail("the saved game is damaged");
         }
     }
@@ -184,6 +184,13 @@ void ApplyRooms(Staging* s) {
             i->m_pObject->RemoveInstance(i);
             i->m_pObject->AddInstance(i);
         }
+        Hooks_Layers().AddInstance(i);
+    }
+    // Deactivated instances are found by their ids too (a variable read by id, activation by
+    // id), and stay on their layers while asleep; they join no object's list until activated.
+    for (CInstance* i = current->m_Deactivated.first; i; i = i->m_pNext) {
+        if (InstanceMap_Find(i->m_ID)) continue;
+        InstanceMap_Insert(i->m_ID, i);
         Hooks_Layers().AddInstance(i);
     }
 }

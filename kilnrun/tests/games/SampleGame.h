@@ -119,6 +119,8 @@ SampleGame HttpGame();
 SampleGame InputGame();
 SampleGame SavedGameGame();
 SampleGame SavedRoomGame();
+SampleGame LoadedStoresGame();
+SampleGame AsleepSaveGame();
 SampleGame PersistentTilesGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
@@ -150,6 +152,8 @@ SampleGame DatesGame();
 SampleGame TypingGame();
 // Recorded and played back: see SampleGames.RecordedInputPlaysBack.
 SampleGame RecordedGame();
+// Tells the input of every step; when it acts it makes input of its own: see InputRecordFile.
+SampleGame InputReportGame(bool acts);
 // Moved over and wheeled: see SampleGames.Pointer.
 SampleGame PointerGame();
 // Pressed: see SampleGames.Keys.

@@ -240,6 +240,8 @@ TEST_F(SampleGames, Restart) { Play(RestartGame()); }
 TEST_F(SampleGames, Instances) { Play(InstancesGame()); }
 TEST_F(SampleGames, SavedGame) { Play(SavedGameGame()); }
 TEST_F(SampleGames, SavedRoom) { Play(SavedRoomGame()); }
+TEST_F(SampleGames, LoadedVariablesTakeStoresThroughTheObjectForm) { Play(LoadedStoresGame()); }
+TEST_F(SampleGames, InstanceSavedAsleepIsFoundByItsId) { Play(AsleepSaveGame()); }
 TEST_F(SampleGames, PersistentTiles) { Play(PersistentTilesGame()); }
 TEST_F(SampleGames, Json) { Play(JsonGame()); }
 TEST_F(SampleGames, Collisions) { Play(CollisionsGame()); }

@@ -1,9 +1,9 @@
-// libFuzzer target: any bytes played back as an input record file: the header is checked, and
-// every whole record is read into the frame tables until the file ends. Each record read is
-// written out again and must give back the bytes it came from.
+// libFuzzer target: any bytes played back as an input record file. A file of whole records is
+// read into the frame tables record by record until it ends, and each record read is written out
+// again and must give back the bytes it came from; any other file is refused and nothing is read.
 //
-// With KW_FUZZ_SEEDS_OUT set, the target writes its seeds there instead: recordings of a few
-// frames, a header alone and a recording cut inside a record.
+// With KW_FUZZ_SEEDS_OUT set, the target writes its seeds there instead: recordings of one and
+// two frames, an empty file and a recording cut inside a record.
 #include <unistd.h>
 
 #include <cstddef>
@@ -25,17 +25,6 @@ std::string RecordPath() {
     return path;
 }
 
-void PutU32(std::vector<uint8_t>& bytes, uint32_t v) {
-    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-
-std::vector<uint8_t> Header() {
-    std::vector<uint8_t> bytes(IO_RECORD_MAGIC, IO_RECORD_MAGIC + 4);
-    PutU32(bytes, IO_RECORD_VERSION);
-    PutU32(bytes, IO_RECORD_SIZE);
-    return bytes;
-}
-
 void AppendFrame(std::vector<uint8_t>& bytes, const FrameInput& frame) {
     uint8_t record[IO_RECORD_SIZE];
     IO_EncodeRecord(frame, record);
@@ -44,13 +33,14 @@ void AppendFrame(std::vector<uint8_t>& bytes, const FrameInput& frame) {
 
 void WriteSeeds(const std::string& folder) {
     FrameInput frame{};
-    std::vector<uint8_t> two = Header();
+    std::vector<uint8_t> two;
     frame.keyDown[65] = 1;
     frame.keyPressed[65] = 1;
     frame.lastKey = frame.currentKey = 65;
     frame.lastChar = 'a';
     frame.typedText[0] = 'a';
     AppendFrame(two, frame);
+    Fuzz_WriteSeed(folder, "one_frame.rec", two);
     frame.keyPressed[65] = 0;
     frame.mouseDown[0] = 1;
     frame.currentButton[0] = 1;
@@ -58,7 +48,7 @@ void WriteSeeds(const std::string& folder) {
     frame.mouseY = frame.deviceY[0] = 240;
     AppendFrame(two, frame);
     Fuzz_WriteSeed(folder, "two_frames.rec", two);
-    Fuzz_WriteSeed(folder, "header_only.rec", Header());
+    Fuzz_WriteSeed(folder, "empty.rec", std::vector<uint8_t>{});
     Fuzz_WriteSeed(folder, "cut_record.rec", std::vector<uint8_t>(two.begin(), two.end() - 100));
 }
 
@@ -78,16 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IO_SetRecordOptions(RecordPath().c_str(), false, true);
     InputRecord_Open();
     FrameInput frame{};
-    size_t at = IO_RECORD_HEADER_SIZE;
+    size_t at = 0;
     uint8_t again[IO_RECORD_SIZE];
     while (InputRecord_ReadFrame(&frame)) {
-        if (at + IO_RECORD_SIZE > size) __builtin_trap();
+        if (at + IO_RECORD_SIZE > size || size % IO_RECORD_SIZE != 0) __builtin_trap();
         IO_EncodeRecord(frame, again);
         // The last text unit is always read as the end of the text.
         std::memcpy(again + 2 + 2 * (IO_TEXT_UNITS - 1), data + at + 2 + 2 * (IO_TEXT_UNITS - 1), 2);
         if (std::memcmp(again, data + at, IO_RECORD_SIZE) != 0) __builtin_trap();
         at += IO_RECORD_SIZE;
     }
+    // Every record of a whole file is read.
+    if (size % IO_RECORD_SIZE == 0 && at != size) __builtin_trap();
     InputRecord_Close();
     IO_SetRecordOptions(nullptr, false, false);
     std::remove(RecordPath().c_str());

@@ -66,6 +66,22 @@ TEST_F(SavedFormTest, RoundTripKeepsEveryVariableUnderItsName) {
     EXPECT_STREQ(DynValue_GetText(&e->value), "Ada");
 }
 
+// The saved form keeps no attributes: every variable read back is enumerable, configurable and
+// writable, whatever it had when it was written.
+TEST_F(SavedFormTest, VariablesReadBackAreWritable) {
+    CVariableList list;
+    Set(list, 100000, 10.0);
+    Set(list, 100002, 30.0);
+    list.FindById(100002)->value.flags = 0;
+    CVariableList loaded;
+    RoundTrip(list, loaded);
+    for (int32_t id : {100000, 100002}) {
+        VariableListEntry* e = loaded.FindById(id);
+        ASSERT_NE(e, nullptr) << id;
+        EXPECT_EQ(e->value.flags, 7u) << id;
+    }
+}
+
 TEST_F(SavedFormTest, WrittenNamesComeFromTheSameTableTheReaderUses) {
     CVariableList list;
     Set(list, 100002, 5.0);

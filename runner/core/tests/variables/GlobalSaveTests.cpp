@@ -36,6 +36,9 @@ TEST_F(GlobalSaveTest, RoundTripRestoresSlotsAndFlags) {
     Global_LoadVariables(&buffer);
     EXPECT_DOUBLE_EQ(g_pGlobalObject->m_pSlots[0].real, 4.5);
     EXPECT_STREQ(DynValue_GetText(&g_pGlobalObject->m_pSlots[1]), "name");
+    // Loaded variables are enumerable, configurable and writable (the saved form has no attributes).
+    EXPECT_EQ(g_pGlobalObject->m_pSlots[0].flags, 7u);
+    EXPECT_EQ(g_pGlobalObject->m_pSlots[1].flags, 7u);
     EXPECT_EQ(InstanceVariable_FlagTableSize(), 10000);
 }
 

@@ -81,8 +81,11 @@ TEST_F(InputRecordTest, RecordLayout) {
     frame.mouseY = 480;
     frame.deviceX[0] = 640;
     frame.deviceY[9] = 99;
-    uint8_t record[IO_RECORD_SIZE];
+    // The record is 3034 bytes: nothing is written past them.
+    uint8_t record[IO_RECORD_SIZE + 16];
+    std::memset(record, 0xEE, sizeof(record));
     IO_EncodeRecord(frame, record);
+    for (size_t i = 3034; i < sizeof(record); ++i) EXPECT_EQ(record[i], 0xEE) << i;
     EXPECT_EQ(record[0] | (record[1] << 8), 0x1234);
     EXPECT_EQ(record[2], 'a');
     EXPECT_EQ(I32At(record + 2052), 65);
@@ -97,13 +100,14 @@ TEST_F(InputRecordTest, RecordLayout) {
     EXPECT_EQ(I32At(record + 3018), -7);
     EXPECT_EQ(I32At(record + 3026), 640);
     EXPECT_EQ(I32At(record + 3030), 480);
-    EXPECT_EQ(I32At(record + 3034), 640);          // device pointers follow
-    EXPECT_EQ(I32At(record + 3034 + 76), 99);
 
     FrameInput back;
     std::memset(&back, 0xAB, sizeof(back));
     IO_DecodeRecord(record, &back);
     EXPECT_EQ(Encoded(back), Encoded(frame));
+    // The device pointers are not part of the record.
+    EXPECT_EQ(back.deviceX[0], static_cast<int32_t>(0xABABABABu));
+    EXPECT_EQ(back.deviceY[9], static_cast<int32_t>(0xABABABABu));
 }
 
 TEST_F(InputRecordTest, PlaybackReproducesTheRecordedRun) {
@@ -114,8 +118,10 @@ TEST_F(InputRecordTest, PlaybackReproducesTheRecordedRun) {
     IO_Shutdown();
 
     std::vector<uint8_t> bytes = ReadFile(m_File);
-    ASSERT_EQ(bytes.size(), size_t(IO_RECORD_HEADER_SIZE) + recorded.size() * IO_RECORD_SIZE);
-    EXPECT_EQ(std::memcmp(bytes.data(), "KWIR", 4), 0);
+    // No header: the records follow one another from the first byte.
+    ASSERT_EQ(bytes.size(), recorded.size() * 3034);
+    for (size_t i = 0; i < recorded.size(); ++i)
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + i * 3034, bytes.begin() + (i + 1) * 3034), Encoded(recorded[i])) << i;
 
     IO_SetRecordOptions(m_File.c_str(), false, true);
     IO_Init();
@@ -128,9 +134,10 @@ TEST_F(InputRecordTest, PlaybackReproducesTheRecordedRun) {
         IO_StartFrame();
         EXPECT_EQ(Encoded(g_InputFrame), Encoded(recorded[i]));
     }
+    // Playback moves device 0's pointer (what mouse_x and mouse_y read) with the recorded one.
     int32_t x = 0, y = 0;
     IO_GetDevicePointer(0, &x, &y);
-    EXPECT_EQ(x, 131);  // what mouse_x and mouse_y read
+    EXPECT_EQ(x, 131);
     EXPECT_EQ(y, 91);
     EXPECT_STREQ(IO_GetKeyboardString(), "h\xe4\xb8\x80");
 
@@ -160,38 +167,51 @@ TEST_F(InputRecordTest, HeldStatePersistsAfterTheLastRecord) {
     EXPECT_EQ(IO_KeyPressed('H'), 0);
 }
 
-TEST_F(InputRecordTest, ShortLastRecordIsNotApplied) {
-    IO_SetRecordOptions(m_File.c_str(), true, false);
-    IO_Init();
-    IO_StartFrame();
-    IO_OnKeyDown('S', false);
-    IO_StartFrame();
-    IO_Shutdown();
-    std::vector<uint8_t> bytes = ReadFile(m_File);
-    bytes.resize(bytes.size() - 100);
-    std::ofstream(m_File, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-
-    IO_SetRecordOptions(m_File.c_str(), false, true);
-    IO_Init();
-    IO_StartFrame();
-    IO_StartFrame();
-    EXPECT_EQ(IO_KeyDown('S'), 0);
-    EXPECT_EQ(IO_GetLastKey(), 0);
+// A file that is not a whole number of records (cut inside one, or with a header before them) is
+// refused whole, with a line naming it: not even its first record is played.
+TEST_F(InputRecordTest, FileOfPartRecordsIsRefused) {
+    std::vector<uint8_t> record(3034, 0);
+    record[2060 + 'S'] = 1;   // S down
+    record[2052] = 'S';       // last key
+    std::vector<uint8_t> cut = record;
+    cut.resize(2 * 3034 - 100, 0);
+    std::vector<uint8_t> withHeader = {'K', 'W', 'I', 'R', 1, 0, 0, 0, 0x2A, 0x0C, 0, 0};
+    withHeader.insert(withHeader.end(), record.begin(), record.end());
+    for (const std::vector<uint8_t>* bytes : {&cut, &withHeader}) {
+        SCOPED_TRACE(bytes->size());
+        std::ofstream(m_File, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        IO_SetRecordOptions(m_File.c_str(), false, true);
+        IO_Init();
+        EXPECT_FALSE(IO_IsPlayingBack());
+        EXPECT_NE(m_Guard.MainText().find("Input playback file " + m_File + " holds " + std::to_string(bytes->size()) +
+                                          " bytes, not a whole number of 3034-byte records; playback is off"),
+                  std::string::npos)
+            << m_Guard.MainText();
+        IO_StartFrame();  // the window drives the step
+        IO_OnKeyDown('J', false);
+        IO_StartFrame();
+        EXPECT_EQ(IO_KeyDown('J'), 1);
+        EXPECT_EQ(IO_KeyDown('S'), 0);
+        IO_Shutdown();
+    }
 }
 
-TEST_F(InputRecordTest, FileWithoutTheHeaderIsRefused) {
-    std::vector<uint8_t> headerless(3034 * 2, 0);
-    headerless[2060 + 'K'] = 1;
-    std::ofstream(m_File, std::ios::binary).write(reinterpret_cast<const char*>(headerless.data()), headerless.size());
+// Records written from the layout alone, without any header, play back.
+TEST_F(InputRecordTest, FileOfRecordsAlonePlaysBack) {
+    std::vector<uint8_t> records(3034 * 2, 0);
+    records[3034 + 2060 + 'K'] = 1;
+    records[3034 + 2572 + 'K'] = 1;
+    std::ofstream(m_File, std::ios::binary).write(reinterpret_cast<const char*>(records.data()), records.size());
     IO_SetRecordOptions(m_File.c_str(), false, true);
     IO_Init();
-    EXPECT_FALSE(IO_IsPlayingBack());
-    EXPECT_NE(m_Guard.MainText().find("is not an input recording"), std::string::npos);
-    IO_StartFrame();  // the window drives the step again
-    IO_OnKeyDown('J', false);
+    EXPECT_TRUE(IO_IsPlayingBack());
+    IO_OnKeyDown('J', false);  // not looked at
     IO_StartFrame();
-    EXPECT_EQ(IO_KeyDown('J'), 1);
     EXPECT_EQ(IO_KeyDown('K'), 0);
+    IO_StartFrame();
+    EXPECT_EQ(IO_KeyDown('K'), 1);
+    EXPECT_EQ(IO_KeyPressed('K'), 1);
+    EXPECT_EQ(IO_KeyDown('J'), 0);
 }
 
 TEST_F(InputRecordTest, MissingFilesLeaveRecordAndPlaybackWithoutEffect) {
@@ -215,7 +235,7 @@ TEST_F(InputRecordTest, PlaybackWinsOverRecording) {
     EXPECT_FALSE(IO_IsRecording());
     IO_StartFrame();
     IO_Shutdown();
-    EXPECT_EQ(ReadFile(m_File).size(), size_t(IO_RECORD_HEADER_SIZE + IO_RECORD_SIZE));  // untouched
+    EXPECT_EQ(ReadFile(m_File).size(), size_t(3034));  // untouched
 }
 
 }  // namespace
