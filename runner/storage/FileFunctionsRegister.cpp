@@ -155,14 +155,15 @@ void F_HttpGet(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable
 void F_HttpGetFile(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_get_file"); }
 void F_HttpRequest(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_request"); }
 
-// zip_unzip(archive, folder): both names are mapped into the save area first.
+// zip_unzip(archive, folder): the archive is the save area's when it is there, else the one
+// shipped beside the game; the folder is in the save area.
 void F_ZipUnzip(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     const char* archive = FileArg_String(argc, args, 0);
     const char* folder = FileArg_String(argc, args, 1);
     char archivePath[LOADSAVE_NAME_CAPACITY];
     char folderPath[LOADSAVE_NAME_CAPACITY];
     archivePath[0] = folderPath[0] = '\0';
-    if (archive) LoadSave_SavePath(archivePath, sizeof(archivePath), archive);
+    if (archive) LoadSave_ExistingPath(archivePath, sizeof(archivePath), archive);
     if (folder) LoadSave_SavePath(folderPath, sizeof(folderPath), folder);
     if (archivePath[0] == '\0' || folderPath[0] == '\0') {
         FileResult_Real(result, 0.0);
