@@ -187,5 +187,7 @@ SampleGame EarlyDateGame(const std::string& making);
 // Unpacks the archives shipped beside it, "levels.zip" of that many entries and "patch.zip" of
 // two, "a.txt" with a wrong CRC and "b.txt": see SampleGames.ShippedArchivesUnzip.
 SampleGame ShippedArchivesGame(const std::vector<uint8_t>& levels, int levelEntries, const std::vector<uint8_t>& patch);
+// Sets the comparison epsilon to numbers it takes and numbers it must ignore.
+SampleGame EpsilonGame();
 
 }  // namespace games

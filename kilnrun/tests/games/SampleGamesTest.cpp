@@ -345,6 +345,8 @@ TEST_F(SampleGames, EarlyDatesEndTheGame) {
     }
 }
 
+TEST_F(SampleGames, Epsilon) { Play(EpsilonGame()); }
+
 // Archives shipped beside the data file unpack into the save area: every entry with data is
 // there byte for byte as Python's zipfile stored it, folders and empty entries give no file; an
 // entry whose CRC is wrong is left out.
