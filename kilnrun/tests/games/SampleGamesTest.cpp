@@ -329,19 +329,33 @@ TEST_F(SampleGames, NonFatalReports) { Play(NonFatalReportsGame()); }
 TEST_F(SampleGames, WrapCopies) { Play(WrapCopiesGame()); }
 TEST_F(SampleGames, TextEdges) { Play(TextEdgesGame()); }
 
+// A data file's name and the KSC expression its game makes a date with.
+struct DateMaking {
+    const char* file;
+    const char* making;
+};
+
 // Each way of making a date before 1970 ends its game with the conversion's error.
 TEST_F(SampleGames, EarlyDatesEndTheGame) {
-    const struct {
-        const char* file;
-        const char* making;
-    } kMakings[] = {{"last_day.win", "date_create_datetime(1969, 12, 31, 0, 0, 0)"},
-                    {"last_second.win", "date_create_datetime(1969, 12, 31, 23, 59, 59)"},
-                    {"before_1900.win", "date_create_datetime(1850, 6, 1, 12, 0, 0)"},
-                    {"date_1900.win", "date_create_date(1900, 1, 1)"},
-                    {"day_0.win", "date_create_date(1970, 1, 0)"}};
-    for (const auto& c : kMakings) {
+    const DateMaking kMakings[] = {{"last_day.win", "date_create_datetime(1969, 12, 31, 0, 0, 0)"},
+                                   {"last_second.win", "date_create_datetime(1969, 12, 31, 23, 59, 59)"},
+                                   {"before_1900.win", "date_create_datetime(1850, 6, 1, 12, 0, 0)"},
+                                   {"date_1900.win", "date_create_date(1900, 1, 1)"},
+                                   {"day_0.win", "date_create_date(1970, 1, 0)"}};
+    for (const DateMaking& c : kMakings) {
         SCOPED_TRACE(c.making);
         Play(EarlyDateGame(c.making), c.file);
+    }
+}
+
+// Each way of making a date after 3000-12-31 23:59:59 ends its game with the conversion's error.
+TEST_F(SampleGames, LateDatesEndTheGame) {
+    const DateMaking kMakings[] = {{"first_second.win", "date_create_datetime(3001, 1, 1, 0, 0, 0)"},
+                                   {"carried_second.win", "date_create_datetime(3000, 12, 31, 23, 59, 60)"},
+                                   {"largest_year.win", "date_create_date(2147483647, 3000, 6392)"}};
+    for (const DateMaking& c : kMakings) {
+        SCOPED_TRACE(c.making);
+        Play(LateDateGame(c.making), c.file);
     }
 }
 
