@@ -44,11 +44,13 @@ int32_t SecondsOfYear(int year, int month, int day, int hour, int minute, int se
     return (((days + day - 1) * 24 + hour) * 60 + minute) * 60 + second;
 }
 
-// A calendar record back to seconds; false when the conversion refuses it.
+// A calendar record back to seconds; false when the conversion refuses it. The system's
+// conversions go on past the last second a date is read for; a moment after it is refused here,
+// so that no date is made that every getter would refuse.
 bool ToSeconds(struct tm* record, bool local, int64_t* seconds) {
     record->tm_wday = -1;  // left alone by a failed conversion
     const std::time_t t = local ? std::mktime(record) : timegm(record);
-    if (record->tm_wday == -1) return false;
+    if (record->tm_wday == -1 || static_cast<int64_t>(t) > kLastSecond) return false;
     *seconds = static_cast<int64_t>(t);
     return true;
 }
@@ -60,17 +62,16 @@ bool ReadDate(DynValue* args, int p, struct tm* out) {
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-// Makes a date of the calendar record, or ends the game when the record lies before 1970:
-// no date built-in reads a date before 1970-01-01 00:00 UTC, so making one would only hand
-// the game a value every getter refuses. The conversion here would give such a moment its
-// negative seconds rather than refuse it, so the refusal looks at the year the conversion
-// lands on (overflowing fields carried) and at the seconds. A record beyond what the system
-// can convert (a year past the range of its time) gives -1, no date.
+// Makes a date of the calendar record, or ends the game when the record lies outside what the
+// getters read: before 1970-01-01 00:00 UTC or after 3000-12-31 23:59:59 UTC, making one
+// would only hand the game a value every getter refuses. The conversion here would give a
+// moment before 1970 its negative seconds rather than refuse it, so that refusal looks at the
+// year the conversion lands on (overflowing fields carried, counted in 64 bits: a carried year
+// can pass the largest int) and at the seconds.
 void SetCalendarDate(DynValue* result, struct tm* record, bool local) {
     int64_t seconds = 0;
     DynValue_SetReal(result, -1.0);
-    if (!ToSeconds(record, local, &seconds)) return;
-    if (record->tm_year + 1900 < 1970 || seconds < 0) {
+    if (!ToSeconds(record, local, &seconds) || static_cast<int64_t>(record->tm_year) + 1900 < 1970 || seconds < 0) {
         Runtime_Error("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
         return;
     }

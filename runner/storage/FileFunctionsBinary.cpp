@@ -60,13 +60,7 @@ void F_FileBinOpen(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
     const char* name = FileArg_String(argc, args, 0);
     const int32_t mode = FileArg_Int(argc, args, 1);
     char mapped[LOADSAVE_NAME_CAPACITY];
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_SavePath(mapped, sizeof(mapped), name);
-    } else if (LoadSave_BundleFileExists(name)) {
-        LoadSave_BundlePath(mapped, sizeof(mapped), name);
-    } else {
-        LoadSave_SavePath(mapped, sizeof(mapped), name);
-    }
+    LoadSave_ExistingPath(mapped, sizeof(mapped), name);
     BinaryFileSlot& s = g_BinaryFiles[slot];
     s.name = String_Duplicate(mapped);
     const char* letters = mode == 0 ? "rb" : mode == 1 ? "wb" : "rw";

@@ -39,10 +39,18 @@ bool ZipEntryNamesNoFile(const char* name) {
     return last[0] == '\0' || (last[0] == '.' && last[1] == '\0');
 }
 
+// How reading an entry ended.
+enum class EntryRead {
+    Whole,        // every byte of its stated size, and its CRC matched
+    Short,        // the data ended before the stated size
+    CrcMismatch,  // every byte was there, but their CRC is not the one the archive states
+    Longer,       // the data goes on past the stated size
+    Failed,       // the library refused the data (the reason in its error)
+};
+
 // The entry's data read as it arrives: the block grows with what the archive really holds, never
-// beyond the size the archive states. False when the data ends, or fails its check, before that
-// size.
-bool ReadEntry(zip_file_t* file, zip_uint64_t size, std::vector<uint8_t>* out) {
+// beyond the size the archive states.
+EntryRead ReadEntry(zip_file_t* file, zip_uint64_t size, std::vector<uint8_t>* out) {
     constexpr zip_uint64_t kPiece = 64 * 1024;
     out->clear();
     while (out->size() < size) {
@@ -52,14 +60,39 @@ bool ReadEntry(zip_file_t* file, zip_uint64_t size, std::vector<uint8_t>* out) {
         const zip_int64_t got = zip_fread(file, out->data() + have, want);
         if (got <= 0) {
             out->resize(have);
-            return false;
+            return EntryRead::Short;
         }
         out->resize(have + static_cast<size_t>(got));
     }
     // The library checks the data's CRC once a read meets the end: an entry whose stated size
     // runs past its data into the bytes after it fails here.
     uint8_t after;
-    return zip_fread(file, &after, 1) == 0;
+    const zip_int64_t got = zip_fread(file, &after, 1);
+    if (got == 0) return EntryRead::Whole;
+    if (got > 0) return EntryRead::Longer;
+    return zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC ? EntryRead::CrcMismatch : EntryRead::Failed;
+}
+
+// Logs why an entry that was not read whole is not extracted.
+void LogEntryNotRead(EntryRead how, zip_file_t* file, const char* name, size_t have, zip_uint64_t size) {
+    const auto stated = static_cast<unsigned long long>(size);
+    switch (how) {
+    case EntryRead::Whole: break;
+    case EntryRead::Short:
+        g_pMainConsole->Output("read underflow detected\n");
+        g_pMainConsole->Output("UNZIP: entry %s ends after %zu of its %llu bytes; not extracted\n", name, have, stated);
+        break;
+    case EntryRead::CrcMismatch:
+        g_pMainConsole->Output("UNZIP: CRC mismatch in entry %s (all %llu bytes read); not extracted\n", name, stated);
+        break;
+    case EntryRead::Longer:
+        g_pMainConsole->Output("UNZIP: entry %s holds more than its %llu bytes; not extracted\n", name, stated);
+        break;
+    case EntryRead::Failed:
+        g_pMainConsole->Output("UNZIP: entry %s cannot be read to its end (%s); not extracted\n", name,
+                               zip_error_strerror(zip_file_get_error(file)));
+        break;
+    }
 }
 
 }  // namespace
@@ -100,15 +133,12 @@ int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLi
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
         if (file == nullptr) continue;
         std::vector<uint8_t> data;
-        const bool whole = ReadEntry(file, st.size, &data);
+        const EntryRead how = ReadEntry(file, st.size, &data);
+        // A part of an entry, or bytes that fail their check, are not the entry: nothing is
+        // written for it.
+        if (how != EntryRead::Whole) LogEntryNotRead(how, file, name, data.size(), st.size);
         zip_fclose(file);
-        if (!whole) {
-            // A part of an entry is not the entry: nothing is written for it.
-            g_pMainConsole->Output("read underflow detected\n");
-            g_pMainConsole->Output("UNZIP: entry %s ends after %zu of its %llu bytes; not extracted\n", name, data.size(),
-                                   static_cast<unsigned long long>(st.size));
-            continue;
-        }
+        if (how != EntryRead::Whole) continue;
         if (!LoadSave_WriteFile(path, data.data(), static_cast<int64_t>(data.size())))
             g_pMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     }
@@ -125,14 +155,15 @@ void F_HttpGet(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable
 void F_HttpGetFile(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_get_file"); }
 void F_HttpRequest(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("http_request"); }
 
-// zip_unzip(archive, folder): both names are mapped into the save area first.
+// zip_unzip(archive, folder): the archive is the save area's when it is there, else the one
+// shipped beside the game; the folder is in the save area.
 void F_ZipUnzip(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     const char* archive = FileArg_String(argc, args, 0);
     const char* folder = FileArg_String(argc, args, 1);
     char archivePath[LOADSAVE_NAME_CAPACITY];
     char folderPath[LOADSAVE_NAME_CAPACITY];
     archivePath[0] = folderPath[0] = '\0';
-    if (archive) LoadSave_SavePath(archivePath, sizeof(archivePath), archive);
+    if (archive) LoadSave_ExistingPath(archivePath, sizeof(archivePath), archive);
     if (folder) LoadSave_SavePath(folderPath, sizeof(folderPath), folder);
     if (archivePath[0] == '\0' || folderPath[0] == '\0') {
         FileResult_Real(result, 0.0);

@@ -65,6 +65,9 @@ bool LoadSave_FullName(char* destination, int capacity, const char* name);
 void LoadSave_SavePath(char* destination, int capacity, const char* name);
 // The bundle-area form of a name, or an empty text; never logs.
 void LoadSave_BundlePath(char* destination, int capacity, const char* name);
+// The form under which an existing file is opened: its save-area form when the file is there,
+// else its bundle-area form when the file is there, else its save-area form.
+void LoadSave_ExistingPath(char* destination, int capacity, const char* name);
 
 // --- whole files -----------------------------------------------------------------------------
 // A new memory-manager block with the whole file (one cleared byte for an empty file), or null.

@@ -171,6 +171,15 @@ bool LoadSave_BundleFileExists(const char* name) {
     return LoadSave_FileExists(mapped);
 }
 
+void LoadSave_ExistingPath(char* destination, int capacity, const char* name) {
+    LoadSave_SavePath(destination, capacity, name);
+    if (destination == nullptr || capacity <= 0 || LoadSave_FileExists(destination)) return;
+    char bundled[LOADSAVE_NAME_CAPACITY];
+    LoadSave_BundlePath(bundled, sizeof(bundled), name);
+    if (LoadSave_FileExists(bundled) && std::strlen(bundled) < static_cast<size_t>(capacity))
+        std::memcpy(destination, bundled, std::strlen(bundled) + 1);
+}
+
 uint8_t* LoadSave_ReadSaveOrBundleFile(const char* name, int32_t* outSize) {
     if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, outSize);
     if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, outSize);

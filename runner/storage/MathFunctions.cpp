@@ -553,9 +553,14 @@ KW_MATH_HANDLER(F_AngleDifference) {
 
 // --- epsilon -------------------------------------------------------------------------------
 
+// Only 0 <= e < 1 is an epsilon; anything else leaves it as it is. NaN and the infinities are
+// looked at as they are given: read as ordinary real arguments they would become 0 and make
+// every later comparison exact.
 KW_MATH_HANDLER(F_MathSetEpsilon) {
     MathArgs<1> a;
     args = a.Get(args, argc);
+    const uint32_t kind = args[0].Kind();
+    if ((kind == VALUE_REAL || kind == VALUE_BOOL) && !std::isfinite(args[0].real)) return;
     const double e = Arg_GetReal(args, 0);
     if (e >= 0.0 && e < 1.0) g_MathEpsilon = e;
 }

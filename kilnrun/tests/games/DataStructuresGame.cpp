@@ -36,6 +36,12 @@ SampleGame DataStructuresGame() {
         Keep("m", Call("ds_map_create")) + Do("ds_map_add", {m, Str("k"), Num(1)}) +
         Say(Call("ds_map_find_value", {m, Str("k")})) + Say(Call("ds_map_exists", {m, Str("z")})) +
         Say(Call("ds_map_size", {m})) + Say(Call("ds_map_write", {m})) +
+        // a text that holds the key "a" twice ("a" 1, "b" 2, "a" 3) reads as one entry for "a"
+        // with the later value, and a walk from the first key ends after two
+        Do("ds_map_read", {m, Str("1:61:3FF0,1:62:40,1:61:4008")}) + Say(Call("ds_map_size", {m})) +
+        Say(Call("ds_map_find_value", {m, Str("a")})) +
+        Say(Call("is_undefined",
+                 {Call("ds_map_find_next", {m, Call("ds_map_find_next", {m, Call("ds_map_find_first", {m})})})})) +
         // priority queue
         Keep("p", Call("ds_priority_create")) + Do("ds_priority_add", {p, Str("low"), Num(1)}) +
         Do("ds_priority_add", {p, Str("high"), Num(9)}) + Do("ds_priority_add", {p, Str("mid"), Num(5)}) +
@@ -66,6 +72,9 @@ SampleGame DataStructuresGame() {
                   "1",
                   // a string key "k", the real 1
                   "1:6B:3FF0",
+                  "2",
+                  "3",
+                  "1",
                   "high",
                   "low",
                   "2",

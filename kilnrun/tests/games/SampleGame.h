@@ -199,5 +199,12 @@ std::string FontFileSizeLog(int32_t pixels);
 SampleGame FontFileGame();
 // Makes a date with the KSC expression given (one of a year before 1970), which ends the game.
 SampleGame EarlyDateGame(const std::string& making);
+// Makes a date with the KSC expression given (one after 3000-12-31 23:59:59), which ends the game.
+SampleGame LateDateGame(const std::string& making);
+// Unpacks the archives shipped beside it, "levels.zip" of that many entries and "patch.zip" of
+// two, "a.txt" with a wrong CRC and "b.txt": see SampleGames.ShippedArchivesUnzip.
+SampleGame ShippedArchivesGame(const std::vector<uint8_t>& levels, int levelEntries, const std::vector<uint8_t>& patch);
+// Sets the comparison epsilon to numbers it takes and numbers it must ignore.
+SampleGame EpsilonGame();
 
 }  // namespace games

@@ -154,6 +154,49 @@ std::string HighScoreFile(const std::vector<std::pair<std::string, int32_t>>& en
     return bytes;
 }
 
+// An entry of a zip archive: how Python's zipfile stores it ("stored" or "deflated", with "!"
+// after it for a CRC that is not the data's), its name and its bytes.
+struct ZipEntry {
+    std::string method;
+    std::string name;
+    std::string data;
+};
+
+// The archive of the entries as Python's zipfile writes it; empty when Python could not.
+std::vector<uint8_t> PythonZip(const std::vector<ZipEntry>& entries) {
+    kwtest::TempFolder folder("kw_python_zip_");
+    const auto hex = [](const std::string& bytes) {
+        static const char kDigits[] = "0123456789abcdef";
+        std::string text;
+        for (unsigned char c : bytes) text += std::string{kDigits[c >> 4], kDigits[c & 15]};
+        return text;
+    };
+    std::ofstream listing(folder.Path("entries.txt"));
+    for (const ZipEntry& e : entries) listing << e.method << ' ' << hex(e.name) << ' ' << hex(e.data) << '\n';
+    listing.close();
+    std::ofstream(folder.Path("zip.py")) << R"(import struct, sys, zipfile, zlib
+out, listing = sys.argv[1], sys.argv[2]
+methods = {"stored": zipfile.ZIP_STORED, "deflated": zipfile.ZIP_DEFLATED}
+wrong = []
+with zipfile.ZipFile(out, "w") as z:
+    for line in open(listing).read().splitlines():
+        method, name, data = line.split(" ")
+        data = bytes.fromhex(data)
+        if method.endswith("!"):
+            wrong.append(zlib.crc32(data))
+        z.writestr(bytes.fromhex(name).decode(), data, compress_type=methods[method.rstrip("!")])
+archive = open(out, "rb").read()
+for crc in wrong:
+    archive = archive.replace(struct.pack("<I", crc), struct.pack("<I", crc ^ 0x10000))
+open(out, "wb").write(archive)
+)";
+    const std::string command =
+        "python3 '" + folder.Path("zip.py") + "' '" + folder.Path("out.zip") + "' '" + folder.Path("entries.txt") + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    const std::string archive = ReadFile(folder.Path("out.zip"));
+    return {archive.begin(), archive.end()};
+}
+
 class SampleGames : public ::testing::Test {
 protected:
     // Plays the game, written as the data file <file>, and compares its lines.
@@ -309,20 +352,78 @@ TEST_F(SampleGames, FontFile) {
     }
 }
 
+// A data file's name and the KSC expression its game makes a date with.
+struct DateMaking {
+    const char* file;
+    const char* making;
+};
+
 // Each way of making a date before 1970 ends its game with the conversion's error.
 TEST_F(SampleGames, EarlyDatesEndTheGame) {
-    const struct {
-        const char* file;
-        const char* making;
-    } kMakings[] = {{"last_day.win", "date_create_datetime(1969, 12, 31, 0, 0, 0)"},
-                    {"last_second.win", "date_create_datetime(1969, 12, 31, 23, 59, 59)"},
-                    {"before_1900.win", "date_create_datetime(1850, 6, 1, 12, 0, 0)"},
-                    {"date_1900.win", "date_create_date(1900, 1, 1)"},
-                    {"day_0.win", "date_create_date(1970, 1, 0)"}};
-    for (const auto& c : kMakings) {
+    const DateMaking kMakings[] = {{"last_day.win", "date_create_datetime(1969, 12, 31, 0, 0, 0)"},
+                                   {"last_second.win", "date_create_datetime(1969, 12, 31, 23, 59, 59)"},
+                                   {"before_1900.win", "date_create_datetime(1850, 6, 1, 12, 0, 0)"},
+                                   {"date_1900.win", "date_create_date(1900, 1, 1)"},
+                                   {"day_0.win", "date_create_date(1970, 1, 0)"}};
+    for (const DateMaking& c : kMakings) {
         SCOPED_TRACE(c.making);
         Play(EarlyDateGame(c.making), c.file);
     }
+}
+
+// Each way of making a date after 3000-12-31 23:59:59 ends its game with the conversion's error.
+TEST_F(SampleGames, LateDatesEndTheGame) {
+    const DateMaking kMakings[] = {{"first_second.win", "date_create_datetime(3001, 1, 1, 0, 0, 0)"},
+                                   {"carried_second.win", "date_create_datetime(3000, 12, 31, 23, 59, 60)"},
+                                   {"largest_year.win", "date_create_date(2147483647, 3000, 6392)"}};
+    for (const DateMaking& c : kMakings) {
+        SCOPED_TRACE(c.making);
+        Play(LateDateGame(c.making), c.file);
+    }
+}
+
+TEST_F(SampleGames, Epsilon) { Play(EpsilonGame()); }
+
+// Archives shipped beside the data file unpack into the save area: every entry with data is
+// there byte for byte as Python's zipfile stored it, folders and empty entries give no file; an
+// entry whose CRC is wrong is left out.
+TEST_F(SampleGames, ShippedArchivesUnzip) {
+    std::string bytes, random, pattern;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    uint32_t seed = 2026;
+    for (int i = 0; i < 70000; ++i) random += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (int i = 0; i < 100000; ++i) pattern += "sky"[i % 3];
+    const std::vector<ZipEntry> levels = {
+        {"deflated", "readme.txt", "Levels of the sky\r\n"},
+        {"deflated", "level1.dat", bytes},
+        {"stored", "level2.dat", std::string(bytes.rbegin(), bytes.rend())},
+        {"stored", "maps/", ""},
+        {"deflated", "maps/north.map", pattern},
+        {"stored", "maps/south.map", random},
+        {"deflated", "maps/deep/east.map", random.substr(100, 5000)},
+        {"stored", "empty.txt", ""},
+        {"deflated", "Upper.TXT", "case kept"},
+        {"deflated", "scores.ini", "[best]\nscore=10\n"},
+        {"deflated", "nested/one/two/three.bin", std::string("\0\0\0\1", 4)},
+    };
+    const std::vector<ZipEntry> patch = {{"deflated!", "a.txt", std::string(3000, 'x')}, {"stored", "b.txt", "hello"}};
+    const std::vector<uint8_t> levelsZip = PythonZip(levels), patchZip = PythonZip(patch);
+    ASSERT_FALSE(levelsZip.empty());
+    ASSERT_FALSE(patchZip.empty());
+    ASSERT_NO_FATAL_FAILURE(Play(ShippedArchivesGame(levelsZip, static_cast<int>(levels.size()), patchZip)));
+
+    const std::string save = folder_.Path() + "/data/shipped archives/";
+    for (const ZipEntry& e : levels) {
+        SCOPED_TRACE(e.name);
+        const bool file = !e.data.empty() && e.name.back() != '/';
+        EXPECT_EQ(std::filesystem::is_regular_file(save + "levels/" + e.name), file);
+        if (file) {
+            EXPECT_EQ(ReadFile(save + "levels/" + e.name), e.data);
+        }
+    }
+    EXPECT_EQ(ReadFile(save + "again/b.txt"), "hello");
+    EXPECT_FALSE(std::filesystem::exists(save + "again/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(save + "none"));
 }
 
 TEST_F(SampleGames, IntegerCancel) {

@@ -2,6 +2,7 @@
 // says otherwise.
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "BuiltinFixture.h"
 #include "interaction/Dates.h"
@@ -26,6 +27,32 @@ protected:
             .Real();
     }
     static double Get(const char* name, double date) { return Call(name, {Value(date)}).Real(); }
+
+    // A way of making a date that the game must not survive, by name.
+    struct Refused {
+        const char* name;
+        std::function<void()> make;
+    };
+    static std::function<void()> MakingDatetime(int year, int month, int day, int hour, int minute, int second) {
+        return [=] {
+            Call("date_create_datetime", {Value(year), Value(month), Value(day), Value(hour), Value(minute), Value(second)});
+        };
+    }
+    static std::function<void()> MakingDate(int year, int month, int day) {
+        return [=] { Call("date_create_date", {Value(year), Value(month), Value(day)}); };
+    }
+    // Each making ends the game with the conversion's fatal error, and that error alone.
+    void ExpectEachEndsTheGame(const std::vector<Refused>& refused) {
+        for (const Refused& c : refused) {
+            SCOPED_TRACE(c.name);
+            Reports().clear();
+            EXPECT_EQ(CatchExit(c.make), 1);
+            ASSERT_EQ(Reports().size(), 1u);
+            EXPECT_EQ(Reports()[0].message, "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
+            EXPECT_TRUE(Reports()[0].fatal);
+        }
+        Reports().clear();
+    }
 };
 
 TEST_F(Dates, ADateMadeFromFieldsReadsTheSameFieldsBack) {
@@ -57,37 +84,16 @@ TEST_F(Dates, ADateMadeFromFieldsReadsTheSameFieldsBack) {
 // Making a date of a year before 1970 ends the game with the conversion's error; a date value
 // before 1970 that a game holds anyway reads as nothing.
 TEST_F(Dates, DatesBeforeNineteenSeventyAreRefusedAndReadAsNothing) {
-    const char* const kRefusal = "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
-    const auto datetime = [](int year, int month, int day, int hour, int minute, int second) {
-        return [=] {
-            Call("date_create_datetime",
-                 {Value(year), Value(month), Value(day), Value(hour), Value(minute), Value(second)});
-        };
-    };
-    const auto date = [](int year, int month, int day) {
-        return [=] { Call("date_create_date", {Value(year), Value(month), Value(day)}); };
-    };
-    const struct {
-        const char* name;
-        std::function<void()> make;
-    } refused[] = {
-        {"the last day of 1969", datetime(1969, 12, 31, 0, 0, 0)},
-        {"the last second of 1969", datetime(1969, 12, 31, 23, 59, 59)},
+    ExpectEachEndsTheGame({
+        {"the last day of 1969", MakingDatetime(1969, 12, 31, 0, 0, 0)},
+        {"the last second of 1969", MakingDatetime(1969, 12, 31, 23, 59, 59)},
         // A year before 1900 is raised to 1900, which is refused as well.
-        {"a year before 1900", datetime(1850, 6, 1, 0, 0, 0)},
-        {"a date of 1900", date(1900, 1, 1)},
-        {"a date of a negative year", date(-4, 1, 1)},
+        {"a year before 1900", MakingDatetime(1850, 6, 1, 0, 0, 0)},
+        {"a date of 1900", MakingDate(1900, 1, 1)},
+        {"a date of a negative year", MakingDate(-4, 1, 1)},
         // Day 0 of January 1970 is the last day of 1969.
-        {"day 0 of 1970", date(1970, 1, 0)},
-    };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.name);
-        Reports().clear();
-        EXPECT_EQ(CatchExit(c.make), 1);
-        ASSERT_EQ(Reports().size(), 1u);
-        EXPECT_EQ(Reports()[0].message, kRefusal);
-        EXPECT_TRUE(Reports()[0].fatal);
-    }
+        {"day 0 of 1970", MakingDate(1970, 1, 0)},
+    });
     // Fields that carry into 1970 make a date.
     Reports().clear();
     EXPECT_DOUBLE_EQ(Make(1969, 12, 31, 24, 0, 0), 25569 + kHalfSecond);
@@ -111,6 +117,37 @@ TEST_F(Dates, DatesBeforeNineteenSeventyAreRefusedAndReadAsNothing) {
     const std::string text = Call("date_datetime_string", {Value(Make(2000, 2, 29, 12))}).Text();
     EXPECT_FALSE(text.empty());
     EXPECT_NE(text, "invalid time");
+}
+
+// Dates are read up to 3000-12-31 23:59:59 UTC: making a later one ends the game with the
+// conversion's error, as making one before 1970 does (steps past it, which give no date, are
+// among the reference cases).
+TEST_F(Dates, DatesAfterTheYearThreeThousandAreRefused) {
+    // Seconds since 1970 of the moments named, from Python's calendar.timegm.
+    constexpr double kLastSecond = 32535215999.0;  // 3000-12-31 23:59:59
+    const auto dateOf = [](double seconds) { return (seconds + 0.5) / 86400 + 25569; };
+    EXPECT_DOUBLE_EQ(Make(3000, 12, 31, 23, 59, 59), dateOf(kLastSecond));
+    EXPECT_EQ(Get("date_get_year", Make(3000, 12, 31, 23, 59, 59)), 3000);
+    ExpectEachEndsTheGame({
+        {"the first second of 3001", MakingDatetime(3001, 1, 1, 0, 0, 0)},
+        {"a second carried past the end", MakingDatetime(3000, 12, 31, 23, 59, 60)},
+        {"a month carried past the end", MakingDate(3000, 13, 1)},
+        // The carried year passes the largest int: it is counted in 64 bits.
+        {"the largest year, carried further", MakingDate(2147483647, 3000, 6392)},
+        {"the largest fields", MakingDatetime(2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647)},
+    });
+    // In local time too, whatever the zone: 2 January 3001 is past the end everywhere.
+    g_DateLocalTime = true;
+    ExpectEachEndsTheGame({{"2 January 3001 in local time", MakingDate(3001, 1, 2)}});
+    g_DateLocalTime = false;
+
+    // A date value past the end that a game holds anyway reads as nothing.
+    const double held = dateOf(kLastSecond + 1);
+    EXPECT_EQ(Get("date_get_year", held), -1);
+    EXPECT_EQ(Call("date_datetime_string", {Value(held)}).Text(), "invalid time");
+    // The fields of a date past the end are valid ones: only the date cannot be made.
+    EXPECT_EQ(Call("date_valid_datetime", {Value(3001), Value(1), Value(1), Value(0), Value(0), Value(0)}).Real(), 1);
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(Dates, CalendarFieldsAreCheckedWholly) {

@@ -14,7 +14,9 @@ A date is a real counting days since 1899-12-30 00:00; it is tied to seconds sin
       minute_of_year second_of_year days_in_month days_in_year leap_year
   inc NAME DATE N DATE             date_inc_<unit> by N
 
-Reals are written in hexadecimal form. Fields that overflow carry into the larger units, as the
+Dates are read up to 3000-12-31 23:59:59: a later date reads as nothing (-1 for the fields up to
+the weekday, 0 for the counts of the year and the month's length, 365 days in the year, no leap
+year), and a step that lands after it gives no date, -1. Reals are written in hexadecimal form. Fields that overflow carry into the larger units, as the
 calendar's inverse conversion carries them (31 January plus a month is 3 March).
 """
 import calendar
@@ -122,6 +124,34 @@ def main():
             n = -n
             to = stepped(date, unit, n)
         lines.append(f"inc {unit} {real(date)} {n} {real(to)}")
+
+    # The last years a date is read for: made, read, and stepped across the end.
+    start = int((datetime.datetime(2990, 1, 1) - EPOCH).total_seconds())
+    for _ in range(60):
+        y, mo, d = rng.randint(2990, 3000), rng.randint(1, 12), rng.randint(1, 28)
+        h, mi, s = rng.randint(0, 23), rng.randint(0, 59), rng.randint(0, 59)
+        lines.append(f"make {y} {mo} {d} {h} {mi} {s} {real(date_of_seconds(carried_seconds(y, mo - 1, d, h, mi, s)))}")
+    lines.append(f"make 3000 12 31 23 59 59 {real(date_of_seconds(LAST))}")
+    lines.append(f"makedate 3000 12 31 {real(date_of_seconds(LAST - 86399))}")
+    for seconds in (LAST, LAST - 1, rng.randint(start, LAST)):
+        lines.append("get " + real(date_of_seconds(seconds)) + " " + " ".join(str(v) for v in getters(date_of_seconds(seconds))))
+    nothing = [-1] * 8 + [0] * 5 + [365, 0]
+    for seconds in (LAST + 1, LAST + 86400 * 400):
+        lines.append("get " + real(date_of_seconds(seconds)) + " " + " ".join(str(v) for v in nothing))
+    for _ in range(300):
+        unit = rng.choice(sorted(UNITS))
+        date = date_of_seconds(rng.randint(start, LAST))
+        limit = {"year": 12, "month": 140, "week": 600, "day": 4000, "hour": 100000, "minute": 6 * 10 ** 6,
+                 "second": 4 * 10 ** 8}[unit]
+        n = rng.randint(-limit // 4, limit)
+        t = moment(seconds_of_date(date))
+        fields = [t.year, t.month - 1, t.day, t.hour, t.minute, t.second]
+        fields[UNITS[unit]] += 7 * n if unit == "week" else n
+        seconds = carried_seconds(*fields)
+        to = -1.0 if seconds > LAST else date_of_seconds(seconds)
+        lines.append(f"inc {unit} {real(date)} {n} {real(to)}")
+    lines.append(f"inc second {real(date_of_seconds(LAST))} 1 {real(-1.0)}")
+    lines.append(f"inc year {real(date_of_seconds(carried_seconds(2999, 5, 1, 0, 0, 0)))} 5 {real(-1.0)}")
 
     print("\n".join(lines))
 
