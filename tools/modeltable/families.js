@@ -214,7 +214,9 @@ const parse = {
 const math = {
     name: 'math',
     about: ['Math: each function over ordinary and special arguments, the constants, and what a function makes of ' +
-        'texts, objects and missing arguments.'],
+        'texts, objects and missing arguments.', 'The C library\'s functions (acos, asin, atan, cos, exp, log, sin, ' +
+        'tan) may round the last place otherwise than Node: their cases at ordinary arguments compare with Node\'s ' +
+        'result within two units in the last place.'],
     *cases() {
         const r = random(5);
         const special = [0, -0, 1, -1, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 3.5, NaN, Infinity, -Infinity, 2 ** 31 - 0.5,
@@ -237,7 +239,7 @@ const math = {
                 const near = Math[f](x);
                 if (!Number.isFinite(near)) continue;
                 const tolerance = Math.max(Math.abs(near) * 4.5e-16, 5e-324);
-                yield { expr: `Math.abs(Math.${f}(${num(x)}) - ${num(near)}) <= ${num(tolerance)}`, rules: [RULES.mathLibrary] };
+                yield { expr: `Math.abs(Math.${f}(${num(x)}) - ${num(near)}) <= ${num(tolerance)}` };
             }
         }
         const pairs = [[2, 10], [2, 0.5], [NaN, 0], [0, NaN], [1, Infinity], [-1, Infinity], [-8, 1 / 3], [-2, 3],

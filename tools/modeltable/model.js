@@ -1,7 +1,7 @@
 'use strict';
 // The object model's own rules, worked out in JavaScript: the texts, numbers and orders in which
 // the script object model differs from ECMA-262 5.1 (and from Node), each as the model's own rule states it.
-// Every function here is pure; the realm (realm.js) and the interpreter (interp.js) call them.
+// Every function here is pure; the model's realm (modelrealm.js and modelrealm/) calls them.
 
 // ---- Texts as the model keeps them: UTF-8 bytes (a surrogate alone takes three bytes) ----
 
@@ -266,22 +266,35 @@ function strtodPrefix(text) {
     return { length: m[0].length, value: Number(m[0].replace(/^\+/, '')) };
 }
 
-function toNumberText(s) {
+// The white space of ECMA-262's text-to-number reading (WhiteSpace and LineTerminator).
+const isStandardSpace = (cp) => cp <= 0xffff && /^\s$/.test(String.fromCharCode(cp));
+
+// ToNumber of a text. inForce(which) says whether the model's rule holds where it decides:
+// 'space' (the model's white space), 'hex' (a 32-bit hexadecimal reading), 'edition' (no 0b or 0o
+// form); without it the text reads as ECMA-262 reads it at that point.
+function toNumberText(s, inForce = () => true) {
     const cps = codePoints(utf8(s));
+    const space = (cp) => {
+        const mine = isNumberSpace(cp), standard = isStandardSpace(cp);
+        return mine === standard || inForce('space') ? mine : standard;
+    };
     let i = 0;
-    while (i < cps.length && isNumberSpace(cps[i])) i++;
+    while (i < cps.length && space(cps[i])) i++;
     if (i === cps.length) return 0;
     const rest = cps.slice(i);
     const restText = String.fromCodePoint(...rest.map((c) => (c > 0x10ffff ? 0xfffd : c)));
     let value, used;
-    if ((rest[0] === 0x30) && (rest[1] === 0x78 || rest[1] === 0x58)) {
-        let v = 0, n = 2;
+    const prefixed = (letters) => rest[0] === 0x30 && letters.includes(rest[1]);
+    if (prefixed([0x78, 0x58])) {
+        let v = 0, exact = 0n, n = 2;
         while (n < rest.length && /[0-9a-fA-F]/.test(String.fromCharCode(rest[n]))) {
-            v = (Math.imul(v, 16) + parseInt(String.fromCharCode(rest[n]), 16)) | 0;
+            const d = parseInt(String.fromCharCode(rest[n]), 16);
+            v = (Math.imul(v, 16) + d) | 0;
+            exact = exact * 16n + BigInt(d);
             n++;
         }
         if (n === 2) return NaN;
-        value = v;
+        value = v === Number(exact) || inForce('hex') ? v : Number(exact);
         used = n;
     } else if (restText.startsWith('Infinity') || restText.startsWith('+Infinity') || restText.startsWith('-Infinity')) {
         value = restText[0] === '-' ? -Infinity : Infinity;
@@ -291,10 +304,19 @@ function toNumberText(s) {
         if (!read) return NaN;
         value = read.value;
         used = read.length;  // the prefix is ASCII: one code point a character
+        // ECMA-262 since its 2015 edition also reads 0b and 0o texts.
+        const radix = prefixed([0x62, 0x42]) ? 2 : prefixed([0x6f, 0x4f]) ? 8 : 0;
+        if (radix) {
+            let n = 2;
+            while (n < rest.length && rest[n] >= 0x30 && rest[n] < 0x30 + radix) n++;
+            let after = n;
+            while (after < rest.length && space(rest[after])) after++;
+            if (n > 2 && after === rest.length && !inForce('edition')) return parseInt(restText.slice(2, n), radix);
+        }
     } else {
         return NaN;
     }
-    for (let k = used; k < rest.length; k++) if (!isNumberSpace(rest[k])) return NaN;
+    for (let k = used; k < rest.length; k++) if (!space(rest[k])) return NaN;
     return value;
 }
 
@@ -467,10 +489,10 @@ function jsoncDouble(x) {
     return t;
 }
 
-// The text of a JSON object of (name bytes, member text) pairs, as a byte string.
+// The text of a JSON object of (quoted name, member text) pairs, as a byte string.
 function jsoncObject(members) {
     if (members.length === 0) return '{ }';
-    return '{' + members.map(([name, text]) => ' ' + jsoncString(name) + ': ' + text).join(',') + ' }';
+    return '{' + members.map(([name, text]) => ' ' + name + ': ' + text).join(',') + ' }';
 }
 
 // How json-c's tokenizer (of the depth the model gives it) ends on each text: its error code

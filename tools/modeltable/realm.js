@@ -1,17 +1,18 @@
 'use strict';
-// Two places to run a case: Node itself (its answer), and the model: a realm of its own whose
-// built-ins follow the object model's rules, in which an interpreter evaluates the case's text
-// with the model's operators. Both render the answer as the game's harness does.
+// Node's side of a case (its answer, rendered as the game's harness renders one) and what it
+// shares with the model's side (modelrealm.js): the errors that end a case, the clock, and the
+// text of the scripts the cases call.
 
 const vm = require('vm');
-const M = require('./model');
-const RULES = require('./rules');
-const { parseStatements, parseExpression } = require('./syntax');
 
 // A run-time error of the runner: it ends the game (the answer is "F:" and its message).
 class Fatal extends Error {}
-// A case the generator cannot answer by the model's rules (its text names why); never written.
+// A case the generator cannot answer by the model's rules (its text names why); listed, never run.
 class Unsettled extends Error {}
+
+// The time both realms' clocks read: a fixed instant with milliseconds, so that every run of the
+// generator writes the same data.
+const CLOCK = 1600000000123;
 
 // The scripts the cases call through scriptref: their bodies are the same text in KSC and
 // JavaScript, reading argument0 ... argument3 and this.
@@ -46,19 +47,35 @@ function __thrown(e) {
     return "E:" + __render(e);
 }
 function scriptref(f) { return function () { return f.apply(this, arguments); }; }
+// The clock reads CLOCK: Date.now, new Date() and Date called as a function.
+Date = (function (NativeDate) {
+    function Date() {
+        if (!new.target) return new NativeDate(${CLOCK}).toString();
+        return Reflect.construct(NativeDate, arguments.length ? arguments : [${CLOCK}], new.target);
+    }
+    Object.defineProperty(Date, 'length', { value: 7 });
+    Date.prototype = NativeDate.prototype;
+    Date.UTC = NativeDate.UTC;
+    Date.parse = NativeDate.parse;
+    Date.now = function () { return ${CLOCK}; };
+    return Date;
+})(Date);
 `;
 
+// Each case runs in a context of its own: a case that stores into a built-in (Math.abs = 3, which
+// the model refuses) must not change the next case's answer.
 function nodeRealm(scripts) {
-    const context = vm.createContext({});
     let text = NODE_PRELUDE;
     for (const [name, body] of Object.entries(scripts)) text += `function ${name}() {\n${scriptSource(body)}\n}\n`;
-    vm.runInContext(text, context);
+    const prelude = new vm.Script(text);
     return {
         run(setup, expr) {
+            const context = vm.createContext({});
+            prelude.runInContext(context);
             const code = `(function () { try { ${setup}\n return __render(${expr}); } catch (e) { return __thrown(e); } })()`;
             return vm.runInContext(code, context, { timeout: 10000 });
         },
     };
 }
 
-module.exports = { nodeRealm, Fatal, Unsettled, scriptSource, RULES, M, parseStatements, parseExpression };
+module.exports = { nodeRealm, Fatal, Unsettled, CLOCK, scriptSource };

@@ -1,8 +1,8 @@
 'use strict';
 // The rules by which the object model's answer differs from Node's, in the words the data's
-// comments use. A case whose answer is not Node's names each rule that made it so.
+// comments use. A case names each rule whose absence would change its answer (modelrealm.js).
 
-module.exports = {
+const RULES = {
     numberText: 'A number prints in exponent form only when its point lies more than 20 places beyond its last ' +
         'significant digit (or 6 or more places before its first), not more than 21 places beyond its first',
     toNumberSpace: 'Text-to-number reading skips as white space the format (Cf), spacing-mark (Mc), surrogate and ' +
@@ -28,7 +28,7 @@ module.exports = {
         'NaN and the infinities count as 0',
     jsonIntegers: 'JSON.parse reads a number without a point or an exponent as a 64-bit integer (-0 is 0)',
     undefinedIsAbsent: 'An own property holding undefined counts as absent for o[name] = v, which defines it ' +
-        'anew, and for Object.getOwnPropertyDescriptor, which gives undefined',
+        'anew, for Object.getOwnPropertyDescriptor, which gives undefined, and for propertyIsEnumerable',
     memberStoreAssigns: 'o.name = v on an object that holds no property of that name in the slot of its variable ' +
         'assigns as o[name] = v does: an inherited setter runs (as in ECMA-262)',
     inheritedAccessorThis: 'o.name runs an inherited getter, and o[name] = v an inherited setter, with o (as ' +
@@ -70,7 +70,6 @@ module.exports = {
     mathSignedZero: 'Math.max and Math.min keep the first of +0 and -0 they see',
     mathPow: 'Math.pow tests whether the exponent is an odd integer on its 32-bit truncation: an integral exponent ' +
         'past the 32-bit range with a negative base gives NaN',
-    mathArguments: 'Math functions given no argument give NaN',
     charCodeAtOutside: 'charCodeAt outside the text gives 0',
     lastIndexOf: 'String.prototype.lastIndexOf takes ToInteger of a second argument that is given (NaN and ' +
         'undefined count as 0)',
@@ -99,8 +98,8 @@ module.exports = {
         'element of that index',
     emptyIndexName: 'An array reads the empty name as index 0',
     joinHoles: 'join writes nothing for a hole and no separator after it',
-    arrayStoreAttributes: 'An element stored into an array (push, index store, the Array constructor) is not ' +
-        'enumerable',
+    arrayStoreAttributes: 'An element stored into an array (push, index store, the Array constructor, and the ' +
+        'arrays that concat, slice, splice, map, filter and split make) is not enumerable',
     arrayLengthGrows: 'Setting an array\'s length higher makes the new elements undefined, not holes',
     arrayConstructorOne: 'The Array constructor of one argument makes that many holes, whatever the argument\'s ' +
         'kind (a fraction is truncated)',
@@ -109,13 +108,18 @@ module.exports = {
         'texts byte by byte, undefined last; a comparator\'s result is truncated to an integer',
     indexOfNegative: 'indexOf and lastIndexOf find nothing from a negative fromIndex',
     arrayIndexOwn: 'An array reads an index at or beyond its length as an own property holding undefined',
-    arrayNotGeneric: 'The direct array methods work on an array\'s own elements only',
-    booleanObjects: 'A Boolean object carries a prototype object of its own',
-    errorWritable: 'The error objects\' and prototypes\' name and message are writable (as in ECMA-262 5.1), so ' +
-        'that an error whose name is set to the empty string prints its message alone',
-    jsonText: 'JSON.stringify writes json-c\'s text: "{ }" spacing, members in the order own properties are ' +
-        'visited, numbers with "%.17g" (".0" after a whole number), "/" escaped, undefined as "{ }", booleans, ' +
-        'null and objects as null',
+    equalityHint: '== converts an object operand valueOf first, a Date too (ECMA-262 asks a Date toString first)',
+    errorAttributes: 'An error object holds its name and message as its own properties, neither enumerable nor ' +
+        'configurable (ECMA-262 gives it its message only, configurable)',
+    errorWritable: 'An error object\'s name and message are writable, so that an error whose name is set to the ' +
+        'empty string prints its message alone',
+    jsonSpacing: 'JSON.stringify writes json-c\'s spaced text: "{ }" for no members, else a space after "{", ' +
+        'after ":" and after each ",", and before "}"',
+    jsonNumbers: 'JSON.stringify writes a number with "%.17g" (".0" after a whole number), NaN and the infinities ' +
+        'by name',
+    jsonEscapes: 'JSON.stringify escapes "/" in a text as "\\/"',
+    jsonValues: 'JSON.stringify writes an array as an object of its elements, a member holding undefined as "{ }", ' +
+        'and one holding a boolean, null, an object or an array as null',
     jsonParse: 'JSON.parse builds its object from json-c\'s parse: booleans become 1 and 0, arrays and null 0',
     jsonErrors: 'JSON.parse throws SyntaxError "JSON.parse - unexpected non-whitespace character at pos N of ' +
         'input" where json-c stopped before the end of the text, else "JSON.parse - error parsing input data" when ' +
@@ -123,14 +127,15 @@ module.exports = {
     jsonDepth: 'JSON.parse takes objects nested up to 1000 deep (json-c\'s tokenizer made for that depth, not its ' +
         'default of 32)',
     unimplemented: 'Members the model names but does not implement raise ReferenceError "unimplemented function"',
-    applyCall: 'Function.prototype.apply and call refuse a this that is not callable, and apply a second argument ' +
-        'that is not an object, with TypeErrors of their own',
     scriptNew: 'new of a script function keeps the new object even when the script returns another, and gives it ' +
         'a null prototype when the function\'s prototype is not an object',
-    comparatorNoThis: 'Callbacks of the array methods run with no this-value unless an object is given',
-    undefinedLimit: 'ToUint32 of the limit',
-    mathLibrary: 'Math functions give the C library\'s result, which may round the last place otherwise than ' +
-        'Node\'s: these cases are compared within two units in the last place',
-    isNaNConversion: 'isNaN and isFinite convert their argument as the model converts',
-    typeofBuiltin: 'typeof of an engine built-in is "function"',
+    comparatorNoThis: 'Callbacks of the array methods given a this-value that is not an object run with none',
 };
+
+// The rules by which the runner departs from the object model's own word (where the word is
+// faulty or leaves the choice open) and answers as ECMA-262 does: switched off, the model answers
+// otherwise than Node.
+RULES.departures = [RULES.inheritedAccessorThis, RULES.memberStoreAssigns, RULES.jsonDepth, RULES.toFixedLarge,
+    RULES.errorWritable];
+
+module.exports = RULES;

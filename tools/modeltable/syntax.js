@@ -1,6 +1,7 @@
 'use strict';
 // The part of the language the cases are written in, which KSC (with the object model) and
-// JavaScript read alike: a tokenizer and a parser into a small tree that interp.js evaluates.
+// JavaScript read alike: a tokenizer and a parser into a small tree that the model's
+// interpreter (modelrealm/interpreter.js) evaluates.
 
 const PUNCTUATORS = ['>>>', '===', '!==', '<=', '>=', '==', '!=', '&&', '||', '<<', '>>', '+=', '-=', '*=', '/=',
     '{', '}', '(', ')', '[', ']', '.', ';', ',', '<', '>', '+', '-', '*', '/', '%', '&', '|', '^', '!', '~', ':', '='];

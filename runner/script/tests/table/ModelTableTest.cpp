@@ -1,6 +1,7 @@
 // ModelTable.EveryCaseGivesItsAnswer: the object model against its table. Each case of the
 // *.cases files beside this file (written by tools/modeltable/generate.js: Node's answer, or the
-// model's where a rule of the model differs, named in a comment) is compiled with KSC into a
+// model's where a rule of the model differs, each rule that changes the answer named in a comment
+// above the case; a case the rules leave unsettled is a comment) is compiled with KSC into a
 // game of header flag 0x8000, many cases a game, played by kilnrun -headless; the answer each
 // case logs is compared with the table's and every difference is printed. A case that ends the
 // game with a run-time error answers "F:" and its message; the cases after it are played in a
