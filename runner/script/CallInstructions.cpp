@@ -20,7 +20,7 @@
 #include "script/Exceptions.h"
 #include "script/FunctionCalls.h"
 #include "script/Interpreter.h"
-#include "script/LevelEnd.h"
+#include "script/LevelEndRelease.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"

@@ -11,24 +11,15 @@
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/CallLevels.h"
+#include "script/BlockAnalysis.h"
 #include "script/CodeAnalysis.h"
 #include "script/Exceptions.h"
 #include "script/Interpreter.h"
-#include "script/LevelEntries.h"
+#include "script/StackEntries.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
 
 namespace {
-
-// The analysis kept with a code block, and what it was made from.
-struct AnalysisTable final : VMBufferTable {
-    const uint8_t* data = nullptr;
-    int32_t length = 0;
-    uint32_t changes = 0;
-    bool sound = false;
-    std::vector<uint8_t> words;  // the block with its break words read as what they cover
-    VMCodeAnalysis analysis;
-};
 
 // What the handler frame does when it takes the exception: the entries to release (the top
 // first) and the try's depth, as a distance from the block's end.
@@ -167,35 +158,6 @@ void ReleaseLevelsAbove(VMFrame* frame, int32_t levels) {
 }
 
 }  // namespace
-
-VMCodeAnalysis* VM_AnalysisOf(VMBuffer* buffer) {
-    auto* table = static_cast<AnalysisTable*>(buffer->m_pShapeTable.get());
-    if (table && table->data == buffer->m_pData && table->length == buffer->m_Length &&
-        table->changes == g_CodeChanges)
-        return table->sound ? &table->analysis : nullptr;
-    auto made = std::make_unique<AnalysisTable>();
-    made->data = buffer->m_pData;
-    made->length = buffer->m_Length;
-    made->changes = g_CodeChanges;
-    std::string error;
-    if (buffer->m_pData && buffer->m_Length >= 0) {
-        made->words.assign(buffer->m_pData, buffer->m_pData + buffer->m_Length);
-        VM_OriginalWords(buffer->m_pData, buffer->m_Length, made->words.data());
-        // Where runs of the block start: the entry offsets of the code entries over it.
-        std::vector<int32_t> entries;
-        for (CCode* code = Code_ListHead(); code; code = code->m_pNext)
-            if (code->m_pBytecode == buffer) entries.push_back(VM_EntryOffset(code));
-        if (entries.empty()) entries.push_back(0);
-        int tryHook = -1;
-        if (!Code_Function_Find("@@try_hook@@", &tryHook)) tryHook = -1;
-        made->sound = made->analysis.Build(made->words.data(), buffer->m_Length, entries[0], nullptr, tryHook, &error);
-        for (size_t k = 1; k < entries.size() && made->sound; ++k)
-            if (entries[k] < buffer->m_Length) made->sound = made->analysis.AddEntry(entries[k], 0, &error);
-    }
-    buffer->m_pShapeTable = std::move(made);
-    table = static_cast<AnalysisTable*>(buffer->m_pShapeTable.get());
-    return table->sound ? &table->analysis : nullptr;
-}
 
 bool VM_DispatchToHandler() {
     for (VMFrame* frame = g_pVMCurrentFrame; frame; frame = frame->previous) {

@@ -9,14 +9,7 @@
 #pragma once
 #include <cstdint>
 
-class VMCodeAnalysis;
-class VMBuffer;
 struct VMFrame;
-
-// The analysis of a code block as the interpreter runs it (debugger break words read as the
-// words they cover), made when first asked and kept with the block while the code is unchanged;
-// null when the block cannot be followed.
-VMCodeAnalysis* VM_AnalysisOf(VMBuffer* buffer);
 
 // Finds the innermost frame whose innermost try (of the first call level, from the current one
 // down, that has one) can take the pending exception; ends the call levels above that try's

@@ -21,7 +21,7 @@
 #include "script/Exceptions.h"
 #include "script/ExecLoop.h"
 #include "script/FunctionCalls.h"
-#include "script/LevelEnd.h"
+#include "script/LevelEndRelease.h"
 #include "script/SourceLines.h"
 #include "script/VMFrame.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/Code.h"
 #include "core/DynValue.h"
-#include "script/LevelEntries.h"
+#include "script/StackEntries.h"
 
 struct ZUObjectBase;
 struct TryHandlerRecord;
@@ -192,7 +192,7 @@ uint8_t* VM_StackUnderflow(uint8_t* sp, VMFrame* frame);
 // The dispatch loops' shared steps (a thrown value this frame handles: VM_EnterHandler of
 // script/HandlerEntry.h): the entry a run leaves above its bottom record becomes the run's
 // result (none while an exception leaves the run), and what the run's own level left beneath it
-// is released (script/LevelEnd.h).
+// is released (script/LevelEndRelease.h).
 void VM_TakeResult(VMFrame* frame, uint8_t* sp, DynValue* result);
 // At the end of a call level's code: what the level left on its stack is released and the
 // caller's level resumes with the real 0 as the call's result (true, *sp at it), unless the

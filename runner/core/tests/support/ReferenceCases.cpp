@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 namespace kwtest {
 
 std::vector<ReferenceCase> ReferenceCases_Read(const std::string& path) {
@@ -21,6 +23,13 @@ std::vector<ReferenceCase> ReferenceCases_Read(const std::string& path) {
         cases.push_back(c);
     }
     return cases;
+}
+
+bool ReferenceCases_HasFields(const ReferenceCase& c, size_t count, bool orMore) {
+    if (c.fields.size() == count || (orMore && c.fields.size() > count)) return true;
+    ADD_FAILURE() << "a reference case of " << c.fields.size() << " fields where " << count
+                  << (orMore ? " or more" : "") << " belong: " << c.line;
+    return false;
 }
 
 std::string ReferenceCases_Bytes(const std::string& field) {

@@ -16,6 +16,9 @@ struct ReferenceCase {
 
 // The cases of the file; empty when it cannot be read.
 std::vector<ReferenceCase> ReferenceCases_Read(const std::string& path);
+// Whether the case holds `count` fields (at least that many when `orMore`); a case that does not
+// fails the test with its line, and the caller passes over it.
+bool ReferenceCases_HasFields(const ReferenceCase& c, size_t count, bool orMore = false);
 // The bytes of an "x..." field.
 std::string ReferenceCases_Bytes(const std::string& field);
 double ReferenceCases_Real(const std::string& field);

@@ -16,6 +16,7 @@ TEST(Crc32Check, MatchesZlib) {
     const std::vector<kwtest::ReferenceCase> cases = kwtest::ReferenceCases_Read(KW_CRC32_CASES_FILE);
     ASSERT_FALSE(cases.empty()) << KW_CRC32_CASES_FILE;
     for (const kwtest::ReferenceCase& c : cases) {
+        if (!kwtest::ReferenceCases_HasFields(c, 3)) continue;
         const std::string bytes = kwtest::ReferenceCases_Bytes(c.fields[1]);
         const uint32_t expected = static_cast<uint32_t>(std::strtoul(c.fields[2].c_str(), nullptr, 16));
         const uint32_t crc = c.fields[0] == "string" ? CRC32_String(bytes.c_str())

@@ -3,6 +3,8 @@
 // beside this file, run at build time), each built-in called by its registered name as a game
 // calls it.
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "BuiltinFixture.h"
@@ -13,6 +15,7 @@ namespace {
 
 using kwtest::ReferenceCase;
 using kwtest::ReferenceCases_Bytes;
+using kwtest::ReferenceCases_HasFields;
 using kwtest::ReferenceCases_Real;
 using kwtest::ReferenceCases_SameReal;
 
@@ -43,8 +46,17 @@ TEST_F(ReferenceChecks, DatesInUniversalTimeMatchPythonsCalendar) {
                                     "date_get_day_of_year", "date_get_hour_of_year", "date_get_minute_of_year",
                                     "date_get_second_of_year", "date_days_in_month", "date_days_in_year",
                                     "date_leap_year"};
+    // The fields each kind of case holds, its kind first.
+    const std::map<std::string, size_t> kFields = {
+        {"make", 8}, {"makedate", 5}, {"valid", 9}, {"get", 2 + std::size(kGetters)}, {"inc", 5}};
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.line);
+        const auto known = c.fields.empty() ? kFields.end() : kFields.find(c.fields[0]);
+        if (known == kFields.end()) {
+            ADD_FAILURE() << "a case of no known kind";
+            continue;
+        }
+        if (!ReferenceCases_HasFields(c, known->second)) continue;
         const std::string& kind = c.fields[0];
         if (kind == "make") {
             const Value made = CallWith("date_create_datetime", Numbers(c, 1, 6));
@@ -63,8 +75,6 @@ TEST_F(ReferenceChecks, DatesInUniversalTimeMatchPythonsCalendar) {
         } else if (kind == "inc") {
             const Value stepped = CallWith("date_inc_" + c.fields[1], Numbers(c, 2, 2));
             EXPECT_TRUE(ReferenceCases_SameReal(stepped.Real(), ReferenceCases_Real(c.fields[4])));
-        } else {
-            ADD_FAILURE() << "unknown case";
         }
     }
     EXPECT_TRUE(Reports().empty());
@@ -75,6 +85,7 @@ TEST_F(ReferenceChecks, DigestsAndBase64MatchHashlibAndBase64) {
     ASSERT_FALSE(cases.empty()) << KW_DIGEST_CASES_FILE;
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.line);
+        if (!ReferenceCases_HasFields(c, 3)) continue;  // the built-in, its input and its answer
         const std::string& name = c.fields[0];
         const Value result = CallWith(name, {Value(ReferenceCases_Bytes(c.fields[1]))});
         const bool textResult = name == "base64_encode" || name == "base64_decode";

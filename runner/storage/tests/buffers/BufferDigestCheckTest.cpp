@@ -41,6 +41,7 @@ TEST_F(BufferDigestCheck, RangesMatchHashlibAndBase64) {
     ASSERT_FALSE(cases.empty()) << KW_BUFFER_DIGEST_CASES_FILE;
     for (const kwtest::ReferenceCase& c : cases) {
         SCOPED_TRACE(c.line);
+        if (!kwtest::ReferenceCases_HasFields(c, 6)) continue;
         const std::string& name = c.fields[0];
         const std::string bytes = kwtest::ReferenceCases_Bytes(c.fields[2]);
         const double handle =

@@ -30,6 +30,7 @@ TEST_F(DoublePrecisionCheck, MatchesPythonsArithmetic) {
     const std::vector<kwtest::ReferenceCase> cases = kwtest::ReferenceCases_Read(KW_DOUBLE_PRECISION_CASES_FILE);
     ASSERT_FALSE(cases.empty()) << KW_DOUBLE_PRECISION_CASES_FILE;
     for (const kwtest::ReferenceCase& c : cases) {
+        if (!kwtest::ReferenceCases_HasFields(c, 2, true)) continue;  // the built-in, its arguments, the answer
         int index = -1;
         ASSERT_TRUE(Code_Function_Find(c.fields[0].c_str(), &index)) << c.line;
         std::vector<DynValue> args;

@@ -1,4 +1,4 @@
-#include "script/LevelEntries.h"
+#include "script/StackEntries.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The entries a call level holds on the value stack, told from the analysis of its code
 // (script/CodeAnalysis.h), and their release by the value rules. A throw releases what the
 // levels it leaves hold and what its try's block left; a level that ends releases what it
-// leaves beneath its result (script/LevelEnd.h).
+// leaves beneath its result (script/LevelEndRelease.h).
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "script/LevelEnd.h"
+#include "script/LevelEndRelease.h"
 
 #include <vector>
 
 #include "core/DynValue.h"
+#include "script/BlockAnalysis.h"
 #include "script/CodeAnalysis.h"
-#include "script/HandlerEntry.h"
-#include "script/LevelEntries.h"
+#include "script/StackEntries.h"
 #include "script/VMFrame.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The games the compiled test games start from: headless, with the script "say", which logs
+// "@ <what> <value>" lines for a test to read from the game's log.
 #include "tools/ksc/tests/CompiledGames.h"
 
 namespace kscgames {
