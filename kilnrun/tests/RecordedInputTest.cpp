@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PrivateDisplay.h"
+#include "ScreenWatch.h"
 
 #include <signal.h>
 
@@ -32,19 +33,20 @@ TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
     const std::string record = dir_ + "/r.bin";
     const pid_t pid = Start(TESTGAME_PATH, {"-game", game, "-record", record, "-output", log_, "-debugoutput", log_});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForLog("Entering main loop.")) << ReadFile(log_);
+    // The game steps once it logs "input ready"; what its window got before its first step is
+    // dropped.
+    ScreenWatch screen;
+    ShownWindow window;
+    bool driven = screen.Ok() && screen.ReadyForInput(pid, [&] { return WaitForLog("input ready"); }, &window);
     // Each action waits until a step of the game has seen the one before it, so that the button
     // is held across a step however slowly the steps come.
-    const auto xdotool = [](const std::string& actions) {
-        return std::system(("xdotool " + actions).c_str()) == 0;
-    };
-    bool driven = xdotool("search --sync --onlyvisible --name 'kilnrun test game' windowfocus --sync "
-                          "mousemove --window %1 100 80 mousedown 1");
+    driven = driven && display.Xdotool({"mousemove", "--sync", std::to_string(window.x + 100),
+                                        std::to_string(window.y + 80), "mousedown", "1"});
     driven = driven && WaitForLog(" mouse1 mouse+1");
-    driven = driven && xdotool("mouseup 1") && WaitForLog(" mouse-1");
-    driven = driven && xdotool("key a") && WaitForLog(" +65");
-    driven = driven && xdotool("key b") && WaitForLog(" +66");
-    driven = driven && xdotool("key q");
+    driven = driven && display.Xdotool({"mouseup", "1"}) && WaitForLog(" mouse-1");
+    driven = driven && display.Xdotool({"key", "a"}) && WaitForLog(" +65");
+    driven = driven && display.Xdotool({"key", "b"}) && WaitForLog(" +66");
+    driven = driven && display.Xdotool({"key", "q"});
     if (!driven) ::kill(pid, SIGTERM);
     const RunResult recorded = Finish(pid);
     ASSERT_TRUE(driven) << recorded.log;

@@ -22,11 +22,15 @@ void ReadCursorPos(int32_t* x, int32_t* y) {
 }
 
 // Before the first step the incoming side starts from the frame tables: whatever the window
-// gathered before the game ran is dropped.
+// gathered before the game ran is dropped. The typed text's length goes back with its text, so
+// that what is typed from now on follows the text the game sees (a character typed while the
+// game started would otherwise leave a gap that hides everything typed after it).
 void ResetIncomingFromFrame() {
     IncomingInput& in = g_InputIncoming;
     const FrameInput& f = g_InputFrame;
     std::memcpy(in.typedText, f.typedText, sizeof(in.typedText));
+    g_TypedTextLength = 0;
+    while (g_TypedTextLength < IO_TEXT_UNITS - 1 && f.typedText[g_TypedTextLength] != 0) ++g_TypedTextLength;
     in.lastChar = f.lastChar;
     in.lastKey = f.lastKey;
     in.currentKey = f.currentKey;

@@ -1,6 +1,6 @@
 // Keys beyond letters as a player presses them: Num Lock, Left, F5, keypad 7 and the left Shift,
 // each logged by its virtual-key code in the any-key press event and told to the test by a file
-// "<count>.txt"; the fifth press ends the game.
+// "<count>.txt"; the fifth press ends the game. "ready.txt" tells the test the game steps.
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace games {
@@ -9,7 +9,8 @@ SampleGame KeysGame() {
     SampleGame g("keys");
     GameBuilder& b = g.game;
     const int32_t listener = b.Object("obj_listener");
-    b.Event(listener, 0, 0, Set("presses", Num(0)) + WriteTextFile("ready.txt", Str("ready")));
+    b.Event(listener, 0, 0, StartSteps() + Set("presses", Num(0)));
+    b.Event(listener, 3, 0, CountStep() + ReadyAtFirstStep());
     b.Event(listener, 9, 1,
             Increment("presses") + SayAs("key ", Get("keyboard_lastkey")) +
                 // "<presses>.txt" tells the test the press was seen

@@ -2,7 +2,7 @@
 // at (20, 20) gets the mouse-enter event when the pointer comes onto it and the mouse-leave event
 // when it goes; the wheel turned up and then down gives the global wheel events, the second of
 // which ends the game. Each event writes a file of its own, which the test waits for before the
-// next move.
+// next move; "ready.txt" tells it the game steps.
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace games {
@@ -13,7 +13,8 @@ SampleGame PointerGame() {
     const int32_t block = b.Sprite("spr_target", 16, 16, 0xFFC08020);
     const int32_t target = b.Object("obj_target", block);
     const auto told = [](const std::string& what) { return SayText(what) + WriteTextFile(what + ".txt", Str(what)); };
-    b.Event(target, 0, 0, WriteTextFile("ready.txt", Str("ready")));
+    b.Event(target, 0, 0, StartSteps());
+    b.Event(target, 3, 0, CountStep() + ReadyAtFirstStep());
     b.Event(target, 6, 10, told("enter"));
     b.Event(target, 6, 11, told("leave"));
     b.Event(target, 6, 60, told("wheel up"));

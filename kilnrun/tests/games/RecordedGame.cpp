@@ -1,7 +1,7 @@
 // Input recorded and played back: the game logs, by step, the A key going down and up, the left
 // button going down at the pointer's room place and up, and ends when Q goes down. Each event is
 // told to the test by a file of its own, so that a player's press is held until the game has
-// seen it.
+// seen it; "ready.txt" tells the test the game steps.
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace games {
@@ -15,9 +15,9 @@ SampleGame RecordedGame() {
         return IfEqual(check, Num(1),
                        Say(Op(Text({Get("steps"), Str(": ")}), "add.v.v", what)) + WriteTextFile(told, Str("seen")));
     };
-    b.Event(player, 0, 0, StartSteps() + WriteTextFile("ready.txt", Str("ready")));
+    b.Event(player, 0, 0, StartSteps());
     b.Event(player, 3, 0,
-            CountStep() + when(Call("keyboard_check_pressed", {Num(kA)}), Str("A pressed"), "a down.txt") +
+            CountStep() + ReadyAtFirstStep() + when(Call("keyboard_check_pressed", {Num(kA)}), Str("A pressed"), "a down.txt") +
                 when(Call("keyboard_check_released", {Num(kA)}), Str("A released"), "a up.txt") +
                 when(Call("mouse_check_button_pressed", {Num(kLeft)}),
                      Text({Str("left pressed at "), Get("mouse_x"), Str(","), Get("mouse_y")}), "left down.txt") +

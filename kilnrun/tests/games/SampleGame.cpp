@@ -15,6 +15,8 @@ constexpr auto kHangDeadline = std::chrono::minutes(4);
 
 }  // namespace
 
+std::string ReadyAtFirstStep() { return AtStep(1, WriteTextFile("ready.txt", Str("ready"))); }
+
 std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::stringstream text;

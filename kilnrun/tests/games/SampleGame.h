@@ -42,6 +42,12 @@ RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object);
 // Makes the room a physics world of ten pixels a metre, with that downward gravity (m/s²).
 void MakePhysicsRoom(GameBuilder& b, int32_t room, float gravityY);
 
+// Step-event code that writes "ready.txt" in the instance's first step (the instance counts its
+// steps: StartSteps in its create event, CountStep before this). A game takes what its window
+// gets from its first step on and drops whatever came before, so a test playing by hand begins
+// once the file is there.
+std::string ReadyAtFirstStep();
+
 // The whole file ("" when it cannot be read).
 std::string ReadFile(const std::string& name);
 

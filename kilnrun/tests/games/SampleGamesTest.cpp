@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -212,13 +213,18 @@ protected:
         for (const std::string& text : game.notLogged) EXPECT_EQ(played.log.find(text), std::string::npos) << played.log;
     }
 
-    // Plays the game by hand on the test's own display: once the game has written "ready.txt"
-    // and its window shows, the window gets the keyboard's focus (as a window manager gives it
-    // to a new window) and `play` (window, screen, process) acts; it answers whether the game
-    // can now end by itself. A game that cannot is ended, and the lines are compared.
+    // Whether the game, in the process, has written "ready.txt": it steps and takes what its
+    // window gets.
+    bool Ready(pid_t pid) { return !folder_.WaitForFile("ready.txt", pid).empty(); }
+
+    // Plays the game by hand on the test's own display: once its window shows, it gets the
+    // keyboard's focus (as a window manager gives it to a new window); once `ready` (the
+    // process) holds, by default once the game has written "ready.txt", `play` (window, screen,
+    // process) acts; it answers whether the game can now end by itself. A game that cannot is
+    // ended, and the lines are compared.
     template <typename Play>
-    void PlayByHand(const SampleGame& game, const PrivateDisplay& display, Play play,
-                    const std::string& file = "game.win") {
+    void PlayByHand(const SampleGame& game, Play play, const std::string& file = "game.win",
+                    const std::function<bool(pid_t)>& ready = {}) {
         ScreenWatch screen;
         ASSERT_TRUE(screen.Ok());
         SampleGame written = game;
@@ -226,12 +232,9 @@ protected:
         ASSERT_TRUE(folder_.Write(written, file, &error)) << error;
         const pid_t pid = folder_.Start(file, false);
         ShownWindow window;
-        bool ends = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
+        bool ends = screen.ReadyForInput(pid, [&] { return ready ? ready(pid) : Ready(pid); }, &window);
         EXPECT_TRUE(ends);
-        if (ends) {
-            EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
-            ends = play(window, screen, pid);
-        }
+        if (ends) ends = play(window, screen, pid);
         // A game left waiting for input that will not come.
         if (!ends && pid > 0) kill(pid, SIGKILL);
         const Played played = folder_.Finish(pid, file);
@@ -607,7 +610,7 @@ TEST_F(SampleGames, Input) {
     ASSERT_NE(settings, nullptr);
     XAutoRepeatOn(settings);
     XSync(settings, False);
-    PlayByHand(InputGame(), display, [&](const ShownWindow& window, ScreenWatch&, pid_t pid) {
+    PlayByHand(InputGame(), [&](const ShownWindow& window, ScreenWatch&, pid_t pid) {
         // The pointer rests inside the button.
         const std::string x = std::to_string(window.x + 30), y = std::to_string(window.y + 20);
         EXPECT_TRUE(display.Xdotool({"mousemove", "--sync", x, y}));
@@ -623,7 +626,8 @@ TEST_F(SampleGames, Input) {
 }
 
 // A player types "sky dawn", takes "dawn" back with four backspaces, types "été" and presses
-// Enter, on a display of the test's own.
+// Enter, on a display of the test's own. Before that, while the game starts, the player types an
+// "x", which the game's first step drops.
 TEST_F(SampleGames, Typing) {
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
@@ -647,12 +651,14 @@ TEST_F(SampleGames, Typing) {
     XChangeKeyboardMapping(keyboard, spare, 2, eacute, 1);
     XSync(keyboard, False);
     XCloseDisplay(keyboard);
-    PlayByHand(TypingGame(), display, [&](const ShownWindow&, ScreenWatch&, pid_t) {
+    PlayByHand(TypingGame(), [&](const ShownWindow&, ScreenWatch&, pid_t) {
         EXPECT_TRUE(display.Xdotool({"type", "--delay", "40", "sky dawn"}));
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(display.Xdotool({"key", "--delay", "40", "BackSpace"}));
         EXPECT_TRUE(display.Xdotool({"type", "--delay", "40", "\xC3\xA9t\xC3\xA9"}));
         EXPECT_TRUE(display.Xdotool({"key", "Return"}));
         return true;
+    }, "game.win", [&](pid_t pid) {
+        return !folder_.WaitForFile("starting.txt", pid).empty() && display.Xdotool({"type", "x"}) && Ready(pid);
     });
 }
 
@@ -664,7 +670,7 @@ TEST_F(SampleGames, Pointer) {
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
     ASSERT_TRUE(display.Xdotool({"mousemove", "--sync", "0", "0"}));
-    PlayByHand(PointerGame(), display, [&](const ShownWindow& window, ScreenWatch&, pid_t pid) {
+    PlayByHand(PointerGame(), [&](const ShownWindow& window, ScreenWatch&, pid_t pid) {
         const auto moveTo = [&](int x, int y) {
             return display.Xdotool({"mousemove", "--sync", std::to_string(window.x + x), std::to_string(window.y + y)});
         };
@@ -695,10 +701,9 @@ TEST_F(SampleGames, RecordedInputPlaysBack) {
 
     const pid_t pid = folder_.Start("recorded.win", false, {}, {"-record", record});
     ShownWindow window;
-    bool played = !folder_.WaitForFile("ready.txt", pid).empty() && screen.WaitForNewWindow(pid, {}, &window);
+    bool played = screen.ReadyForInput(pid, [&] { return Ready(pid); }, &window);
     EXPECT_TRUE(played);
     if (played) {
-        EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window.id)}));
         EXPECT_TRUE(display.Xdotool(
             {"mousemove", "--sync", std::to_string(window.x + 20), std::to_string(window.y + 10)}));
         // Each press is held until the game has seen it, and let go until it has seen that.
@@ -739,7 +744,7 @@ TEST_F(SampleGames, ResizedWindow) {
         SCOPED_TRACE(preDraw ? "through the application surface" : "straight into the window");
         std::filesystem::remove(folder_.Path() + "/seen.txt");
         std::filesystem::remove_all(folder_.Path() + "/data");
-        PlayByHand(ResizedWindowGame(preDraw), display, [&](const ShownWindow&, ScreenWatch& screen, pid_t pid) {
+        PlayByHand(ResizedWindowGame(preDraw), [&](const ShownWindow&, ScreenWatch& screen, pid_t pid) {
             if (folder_.WaitForFile("resized.txt", pid).empty()) return false;
             const std::vector<ShownWindow> shown = screen.WindowsOf(pid);
             EXPECT_EQ(shown.size(), 1u);
@@ -767,7 +772,7 @@ TEST_F(SampleGames, ResizedWindow) {
 TEST_F(SampleGames, Keys) {
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
-    PlayByHand(KeysGame(), display, [&](const ShownWindow&, ScreenWatch&, pid_t pid) {
+    PlayByHand(KeysGame(), [&](const ShownWindow&, ScreenWatch&, pid_t pid) {
         // Each key is held, as a person holds it, until the game has seen it.
         int seen = 0;
         for (const char* key : {"Num_Lock", "Left", "F5", "KP_7", "Shift_L"}) {
@@ -786,7 +791,7 @@ TEST_F(SampleGames, Keys) {
 TEST_F(SampleGames, Dialogs) {
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
-    PlayByHand(DialogsGame(), display, [&](const ShownWindow& window, ScreenWatch& screen, pid_t pid) {
+    PlayByHand(DialogsGame(), [&](const ShownWindow& window, ScreenWatch& screen, pid_t pid) {
         ShownWindow number, first, second;
         std::ofstream(folder_.Path() + "/go.txt") << "go";
         if (folder_.WaitForFile("waiting.txt", pid).empty() || !screen.WaitForNewWindow(pid, {window}, &number))

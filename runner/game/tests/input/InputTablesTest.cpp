@@ -214,6 +214,29 @@ TEST_F(InputTest, FirstCaptureDropsWhatCameBeforeTheGame) {
     EXPECT_EQ(IO_KeyPressed('P'), 1);
 }
 
+// A character typed while the game starts is dropped with the rest; what is typed after the first
+// step follows the text the game had then (none, or what its create event set).
+TEST_F(InputTest, TypingAfterTheFirstCaptureFollowsTheTextTheGameHad) {
+    const struct {
+        const char* set;
+        const char* first;
+        const char* after;
+    } cases[] = {{nullptr, "", "ok"}, {"sky", "sky", "skyok"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        IO_Init();
+        if (c.set != nullptr) IO_SetKeyboardString(c.set);
+        IO_OnChar('p');
+        IO_StartFrame();
+        EXPECT_STREQ(IO_GetKeyboardString(), c.first);
+        IO_OnChar('o');
+        IO_OnChar('k');
+        IO_StartFrame();
+        EXPECT_STREQ(IO_GetKeyboardString(), c.after);
+        EXPECT_EQ(IO_GetLastChar(), 'k');
+    }
+}
+
 TEST_F(InputTest, ClearEmptiesBothSidesButKeepsTheKeyMap) {
     IO_SetKeyMap('A', 'B');
     IO_OnKeyDown('A', false);

@@ -128,6 +128,7 @@ bool Display(int step) {
 // The real message box, opened by a key held in the game (the test drives the keyboard).
 bool RealMessageBox(int step) {
     static int shownAt = 0;
+    if (step == 1) Log("s opens the box", Value(""));
     if (shownAt == 0) {
         const Value pressed = Call("keyboard_check_pressed", {Value('S')});
         if (pressed.real != 1.0) return false;

@@ -208,24 +208,6 @@ TEST_F(ScenarioProcess, GuiSizeFollowsTheScreenUntilSetAndTheSurfaceGetsItsSizeB
 
 namespace {
 
-// The visible windows with this title on the display, oldest first.
-std::vector<std::string> VisibleWindows(const std::string& title) {
-    std::vector<std::string> windows;
-    FILE* search = popen(("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").c_str(), "r");
-    if (search == nullptr) return windows;
-    std::string line;
-    for (int c; (c = std::fgetc(search)) != EOF;) {
-        if (c != '\n') {
-            line += static_cast<char>(c);
-        } else if (!line.empty()) {
-            windows.push_back(line);
-            line.clear();
-        }
-    }
-    pclose(search);
-    return windows;
-}
-
 // The real message box: a key held in the game when it opens is released while it is open, and
 // Return closes it. Neither that release nor anything else reaches the game afterwards, and the
 // focus moving to the box is no pause.
@@ -233,21 +215,20 @@ TEST_F(ScenarioProcess, RealMessageBoxLeavesNoKeyBehind) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
     PrivateDisplay display;
     ASSERT_TRUE(display.Ok());
+    ScreenWatch screen;
+    ASSERT_TRUE(screen.Ok());
     const pid_t pid = Start("gtk", nullptr);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForDebugLog("Entering main loop.")) << ReadFile(dir_.Path("debug.log"));
-    EXPECT_EQ(std::system("xdotool search --sync --onlyvisible --name '^Sky Test$' windowfocus --sync keydown s"), 0);
-    const std::vector<std::string> game = VisibleWindows("Sky Test");
-    ASSERT_EQ(game.size(), 1u);
-    std::string box;
-    kwtest::WaitFor([&] {
-        for (const std::string& w : VisibleWindows("Sky Test"))
-            if (w != game[0]) box = w;
-        return !box.empty();
-    });
-    ASSERT_FALSE(box.empty()) << "the message box did not show";
+    // The game steps: a key pressed now is not one of the start-up's, which the first step drops.
+    ShownWindow game, box;
+    ASSERT_TRUE(screen.ReadyForInput(pid, [&] { return WaitForOutput("s opens the box "); }, &game))
+        << ReadFile(dir_.Path("debug.log"));
+    ASSERT_EQ(screen.WindowsOf(pid).size(), 1u);
+    EXPECT_TRUE(display.Xdotool({"keydown", "s"}));
+    ASSERT_TRUE(screen.WaitForNewWindow(pid, {game}, &box)) << "the message box did not show";
     // As a window manager would, the box takes the focus; the key comes up there.
-    EXPECT_EQ(std::system(("xdotool windowfocus --sync " + box + " keyup s key Return").c_str()), 0);
+    EXPECT_TRUE(screen.Focus(box));
+    EXPECT_TRUE(display.Xdotool({"keyup", "s", "key", "Return"}));
     const Played r = Finish(pid);
     EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
     ExpectLines(r.output, {"s pressed: 1", "after the box s held: 0", "after the box any key: 0", "next step released: 0",

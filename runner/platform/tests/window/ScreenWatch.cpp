@@ -76,6 +76,22 @@ bool ScreenWatch::WaitForNewWindow(pid_t pid, const std::vector<ShownWindow>& kn
     });
 }
 
+bool ScreenWatch::Focus(const ShownWindow& window) {
+    // Asked again until it holds: a window being mapped cannot take the focus yet.
+    return WaitUntil([&] {
+        const IgnoredXErrors ignored(m_X);
+        XSetInputFocus(m_X, window.id, RevertToParent, CurrentTime);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(m_X, &focused, &revert);
+        return focused == window.id;
+    });
+}
+
+bool ScreenWatch::ReadyForInput(pid_t pid, const std::function<bool()>& takesInput, ShownWindow* window) {
+    return WaitForNewWindow(pid, {}, window) && Focus(*window) && takesInput();
+}
+
 bool ScreenWatch::WaitUntilGone(const ShownWindow& window) {
     return WaitUntil([&] {
         XWindowAttributes a;

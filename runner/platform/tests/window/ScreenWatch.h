@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ public:
     std::vector<ShownWindow> WindowsOf(pid_t pid);
     // Waits (two minutes at most) for a shown window of the process that `known` does not hold.
     bool WaitForNewWindow(pid_t pid, const std::vector<ShownWindow>& known, ShownWindow* found);
+    // Gives the window the keyboard's focus, as a window manager gives it to a new window, and
+    // waits (two minutes at most) until the server reports that the window has it.
+    bool Focus(const ShownWindow& window);
+    // Makes the program ready for a player's input and answers whether it is: waits for its first
+    // shown window, gives that window the focus, then waits for `takesInput`, the program's own
+    // word that what reaches its window from now on is taken. A game drops whatever its window
+    // gathered before its first step, so a game gives that word from a step; a window that is
+    // merely shown, or the start-up's log, comes too early.
+    bool ReadyForInput(pid_t pid, const std::function<bool()>& takesInput, ShownWindow* window);
     // Waits (two minutes at most) until the window is no longer shown.
     bool WaitUntilGone(const ShownWindow& window);
     // The window's title ("" when it has none).
