@@ -184,5 +184,7 @@ SampleGame WrapCopiesGame();
 SampleGame TextEdgesGame();
 // Makes a date with the KSC expression given (one of a year before 1970), which ends the game.
 SampleGame EarlyDateGame(const std::string& making);
+// A sprite and a background added from a GIF whose screen is far larger than its one image.
+SampleGame GifScreenGame();
 
 }  // namespace games
