@@ -186,5 +186,11 @@ SampleGame TextEdgesGame();
 SampleGame EarlyDateGame(const std::string& making);
 // A sprite and a background added from a GIF whose screen is far larger than its one image.
 SampleGame GifScreenGame();
+// Sprites added from the PNG files of colour_key_images.py in that folder, one a case; each is
+// saved as "<case> saved.png": see SampleGames.ColourKeys.
+SampleGame ColourKeyGame(const std::string& imagesFolder);
+const std::vector<std::string>& ColourKeyCases();
+// The pixels of a ".rgba" file of colour_key_images.py (red, green, blue, alpha), and its size.
+std::vector<uint8_t> ReadRgbaFile(const std::string& path, int32_t* width, int32_t* height);
 
 }  // namespace games

@@ -388,6 +388,23 @@ TEST_F(SampleGames, Images) {
     EXPECT_EQ(Rgba(image, 1, 6), (std::vector<int>{255, 0, 0, 255}));
 }
 
+// Each sprite saved back holds the pixels Pillow reads from its file, but that the colour keys of
+// the RGB and the grey image leave every pixel opaque; the palette's alpha stays.
+TEST_F(SampleGames, ColourKeys) {
+    ASSERT_NO_FATAL_FAILURE(Play(ColourKeyGame(KW_COLOUR_KEY_IMAGES_DIR)));
+    for (const std::string& name : ColourKeyCases()) {
+        SCOPED_TRACE(name);
+        int32_t width = 0, height = 0;
+        const std::vector<uint8_t> expected =
+            ReadRgbaFile(std::string(KW_COLOUR_KEY_IMAGES_DIR) + "/" + name + ".rgba", &width, &height);
+        kwpack::Image saved;
+        ASSERT_NO_FATAL_FAILURE(ReadSavedPng(name + " saved.png", &saved));
+        ASSERT_EQ(saved.width, width);
+        ASSERT_EQ(saved.height, height);
+        EXPECT_EQ(saved.rgba, expected);
+    }
+}
+
 // The strip saved from a sprite of three images holds them side by side, as the shipped strip
 // they were cut from.
 TEST_F(SampleGames, SpriteStrips) {
