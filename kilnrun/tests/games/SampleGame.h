@@ -192,5 +192,7 @@ SampleGame ColourKeyGame(const std::string& imagesFolder);
 const std::vector<std::string>& ColourKeyCases();
 // The pixels of a ".rgba" file of colour_key_images.py (red, green, blue, alpha), and its size.
 std::vector<uint8_t> ReadRgbaFile(const std::string& path, int32_t* width, int32_t* height);
+// Every end action of a path at every kind of speed: see PathEndActionsGame.cpp.
+SampleGame PathEndActionsGame();
 
 }  // namespace games

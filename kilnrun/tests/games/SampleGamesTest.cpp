@@ -286,6 +286,7 @@ TEST_F(SampleGames, NonFatalReports) { Play(NonFatalReportsGame()); }
 TEST_F(SampleGames, WrapCopies) { Play(WrapCopiesGame()); }
 TEST_F(SampleGames, TextEdges) { Play(TextEdgesGame()); }
 TEST_F(SampleGames, GifScreen) { Play(GifScreenGame()); }
+TEST_F(SampleGames, PathEndActions) { Play(PathEndActionsGame()); }
 
 // Each way of making a date before 1970 ends its game with the conversion's error.
 TEST_F(SampleGames, EarlyDatesEndTheGame) {
