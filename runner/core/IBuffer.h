@@ -1,5 +1,7 @@
 // The byte buffer every subsystem writes through. Declared here so the execution core can
-// write values into buffers; its operations are implemented by the storage library.
+// write values into buffers: the text members the core's saved forms use are the core's own
+// (IBufferStrings.cpp); the typed and block operations, which the core reaches only through the
+// virtual table, are implemented by the storage library with the buffers themselves.
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"

@@ -12,6 +12,7 @@
 #include "storage/BufferValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t ClampToInt32(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
@@ -64,6 +65,7 @@ void AllocateBlock(IBuffer* b, int32_t size) {
     b->m_Size = size;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 IBuffer::IBuffer() { DynValue_SetUndefinedRaw(&m_Scratch); }
@@ -355,23 +357,4 @@ int32_t IBuffer::ReadBlock(void* dest, int32_t elementSize, int32_t count) {
     std::memcpy(out, m_pData + m_Position, size_t(n));
     m_Position += n;
     return n;
-}
-
-int IBuffer::WriteString(const char* text) {
-    // A missing text is kept as the one-byte text 0x04 so the values after it stay in step.
-    static const char kNoText[2] = {0x04, 0};
-    DynValue_SetString(&m_Scratch, text != nullptr ? text : kNoText);
-    int rc = Write(BUFFER_STRING, &m_Scratch);
-    DynValue_Free(&m_Scratch);
-    DynValue_SetUndefinedRaw(&m_Scratch);
-    return rc;
-}
-
-char* IBuffer::ReadString() {
-    Read(BUFFER_STRING, &m_Scratch);
-    char* copy = nullptr;
-    if (m_Scratch.Kind() == VALUE_STRING) copy = String_Duplicate(DynValue_GetText(&m_Scratch));
-    DynValue_Free(&m_Scratch);
-    DynValue_SetUndefinedRaw(&m_Scratch);
-    return copy;
 }
