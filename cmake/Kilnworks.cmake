@@ -19,9 +19,11 @@ function(kw_defaults target)
   # file of such a batch KW_LOCAL names a namespace of that file's own, and a file keeps what is its
   # own in `namespace { namespace KW_LOCAL { ... } }`, out of sight of the files after it; the test
   # `unity_sources` (tools/unitycheck) fails when a file leaves anything of its own outside.
-  # (A type in a file's anonymous namespace then looks to the compiler as if a header held it.)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
                                              UNITY_BUILD_UNIQUE_ID KW_LOCAL)
+  # GCC takes every source of a combined file for a header, and warns of a class with linkage that
+  # holds a type of the file's own (a device's State kept in its source file, say): sound in a
+  # source file, and the same code compiled on its own draws no warning.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(KW_BUILD_TESTS AND folder MATCHES "(^|/)tests(/|$)")

@@ -12,7 +12,6 @@
 #include "storage/BufferValues.h"
 
 namespace {
-namespace KW_LOCAL {
 
 int32_t ClampToInt32(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
@@ -65,7 +64,6 @@ void AllocateBlock(IBuffer* b, int32_t size) {
     b->m_Size = size;
 }
 
-}  // namespace KW_LOCAL
 }  // namespace
 
 IBuffer::IBuffer() { DynValue_SetUndefinedRaw(&m_Scratch); }

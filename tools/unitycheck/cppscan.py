@@ -255,7 +255,8 @@ def _opens(statement):
     rest_texts = [t.text for t in rest]
     while rest_texts and rest_texts[0] in ("typedef", "alignas"):
         rest_texts = rest_texts[1:]
-    if rest_texts and rest_texts[0] in KEYWORDS_OF_CLASSES and "=" not in rest_texts:
+    # `struct tm Record(...) {` is a function returning a class, not a class.
+    if rest_texts and rest_texts[0] in KEYWORDS_OF_CLASSES and "=" not in rest_texts and "(" not in rest_texts:
         return "class", None
     return "block", None
 

@@ -20,6 +20,7 @@ A using-directive inside a function, or inside the file's own namespace, stays i
 
 import argparse
 import json
+import multiprocessing
 import os
 import re
 import sys
@@ -59,16 +60,20 @@ def _depth0(tokens):
 
 def _declared_name(decl):
     """The name a declaration introduces, as well as this reader can tell."""
-    texts = decl.texts()
-    rest = [t.text for t in cppscan._strip_template_prefix(decl.tokens)]
+    tokens = cppscan._strip_template_prefix(decl.tokens)
+    rest = [t.text for t in tokens]
+    if rest[:2] == ["using", "namespace"]:
+        return None
     if rest[:1] == ["using"] and len(rest) > 2 and rest[2] == "=":
         return rest[1]
     if rest[:1] in (["class"], ["struct"], ["union"], ["enum"]):
-        names = [t for t in rest[1:4] if re.match(r"[A-Za-z_]\w*$", t) and t not in ("class", "struct")]
-        return names[0] if names else None
+        names = [k for k in range(1, min(len(rest), 4)) if re.match(r"[A-Za-z_]\w*$", rest[k])
+                 and rest[k] not in ("class", "struct")]
+        # A class's own definition or declaration, not a function or variable of that type.
+        if names and (decl.body == "class" or rest[names[0] + 1:names[0] + 2] in ([";"], [":"], ["final"])):
+            return rest[names[0]]
     # A function's name stands before its first parenthesis; a variable's before '=', '{', '['
     # or ';'.
-    tokens = decl.tokens
     for i, t in enumerate(tokens):
         if t.text in ("(", "=", "{", "[", ";"):
             j = i - 1
@@ -82,13 +87,13 @@ def _declared_name(decl):
                     break
                 return tokens[j].text
             break
-    ids = [t.text for t in decl.tokens if t.kind == "id"]
-    return ids[-1] if ids else (texts[0] if texts else None)
+    ids = [t.text for t in tokens if t.kind == "id"]
+    return ids[-1] if ids else None
 
 
 def _is_function(decl):
     if decl.body == "block":
-        return True
+        return getattr(decl, "tail", None) is None
     top = _depth0(decl.tokens)
     texts = [t.text for t in decl.tokens]
     return "(" in texts and "=" not in [t.text for t in top] and decl.body is None and \
@@ -153,8 +158,6 @@ def check_text(path, text):
                     problems.append(Problem(path, item.open_line, None,
                                             "`namespace KW_LOCAL` stands outside an anonymous namespace: "
                                             "compiled on its own, its name is shared with every other such file"))
-            elif item.kind == "namespace" and "=" in item.name:
-                pass
             continue
         decl = item
         if decl.tokens[0].kind == "pp":
@@ -163,7 +166,6 @@ def check_text(path, text):
             continue
         if decl.scope.kind == "anonymous":
             continue  # reported with its namespace
-        texts = decl.texts()
         rest = [t.text for t in cppscan._strip_template_prefix(decl.tokens)]
         name = _declared_name(decl)
         if rest[:2] == ["using", "namespace"]:
@@ -191,7 +193,8 @@ def check_text(path, text):
             problems.append(Problem(path, decl.line, name,
                                     f"the constant `{name}` outside `namespace KW_LOCAL`: a constant of namespace "
                                     "scope is the file's own, and the files combined after this one would see it"))
-        del texts
+
+    problems.extend(_unqualified_uses(path, tokens, root))
 
     defined = {}
     for t in tokens:
@@ -211,29 +214,115 @@ def check_text(path, text):
     return problems
 
 
+_KEYWORDS = set("""alignas alignof asm auto bool break case catch char char8_t char16_t char32_t class const consteval
+constexpr constinit const_cast continue decltype default delete do double dynamic_cast else enum explicit export
+extern false float for friend goto if inline int long mutable namespace new noexcept nullptr operator private
+protected public register reinterpret_cast return short signed sizeof static static_assert static_cast struct
+switch template this thread_local throw true try typedef typeid typename union unsigned using virtual void
+volatile wchar_t while""".split())
+
+
+def _own_names(tokens, root):
+    """The names a file declares in its own namespace: functions, types, variables, aliases and
+    the enumerators of plain enums."""
+    names = set()
+    for scope in cppscan.walk(root):
+        if not (isinstance(scope, cppscan.Scope) and scope.kind == "local"):
+            continue
+        for decl in scope.children:
+            if not isinstance(decl, cppscan.Declaration) or decl.tokens[0].kind == "pp":
+                continue
+            name = _declared_name(decl)
+            if name:
+                names.add(name)
+            rest = [t.text for t in cppscan._strip_template_prefix(decl.tokens)]
+            if rest[:1] == ["enum"] and rest[1:2] not in (["class"], ["struct"]) and decl.body == "class":
+                depth = 0
+                body = tokens[decl.open_index:decl.body_end_index + 1]
+                for k, t in enumerate(body):
+                    if t.text in ("(", "{", "["):
+                        depth += 1
+                    elif t.text in (")", "}", "]"):
+                        depth -= 1
+                    elif depth == 1 and t.kind == "id" and body[k - 1].text in ("{", ","):
+                        names.add(t.text)
+    return names - _KEYWORDS
+
+
+def _declared_within(tokens, start, body, end, name):
+    """Whether the tokens may declare `name` themselves: a parameter in the head (before `body`),
+    or a local that a statement of the body starts with."""
+    for k in range(start + 1, end - 1):
+        t = tokens[k]
+        if t.kind != "id" or t.text != name or tokens[k + 1].text not in ("=", ";", "(", "{", ",", ")", "[", ":"):
+            continue
+        before = tokens[k - 1]
+        if before.text in ("return", "case", "else", "new", "delete", "throw", "sizeof", "co_return"):
+            continue
+        in_head = body is None or k < body
+        if before.kind == "id" or before.text == ">":
+            if in_head or before.kind == "id" or before.text == ">":
+                return True
+        if before.text in ("*", "&", "&&"):
+            # `Type* name`: in a body only where a statement starts with the type.
+            j = k - 2
+            while j > start and tokens[j].text in ("*", "&", "&&", "const"):
+                j -= 1
+            if in_head or (tokens[j].kind == "id" and tokens[j - 1].text in (";", "{", "}", "(")):
+                return True
+    return False
+
+
+def _unqualified_uses(path, tokens, root):
+    """Code outside the file's own namespace that names one of its names without saying whose:
+    compiled with other files, a namesake that a header of theirs declares could be taken."""
+    own = _own_names(tokens, root)
+    if not own:
+        return []
+    index_of = {id(t): k for k, t in enumerate(tokens)}
+    problems = []
+    for decl in cppscan.walk(root):
+        if not isinstance(decl, cppscan.Declaration) or decl.tokens[0].kind == "pp":
+            continue
+        if decl.scope.inside("local") or decl.scope.kind == "anonymous":
+            continue
+        start = index_of[id(decl.tokens[0])]
+        end = getattr(decl, "body_end_index", None)
+        tail = getattr(decl, "tail", None)
+        if tail:
+            end = index_of[id(tail[-1])]
+        if end is None:
+            end = index_of[id(decl.tokens[-1])]
+        span = tokens[start:end + 1]
+        texts = [t.text for t in span]
+        if any(texts[k:k + 2] == ["using", "namespace"] and "KW_LOCAL" in texts[k + 2:texts.index(";", k)]
+               for k in range(len(texts) - 2) if ";" in texts[k:]):
+            continue
+        reported = set()
+        for k in range(start, end + 1):
+            t = tokens[k]
+            if t.kind != "id" or t.text not in own or t.text in reported:
+                continue
+            if tokens[k - 1].text in (".", "->", "::"):
+                continue
+            body = getattr(decl, "open_index", None) if decl.body == "block" and not tail else None
+            if _declared_within(tokens, start, body, end + 1, t.text):
+                continue
+            reported.add(t.text)
+            problems.append(Problem(path, t.line, None,
+                                    f"`{t.text}` is the file's own, but code outside `namespace KW_LOCAL` names it "
+                                    f"without `KW_LOCAL::` or a `using namespace KW_LOCAL;`: combined with other "
+                                    "files, a namesake their headers declare could be taken"))
+    return problems
+
+
 def _what(name):
     return f"`{name}`" if name else "a declaration"
 
 
-def check_batch(paths, texts=None):
-    """The problems of sources combined in this order, each file's first, then the names that
-    two files of the batch both leave in view."""
-    problems = []
-    seen = {}
-    for path in paths:
-        text = texts[path] if texts else open(path, encoding="utf-8", errors="replace").read()
-        file_problems = check_text(path, text)
-        problems.extend(file_problems)
-        for p in file_problems:
-            if p.name:
-                seen.setdefault(p.name, []).append(p)
-    clashes = []
-    for name, found in seen.items():
-        files = sorted({p.path for p in found})
-        if len(files) > 1:
-            clashes.append(f"`{name}` is left in view by {len(files)} files of one combined file: "
-                           + ", ".join(f"{p.path}:{p.line}" for p in found))
-    return problems, clashes
+def _check_path(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return check_text(path, f.read())
 
 
 def unity_batches(build_dir):
@@ -271,15 +360,14 @@ def main(argv):
 
     failures = 0
     checked = set()
-    file_problems = {}
+    every_source = sorted({path for sources, _ in batches.values() for path in sources})
+    with multiprocessing.Pool() as pool:
+        file_problems = dict(zip(every_source, pool.map(_check_path, every_source, chunksize=16)))
     for unity, (sources, ids) in sorted(batches.items()):
         if args.build and ids != len(sources):
             print(f"{unity}: {len(sources)} sources but {ids} definitions of KW_LOCAL: the targets' "
                   "UNITY_BUILD_UNIQUE_ID must be KW_LOCAL")
             failures += 1
-        for path in sources:
-            if path not in file_problems:
-                file_problems[path] = check_text(path, open(path, encoding="utf-8", errors="replace").read())
         for path in sources:
             if path in checked:
                 continue
