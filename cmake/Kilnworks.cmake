@@ -149,6 +149,25 @@ function(kw_python_with variable modules)
   message(FATAL_ERROR "no python3 imports ${modules}: install Debian's packages of them (./test does)")
 endfunction()
 
+# kw_pillow_images(target script folder definition what): image files for a test program, written
+# into <build folder>/<folder> by the script (given that folder) with a Python that has Pillow and
+# numpy, once, when the script changes; the program gets the folder's path as the compile
+# definition. `what` names the images in the build's message.
+function(kw_pillow_images target script folder definition what)
+  kw_python_with(python "PIL, numpy")
+  set(images ${CMAKE_CURRENT_BINARY_DIR}/${folder})
+  add_custom_command(OUTPUT ${images}/made
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${images}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${images}
+    COMMAND ${python} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${images}
+    COMMAND ${CMAKE_COMMAND} -E touch ${images}/made
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${script}
+    COMMENT "Making ${what} with Pillow")
+  add_custom_target(${target}_images DEPENDS ${images}/made)
+  add_dependencies(${target} ${target}_images)
+  target_compile_definitions(${target} PRIVATE ${definition}="${images}")
+endfunction()
+
 # kw_unicode_table(output generator): a source file written at build time by a script of
 # tools/unicode from Debian's unicode-data (./test installs the package).
 set(KW_UNICODE_DATA /usr/share/unicode/UnicodeData.txt)

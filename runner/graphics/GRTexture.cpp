@@ -158,7 +158,9 @@ bool WriteDeviceTexture(GRTexture* record, const uint8_t* rows, int32_t rowBytes
     // A block-compressed record keeps 32-bit pixels; the device compresses them.
     if (IsBlockKind(record->m_Kind)) return LoadChain(record->m_pTexture, rows, width, height, rowBytes);
     const int32_t copyBytes = width * GR_D3D_BytesPerPixel(record->m_Kind);
-    if ((record->m_Flags & GRTEX_POOL_MANAGED) != 0) {
+    // A managed texture whose rows are laid out otherwise than the device's is written through a
+    // lock, row by row.
+    if ((record->m_Flags & GRTEX_POOL_MANAGED) != 0 && copyBytes != rowBytes) {
         GfxLockedRect locked;
         if (!g_pGfxDevice->LockRect(record->m_pTexture, &locked, nullptr, true)) return false;
         auto* dest = static_cast<uint8_t*>(locked.Bits);
@@ -168,7 +170,8 @@ bool WriteDeviceTexture(GRTexture* record, const uint8_t* rows, int32_t rowBytes
         }
         return g_pGfxDevice->UnlockRect(record->m_pTexture);
     }
-    // The default pool is filled the way a staging copy would: the whole texture at once.
+    // Otherwise the whole texture is written at once, the way a staging copy fills the default
+    // pool: no locked copy of it is made.
     return g_pGfxDevice->UpdateTexture(record->m_pTexture, 0, 0, static_cast<uint32_t>(width),
                                        static_cast<uint32_t>(height), rows, static_cast<uint32_t>(rowBytes));
 }

@@ -92,31 +92,35 @@ bool BackgroundResource::MakeBitmapFromPage() {
     return true;
 }
 
-void BackgroundResource::CreateFromTBitmap(IBitmap* bitmap, bool removeBackground, bool smooth, bool preload,
-                                           bool keepAlpha) {
+bool BackgroundResource::StartImage(int32_t width, int32_t height, bool removeBackground, bool smooth,
+                                    bool preload) {
     FreeImage();
     m_pPageEntry = nullptr;
     m_Transparent = removeBackground;
     m_Smooth = smooth;
     m_Preload = preload;
-    m_Width = bitmap != nullptr ? bitmap->GetWidth() : 0;
-    m_Height = bitmap != nullptr ? bitmap->GetHeight() : 0;
-    if (bitmap == nullptr) return;
-
+    m_Width = width;
+    m_Height = height;
     const int32_t limit = GR_D3D_MaxTextureSize();
-    std::unique_ptr<TBitmap> placeholder;
-    IBitmap* source = bitmap;
-    if (m_Width > limit || m_Height > limit) {
-        g_pMainConsole->Output(
-            "Error creating background: image width or height exceeds maximum texture size of %d\n", limit);
-        if (m_Width > limit) m_Width = limit;
-        if (m_Height > limit) m_Height = limit;
-        const CBitmap32 red(m_Width, m_Height, 0xFFFF0000u);
-        placeholder.reset(red.ToTBitmap());
-        source = placeholder.get();
-        if (source == nullptr) return;
-    }
-    m_pBitmap = new CBitmap32(source, removeBackground, smooth, keepAlpha);
+    if (m_Width <= limit && m_Height <= limit) return true;
+    g_pMainConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
+                           limit);
+    if (m_Width > limit) m_Width = limit;
+    if (m_Height > limit) m_Height = limit;
+    const CBitmap32 red(m_Width, m_Height, 0xFFFF0000u);
+    const std::unique_ptr<TBitmap> placeholder(red.ToTBitmap());
+    if (placeholder == nullptr) return false;
+    m_pBitmap = new CBitmap32(placeholder.get(), removeBackground, smooth, false);
+    RebuildTexture();
+    return false;
+}
+
+void BackgroundResource::CreateFromTBitmap(IBitmap* bitmap, bool removeBackground, bool smooth, bool preload,
+                                           bool keepAlpha) {
+    const bool ownImage = StartImage(bitmap != nullptr ? bitmap->GetWidth() : 0,
+                                     bitmap != nullptr ? bitmap->GetHeight() : 0, removeBackground, smooth, preload);
+    if (bitmap == nullptr || !ownImage) return;
+    m_pBitmap = new CBitmap32(bitmap, removeBackground, smooth, keepAlpha);
     RebuildTexture();
 }
 
@@ -152,12 +156,20 @@ void BackgroundResource::SetAlphaFrom(const BackgroundResource& other) {
     RebuildTexture();
 }
 
-bool BackgroundResource::CreateFromPixels(const void* pixels, int32_t width, int32_t height, bool removeBackground,
+bool BackgroundResource::CreateFromPixels(uint8_t* pixels, int32_t width, int32_t height, bool removeBackground,
                                           bool smooth, bool preload, bool keepAlpha) {
-    std::unique_ptr<BitmapLoader> loader(BitmapLoader_Create(pixels, width, height));
-    std::unique_ptr<TBitmap> image(loader ? loader->CreateBitmap(0) : nullptr);
-    if (!image) return false;
-    CreateFromTBitmap(image.get(), removeBackground, smooth, preload, keepAlpha);
+    if (pixels == nullptr || Bitmap_PixelBytes32(width, height) < 0) {
+        MEM_FREE(pixels);
+        return false;
+    }
+    if (!StartImage(width, height, removeBackground, smooth, preload)) {
+        MEM_FREE(pixels);
+        return true;
+    }
+    // The decoded block becomes the image: no copy of it is made.
+    m_pBitmap = new CBitmap32(keepAlpha ? TBitmapRead::KeepAlpha : TBitmapRead::Opaque, pixels, width, height,
+                              removeBackground, smooth);
+    RebuildTexture();
     return true;
 }
 
@@ -170,23 +182,17 @@ bool BackgroundResource::Decode(const char* displayName, const uint8_t* data, si
     int32_t width = -1, height = -1;
     if (data != nullptr && StartsWith(data, length, kJPEG, sizeof kJPEG)) {
         if (uint8_t* pixels = JPEG_Decode(data, size, &width, &height)) {
-            const bool made = CreateFromPixels(pixels, width, height, removeBackground, smooth, preload, keepAlpha);
-            MEM_FREE(pixels);
-            if (made) return true;
+            if (CreateFromPixels(pixels, width, height, removeBackground, smooth, preload, keepAlpha)) return true;
         }
     }
     if (data != nullptr && StartsWith(data, length, kGIF, sizeof kGIF)) {
         if (uint8_t* pixels = GIF_Decode(data, size, &width, &height)) {
-            const bool made = CreateFromPixels(pixels, width, height, removeBackground, smooth, preload, keepAlpha);
-            MEM_FREE(pixels);
-            if (made) return true;
+            if (CreateFromPixels(pixels, width, height, removeBackground, smooth, preload, keepAlpha)) return true;
         }
     }
     if (data != nullptr && StartsWith(data, length, kPNG, sizeof kPNG)) {
         if (uint8_t* pixels = PNG_Decode(data, size, &width, &height)) {
-            const bool made = CreateFromPixels(pixels, width, height, removeBackground, smooth, preload, keepAlpha);
-            PNG_FreeDecoded(pixels);
-            if (made) return true;
+            if (CreateFromPixels(pixels, width, height, removeBackground, smooth, preload, keepAlpha)) return true;
         }
     }
     g_pMainConsole->Output("Failed to decode background data in %s\n", displayName != nullptr ? displayName : "");

@@ -43,7 +43,9 @@ public:
     void CreateGradient(int32_t width, int32_t height, uint32_t colourA, uint32_t colourB, GradientKind kind,
                         bool preload);
     void SetAlphaFrom(const BackgroundResource& other);
-    bool CreateFromPixels(const void* pixels, int32_t width, int32_t height, bool removeBackground, bool smooth,
+    // Takes decoded pixels (a memory-manager block of width × height, bytes blue, green, red,
+    // alpha) as its image, worked on in place; false, with the block freed, when there are none.
+    bool CreateFromPixels(uint8_t* pixels, int32_t width, int32_t height, bool removeBackground, bool smooth,
                           bool preload, bool keepAlpha);
     bool Decode(const char* displayName, const uint8_t* data, size_t length, bool removeBackground, bool smooth,
                 bool preload, bool keepAlpha);
@@ -64,6 +66,10 @@ private:
     void FreeImage();
     // Drops the image for a plain one of its own (a colour or a gradient) of that size.
     void ResetForOwnImage(int32_t width, int32_t height, bool preload);
+    // Drops the image for one of that size made from a file, the screen or a surface. An image
+    // wider or taller than the largest texture is reported and replaced by a red placeholder of
+    // the largest size, and the answer is false: the image itself is not to be used.
+    bool StartImage(int32_t width, int32_t height, bool removeBackground, bool smooth, bool preload);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

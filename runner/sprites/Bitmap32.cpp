@@ -75,6 +75,27 @@ CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBackground, bool smooth, bool k
     PostProcess(removeBackground, smooth);
 }
 
+CBitmap32::CBitmap32(TBitmapRead read, uint8_t* block, int32_t width, int32_t height, bool removeBackground,
+                     bool smooth)
+    : m_pPixels(nullptr) {
+    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    const int64_t bytes = Bitmap_PixelBytes32(width, height);
+    if (block == nullptr || bytes < 0) {
+        MEM_FREE(block);
+        return;
+    }
+    m_pPixels = reinterpret_cast<BitmapPixel*>(block);
+    m_Width = width;
+    m_Height = height;
+    m_ByteSize = static_cast<int32_t>(bytes);
+    m_Valid = 1;
+    if (read == TBitmapRead::Opaque) {
+        const int64_t count = static_cast<int64_t>(width) * height;
+        for (int64_t i = 0; i < count; ++i) m_pPixels[i] |= 0xff000000u;
+    }
+    PostProcess(removeBackground, smooth);
+}
+
 CBitmap32::CBitmap32(int32_t width, int32_t height, uint32_t colourA, uint32_t colourB, GradientKind kind)
     : m_pPixels(nullptr) {
     InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);

@@ -48,6 +48,11 @@ public:
     CBitmap32(IBitmap* bitmap, bool removeBackground, bool smooth);
     // keepAlpha chooses the alpha-keeping form, otherwise the any-TBitmap form.
     CBitmap32(IBitmap* bitmap, bool removeBackground, bool smooth, bool keepAlpha);
+    // Takes a memory-manager block of width × height pixels (a decoder's answer) as its own, and
+    // reads them as asked, in place: KeepAlpha leaves them as they are, Opaque sets every alpha
+    // to 255; then the background removal and edge smoothing when asked. Invalid, with the block
+    // freed, when the block is null or the size is not that of a bitmap.
+    CBitmap32(TBitmapRead read, uint8_t* block, int32_t width, int32_t height, bool removeBackground, bool smooth);
     // A gradient from colour a to colour b (script colours), always opaque.
     CBitmap32(int32_t width, int32_t height, uint32_t colourA, uint32_t colourB, GradientKind kind);
     virtual ~CBitmap32();

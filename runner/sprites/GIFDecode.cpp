@@ -33,8 +33,9 @@ int GIF_ReadCallback(GifFileType* gif, GifByteType* out, int count) {
 }
 
 // Reads the extension records up to the first image, noting the transparent index, then the
-// first image's pixels onto the screen. False when the file cannot be read.
-bool ReadFirstImage(GifFileType* gif, uint8_t* pixels, int32_t screenWidth, int32_t screenHeight) {
+// first image's pixels onto the screen, whose block (`*screen`, screen-sized, cleared) is taken
+// only once that image's description has been read. False when the file cannot be read.
+bool ReadFirstImage(GifFileType* gif, uint8_t** screen, int32_t screenWidth, int32_t screenHeight) {
     int transparent = -1;
     for (;;) {
         GifRecordType record;
@@ -57,6 +58,8 @@ bool ReadFirstImage(GifFileType* gif, uint8_t* pixels, int32_t screenWidth, int3
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || !map->Colors || map->ColorCount <= 0) return false;
+        *screen = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(Bitmap_PixelBytes32(screenWidth, screenHeight))));
+        uint8_t* pixels = *screen;
         if (desc.Width <= 0 || desc.Height <= 0) return true;
 
         // Interlaced images arrive in four passes: every 8th row from 0, every 8th from 4,
@@ -108,16 +111,11 @@ uint8_t* GIF_Decode(const void* data, int64_t length, int32_t* width, int32_t* h
     uint8_t* pixels = nullptr;
     const int32_t screenWidth = gif->SWidth;
     const int32_t screenHeight = gif->SHeight;
-    // The screen's pixels are allocated before the first image is read: its size is checked
-    // first (a screen larger than the largest image is refused).
-    const int64_t bytes =
-        ImageDecode_SizeAllowed(screenWidth, screenHeight) ? Bitmap_PixelBytes32(screenWidth, screenHeight) : -1;
-    if (bytes > 0) {
-        pixels = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(bytes)));
-        if (!ReadFirstImage(gif, pixels, screenWidth, screenHeight)) {
-            MEM_FREE(pixels);
-            pixels = nullptr;
-        }
+    // A screen larger than the largest image is refused before anything is read.
+    if (ImageDecode_SizeAllowed(screenWidth, screenHeight) && Bitmap_PixelBytes32(screenWidth, screenHeight) > 0 &&
+        !ReadFirstImage(gif, &pixels, screenWidth, screenHeight)) {
+        MEM_FREE(pixels);
+        pixels = nullptr;
     }
     DGifCloseFile(gif, &error);
     if (pixels) {

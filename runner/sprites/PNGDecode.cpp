@@ -1,5 +1,5 @@
 // PNG decoding over libpng. Every bit depth and colour type is delivered as 8-bit pixels in
-// blue, green, red, alpha order; transparency chunks become alpha.
+// blue, green, red, alpha order; a palette's transparency chunk becomes alpha.
 #include <png.h>
 
 #include <csetjmp>
@@ -84,13 +84,16 @@ bool ReadPNG(PNG_DecoderState& s, bool readRows) {
     if (leastRowData > (static_cast<int64_t>(src.length) + 64) * DEFLATE_MAX_RATIO)
         png_error(s.png, "image larger than its data");
 
-    const bool hasTransparency = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+    // Only a palette's transparency chunk gives alpha: the colour key of a grey or RGB image is
+    // not used, and those images are opaque like a palette without one.
+    const bool paletteAlpha =
+        colourType == PNG_COLOR_TYPE_PALETTE && png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
     if (bitDepth == 16) png_set_strip_16(s.png);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
     if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
-    if (hasTransparency) png_set_tRNS_to_alpha(s.png);
+    if (paletteAlpha) png_set_tRNS_to_alpha(s.png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(s.png);
-    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !hasTransparency) png_set_filler(s.png, 0xff, PNG_FILLER_AFTER);
+    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !paletteAlpha) png_set_filler(s.png, 0xff, PNG_FILLER_AFTER);
     png_set_bgr(s.png);
     if (readRows) png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);

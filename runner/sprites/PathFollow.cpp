@@ -64,17 +64,19 @@ bool CInstance::AdvancePath() {
     const float x0 = path->GetX(0.0f), y0 = path->GetY(0.0f);
 
     bool ended = false;
-    if (p >= 1.0f || p <= 0.0f) {
-        ended = m_PathSpeed != 0.0f;
+    // A paused instance (path speed 0) standing at an end stays there whatever it is to do at
+    // that end; only an end action that is none of them ends its path.
+    const bool paused = m_PathSpeed == 0.0f;
+    const bool knownEndAction = m_PathEndAction >= PATH_END_STOP && m_PathEndAction <= PATH_END_REVERSE;
+    if ((p >= 1.0f || p <= 0.0f) && !(paused && knownEndAction)) {
+        ended = !paused;
         // The start is reached also when a step lands on it exactly: a run backwards then goes
         // on from the start's side, not the end's.
         const bool atStart = p <= 0.0f;
         switch (m_PathEndAction) {
             case PATH_END_STOP:
-                if (m_PathSpeed != 0.0f) {
-                    m_PathPosition = 1.0f;
-                    m_PathIndex = -1;
-                }
+                m_PathPosition = 1.0f;
+                m_PathIndex = -1;
                 break;
             case PATH_END_RESTART:
                 m_PathPosition = atStart ? p + 1.0f : p - 1.0f;

@@ -121,9 +121,11 @@ public:
     bool CreateFromJPEG(const uint8_t* data, size_t size, const SpriteImageOptions& options);
     bool CreateFromGIF(const uint8_t* data, size_t size, const SpriteImageOptions& options);
     // Decoded pixels (bytes blue, green, red, alpha) cut into the frames of a strip, with
-    // textures, page entries, box and masks of its own. False (the sprite as it was) when the
-    // frames would be less than a pixel wide or larger than a page entry holds.
-    bool CreateFromImage(const void* pixels, int32_t width, int32_t height, const SpriteImageOptions& options);
+    // textures, page entries, box and masks of its own. The pixels are a memory-manager block,
+    // which the sprite takes: a strip of one frame keeps it as that frame. False (the sprite as
+    // it was, the block freed) when the frames would be less than a pixel wide or larger than a
+    // page entry holds.
+    bool CreateFromImage(uint8_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options);
     // One frame of the bitmap's size (a screen or surface rectangle).
     void CreateFromBitmap(IBitmap* bitmap, const SpriteImageOptions& options);
     // Appends a frame made from the bitmap, resized to the sprite's size (a sprite without

@@ -37,25 +37,37 @@ bool EndsWithIgnoringCase(const char* text, const char* suffix) {
     return true;
 }
 
-// The image of the loader cut into a strip of frames. False, with the sprite as it was, when
-// there is no image or no frame of at least one pixel that a page entry can hold.
-bool LoadStrip(CSprite* sprite, IBitmapLoader* loader, const SpriteImageOptions& options) {
-    const std::unique_ptr<TBitmap> image(loader != nullptr ? loader->CreateBitmap(0) : nullptr);
-    if (!image) {
+// The decoded pixels (a memory-manager block, taken over) cut into a strip of frames. Their
+// one block is worked on in place and, for a strip of one frame, becomes that frame: besides the
+// frames, no other copy of the image is made. False, with the sprite as it was, when there is no
+// image or no frame of at least one pixel that a page entry can hold.
+bool LoadStrip(CSprite* sprite, uint8_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options) {
+    if (pixels == nullptr || Bitmap_PixelBytes32(width, height) < 0) {
+        MEM_FREE(pixels);
         g_pMainConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
         return false;
     }
     const int32_t count = std::max(options.imageCount, 1);
-    const int32_t frameWidth = image->GetWidth() / count;
-    const int32_t height = image->GetHeight();
-    if (frameWidth < 1 || frameWidth > kLargestFrameSide || height < 1 || height > kLargestFrameSide) return false;
-    const std::unique_ptr<CBitmap32> strip(MakeFrameBitmap(image.get(), options));
+    const int32_t frameWidth = width / count;
+    if (frameWidth < 1 || frameWidth > kLargestFrameSide || height < 1 || height > kLargestFrameSide) {
+        MEM_FREE(pixels);
+        return false;
+    }
+    // With the image's alpha kept, neither background removal nor smoothing applies.
+    const bool keep = options.keepAlpha;
+    std::unique_ptr<CBitmap32> strip(new CBitmap32(keep ? TBitmapRead::KeepAlpha : TBitmapRead::Opaque, pixels, width,
+                                                   height, !keep && options.transparent, !keep && options.smooth));
     if (!strip->IsValid()) return false;
     std::vector<std::unique_ptr<CBitmap32>> frames;
-    frames.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        frames.emplace_back(new CBitmap32(*strip, i * frameWidth, 0, frameWidth, height));
-        if (!frames.back()->IsValid()) return false;
+    if (count == 1) {
+        frames.push_back(std::move(strip));
+    } else {
+        frames.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            frames.emplace_back(new CBitmap32(*strip, i * frameWidth, 0, frameWidth, height));
+            if (!frames.back()->IsValid()) return false;
+        }
+        strip.reset();
     }
     sprite->Clear();
     for (auto& frame : frames) sprite->m_Bitmaps.push_back(frame.release());
@@ -69,17 +81,14 @@ bool LoadStrip(CSprite* sprite, IBitmapLoader* loader, const SpriteImageOptions&
 
 using Decoder = uint8_t* (*)(const void* data, int64_t length, int32_t* width, int32_t* height);
 
-bool CreateDecoded(CSprite* sprite, Decoder decode, void (*release)(void*), const uint8_t* data, size_t size,
+// Every decoder answers a memory-manager block, which the sprite takes.
+bool CreateDecoded(CSprite* sprite, Decoder decode, const uint8_t* data, size_t size,
                    const SpriteImageOptions& options) {
     int32_t width = -1, height = -1;
     uint8_t* pixels = data != nullptr ? decode(data, static_cast<int64_t>(size), &width, &height) : nullptr;
     if (pixels == nullptr) return false;
-    const bool made = sprite->CreateFromImage(pixels, width, height, options);
-    release(pixels);
-    return made;
+    return sprite->CreateFromImage(pixels, width, height, options);
 }
-
-void FreeBlock(void* pixels) { MEM_FREE(pixels); }
 
 }  // namespace
 
@@ -118,20 +127,19 @@ bool CSprite::LoadFromFile(const char* path, const SpriteImageOptions& options) 
 }
 
 bool CSprite::CreateFromPNG(const uint8_t* data, size_t size, const SpriteImageOptions& options) {
-    return CreateDecoded(this, PNG_Decode, PNG_FreeDecoded, data, size, options);
+    return CreateDecoded(this, PNG_Decode, data, size, options);
 }
 
 bool CSprite::CreateFromJPEG(const uint8_t* data, size_t size, const SpriteImageOptions& options) {
-    return CreateDecoded(this, JPEG_Decode, FreeBlock, data, size, options);
+    return CreateDecoded(this, JPEG_Decode, data, size, options);
 }
 
 bool CSprite::CreateFromGIF(const uint8_t* data, size_t size, const SpriteImageOptions& options) {
-    return CreateDecoded(this, GIF_Decode, FreeBlock, data, size, options);
+    return CreateDecoded(this, GIF_Decode, data, size, options);
 }
 
-bool CSprite::CreateFromImage(const void* pixels, int32_t width, int32_t height, const SpriteImageOptions& options) {
-    const std::unique_ptr<BitmapLoader> loader(BitmapLoader_Create(pixels, width, height));
-    if (!LoadStrip(this, loader.get(), options)) return false;
+bool CSprite::CreateFromImage(uint8_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options) {
+    if (!LoadStrip(this, pixels, width, height, options)) return false;
     m_XOrigin = options.xorigin;
     m_YOrigin = options.yorigin;
     m_BBoxMode = SPRITE_BBOX_AUTOMATIC;

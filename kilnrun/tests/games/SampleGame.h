@@ -212,5 +212,15 @@ SampleGame LateDateGame(const std::string& making);
 SampleGame ShippedArchivesGame(const std::vector<uint8_t>& levels, int levelEntries, const std::vector<uint8_t>& patch);
 // Sets the comparison epsilon to numbers it takes and numbers it must ignore.
 SampleGame EpsilonGame();
+// A sprite and a background added from a GIF whose screen is far larger than its one image.
+SampleGame GifScreenGame();
+// Sprites added from the PNG files of colour_key_images.py in that folder, one a case; each is
+// saved as "<case> saved.png": see SampleGames.ColourKeys.
+SampleGame ColourKeyGame(const std::string& imagesFolder);
+const std::vector<std::string>& ColourKeyCases();
+// The pixels of a ".rgba" file of colour_key_images.py (red, green, blue, alpha), and its size.
+std::vector<uint8_t> ReadRgbaFile(const std::string& path, int32_t* width, int32_t* height);
+// Every end action of a path at every kind of speed: see PathEndActionsGame.cpp.
+SampleGame PathEndActionsGame();
 
 }  // namespace games

@@ -333,6 +333,8 @@ TEST_F(SampleGames, ForgottenReset) { Play(ForgottenResetGame()); }
 TEST_F(SampleGames, NonFatalReports) { Play(NonFatalReportsGame()); }
 TEST_F(SampleGames, WrapCopies) { Play(WrapCopiesGame()); }
 TEST_F(SampleGames, TextEdges) { Play(TextEdgesGame()); }
+TEST_F(SampleGames, GifScreen) { Play(GifScreenGame()); }
+TEST_F(SampleGames, PathEndActions) { Play(PathEndActionsGame()); }
 
 // A font's log lines come before its "@ size" line: a size FreeType sets logs nothing, a size
 // it refuses and a negative one log why.
@@ -512,6 +514,23 @@ TEST_F(SampleGames, Images) {
     EXPECT_EQ(Rgba(image, 1, 1), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ(Rgba(image, 6, 1), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(Rgba(image, 1, 6), (std::vector<int>{255, 0, 0, 255}));
+}
+
+// Each sprite saved back holds the pixels Pillow reads from its file, but that the colour keys of
+// the RGB and the grey image leave every pixel opaque; the palette's alpha stays.
+TEST_F(SampleGames, ColourKeys) {
+    ASSERT_NO_FATAL_FAILURE(Play(ColourKeyGame(KW_COLOUR_KEY_IMAGES_DIR)));
+    for (const std::string& name : ColourKeyCases()) {
+        SCOPED_TRACE(name);
+        int32_t width = 0, height = 0;
+        const std::vector<uint8_t> expected =
+            ReadRgbaFile(std::string(KW_COLOUR_KEY_IMAGES_DIR) + "/" + name + ".rgba", &width, &height);
+        kwpack::Image saved;
+        ASSERT_NO_FATAL_FAILURE(ReadSavedPng(name + " saved.png", &saved));
+        ASSERT_EQ(saved.width, width);
+        ASSERT_EQ(saved.height, height);
+        EXPECT_EQ(saved.rgba, expected);
+    }
 }
 
 // The strip saved from a sprite of three images holds them side by side, as the shipped strip

@@ -3,6 +3,7 @@
 // one holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "graphics/DrawTPE.h"
 #include "graphics/GRTexture.h"
 #include "graphics/Texture.h"
+#include "core/MemoryManager.h"
 #include "sprites/Background.h"
 #include "core/DynValue.h"
 #include "storage/DSFunctions.h"
@@ -172,9 +174,11 @@ TEST_F(BackgroundImageTest, UndecodableDataIsLogged) {
 TEST_F(BackgroundImageTest, ImagesBeyondTheTextureLimitBecomeARedPlaceholder) {
     const int32_t limit = GR_D3D_MaxTextureSize();
     ASSERT_EQ(limit, 8192);
-    std::vector<uint32_t> pixels(static_cast<size_t>(9000) * 2, 0xFF00FF00u);
+    // Decoded pixels come in a memory-manager block, which the background takes.
+    auto* pixels = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(9000) * 2 * 4));
+    std::fill_n(pixels, 9000 * 2, 0xFF00FF00u);
     BackgroundResource b;
-    ASSERT_TRUE(b.CreateFromPixels(pixels.data(), 9000, 2, false, false, true, true));
+    ASSERT_TRUE(b.CreateFromPixels(reinterpret_cast<uint8_t*>(pixels), 9000, 2, false, false, true, true));
     EXPECT_NE(m_Log->Text().find(
                   "Error creating background: image width or height exceeds maximum texture size of 8192\n"),
               std::string::npos);

@@ -23,13 +23,15 @@ struct DecodedPNG {
 constexpr const char* NOT_A_PNG = "Not a PNG\n";
 constexpr const char* PNG_ERROR = "ReadPNG :: a PNG error occured\n";
 
+// The expected pixels are Pillow's, but for the colour keys of grey and RGB images, which the
+// decoder does not use (see make_images.py).
 TEST(PNGDecode, EveryColourTypeAndDepthGivesPillowsPixelsAsBGRA) {
     const char* cases[] = {
-        "png_rgba_2x2",   "png_rgba",        "png_rgb",         "png_rgba16",         "png_rgb16",
-        "png_rgb8_trns",  "png_grey1",       "png_grey2",       "png_grey4",          "png_grey8",
-        "png_grey16",     "png_grey8_trns",  "png_greyalpha8",  "png_greyalpha16",    "png_palette1",
-        "png_palette2",   "png_palette4",    "png_palette8",    "png_palette_trns",   "png_interlaced_rgba",
-        "png_interlaced_grey2",
+        "png_rgba_2x2",    "png_rgba",          "png_rgb",           "png_rgba16",       "png_rgb16",
+        "png_rgb8_trns",   "png_grey1",         "png_grey2",         "png_grey4",        "png_grey8",
+        "png_grey16",      "png_grey8_trns",    "png_grey4_trns",    "png_greyalpha8",   "png_greyalpha16",
+        "png_palette1",    "png_palette2",      "png_palette4",      "png_palette8",     "png_palette_trns",
+        "png_interlaced_rgba", "png_interlaced_grey2",
     };
     TestExitGuard guard;
     for (const char* name : cases) {

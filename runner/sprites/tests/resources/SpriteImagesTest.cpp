@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "ResourceImageFixture.h"
+#include "core/tests/support/HeapWatch.h"
 #include "graphics/Primitives2D.h"
 #include "graphics/GRTexture.h"
 #include "graphics/Texture.h"
@@ -400,6 +401,34 @@ TEST_F(SpriteImages, AlphaFromAOneFrameSpriteReachesEveryFrame) {
     Call("sprite_set_alpha_from_sprite", {file, sprite});
     EXPECT_EQ(TakeErrors(),
               Lines{"sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated"});
+}
+
+// A GIF of 43 bytes whose logical screen is 4096 x 4096 (64 MiB of pixels) and whose one image is
+// a single pixel at (3000, 2000), colour 0 of its table (red 200, green 100, blue 50). Added as a
+// sprite or as a background, the screen is decoded once into the block that becomes the image:
+// on the way the heap holds at most that image, the texture's copy of it, the device's storage
+// for it and one image more.
+TEST_F(SpriteImages, AScreenSizedGifIsHeldAtMostFourTimesOnTheWay) {
+    const std::vector<uint8_t> gif = {
+        'G', 'I', 'F', '8', '9', 'a', 0x00, 0x10, 0x00, 0x10, 0x80, 0x00, 0x00, 200, 100, 50, 0, 0, 0,
+        0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x01, 0x00, ',', 0xB8, 0x0B, 0xD0, 0x07, 0x01, 0x00, 0x01, 0x00, 0x00,
+        0x02, 0x02, 0x44, 0x01, 0x00, ';',
+    };
+    ASSERT_TRUE(LoadSave_WriteFile("screen.gif", gif.data(), static_cast<int64_t>(gif.size())));
+    constexpr int64_t kImage = int64_t{4096} * 4096 * 4;
+    double sprite = -1, background = -1;
+    EXPECT_LE(kwtest::HeapPeakOf([&] { sprite = Add("screen.gif", 1); }), 4 * kImage);
+    ASSERT_GE(sprite, 0);
+    EXPECT_EQ(Call("sprite_get_width", {sprite}), 4096);
+    EXPECT_EQ(FramePixel(sprite, 0, 3000, 2000), 0xFFC86432u);
+    EXPECT_LE(kwtest::HeapPeakOf([&] { background = Call("background_add", {Text("screen.gif"), R(0), R(0)}); }),
+              4 * kImage);
+    ASSERT_GE(background, 0);
+    const CBitmap32* image = Background_Get(static_cast<int64_t>(background))->GetBitmap();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 4096);
+    EXPECT_EQ(image->GetPixels()[2000 * 4096 + 3000], 0xFFC86432u);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 }  // namespace
