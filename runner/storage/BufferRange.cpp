@@ -12,6 +12,7 @@
 #include "storage/Digest.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int64_t ReduceOffset(int64_t offset, int64_t size) {
     offset %= size;
@@ -106,10 +107,12 @@ bool WalkDigestRange(const IBuffer* b, int32_t offset, int32_t length, Feed feed
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Buffer_CopyWrapped(IBuffer* dest, const uint8_t* source, int32_t sourceLength, int32_t sourceOffset,
                            int32_t count, int32_t destOffset, bool grow, bool destWraps, bool sourceWraps) {
+    using namespace KW_LOCAL;
     if (dest == nullptr || source == nullptr || sourceLength < 1) return -1;
     int64_t n = count;
     int64_t srcOff = sourceOffset;
@@ -146,6 +149,7 @@ int32_t Buffer_CopyWrapped(IBuffer* dest, const uint8_t* source, int32_t sourceL
 int32_t Buffer_CopyWrappedRaw(uint8_t* dest, int32_t destLength, const uint8_t* source, int32_t sourceLength,
                               int32_t sourceOffset, int32_t count, int32_t destOffset, bool destWraps,
                               bool sourceWraps) {
+    using namespace KW_LOCAL;
     if (dest == nullptr || source == nullptr || destLength < 1 || sourceLength < 1) return -1;
     int64_t n = count;
     int64_t srcOff = sourceOffset;
@@ -200,7 +204,7 @@ void Buffer_FillRange(IBuffer* b, int32_t offset, int32_t length, int32_t valueT
     int64_t start = offset;
     int64_t total = length < 0 ? size : length;
     if (wraps) {
-        start = ReduceOffset(start, size);
+        start = KW_LOCAL::ReduceOffset(start, size);
     } else {
         if (start < 0 || start >= size) return;
         total = std::min(total, size - start);
@@ -218,7 +222,7 @@ void Buffer_FillRange(IBuffer* b, int32_t offset, int32_t length, int32_t valueT
             } else if (zero) {
                 std::memset(b->m_pData + at, 0, size_t(piece));
             }
-            UpdateUsedSize(b, at + piece);
+            KW_LOCAL::UpdateUsedSize(b, at + piece);
             done += piece;
             at += piece;
             if (at >= size) at = 0;
@@ -269,7 +273,7 @@ void IBuffer::Fill(int32_t offset, int32_t valueType, const DynValue* value, int
 char* IBuffer::MD5(int32_t offset, int32_t size) {
     MD5Context context;
     MD5_Init(&context);
-    if (!WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { MD5_Update(&context, p, n); })) {
+    if (!KW_LOCAL::WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { MD5_Update(&context, p, n); })) {
         return nullptr;
     }
     MD5_Final(&context);
@@ -281,7 +285,7 @@ char* IBuffer::MD5(int32_t offset, int32_t size) {
 char* IBuffer::SHA1(int32_t offset, int32_t size) {
     SHA1Context context;
     SHA1_Reset(&context);
-    if (!WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { SHA1_Input(&context, p, n); })) {
+    if (!KW_LOCAL::WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { SHA1_Input(&context, p, n); })) {
         return nullptr;
     }
     char* text = static_cast<char*>(MEM_ALLOC(SHA1_TEXT_SIZE));

@@ -12,6 +12,7 @@
 #include "storage/BufferValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t ClampToInt32(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
@@ -64,6 +65,7 @@ void AllocateBlock(IBuffer* b, int32_t size) {
     b->m_Size = size;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 IBuffer::IBuffer() { DynValue_SetUndefinedRaw(&m_Scratch); }
@@ -72,7 +74,7 @@ IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment) {
     DynValue_SetUndefinedRaw(&m_Scratch);
     m_Type = type;
     m_Alignment = Buffer_NormaliseAlignment(alignment);
-    AllocateBlock(this, size);
+    KW_LOCAL::AllocateBlock(this, size);
     m_UsedSize = m_Size;
     m_Owns = true;
 }
@@ -97,6 +99,7 @@ IBuffer::~IBuffer() {
 }
 
 int IBuffer::Write(int32_t valueType, const DynValue* value) {
+    using namespace KW_LOCAL;
     AlignPosition(this);
     if (m_Position >= m_Size && m_Type != BUFFER_GROW) return BUFFER_ERR_NO_ROOM;
 
@@ -135,6 +138,7 @@ int IBuffer::Write(int32_t valueType, const DynValue* value) {
 }
 
 int IBuffer::Read(int32_t valueType, DynValue* result) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0.0);
     AlignPosition(this);
     if (m_Position >= m_Size) {
@@ -199,7 +203,7 @@ int32_t IBuffer::Seek(int32_t mode, int32_t offset) {
             } else if (p < 0) {
                 p = 0;
             }
-            m_Position = ClampToInt32(p);
+            m_Position = KW_LOCAL::ClampToInt32(p);
             break;
         }
         case 2:
@@ -218,7 +222,7 @@ void IBuffer::Peek(int32_t offset, int32_t valueType, DynValue* result) {
     if (offset < 0 || m_Size <= 0) return;
     uint8_t bytes[8] = {};
     if (m_Type == BUFFER_WRAP) {
-        int64_t at = ReduceOffset(offset, m_Size);
+        int64_t at = KW_LOCAL::ReduceOffset(offset, m_Size);
         for (int32_t i = 0; i < n; ++i) {
             bytes[i] = m_pData[at];
             if (++at >= m_Size) at = 0;
@@ -232,6 +236,7 @@ void IBuffer::Peek(int32_t offset, int32_t valueType, DynValue* result) {
 }
 
 void IBuffer::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
+    using namespace KW_LOCAL;
     if (offset < 0 || valueType == BUFFER_F16 || valueType == BUFFER_U64) return;
     BufferEncodedValue encoded;
     if (!Buffer_EncodeValue(valueType, value, &encoded)) return;
@@ -268,7 +273,7 @@ int32_t IBuffer::Resize(int32_t newSize) {
     const int32_t oldSize = m_Size;
     const bool ownedOld = m_Owns;
 
-    AllocateBlock(this, newSize);
+    KW_LOCAL::AllocateBlock(this, newSize);
     const int32_t keep = std::min(newSize, oldSize);
     if (keep > 0 && oldData != nullptr) std::memcpy(m_pData, oldData, size_t(keep));
     if (ownedOld) MEM_FREE(oldRaw);
@@ -283,6 +288,7 @@ int32_t IBuffer::Resize(int32_t newSize) {
 }
 
 int32_t IBuffer::WriteBlock(const void* bytes, int32_t elementSize, int32_t count) {
+    using namespace KW_LOCAL;
     const int64_t total = int64_t(elementSize) * count;
     if (bytes == nullptr || total <= 0 || total > INT32_MAX) return 0;
     int32_t n = static_cast<int32_t>(total);
@@ -332,7 +338,7 @@ int32_t IBuffer::ReadBlock(void* dest, int32_t elementSize, int32_t count) {
 
     if (m_Type == BUFFER_WRAP) {
         if (m_Size < 1) return 0;
-        m_Position = static_cast<int32_t>(ReduceOffset(m_Position, m_Size));
+        m_Position = static_cast<int32_t>(KW_LOCAL::ReduceOffset(m_Position, m_Size));
         if (int64_t(m_Position) + n > m_Size) {
             int32_t left = n;
             int32_t at = m_Position;

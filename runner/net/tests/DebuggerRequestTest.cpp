@@ -23,6 +23,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -509,5 +510,6 @@ TEST_F(DebuggerRequests, WatchesArePatchedAndRunInTheStoppedContextAndFailAlone)
     ZUObjectBase_Release(locals);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

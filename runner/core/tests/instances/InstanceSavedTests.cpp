@@ -9,6 +9,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* NameOf(int32_t id) { return id == 100005 ? "lives_left" : nullptr; }
 int32_t IdOf(const char* name) { return std::string(name) == "lives_left" ? 100005 : -1; }
@@ -178,4 +179,5 @@ TEST_F(InstanceSavedTest, ASlotCountWithoutItsValuesEndsTheLoad) {
     EXPECT_TRUE(Make(0, 0, 0, false)->Deserialise(&whole, true));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // One table of variable names, ids from 100000: the writer and the reader both use it.
 std::vector<std::string> g_Names;
@@ -197,4 +198,5 @@ TEST_F(SavedFormTest, EmptyBufferReadsAnEmptyList) {
     EXPECT_EQ(loaded.Count(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class GlobalSaveTest : public ::testing::Test {
 protected:
@@ -67,4 +68,5 @@ TEST_F(GlobalSaveTest, AFlagTableSizeBeyondTheStreamIsNotBelieved) {
     EXPECT_EQ(InstanceVariable_FlagTableSize(), 10000);  // left as it was
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

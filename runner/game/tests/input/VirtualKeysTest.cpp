@@ -8,6 +8,7 @@
 #include "storage/IniFile.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class VirtualKeysTest : public InputTest {
 protected:
@@ -193,4 +194,5 @@ TEST_F(VirtualKeysTest, BadBlocksAreRefusedAndChangeNothing) {
     EXPECT_EQ(g_pVirtualKeys[0].flags, 0);  // unchanged
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

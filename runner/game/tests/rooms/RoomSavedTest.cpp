@@ -2,10 +2,10 @@
 #include "core/IBuffer.h"
 #include "game/tests/loop/GameFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
-
-namespace {
 
 class RoomSaved : public GameTest {};
 
@@ -86,4 +86,5 @@ TEST_F(RoomSaved, ACutShortStreamIsRefused) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

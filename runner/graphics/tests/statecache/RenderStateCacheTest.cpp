@@ -10,14 +10,13 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t Bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
 }
-
-}  // namespace
 
 class CacheTest : public ::testing::Test {
 protected:
@@ -177,3 +176,6 @@ TEST_F(CacheDeviceTest, SamplerKindsAreSentAsFiltersAndAddressing) {
     EXPECT_EQ(g_pGfxDevice->GetSamplerState(3, GFX_SAMP_ADDRESSU), static_cast<uint32_t>(GFX_TADDRESS_WRAP));
     EXPECT_EQ(g_pGfxDevice->GetSamplerState(3, GFX_SAMP_ADDRESSV), static_cast<uint32_t>(GFX_TADDRESS_CLAMP));
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

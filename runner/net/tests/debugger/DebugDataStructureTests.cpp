@@ -13,6 +13,7 @@
 #include "storage/DSHashMap.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -217,4 +218,5 @@ TEST_F(DebugPages, ATextStoredByAnEditSharesItsRecord) {
     DynValue_Free(&text);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -17,6 +17,7 @@
 #include "script/CodeReference.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -252,4 +253,5 @@ TEST_F(GameStructure, BytecodePositionsNameOnlyWordsInsideABlock) {
     EXPECT_EQ(value, 0x9E020000u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -18,6 +18,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -263,4 +264,5 @@ TEST_F(DebugReadouts, ByteBlocksArePaddedAndRequestTextsBounded) {
     EXPECT_EQ(Debug_ReadString(&in), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -26,6 +26,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -302,4 +303,5 @@ TEST_F(DebugState, ABodyFillsThePhysicsFields) {
     EXPECT_EQ(r.U32(), 0u);                        // 74 awake
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
