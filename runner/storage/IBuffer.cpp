@@ -91,14 +91,7 @@ IBuffer::IBuffer(void* block, int32_t size, int32_t type, int32_t alignment, boo
     m_Owns = owns;
 }
 
-IBuffer::~IBuffer() {
-    if (m_Owns) MEM_FREE(m_pRawBlock);
-    m_pRawBlock = nullptr;
-    m_pData = nullptr;
-    DynValue_Free(&m_Scratch);
-}
-
-int IBuffer::Write(int32_t valueType, const DynValue* value) {
+int Buffer_Standard::Write(int32_t valueType, const DynValue* value) {
     using namespace KW_LOCAL;
     AlignPosition(this);
     if (m_Position >= m_Size && m_Type != BUFFER_GROW) return BUFFER_ERR_NO_ROOM;
@@ -137,7 +130,7 @@ int IBuffer::Write(int32_t valueType, const DynValue* value) {
     return BUFFER_OK;
 }
 
-int IBuffer::Read(int32_t valueType, DynValue* result) {
+int Buffer_Standard::Read(int32_t valueType, DynValue* result) {
     using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0.0);
     AlignPosition(this);
@@ -178,7 +171,7 @@ int IBuffer::Read(int32_t valueType, DynValue* result) {
     return Buffer_DecodeValue(valueType, bytes, result) ? BUFFER_OK : -1;
 }
 
-int32_t IBuffer::Seek(int32_t mode, int32_t offset) {
+int32_t Buffer_Standard::Seek(int32_t mode, int32_t offset) {
     switch (mode) {
         case 0:
             m_Position = std::max(offset, 0);
@@ -216,7 +209,7 @@ int32_t IBuffer::Seek(int32_t mode, int32_t offset) {
     return m_Position;
 }
 
-void IBuffer::Peek(int32_t offset, int32_t valueType, DynValue* result) {
+void Buffer_Standard::Peek(int32_t offset, int32_t valueType, DynValue* result) {
     Buffer_SetRealResult(result, 0.0);
     const int32_t n = Buffer_SizeOfType(valueType);
     if (offset < 0 || m_Size <= 0) return;
@@ -235,7 +228,7 @@ void IBuffer::Peek(int32_t offset, int32_t valueType, DynValue* result) {
     Buffer_DecodeValue(valueType, bytes, result);
 }
 
-void IBuffer::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
+void Buffer_Standard::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
     using namespace KW_LOCAL;
     if (offset < 0 || valueType == BUFFER_F16 || valueType == BUFFER_U64) return;
     BufferEncodedValue encoded;
@@ -257,15 +250,15 @@ void IBuffer::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
     UpdateUsedSize(this, end);
 }
 
-bool IBuffer::Save(const char* fileName, int32_t offset, int32_t size) {
+bool Buffer_Standard::Save(const char* fileName, int32_t offset, int32_t size) {
     return LoadSave_SaveBuffer(this, fileName, offset, size);
 }
 
-bool IBuffer::Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset) {
+bool Buffer_Standard::Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset) {
     return LoadSave_LoadBuffer(this, fileName, sourceOffset, size, destOffset);
 }
 
-int32_t IBuffer::Resize(int32_t newSize) {
+int32_t Buffer_Standard::Resize(int32_t newSize) {
     // A negative size is refused: the buffer stays as it is.
     if (newSize < 0) return m_UsedSize;
     uint8_t* oldRaw = m_pRawBlock;

@@ -320,7 +320,7 @@ void Debug_SendReply(int32_t command, zuSocket* client, IBuffer* reply, const ui
 // The fields of a command without a reply, read from the packet in place.
 struct PacketFields {
     DebugRequest request;
-    IBuffer wrapper;
+    Buffer_Standard wrapper;
     PacketFields(const uint8_t* packet, int32_t size)
         : wrapper(const_cast<uint8_t*>(packet), size, BUFFER_FIXED, 1, false) {
         request.buffer = &wrapper;

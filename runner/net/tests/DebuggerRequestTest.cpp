@@ -20,6 +20,7 @@
 #include "storage/DSContainers.h"
 #include "storage/DSFunctions.h"
 #include "storage/DSHandles.h"
+#include "storage/Buffer.h"
 
 namespace net_test {
 namespace {
@@ -136,7 +137,7 @@ protected:
         EXPECT_EQ(header.U32(), static_cast<uint32_t>(command));
         return ReplyReader(reply_, 12);
     }
-    IBuffer reply_{256, BUFFER_GROW, 1};
+    Buffer_Standard reply_{256, BUFFER_GROW, 1};
 };
 
 TEST_F(DebuggerRequests, StatusSendsTheAverageFrameRateAndAppliesItsFlags) {

@@ -8,6 +8,7 @@
 #include "core/IBuffer.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
+#include "storage/Buffer.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -137,7 +138,7 @@ TEST_F(CacheTest, SaveAndRestore) {
 
 TEST_F(CacheTest, WritesTheThirtyTwoWantedStatesToABuffer) {
     RenderStateCache::SetRenderState(RS_ALPHAREF, 0x11223344u);
-    IBuffer buffer(4, BUFFER_GROW, 1);
+    Buffer_Standard buffer(4, BUFFER_GROW, 1);
     EXPECT_EQ(RenderStateCache::WriteStates(&buffer), 32);
     ASSERT_GE(buffer.m_Size, 128);
     EXPECT_EQ(buffer.m_Position, 128);

@@ -15,6 +15,7 @@
 #include "net/debugger/DebugGameStructure.h"
 #include "net/tests/debugger/ReplyReader.h"
 #include "script/CodeReference.h"
+#include "storage/Buffer.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -95,7 +96,7 @@ protected:
         g_CodeSourceHooks = CodeSourceHooks{};
         GameTest::TearDown();
     }
-    IBuffer buffer_{256, BUFFER_GROW, 1};
+    Buffer_Standard buffer_{256, BUFFER_GROW, 1};
 };
 
 void ExpectCode(ReplyReader& r, int32_t index, const char* name) {

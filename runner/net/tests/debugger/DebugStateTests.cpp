@@ -24,6 +24,7 @@
 #include "script/VMFrame.h"
 #include "script/tests/InterpreterFixture.h"
 #include "script/tests/ScriptObjectFixture.h"
+#include "storage/Buffer.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -38,7 +39,7 @@ protected:
         g_pVMCurrentFrame = nullptr;
         ScriptObjectTest::TearDown();
     }
-    IBuffer buffer_{64, BUFFER_GROW, 1};
+    Buffer_Standard buffer_{64, BUFFER_GROW, 1};
 };
 
 TEST_F(DebugState, ObjectPropertiesIncludeInternalNames) {

@@ -1,8 +1,17 @@
-// The buffer's text values, which every saved form writes and reads: the execution core's saved
-// values, instances and variables among them. They go through the buffer's typed write and read.
+// What the execution core defines of the buffer interface: its destructor, which gives the core
+// the interface's virtual table and type, and the text values every saved form writes and reads
+// (the core's saved values, instances and variables among them) through the typed write and read.
 #include "core/IBuffer.h"
 
 #include "core/DynValue.h"
+#include "core/MemoryManager.h"
+
+IBuffer::~IBuffer() {
+    if (m_Owns) MEM_FREE(m_pRawBlock);
+    m_pRawBlock = nullptr;
+    m_pData = nullptr;
+    DynValue_Free(&m_Scratch);
+}
 
 int IBuffer::WriteString(const char* text) {
     // A missing text is kept as the one-byte text 0x04 so the values after it stay in step.
