@@ -15,12 +15,16 @@ function(kw_defaults target)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/runner ${CMAKE_SOURCE_DIR})
   # Most of a file's time went into the headers it includes (the GL, X11 and GTK ones above all),
-  # parsed again for every file: a target's files are compiled a few at a time as one. The files
-  # that keep helpers under the names their neighbours use are compiled alone (cmake/CompileAlone.cmake).
-  # (A type in a file's anonymous namespace then looks to the compiler as if a header held it.)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # parsed again for every file: a target's files are compiled a few at a time as one. Before each
+  # file of such a batch KW_LOCAL names a namespace of that file's own, and a file keeps what is its
+  # own in `namespace { namespace KW_LOCAL { ... } }`, out of sight of the files after it; the test
+  # `unity_sources` (tools/unitycheck) fails when a file leaves anything of its own outside.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+                                             UNITY_BUILD_UNIQUE_ID KW_LOCAL)
+  # GCC takes every source of a combined file for a header, and warns of a class with linkage that
+  # holds a type of the file's own (a device's State kept in its source file, say): sound in a
+  # source file, and the same code compiled on its own draws no warning.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  kw_apply_compile_alone(${target})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(KW_BUILD_TESTS AND folder MATCHES "(^|/)tests(/|$)")
     kw_test_code(${target})
@@ -199,11 +203,8 @@ function(kw_test_precompiled_header)
     <utility> <vector>)
 endfunction()
 
-include(${CMAKE_CURRENT_LIST_DIR}/CompileAlone.cmake)
-
-# kw_compile_alone(sources...): files of this folder's test programs that keep helpers under the
-# names their neighbours use (or open a namespace to the files after them) are compiled on their
-# own, outside the combined files.
+# kw_compile_alone(sources...): files of this folder's targets that must be compiled on their own,
+# outside the combined files; say why beside the call.
 function(kw_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -12,6 +12,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ResourceChunkLoaders s_Others;
 
@@ -35,9 +36,11 @@ void Free() {
     GR_Text_Shutdown();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallFonts(ResourceChunkLoaders* loaders) {
+    using namespace KW_LOCAL;
     s_Others = *loaders;
     loaders->fonts = LoadFonts;
     loaders->afterWalk = AfterWalk;

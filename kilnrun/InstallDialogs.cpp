@@ -10,6 +10,7 @@
 #include "storage/FileFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A message box captioned with the game's name.
 void GameMessage(const char* text) {
@@ -18,9 +19,11 @@ void GameMessage(const char* text) {
 
 void OutOfMemoryMessage() { Dialogs_Get()->ShowMessage("Fatal Memory Error", "Out of Memory!"); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallDialogs() {
+    using namespace KW_LOCAL;
     g_ConstantHooks.showMessage = GameMessage;
     Variable_SetMessageBox(GameMessage);
     MemoryManager_SetOutOfMemoryNotifier(OutOfMemoryMessage);

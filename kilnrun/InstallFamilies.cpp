@@ -29,6 +29,7 @@
 #include "sprites/resources/ResourceFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void RegisterFamily(const char* label) {
     if (std::strcmp(label, "HighScore..") == 0) {
@@ -73,10 +74,11 @@ void RegisterFamily(const char* label) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallFamilies() {
-    g_StartupHooks.registerFamily = RegisterFamily;
+    g_StartupHooks.registerFamily = KW_LOCAL::RegisterFamily;
     Interaction_InstallHooks();
     Network_InstallHooks();
     g_DebuggerHooks.writeString = Debug_WriteText;

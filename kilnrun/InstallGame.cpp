@@ -22,6 +22,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void InstallGameState() {
     GameStateHooks& g = g_GameStateHooks;
@@ -65,9 +66,11 @@ void InstallResourceNames() {
     g_ConstantHooks.findResource[CONSTANT_RESOURCE_ROOM] = Room_Find;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallGame() {
+    using namespace KW_LOCAL;
     InstallGameState();
     InstallExitWork();
     InstallWindowReaders();

@@ -38,6 +38,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // What the window asked of the display reaches the device when the main loop applies it: the
 // size the user or a script gave the window (-1 keeps the current one), whether the window was
@@ -307,9 +308,11 @@ void InstallVariableReaders() {
     g_DeviceVariableHooks.viewCurrent = [] { return g_RoomDraw.viewCurrent; };
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallGraphics() {
+    using namespace KW_LOCAL;
     g_StartupHooks.startGraphics = StartDevice;
     g_StartupHooks.startFrame = StartFrame;
     g_StartupHooks.stopGraphics = StopDevice;

@@ -47,6 +47,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool CallObject(CInstance* self, DynValue* result, DynValue* function, int32_t argc, DynValue* args) {
     if (!JS_IsCallable(function)) return false;
@@ -114,9 +115,11 @@ bool InterpreterFrame(ErrorInterpreterFrame* out) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallScript() {
+    using namespace KW_LOCAL;
     g_BytecodeRunner = RunBytecode;
     g_GameDataHooks.verifyBytecode = VerifyBytecode;
     g_VMHooks.processMessages = [] { return Hooks_Input().ProcessMessages(); };

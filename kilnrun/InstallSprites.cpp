@@ -16,6 +16,7 @@
 #include "sprites/vector/VectorData.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SpriteStepHooks final : public ISpriteHooks {
 public:
@@ -31,9 +32,11 @@ public:
 
 SpriteStepHooks g_SpriteStepHooks;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallSprites() {
+    using namespace KW_LOCAL;
     Hooks_SetSprites(&g_SpriteStepHooks);
     Collision_InstallCommandHooks();
     Sprite_InstallInstanceHooks();

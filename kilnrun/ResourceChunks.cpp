@@ -14,6 +14,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool LoadTexturePageList(const DataFileView& view, const DataChunk& chunk) {
     if (TPE_LoadList(view.base, view.size, static_cast<uint32_t>(chunk.offset), static_cast<uint32_t>(chunk.length)))
@@ -71,9 +72,11 @@ void FreeGameResources() {
     CGrid_DestroyAll();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallResources() {
+    using namespace KW_LOCAL;
     ResourceChunkLoaders loaders;
     loaders.texturePageList = LoadTexturePageList;
     loaders.textures = LoadTextures;

@@ -43,6 +43,7 @@
 #include "storage/FileFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // An entry of a hook table is installed when it differs from the entry of a table made afresh
 // (null, or the default that raises the error naming the entry).
@@ -265,13 +266,14 @@ const SeamEntry kSeams[] = {
 #undef KW_SEAM
 #undef KW_SEAM_INTERFACE
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-std::span<const SeamEntry> KilnRun_Seams() { return kSeams; }
+std::span<const SeamEntry> KilnRun_Seams() { return KW_LOCAL::kSeams; }
 
 std::vector<std::string> KilnRun_MissingSeams() {
     std::vector<std::string> missing;
-    for (const SeamEntry& seam : kSeams)
+    for (const SeamEntry& seam : KW_LOCAL::kSeams)
         if (!seam.installed()) missing.emplace_back(seam.name);
     return missing;
 }
@@ -285,3 +287,5 @@ void KilnRun_CheckSeams() {
     Process_Exit(1);
 #endif
 }
+
+#undef KW_SEAM_GLOBAL

@@ -17,6 +17,7 @@
 #include "storage/BufferFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ResourceChunkLoaders s_Others;
 
@@ -47,9 +48,11 @@ void ReportCompileFailure(const char* shaderName, bool fragment, const char* err
     Runtime_Error("%s", error);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void KilnRun_InstallShaders(ResourceChunkLoaders* loaders) {
+    using namespace KW_LOCAL;
     s_Others = *loaders;
     loaders->shaders = LoadShaders;
     loaders->reset = Reset;

@@ -14,15 +14,17 @@ extern const uint8_t kWelkinorDataFile[];
 extern const int32_t kWelkinorDataFileSize;
 
 namespace {
+namespace KW_LOCAL {
 
 CompiledLinkInfo* Link(CompiledLinkInfo* info) {
     return WelkinorLink_Fill(info, kWelkinorDataFile, kWelkinorDataFileSize);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
-    Compiled_SetLinkProvider(Link);
+    Compiled_SetLinkProvider(KW_LOCAL::Link);
     KilnRun_InstallSubsystems();
     Controller_InstallViewReaders();
     KilnRun_CheckSeams();

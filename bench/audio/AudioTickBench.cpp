@@ -20,6 +20,7 @@
 #include "platform/audio/AudioDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // An AUDO entry: the byte count, then a mono 16-bit WAV of one second of a square wave.
 std::vector<uint8_t> WaveEntry() {
@@ -102,4 +103,5 @@ void BM_AudioTick(benchmark::State& state) {
 
 BENCHMARK(BM_AudioTick)->RangeMultiplier(2)->Range(16, 128)->Complexity(benchmark::oN);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,7 @@
 #include "audio/tests/OggEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kMembers = 32;
 constexpr int64_t kChunkFrames = 16384;  // 65536 bytes of 16-bit stereo
@@ -44,4 +45,5 @@ void BM_SyncGroupMixChunk(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncGroupMixChunk)->RangeMultiplier(2)->Range(1, kMembers)->Complexity(benchmark::oN);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kBufferSize = 1 << 20;
 
@@ -94,8 +95,9 @@ void WrapCopies(benchmark::internal::Benchmark* b) {
     b->ArgNames({"source_size", "dest_type"});
 }
 
-}  // namespace
-
 BENCHMARK(BM_SequentialWrite)->Apply(ValueTypes);
 BENCHMARK(BM_SequentialRead)->Apply(ValueTypes);
 BENCHMARK(BM_CopyFromWrapSource)->Apply(WrapCopies);
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -7,6 +7,7 @@
 #include "core/DynValue.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int CALLS_PER_ITERATION = 1000000;
 
@@ -57,4 +58,5 @@ void BM_CallByIndexNoArguments(benchmark::State& state) {
 }
 BENCHMARK(BM_CallByIndexNoArguments)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/ObjectDef.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct World {
     World() {
@@ -66,4 +67,5 @@ BENCHMARK(BM_RoomInstancesObjectDepths)->Arg(10000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_RoomInstancesAscendingDepths)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomInstancesScatteredDepths)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/VariableList.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void FillNamed(CVariableList& list, std::vector<std::string>& names, int n) {
     char name[32];
@@ -70,4 +71,5 @@ void BM_FindPropertyOnObject(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPropertyOnObject);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/tests/testgame/TestWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kReads = 1000000;
 
@@ -69,4 +70,5 @@ void BM_SlotReadsByInstanceTarget(benchmark::State& state) {
 }
 BENCHMARK(BM_SlotReadsByInstanceTarget);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool StartGraphics() {
     static bool started = false;
@@ -67,4 +68,5 @@ BENCHMARK(BM_OverlayFrameShown)->RangeMultiplier(4)->Range(1, 1024)->Complexity(
 void BM_OverlayFrameMeasured(benchmark::State& state) { OverlayFrames(state, 0); }
 BENCHMARK(BM_OverlayFrameMeasured)->RangeMultiplier(4)->Range(1, 1024)->Complexity(benchmark::oN);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -29,6 +29,7 @@
 #include "welkinor/mesh/tests/TestGameLink.h"
 
 namespace {
+namespace KW_LOCAL {
 
 CompiledLinkInfo* Link(CompiledLinkInfo* info) { return WelkinorLink_Fill(info, nullptr, 0); }
 
@@ -140,4 +141,5 @@ BENCHMARK_CAPTURE(LargeOverSmall, faces, Faces)->MinTime(2)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(LargeOverSmall, edges, Edges)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LargeOverSmall, all_three, AllThree)->MinTime(2)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,7 @@
 #include "storage/tests/ds/CollidingKeys.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kCount = 100000;
 
@@ -112,4 +113,5 @@ void BM_ListSortStrings(benchmark::State& state) { SortList(state, true); }
 BENCHMARK(BM_ListSortReals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListSortStrings)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -35,6 +35,7 @@
 #include "welkinor/mesh/tests/TestGameLink.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Game {
     CInstance* controller;
@@ -162,4 +163,5 @@ void BM_ClusteringWholePasses(benchmark::State& state) {
 }
 BENCHMARK(BM_ClusteringWholePasses)->Arg(728)->Arg(10920)->Arg(44100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -27,6 +27,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The program's link record, without its data file.
 CompiledLinkInfo* BenchLink(CompiledLinkInfo* info) { return WelkinorLink_Fill(info, nullptr, 0); }
@@ -184,4 +185,5 @@ void BM_PrintfPlyNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintfPlyNumbers)->Arg(22000)->Arg(44000)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -47,6 +47,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // ---- The old model draw ---------------------------------------------------------------------
 
@@ -220,4 +221,5 @@ void BM_Panorama(benchmark::State& state) {
 }
 BENCHMARK(BM_Panorama)->Arg(728)->Arg(44700)->Iterations(1)->Unit(benchmark::kSecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,9 @@
 #include "interaction/Families.h"
 #include "net/ExternalLibrary.h"
 
+namespace {
+namespace KW_LOCAL {
+
 static void BM_ExternalCall2(benchmark::State& state) {
     Function_FreeAll();
     InitMiscFunctions();
@@ -41,3 +44,6 @@ static void BM_ExternalCall2(benchmark::State& state) {
     Function_FreeAll();
 }
 BENCHMARK(BM_ExternalCall2);
+
+}  // namespace KW_LOCAL
+}  // namespace

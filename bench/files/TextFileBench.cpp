@@ -13,6 +13,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kValues = 50000;
 
@@ -70,4 +71,5 @@ void BM_ReadReals(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadReals)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

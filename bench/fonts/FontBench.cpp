@@ -9,6 +9,7 @@
 #include "graphics/TextDraw.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A font of n glyphs for the characters 32 to 32 + n - 1.
 CFontKW* FontOf(int32_t n) {
@@ -41,4 +42,5 @@ void BM_TextWidth(benchmark::State& state) {
 }
 BENCHMARK(BM_TextWidth)->RangeMultiplier(4)->Range(16, 65536)->Complexity(benchmark::oN);
 
+}  // namespace KW_LOCAL
 }  // namespace

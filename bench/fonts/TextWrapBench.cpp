@@ -13,6 +13,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_Font = -1;
 
@@ -52,4 +53,5 @@ BENCHMARK(BM_MeasureLongWord)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(bench
 BENCHMARK(BM_WrapLongWord)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+}  // namespace KW_LOCAL
 }  // namespace

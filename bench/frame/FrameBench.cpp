@@ -27,6 +27,7 @@
 extern char** environ;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int64_t kWarmupFrames = 30;
 
@@ -117,6 +118,7 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,10 +134,10 @@ int main(int argc, char** argv) {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0) return 1;
-    g_Self.assign(self, static_cast<size_t>(length));
+    KW_LOCAL::g_Self.assign(self, static_cast<size_t>(length));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_Folder.reset();
+    KW_LOCAL::g_Folder.reset();
     return 0;
 }

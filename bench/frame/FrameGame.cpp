@@ -12,6 +12,7 @@
 #include "kilnrun/KilnRun.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int64_t g_Warmup = 0;
 int64_t g_Frames = 0;
@@ -46,9 +47,11 @@ CompiledLinkInfo* Link(CompiledLinkInfo* info) {
     return info;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int FrameGame_Main(int argc, char** argv) {
+    using namespace KW_LOCAL;
     // argv: program --game FILE WARMUP FRAMES RESULT [runner switches...]
     if (argc < 6) return 2;
     g_Warmup = std::max<int64_t>(Number(argv[3]), 1);

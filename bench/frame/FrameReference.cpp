@@ -14,6 +14,7 @@
 #include "bench/frame/FrameScene.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const kVertexSource = R"GLSL(#version 330 core
 layout(location = 0) in vec2 a_Position;
@@ -46,9 +47,11 @@ struct Vertex {
     float x, y, u, v;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int FrameReference_Main(int argc, char** argv) {
+    using namespace KW_LOCAL;
     // argv: program --reference COUNT WARMUP FRAMES RESULT
     if (argc < 6) return 2;
     const int32_t count = static_cast<int32_t>(std::strtol(argv[2], nullptr, 10));
@@ -140,3 +143,5 @@ int FrameReference_Main(int argc, char** argv) {
     SDL_Quit();
     return FrameTiming_Write(result, timing) ? 0 : 5;
 }
+
+#undef GL_GLEXT_PROTOTYPES

@@ -12,6 +12,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Vertex24 {
     float x, y, z;
@@ -86,4 +87,5 @@ void BM_TexturedQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_TexturedQuads)->Arg(1)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+}  // namespace KW_LOCAL
 }  // namespace

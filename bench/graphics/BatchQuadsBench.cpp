@@ -12,6 +12,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 GRTexture* g_Textures[2] = {};
 
@@ -58,7 +59,8 @@ void Run(benchmark::State& state, bool alternate) {
 void BM_QuadsOneTexture(benchmark::State& state) { Run(state, false); }
 void BM_QuadsAlternatingTextures(benchmark::State& state) { Run(state, true); }
 
-}  // namespace
-
 BENCHMARK(BM_QuadsOneTexture)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadsAlternatingTextures)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace KW_LOCAL
+}  // namespace

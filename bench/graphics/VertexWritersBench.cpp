@@ -12,6 +12,7 @@
 #include "graphics/VertexFormat.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int Id(const char* name) {
     int id = -1;
@@ -84,4 +85,5 @@ BENCHMARK(BM_CheckedRewrite)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexit
 BENCHMARK(BM_UncheckedFreshBuffer)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
 BENCHMARK(BM_CheckedFreshBuffer)->RangeMultiplier(8)->Range(512, 1 << 21)->Complexity(benchmark::oN);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -28,6 +28,7 @@ extern "C" {
 #endif
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t Word(uint8_t opcode, uint8_t first, uint8_t second = 0, uint16_t low = 0) {
     return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second) << 20 |
@@ -217,4 +218,5 @@ void BM_InterpreterScriptCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpreterScriptCalls);
 
+}  // namespace KW_LOCAL
 }  // namespace

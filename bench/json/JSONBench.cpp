@@ -13,6 +13,7 @@
 #include "storage/JSON.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A map of the given number of entries, string keys, alternately real and string values.
 int32_t MakeMap(int64_t entries) {
@@ -72,4 +73,5 @@ void BM_DecodeSmallObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeSmallObjects)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "storage/UTF8.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void BM_PointDirection(benchmark::State& state) {
     float x = 0;
@@ -61,4 +62,5 @@ void BM_StringReplaceAll(benchmark::State& state) {
 }
 BENCHMARK(BM_StringReplaceAll)->Range(64, 1 << 12);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 CompiledLinkInfo* BenchLink(CompiledLinkInfo* info) {
     info->variableRefs = SkyModel_VariableRefs();
@@ -19,12 +20,13 @@ CompiledLinkInfo* BenchLink(CompiledLinkInfo* info) {
     return info;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CInstance* BenchController() {
     static CInstance* controller = [] {
         InitMathFunctions();
-        Compiled_SetLinkProvider(BenchLink);
+        Compiled_SetLinkProvider(KW_LOCAL::BenchLink);
         Compiled_TakeLink();
         Code_BindReferences();
         int32_t slots = 0;

@@ -11,6 +11,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void BM_RebuildSorted(benchmark::State& state) {
     CInstance* self = BenchController();
@@ -36,4 +37,5 @@ void BM_RebuildScan(benchmark::State& state) {
 BENCHMARK(BM_RebuildScan)->Arg(728)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildScan)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

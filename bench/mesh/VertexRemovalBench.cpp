@@ -18,6 +18,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const CompiledNameRef* const kTables[] = {
     &ctl::vertex_x,   &ctl::vertex_y,     &ctl::vertex_z,       &ctl::vertex_x2d,       &ctl::vertex_y2d,
@@ -92,4 +93,5 @@ BENCHMARK(BM_VertexRemoval)
     ->Args({44000, 1000})
     ->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,13 +7,15 @@
 #include <new>
 
 namespace {
+namespace KW_LOCAL {
 std::atomic<int64_t> g_Allocations{0};
+}  // namespace KW_LOCAL
 }
 
-int64_t Bench_AllocationCount() { return g_Allocations.load(std::memory_order_relaxed); }
+int64_t Bench_AllocationCount() { return KW_LOCAL::g_Allocations.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    KW_LOCAL::g_Allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }

@@ -8,6 +8,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A grid of side × side cells of 8 pixels with a wall across the middle, open at one end, so
 // that the search floods nearly every cell and the path winds round the wall.
@@ -44,4 +45,5 @@ BENCHMARK(BM_GridPath)
     ->ArgNames({"side", "diagonal"})
     ->Unit(benchmark::kMicrosecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -21,6 +21,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kBatch = 64;
 constexpr int kPayload = 64;
@@ -106,4 +107,5 @@ void BM_PlainSendRecvOfTheSameFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSendRecvOfTheSameFrames);
 
+}  // namespace KW_LOCAL
 }  // namespace

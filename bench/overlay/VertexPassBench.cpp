@@ -35,6 +35,7 @@
 #include "welkinor/link/LinkRecord.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const std::vector<uint8_t>& DataFile() {
     static const std::vector<uint8_t> bytes = [] {
@@ -135,4 +136,5 @@ BENCHMARK(BM_VertexPassIdle)
     ->Args({22000, 0})
     ->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

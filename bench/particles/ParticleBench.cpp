@@ -14,6 +14,7 @@
 #include "physics/ParticleTextures.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool DeviceReady() {
     static bool tried = false, ok = false;
@@ -69,8 +70,9 @@ void BM_ParticleSystemDrawIt(benchmark::State& state) {
     Particle_Reset();
 }
 
-}  // namespace
-
 BENCHMARK(BM_ParticleSystemUpdate)->RangeMultiplier(2)->Range(1000, 16000)->Complexity(benchmark::oN);
 BENCHMARK(BM_ParticleSystemDrawIt)->RangeMultiplier(2)->Range(1000, 16000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -14,6 +14,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A world with a wide static floor, 10 pixels a metre, particles 7.5 pixels apart when resting.
 CPhysicsWorld* Floor() {
@@ -90,8 +91,6 @@ void BM_PhysicsParticleDraw(benchmark::State& state) {
     delete world;
 }
 
-}  // namespace
-
 // 1,000 and 10,000 particles, and the doublings from 1,000 to 16,000 for the linear fit.
 BENCHMARK(BM_PhysicsParticleStep)->RangeMultiplier(2)->Range(1000, 16000)->Arg(10000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
@@ -99,3 +98,6 @@ BENCHMARK(BM_PhysicsParticleStepBehaviours)->RangeMultiplier(2)->Range(1000, 160
     ->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsParticleDraw)->RangeMultiplier(2)->Range(1000, 16000)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -12,6 +12,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 CGameRoom* g_Room = nullptr;
 // Balls and walls are one object with a collision event with itself: everything collides.
@@ -57,6 +58,7 @@ void CreateAndStep(benchmark::State& state) {
     state.SetComplexityN(count);
 }
 
-}  // namespace
-
 BENCHMARK(CreateAndStep)->RangeMultiplier(2)->Range(250, 2000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -12,6 +12,7 @@
 #include "physics/tests/particles/TriadReference.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kReactiveElastic = (1u << 12) | (1u << 4);
 
@@ -51,8 +52,9 @@ void BM_ReactiveTriadsOverWholeTiles(benchmark::State& state) {
     state.counters["triads"] = static_cast<double>(triads);
 }
 
-}  // namespace
-
 // Spread 1,000 pixels apart, packed 7.
 BENCHMARK(BM_ReactiveFirstStep)->Arg(1000)->Arg(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReactiveTriadsOverWholeTiles)->Arg(1000)->Arg(7)->Unit(benchmark::kMillisecond);
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -17,6 +17,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const std::vector<uint8_t> kScreenGif = {
     'G', 'I', 'F', '8', '9', 'a', 0x00, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 200, 100, 50, 0, 0, 0,
@@ -83,4 +84,5 @@ void BM_SpriteFromLargeScreenGif(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteFromLargeScreenGif)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

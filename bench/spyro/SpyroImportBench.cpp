@@ -27,6 +27,7 @@
 #include "welkinor/mesh/tests/TestGameLink.h"
 
 namespace {
+namespace KW_LOCAL {
 
 CompiledLinkInfo* Link(CompiledLinkInfo* info) { return SpyroTestLink_Fill(info, nullptr, 0); }
 
@@ -124,11 +125,12 @@ void BM_Spyro2StatedSearch(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-}  // namespace
-
 BENCHMARK(BM_Spyro1Import)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_Spyro2Import)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_Spyro1ImportAndRebuild)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_Spyro2ImportAndRebuild)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_Spyro1StatedSearch)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_Spyro2StatedSearch)->Arg(75)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond)->Complexity();
+
+}  // namespace KW_LOCAL
+}  // namespace

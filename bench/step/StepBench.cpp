@@ -13,6 +13,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The step event turns the instance a little: a write to a built-in field of the instance.
 void StepEvent(CInstance* self, CInstance*) { self->m_ImageAngle += 1.0f; }
@@ -70,4 +71,5 @@ void BM_Step(benchmark::State& state) {
 }
 BENCHMARK(BM_Step)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -32,6 +32,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<CompiledNameRef*> Joined(CompiledNameRef* const* a, CompiledNameRef* const* b) {
     std::vector<CompiledNameRef*> all;
@@ -208,4 +209,5 @@ void BM_Undo(benchmark::State& state) {
 }
 BENCHMARK(BM_Undo)->Arg(728)->Arg(10920)->Arg(44100)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,9 @@
 #include "core/DynValueOps.h"
 #include "core/MemoryManager.h"
 
+namespace {
+namespace KW_LOCAL {
+
 static void BM_CopyAndFreeString(benchmark::State& state) {
     DynValue source;
     DynValue_SetUndefinedRaw(&source);
@@ -92,3 +95,6 @@ static void BM_TrackedIsAllocated(benchmark::State& state) {
     MEM_FREE(p);
 }
 BENCHMARK(BM_TrackedIsAllocated);
+
+}  // namespace KW_LOCAL
+}  // namespace

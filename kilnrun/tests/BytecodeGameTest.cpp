@@ -8,6 +8,9 @@
 // Scripts, an object's create event and the room's creation code all held as bytecode: the
 // plain runner runs them, resolving the calls the function chunk lists (script_execute is
 // called by its id, 499999, which the chunk does not list), and logs their values.
+namespace {
+namespace KW_LOCAL {
+
 TEST_F(KilnRunProcess, BytecodeEventsAndScriptsRunAndLogTheirValues) {
     games::GameBuilder game("bytecode");
     game.Script("scr_first", "push.i.e 4321\nret.i\n");
@@ -29,3 +32,6 @@ TEST_F(KilnRunProcess, BytecodeEventsAndScriptsRunAndLogTheirValues) {
     EXPECT_NE(second, std::string::npos) << r.log;
     EXPECT_LT(first, second) << "the create event runs before the room's creation code";
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -14,6 +14,9 @@
 // textures and an absent surface, the game structure; resumed, the application surface once
 // the game has drawn it. With frame waiting off the game then plays its steps to the end while
 // the debugger stays.
+namespace {
+namespace KW_LOCAL {
+
 const char* kPixelsClient = R"PY(
 give_up = time.monotonic() + 300
 while True:
@@ -84,3 +87,6 @@ TEST_F(KilnRunScene, ADebuggerReadsTexturesAndTheApplicationSurface) {
                              "Debug_SendGameStructure: packet size ", "game over after 600 steps\n"})
         EXPECT_NE(r.log.find(line), std::string::npos) << line << "\n" << r.log;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -12,6 +12,9 @@
 // A game that ends while HTTP requests wait on a server that accepts and never answers ends
 // cleanly, with nine in flight (eight running, one waiting for a worker): a headless run that
 // leaves after its room's creation code, and a run whose create event calls game_end.
+namespace {
+namespace KW_LOCAL {
+
 TEST_F(KilnRunProcess, AGameEndsCleanlyWithHttpRequestsInFlight) {
     net_test::PythonPeer silent(R"PY(
 import socket, sys
@@ -60,3 +63,6 @@ TEST_F(KilnRunProcess, AGameEndingWithAFileOpenKeepsWhatItWroteAndLeavesNoTempor
     EXPECT_EQ(written, std::vector<std::string>{"left open"}) << r.log;
     EXPECT_TRUE(std::filesystem::is_empty(temporary)) << std::filesystem::directory_iterator(temporary)->path();
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -8,6 +8,7 @@
 #include "kilnrun/tests/TestGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // What a game with the object model reads of global.Object, and logs: "typeof Object <type>".
 const char* const kTypeOfObject = R"(
@@ -21,8 +22,6 @@ const char* const kTypeOfObject = R"(
     call.i show_debug_message [1]
     popz.v
 )";
-
-}  // namespace
 
 // With header flag 0x8000 the bytecode uses the object model from end to end: literals, a
 // closure and methods, a caught TypeError, String.split, JSON, Math and Date; the objects a
@@ -213,3 +212,6 @@ TEST_F(KilnRunProcess, WithoutTheObjectModelFlagTheGlobalObjectHasNoObject) {
     ASSERT_GE(lines.size(), 2u) << r.log;
     EXPECT_EQ(lines[1], "undefined") << r.log;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -9,10 +9,9 @@
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kTooLarge = "physics_particle_group_end() The group's shape is too large to fill with particles";
-
-}  // namespace
 
 // A room of a metre a pixel with particles of half a metre, 0.75 m apart in a group. A square
 // of 100 pixels 20,000,000 pixels out lies where floats are 2 apart: its grid moves on by the
@@ -109,3 +108,6 @@ TEST_F(KilnRunProcess, BarrierSpringsUnderFallingWaterKeepTheirParticlesWithinTh
     EXPECT_EQ(games::GameLines(run.log), (std::vector<std::string>{"beyond every number 0", "within the speed limit 1"}))
         << run.log;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -11,6 +11,9 @@
 
 // A run with -profiledump writes the profile of its frames: the step (with the room drawing in
 // it) and the frame's end with the present, each as its share of the frame.
+namespace {
+namespace KW_LOCAL {
+
 TEST_F(KilnRunProcess, AProfileDumpNamesTheStepDrawingAndFrameEnd) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
     games::GameBuilder w = TestGameFile({{"obj_input", {{3, 0, TESTGAME_INPUT_STEP}}}});
@@ -35,3 +38,6 @@ TEST_F(KilnRunProcess, AProfileDumpNamesTheStepDrawingAndFrameEnd) {
         EXPECT_NE(std::find(calls.begin(), calls.end(), step), calls.end()) << step << "\n" << report;
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -14,13 +14,12 @@
 #include "kilnrun/tests/TestGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool HasProgram(const char* name) {
     const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
-
-}  // namespace
 
 // Keys and clicks sent to the window reach the input tables; the recording plays them back.
 TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
@@ -67,3 +66,6 @@ TEST_F(KilnRunProcess, XdotoolInputReachesTheGameAndPlaybackReproducesIt) {
     EXPECT_EQ(LinesStarting(played.log, "step "), steps) << played.log;
     EXPECT_EQ(LinesStarting(played.log, "game over"), LinesStarting(recorded.log, "game over"));
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

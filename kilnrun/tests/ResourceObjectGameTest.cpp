@@ -8,6 +8,7 @@
 #include "kilnrun/tests/GameProcess.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ResourceObjectGame : public KilnRunProcess {};
 
@@ -44,4 +45,5 @@ TEST_F(ResourceObjectGame, AudioAssetsAreNamedBetweenObjectsAndBackgrounds) {
     EXPECT_EQ(LinesFrom(r.log, expected[0], expected.size()), expected) << r.log;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,9 @@
 #include "kilnrun/tests/GameProcess.h"
 #include "kilnrun/tests/TestGame.h"
 
+namespace {
+namespace KW_LOCAL {
+
 TEST_F(KilnRunProcess, FatalErrorInACreateEventLogsTheWholeReportAndFails) {
     const std::string game = Write(TestGameFile({{"obj_error", {{0, 0, TESTGAME_ERROR_CREATE}}}}, true), "t.win");
     const RunResult r = Run(TESTGAME_PATH, {"-game", game, "-headless", "-output", log_, "-debugoutput", log_});
@@ -62,3 +65,6 @@ TEST_F(KilnRunProcess, FatalSignalTakesTheCrashPathOnlyWhenHeadless) {
     const RunResult plain = Run(TESTGAME_PATH, {"-game", game, "-debugoutput", log_});
     EXPECT_EQ(plain.signal, SIGSEGV) << plain.exitCode << plain.stdoutText;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

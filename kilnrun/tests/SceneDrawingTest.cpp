@@ -15,6 +15,9 @@
 #include "kilnrun/tests/SceneGame.h"
 #include "kilnrun/tests/TestGame.h"
 
+namespace {
+namespace KW_LOCAL {
+
 TEST_F(KilnRunScene, SpritesAndBackgroundsOfTheFileAreDrawnWhereTheirOriginsPutThem) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
     const std::string game = Write(Scene(), "scene.win");
@@ -164,3 +167,6 @@ TEST_F(KilnRunScene, CompressedTexturesDrawTheSceneWithinTheDXT5Error) {
         }
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -18,6 +18,7 @@
 #include "kilnrun/Seams.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const kExpectedSeams[] = {
     "g_StartupHooks.startGraphics",
@@ -219,8 +220,6 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
-}  // namespace
-
 TEST(Seams, StartUpInstallsExactlyTheListedEntries) {
     KilnRun_InstallSubsystems();
     std::vector<std::string> listed;
@@ -285,3 +284,6 @@ TEST(Seams, TheNetworkingLabelReplacesTheHttpAndAsyncBufferHandlers) {
     }
     Function_FreeAll();
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -9,6 +9,7 @@
 #include "kilnrun/tests/TestGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 kwdata::Shader ColourShader(bool withGlsl) {
     kwdata::Shader s;
@@ -21,8 +22,6 @@ kwdata::Shader ColourShader(bool withGlsl) {
     s.glslFragment = "precision mediump float;\nvarying vec4 v_vColour;\nvoid main() { gl_FragColor = v_vColour; }\n";
     return s;
 }
-
-}  // namespace
 
 // A shader that cannot be compiled is logged at load and ends the game when it is selected,
 // with the report that names it.
@@ -57,3 +56,6 @@ TEST_F(KilnRunProcess, AVertexBufferIsDrawnThroughTheGamesShader) {
     for (auto [x, y] : {std::pair{50, 40}, {60, 4}, {4, 44}}) EXPECT_EQ(pixels[y * 64 + x], kBlack) << x << "," << y;
     EXPECT_EQ(r.log.find("ERROR"), std::string::npos) << r.log;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

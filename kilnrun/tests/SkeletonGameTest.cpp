@@ -15,6 +15,9 @@
 // fully, the arms of 100 with the target 100 from the shoulder make an equilateral triangle:
 // the upper arm turns 30 degrees (the target's 90 less 60), the lower one 120 more. Half of each
 // gives 15 and 75, and the elbow at 100 along 15 degrees, drawn with y pointing down.
+namespace {
+namespace KW_LOCAL {
+
 TEST_F(KilnRunProcess, ASkeletonSpritesArmReachesThroughItsIkConstraint) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
     const std::string json = R"({"bones": [{"name": "root"}, {"name": "upper", "parent": "root", "length": 100},
@@ -42,3 +45,6 @@ TEST_F(KilnRunProcess, ASkeletonSpritesArmReachesThroughItsIkConstraint) {
                                         "bone lower worldAngle 75.000 worldX 96.593 worldY -25.882"}))
         << r.log;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

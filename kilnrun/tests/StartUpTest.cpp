@@ -11,6 +11,7 @@
 #include "kilnrun/tests/TestGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The logged start-up steps; a -headless run ends inside the first room's start, before the loop.
 void ExpectStartupLines(const std::string& log, bool mainLoop) {
@@ -27,8 +28,6 @@ void ExpectStartupLines(const std::string& log, bool mainLoop) {
 games::GameBuilder HelloGame(bool roomCode = false) {
     return TestGameFile({{"obj_hello", {{0, 0, TESTGAME_HELLO_CREATE}}}}, roomCode);
 }
-
-}  // namespace
 
 TEST_F(KilnRunProcess, GameRunsToItsEndWithBothConsolesInOneFile) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
@@ -165,3 +164,6 @@ TEST_F(KilnRunProcess, GameThatCannotStartEndsWithExitCodeOne) {
     EXPECT_EQ(r.exitCode, 1) << r.log;
     EXPECT_NE(r.log.find("The game cannot start: its room order is empty."), std::string::npos) << r.log;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -33,6 +33,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int g_Steps = 0;
 
@@ -476,9 +477,10 @@ CompiledLinkInfo* Link(CompiledLinkInfo* info) {
     return info;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
-    Compiled_SetLinkProvider(Link);
+    Compiled_SetLinkProvider(KW_LOCAL::Link);
     Process_Exit(KilnRun_Main(argc, argv));
 }

@@ -8,6 +8,7 @@
 #include "kilnrun/tests/GameProcess.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kWhite = 16777215;   // c_white
 constexpr int kColumn = 8;         // each way of drawing fills a column 8 wide and 16 high
@@ -145,4 +146,5 @@ TEST_F(TextureHandleGame, EveryBuiltInThatTakesATextureDrawsThePagesTexture) {
     EXPECT_EQ(rest, (std::vector<std::string>{"16777215", "8", "4", "1"})) << r.log;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kilnrun/tests/TestGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // One texture page of 56 x 16: a 24 x 16 sprite on the left, a 32 x 16 background beside it.
 std::vector<uint8_t> SizesPage() {
@@ -43,8 +44,6 @@ games::GameBuilder SizesGame() {
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
-
-}  // namespace
 
 // The variables read through the real start-up's hooks: the sprite's and the background's
 // sizes from their tables, the program's folder, and the main loop's frame rates.
@@ -111,3 +110,6 @@ TEST_F(KilnRunProcess, OsVersionIsTheKernelReleaseThroughItsHook) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(r.log.find("os_version " + std::to_string(major * 65536 + minor) + "\n"), std::string::npos) << r.log;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

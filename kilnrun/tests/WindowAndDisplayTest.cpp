@@ -17,6 +17,9 @@
 // A script's window size reaches the device over the next frames: the back buffer and the
 // window both take it. Full screen gives the back buffer the display's size, and leaving it
 // gives the set size back.
+namespace {
+namespace KW_LOCAL {
+
 TEST_F(KilnRunProcess, WindowSizeAndFullScreenReachTheBackBuffer) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
     const std::string game = Write(TestGameFile({{"obj_resize", {{3, 0, TESTGAME_RESIZE_STEP}}}}), "resize.win");
@@ -53,16 +56,12 @@ TEST_F(KilnRunProcess, WindowSizeAndFullScreenReachTheBackBuffer) {
     }
 }
 
-namespace {
-
 // The red channel of a pixel strictly between none and full: a pixel a triangle's edge covers
 // in part.
 int PartlyRed(uint32_t pixel) {
     const int red = static_cast<int>((pixel >> 16) & 0xFF);
     return red != 0 && red != 255 ? red : -1;
 }
-
-}  // namespace
 
 // display_reset(4, 0) multisamples the frames after it: the triangle's slanted edge leaves pixels
 // with a share of 1, 2 or 3 of the 4 samples covered; at level 0 every pixel is all or nothing.
@@ -131,3 +130,6 @@ TEST_F(KilnRunProcess, DisplayModesSwitchThroughRandRAndTheDesktopComesBack) {
     }
     setenv("DISPLAY", previousDisplay.c_str(), 1);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -9,6 +9,7 @@
 #include "kilnrun/tests/GameProcess.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Objects by index: three instances of obj_a, one of obj_one, none of obj_none; obj_main, the
 // last instance of the room, runs the blocks in its create event.
@@ -134,4 +135,5 @@ TEST_F(WithBlockGame, BlocksOverNoneOneAndSeveralInstancesNestedAndBrokenOutOf) 
     EXPECT_EQ(LinesFrom(r.log, expected[0], expected.size()), expected) << r.log;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

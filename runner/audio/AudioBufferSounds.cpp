@@ -16,6 +16,7 @@
 #include "storage/DSFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kAsyncPlayQueue = 74;
 constexpr int32_t kBufferSoundGrowth = 16;
@@ -63,10 +64,12 @@ void ReturnProcessedBuffers(ALuint source, AudioSoundId queue, bool report, bool
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Audio_CreateBufferSound(int32_t bufferIndex, int32_t format, int32_t rate, int32_t offset, int32_t length,
                                 int32_t channels) {
+    using namespace KW_LOCAL;
     if (!IsFormat(format)) {
         ShowError("audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
@@ -132,12 +135,12 @@ int32_t Audio_FreeBufferSound(AudioSoundId id) {
 }
 
 int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels) {
-    if (!IsChannels(channels)) {
+    if (!KW_LOCAL::IsChannels(channels)) {
         ShowError("audio_create_play_queue: channels should be audio_mono, audio_stereo, or audio_3d", false);
         return -1;
     }
     if (rate < 1000) rate = 1000;
-    if (!IsFormat(format)) {
+    if (!KW_LOCAL::IsFormat(format)) {
         ShowError("audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
     }
@@ -163,7 +166,7 @@ int32_t Audio_QueueBufferSound(AudioSoundId queueId, int32_t bufferIndex, int32_
         g_pMainConsole->Output("audio_queue_buffer_sound : Invalid buffer sound id: %d\n", bufferSound);
         return -1;
     }
-    if (queue->queueVoice == nullptr) queue->queueVoice = Audio_AllocQueueVoice(queueId, kQueuePriority);
+    if (queue->queueVoice == nullptr) queue->queueVoice = Audio_AllocQueueVoice(queueId, KW_LOCAL::kQueuePriority);
     if (queue->queueVoice == nullptr) {
         // No voice to be had: nothing is queued, and the new buffer sound goes again.
         Audio_FreeBufferSound(bufferSound);
@@ -190,7 +193,7 @@ int32_t Audio_FreePlayQueue(AudioSoundId id) {
         const ALuint source = Audio_VoiceSource(voice);
         alSourcePlay(source);
         alSourceStop(source);
-        ReturnProcessedBuffers(source, id, true, true);
+        KW_LOCAL::ReturnProcessedBuffers(source, id, true, true);
         AudioVoice_Stop(voice, true);
     }
     Audio_PlayQueues().Set(id - AUDIO_QUEUE_BASE, nullptr);
@@ -200,7 +203,7 @@ int32_t Audio_FreePlayQueue(AudioSoundId id) {
 void Audio_ProcessQueue(AudioVoice* voice, AudioSoundId queueId, bool shutdown) {
     if (voice == nullptr) return;
     AudioSound* queue = Audio_IsQueueId(voice->soundId) ? Audio_GetSound(voice->soundId) : nullptr;
-    ReturnProcessedBuffers(Audio_VoiceSource(voice), queueId, queue != nullptr && queue->isQueue, shutdown);
+    KW_LOCAL::ReturnProcessedBuffers(Audio_VoiceSource(voice), queueId, queue != nullptr && queue->isQueue, shutdown);
 }
 
 void Audio_TickPlayQueues() {

@@ -13,6 +13,7 @@
 #include "graphics/DebugOverlayText.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Text colours in the order the text routines take (red in the low byte).
 constexpr uint32_t kTextWhite = 0xFFFFFFFFu;
@@ -48,18 +49,20 @@ void DrawQueue(float x, float y, int32_t queued, double marker) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Audio_SetDebug(bool show) { *DebugOverlay_Hooks().flags() = show ? kOverlayAudio : 0; }
 
 void Audio_SetSyncGroupDebug(int32_t group) {
     *DebugOverlay_Hooks().flags() = group == -1 ? 0 : kOverlayAudioSyncGroups;
-    g_DebugGroup = group;
+    KW_LOCAL::g_DebugGroup = group;
 }
 
-int32_t Audio_SyncGroupDebugGroup() { return g_DebugGroup; }
+int32_t Audio_SyncGroupDebugGroup() { return KW_LOCAL::g_DebugGroup; }
 
 void Audio_DrawDebugOverlay() {
+    using namespace KW_LOCAL;
     const float w3 = static_cast<float>(DebugOverlay_TextWidth("MMM", 3));
     const float w5 = static_cast<float>(DebugOverlay_TextWidth("MMMMM", 5));
     const float w8 = static_cast<float>(DebugOverlay_TextWidth("MMMMMMMM", 8));
@@ -101,6 +104,7 @@ void Audio_DrawDebugOverlay() {
 }
 
 void Audio_DebugOverlayHook() {
+    using namespace KW_LOCAL;
     COggThread* group = Audio_GetSyncGroup(g_DebugGroup);
     if (group == nullptr) return;
     const float lineHeight = static_cast<float>(DebugOverlay_LineHeight());

@@ -10,6 +10,7 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kTableGrowth = 8;
 std::vector<std::unique_ptr<AudioEmitter>> g_Emitters;
@@ -26,6 +27,7 @@ const AudioEmitter* InUse(int32_t index) {
     return emitter != nullptr && emitter->inUse ? emitter : nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void AudioEmitter::Reset() {
@@ -60,25 +62,25 @@ void AudioEmitter::ClearVoices() {
     voices.clear();
 }
 
-int32_t Audio_EmitterTableSize() { return static_cast<int32_t>(g_Emitters.size()); }
+int32_t Audio_EmitterTableSize() { return static_cast<int32_t>(KW_LOCAL::g_Emitters.size()); }
 
 AudioEmitter* Audio_GetEmitter(int32_t index) {
     if (index < 0 || index >= Audio_EmitterTableSize()) return nullptr;
-    return g_Emitters[static_cast<size_t>(index)].get();
+    return KW_LOCAL::g_Emitters[static_cast<size_t>(index)].get();
 }
 
 void Audio_ClearEmitterVoices() {
-    for (std::unique_ptr<AudioEmitter>& emitter : g_Emitters)
+    for (std::unique_ptr<AudioEmitter>& emitter : KW_LOCAL::g_Emitters)
         if (emitter) emitter->ClearVoices();
 }
 
 void Audio_FreeEmitters() {
     Audio_ClearEmitterVoices();
-    g_Emitters.clear();
+    KW_LOCAL::g_Emitters.clear();
 }
 
 void Audio_TickEmitters() {
-    for (std::unique_ptr<AudioEmitter>& emitter : g_Emitters) {
+    for (std::unique_ptr<AudioEmitter>& emitter : KW_LOCAL::g_Emitters) {
         if (!emitter || !emitter->inUse) continue;
         for (AudioVoice*& slot : emitter->voices) {
             AudioVoice* voice = slot;
@@ -87,7 +89,7 @@ void Audio_TickEmitters() {
                 const ALuint source = Audio_VoiceSource(voice);
                 alSource3f(source, AL_POSITION, emitter->position.x, emitter->position.y, emitter->position.z);
                 alSource3f(source, AL_VELOCITY, emitter->velocity.x, emitter->velocity.y, emitter->velocity.z);
-                LogIfError();
+                KW_LOCAL::LogIfError();
                 continue;
             }
             voice->active = false;
@@ -100,6 +102,7 @@ void Audio_TickEmitters() {
 }
 
 int32_t Audio_EmitterCreate() {
+    using namespace KW_LOCAL;
     if (!Audio_IsRunning()) return -1;
     size_t index = 0;
     for (; index < g_Emitters.size(); ++index) {
@@ -117,7 +120,7 @@ int32_t Audio_EmitterCreate() {
 }
 
 void Audio_EmitterFree(int32_t index) {
-    AudioEmitter* emitter = Valid(index);
+    AudioEmitter* emitter = KW_LOCAL::Valid(index);
     if (emitter == nullptr) return;
     for (AudioVoice* voice : emitter->voices)
         if (voice != nullptr && voice->active && voice->stopping == 0 && voice->sourceIndex >= 0)
@@ -125,28 +128,28 @@ void Audio_EmitterFree(int32_t index) {
     emitter->inUse = false;
 }
 
-bool Audio_EmitterExists(int32_t index) { return InUse(index) != nullptr; }
+bool Audio_EmitterExists(int32_t index) { return KW_LOCAL::InUse(index) != nullptr; }
 
 void Audio_EmitterSetPosition(int32_t index, float x, float y, float z) {
-    if (AudioEmitter* emitter = Valid(index)) emitter->position = {x, y, z};
+    if (AudioEmitter* emitter = KW_LOCAL::Valid(index)) emitter->position = {x, y, z};
 }
 
 void Audio_EmitterSetVelocity(int32_t index, float x, float y, float z) {
-    if (AudioEmitter* emitter = Valid(index)) emitter->velocity = {x, y, z};
+    if (AudioEmitter* emitter = KW_LOCAL::Valid(index)) emitter->velocity = {x, y, z};
 }
 
 AudioVector Audio_EmitterGetPosition(int32_t index) {
-    const AudioEmitter* emitter = InUse(index);
+    const AudioEmitter* emitter = KW_LOCAL::InUse(index);
     return emitter != nullptr ? emitter->position : AudioVector{};
 }
 
 AudioVector Audio_EmitterGetVelocity(int32_t index) {
-    const AudioEmitter* emitter = InUse(index);
+    const AudioEmitter* emitter = KW_LOCAL::InUse(index);
     return emitter != nullptr ? emitter->velocity : AudioVector{};
 }
 
 void Audio_EmitterSetFalloff(int32_t index, float reference, float maximum, float factor) {
-    AudioEmitter* emitter = Valid(index);
+    AudioEmitter* emitter = KW_LOCAL::Valid(index);
     if (emitter == nullptr) return;
     emitter->falloffReference = reference;
     emitter->falloffMaximum = maximum;
@@ -157,22 +160,22 @@ void Audio_EmitterSetFalloff(int32_t index, float reference, float maximum, floa
         alSourcef(source, AL_MAX_DISTANCE, maximum);
         alSourcef(source, AL_REFERENCE_DISTANCE, reference);
         alSourcef(source, AL_ROLLOFF_FACTOR, factor);
-        LogIfError();
+        KW_LOCAL::LogIfError();
     }
 }
 
 void Audio_EmitterSetGain(int32_t index, float gain) {
-    AudioEmitter* emitter = Valid(index);
+    AudioEmitter* emitter = KW_LOCAL::Valid(index);
     if (emitter != nullptr && gain >= 0.0f) emitter->gain = gain;
 }
 
 float Audio_EmitterGetGain(int32_t index) {
-    const AudioEmitter* emitter = InUse(index);
+    const AudioEmitter* emitter = KW_LOCAL::InUse(index);
     return emitter != nullptr ? emitter->gain : 0.0f;
 }
 
 void Audio_EmitterSetPitch(int32_t index, float pitch) {
-    AudioEmitter* emitter = Valid(index);
+    AudioEmitter* emitter = KW_LOCAL::Valid(index);
     if (emitter == nullptr || !(pitch >= 0.0f)) return;
     emitter->pitch = pitch;
     for (AudioVoice* voice : emitter->voices) {
@@ -183,15 +186,15 @@ void Audio_EmitterSetPitch(int32_t index, float pitch) {
 }
 
 float Audio_EmitterGetPitch(int32_t index) {
-    const AudioEmitter* emitter = InUse(index);
+    const AudioEmitter* emitter = KW_LOCAL::InUse(index);
     return emitter != nullptr ? emitter->pitch : 1.0f;
 }
 
 void Audio_EmitterSetListenerMask(int32_t index, int32_t mask) {
-    if (AudioEmitter* emitter = Valid(index)) emitter->listenerMask = mask;
+    if (AudioEmitter* emitter = KW_LOCAL::Valid(index)) emitter->listenerMask = mask;
 }
 
 int32_t Audio_EmitterGetListenerMask(int32_t index) {
-    const AudioEmitter* emitter = InUse(index);
+    const AudioEmitter* emitter = KW_LOCAL::InUse(index);
     return emitter != nullptr ? emitter->listenerMask : 1;
 }

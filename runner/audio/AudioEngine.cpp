@@ -19,14 +19,16 @@
 #include "game/GameHeader.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Kept for the run, not otherwise used.
 SoundHardware* g_Hardware = nullptr;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Audio_Init(SoundHardware* hardware) {
-    g_Hardware = hardware;
+    KW_LOCAL::g_Hardware = hardware;
     Audio_SetListenerMask(1);
     if (Audio_IsOff()) {
         g_GameOptions.newAudio = false;

@@ -6,9 +6,9 @@
 #include "audio/SoundFamily.h"
 #include "interaction/FamilyTable.h"
 
-using namespace audio_functions;
-
 namespace {
+namespace KW_LOCAL {
+using namespace audio_functions;
 
 KW_AUDIO_HANDLER(F_AudioGroupLoad) {
     if (!Audio_IsOff()) Flag(result, AudioGroup_LoadFile(Arg_GetInt32(args, 0)));
@@ -88,6 +88,7 @@ const FamilyEntry kGroupFunctions[] = {
     {"audio_destroy_stream", F_AudioDestroyStream, 1, 0},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void InitAudioGroupFunctions() { Family_Register(kGroupFunctions); }
+void InitAudioGroupFunctions() { Family_Register(KW_LOCAL::kGroupFunctions); }

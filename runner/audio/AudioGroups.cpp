@@ -23,6 +23,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kAsyncAudioGroupLoad = 72;
 // The file's header: container tag and length, chunk tag and length, the entry count.
@@ -108,6 +109,7 @@ void QueueLoadedEvent(int32_t index) {
     AsyncEvent_Queue(map, kAsyncAudioGroupLoad);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool AudioGroup_Load(const DataFileView& view, const DataChunk& chunk) {
@@ -123,15 +125,16 @@ bool AudioGroup_Load(const DataFileView& view, const DataChunk& chunk) {
         if (offset != 0 && (!view.ReadU32(offset, &nameReference) ||
                             (nameReference != 0 && (name = view.Text(nameReference)) == nullptr)))
             return DataFile_Fail("the AGRP chunk's group %u lies outside the file", i);
-        auto group = std::make_unique<AudioGroup>();
+        auto group = std::make_unique<KW_LOCAL::AudioGroup>();
         group->index = static_cast<int32_t>(i);
         group->name = name != nullptr ? name : "";
-        g_Groups.push_back(std::move(group));
+        KW_LOCAL::g_Groups.push_back(std::move(group));
     }
     return true;
 }
 
 void AudioGroups_Distribute() {
+    using namespace KW_LOCAL;
     for (std::unique_ptr<AudioGroup>& group : g_Groups) {
         group->sounds.clear();
         group->soundCount = 0;
@@ -147,7 +150,7 @@ void AudioGroups_Distribute() {
     }
 }
 
-int32_t AudioGroup_Count() { return static_cast<int32_t>(g_Groups.size()); }
+int32_t AudioGroup_Count() { return static_cast<int32_t>(KW_LOCAL::g_Groups.size()); }
 
 bool Audio_WAVs(const DataFileView& view, const DataChunk& chunk, int32_t group) {
     g_pMainConsole->Output("Audio_WAVs()\n");
@@ -172,6 +175,7 @@ void Audio_PrepareSounds() {
 }
 
 bool AudioGroup_LoadFile(int32_t index) {
+    using namespace KW_LOCAL;
     AudioGroup* group = index > 0 ? Group(index) : nullptr;
     if (group == nullptr || group->soundCount == 0 || group->state != kAudioGroupUnloaded) return false;
     char name[64];
@@ -205,7 +209,7 @@ bool AudioGroup_LoadFile(int32_t index) {
 }
 
 bool AudioGroup_Unload(int32_t index) {
-    AudioGroup* group = index > 0 ? Group(index) : nullptr;
+    KW_LOCAL::AudioGroup* group = index > 0 ? KW_LOCAL::Group(index) : nullptr;
     if (group == nullptr || group->state != kAudioGroupLoaded) return false;
     group->SetState(kAudioGroupUnloading);
     AudioGroup_StopAll(index);
@@ -214,18 +218,18 @@ bool AudioGroup_Unload(int32_t index) {
 
 bool AudioGroup_IsLoaded(int32_t index) {
     if (index == 0) return true;
-    const AudioGroup* group = Group(index);
+    const KW_LOCAL::AudioGroup* group = KW_LOCAL::Group(index);
     return group != nullptr && group->state == kAudioGroupLoaded;
 }
 
 int32_t AudioGroup_State(int32_t index) {
-    const AudioGroup* group = Group(index);
+    const KW_LOCAL::AudioGroup* group = KW_LOCAL::Group(index);
     return group != nullptr ? group->state : kAudioGroupUnloaded;
 }
 
 int32_t AudioGroup_GetProgress(int32_t index) {
     if (index == 0) return 100;
-    AudioGroup* group = Group(index);
+    KW_LOCAL::AudioGroup* group = KW_LOCAL::Group(index);
     if (group == nullptr) return 0;
     if (group->state == kAudioGroupLoaded) return 100;
     if (group->state != kAudioGroupLoading || !group->loader) return 0;
@@ -234,7 +238,7 @@ int32_t AudioGroup_GetProgress(int32_t index) {
 }
 
 const char* AudioGroup_GetName(int32_t index) {
-    const AudioGroup* group = Group(index);
+    const KW_LOCAL::AudioGroup* group = KW_LOCAL::Group(index);
     return group != nullptr ? group->name.c_str() : "<undefined>";
 }
 
@@ -246,6 +250,7 @@ void AudioGroup_SetGain(int32_t index, float gain, int32_t milliseconds) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 bool PlaysGroup(const AudioVoice* voice, int32_t index) {
     if (!voice->active) return false;
@@ -253,16 +258,18 @@ bool PlaysGroup(const AudioVoice* voice, int32_t index) {
     return sound != nullptr && sound->group == index;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void AudioGroup_StopAll(int32_t index) {
     for (int32_t v = 0; v < Audio_VoiceCount(); ++v) {
         AudioVoice* voice = Audio_Voice(v);
-        if (PlaysGroup(voice, index)) AudioVoice_Stop(voice, false);
+        if (KW_LOCAL::PlaysGroup(voice, index)) AudioVoice_Stop(voice, false);
     }
 }
 
 bool AudioGroup_IsIdle(int32_t index) {
+    using namespace KW_LOCAL;
     for (int32_t v = 0; v < Audio_VoiceCount(); ++v)
         if (PlaysGroup(Audio_Voice(v), index)) return false;
     // Sync-group members decode their sounds' data too.
@@ -274,6 +281,7 @@ bool AudioGroup_IsIdle(int32_t index) {
 }
 
 void AudioGroups_Update() {
+    using namespace KW_LOCAL;
     for (size_t g = 1; g < g_Groups.size(); ++g) {
         AudioGroup* group = g_Groups[g].get();
         if (group->state == kAudioGroupUnloading) {
@@ -288,6 +296,7 @@ void AudioGroups_Update() {
 }
 
 void AudioGroups_Free() {
+    using namespace KW_LOCAL;
     for (std::unique_ptr<AudioGroup>& group : g_Groups) {
         if (group->loader) group->loader->Join();
         group->FlushLog();

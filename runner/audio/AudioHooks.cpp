@@ -10,6 +10,7 @@
 #include "game/SubsystemHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ChunkDispatch Loaded(bool ok) { return ok ? ChunkDispatch::Loaded : ChunkDispatch::Failed; }
 
@@ -47,8 +48,9 @@ public:
 
 SoundSystemHooks g_Hooks;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Audio_InstallHooks() { Hooks_SetAudio(&g_Hooks); }
+void Audio_InstallHooks() { Hooks_SetAudio(&KW_LOCAL::g_Hooks); }
 
 int32_t SoundSystems_Find(const char* name) { return Audio_IsNewAudio() ? Audio_Find(name) : Sound_Find(name); }

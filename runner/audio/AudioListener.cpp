@@ -11,12 +11,14 @@
 #include "storage/DSFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::unique_ptr<AudioListener> g_Listener;
 int32_t g_DefaultListenerMask = 1;
 
 AudioListener* Listener(int32_t index) { return index == 0 && Audio_IsRunning() ? g_Listener.get() : nullptr; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void AudioListener::Apply() const {
@@ -30,29 +32,29 @@ void AudioListener::Apply() const {
     Audio_LogALError("Error setting listener orientation %d\n");
 }
 
-AudioListener* Audio_Listener() { return g_Listener.get(); }
+AudioListener* Audio_Listener() { return KW_LOCAL::g_Listener.get(); }
 
 void Audio_CreateListener() {
-    if (!g_Listener) g_Listener = std::make_unique<AudioListener>();
+    if (!KW_LOCAL::g_Listener) KW_LOCAL::g_Listener = std::make_unique<AudioListener>();
 }
 
 void Audio_ListenerSetPosition(int32_t index, float x, float y, float z) {
-    if (AudioListener* listener = Listener(index)) listener->position = {x, y, z};
+    if (AudioListener* listener = KW_LOCAL::Listener(index)) listener->position = {x, y, z};
 }
 
 void Audio_ListenerSetVelocity(int32_t index, float x, float y, float z) {
-    if (AudioListener* listener = Listener(index)) listener->velocity = {x, y, z};
+    if (AudioListener* listener = KW_LOCAL::Listener(index)) listener->velocity = {x, y, z};
 }
 
 void Audio_ListenerSetOrientation(int32_t index, float lookX, float lookY, float lookZ, float upX, float upY, float upZ) {
-    if (AudioListener* listener = Listener(index)) {
+    if (AudioListener* listener = KW_LOCAL::Listener(index)) {
         listener->lookAt = {lookX, lookY, lookZ};
         listener->up = {upX, upY, upZ};
     }
 }
 
 int32_t Audio_ListenerGetData(int32_t index) {
-    const AudioListener* l = Listener(index);
+    const AudioListener* l = KW_LOCAL::Listener(index);
     if (l == nullptr) return -1;
     const DSMapPair pairs[] = {
         {"x", l->position.x, nullptr},     {"y", l->position.y, nullptr},     {"z", l->position.z, nullptr},
@@ -64,14 +66,14 @@ int32_t Audio_ListenerGetData(int32_t index) {
 }
 
 void Audio_SetMasterGain(int32_t index, float gain) {
-    AudioListener* listener = Listener(index);
+    AudioListener* listener = KW_LOCAL::Listener(index);
     if (listener == nullptr) return;
     listener->gain = gain < 0.0f ? 0.0f : gain;
     alListenerf(AL_GAIN, listener->gain);
 }
 
 float Audio_GetMasterGain(int32_t index) {
-    const AudioListener* listener = Listener(index);
+    const AudioListener* listener = KW_LOCAL::Listener(index);
     return listener != nullptr ? listener->gain : 0.0f;
 }
 
@@ -91,8 +93,8 @@ void Audio_SetFalloffModel(int32_t model) {
     alDistanceModel(kModels[model]);
 }
 
-int32_t Audio_GetListenerMask() { return g_DefaultListenerMask; }
-void Audio_SetListenerMask(int32_t mask) { g_DefaultListenerMask = mask; }
+int32_t Audio_GetListenerMask() { return KW_LOCAL::g_DefaultListenerMask; }
+void Audio_SetListenerMask(int32_t mask) { KW_LOCAL::g_DefaultListenerMask = mask; }
 
 int32_t Audio_GetListenerInfo(int32_t index) {
     if (index != 0) return -1;

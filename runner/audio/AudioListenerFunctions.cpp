@@ -7,9 +7,9 @@
 #include "audio/SoundFamily.h"
 #include "interaction/FamilyTable.h"
 
-using namespace audio_functions;
-
 namespace {
+namespace KW_LOCAL {
+using namespace audio_functions;
 
 KW_AUDIO_HANDLER(F_AudioListenerPosition) {
     if (!Audio_IsOff()) Audio_ListenerSetPosition(0, Float(args, 0), Float(args, 1), Float(args, 2));
@@ -172,6 +172,7 @@ const FamilyEntry kListenerFunctions[] = {
     {"audio_emitter_get_vz", EmitterComponent<true, &AudioVector::z>, 1, 1},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void InitAudioListenerFunctions() { Family_Register(kListenerFunctions); }
+void InitAudioListenerFunctions() { Family_Register(KW_LOCAL::kListenerFunctions); }

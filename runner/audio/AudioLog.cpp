@@ -8,6 +8,7 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Capture {
     std::string* text = nullptr;
@@ -15,9 +16,11 @@ struct Capture {
 };
 thread_local Capture t_Capture;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Audio_Log(const char* format, ...) {
+    using namespace KW_LOCAL;
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -31,9 +34,9 @@ void Audio_Log(const char* format, ...) {
     t_Capture.text->append(line);
 }
 
-AudioLogCapture::AudioLogCapture(std::string* text, std::mutex* lock) { t_Capture = Capture{text, lock}; }
+AudioLogCapture::AudioLogCapture(std::string* text, std::mutex* lock) { KW_LOCAL::t_Capture = KW_LOCAL::Capture{text, lock}; }
 
-AudioLogCapture::~AudioLogCapture() { t_Capture = Capture{}; }
+AudioLogCapture::~AudioLogCapture() { KW_LOCAL::t_Capture = KW_LOCAL::Capture{}; }
 
 void Audio_CheckALError(const char* context) {
     const ALenum error = alGetError();

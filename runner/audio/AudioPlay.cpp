@@ -11,6 +11,7 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The sound the id names; null, and logged, when there is none.
 AudioSound* ExistingSound(AudioSoundId id) {
@@ -51,11 +52,12 @@ VoicePlay VoiceToPlay(AudioSoundId id, int32_t unloadedAnswer, float priority) {
     return play;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop) {
     if (!Audio_IsRunning()) return -1;
-    const auto [sound, voice, refusal] = VoiceToPlay(id, -1, priority);
+    const auto [sound, voice, refusal] = KW_LOCAL::VoiceToPlay(id, -1, priority);
     if (voice == nullptr) return refusal;
     if (sound->isQueue && AudioVoice_SourceState(voice) == AL_PLAYING) return -1;
     Audio_LogALError("Error before playing sample %d\n");
@@ -68,7 +70,7 @@ int32_t Audio_PlaySoundBasic(AudioSoundId id, float priority, bool loop) {
 int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float reference, float maximum, float factor,
                           bool loop, float priority) {
     if (!Audio_IsRunning()) return -1;
-    const auto [sound, voice, refusal] = VoiceToPlay(id, 0, priority);
+    const auto [sound, voice, refusal] = KW_LOCAL::VoiceToPlay(id, 0, priority);
     if (voice == nullptr) return refusal;
     AudioVoice_Begin(voice, id, loop, priority);
     const ALuint source = Audio_VoiceSource(voice);
@@ -96,7 +98,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, AudioSoundId id, bool loop, float 
         g_pMainConsole->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
         return -1;
     }
-    const auto [sound, voice, refusal] = VoiceToPlay(id, 0, priority);
+    const auto [sound, voice, refusal] = KW_LOCAL::VoiceToPlay(id, 0, priority);
     if (voice == nullptr) return refusal;
     AudioVoice_Begin(voice, id, loop, priority);
     emitter->AddVoice(voice);
@@ -119,12 +121,12 @@ int32_t Audio_PlayInSyncGroup(int32_t group, AudioSoundId id) {
     if (!Audio_IsRunning()) return -1;
     COggThread* thread = Audio_GetSyncGroup(group);
     if (thread == nullptr) return -1;
-    AudioSound* sound = ExistingSound(id);
+    AudioSound* sound = KW_LOCAL::ExistingSound(id);
     if (sound == nullptr) return -1;
     if (!sound->IsOgg()) {
         g_pMainConsole->Output("Error: cannot play uncompressed sounds in a sync group\n");
         return -1;
     }
-    if (!GroupLoaded(id, sound)) return -1;
+    if (!KW_LOCAL::GroupLoaded(id, sound)) return -1;
     return Audio_AddToSyncGroup(thread, sound);
 }

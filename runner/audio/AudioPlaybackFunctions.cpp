@@ -9,9 +9,9 @@
 #include "core/Console.h"
 #include "interaction/FamilyTable.h"
 
-using namespace audio_functions;
-
 namespace {
+namespace KW_LOCAL {
+using namespace audio_functions;
 
 KW_AUDIO_HANDLER(F_AudioSystem) {
     if (!Audio_IsOff()) Flag(result, Audio_IsNewAudio());
@@ -159,6 +159,7 @@ const FamilyEntry kPlaybackFunctions[] = {
     {"audio_music_gain", Deprecated<kMusicGain>, 2, 1},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void InitAudioPlaybackFunctions() { Family_Register(kPlaybackFunctions); }
+void InitAudioPlaybackFunctions() { Family_Register(KW_LOCAL::kPlaybackFunctions); }

@@ -17,6 +17,7 @@
 #include "storage/DSFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kRate = 16000;
 constexpr int32_t kCaptureSamples = 32000;
@@ -49,9 +50,11 @@ void Close(size_t slot) {
     g_Recorders[slot].reset();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Audio_EnumerateRecorders() {
+    using namespace KW_LOCAL;
     g_Devices.clear();
     for (std::string& name : AudioCapture().DeviceNames()) g_Devices.emplace_back(std::move(name));
     return static_cast<int32_t>(g_Devices.size());
@@ -60,6 +63,7 @@ int32_t Audio_EnumerateRecorders() {
 int32_t Audio_GetRecorderCount() { return Audio_EnumerateRecorders(); }
 
 int32_t Audio_GetRecorderInfo(int32_t device) {
+    using namespace KW_LOCAL;
     if (device < 0 || static_cast<size_t>(device) >= g_Devices.size()) {
         g_pMainConsole->Output("audio_get_recorder_info: device %d not available\n", device);
         return -1;
@@ -79,6 +83,7 @@ int32_t Audio_GetRecorderInfo(int32_t device) {
 }
 
 int32_t Audio_StartRecording(int32_t device) {
+    using namespace KW_LOCAL;
     if (device < 0 || static_cast<size_t>(device) >= g_Devices.size()) {
         g_pMainConsole->Output("audio_start_recording: device %d out of range\n", device);
         return -1;
@@ -117,6 +122,7 @@ int32_t Audio_StartRecording(int32_t device) {
 }
 
 int32_t Audio_StopRecording(int32_t slot) {
+    using namespace KW_LOCAL;
     if (slot < 0 || static_cast<size_t>(slot) >= g_Recorders.size() || !g_Recorders[static_cast<size_t>(slot)] ||
         !g_Recorders[static_cast<size_t>(slot)]->recording) {
         g_pMainConsole->Output("audio_stop_recording : recorder %d is not currently recording\n", slot);
@@ -127,6 +133,7 @@ int32_t Audio_StopRecording(int32_t slot) {
 }
 
 void Audio_TickRecorders() {
+    using namespace KW_LOCAL;
     for (size_t slot = 0; slot < g_Recorders.size(); ++slot) {
         Recorder* recorder = g_Recorders[slot].get();
         if (recorder == nullptr || !recorder->recording) continue;
@@ -146,6 +153,7 @@ void Audio_TickRecorders() {
 }
 
 void Audio_FreeRecorders() {
+    using namespace KW_LOCAL;
     for (size_t slot = 0; slot < g_Recorders.size(); ++slot)
         if (g_Recorders[slot]) Close(slot);
     g_Recorders.clear();

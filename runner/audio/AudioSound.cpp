@@ -14,6 +14,7 @@
 #include "game/DataFileView.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRecordBytes = 36;
 
@@ -27,6 +28,7 @@ const char* Text(const DataFileView& view, uint32_t reference, bool* ok) {
     return text;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void AudioSound::LoadFromChunk(const char* file, int32_t flags, float volume, int32_t groupWord, int32_t audioIndexWord) {
@@ -95,12 +97,13 @@ int32_t Audio_AddRunTimeSound(AudioSoundTable& table, AudioSoundId base, std::un
     return base + slot;
 }
 
-AudioSoundTable& Audio_Assets() { return g_Assets; }
-AudioSoundTable& Audio_BufferSounds() { return g_BufferSounds; }
-AudioSoundTable& Audio_PlayQueues() { return g_PlayQueues; }
-AudioSoundTable& Audio_Streams() { return g_Streams; }
+AudioSoundTable& Audio_Assets() { return KW_LOCAL::g_Assets; }
+AudioSoundTable& Audio_BufferSounds() { return KW_LOCAL::g_BufferSounds; }
+AudioSoundTable& Audio_PlayQueues() { return KW_LOCAL::g_PlayQueues; }
+AudioSoundTable& Audio_Streams() { return KW_LOCAL::g_Streams; }
 
 bool Audio_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     g_pMainConsole->Output("Audio_Load()\n");
     uint32_t count;
     if (!ChunkListCount(view, chunk, &count))
@@ -132,8 +135,8 @@ bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t g
         *damage = "the AUDO chunk's list of " + std::to_string(count) + " entries runs past its chunk";
         return false;
     }
-    for (int32_t i = 0; i < g_Assets.Count(); ++i) {
-        AudioSound* sound = g_Assets.Get(i);
+    for (int32_t i = 0; i < KW_LOCAL::g_Assets.Count(); ++i) {
+        AudioSound* sound = KW_LOCAL::g_Assets.Get(i);
         if (sound == nullptr) continue;
         if (!grouped) sound->group = 0;
         if (sound->group != group) continue;
@@ -154,8 +157,8 @@ bool Audio_BindWaves(const DataFileView& view, const DataChunk& chunk, int32_t g
 }
 
 void Audio_UnbindWaves(int32_t group) {
-    for (int32_t i = 0; i < g_Assets.Count(); ++i) {
-        AudioSound* sound = g_Assets.Get(i);
+    for (int32_t i = 0; i < KW_LOCAL::g_Assets.Count(); ++i) {
+        AudioSound* sound = KW_LOCAL::g_Assets.Get(i);
         if (sound == nullptr || sound->group != group) continue;
         sound->soundData = nullptr;
         sound->compressedData = nullptr;
@@ -197,36 +200,38 @@ void AudioSound_Prepare(AudioSound* sound, int32_t group) {
 }
 
 void Audio_FreeSounds() {
-    g_Assets.Resize(0);
-    g_AssetNames.clear();
-    g_BufferSounds.Resize(0);
-    g_PlayQueues.Resize(0);
-    g_Streams.Resize(0);
+    KW_LOCAL::g_Assets.Resize(0);
+    KW_LOCAL::g_AssetNames.clear();
+    KW_LOCAL::g_BufferSounds.Resize(0);
+    KW_LOCAL::g_PlayQueues.Resize(0);
+    KW_LOCAL::g_Streams.Resize(0);
 }
 
 AudioSound* Audio_GetSound(AudioSoundId id) {
-    if (id >= 0 && id < g_Assets.Count()) return g_Assets.Get(id);
-    if (id >= AUDIO_BUFFER_SOUND_BASE && id - AUDIO_BUFFER_SOUND_BASE < g_BufferSounds.Count())
-        return g_BufferSounds.Get(id - AUDIO_BUFFER_SOUND_BASE);
-    if (id >= AUDIO_QUEUE_BASE && id - AUDIO_QUEUE_BASE < g_PlayQueues.Count())
-        return g_PlayQueues.Get(id - AUDIO_QUEUE_BASE);
-    if (id >= AUDIO_STREAM_BASE && id - AUDIO_STREAM_BASE < g_Streams.Count()) {
-        AudioSound* stream = g_Streams.Get(id - AUDIO_STREAM_BASE);
+    if (id >= 0 && id < KW_LOCAL::g_Assets.Count()) return KW_LOCAL::g_Assets.Get(id);
+    if (id >= AUDIO_BUFFER_SOUND_BASE && id - AUDIO_BUFFER_SOUND_BASE < KW_LOCAL::g_BufferSounds.Count())
+        return KW_LOCAL::g_BufferSounds.Get(id - AUDIO_BUFFER_SOUND_BASE);
+    if (id >= AUDIO_QUEUE_BASE && id - AUDIO_QUEUE_BASE < KW_LOCAL::g_PlayQueues.Count())
+        return KW_LOCAL::g_PlayQueues.Get(id - AUDIO_QUEUE_BASE);
+    if (id >= AUDIO_STREAM_BASE && id - AUDIO_STREAM_BASE < KW_LOCAL::g_Streams.Count()) {
+        AudioSound* stream = KW_LOCAL::g_Streams.Get(id - AUDIO_STREAM_BASE);
         return stream != nullptr && !stream->destroyed ? stream : nullptr;
     }
     return nullptr;
 }
 
 int32_t Audio_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     for (size_t i = g_AssetNames.size(); i-- > 0;)
         if (g_AssetNames[i] && *g_AssetNames[i] == name) return static_cast<int32_t>(i);
     return -1;
 }
 
-int32_t Audio_GetAssetCount() { return g_Assets.Count(); }
+int32_t Audio_GetAssetCount() { return KW_LOCAL::g_Assets.Count(); }
 
 const char* Audio_GetAssetName(int32_t index) {
+    using namespace KW_LOCAL;
     if (index < 0 || static_cast<size_t>(index) >= g_AssetNames.size() || !g_AssetNames[static_cast<size_t>(index)])
         return nullptr;
     return g_AssetNames[static_cast<size_t>(index)]->c_str();

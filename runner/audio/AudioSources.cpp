@@ -8,23 +8,26 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<ALuint> g_Sources;
 int32_t g_ChannelCount = AUDIO_CHANNELS_BEFORE_START;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-int32_t Audio_SourceCount() { return static_cast<int32_t>(g_Sources.size()); }
-int32_t Audio_ChannelCount() { return g_ChannelCount; }
+int32_t Audio_SourceCount() { return static_cast<int32_t>(KW_LOCAL::g_Sources.size()); }
+int32_t Audio_ChannelCount() { return KW_LOCAL::g_ChannelCount; }
 
 uint32_t Audio_Source(int32_t index) {
     if (index < 0 || index >= Audio_SourceCount()) return 0;
-    return g_Sources[static_cast<size_t>(index)];
+    return KW_LOCAL::g_Sources[static_cast<size_t>(index)];
 }
 
-void AudioSources_SetChannelCount(int32_t n) { g_ChannelCount = n; }
+void AudioSources_SetChannelCount(int32_t n) { KW_LOCAL::g_ChannelCount = n; }
 
 void AudioSources_Make(int32_t n) {
+    using namespace KW_LOCAL;
     g_Sources.clear();
     g_Sources.reserve(static_cast<size_t>(n));
     alGetError();
@@ -43,6 +46,7 @@ void AudioSources_Make(int32_t n) {
 }
 
 void AudioSources_Delete() {
+    using namespace KW_LOCAL;
     for (ALuint source : g_Sources) alSourcei(source, AL_BUFFER, 0);
     if (!g_Sources.empty()) alDeleteSources(static_cast<ALsizei>(g_Sources.size()), g_Sources.data());
     g_Sources.clear();

@@ -8,6 +8,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A voice or a sync-group member still decodes the stream.
 bool InUse(AudioSoundId id, const AudioSound* stream) {
@@ -18,6 +19,7 @@ bool InUse(AudioSoundId id, const AudioSound* stream) {
     return Audio_SyncGroupsUse(stream);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Audio_CreateStream(const char* name) {
@@ -52,7 +54,7 @@ int32_t Audio_DestroyStream(AudioSoundId id) {
     }
     // A stream thread may still read the record until its channel has taken the stop.
     stream->destroyed = true;
-    if (!InUse(id, stream)) Audio_Streams().Set(id - AUDIO_STREAM_BASE, nullptr);
+    if (!KW_LOCAL::InUse(id, stream)) Audio_Streams().Set(id - AUDIO_STREAM_BASE, nullptr);
     return 1;
 }
 
@@ -60,6 +62,6 @@ void Audio_FreeDestroyedStreams() {
     AudioSoundTable& table = Audio_Streams();
     for (int32_t i = 0; i < table.Count(); ++i) {
         const AudioSound* stream = table.Get(i);
-        if (stream != nullptr && stream->destroyed && !InUse(AUDIO_STREAM_BASE + i, stream)) table.Set(i, nullptr);
+        if (stream != nullptr && stream->destroyed && !KW_LOCAL::InUse(AUDIO_STREAM_BASE + i, stream)) table.Set(i, nullptr);
     }
 }

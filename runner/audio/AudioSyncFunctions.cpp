@@ -7,9 +7,9 @@
 #include "audio/SoundFamily.h"
 #include "interaction/FamilyTable.h"
 
-using namespace audio_functions;
-
 namespace {
+namespace KW_LOCAL {
+using namespace audio_functions;
 
 // A built-in that acts on a group and answers 0.
 template <void (*Operation)(int32_t)>
@@ -69,6 +69,7 @@ const FamilyEntry kSyncFunctions[] = {
     {"audio_stop_recording", F_AudioStopRecording, 1, 0},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void InitAudioSyncFunctions() { Family_Register(kSyncFunctions); }
+void InitAudioSyncFunctions() { Family_Register(KW_LOCAL::kSyncFunctions); }

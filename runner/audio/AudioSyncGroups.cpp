@@ -13,6 +13,7 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kListGrowth = 8;
 constexpr double kDefaultRate = 44100.0;
@@ -24,16 +25,18 @@ void ReadInfo(AudioSound* sound) {
     if (sound->sampleRate == 0) OggDecode_ReadInfo(sound);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 COggThread* Audio_GetSyncGroup(int32_t group) {
-    return group >= 0 && static_cast<size_t>(group) < g_SyncGroups.size() ? g_SyncGroups[static_cast<size_t>(group)].get()
+    return group >= 0 && static_cast<size_t>(group) < KW_LOCAL::g_SyncGroups.size() ? KW_LOCAL::g_SyncGroups[static_cast<size_t>(group)].get()
                                                                           : nullptr;
 }
 
-int32_t Audio_SyncGroupListLength() { return static_cast<int32_t>(g_SyncGroups.size()); }
+int32_t Audio_SyncGroupListLength() { return static_cast<int32_t>(KW_LOCAL::g_SyncGroups.size()); }
 
 int32_t Audio_CreateSyncGroup(bool loop) {
+    using namespace KW_LOCAL;
     if (!Audio_IsRunning()) return -1;
     size_t index = 0;
     while (index < g_SyncGroups.size() && g_SyncGroups[index] != nullptr) ++index;
@@ -50,15 +53,15 @@ int32_t Audio_CreateSyncGroup(bool loop) {
 
 void Audio_DestroySyncGroup(int32_t group) {
     if (Audio_GetSyncGroup(group) == nullptr) return;
-    g_SyncGroups[static_cast<size_t>(group)].reset();
+    KW_LOCAL::g_SyncGroups[static_cast<size_t>(group)].reset();
 }
 
 int32_t Audio_AddToSyncGroup(COggThread* thread, AudioSound* sound) {
     if (sound->streamed && sound->resolvedPath.empty()) OggDecode_ResolvePath(sound);
     // Every member is mixed at the first one's rate and channel count.
     if (AudioSound* first = thread->MemberSound(0)) {
-        ReadInfo(first);
-        ReadInfo(sound);
+        KW_LOCAL::ReadInfo(first);
+        KW_LOCAL::ReadInfo(sound);
         if (sound->channels != first->channels || sound->sampleRate != first->sampleRate) {
             g_pMainConsole->Output("Error: sounds in a sync group must share their channels and sample rate\n");
             return -1;
@@ -88,9 +91,9 @@ bool Audio_SyncGroupIsPlaying(int32_t group) {
 double Audio_SyncGroupGetTrackPos(int32_t group) {
     COggThread* thread = Audio_GetSyncGroup(group);
     if (thread == nullptr) return -1.0;
-    double rate = kDefaultRate;
+    double rate = KW_LOCAL::kDefaultRate;
     if (AudioSound* first = thread->MemberSound(0)) {
-        ReadInfo(first);
+        KW_LOCAL::ReadInfo(first);
         rate = first->sampleRate;
     }
     if (rate <= 0.0) return -1.0;
@@ -100,14 +103,14 @@ double Audio_SyncGroupGetTrackPos(int32_t group) {
 }
 
 void Audio_UpdateSyncGroupGains() {
-    for (std::unique_ptr<COggThread>& group : g_SyncGroups)
+    for (std::unique_ptr<COggThread>& group : KW_LOCAL::g_SyncGroups)
         if (group) group->UpdateGains();
 }
 
 bool Audio_SyncGroupsUse(const AudioSound* sound) {
-    for (std::unique_ptr<COggThread>& group : g_SyncGroups)
+    for (std::unique_ptr<COggThread>& group : KW_LOCAL::g_SyncGroups)
         if (group && group->Uses(sound)) return true;
     return false;
 }
 
-void Audio_FreeSyncGroups() { g_SyncGroups.clear(); }
+void Audio_FreeSyncGroups() { KW_LOCAL::g_SyncGroups.clear(); }

@@ -17,6 +17,7 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::unique_ptr<AudioVoice>> g_Voices;
 constexpr int32_t kFirstPlayHandle = 400001;
@@ -113,23 +114,24 @@ void PauseOrResume(AudioVoice* voice, bool pause) {
 void PauseVoice(AudioVoice* voice) { PauseOrResume(voice, true); }
 void ResumeVoice(AudioVoice* voice) { PauseOrResume(voice, false); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-int32_t Audio_VoiceCount() { return static_cast<int32_t>(g_Voices.size()); }
+int32_t Audio_VoiceCount() { return static_cast<int32_t>(KW_LOCAL::g_Voices.size()); }
 
 AudioVoice* Audio_Voice(int32_t index) {
-    return index >= 0 && index < Audio_VoiceCount() ? g_Voices[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Audio_VoiceCount() ? KW_LOCAL::g_Voices[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void Audio_DeleteVoices() {
     Audio_StopAll(true);
-    g_Voices.clear();
+    KW_LOCAL::g_Voices.clear();
 }
 
-void Audio_ResetPlayHandles() { g_NextPlayHandle = kFirstPlayHandle; }
+void Audio_ResetPlayHandles() { KW_LOCAL::g_NextPlayHandle = KW_LOCAL::kFirstPlayHandle; }
 
 void AudioVoice_Begin(AudioVoice* voice, AudioSoundId id, bool loop, float priority) {
-    voice->playHandle = g_NextPlayHandle++;
+    voice->playHandle = KW_LOCAL::g_NextPlayHandle++;
     voice->soundId = id;
     voice->loop = loop;
     voice->priority = priority;
@@ -153,22 +155,23 @@ void AudioVoice_BeginAtListener(AudioVoice* voice, AudioSoundId id, const AudioS
 uint32_t Audio_VoiceSource(const AudioVoice* voice) { return voice != nullptr ? Audio_Source(voice->sourceIndex) : 0; }
 
 int32_t AudioVoice_SourceState(const AudioVoice* voice) {
-    return voice->sourceIndex >= 0 ? SourceInt(voice, AL_SOURCE_STATE) : AL_STOPPED;
+    return voice->sourceIndex >= 0 ? KW_LOCAL::SourceInt(voice, AL_SOURCE_STATE) : AL_STOPPED;
 }
 
 AudioVoice* Audio_FindVoiceById(int32_t handle) {
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices)
+    for (std::unique_ptr<AudioVoice>& voice : KW_LOCAL::g_Voices)
         if (voice->active && voice->stopping == 0 && voice->playHandle == handle) return voice.get();
     return nullptr;
 }
 
 AudioVoice* Audio_FindQueueVoice(AudioSoundId queue) {
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices)
+    for (std::unique_ptr<AudioVoice>& voice : KW_LOCAL::g_Voices)
         if (voice->stopping == 0 && voice->soundId == queue) return voice.get();
     return nullptr;
 }
 
 AudioVoice* Audio_AllocVoice(AudioSoundId id, float priority) {
+    using namespace KW_LOCAL;
     if (!Audio_IsRunning()) return nullptr;
     const AudioSound* sound = Audio_GetSound(id);
     const bool ogg = sound != nullptr && sound->IsOgg();
@@ -243,7 +246,7 @@ AudioVoice* Audio_StartVoice(AudioSound* sound, AudioVoice* voice) {
 }
 
 void AudioVoice_Stop(AudioVoice* voice, bool immediate) {
-    if (Audio_IsOff() || voice == nullptr || (!voice->active && !PlaysQueue(voice))) return;
+    if (Audio_IsOff() || voice == nullptr || (!voice->active && !KW_LOCAL::PlaysQueue(voice))) return;
     if (immediate) {
         voice->stopped = true;
         if (voice->ogg) {
@@ -268,8 +271,8 @@ void AudioVoice_Release(AudioVoice* voice) {
     voice->active = false;
     voice->stopping = 0;
     voice->stopped = false;
-    LeaveEmitter(voice);
-    if (PlaysQueue(voice)) {
+    KW_LOCAL::LeaveEmitter(voice);
+    if (KW_LOCAL::PlaysQueue(voice)) {
         Audio_ProcessQueue(voice, voice->soundId, true);
         // The voice may go to another sound now: the queue makes a new one for its next buffer.
         AudioSound* queue = Audio_GetSound(voice->soundId);
@@ -284,31 +287,31 @@ void Audio_StopSound(AudioSoundId id) {
         AudioVoice_Stop(Audio_FindVoiceById(id), false);
         return;
     }
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices)
+    for (std::unique_ptr<AudioVoice>& voice : KW_LOCAL::g_Voices)
         if (voice->soundId == id && !voice->stopped) AudioVoice_Stop(voice.get(), false);
 }
 
 void Audio_StopAll(bool immediate) {
     if (!Audio_IsRunning()) return;
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices) AudioVoice_Stop(voice.get(), immediate);
+    for (std::unique_ptr<AudioVoice>& voice : KW_LOCAL::g_Voices) AudioVoice_Stop(voice.get(), immediate);
 }
 
 void Audio_Pause(AudioSoundId id) {
-    if (Audio_IsRunning()) ForVoicesOf(id, PauseVoice);
+    if (Audio_IsRunning()) KW_LOCAL::ForVoicesOf(id, KW_LOCAL::PauseVoice);
 }
 
 void Audio_Resume(AudioSoundId id) {
-    if (Audio_IsRunning()) ForVoicesOf(id, ResumeVoice);
+    if (Audio_IsRunning()) KW_LOCAL::ForVoicesOf(id, KW_LOCAL::ResumeVoice);
 }
 
 void Audio_PauseAll() {
     if (!Audio_IsRunning()) return;
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices) PauseVoice(voice.get());
+    for (std::unique_ptr<AudioVoice>& voice : KW_LOCAL::g_Voices) KW_LOCAL::PauseVoice(voice.get());
 }
 
 void Audio_ResumeAll() {
     if (!Audio_IsRunning()) return;
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices) ResumeVoice(voice.get());
+    for (std::unique_ptr<AudioVoice>& voice : KW_LOCAL::g_Voices) KW_LOCAL::ResumeVoice(voice.get());
 }
 
 bool Audio_IsVoicePlaying(const AudioVoice* voice) {
@@ -325,14 +328,14 @@ bool Audio_IsVoicePaused(const AudioVoice* voice) {
 bool Audio_IsPlaying(AudioSoundId id) {
     if (!Audio_IsRunning()) return false;
     bool any = false;
-    ForVoicesOf(id, [&](AudioVoice* voice) { any = any || Audio_IsVoicePlaying(voice); });
+    KW_LOCAL::ForVoicesOf(id, [&](AudioVoice* voice) { any = any || Audio_IsVoicePlaying(voice); });
     return any;
 }
 
 bool Audio_IsPaused(AudioSoundId id) {
     if (!Audio_IsRunning()) return false;
     bool any = false;
-    ForVoicesOf(id, [&](AudioVoice* voice) { any = any || Audio_IsVoicePaused(voice); });
+    KW_LOCAL::ForVoicesOf(id, [&](AudioVoice* voice) { any = any || Audio_IsVoicePaused(voice); });
     return any;
 }
 
@@ -364,10 +367,12 @@ double Audio_GetLength(AudioSoundId id) {
 }
 
 void AudioVoice_SetGain(AudioVoice* voice, float gain, int32_t milliseconds) {
+    using namespace KW_LOCAL;
     if (voice != nullptr && SetGainOf(voice, gain, milliseconds) && Audible(voice)) ApplySourceGain(voice);
 }
 
 void Audio_SetGain(AudioSoundId id, float gain, int32_t milliseconds) {
+    using namespace KW_LOCAL;
     if (!Audio_IsRunning()) return;
     if (Audio_IsPlayHandle(id)) {
         AudioVoice_SetGain(Audio_FindVoiceById(id), gain, milliseconds);
@@ -380,7 +385,7 @@ void Audio_SetGain(AudioSoundId id, float gain, int32_t milliseconds) {
 }
 
 float Audio_GetGain(AudioSoundId id) {
-    return Audio_IsRunning() ? VoiceOrSoundValue(id, 0.0f, &AudioVoice::gain, &AudioSound::gain) : 0.0f;
+    return Audio_IsRunning() ? KW_LOCAL::VoiceOrSoundValue(id, 0.0f, &AudioVoice::gain, &AudioSound::gain) : 0.0f;
 }
 
 void Audio_SetPitch(AudioSoundId id, float pitch) {
@@ -396,15 +401,15 @@ void Audio_SetPitch(AudioSoundId id, float pitch) {
     AudioSound* sound = Audio_GetSound(id);
     if (sound == nullptr) return;
     sound->pitch = pitch;
-    for (std::unique_ptr<AudioVoice>& voice : g_Voices) {
-        if (voice->soundId != id || !Audible(voice.get())) continue;
+    for (std::unique_ptr<AudioVoice>& voice : KW_LOCAL::g_Voices) {
+        if (voice->soundId != id || !KW_LOCAL::Audible(voice.get())) continue;
         const float emitterPitch = voice->emitter != nullptr ? voice->emitter->pitch : 1.0f;
         alSourcef(Audio_VoiceSource(voice.get()), AL_PITCH, pitch * emitterPitch);
     }
 }
 
 float Audio_GetPitch(AudioSoundId id) {
-    return Audio_IsRunning() ? VoiceOrSoundValue(id, 1.0f, &AudioVoice::pitch, &AudioSound::pitch) : 1.0f;
+    return Audio_IsRunning() ? KW_LOCAL::VoiceOrSoundValue(id, 1.0f, &AudioVoice::pitch, &AudioSound::pitch) : 1.0f;
 }
 
 void Audio_SetTrackPos(AudioSoundId id, float seconds) {
@@ -478,7 +483,7 @@ void Audio_TickSoundFades() {
 }
 
 void Audio_TickVoices() {
-    for (std::unique_ptr<AudioVoice>& slot : g_Voices) {
+    for (std::unique_ptr<AudioVoice>& slot : KW_LOCAL::g_Voices) {
         AudioVoice* voice = slot.get();
         if (!voice->active) continue;
         if (voice->stopping != 0) {
@@ -491,6 +496,6 @@ void Audio_TickVoices() {
             voice->gain = static_cast<float>(std::clamp(static_cast<double>(voice->gain) + voice->fadeStep, 0.0, 1.0));
             --voice->fadeFrames;
         }
-        if (voice->sourceIndex >= 0) ApplySourceGain(voice);
+        if (voice->sourceIndex >= 0) KW_LOCAL::ApplySourceGain(voice);
     }
 }

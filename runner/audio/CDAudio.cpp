@@ -8,6 +8,7 @@
 #include "platform/mci/Mci.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Replies are cut to 19 characters.
 constexpr size_t kReplySize = 20;
@@ -46,31 +47,36 @@ bool QueryWhenPresent(const char* query) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CDAudio_Present() {
+    using namespace KW_LOCAL;
     Send("open cdaudio");
     Send("status cdaudio media present");
     return std::strcmp(g_Reply, "true") == 0;
 }
 
 void CDAudio_Init() {
-    Send("close cdaudio");
-    Send("open cdaudio");
+    KW_LOCAL::Send("close cdaudio");
+    KW_LOCAL::Send("open cdaudio");
 }
 
 int32_t CDAudio_GetTrackCount() {
+    using namespace KW_LOCAL;
     return QueryWhenPresent("status cdaudio number of tracks") ? LeadingNumber(g_Reply) : 0;
 }
 
-bool CDAudio_IsPlaying() { return QueryWhenPresent("status cdaudio mode") && std::strcmp(g_Reply, "playing") == 0; }
+bool CDAudio_IsPlaying() { return KW_LOCAL::QueryWhenPresent("status cdaudio mode") && std::strcmp(KW_LOCAL::g_Reply, "playing") == 0; }
 
 bool CDAudio_IsPaused() {
+    using namespace KW_LOCAL;
     return QueryWhenPresent("status cdaudio mode") &&
            (std::strcmp(g_Reply, "paused") == 0 || std::strcmp(g_Reply, "stopped") == 0);
 }
 
 int32_t CDAudio_GetTrack() {
+    using namespace KW_LOCAL;
     Send("open cdaudio");
     Send("set cdaudio time format tmsf wait");
     if (!CDAudio_Present()) return 0;
@@ -79,22 +85,23 @@ int32_t CDAudio_GetTrack() {
 }
 
 int32_t CDAudio_GetLength() {
-    return MillisecondQuery("set cdaudio time format ms wait", "status cdaudio length wait");
+    return KW_LOCAL::MillisecondQuery("set cdaudio time format ms wait", "status cdaudio length wait");
 }
 
 int32_t CDAudio_GetTrackLength(int32_t track) {
-    Send("open cdaudio");
+    KW_LOCAL::Send("open cdaudio");
     if (track < 1 || track > CDAudio_GetTrackCount()) return 0;
     char query[256];
     std::snprintf(query, sizeof(query), "status cdaudio length track %d", track);
-    return MillisecondQuery("set cdaudio time format milliseconds wait", query);
+    return KW_LOCAL::MillisecondQuery("set cdaudio time format milliseconds wait", query);
 }
 
 int32_t CDAudio_GetPosition() {
-    return MillisecondQuery("set cdaudio time format milliseconds wait", "status cdaudio position");
+    return KW_LOCAL::MillisecondQuery("set cdaudio time format milliseconds wait", "status cdaudio position");
 }
 
 int32_t CDAudio_GetTrackPosition() {
+    using namespace KW_LOCAL;
     Send("open cdaudio");
     Send("set cdaudio time format tmsf wait");
     if (!CDAudio_Present()) return 0;
@@ -105,28 +112,29 @@ int32_t CDAudio_GetTrackPosition() {
 
 void CDAudio_Play(int32_t first, int32_t last) {
     if (!CDAudio_Present()) return;
-    Send("set cdaudio time format tmsf wait");
+    KW_LOCAL::Send("set cdaudio time format tmsf wait");
     if (last < first) return;
     if (first < 1) first = 1;
     char command[256];
     if (last < CDAudio_GetTrackCount()) std::snprintf(command, sizeof(command), "play cdaudio from %d to %d", first, last + 1);
     else std::snprintf(command, sizeof(command), "play cdaudio from %d", first);
-    Send(command);
+    KW_LOCAL::Send(command);
 }
 
 void CDAudio_Stop() {
-    if (CDAudio_Present()) Send("stop cdaudio");
+    if (CDAudio_Present()) KW_LOCAL::Send("stop cdaudio");
 }
 
 void CDAudio_Pause() {
-    if (CDAudio_Present()) Send("pause cdaudio");
+    if (CDAudio_Present()) KW_LOCAL::Send("pause cdaudio");
 }
 
 void CDAudio_Resume() {
-    if (CDAudio_Present()) Send("play cdaudio");
+    if (CDAudio_Present()) KW_LOCAL::Send("play cdaudio");
 }
 
 void CDAudio_SetPosition(int32_t milliseconds) {
+    using namespace KW_LOCAL;
     if (!CDAudio_Present()) return;
     Send("set cdaudio time format milliseconds wait");
     char command[256];
@@ -137,6 +145,7 @@ void CDAudio_SetPosition(int32_t milliseconds) {
 }
 
 void CDAudio_SetTrackPosition(int32_t milliseconds) {
+    using namespace KW_LOCAL;
     if (!CDAudio_Present() || CDAudio_GetTrack() <= 0) return;
     const int32_t minutes = milliseconds / 60000;
     const int32_t seconds = milliseconds % 60000 / 1000;
@@ -149,11 +158,11 @@ void CDAudio_SetTrackPosition(int32_t milliseconds) {
 }
 
 void CDAudio_OpenDoor() {
-    Send("open cdaudio");
-    Send("set cdaudio door open");
+    KW_LOCAL::Send("open cdaudio");
+    KW_LOCAL::Send("set cdaudio door open");
 }
 
 void CDAudio_CloseDoor() {
-    Send("open cdaudio");
-    Send("set cdaudio door closed");
+    KW_LOCAL::Send("open cdaudio");
+    KW_LOCAL::Send("set cdaudio door closed");
 }

@@ -10,6 +10,7 @@
 #include "platform/mci/Mci.h"
 
 namespace {
+namespace KW_LOCAL {
 
 #define KW_CD_HANDLER(name) void name(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args)
 
@@ -65,6 +66,9 @@ const FamilyEntry kCDFunctions[] = {
     {"MCI_command", F_MCICommand, 1, 1},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void InitCDFunctions() { Family_Register(kCDFunctions); }
+void InitCDFunctions() { Family_Register(KW_LOCAL::kCDFunctions); }
+
+#undef KW_CD_HANDLER

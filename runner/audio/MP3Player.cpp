@@ -10,6 +10,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kTextSize = 1024;
 int g_Counter = 0;
@@ -39,9 +40,11 @@ bool Active(const std::string& mode) {
     return strcasecmp(mode.c_str(), "playing") == 0 || strcasecmp(mode.c_str(), "paused") == 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void MP3_Play(const char* name, bool loop, double volume) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return;
     std::string path = name;
     if (name[0] != '\\' && name[0] != '/') path = std::string(GetGameFolder()) + name;
@@ -58,6 +61,7 @@ void MP3_Play(const char* name, bool loop, double volume) {
 }
 
 void MP3_Stop() {
+    using namespace KW_LOCAL;
     // A file that played to its end ("stopped") is still open under its alias and is closed as
     // well: the counter starts again at 1, and a file left open under that alias would make the
     // next open fail and the old file play in the new one's place.
@@ -72,6 +76,7 @@ void MP3_Stop() {
 }
 
 void MP3_SetVolume(double volume) {
+    using namespace KW_LOCAL;
     if (g_Counter == 0) return;
     const int n = static_cast<int>(volume * 1000.0);
     const std::string command = "setaudio " + Alias() + " volume to " + std::to_string(n);
@@ -82,9 +87,9 @@ void MP3_SetVolume(double volume) {
     g_pMainConsole->Output("error setting mp3 volume to %g(%d) - %s\n", volume, n, error);
 }
 
-bool MP3_IsActive() { return Active(Mode()); }
+bool MP3_IsActive() { return KW_LOCAL::Active(KW_LOCAL::Mode()); }
 
-bool MP3_IsPlaying() { return strcasecmp(Mode().c_str(), "playing") == 0; }
+bool MP3_IsPlaying() { return strcasecmp(KW_LOCAL::Mode().c_str(), "playing") == 0; }
 
-int MP3_Counter() { return g_Counter; }
-void MP3_Reset() { g_Counter = 0; }
+int MP3_Counter() { return KW_LOCAL::g_Counter; }
+void MP3_Reset() { KW_LOCAL::g_Counter = 0; }

@@ -11,6 +11,7 @@
 #include "audio/OggStreamThread.h"
 
 namespace {
+namespace KW_LOCAL {
 
 size_t MemoryRead(void* destination, size_t size, size_t count, void* data) {
     auto* source = static_cast<OggMemorySource*>(data);
@@ -64,15 +65,16 @@ ALint SourceState(ALuint source) {
     return state;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const ov_callbacks kOggMemoryCallbacks = {MemoryRead, MemorySeek, MemoryClose, MemoryTell};
+extern const ov_callbacks kOggMemoryCallbacks = {KW_LOCAL::MemoryRead, KW_LOCAL::MemorySeek, KW_LOCAL::MemoryClose, KW_LOCAL::MemoryTell};
 
 int OggMemory_Open(OggVorbis_File* file, OggMemorySource* source, const AudioSound* sound) {
     source->data = sound->compressedData;
     source->size = sound->compressedData != nullptr && sound->compressedSize > 0 ? sound->compressedSize : 0;
     source->position = 0;
-    return RefuseWideStreams(file, ov_open_callbacks(source, file, nullptr, 0, kOggMemoryCallbacks));
+    return KW_LOCAL::RefuseWideStreams(file, ov_open_callbacks(source, file, nullptr, 0, kOggMemoryCallbacks));
 }
 
 int OggFile_Open(OggVorbis_File* file, const char* path) {
@@ -81,7 +83,7 @@ int OggFile_Open(OggVorbis_File* file, const char* path) {
     const int answer = ov_open_callbacks(f, file, nullptr, 0, OV_CALLBACKS_DEFAULT);
     // The decoder keeps the file only when it opened.
     if (answer != 0) std::fclose(f);
-    return RefuseWideStreams(file, answer);
+    return KW_LOCAL::RefuseWideStreams(file, answer);
 }
 
 SOggChannel::~SOggChannel() {
@@ -180,7 +182,7 @@ void SOggChannel::Start(int32_t offsetMs, bool loop) {
 
 void SOggChannel::Seek(int32_t offsetMs) {
     if (state == kOggIdle) return;
-    const ALint sourceState = SourceState(source);
+    const ALint sourceState = KW_LOCAL::SourceState(source);
     UnqueueAll();
     {
         std::lock_guard<std::mutex> guard(thread->lock);
@@ -234,6 +236,7 @@ int32_t SOggChannel::FillBuffer(uint32_t buffer, bool looping) {
 }
 
 void SOggChannel::Update(bool looping) {
+    using namespace KW_LOCAL;
     // A stopped source counts every buffer it holds as processed, even one queued after it
     // stopped, and playing it again starts at its first buffer. So the source's state is read
     // before each refilled buffer goes back: once it has stopped (run dry before this pass, or

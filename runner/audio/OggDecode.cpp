@@ -13,10 +13,12 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The largest decoded sound: OpenAL takes the size as a signed 32-bit count.
 constexpr int64_t kMaxDecodedBytes = int64_t{1} << 31;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void OggDecode_ResolvePath(AudioSound* sound) {
@@ -62,7 +64,7 @@ uint32_t DecompressOgg(AudioSound* sound) {
     const int32_t frameBytes = info->channels == 1 ? 2 : 4;
     const ogg_int64_t total = ov_pcm_total(&file, -1);
     const int64_t expected = total < 0 ? -1 : static_cast<int64_t>(total) * frameBytes;
-    if (expected < 0 || expected >= kMaxDecodedBytes) {
+    if (expected < 0 || expected >= KW_LOCAL::kMaxDecodedBytes) {
         Audio_Log("ERROR: failed to allocate buffer of %lld bytes for sound %s\n",
                                static_cast<long long>(expected), sound->fileName.c_str());
         ov_clear(&file);

@@ -18,6 +18,7 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kThreadCount = 4;
 
@@ -169,9 +170,11 @@ void ReleaseFinishedVoices() {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void OggAudio_Install() {
+    using namespace KW_LOCAL;
     g_OggAudioHooks.playSound = PlaySound;
     g_OggAudioHooks.stopChannel = StopChannel;
     g_OggAudioHooks.pauseChannel = PauseChannel;

@@ -14,12 +14,14 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kChunkBytes = 65536;
 constexpr int32_t kChunkSamples = kChunkBytes / 2;
 constexpr int32_t kPassMs = 16;
 constexpr float kSilentGain = 0.01f;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void OggSync_MixInto(int16_t* mix, const int16_t* samples, int32_t count, float from, float to) {
@@ -40,6 +42,7 @@ COggThread::~COggThread() {
 }
 
 void COggThread::MakeMembers(int32_t capacity, bool loop) {
+    using namespace KW_LOCAL;
     capacity_ = capacity;
     loop_ = loop;
     added_ = 0;
@@ -58,7 +61,7 @@ bool COggThread::OpenMember(int32_t member, AudioSound* sound) {
 const int16_t* COggThread::MixChunk(int64_t at, int32_t count) {
     mixedSamples_ = at;
     currentHalf_ = 0;
-    std::memset(mix_.get(), 0, kChunkBytes);
+    std::memset(mix_.get(), 0, KW_LOCAL::kChunkBytes);
     MixChannels(count);
     return mix_.get();
 }
@@ -193,7 +196,7 @@ void COggThread::Run() {
         Pass();
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count();
-        if (elapsed < kPassMs) Thread_Sleep(static_cast<int32_t>(kPassMs - elapsed));
+        if (elapsed < KW_LOCAL::kPassMs) Thread_Sleep(static_cast<int32_t>(KW_LOCAL::kPassMs - elapsed));
     }
     alSourceStop(source_);
     std::lock_guard<std::mutex> guard(lock);
@@ -207,6 +210,7 @@ void COggThread::Run() {
 }
 
 void COggThread::Pass() {
+    using namespace KW_LOCAL;
     bool start, stop, pause, resume;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -327,10 +331,10 @@ void COggThread::OpenChannels(int32_t count) {
         if (rate_ == 0) {
             rate_ = member.rate;
             format_ = member.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-            samplesPerBuffer_ = kChunkSamples / member.channels;
+            samplesPerBuffer_ = KW_LOCAL::kChunkSamples / member.channels;
         }
         member.previousGain = member.gain;
-        if (member.gain < kSilentGain) {
+        if (member.gain < KW_LOCAL::kSilentGain) {
             member.previousGain = 0.0f;
             continue;
         }
@@ -342,7 +346,7 @@ void COggThread::MixChannels(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         Member& member = members_[i];
         if (!member.open) continue;
-        if (member.gain < kSilentGain) {
+        if (member.gain < KW_LOCAL::kSilentGain) {
             // Raised again, it comes back in from silence.
             member.previousGain = 0.0f;
             continue;
@@ -352,6 +356,7 @@ void COggThread::MixChannels(int32_t count) {
 }
 
 int32_t COggThread::MixBuffer(Member& member) {
+    using namespace KW_LOCAL;
     const int64_t total = member.totalSamples;
     const int64_t target = total > 0 ? mixedSamples_ % total : 0;
     member.lastTarget = target;
@@ -388,5 +393,6 @@ int32_t COggThread::MixBuffer(Member& member) {
 }
 
 void COggThread::HandHalf(uint32_t buffer) {
+    using namespace KW_LOCAL;
     alBufferData(buffer, format_, mix_.get() + currentHalf_ * kChunkSamples, kChunkBytes, rate_);
 }

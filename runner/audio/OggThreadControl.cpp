@@ -5,7 +5,9 @@
 #include "core/Thread.h"
 
 namespace {
+namespace KW_LOCAL {
 constexpr size_t kLogBytes = 2048;
+}  // namespace KW_LOCAL
 }
 
 void OggThread_StopAndJoin(std::mutex& lock, bool& stopRequest, CThread& thread) {
@@ -21,7 +23,7 @@ void OggThread_AppendLog(std::mutex& lock, std::string& log, const char* format,
     std::vsnprintf(line, sizeof line, format, args);
     const std::string text(line);
     std::lock_guard<std::mutex> guard(lock);
-    if (log.size() + text.size() < kLogBytes) log += text;
+    if (log.size() + text.size() < KW_LOCAL::kLogBytes) log += text;
 }
 
 std::string OggThread_TakeLog(std::mutex& lock, std::string& log) {

@@ -12,6 +12,7 @@
 #include "interaction/FamilyTable.h"
 
 namespace {
+namespace KW_LOCAL {
 
 #define KW_SOUND_HANDLER(name) void name(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args)
 
@@ -223,6 +224,9 @@ const FamilyEntry kSoundFunctions[] = {
     {"sound_3d_set_sound_cone", F_Sound3DSetSoundCone, 7, 1},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void InitLegacySoundFunctions() { Family_Register(kSoundFunctions); }
+void InitLegacySoundFunctions() { Family_Register(KW_LOCAL::kSoundFunctions); }
+
+#undef KW_SOUND_HANDLER

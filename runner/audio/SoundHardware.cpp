@@ -15,6 +15,7 @@
 #include "platform/audio/AudioDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct HardwareState {
     bool initialised = false;
@@ -35,9 +36,10 @@ void PlatformQuit() {
     AudioDevice_Close();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const std::string& SoundHardware_MusicName() { return g_Hardware.musicName; }
+const std::string& SoundHardware_MusicName() { return KW_LOCAL::g_Hardware.musicName; }
 
 void SoundHardware_CheckError() {
     const ALenum error = alGetError();
@@ -47,6 +49,7 @@ void SoundHardware_CheckError() {
 }
 
 void SoundHardware::Init() {
+    using namespace KW_LOCAL;
     if (Audio_IsOff()) return;
     PlatformInit();
     g_Hardware = HardwareState{};
@@ -70,9 +73,10 @@ void SoundHardware::Init() {
     SoundHardware_CheckError();
 }
 
-bool SoundHardware::Initialised() const { return g_Hardware.initialised; }
+bool SoundHardware::Initialised() const { return KW_LOCAL::g_Hardware.initialised; }
 
 void SoundHardware::Quit() {
+    using namespace KW_LOCAL;
     if (Audio_IsOff() || !g_Hardware.initialised) return;
     Audio_Quit();
     if (g_Hardware.alutStarted) alutExit();
@@ -83,7 +87,7 @@ void SoundHardware::Quit() {
 }
 
 SoundSample* SoundHardware::Load(const void* data, int64_t size) {
-    if (Audio_IsOff() || !g_Hardware.initialised || data == nullptr || size <= 0 || size > 0x7FFFFFFF) return nullptr;
+    if (Audio_IsOff() || !KW_LOCAL::g_Hardware.initialised || data == nullptr || size <= 0 || size > 0x7FFFFFFF) return nullptr;
     const ALuint buffer = alutCreateBufferFromFileImage(data, static_cast<ALsizei>(size));
     const ALenum alutError = alutGetError();
     if (alutError != ALUT_ERROR_NO_ERROR) {
@@ -112,7 +116,7 @@ SoundSample* SoundHardware::Load(const void* data, int64_t size) {
 
 void SoundHardware::Free(SoundSample* sample) {
     if (sample == nullptr) return;
-    if (!Audio_IsOff() && g_Hardware.initialised) {
+    if (!Audio_IsOff() && KW_LOCAL::g_Hardware.initialised) {
         for (ALuint source : sample->sources) {
             alSourceStop(source);
             alSourcei(source, AL_BUFFER, 0);
@@ -168,6 +172,7 @@ void SoundHardware::SetVolume(SoundSample* sample, double volume, int32_t millis
 }
 
 void SoundHardware::SetMusicVolume(double volume, int32_t milliseconds) {
+    using namespace KW_LOCAL;
     if (Audio_IsOff()) return;
     const int32_t frames = Sound_FadeFrames(milliseconds);
     g_Hardware.musicFadeStep = static_cast<float>((volume - static_cast<double>(g_Hardware.musicVolume)) / frames);
@@ -176,11 +181,12 @@ void SoundHardware::SetMusicVolume(double volume, int32_t milliseconds) {
 
 void SoundHardware::StopMusic() {
     if (Audio_IsOff()) return;
-    g_Hardware.musicName.clear();
+    KW_LOCAL::g_Hardware.musicName.clear();
     MP3_Stop();
 }
 
 void SoundHardware::PlayMP3(const char* name, bool loop) {
+    using namespace KW_LOCAL;
     if (Audio_IsOff() || name == nullptr) return;
     if (!g_Hardware.musicName.empty()) StopMusic();
     g_Hardware.musicName = name;
@@ -188,6 +194,7 @@ void SoundHardware::PlayMP3(const char* name, bool loop) {
 }
 
 void SoundHardware::PlayMIDI(const char* name, bool loop) {
+    using namespace KW_LOCAL;
     if (Audio_IsOff() || name == nullptr) return;
     if (!g_Hardware.musicName.empty()) StopMusic();
     g_Hardware.musicName = name;
@@ -204,6 +211,7 @@ bool SoundHardware::PlayingMP3() {
 }
 
 void SoundHardware::Tick() {
+    using namespace KW_LOCAL;
     if (Audio_IsOff() || !g_Hardware.initialised) return;
     Audio_CheckALError("SoundHardware::Tick");
     PlatformTick();

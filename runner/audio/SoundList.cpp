@@ -12,6 +12,7 @@
 #include "game/DataFileView.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRecordBytes = 36;
 
@@ -29,11 +30,13 @@ bool ReadText(const DataFileView& view, uint32_t reference, const char** text) {
     return *text != nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Sound_Clear() { g_Sounds.clear(); }
+void Sound_Clear() { KW_LOCAL::g_Sounds.clear(); }
 
 bool Sound_Init(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     g_pMainConsole->Output("Sound_Init()\n");
     uint32_t count;
     if (!ChunkListCount(view, chunk, &count))
@@ -67,7 +70,7 @@ bool Wave_Init(const DataFileView& view, const DataChunk& chunk) {
     g_pMainConsole->Output("Wave_Init()\n");
     uint32_t count;
     if (!AudioChunk_Count(view, chunk, &count)) return false;
-    for (SoundEntry& entry : g_Sounds) {
+    for (KW_LOCAL::SoundEntry& entry : KW_LOCAL::g_Sounds) {
         SoundResource* sound = entry.record.get();
         if (sound == nullptr) continue;
         sound->waveData = nullptr;
@@ -85,32 +88,34 @@ bool Wave_Init(const DataFileView& view, const DataChunk& chunk) {
 }
 
 bool Sound_PrepareAll() {
-    for (SoundEntry& entry : g_Sounds)
+    for (KW_LOCAL::SoundEntry& entry : KW_LOCAL::g_Sounds)
         if (entry.record) entry.record->PrepareIfPreload();
     return true;
 }
 
 void Sound_FreeAll() {
+    using namespace KW_LOCAL;
     for (SoundEntry& entry : g_Sounds) entry.record.reset();
     g_Sounds.clear();
 }
 
-int32_t Sound_Count() { return static_cast<int32_t>(g_Sounds.size()); }
+int32_t Sound_Count() { return static_cast<int32_t>(KW_LOCAL::g_Sounds.size()); }
 
 bool Sound_Exists(int32_t index) { return Sound_Get(index) != nullptr; }
 
 SoundResource* Sound_Get(int32_t index) {
     if (index < 0 || index >= Sound_Count()) return nullptr;
-    return g_Sounds[static_cast<size_t>(index)].record.get();
+    return KW_LOCAL::g_Sounds[static_cast<size_t>(index)].record.get();
 }
 
 const char* Sound_GetName(int32_t index) {
     if (!Sound_Exists(index)) return "<undefined>";
-    const std::optional<std::string>& name = g_Sounds[static_cast<size_t>(index)].name;
+    const std::optional<std::string>& name = KW_LOCAL::g_Sounds[static_cast<size_t>(index)].name;
     return name ? name->c_str() : "<undefined>";
 }
 
 int32_t Sound_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     for (size_t i = 0; i < g_Sounds.size(); ++i)
         if (g_Sounds[i].record && g_Sounds[i].name && *g_Sounds[i].name == name) return static_cast<int32_t>(i);
@@ -118,6 +123,7 @@ int32_t Sound_Find(const char* name) {
 }
 
 int32_t Sound_Add(const char* path, int32_t kind, bool preload) {
+    using namespace KW_LOCAL;
     g_Sounds.emplace_back();
     SoundEntry& entry = g_Sounds.back();
     entry.name = path != nullptr ? path : "";
@@ -128,14 +134,14 @@ int32_t Sound_Add(const char* path, int32_t kind, bool preload) {
 
 bool Sound_Replace(int32_t index, const char* path, int32_t kind, bool preload) {
     if (index < 0 || index >= Sound_Count()) return false;
-    SoundEntry& entry = g_Sounds[static_cast<size_t>(index)];
+    KW_LOCAL::SoundEntry& entry = KW_LOCAL::g_Sounds[static_cast<size_t>(index)];
     entry.record = std::make_unique<SoundResource>();
     return entry.record->LoadFile(path, kind, preload);
 }
 
 bool Sound_Delete(int32_t index) {
     if (!Sound_Exists(index)) return false;
-    SoundEntry& entry = g_Sounds[static_cast<size_t>(index)];
+    KW_LOCAL::SoundEntry& entry = KW_LOCAL::g_Sounds[static_cast<size_t>(index)];
     entry.record.reset();
     entry.name.reset();
     return true;

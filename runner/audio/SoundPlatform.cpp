@@ -11,6 +11,7 @@
 #include "storage/MemoryStream.h"
 
 namespace {
+namespace KW_LOCAL {
 
 SoundHardware* g_Hardware = nullptr;
 // The MP3 or MIDI name started last, so that stop and query calls for it reach the music.
@@ -33,9 +34,11 @@ void FreeSlots() {
     SoundPlatform_ClearSlots();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SoundPlatform_Init() {
+    using namespace KW_LOCAL;
     Audio_SetOff(!g_CommandLine.audio);
     if (g_Hardware == nullptr) g_Hardware = new SoundHardware;
     g_Hardware->Init();
@@ -47,11 +50,12 @@ void SoundPlatform_Init() {
 void SoundTick() {
     if (Audio_IsOff()) return;
     ProfileScope marker(PROFILE_SOUND_TICK);
-    if (g_Hardware != nullptr) g_Hardware->Tick();
+    if (KW_LOCAL::g_Hardware != nullptr) KW_LOCAL::g_Hardware->Tick();
     Audio_Tick();
 }
 
 bool SoundPlatform_Quit() {
+    using namespace KW_LOCAL;
     FreeSlots();
     if (g_Hardware != nullptr) g_Hardware->Quit();
     delete g_Hardware;
@@ -60,9 +64,10 @@ bool SoundPlatform_Quit() {
     return true;
 }
 
-SoundHardware* SoundPlatform_Hardware() { return g_Hardware; }
+SoundHardware* SoundPlatform_Hardware() { return KW_LOCAL::g_Hardware; }
 
 void Sound_Play(const char* name, int32_t slot, bool loop) {
+    using namespace KW_LOCAL;
     if (name != nullptr && EndsWith(name, ".mp3")) {
         g_MusicName = name;
         if (g_Hardware != nullptr) g_Hardware->PlayMP3(name, loop);
@@ -78,6 +83,7 @@ void Sound_Play(const char* name, int32_t slot, bool loop) {
 }
 
 void Sound_Stop(const char* name, int32_t slot) {
+    using namespace KW_LOCAL;
     if (IsMusicName(name)) {
         g_MusicName.clear();
         if (g_Hardware != nullptr) g_Hardware->StopMusic();
@@ -88,6 +94,7 @@ void Sound_Stop(const char* name, int32_t slot) {
 }
 
 bool Sound_IsPlaying(const char* name, int32_t slot) {
+    using namespace KW_LOCAL;
     if (g_Hardware == nullptr) return false;
     if (IsMusicName(name)) return g_Hardware->PlayingMP3();
     const SoundSlot* asked = SoundPlatform_Slot(slot);
@@ -95,12 +102,14 @@ bool Sound_IsPlaying(const char* name, int32_t slot) {
 }
 
 void SoundPlatform_StopAll() {
+    using namespace KW_LOCAL;
     if (g_Hardware == nullptr) return;
     for (int32_t i = 0; i < SoundPlatform_SlotCount(); ++i) g_Hardware->Stop(SoundPlatform_Slot(i)->sample);
     g_Hardware->StopMusic();
 }
 
 void SoundPlatform_SetVolume(int32_t slot, double volume, int32_t milliseconds) {
+    using namespace KW_LOCAL;
     const SoundSlot* faded = SoundPlatform_Slot(slot);
     if (faded == nullptr || g_Hardware == nullptr) return;
     if (faded->kind == 1) g_Hardware->SetMusicVolume(volume, milliseconds);
@@ -108,23 +117,23 @@ void SoundPlatform_SetVolume(int32_t slot, double volume, int32_t milliseconds) 
 }
 
 void SoundPlatform_SetMasterVolume(float volume) {
-    if (g_Hardware != nullptr) g_Hardware->SetMasterVolume(volume);
+    if (KW_LOCAL::g_Hardware != nullptr) KW_LOCAL::g_Hardware->SetMasterVolume(volume);
 }
 
 int32_t SoundPlatform_LoadSlotFromData(const uint8_t* block, int64_t available, int32_t kind) {
     const int32_t slot = SoundPlatform_AllocSlot(kind);
-    if (block == nullptr || SoundPlatform_Slot(slot)->kind == 1 || g_Hardware == nullptr || available < 4) return slot;
+    if (block == nullptr || SoundPlatform_Slot(slot)->kind == 1 || KW_LOCAL::g_Hardware == nullptr || available < 4) return slot;
     uint32_t count;
     std::memcpy(&count, block, 4);
     if (count > static_cast<uint64_t>(available - 4)) return slot;
-    SoundPlatform_Slot(slot)->sample = g_Hardware->Load(block + 4, count);
+    SoundPlatform_Slot(slot)->sample = KW_LOCAL::g_Hardware->Load(block + 4, count);
     return slot;
 }
 
 int32_t SoundPlatform_LoadSlotFromStream(CMemoryStream* stream, int32_t kind) {
     const int32_t slot = SoundPlatform_AllocSlot(kind);
-    if (stream == nullptr || g_Hardware == nullptr) return slot;
-    SoundPlatform_Slot(slot)->sample = g_Hardware->Load(stream->GetData(), stream->GetSize());
+    if (stream == nullptr || KW_LOCAL::g_Hardware == nullptr) return slot;
+    SoundPlatform_Slot(slot)->sample = KW_LOCAL::g_Hardware->Load(stream->GetData(), stream->GetSize());
     return slot;
 }
 
@@ -133,7 +142,7 @@ void SoundPlatform_ReleaseSlot(int32_t slot) {
     if (released == nullptr) return;
     SoundSample* sample = released->sample;
     released->sample = nullptr;
-    if (g_Hardware != nullptr) g_Hardware->Free(sample);
+    if (KW_LOCAL::g_Hardware != nullptr) KW_LOCAL::g_Hardware->Free(sample);
     else delete sample;
 }
 

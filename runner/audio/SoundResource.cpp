@@ -8,6 +8,7 @@
 #include "storage/MemoryStream.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string TakeText(char* text) {
     std::string copy = text != nullptr ? text : "";
@@ -15,6 +16,7 @@ std::string TakeText(char* text) {
     return copy;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SoundResource::SoundResource() { Free(); }
@@ -53,8 +55,8 @@ void SoundResource::LoadFromChunk(const SoundChunkRecord& record) {
 bool SoundResource::LoadFile(const char* path, int32_t newKind, bool newPreload) {
     Free();
     if (path == nullptr || !Support_FileExists(path)) return false;
-    extension = TakeText(FileName_GetExt(path));
-    fileName = TakeText(FileName_GetName(path));
+    extension = KW_LOCAL::TakeText(FileName_GetExt(path));
+    fileName = KW_LOCAL::TakeText(FileName_GetName(path));
     stream = std::make_unique<CMemoryStream>(0);
     stream->LoadFile(path, 0);
     kind = newKind;

@@ -1,6 +1,7 @@
 #include "core/Base64.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -13,9 +14,11 @@ int IndexOf(char c) {
     return -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Base64_Encode(const uint8_t* bytes, int length, char* out) {
+    using namespace KW_LOCAL;
     int i = 0;
     for (; i + 3 <= length; i += 3) {
         uint32_t group = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
@@ -43,7 +46,7 @@ int Base64_Decode(const char* text, int size, uint8_t* out, bool terminate) {
     int chars[4];
     int count = 0;
     for (const char* p = text; *p; ++p) {
-        int c = IndexOf(*p);
+        int c = KW_LOCAL::IndexOf(*p);
         if (c < 0) break;
         chars[count++] = c;
         if (count == 4) {

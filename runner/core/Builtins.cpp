@@ -17,6 +17,7 @@ ExtensionCallHooks g_ExtensionCallHooks;
 bool g_CodeIsCompiled = false;
 
 namespace {
+namespace KW_LOCAL {
 
 BuiltinFunctionEntry* g_Functions = nullptr;
 int g_FunctionCount = 0;
@@ -73,11 +74,13 @@ void ArgTypeError(const char* expecting, const DynValue* args, int p) {
                   expecting);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the table -------------------------------------------------------------------------------
 
 int Function_Add(const char* name, BuiltinHandler handler, int argc, uint8_t flag) {
+    using namespace KW_LOCAL;
     if (g_FunctionCount >= g_FunctionCapacity) {
         const int newCapacity = g_FunctionCapacity + FUNCTION_TABLE_GROWTH;
         const bool currentInside = InsideTable(g_pCurrentFunction);
@@ -110,6 +113,7 @@ int Function_Add(const char* name, BuiltinHandler handler, int argc, uint8_t fla
 }
 
 void Function_Replace(const char* name, BuiltinHandler handler) {
+    using namespace KW_LOCAL;
     if (!name) return;
     for (int i = 0; i < g_FunctionCount; ++i) {
         if (std::strcmp(g_Functions[i].name, name) == 0) {
@@ -143,8 +147,8 @@ bool Code_Function_Find(const char* name, int* id) {
         *id = FUNCTION_ID_SCRIPT_EXECUTE;
         return true;
     }
-    for (int i = 0; i < g_FunctionCount; ++i) {
-        if (std::strcmp(g_Functions[i].name, name) == 0) {
+    for (int i = 0; i < KW_LOCAL::g_FunctionCount; ++i) {
+        if (std::strcmp(KW_LOCAL::g_Functions[i].name, name) == 0) {
             *id = i;
             return true;
         }
@@ -153,8 +157,8 @@ bool Code_Function_Find(const char* name, int* id) {
 }
 
 void Function_GetInfo(int index, const char** name, BuiltinHandler* handler, int* argc, int* flag) {
-    if (index < 0 || index >= g_FunctionCount) return;
-    const BuiltinFunctionEntry& entry = g_Functions[index];
+    if (index < 0 || index >= KW_LOCAL::g_FunctionCount) return;
+    const BuiltinFunctionEntry& entry = KW_LOCAL::g_Functions[index];
     if (name) *name = entry.name;
     if (handler) *handler = entry.handler;
     if (argc) *argc = entry.argc;
@@ -162,6 +166,7 @@ void Function_GetInfo(int index, const char** name, BuiltinHandler* handler, int
 }
 
 void Function_FreeAll() {
+    using namespace KW_LOCAL;
     if (InsideTable(g_pCurrentFunction)) g_pCurrentFunction = nullptr;
     if (InsideTable(g_CurrentFunctionName)) g_CurrentFunctionName = "";
     if (g_Functions) MEM_FREE(g_Functions);
@@ -170,10 +175,11 @@ void Function_FreeAll() {
     g_FunctionCapacity = 0;
 }
 
-int Function_Count() { return g_FunctionCount; }
-int Function_Capacity() { return g_FunctionCapacity; }
+int Function_Count() { return KW_LOCAL::g_FunctionCount; }
+int Function_Capacity() { return KW_LOCAL::g_FunctionCapacity; }
 
 BuiltinFunctionEntry* Function_GetEntry(int index) {
+    using namespace KW_LOCAL;
     if (index < 0 || index >= g_FunctionCount) return nullptr;
     return &g_Functions[index];
 }
@@ -187,6 +193,7 @@ void Function_SetCurrent(BuiltinFunctionEntry* entry) {
 
 DynValue* Function_CallByIndex(CInstance* self, CInstance* other, DynValue* result, int argc, int index,
                                DynValue** args) {
+    using namespace KW_LOCAL;
     DynValue_Free(result);
     DynValue_SetUndefinedRaw(result);
     // Compiled code passes only indexes bound at load; an index outside the table (a name that
@@ -215,6 +222,7 @@ DynValue* Function_CallByIndex(CInstance* self, CInstance* other, DynValue* resu
 // --- ToNumber --------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 // Skips white space (decoded as UTF-8 code points); answers the first other position.
 const char* SkipWhiteSpace(const char* p) {
@@ -226,9 +234,11 @@ const char* SkipWhiteSpace(const char* p) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double Text_ToNumber(const char* text) {
+    using namespace KW_LOCAL;
     if (!text) return 0.0;
     const char* s = SkipWhiteSpace(text);
     if (!*s) return 0.0;
@@ -258,6 +268,7 @@ double Text_ToNumber(const char* text) {
 }
 
 ObjectToNumberHook Value_SetObjectToNumberHook(ObjectToNumberHook hook) {
+    using namespace KW_LOCAL;
     ObjectToNumberHook previous = g_ObjectToNumber;
     g_ObjectToNumber = hook ? hook : ObjectToNumberDefault;
     return previous == ObjectToNumberDefault ? nullptr : previous;
@@ -270,8 +281,8 @@ double Value_ToNumber(const DynValue* value) {
     case VALUE_INT32: return value->i32;
     case VALUE_INT64: return static_cast<double>(value->i64);
     case VALUE_STRING: return Text_ToNumber(DynValue_GetText(value));
-    case VALUE_OBJECT: return g_ObjectToNumber(value->obj);
-    default: return NaN();
+    case VALUE_OBJECT: return KW_LOCAL::g_ObjectToNumber(value->obj);
+    default: return KW_LOCAL::NaN();
     }
 }
 
@@ -280,12 +291,12 @@ double Value_ToNumber(const DynValue* value) {
 int Arg_GetNumberOrPointer(DynValue* args, int p) {
     const DynValue* v = &args[p];
     switch (v->Kind()) {
-    case VALUE_REAL: return TruncateToInt32(v->real);
+    case VALUE_REAL: return KW_LOCAL::TruncateToInt32(v->real);
     case VALUE_INT32: return v->i32;
     case VALUE_INT64: return static_cast<int32_t>(static_cast<uint32_t>(v->i64));
     case VALUE_PTR: return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v->ptr)));
     default:
-        ArgTypeError("Number or Pointer", args, p);
+        KW_LOCAL::ArgTypeError("Number or Pointer", args, p);
         return -1;
     }
 }
@@ -298,17 +309,20 @@ bool Arg_GetBool(DynValue* args, int p) {
     case VALUE_INT32: return v->i32 > 0;
     case VALUE_INT64: return v->i64 > 0;
     default:
-        ArgTypeError("Number (ZUGB)", args, p);
+        KW_LOCAL::ArgTypeError("Number (ZUGB)", args, p);
         return false;
     }
 }
 
 namespace {
+namespace KW_LOCAL {
 // The real rule shared by the integer getters: NaN and the infinities give 0.
 double FiniteOrZero(double d) { return IsFinite(d) ? d : 0.0; }
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Arg_GetInt32(DynValue* args, int p) {
+    using namespace KW_LOCAL;
     const DynValue* v = &args[p];
     switch (v->Kind()) {
     case VALUE_REAL:
@@ -324,6 +338,7 @@ int32_t Arg_GetInt32(DynValue* args, int p) {
 }
 
 uint32_t Arg_GetUInt32(DynValue* args, int p) {
+    using namespace KW_LOCAL;
     const DynValue* v = &args[p];
     switch (v->Kind()) {
     case VALUE_REAL:
@@ -339,6 +354,7 @@ uint32_t Arg_GetUInt32(DynValue* args, int p) {
 }
 
 int64_t Arg_GetInt64(DynValue* args, int p) {
+    using namespace KW_LOCAL;
     const DynValue* v = &args[p];
     switch (v->Kind()) {
     case VALUE_REAL:
@@ -357,13 +373,13 @@ double Arg_GetReal(DynValue* args, int p) {
     const DynValue* v = &args[p];
     switch (v->Kind()) {
     case VALUE_REAL:
-    case VALUE_BOOL: return FiniteOrZero(v->real);
+    case VALUE_BOOL: return KW_LOCAL::FiniteOrZero(v->real);
     case VALUE_STRING:
     case VALUE_OBJECT: return Value_ToNumber(v);
     case VALUE_INT32: return v->i32;
     case VALUE_INT64: return static_cast<double>(v->i64);
     default:
-        ArgTypeError("Number (ZUGR)", args, p);
+        KW_LOCAL::ArgTypeError("Number (ZUGR)", args, p);
         return 0.0;
     }
 }
@@ -372,11 +388,11 @@ float Arg_GetFloat(DynValue* args, int p) {
     const DynValue* v = &args[p];
     switch (v->Kind()) {
     case VALUE_REAL:
-    case VALUE_BOOL: return static_cast<float>(FiniteOrZero(v->real));
+    case VALUE_BOOL: return static_cast<float>(KW_LOCAL::FiniteOrZero(v->real));
     case VALUE_INT32: return static_cast<float>(v->i32);
     case VALUE_INT64: return static_cast<float>(v->i64);
     default:
-        ArgTypeError("Number (ZUGF)", args, p);
+        KW_LOCAL::ArgTypeError("Number (ZUGF)", args, p);
         return 0.0f;
     }
 }
@@ -387,7 +403,7 @@ const char* Arg_GetString(DynValue* args, int p) {
     case VALUE_STRING: return DynValue_GetText(v);
     case VALUE_OBJECT: return nullptr;
     default:
-        ArgTypeError("String (ZUGS)", args, p);
+        KW_LOCAL::ArgTypeError("String (ZUGS)", args, p);
         return nullptr;
     }
 }

@@ -15,6 +15,7 @@ CodeProfilerHooks g_CodeProfilerHooks;
 uint32_t g_CodeChanges = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 CCode** g_CodeTable = nullptr;
 int32_t g_CodeCount = 0;
@@ -28,6 +29,7 @@ int32_t BytecodeEntryCount() { return g_CodeSourceHooks.entryCount ? g_CodeSourc
 // Entries of the data file's code: the compiled code table or the bytecode chunk.
 int32_t DataFileCodeCount() { return g_CodeIsCompiled ? Compiled_GetLink().codeEntryCount : BytecodeEntryCount(); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 VMBuffer::~VMBuffer() {
@@ -37,6 +39,7 @@ VMBuffer::~VMBuffer() {
 }
 
 CCode::CCode(int32_t index, bool flag) {
+    using namespace KW_LOCAL;
     Code_Changed();
     m_Index = index;
     m_Constant = DynValue_Real(0.0);
@@ -73,6 +76,7 @@ CCode::~CCode() {
 }
 
 void CCode::Destroy() {
+    using namespace KW_LOCAL;
     if (m_KeepLinked || !m_Linked) return;
     for (CCode** p = &g_CodeListHead; *p; p = &(*p)->m_pNext) {
         if (*p == this) {
@@ -86,6 +90,7 @@ void CCode::Destroy() {
 }
 
 int32_t Code_Add(int32_t index, bool flag) {
+    using namespace KW_LOCAL;
     if (g_CodeCount >= g_CodeCapacity) {
         int32_t capacity = (g_CodeCapacity * 3 + 1) / 2;
         if (capacity <= g_CodeCount) capacity = DataFileCodeCount();
@@ -101,16 +106,17 @@ int32_t Code_Add(int32_t index, bool flag) {
 }
 
 CCode* Code_GetByIndex(int32_t id) {
-    if (id < 0 || id >= g_CodeCount) return nullptr;
-    return g_CodeTable[id];
+    if (id < 0 || id >= KW_LOCAL::g_CodeCount) return nullptr;
+    return KW_LOCAL::g_CodeTable[id];
 }
 
-int32_t Code_Count() { return g_CodeCount; }
-int32_t Code_Capacity() { return g_CodeCapacity; }
-CCode* Code_ListHead() { return g_CodeListHead; }
-int32_t Code_ListCount() { return g_CodeListCount; }
+int32_t Code_Count() { return KW_LOCAL::g_CodeCount; }
+int32_t Code_Capacity() { return KW_LOCAL::g_CodeCapacity; }
+CCode* Code_ListHead() { return KW_LOCAL::g_CodeListHead; }
+int32_t Code_ListCount() { return KW_LOCAL::g_CodeListCount; }
 
 void Code_FreeAll() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < g_CodeCount; ++i) delete g_CodeTable[i];
     if (g_CodeTable) MEM_FREE(g_CodeTable);
     g_CodeTable = nullptr;
@@ -120,6 +126,7 @@ void Code_FreeAll() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // Compiled code takes instances (self, other); bytecode takes the objects (selfObject,
 // otherObject), which are the same objects unless an object that is not an instance runs.
@@ -154,17 +161,18 @@ bool Execute(CInstance* self, CInstance* other, ZUObjectBase* selfObject, ZUObje
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra, int32_t argc,
                   DynValue* args) {
-    return Execute(self, other, self, other, code, result, extra, argc, args);
+    return KW_LOCAL::Execute(self, other, self, other, code, result, extra, argc, args);
 }
 
 bool Code_ExecuteOnObject(ZUObjectBase* object, CCode* code, DynValue* result) {
     // Compiled code reaches such an object through the slots it shares with an instance.
     auto* asInstance = reinterpret_cast<CInstance*>(object);
-    return Execute(asInstance, asInstance, object, object, code, result, 0, 0, nullptr);
+    return KW_LOCAL::Execute(asInstance, asInstance, object, object, code, result, 0, 0, nullptr);
 }
 
 bool Code_ExecuteOrReport(CInstance* self, CInstance* other, CCode* code, DynValue* result, int extra) {

@@ -13,6 +13,7 @@ void Variable_InstallNameHooks();
 void (*g_ObjectModelGlobalSetup)() = nullptr;
 
 namespace {
+namespace KW_LOCAL {
 
 // Extension functions take at most 16 arguments: calls up to that many copy them on the stack.
 constexpr int kExtensionStackArgs = 17;
@@ -22,13 +23,15 @@ CompiledLinkInfo g_Link{};
 std::vector<const char*> g_Unresolved;
 DynValue g_Scratch = DynValue_Undefined();
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Compiled_SetLinkProvider(CompiledLinkProvider provider) { g_Provider = provider; }
-CompiledLinkProvider Compiled_GetLinkProvider() { return g_Provider; }
-const CompiledLinkInfo& Compiled_GetLink() { return g_Link; }
+void Compiled_SetLinkProvider(CompiledLinkProvider provider) { KW_LOCAL::g_Provider = provider; }
+CompiledLinkProvider Compiled_GetLinkProvider() { return KW_LOCAL::g_Provider; }
+const CompiledLinkInfo& Compiled_GetLink() { return KW_LOCAL::g_Link; }
 
 bool Compiled_TakeLink() {
+    using namespace KW_LOCAL;
     g_Link = CompiledLinkInfo{};
     if (g_Provider) g_Provider(&g_Link);
     g_CodeIsCompiled = g_Provider != nullptr;
@@ -37,6 +40,7 @@ bool Compiled_TakeLink() {
 }
 
 int32_t Code_BindReferences() {
+    using namespace KW_LOCAL;
     if (g_ObjectModelEnabled && g_ObjectModelGlobalSetup) g_ObjectModelGlobalSetup();
     Variable_InstallNameHooks();
     g_Unresolved.clear();
@@ -57,16 +61,17 @@ int32_t Code_BindReferences() {
     return static_cast<int32_t>(g_Unresolved.size());
 }
 
-int32_t Code_UnresolvedFunctionCount() { return static_cast<int32_t>(g_Unresolved.size()); }
+int32_t Code_UnresolvedFunctionCount() { return static_cast<int32_t>(KW_LOCAL::g_Unresolved.size()); }
 
 const char* Code_UnresolvedFunctionName(int32_t n) {
-    if (n < 0 || n >= static_cast<int32_t>(g_Unresolved.size())) return nullptr;
-    return g_Unresolved[static_cast<size_t>(n)];
+    if (n < 0 || n >= static_cast<int32_t>(KW_LOCAL::g_Unresolved.size())) return nullptr;
+    return KW_LOCAL::g_Unresolved[static_cast<size_t>(n)];
 }
 
 // --- helpers ----------------------------------------------------------------------------------
 
 DynValue* Compiled_SlotError(CInstance* instance, int32_t slot) {
+    using namespace KW_LOCAL;
     Runtime_Error("Variable slot %d is outside the instance's %d variables", slot,
                   instance ? instance->m_SlotCount : 0);
     DynValue_Free(&g_Scratch);
@@ -75,6 +80,7 @@ DynValue* Compiled_SlotError(CInstance* instance, int32_t slot) {
 }
 
 DynValue* Compiled_GlobalSlotError(int32_t slot) {
+    using namespace KW_LOCAL;
     Runtime_Error("Global variable slot %d is outside the %d global variables", slot,
                   g_pGlobalObject && g_pGlobalObject->m_pSlots ? g_pGlobalObject->m_SlotCount : 0);
     DynValue_Free(&g_Scratch);
@@ -88,6 +94,7 @@ void Compiled_ArrayWriteError(int32_t row, int32_t column) {
 
 DynValue* Compiled_CallArgs(CInstance* self, CInstance* other, DynValue* result, const CompiledNameRef& ref,
                             int argc, DynValue** args) {
+    using namespace KW_LOCAL;
     if (ref.id < 0) {
         DynValue_Free(result);
         DynValue_SetUndefinedRaw(result);
@@ -113,6 +120,7 @@ DynValue* Compiled_CallArgs(CInstance* self, CInstance* other, DynValue* result,
 }
 
 DynValue* Compiled_ArgumentError(int n) {
+    using namespace KW_LOCAL;
     ReportRuntimeError("illegal access of argument, argument is not provided to script", true);
     DynValue_Free(&g_Scratch);
     DynValue_SetUndefinedRaw(&g_Scratch);

@@ -10,6 +10,7 @@
 #include "core/ProcessExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TConsole g_MainConsole(true);
 TConsole g_OutputConsole(false);
@@ -29,14 +30,15 @@ void AppendToFile(const std::string& name, const char* text) {
     std::fclose(f);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-tagIConsole* g_pMainConsole = &g_MainConsole;
-tagIConsole* g_pOutputConsole = &g_OutputConsole;
+tagIConsole* g_pMainConsole = &KW_LOCAL::g_MainConsole;
+tagIConsole* g_pOutputConsole = &KW_LOCAL::g_OutputConsole;
 
 void Console_SetOutputFiles(const char* outputFile, const char* debugOutputFile) {
-    g_OutputFile = outputFile ? outputFile : "";
-    g_DebugOutputFile = debugOutputFile ? debugOutputFile : "";
+    KW_LOCAL::g_OutputFile = outputFile ? outputFile : "";
+    KW_LOCAL::g_DebugOutputFile = debugOutputFile ? debugOutputFile : "";
 }
 
 void TConsole::Output(const char* format, ...) {
@@ -47,6 +49,7 @@ void TConsole::Output(const char* format, ...) {
 }
 
 void TConsole::OutputV(const char* format, va_list args) {
+    using namespace KW_LOCAL;
     if (!format) return;
     char line[CONSOLE_LINE_SIZE];
     std::vsnprintf(line, sizeof(line), format, args);
@@ -56,7 +59,7 @@ void TConsole::OutputV(const char* format, va_list args) {
     std::fflush(stdout);
 }
 
-TErrStreamConsole::TErrStreamConsole() : m_Capacity(ERRSTREAM_INITIAL) {
+TErrStreamConsole::TErrStreamConsole() : m_Capacity(KW_LOCAL::ERRSTREAM_INITIAL) {
     m_Text = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(m_Capacity)));
     m_Text[0] = '\0';
 }
@@ -66,6 +69,7 @@ TErrStreamConsole::~TErrStreamConsole() { MEM_FREE(m_Text); }
 void TErrStreamConsole::Clear() { m_Text[0] = '\0'; }
 
 void TErrStreamConsole::Output(const char* format, ...) {
+    using namespace KW_LOCAL;
     if (!format) return;
     // Reports are put together on the main thread only.
     static char s_Formatted[ERRSTREAM_FORMAT_SIZE];

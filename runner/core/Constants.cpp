@@ -11,6 +11,7 @@
 ConstantHooks g_ConstantHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 char** g_ConstantNames = nullptr;
 DynValue* g_ConstantValues = nullptr;
@@ -496,9 +497,11 @@ void SetReal(DynValue* value, double d) {
     value->kind = VALUE_REAL;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Code_Constant_IsValidName(const char* text) {
+    using namespace KW_LOCAL;
     if (!text || !*text) return false;
     if (!IsLetter(text[0]) && text[0] != '_') return false;
     for (const char* c = text + 1; *c; ++c) {
@@ -508,6 +511,7 @@ bool Code_Constant_IsValidName(const char* text) {
 }
 
 void Code_Constant_Add(const char* name, const DynValue* value) {
+    using namespace KW_LOCAL;
     const size_t newCount = static_cast<size_t>(g_ConstantCount) + 1;
     g_ConstantNames = static_cast<char**>(MEM_REALLOC(g_ConstantNames, sizeof(char*) * newCount));
     g_ConstantValues = static_cast<DynValue*>(MEM_REALLOC(g_ConstantValues, sizeof(DynValue) * newCount));
@@ -524,6 +528,7 @@ void Code_Constant_AddReal(const char* name, double value) {
 }
 
 DynValue* Code_Constant_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (!name) return nullptr;
     for (int i = g_ConstantCount - 1; i >= 0; --i) {
         if (EqualsIgnoringCase(g_ConstantNames[i], name)) return &g_ConstantValues[i];
@@ -532,6 +537,7 @@ DynValue* Code_Constant_Find(const char* name) {
 }
 
 bool Code_Constant_Evaluate(const char* text, DynValue* value) {
+    using namespace KW_LOCAL;
     SetReal(value, -1.0);
     if (!text) return false;
     for (int kind = 0; kind < CONSTANT_RESOURCE_KIND_COUNT; ++kind) {
@@ -555,6 +561,7 @@ bool Code_Constant_Evaluate(const char* text, DynValue* value) {
 }
 
 bool Code_Constant_AddDefinition(const char* nameText) {
+    using namespace KW_LOCAL;
     const char* s = nameText ? nameText : "";
     const char* e = s + std::strlen(s);
     while (s < e && IsTrimmed(*s)) ++s;
@@ -579,11 +586,12 @@ bool Code_Constant_AddFromData(const char* const* names, int count) {
 }
 
 void Code_Constant_Init() {
-    for (const BuiltinConstant& c : BUILTIN_CONSTANTS) Code_Constant_AddReal(c.name, c.value);
+    for (const KW_LOCAL::BuiltinConstant& c : KW_LOCAL::BUILTIN_CONSTANTS) Code_Constant_AddReal(c.name, c.value);
     if (g_ConstantHooks.addPlatformConstants) g_ConstantHooks.addPlatformConstants();
 }
 
 void Code_Constant_FreeAll() {
+    using namespace KW_LOCAL;
     for (int i = 0; i < g_ConstantCount; ++i) {
         MEM_FREE(g_ConstantNames[i]);
         DynValue_Free(&g_ConstantValues[i]);
@@ -596,14 +604,15 @@ void Code_Constant_FreeAll() {
     g_ConstantCount = 0;
 }
 
-int Code_Constant_Count() { return g_ConstantCount; }
+int Code_Constant_Count() { return KW_LOCAL::g_ConstantCount; }
 
 const char* Code_Constant_GetName(int index) {
-    if (index < 0 || index >= g_ConstantCount) return nullptr;
-    return g_ConstantNames[index];
+    if (index < 0 || index >= KW_LOCAL::g_ConstantCount) return nullptr;
+    return KW_LOCAL::g_ConstantNames[index];
 }
 
 DynValue* Code_Constant_GetValue(int index) {
+    using namespace KW_LOCAL;
     if (index < 0 || index >= g_ConstantCount) return nullptr;
     return &g_ConstantValues[index];
 }

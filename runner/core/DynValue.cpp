@@ -16,6 +16,7 @@ ArrayBoundsErrorRecord ArrayBoundsError = {false, 0, 0, 0, 0};
 double g_MathEpsilon = 1e-10;
 
 namespace {
+namespace KW_LOCAL {
 
 // Visit bookkeeping of the text form: a container already printed in this pass is skipped.
 uint32_t g_TextVisitCounter = 0;
@@ -179,6 +180,7 @@ void AppendTextInner(TextBuffer* buffer, const DynValue* v) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- shared texts --------------------------------------------------------------------------
@@ -226,7 +228,7 @@ void SharedText_Release(SharedText* record) {
 // --- freeing and copying -------------------------------------------------------------------
 
 void DynValue_Free(DynValue* v) {
-    if (!OwnsSomething(v)) return;
+    if (!KW_LOCAL::OwnsSomething(v)) return;
     switch (v->kind & KIND_MASK) {
     case VALUE_STRING:
         if (v->str) v->str->Release();
@@ -237,7 +239,7 @@ void DynValue_Free(DynValue* v) {
         if (!record) break;
         record->refCount--;
         if (record->owner == v) record->owner = nullptr;
-        if (record->refCount <= 0) FreeArrayRecord(record);
+        if (record->refCount <= 0) KW_LOCAL::FreeArrayRecord(record);
         v->arr = nullptr;
         break;
     }
@@ -373,9 +375,9 @@ void DynValue_NewRealArray(DynValue* result, int n, const double* values) {
     result->kind = VALUE_ARRAY;
     result->arr = SharedArray_Create(result);
     if (n <= 0) return;
-    EnsureRows(result->arr, 1);
+    KW_LOCAL::EnsureRows(result->arr, 1);
     ArrayRow* row = &result->arr->rows[0];
-    EnsureColumns(row, n);
+    KW_LOCAL::EnsureColumns(row, n);
     for (int i = 0; i < n; ++i) {
         row->items[i].real = values[i];
         row->items[i].flags = 0;
@@ -397,12 +399,12 @@ SharedArray* SharedArray_Create(DynValue* owner) {
 SharedArray* SharedArray_Copy(SharedArray* record, DynValue* newOwner) {
     SharedArray* copy = SharedArray_Create(newOwner);
     if (record->rowCount <= 0) return copy;
-    EnsureRows(copy, record->rowCount);
+    KW_LOCAL::EnsureRows(copy, record->rowCount);
     for (int32_t r = 0; r < record->rowCount; ++r) {
         const ArrayRow& from = record->rows[r];
         ArrayRow& to = copy->rows[r];
         if (from.length <= 0) continue;
-        EnsureColumns(&to, from.length);
+        KW_LOCAL::EnsureColumns(&to, from.length);
         for (int32_t c = 0; c < from.length; ++c) {
             DynValue_SetUndefinedRaw(&to.items[c]);
             DynValue_Assign(&to.items[c], &from.items[c]);
@@ -480,17 +482,19 @@ double DynValue_ToReal(const DynValue* v) {
 }
 
 namespace {
+namespace KW_LOCAL {
 int64_t TruncateToInt64(double d) {
     if (std::isnan(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0) return INT64_MIN;
     return static_cast<int64_t>(d);
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 int64_t DynValue_ToInt64(const DynValue* v) {
     switch (v->Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        return TruncateToInt64(v->real);
+        return KW_LOCAL::TruncateToInt64(v->real);
     case VALUE_STRING:
         if (!v->str || !v->str->text) return 0;
         return std::strtoll(v->str->text, nullptr, 10);
@@ -510,7 +514,7 @@ intptr_t DynValue_ToPointer(const DynValue* v) {
     switch (v->Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        return static_cast<intptr_t>(TruncateToInt64(v->real));
+        return static_cast<intptr_t>(KW_LOCAL::TruncateToInt64(v->real));
     case VALUE_STRING:
         if (!v->str || !v->str->text) return 0;
         return static_cast<intptr_t>(std::strtoull(v->str->text, nullptr, 16));
@@ -529,6 +533,7 @@ intptr_t DynValue_ToPointer(const DynValue* v) {
 // --- comparisons ---------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 int CompareSingle(float lhs, double rhs, double epsilon) {
     float difference = static_cast<float>(static_cast<double>(lhs) - rhs);
@@ -539,9 +544,11 @@ int CompareSingle(float lhs, double rhs, double epsilon) {
 
 int Sign64(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int DynValue_Compare(const DynValue* lhs, const DynValue* rhs, double epsilon) {
+    using namespace KW_LOCAL;
     uint32_t lk = lhs->Kind();
     uint32_t rk = rhs->Kind();
     auto isRealish = [](uint32_t k) { return k == VALUE_REAL || k == VALUE_BOOL; };
@@ -665,6 +672,7 @@ void TextBuffer_Append(TextBuffer* buffer, const char* text) {
 }
 
 void DynValue_AppendText(TextBuffer* buffer, const DynValue* v) {
+    using namespace KW_LOCAL;
     ++g_TextVisitCounter;
     if (g_TextDepth == 0) g_TextPassBase = g_TextVisitCounter;
     ++g_TextDepth;
@@ -672,7 +680,7 @@ void DynValue_AppendText(TextBuffer* buffer, const DynValue* v) {
     --g_TextDepth;
 }
 
-void DynValue_SetObjectTextHook(ObjectTextHook hook) { g_ObjectTextHook = hook; }
+void DynValue_SetObjectTextHook(ObjectTextHook hook) { KW_LOCAL::g_ObjectTextHook = hook; }
 
 // --- elements ------------------------------------------------------------------------------
 
@@ -685,14 +693,14 @@ bool DynValue_ReadElement(DynValue* result, DynValue* source, int32_t index) {
             return true;
         }
         int32_t row, column;
-        SplitIndex(index, &row, &column);
+        KW_LOCAL::SplitIndex(index, &row, &column);
         if (record && row >= 0 && row < record->rowCount && column >= 0 && column < record->rows[row].length) {
             DynValue_Assign(result, &record->rows[row].items[column]);
             return true;
         }
         int32_t rowCount = record ? record->rowCount : 0;
         int32_t rowLength = (record && row >= 0 && row < record->rowCount) ? record->rows[row].length : -1;
-        FillBoundsError(row, column, rowCount, rowLength);
+        KW_LOCAL::FillBoundsError(row, column, rowCount, rowLength);
         DynValue_SetReal(result, 0.0);
         return false;
     }
@@ -712,12 +720,13 @@ void DynValue_WriteElement(DynValue* dest, const DynValue* src, int32_t index) {
     DynValue hold = *src;
     if (hold.Kind() == VALUE_STRING && hold.str) hold.str->refCount++;
     if (hold.Kind() == VALUE_ARRAY && hold.arr) hold.arr->refCount++;
-    MakeWritableArray(dest);
+    KW_LOCAL::MakeWritableArray(dest);
     SharedArray_StoreElement(dest, &hold, index);
     DynValue_Free(&hold);
 }
 
 void SharedArray_StoreElement(DynValue* dest, const DynValue* src, int32_t index) {
+    using namespace KW_LOCAL;
     SharedArray* record = dest->arr;
     int32_t row, column;
     SplitIndex(index, &row, &column);
@@ -736,6 +745,7 @@ void SharedArray_StoreElement(DynValue* dest, const DynValue* src, int32_t index
 }
 
 DynValue* DynValue_ArrayElementForWrite(DynValue* v, int32_t index) {
+    using namespace KW_LOCAL;
     MakeWritableArray(v);
     int32_t row, column;
     SplitIndex(index, &row, &column);

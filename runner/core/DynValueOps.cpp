@@ -7,6 +7,7 @@
 #include "core/RuntimeError.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The operators write a result that holds nothing; they never free it first.
 void ResultReal(DynValue* result, double d, uint32_t flags) {
@@ -28,9 +29,11 @@ const char* TextOf(const DynValue* v) {
     return v->str->text;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DynValue_AddVV(DynValue* result, const DynValue* l, const DynValue* r) {
+    using namespace KW_LOCAL;
     DynValue left;
     DynValue_SetUndefinedRaw(&left);
     DynValue_Assign(&left, l);
@@ -49,40 +52,41 @@ void DynValue_AddVV(DynValue* result, const DynValue* l, const DynValue* r) {
 
 void DynValue_AddVR(DynValue* result, const DynValue* l, double r) {
     if (l->kind == VALUE_REAL) {
-        ResultReal(result, l->real + r, l->flags);
+        KW_LOCAL::ResultReal(result, l->real + r, l->flags);
         return;
     }
     if (l->kind == VALUE_STRING) Runtime_Error("unable to add a number to string");
-    ResultCopy(result, l);
+    KW_LOCAL::ResultCopy(result, l);
 }
 
 void DynValue_AddVI(DynValue* result, const DynValue* l, int32_t r) { DynValue_AddVR(result, l, static_cast<double>(r)); }
-void DynValue_AddRV(DynValue* result, double l, const DynValue* r) { ResultReal(result, l + ReadAsReal(r), 0); }
-void DynValue_AddIV(DynValue* result, int32_t l, const DynValue* r) { ResultReal(result, l + ReadAsReal(r), 0); }
+void DynValue_AddRV(DynValue* result, double l, const DynValue* r) { KW_LOCAL::ResultReal(result, l + KW_LOCAL::ReadAsReal(r), 0); }
+void DynValue_AddIV(DynValue* result, int32_t l, const DynValue* r) { KW_LOCAL::ResultReal(result, l + KW_LOCAL::ReadAsReal(r), 0); }
 
 void DynValue_SubVV(DynValue* result, const DynValue* l, const DynValue* r) {
     if (l->kind == VALUE_REAL && r->kind == VALUE_REAL) {
-        ResultReal(result, l->real - r->real, l->flags);
+        KW_LOCAL::ResultReal(result, l->real - r->real, l->flags);
         return;
     }
-    ResultCopy(result, l);
+    KW_LOCAL::ResultCopy(result, l);
 }
 
 void DynValue_SubVI(DynValue* result, const DynValue* l, int32_t r) {
     if (l->kind == VALUE_REAL) {
-        ResultReal(result, l->real - r, l->flags);
+        KW_LOCAL::ResultReal(result, l->real - r, l->flags);
         return;
     }
-    ResultCopy(result, l);
+    KW_LOCAL::ResultCopy(result, l);
 }
 
 void DynValue_SubRV(DynValue* result, double l, const DynValue* r) {
-    ResultReal(result, r->kind == VALUE_REAL ? l - r->real : l, 0);
+    KW_LOCAL::ResultReal(result, r->kind == VALUE_REAL ? l - r->real : l, 0);
 }
 
 void DynValue_SubIV(DynValue* result, int32_t l, const DynValue* r) { DynValue_SubRV(result, static_cast<double>(l), r); }
 
 void DynValue_MulVV(DynValue* result, const DynValue* l, const DynValue* r) {
+    using namespace KW_LOCAL;
     if (l->Kind() == VALUE_REAL) {
         ResultReal(result, l->real * ReadAsReal(r), l->flags);
         return;
@@ -93,19 +97,20 @@ void DynValue_MulVV(DynValue* result, const DynValue* l, const DynValue* r) {
 
 void DynValue_MulVR(DynValue* result, const DynValue* l, double r) {
     if (l->Kind() == VALUE_REAL) {
-        ResultReal(result, l->real * r, l->flags);
+        KW_LOCAL::ResultReal(result, l->real * r, l->flags);
         return;
     }
     DynValue right = DynValue_Real(r);
     DynValue_OperatorTypeError("*=", l, &right);
-    ResultCopy(result, l);
+    KW_LOCAL::ResultCopy(result, l);
 }
 
 void DynValue_MulVI(DynValue* result, const DynValue* l, int32_t r) { DynValue_MulVR(result, l, static_cast<double>(r)); }
-void DynValue_MulRV(DynValue* result, double l, const DynValue* r) { ResultReal(result, l * ReadAsReal(r), 0); }
-void DynValue_MulIV(DynValue* result, int32_t l, const DynValue* r) { ResultReal(result, l * ReadAsReal(r), 0); }
+void DynValue_MulRV(DynValue* result, double l, const DynValue* r) { KW_LOCAL::ResultReal(result, l * KW_LOCAL::ReadAsReal(r), 0); }
+void DynValue_MulIV(DynValue* result, int32_t l, const DynValue* r) { KW_LOCAL::ResultReal(result, l * KW_LOCAL::ReadAsReal(r), 0); }
 
 void DynValue_DivVV(DynValue* result, const DynValue* l, const DynValue* r) {
+    using namespace KW_LOCAL;
     if (l->Kind() == VALUE_REAL) {
         ResultReal(result, l->real / ReadAsReal(r), l->flags);
         return;
@@ -116,15 +121,15 @@ void DynValue_DivVV(DynValue* result, const DynValue* l, const DynValue* r) {
 
 void DynValue_DivVR(DynValue* result, const DynValue* l, double r) {
     if (l->Kind() == VALUE_REAL) {
-        ResultReal(result, l->real / r, l->flags);
+        KW_LOCAL::ResultReal(result, l->real / r, l->flags);
         return;
     }
     DynValue right = DynValue_Real(r);
     DynValue_OperatorTypeError("/=", l, &right);
-    ResultCopy(result, l);
+    KW_LOCAL::ResultCopy(result, l);
 }
 
-void DynValue_DivRV(DynValue* result, double l, const DynValue* r) { ResultReal(result, l / ReadAsReal(r), 0); }
+void DynValue_DivRV(DynValue* result, double l, const DynValue* r) { KW_LOCAL::ResultReal(result, l / KW_LOCAL::ReadAsReal(r), 0); }
 
 void TextBuilder_AppendValue(TextBuilder* builder, const DynValue* v) {
     TextBuffer temp;

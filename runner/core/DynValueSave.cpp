@@ -9,6 +9,7 @@
 // The saved-game and debugger byte forms of values, written through a buffer.
 
 namespace {
+namespace KW_LOCAL {
 
 // Grows an array record exactly to the counts read back.
 void SizeRows(SharedArray* record, int32_t rows) {
@@ -23,6 +24,7 @@ void SizeColumns(ArrayRow* row, int32_t length) {
     row->capacity = length;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DynValue_Save(const DynValue* v, IBuffer* buffer) {
@@ -46,6 +48,7 @@ void DynValue_Save(const DynValue* v, IBuffer* buffer) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // Arrays nested deeper than this are taken for damage (the data-structure text forms stop at
 // the same depth).
@@ -120,11 +123,12 @@ struct ValueReader {
     }
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DynValue_Load(DynValue* v, IBuffer* buffer) {
     const int64_t left = buffer->m_Type == BUFFER_WRAP ? buffer->m_Size : int64_t{buffer->m_Size} - buffer->m_Position;
-    ValueReader reader{buffer, left > 0 ? left : 0};
+    KW_LOCAL::ValueReader reader{buffer, left > 0 ? left : 0};
     return reader.Value(v, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "core/Instance.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const GLOBAL_NAMES[] = {
     "application_surface", "argument", "argument0", "argument1", "argument2", "argument3",
@@ -45,10 +46,11 @@ const std::vector<std::string_view>& SortedNames() {
     return names;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool GlobalNameTable_Contains(const char* name) {
     if (!name) return false;
-    const auto& names = SortedNames();
+    const auto& names = KW_LOCAL::SortedNames();
     return std::binary_search(names.begin(), names.end(), std::string_view(name));
 }

@@ -91,6 +91,7 @@ void InstanceMap_FreeAll() {
 // --- start and exit -------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 // The execution core's globals, in the order in which the runner sets them up; their
 // destructors release them at exit in reverse order.
@@ -122,4 +123,5 @@ PointerListStartup g_ChangedObjectListStartup __attribute__((init_priority(112))
 PointerListStartup g_ResortListStartup __attribute__((init_priority(113))){&g_ResortList};
 PointerListStartup g_ReactivatedListStartup __attribute__((init_priority(114))){&g_ReactivatedList};
 
+}  // namespace KW_LOCAL
 }  // namespace

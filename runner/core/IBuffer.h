@@ -1,5 +1,8 @@
-// The byte buffer every subsystem writes through. Declared here so the execution core can
-// write values into buffers; its operations are implemented by the storage library.
+// The byte-buffer interface every subsystem writes through, in slot order. Declared here so the
+// execution core can write values into buffers: its destructor and the text members the core's
+// saved forms use are the core's own (IBufferBase.cpp), so the interface's virtual table and type
+// live with the core; the buffers themselves (Buffer_Standard, Buffer_Fast), their constructors
+// and block operations are the storage library's.
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"
@@ -35,22 +38,22 @@ public:
     IBuffer(void* block, int32_t size, int32_t type, int32_t alignment, bool owns);
     virtual ~IBuffer();
 
-    virtual int Write(int32_t valueType, const DynValue* value);
-    virtual int Read(int32_t valueType, DynValue* result);
-    virtual int32_t Seek(int32_t mode, int32_t offset);
-    virtual void Peek(int32_t offset, int32_t valueType, DynValue* result);
-    virtual void Poke(int32_t offset, int32_t valueType, const DynValue* value);
-    virtual bool Save(const char* fileName, int32_t offset, int32_t size);
-    virtual bool Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset);
-    virtual char* Base64Encode(int32_t offset, int32_t size);
-    virtual bool Base64Decode(const char* text, int32_t offset, int32_t size);
-    virtual char* MD5(int32_t offset, int32_t size);
-    virtual char* SHA1(int32_t offset, int32_t size);
-    virtual int32_t Resize(int32_t newSize);
-    virtual void Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset);
-    virtual void Fill(int32_t offset, int32_t valueType, const DynValue* value, int32_t size, bool ignoreAlignment);
-    virtual bool GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo);
-    virtual bool SetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo);
+    virtual int Write(int32_t valueType, const DynValue* value) = 0;
+    virtual int Read(int32_t valueType, DynValue* result) = 0;
+    virtual int32_t Seek(int32_t mode, int32_t offset) = 0;
+    virtual void Peek(int32_t offset, int32_t valueType, DynValue* result) = 0;
+    virtual void Poke(int32_t offset, int32_t valueType, const DynValue* value) = 0;
+    virtual bool Save(const char* fileName, int32_t offset, int32_t size) = 0;
+    virtual bool Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset) = 0;
+    virtual char* Base64Encode(int32_t offset, int32_t size) = 0;
+    virtual bool Base64Decode(const char* text, int32_t offset, int32_t size) = 0;
+    virtual char* MD5(int32_t offset, int32_t size) = 0;
+    virtual char* SHA1(int32_t offset, int32_t size) = 0;
+    virtual int32_t Resize(int32_t newSize) = 0;
+    virtual void Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset) = 0;
+    virtual void Fill(int32_t offset, int32_t valueType, const DynValue* value, int32_t size, bool ignoreAlignment) = 0;
+    virtual bool GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) = 0;
+    virtual bool SetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) = 0;
 
     int32_t WriteBlock(const void* bytes, int32_t elementSize, int32_t count);
     int32_t ReadBlock(void* dest, int32_t elementSize, int32_t count);

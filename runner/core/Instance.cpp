@@ -12,6 +12,7 @@ InstanceHooks g_InstanceHooks;
 int32_t g_InstanceVariableCount = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 // The single-precision pi the motion code works with.
 constexpr double PI_SINGLE = 3.1415927410125732;
@@ -67,6 +68,7 @@ void CopyObjectFields(CInstance* instance, CObjectDef* object) {
     instance->SetSpriteIndex(object->m_SpriteIndex);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- construction ---------------------------------------------------------------------------
@@ -150,7 +152,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
 }
 
 CInstance::~CInstance() {
-    LeaveAllObjectLists(this);
+    KW_LOCAL::LeaveAllObjectLists(this);
     if (m_pOwnerList) InstanceList_Remove(m_pOwnerList, this);
     // Pending relinks and re-sorts must not reach a deleted instance.
     g_ChangedObjectList.Remove(this);
@@ -158,7 +160,7 @@ CInstance::~CInstance() {
     g_ReactivatedList.Remove(this);
     if (m_pPhysicsObject && g_InstanceHooks.deletePhysicsObject) g_InstanceHooks.deletePhysicsObject(m_pPhysicsObject);
     m_pPhysicsObject = nullptr;
-    DeleteSkeleton(this);
+    KW_LOCAL::DeleteSkeleton(this);
     ObjectRegistry_Remove(this);
 }
 
@@ -173,6 +175,7 @@ void CInstance::SetPosition(float x, float y) {
 }
 
 namespace {
+namespace KW_LOCAL {
 // Sets a field the bounding box depends on, marking the box dirty when the value changes.
 template <typename T>
 void SetBoxField(T& field, T v, uint8_t& dirty) {
@@ -181,16 +184,18 @@ void SetBoxField(T& field, T v, uint8_t& dirty) {
         dirty = 1;
     }
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
-void CInstance::SetImageXScale(float v) { SetBoxField(m_ImageXScale, v, m_BBoxDirty); }
-void CInstance::SetImageYScale(float v) { SetBoxField(m_ImageYScale, v, m_BBoxDirty); }
-void CInstance::SetImageAngle(float v) { SetBoxField(m_ImageAngle, v, m_BBoxDirty); }
-void CInstance::SetMaskIndex(int32_t v) { SetBoxField(m_MaskIndex, v, m_BBoxDirty); }
+void CInstance::SetImageXScale(float v) { KW_LOCAL::SetBoxField(m_ImageXScale, v, m_BBoxDirty); }
+void CInstance::SetImageYScale(float v) { KW_LOCAL::SetBoxField(m_ImageYScale, v, m_BBoxDirty); }
+void CInstance::SetImageAngle(float v) { KW_LOCAL::SetBoxField(m_ImageAngle, v, m_BBoxDirty); }
+void CInstance::SetMaskIndex(int32_t v) { KW_LOCAL::SetBoxField(m_MaskIndex, v, m_BBoxDirty); }
 
 // --- motion ---------------------------------------------------------------------------------
 
 void CInstance::UpdateDirectionFromSpeeds() {
+    using namespace KW_LOCAL;
     float direction;
     if (m_HSpeed != 0.0f) {
         float a = static_cast<float>(std::atan2(static_cast<double>(m_VSpeed), static_cast<double>(m_HSpeed)) * 180.0 / PI_SINGLE);
@@ -209,6 +214,7 @@ void CInstance::UpdateDirectionFromSpeeds() {
 }
 
 void CInstance::UpdateSpeedsFromDirection() {
+    using namespace KW_LOCAL;
     double r = static_cast<double>(m_Direction) * PI_SINGLE / 180.0;
     m_HSpeed = Snap(static_cast<float>(std::cos(r) * m_Speed));
     m_VSpeed = Snap(static_cast<float>(-std::sin(r) * m_Speed));
@@ -247,7 +253,7 @@ void CInstance::SetVSpeed(float v) {
 }
 
 void CInstance::AddMotion(float direction, float speed) {
-    double r = static_cast<double>(direction) * PI_SINGLE / 180.0;
+    double r = static_cast<double>(direction) * KW_LOCAL::PI_SINGLE / 180.0;
     m_HSpeed = static_cast<float>(m_HSpeed + std::cos(r) * speed);
     m_VSpeed = static_cast<float>(m_VSpeed - std::sin(r) * speed);
     UpdateDirectionFromSpeeds();
@@ -287,6 +293,7 @@ void CInstance::SetPathSpeed(float v) { m_PathSpeed = v; }
 // --- sprite ---------------------------------------------------------------------------------
 
 void CInstance::SetSpriteIndex(int32_t sprite) {
+    using namespace KW_LOCAL;
     m_SpriteIndex = sprite;
     SpriteShapeInfo info;
     int32_t frames = 0;
@@ -300,6 +307,7 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
 }
 
 CSkeletonInstance* CInstance::GetSkeletonInstance() {
+    using namespace KW_LOCAL;
     SpriteShapeInfo info;
     if (!m_pSkeleton && GetSprite(m_SpriteIndex, &info) && info.kind == SPRITE_KIND_SKELETON && g_InstanceHooks.newSkeleton)
         m_pSkeleton = g_InstanceHooks.newSkeleton(m_SpriteIndex);
@@ -308,7 +316,7 @@ CSkeletonInstance* CInstance::GetSkeletonInstance() {
 
 int32_t CInstance::GetImageNumber() {
     SpriteShapeInfo info;
-    if (!GetSprite(m_SpriteIndex, &info)) return 0;
+    if (!KW_LOCAL::GetSprite(m_SpriteIndex, &info)) return 0;
     if (info.kind == SPRITE_KIND_SKELETON)
         return g_InstanceHooks.skeletonImageNumber ? g_InstanceHooks.skeletonImageNumber(this) : 0;
     return info.frameCount;
@@ -317,6 +325,7 @@ int32_t CInstance::GetImageNumber() {
 // --- bounding box ---------------------------------------------------------------------------
 
 void Compute_BoundingBox(CInstance* instance) {
+    using namespace KW_LOCAL;
     CInstance& in = *instance;
     int32_t shape = in.m_MaskIndex >= 0 ? in.m_MaskIndex : in.m_SpriteIndex;
     SpriteShapeInfo s;
@@ -370,7 +379,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool link) {
     if (!object) return;
     m_pObject = object;
     if (link) object->AddInstance(this);
-    CopyObjectFields(this, object);
+    KW_LOCAL::CopyObjectFields(this, object);
     m_BBoxDirty = 1;
 }
 
@@ -380,7 +389,7 @@ void CInstance::ChangeObject(int32_t objectIndex) {
     m_ObjectIndex = objectIndex;
     m_pObject = ObjectMap_Find(objectIndex);
     if (!m_pObject) return;
-    CopyObjectFields(this, m_pObject);
+    KW_LOCAL::CopyObjectFields(this, m_pObject);
     g_ResortList.AddUnique(this);
     if (m_pPhysicsObject) {
         if (g_InstanceHooks.destroyBody) g_InstanceHooks.destroyBody(this);
@@ -418,7 +427,7 @@ void CInstance::RebuildPhysics(CGameRoom* room) {
 void CInstance::CopyFrom(CInstance* source, bool link) {
     if (!source || source == this) return;
     const CInstance& s = *source;
-    LeaveAllObjectLists(this);
+    KW_LOCAL::LeaveAllObjectLists(this);
     m_SkipRoomStart = 0;
 
     m_ID = s.m_ID;
@@ -487,7 +496,7 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
     m_OutsideRoom = s.m_OutsideRoom;
 
     if (s.m_pSkeleton) {
-        DeleteSkeleton(this);
+        KW_LOCAL::DeleteSkeleton(this);
         if (g_InstanceHooks.copySkeleton) m_pSkeleton = g_InstanceHooks.copySkeleton(s.m_pSkeleton);
     }
 }
@@ -495,6 +504,7 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
 // --- room instance lists --------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 void LinkAfter(InstanceList* list, CInstance* after, CInstance* instance) {
     instance->m_pPrevious = after;
@@ -515,6 +525,7 @@ void DropIndex(InstanceList* list) {
     list->indexed = false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 InstanceList::~InstanceList() { InstanceList_Reset(this); }
@@ -528,7 +539,7 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
     instance->m_pOwnerList = list;
     // Not-a-number compares greater than nothing, so the plain walk no longer sorts: drop
     // the index and walk.
-    if (std::isnan(d)) DropIndex(list);
+    if (std::isnan(d)) KW_LOCAL::DropIndex(list);
     CInstance* after;
     if (list->indexed) {
         // The list is sorted: insert after the last entry of depth d or below.
@@ -539,7 +550,7 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
         while (before && !(before->m_SortDepth > d)) before = before->m_pNext;
         after = before ? before->m_pPrevious : list->last;
     }
-    LinkAfter(list, after, instance);
+    KW_LOCAL::LinkAfter(list, after, instance);
     if (list->indexed) {
         // The instance follows every entry of its depth, so it is its group's last.
         InstanceDepthGroup& group = list->groups[d];
@@ -552,10 +563,10 @@ void InstanceList_Append(InstanceList* list, CInstance* instance) {
     if (instance->m_pOwnerList) InstanceList_Remove(instance->m_pOwnerList, instance);
     const float d = instance->m_SortDepth;
     CInstance* last = list->last;
-    if (list->indexed && (std::isnan(d) || (last && d < last->m_SortDepth))) DropIndex(list);
+    if (list->indexed && (std::isnan(d) || (last && d < last->m_SortDepth))) KW_LOCAL::DropIndex(list);
     ++list->count;
     instance->m_pOwnerList = list;
-    LinkAfter(list, last, instance);
+    KW_LOCAL::LinkAfter(list, last, instance);
     if (list->indexed) {
         InstanceDepthGroup& group = list->groups[d];
         group.last = instance;
@@ -587,14 +598,14 @@ bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
         auto found = list->groups.find(d);
         if (found == list->groups.end()) {
             // The sort depth was changed while listed: the index cannot be trusted.
-            DropIndex(list);
+            KW_LOCAL::DropIndex(list);
         } else if (--found->second.count == 0) {
             list->groups.erase(found);
         } else if (found->second.last == instance) {
             if (previous && previous->m_SortDepth == d)
                 found->second.last = previous;
             else
-                DropIndex(list);
+                KW_LOCAL::DropIndex(list);
         }
     }
     return true;

@@ -8,6 +8,7 @@
 #include "core/Variables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void Put(IBuffer* buffer, int32_t type, double value) {
     DynValue v = DynValue_Real(value);
@@ -41,9 +42,11 @@ uint32_t GetU32(IBuffer* buffer) {
 float GetF32(IBuffer* buffer) { return static_cast<float>(Get(buffer, BUFFER_F32)); }
 uint8_t GetFlag(IBuffer* buffer) { return GetS32(buffer) != 0 ? 1 : 0; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CInstance::Serialise(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     EnsureBoundingBox();
     PutS32(buffer, m_ID);
     PutS32(buffer, m_Deactivated);
@@ -83,6 +86,7 @@ void CInstance::Serialise(IBuffer* buffer) {
 }
 
 bool CInstance::Deserialise(IBuffer* buffer, bool isCurrent) {
+    using namespace KW_LOCAL;
     m_ID = GetS32(buffer);
     m_Deactivated = GetFlag(buffer);
     int32_t object = GetS32(buffer);

@@ -11,6 +11,7 @@
 #include "core/TrackedBlocks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::atomic<int64_t> g_TotalInUse{0};
 void (*g_OutOfMemoryNotifier)() = nullptr;
@@ -43,12 +44,14 @@ struct MemoryManagerStartup {
 // every program through MemoryManager_Alloc).
 MemoryManagerStartup g_MemoryManagerStartup __attribute__((init_priority(101)));
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void MemoryManager_SetOutOfMemoryNotifier(void (*notifier)()) { g_OutOfMemoryNotifier = notifier; }
-bool MemoryManager_HasOutOfMemoryNotifier() { return g_OutOfMemoryNotifier != nullptr; }
+void MemoryManager_SetOutOfMemoryNotifier(void (*notifier)()) { KW_LOCAL::g_OutOfMemoryNotifier = notifier; }
+bool MemoryManager_HasOutOfMemoryNotifier() { return KW_LOCAL::g_OutOfMemoryNotifier != nullptr; }
 
 void MemoryManager_OutOfMemory(uint64_t requested) {
+    using namespace KW_LOCAL;
     if (!g_RunHeadless && g_OutOfMemoryNotifier) g_OutOfMemoryNotifier();
     std::printf("Out of Memory allocating %lld bytes\n", static_cast<long long>(requested));
     std::fflush(stdout);
@@ -56,6 +59,7 @@ void MemoryManager_OutOfMemory(uint64_t requested) {
 }
 
 void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {
+    using namespace KW_LOCAL;
     (void)file;
     (void)line;
     if (size == 0) return nullptr;
@@ -76,10 +80,10 @@ void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {
 
 void MemoryManager_Free(void* p) {
     if (!p) return;
-    MemoryBlockHeader* h = HeaderOf(p);
+    MemoryBlockHeader* h = KW_LOCAL::HeaderOf(p);
     // A tracked block is returned whole even when its guards were overwritten.
     if (TrackedBlocks_Remove(h)) {
-        g_TotalInUse.fetch_sub(static_cast<int64_t>(h->size), std::memory_order_relaxed);
+        KW_LOCAL::g_TotalInUse.fetch_sub(static_cast<int64_t>(h->size), std::memory_order_relaxed);
         h->guard1 = 0;
         h->guard2 = 0;
         std::free(h);
@@ -90,11 +94,13 @@ void MemoryManager_Free(void* p) {
 }
 
 bool MemoryManager_IsAllocated(const void* p) {
+    using namespace KW_LOCAL;
     if (!p) return false;
     return IsTracked(p) && GuardsIntact(p);
 }
 
 void* MemoryManager_ReAlloc(void* p, size_t size, const char* file, int line) {
+    using namespace KW_LOCAL;
     if (!p) return size == 0 ? nullptr : MemoryManager_Alloc(size, file, line, true);
     if (!IsTracked(p)) {
         std::fprintf(stderr, "MemoryManager_ReAlloc: %p is not a tracked block (%s:%d)\n", p, file ? file : "?", line);
@@ -114,7 +120,7 @@ void* MemoryManager_ReAllocPtr(void** pp, size_t size, const char* file, int lin
     return *pp;
 }
 
-int64_t MemoryManager_Total() { return g_TotalInUse.load(std::memory_order_relaxed); }
+int64_t MemoryManager_Total() { return KW_LOCAL::g_TotalInUse.load(std::memory_order_relaxed); }
 
 void MemoryManager_DumpTotal() {
     int64_t total = MemoryManager_Total();

@@ -15,6 +15,7 @@ ZUObjectBase* g_pGlobalObject = nullptr;
 ObjectBaseHooks g_ObjectBaseHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 ZUObjectBase* g_pObjectPool = nullptr;
 int32_t g_ObjectPoolSize = 0;
@@ -25,6 +26,7 @@ void SetSlotKinds(DynValue* slots, int32_t n, uint32_t kind) {
 
 void MakeUndefined(DynValue* v) { DynValue_SetUndefinedRaw(v); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- object base ----------------------------------------------------------------------------
@@ -35,7 +37,7 @@ ZUObjectBase::ZUObjectBase(int32_t slotCount, uint32_t slotKind)
       m_TextStamp(0), m_RegistryIndex(-1), m_ObjectKind(OBJECT_KIND_PLAIN) {
     if (slotCount >= 1) {
         m_pSlots = static_cast<DynValue*>(MEM_ALLOC(sizeof(DynValue) * static_cast<size_t>(slotCount)));
-        SetSlotKinds(m_pSlots, slotCount, slotKind);
+        KW_LOCAL::SetSlotKinds(m_pSlots, slotCount, slotKind);
         m_SlotCount = slotCount;
     }
 }
@@ -81,6 +83,7 @@ DynValue* ZUObjectBase::FindProperty(const char* name) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The property's value, its old value freed; null when the object takes no new properties.
 DynValue* PrepareProperty(ZUObjectBase* object, const char* name) {
@@ -91,10 +94,11 @@ DynValue* PrepareProperty(ZUObjectBase* object, const char* name) {
     return v;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ZUObjectBase::SetObjectProperty(const char* name, ZUObjectBase* value, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     v->bits = 0;
     v->obj = value;
@@ -103,35 +107,35 @@ void ZUObjectBase::SetObjectProperty(const char* name, ZUObjectBase* value, uint
 }
 
 void ZUObjectBase::SetBoolProperty(const char* name, bool value, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     *v = DynValue_Real(value ? 1.0 : 0.0);
     v->flags = attributes;
 }
 
 void ZUObjectBase::SetIntProperty(const char* name, int32_t value, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     *v = DynValue_Real(static_cast<double>(value));
     v->flags = attributes;
 }
 
 void ZUObjectBase::SetRealProperty(const char* name, double value, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     *v = DynValue_Real(value);
     v->flags = attributes;
 }
 
 void ZUObjectBase::SetStringProperty(const char* name, const char* value, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     DynValue_InitString(v, value);
     v->flags = attributes;
 }
 
 void ZUObjectBase::AddInternalMethod(const char* name, void* method, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     v->bits = 0;
     v->ptr = method;
@@ -140,7 +144,7 @@ void ZUObjectBase::AddInternalMethod(const char* name, void* method, uint32_t at
 }
 
 void ZUObjectBase::SetNullProperty(const char* name, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     v->bits = 0;
     v->kind = VALUE_NULL;
@@ -148,13 +152,14 @@ void ZUObjectBase::SetNullProperty(const char* name, uint32_t attributes) {
 }
 
 void ZUObjectBase::SetValueProperty(const char* name, const DynValue* value, uint32_t attributes) {
-    DynValue* v = PrepareProperty(this, name);
+    DynValue* v = KW_LOCAL::PrepareProperty(this, name);
     if (!v) return;
     DynValue_Assign(v, value);
     v->flags = attributes;
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // What a marking still has to visit: objects, and the array records whose elements may hold
 // objects. An array record is visited once per collection pass (records may be shared and
@@ -222,9 +227,11 @@ void Drain(MarkWork& work, uint8_t* marks, int32_t length) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ZUObjectBase::Mark(uint8_t* marks, int32_t length) {
+    using namespace KW_LOCAL;
     MarkWork& work = Work();
     work.objects.clear();
     work.arrays.clear();
@@ -233,6 +240,7 @@ void ZUObjectBase::Mark(uint8_t* marks, int32_t length) {
 }
 
 void ZUObjectBase_MarkValue(const DynValue* value, uint8_t* marks, int32_t length) {
+    using namespace KW_LOCAL;
     MarkWork& work = Work();
     work.objects.clear();
     work.arrays.clear();
@@ -243,6 +251,7 @@ void ZUObjectBase_MarkValue(const DynValue* value, uint8_t* marks, int32_t lengt
 // --- pool -----------------------------------------------------------------------------------
 
 ZUObjectBase* ZUObjectBase_Alloc(int32_t slotCount, uint32_t slotKind) {
+    using namespace KW_LOCAL;
     ZUObjectBase* o;
     if (g_pObjectPool) {
         o = g_pObjectPool;
@@ -278,6 +287,7 @@ void DynValue_InitNewObject(DynValue* value) {
 }
 
 void ZUObjectBase_Release(ZUObjectBase* object) {
+    using namespace KW_LOCAL;
     if (!object) return;
     ObjectRegistry_Remove(object);
     if (object->m_ObjectKind != OBJECT_KIND_PLAIN) {
@@ -298,6 +308,7 @@ void ZUObjectBase_Release(ZUObjectBase* object) {
 }
 
 void ZUObjectBase_FreePool() {
+    using namespace KW_LOCAL;
     while (g_pObjectPool) {
         ZUObjectBase* o = g_pObjectPool;
         g_pObjectPool = o->m_pNextInPool;
@@ -306,7 +317,7 @@ void ZUObjectBase_FreePool() {
     g_ObjectPoolSize = 0;
 }
 
-int32_t ZUObjectBase_PoolSize() { return g_ObjectPoolSize; }
+int32_t ZUObjectBase_PoolSize() { return KW_LOCAL::g_ObjectPoolSize; }
 
 // --- registry -------------------------------------------------------------------------------
 

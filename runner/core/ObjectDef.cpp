@@ -10,6 +10,7 @@ CHash<CObjectDef>* g_pObjectMap = nullptr;
 CObjectDef* ObjectMap_Find(int32_t index) { return g_pObjectMap ? g_pObjectMap->Find(index) : nullptr; }
 
 namespace {
+namespace KW_LOCAL {
 
 // Bounds the walk up the parent chain by the number of objects, so that a parent loop in a
 // damaged data file cannot hold the runner or fill a list with repeats.
@@ -45,6 +46,7 @@ void Unlink(ObjectInstanceLink* link) {
     --list->count;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CEvent::~CEvent() {
@@ -101,6 +103,7 @@ void CObjectDef::SetName(const char* name) {
 }
 
 void CObjectDef::AddInstance(CInstance* instance) {
+    using namespace KW_LOCAL;
     if (!instance) return;
     Append(&m_Instances, instance, this);
     const int32_t limit = ParentChainLimit();
@@ -118,7 +121,7 @@ void CObjectDef::RemoveInstance(CInstance* instance) {
         ObjectInstanceLink* l = *link;
         if (l->addedThrough == this) {
             *link = l->nextOfInstance;
-            if (l->list) Unlink(l);
+            if (l->list) KW_LOCAL::Unlink(l);
             MEM_FREE(l);
         } else {
             link = &l->nextOfInstance;
@@ -127,7 +130,7 @@ void CObjectDef::RemoveInstance(CInstance* instance) {
 }
 
 bool CObjectDef::IsDescendantOf(int32_t index) const {
-    const int32_t limit = ParentChainLimit();
+    const int32_t limit = KW_LOCAL::ParentChainLimit();
     int32_t steps = 0;
     for (const CObjectDef* o = this; o && steps < limit; o = o->m_pParent, ++steps)
         if (o->m_Index == index) return true;

@@ -13,6 +13,7 @@
 ObjectGCRoots g_ObjectGCRoots;
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_LastReleased = 0;
 
@@ -54,9 +55,11 @@ void ReachFromRoots(uint8_t* marks, int32_t length) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool ObjectGC_Collect(ZUObjectBase* object) {
+    using namespace KW_LOCAL;
     if (!g_ObjectModelEnabled) return false;
 
     ++g_ObjectGCPass;
@@ -96,8 +99,8 @@ bool ObjectGC_Collect(ZUObjectBase* object) {
 
 void ObjectGC_AddRoot(ZUObjectBase* const* place) {
     if (!place) return;
-    std::vector<ZUObjectBase* const*>& places = RootPlaces();
+    std::vector<ZUObjectBase* const*>& places = KW_LOCAL::RootPlaces();
     if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
 }
 
-int32_t ObjectGC_LastReleasedCount() { return g_LastReleased; }
+int32_t ObjectGC_LastReleasedCount() { return KW_LOCAL::g_LastReleased; }

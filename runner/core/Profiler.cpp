@@ -13,6 +13,7 @@ bool g_ProfilerSampling = false;
 ProfilerHooks g_ProfilerHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 int64_t g_LastFrameOverhead = 0;
 
@@ -57,15 +58,17 @@ void FreeTables() {
     p.dumpFileName = nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const char* Profiler_StepName(int32_t step) {
-    return step >= 0 && step < PROFILE_STEP_COUNT ? kStepNames[step] : nullptr;
+    return step >= 0 && step < PROFILE_STEP_COUNT ? KW_LOCAL::kStepNames[step] : nullptr;
 }
 
 // --- start and end -------------------------------------------------------------------------------
 
 void Profiler_Start(const char* dumpFile, int32_t intervalSeconds) {
+    using namespace KW_LOCAL;
     FreeTables();
     Profiler& p = g_Profiler;
     p = Profiler{};
@@ -105,6 +108,7 @@ void Profiler_Start(const char* dumpFile, int32_t intervalSeconds) {
 }
 
 void Profiler_Free() {
+    using namespace KW_LOCAL;
     FreeTables();
     Profiler& p = g_Profiler;
     p = Profiler{};
@@ -168,14 +172,14 @@ void Profiler_GrowStack() {
 void Profiler_Push(int32_t category, int32_t name) {
     Profiler& p = g_Profiler;
     if (!p.initialised) return;
-    const int64_t t0 = Now();
+    const int64_t t0 = KW_LOCAL::Now();
     const uint32_t key = (static_cast<uint32_t>(category) << 28) | (static_cast<uint32_t>(name) & 0x0fffffffu);
     const int32_t node = Profiler_FindOrAddChild(p.currentNode, key);
     p.currentNode = node;
     if (p.stackCount >= p.stackCapacity) Profiler_GrowStack();
     ProfileMarker& marker = p.stack[p.stackCount++];
     marker = ProfileMarker{category, name, node, 0};
-    const int64_t t1 = Now();
+    const int64_t t1 = KW_LOCAL::Now();
     p.overhead += t1 - t0;
     marker.start = t1 - p.overhead;
 }
@@ -185,7 +189,7 @@ void Profiler_Pop() {
     // A pop without its push has nothing to close.
     if (!p.initialised || p.stackCount <= 0) return;
     const ProfileMarker marker = p.stack[--p.stackCount];
-    const uint32_t duration = static_cast<uint32_t>(Now() - p.overhead - marker.start);
+    const uint32_t duration = static_cast<uint32_t>(KW_LOCAL::Now() - p.overhead - marker.start);
     ProfileNode& node = p.nodes[marker.node];
     node.callCount += 1;
     node.totalTime += duration;
@@ -200,6 +204,7 @@ void Profiler_PopIfEnabled() {
 // --- frames and steps ----------------------------------------------------------------------------
 
 void Profiler_BeginFrame() {
+    using namespace KW_LOCAL;
     Profiler& p = g_Profiler;
     if (!p.initialised || !p.requested || p.paused) {
         g_ProfilerSampling = false;
@@ -218,14 +223,14 @@ void Profiler_BeginFrame() {
     p.frameStart = now;
 }
 
-int64_t Profiler_LastFrameOverhead() { return g_LastFrameOverhead; }
+int64_t Profiler_LastFrameOverhead() { return KW_LOCAL::g_LastFrameOverhead; }
 
 void Profiler_EndFrame() {
     Profiler& p = g_Profiler;
     p.inFrame = false;
     if (!g_ProfilerSampling) return;
     p.frameCount += 1;
-    const uint32_t frameTime = static_cast<uint32_t>(Now() - p.frameStart - p.overhead);
+    const uint32_t frameTime = static_cast<uint32_t>(KW_LOCAL::Now() - p.frameStart - p.overhead);
     p.frameTotal += frameTime;
 
     if (p.keepFrameRecords) {
@@ -254,7 +259,7 @@ void Profiler_EndFrame() {
     }
 
     if (p.dumpToFile && p.dumpInterval >= 1) {
-        const int64_t now = Now();
+        const int64_t now = KW_LOCAL::Now();
         if (p.lastDumpTime == 0) {
             p.lastDumpTime = now;
         } else if (now - p.lastDumpTime > static_cast<int64_t>(p.dumpInterval) * 1000000) {
@@ -267,7 +272,7 @@ void Profiler_EndFrame() {
 void Profiler_BeginStep() {
     Profiler& p = g_Profiler;
     if (!g_ProfilerSampling) return;
-    p.stepStart = Now() - p.overhead;
+    p.stepStart = KW_LOCAL::Now() - p.overhead;
     p.lastStepTime = 0;
     Profiler_Push(PROFILE_STEP, PROFILE_DO_A_STEP);
 }
@@ -276,7 +281,7 @@ void Profiler_EndStep() {
     Profiler& p = g_Profiler;
     if (!g_ProfilerSampling) return;
     Profiler_Pop();
-    const int64_t stepTime = Now() - p.stepStart - p.overhead;
+    const int64_t stepTime = KW_LOCAL::Now() - p.stepStart - p.overhead;
     p.stepTotal += stepTime;
     p.lastStepTime = stepTime;
 }

@@ -16,6 +16,7 @@
 #include "core/Profiler.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kLineLimit = 1022;
 const char* const kPlatformName = "Win32";
@@ -46,12 +47,13 @@ void WriteBuffer(IBuffer* buffer, int32_t type, double value) {
 
 double Ms(int64_t microseconds) { return static_cast<double>(microseconds) / 1000.0; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // One report line: formatted into at most 1022 characters, then a line feed.
 void Profiler_WriteLine(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Profiler_WriteLine(std::string* out, const char* format, ...) {
-    char line[kLineLimit + 1];
+    char line[KW_LOCAL::kLineLimit + 1];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
@@ -61,7 +63,7 @@ void Profiler_WriteLine(std::string* out, const char* format, ...) {
 }
 
 // Larger total time first; entries of equal time keep their order of first appearance.
-bool Profiler_CompareSamples(const Sample& a, const Sample& b) { return a.totalTime > b.totalTime; }
+bool Profiler_CompareSamples(const KW_LOCAL::Sample& a, const KW_LOCAL::Sample& b) { return a.totalTime > b.totalTime; }
 
 void Profiler_KeyName(uint32_t key, char* out, int32_t capacity) {
     if (capacity <= 0) return;
@@ -91,6 +93,7 @@ void Profiler_KeyName(uint32_t key, char* out, int32_t capacity) {
 }
 
 bool Profiler_Dump() {
+    using namespace KW_LOCAL;
     Profiler& p = g_Profiler;
     if (!p.initialised || !p.dumpFileName) return false;
     g_pMainConsole->Output("Dumping profile data to %s\n", p.dumpFileName);
@@ -140,6 +143,7 @@ bool Profiler_Dump() {
 }
 
 void Profiler_SendToDebugger(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     Profiler& p = g_Profiler;
     if (!buffer) return;
     if (!p.initialised || p.inFrame || p.frameCount <= 0) {

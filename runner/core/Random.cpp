@@ -6,6 +6,7 @@
 #include "core/MemoryManager.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t g_State[16];
 uint32_t g_Index = 0;
@@ -16,9 +17,11 @@ struct RandomStartup {
     RandomStartup() { Random_Seed(0); }
 } g_RandomStartup;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t Random_Seed(uint32_t seed) {
+    using namespace KW_LOCAL;
     g_Seed = seed;
     uint32_t b = seed;
     for (uint32_t& word : g_State) {
@@ -29,11 +32,12 @@ uint32_t Random_Seed(uint32_t seed) {
     return seed;
 }
 
-uint32_t Random_GetSeed() { return g_Seed; }
+uint32_t Random_GetSeed() { return KW_LOCAL::g_Seed; }
 
-void Random_SetOldVersion(bool old) { g_Mask = old ? 0xDA442D20u : 0xDA442D24u; }
+void Random_SetOldVersion(bool old) { KW_LOCAL::g_Mask = old ? 0xDA442D20u : 0xDA442D24u; }
 
 uint32_t Random_Next() {
+    using namespace KW_LOCAL;
     uint32_t a = g_State[g_Index];
     uint32_t c = g_State[(g_Index + 13) & 15];
     uint32_t b = a ^ c ^ (a << 16) ^ (c << 15);

@@ -13,8 +13,10 @@ int RoomChangeCode = -1;
 bool g_GameExitPathSet = false;
 
 namespace {
+namespace KW_LOCAL {
 RuntimeErrorReporter g_Reporter = Runtime_DefaultReport;
 constexpr int RUNTIME_ERROR_SIZE = 1024;
+}  // namespace KW_LOCAL
 }
 
 StackTraceEntry::StackTraceEntry(const char* unitName, int firstLine)
@@ -29,8 +31,8 @@ void StackTraceEntry::Pop() {
 }
 
 RuntimeErrorReporter Runtime_SetErrorReporter(RuntimeErrorReporter reporter) {
-    RuntimeErrorReporter previous = g_Reporter;
-    g_Reporter = reporter ? reporter : Runtime_DefaultReport;
+    RuntimeErrorReporter previous = KW_LOCAL::g_Reporter;
+    KW_LOCAL::g_Reporter = reporter ? reporter : Runtime_DefaultReport;
     return previous;
 }
 
@@ -41,10 +43,10 @@ void Runtime_DefaultReport(const char* message, bool fatal) {
     }
 }
 
-void ReportRuntimeError(const char* message, bool fatal) { g_Reporter(message, fatal); }
+void ReportRuntimeError(const char* message, bool fatal) { KW_LOCAL::g_Reporter(message, fatal); }
 
 void Runtime_NonFatalError(const char* format, ...) {
-    char message[RUNTIME_ERROR_SIZE];
+    char message[KW_LOCAL::RUNTIME_ERROR_SIZE];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
@@ -57,7 +59,7 @@ void Runtime_Error(const char* format, ...) {
         g_DebuggerErrorOccurred = true;
         return;
     }
-    char message[RUNTIME_ERROR_SIZE];
+    char message[KW_LOCAL::RUNTIME_ERROR_SIZE];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);

@@ -6,6 +6,7 @@
 #include <thread>
 
 namespace {
+namespace KW_LOCAL {
 
 // Each shard is an open-addressing table of addresses with linear probing. A removed entry
 // leaves a tombstone; the table is rebuilt when entries and tombstones fill half of it, at a
@@ -80,9 +81,11 @@ void Rebuild(Shard& shard) {
     shard.removed = 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void TrackedBlocks_Add(const void* block) {
+    using namespace KW_LOCAL;
     const auto address = reinterpret_cast<uintptr_t>(block);
     const uint64_t hash = Hash(address);
     Shard& shard = ShardOf(hash);
@@ -97,6 +100,7 @@ void TrackedBlocks_Add(const void* block) {
 }
 
 bool TrackedBlocks_Remove(const void* block) {
+    using namespace KW_LOCAL;
     const auto address = reinterpret_cast<uintptr_t>(block);
     const uint64_t hash = Hash(address);
     Shard& shard = ShardOf(hash);
@@ -110,6 +114,7 @@ bool TrackedBlocks_Remove(const void* block) {
 }
 
 bool TrackedBlocks_Contains(const void* block) {
+    using namespace KW_LOCAL;
     const auto address = reinterpret_cast<uintptr_t>(block);
     if (address <= REMOVED) return false;
     const uint64_t hash = Hash(address);

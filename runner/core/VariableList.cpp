@@ -10,6 +10,7 @@ VariableListEntry* g_VariableEntryPool = nullptr;
 bool g_UnsetVariableReadFails = false;
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_EntryPoolSize = 0;
 VariableNameTable g_NameTable;
@@ -48,38 +49,40 @@ void CopyInto(DynValue* dest, const DynValue* src) {
     DynValue_Assign(dest, src);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- entries ------------------------------------------------------------------------------
 
 void VariableListEntry::InitKeyValue(const DynValue* keyValue, const DynValue* valueToCopy) {
-    CopyInto(&key, keyValue);
-    CopyInto(&value, valueToCopy);
+    KW_LOCAL::CopyInto(&key, keyValue);
+    KW_LOCAL::CopyInto(&value, valueToCopy);
     hash = static_cast<uint32_t>(DynValue_Hash(&key));
 }
 
 VariableListEntry* VariableListEntry_New(VariableListEntry** pool, int32_t id) {
-    VariableListEntry* e = TakeRecord(pool);
-    MakeIdKey(&e->key, id);
+    VariableListEntry* e = KW_LOCAL::TakeRecord(pool);
+    KW_LOCAL::MakeIdKey(&e->key, id);
     e->hash = static_cast<uint32_t>(id);
     return e;
 }
 
 VariableListEntry* VariableListEntry_NewNamed(VariableListEntry** pool, const char* name) {
-    VariableListEntry* e = TakeRecord(pool);
+    VariableListEntry* e = KW_LOCAL::TakeRecord(pool);
     DynValue_InitString(&e->key, name ? name : "");
     e->hash = CRC32_String(name ? name : "");
     return e;
 }
 
 VariableListEntry* VariableListEntry_NewKeyed(VariableListEntry** pool, const DynValue* key) {
-    VariableListEntry* e = TakeRecord(pool);
-    CopyInto(&e->key, key);
+    VariableListEntry* e = KW_LOCAL::TakeRecord(pool);
+    KW_LOCAL::CopyInto(&e->key, key);
     e->hash = static_cast<uint32_t>(DynValue_Hash(&e->key));
     return e;
 }
 
 VariableListEntry* VariableListEntry_NewCopy(VariableListEntry** pool, const VariableListEntry* source) {
+    using namespace KW_LOCAL;
     VariableListEntry* e = TakeRecord(pool);
     CopyInto(&e->key, &source->key);
     CopyInto(&e->value, &source->value);
@@ -96,7 +99,7 @@ void VariableListEntry_Release(VariableListEntry* entry) {
     entry->next = nullptr;
     entry->poolNext = g_VariableEntryPool;
     g_VariableEntryPool = entry;
-    ++g_EntryPoolSize;
+    ++KW_LOCAL::g_EntryPoolSize;
 }
 
 void VariableListEntry_FreePool() {
@@ -105,10 +108,10 @@ void VariableListEntry_FreePool() {
         g_VariableEntryPool = e->poolNext;
         MEM_FREE(e);
     }
-    g_EntryPoolSize = 0;
+    KW_LOCAL::g_EntryPoolSize = 0;
 }
 
-int32_t VariableListEntry_PoolSize() { return g_EntryPoolSize; }
+int32_t VariableListEntry_PoolSize() { return KW_LOCAL::g_EntryPoolSize; }
 
 // --- the list -------------------------------------------------------------------------------
 
@@ -139,7 +142,7 @@ VariableListEntry* CVariableList::FindByName(const char* name) const {
 // and must never pass for an id.
 VariableListEntry* CVariableList::FindById(int32_t id) const {
     for (VariableListEntry* e = m_Buckets[static_cast<uint32_t>(id) & VARIABLE_LIST_MASK]; e; e = e->next)
-        if (IsIdKey(e, id)) return e;
+        if (KW_LOCAL::IsIdKey(e, id)) return e;
     return nullptr;
 }
 
@@ -243,5 +246,5 @@ void BucketIterator_Next(BucketIterator* iterator) {
 
 // --- names ----------------------------------------------------------------------------------
 
-void VariableList_SetNameTable(const VariableNameTable& table) { g_NameTable = table; }
-const VariableNameTable& VariableList_GetNameTable() { return g_NameTable; }
+void VariableList_SetNameTable(const VariableNameTable& table) { KW_LOCAL::g_NameTable = table; }
+const VariableNameTable& VariableList_GetNameTable() { return KW_LOCAL::g_NameTable; }

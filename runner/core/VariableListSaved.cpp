@@ -8,6 +8,7 @@
 #include "core/Variables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const UNKNOWN_VARIABLE_NAME = "<unknown variable>";
 
@@ -32,6 +33,7 @@ char* ReadName(IBuffer* buffer) {
     return copy;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // The saved form: the entry count, then per entry its variable name and its value.
@@ -44,7 +46,7 @@ void CVariableList::Serialise(IBuffer* buffer) const {
         switch (e->key.Kind()) {
         case VALUE_INT32:
             if (VariableList_GetNameTable().nameOf) name = VariableList_GetNameTable().nameOf(e->key.i32);
-            if (!name) name = UNKNOWN_VARIABLE_NAME;
+            if (!name) name = KW_LOCAL::UNKNOWN_VARIABLE_NAME;
             break;
         case VALUE_STRING:
             name = (e->key.str && e->key.str->text) ? e->key.str->text : "";
@@ -54,7 +56,7 @@ void CVariableList::Serialise(IBuffer* buffer) const {
             name = "";
             break;
         }
-        WriteName(buffer, name);
+        KW_LOCAL::WriteName(buffer, name);
         DynValue_Save(&e->value, buffer);
     }
 }
@@ -68,7 +70,7 @@ bool CVariableList::Deserialise(IBuffer* buffer) {
     DynValue_Free(&countValue);
     if (!counted) return false;
     for (int64_t i = 0; i < count; ++i) {
-        char* name = ReadName(buffer);
+        char* name = KW_LOCAL::ReadName(buffer);
         // Nothing more to read: the rest of the record is missing.
         if (!name) return false;
         bool loaded = false;

@@ -8,6 +8,7 @@
 bool g_VariablesDeclared = false;
 
 namespace {
+namespace KW_LOCAL {
 
 // A growable array of memory-manager name copies (entries may be null).
 struct NameTable {
@@ -113,10 +114,12 @@ int32_t IdOfName(const char* name) {
 int32_t FindGlobalSlot(const char* name) { return g_GlobalNames.Find(name); }
 int32_t FindInstanceSlot(const char* name) { return g_InstanceNames.Find(name); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // The object base and the saved variable lists name variables through these tables.
 void Variable_InstallNameHooks() {
+    using namespace KW_LOCAL;
     g_ObjectBaseHooks.findGlobalSlot = FindGlobalSlot;
     g_ObjectBaseHooks.findInstanceSlot = FindInstanceSlot;
     VariableNameTable table;
@@ -126,13 +129,13 @@ void Variable_InstallNameHooks() {
 }
 
 int32_t VariableName_FindUser(const char* name) {
-    const int32_t i = g_UserNames.Find(name);
+    const int32_t i = KW_LOCAL::g_UserNames.Find(name);
     return i >= 0 ? VARIABLE_ID_BASE + i : -1;
 }
 
 int32_t VariableName_FindOrAddUser(const char* name) {
-    int32_t i = g_UserNames.Find(name);
-    if (i < 0) i = g_UserNames.Append(name ? name : "");
+    int32_t i = KW_LOCAL::g_UserNames.Find(name);
+    if (i < 0) i = KW_LOCAL::g_UserNames.Append(name ? name : "");
     return VARIABLE_ID_BASE + i;
 }
 
@@ -142,33 +145,34 @@ int32_t VariableName_FindOrAdd(const char* name) {
     return VariableName_FindOrAddUser(name);
 }
 
-int32_t VariableName_UserCount() { return g_UserNames.count; }
-const char* VariableName_GetUser(int32_t index) { return g_UserNames.At(index); }
+int32_t VariableName_UserCount() { return KW_LOCAL::g_UserNames.count; }
+const char* VariableName_GetUser(int32_t index) { return KW_LOCAL::g_UserNames.At(index); }
 
 void Code_Variable_Init(int32_t globalCount, int32_t instanceCount) {
-    g_GlobalNames.Resize(globalCount);
-    g_InstanceNames.Resize(instanceCount);
+    KW_LOCAL::g_GlobalNames.Resize(globalCount);
+    KW_LOCAL::g_InstanceNames.Resize(instanceCount);
     Variable_InstallNameHooks();
 }
 
 int32_t Code_Variable_Add(const char* name, int32_t scope, int32_t index) {
     if (scope == VARIABLE_SCOPE_BUILTIN) return Variable_BuiltIn_Find(name);
-    if (scope == VARIABLE_SCOPE_GLOBAL) g_GlobalNames.Store(index, name);
-    if (scope == VARIABLE_SCOPE_INSTANCE) g_InstanceNames.Store(index, name);
+    if (scope == VARIABLE_SCOPE_GLOBAL) KW_LOCAL::g_GlobalNames.Store(index, name);
+    if (scope == VARIABLE_SCOPE_INSTANCE) KW_LOCAL::g_InstanceNames.Store(index, name);
     return VARIABLE_ID_BASE + index;
 }
 
-int32_t Code_Variable_FindInstance(const char* name) { return g_InstanceNames.Find(name); }
-int32_t Code_Variable_FindGlobal(const char* name) { return g_GlobalNames.Find(name); }
-int32_t Code_Variable_GlobalCount() { return g_GlobalNames.count; }
-int32_t Code_Variable_InstanceCount() { return g_InstanceNames.count; }
+int32_t Code_Variable_FindInstance(const char* name) { return KW_LOCAL::g_InstanceNames.Find(name); }
+int32_t Code_Variable_FindGlobal(const char* name) { return KW_LOCAL::g_GlobalNames.Find(name); }
+int32_t Code_Variable_GlobalCount() { return KW_LOCAL::g_GlobalNames.count; }
+int32_t Code_Variable_InstanceCount() { return KW_LOCAL::g_InstanceNames.count; }
 
 int32_t Code_Variable_Find(ZUObjectBase* object, const char* name) {
-    if (!g_ObjectModelEnabled && object && object == g_pGlobalObject) return g_GlobalNames.Find(name);
-    return g_InstanceNames.Find(name);
+    if (!g_ObjectModelEnabled && object && object == g_pGlobalObject) return KW_LOCAL::g_GlobalNames.Find(name);
+    return KW_LOCAL::g_InstanceNames.Find(name);
 }
 
 void Code_Variable_LoadLocals(const CodeLocalsRecord* records, int32_t count) {
+    using namespace KW_LOCAL;
     FreeLocals();
     if (!records || count <= 0) return;
     g_Locals = static_cast<LocalList*>(MEM_ALLOC(sizeof(LocalList) * static_cast<size_t>(count)));
@@ -191,6 +195,7 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
 }
 
 const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id) {
+    using namespace KW_LOCAL;
     const int32_t i = id - VARIABLE_ID_BASE;
     if (i < 0) return "<unknown variable>";
     if (!g_VariablesDeclared) return UnknownIfNull(g_UserNames.At(i));
@@ -210,6 +215,7 @@ const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id
 void Code_Variable_NoOp() {}
 
 void Code_Variable_FreeAll() {
+    using namespace KW_LOCAL;
     g_UserNames.Free();
     g_GlobalNames.Free();
     g_InstanceNames.Free();

@@ -15,6 +15,7 @@ BuiltinVariableEntry g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
 int32_t g_BuiltinVariableCount = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 uint8_t* g_FlagTable = nullptr;
 int32_t g_FlagTableSize = 0;
@@ -89,13 +90,14 @@ bool ForEachWriteTarget(int32_t target, F&& f) {
     return any;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- registry ---------------------------------------------------------------------------------
 
 int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
     if (g_BuiltinVariableCount >= BUILTIN_VARIABLE_MAX) {
-        g_MessageBox("INTERNAL ERROR: Adding too many variables");
+        KW_LOCAL::g_MessageBox("INTERNAL ERROR: Adding too many variables");
         return -1;
     }
     BuiltinVariableEntry& e = g_BuiltinVariables[g_BuiltinVariableCount];
@@ -132,6 +134,7 @@ void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k) {
 }
 
 void Variable_BuiltIn_FreeAll() {
+    using namespace KW_LOCAL;
     for (BuiltinVariableEntry& e : g_BuiltinVariables) {
         if (e.name) MEM_FREE(e.name);
         e = BuiltinVariableEntry{};
@@ -148,9 +151,10 @@ void Variable_InstallInstanceHooks() {
     g_InstanceHooks.builtinVariableName = Variable_BuiltIn_GetName;
 }
 
-bool Variable_HasMessageBox() { return g_MessageBox != ConsoleMessageBox; }
+bool Variable_HasMessageBox() { return KW_LOCAL::g_MessageBox != KW_LOCAL::ConsoleMessageBox; }
 
 VariableMessageBox Variable_SetMessageBox(VariableMessageBox show) {
+    using namespace KW_LOCAL;
     VariableMessageBox previous = g_MessageBox;
     g_MessageBox = show ? show : ConsoleMessageBox;
     return previous;
@@ -159,26 +163,29 @@ VariableMessageBox Variable_SetMessageBox(VariableMessageBox show) {
 // --- flag table -------------------------------------------------------------------------------
 
 void Variable_InitFlagTable() {
+    using namespace KW_LOCAL;
     if (g_FlagTable) MEM_FREE(g_FlagTable);
     g_FlagTable = static_cast<uint8_t*>(MEM_ALLOC(INSTANCE_FLAG_TABLE_START_SIZE));
     g_FlagTableSize = INSTANCE_FLAG_TABLE_START_SIZE;
 }
 
 uint8_t InstanceVariable_GetFlag(int32_t id) {
+    using namespace KW_LOCAL;
     const int64_t i = int64_t(id) - VARIABLE_ID_BASE;
     if (!g_FlagTable || i < 0 || i >= g_FlagTableSize) return 0;
     return g_FlagTable[i];
 }
 
-int32_t InstanceVariable_FlagTableSize() { return g_FlagTableSize; }
+int32_t InstanceVariable_FlagTableSize() { return KW_LOCAL::g_FlagTableSize; }
 
 // The flag table as the saved-game code replaces it.
 void Variable_ReplaceFlagTable(uint8_t* table, int32_t size) {
+    using namespace KW_LOCAL;
     if (g_FlagTable) MEM_FREE(g_FlagTable);
     g_FlagTable = table;
     g_FlagTableSize = table ? size : 0;
 }
-uint8_t* Variable_FlagTable() { return g_FlagTable; }
+uint8_t* Variable_FlagTable() { return KW_LOCAL::g_FlagTable; }
 
 // --- access on one instance -----------------------------------------------------------------------
 
@@ -193,7 +200,7 @@ bool Variable_GetValue_Direct(CInstance* instance, int32_t id, int32_t arrayInde
         return e->getter(instance, arrayIndex, value);
     }
     if (!instance) return false;
-    return ReadSlot(instance, id - VARIABLE_ID_BASE, arrayIndex, value);
+    return KW_LOCAL::ReadSlot(instance, id - VARIABLE_ID_BASE, arrayIndex, value);
 }
 
 void Variable_WriteKeepingAttributes(DynValue* variable, int32_t arrayIndex, const DynValue* value) {
@@ -236,8 +243,8 @@ CInstance* Object_FirstLiveInstance(int32_t objectIndex) {
             if (Instance_IsLive(l->instance)) return l->instance;
         }
     }
-    if (CInstance* i = FirstLiveOfIndexIn(g_ChangedObjectList, objectIndex)) return i;
-    return FirstLiveOfIndexIn(g_ReactivatedList, objectIndex);
+    if (CInstance* i = KW_LOCAL::FirstLiveOfIndexIn(g_ChangedObjectList, objectIndex)) return i;
+    return KW_LOCAL::FirstLiveOfIndexIn(g_ReactivatedList, objectIndex);
 }
 
 bool Instance_GetVariable(int32_t instanceId, int32_t id, int32_t arrayIndex, DynValue* value) {
@@ -261,7 +268,7 @@ bool Object_GetVariable(int32_t objectIndex, int32_t id, int32_t arrayIndex, Dyn
 bool Target_GetVariable(int32_t target, int32_t id, int32_t arrayIndex, DynValue* value) {
     g_VariableNotFound = false;
     if (target == TARGET_ALL) {
-        CInstance* i = FirstLiveActive();
+        CInstance* i = KW_LOCAL::FirstLiveActive();
         if (!i) {
             g_VariableNotFound = true;
             return false;
@@ -276,18 +283,18 @@ bool Target_GetVariable(int32_t target, int32_t id, int32_t arrayIndex, DynValue
 
 bool Instance_GetSlot(int32_t instanceId, int32_t slot, int32_t arrayIndex, DynValue* value) {
     CInstance* i = Instance_FindNotDestroyed(instanceId);
-    return i ? ReadSlot(i, slot, arrayIndex, value) : false;
+    return i ? KW_LOCAL::ReadSlot(i, slot, arrayIndex, value) : false;
 }
 
 bool Object_GetSlot(int32_t objectIndex, int32_t slot, int32_t arrayIndex, DynValue* value) {
     CInstance* i = Object_FirstLiveInstance(objectIndex);
-    return i ? ReadSlot(i, slot, arrayIndex, value) : false;
+    return i ? KW_LOCAL::ReadSlot(i, slot, arrayIndex, value) : false;
 }
 
 bool Target_GetSlot(int32_t target, int32_t slot, int32_t arrayIndex, DynValue* value) {
     if (target == TARGET_ALL) {
-        CInstance* i = FirstLiveActive();
-        return i ? ReadSlot(i, slot, arrayIndex, value) : false;
+        CInstance* i = KW_LOCAL::FirstLiveActive();
+        return i ? KW_LOCAL::ReadSlot(i, slot, arrayIndex, value) : false;
     }
     if (target >= TARGET_INSTANCE_ID_BASE) return Instance_GetSlot(target, slot, arrayIndex, value);
     if (target >= 0) return Object_GetSlot(target, slot, arrayIndex, value);
@@ -297,7 +304,7 @@ bool Target_GetSlot(int32_t target, int32_t slot, int32_t arrayIndex, DynValue* 
 const char* Target_GetObjectName(int32_t target) {
     CInstance* i = nullptr;
     if (target == TARGET_ALL) {
-        i = FirstLiveActive();
+        i = KW_LOCAL::FirstLiveActive();
         if (!i) g_VariableNotFound = true;
     } else if (target >= TARGET_INSTANCE_ID_BASE) {
         i = Instance_FindNotDestroyed(target);
@@ -316,7 +323,7 @@ const char* Target_GetObjectName(int32_t target) {
 bool Target_SetVariable(int32_t target, int32_t id, int32_t arrayIndex, const DynValue* value) {
     if (target < 0 && target != TARGET_ALL) return false;
     bool answer = false;
-    const bool any = ForEachWriteTarget(
+    const bool any = KW_LOCAL::ForEachWriteTarget(
         target, [&](CInstance* i) { answer = Variable_SetValue_Direct(i, id, arrayIndex, value); });
     if (!any) Runtime_Error("Unable to find any instance for object index '%d'", target);
     return answer;
@@ -324,6 +331,6 @@ bool Target_SetVariable(int32_t target, int32_t id, int32_t arrayIndex, const Dy
 
 bool Target_SetSlot(int32_t target, int32_t slot, int32_t arrayIndex, const DynValue* value) {
     if (target < 0 && target != TARGET_ALL) return false;
-    ForEachWriteTarget(target, [&](CInstance* i) { WriteSlot(i, slot, arrayIndex, value); });
+    KW_LOCAL::ForEachWriteTarget(target, [&](CInstance* i) { KW_LOCAL::WriteSlot(i, slot, arrayIndex, value); });
     return true;
 }

@@ -9,6 +9,7 @@
 ScopeChainHooks g_ScopeChainHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 bool HasSlot(const ZUObjectBase* object, int32_t slot) {
     return object && object->m_pSlots && slot >= 0 && slot < object->m_SlotCount;
@@ -79,11 +80,13 @@ bool ReadIntoResult(DynValue* result, DynValue* source, int32_t arrayIndex) {
     return DynValue_ReadElement(result, source, arrayIndex);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the global object -----------------------------------------------------------------------
 
 bool Global_GetVariable(int32_t id, int32_t arrayIndex, DynValue* result) {
+    using namespace KW_LOCAL;
     ZUObjectBase* global = g_pGlobalObject;
     if (!global) return false;
     const int32_t slot = id - VARIABLE_ID_BASE;
@@ -108,7 +111,7 @@ void Global_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value) {
         global->m_pProperties->SetById(id, arrayIndex, value);
         return;
     }
-    if (HasSlot(global, slot)) {
+    if (KW_LOCAL::HasSlot(global, slot)) {
         Variable_WriteKeepingAttributes(&global->m_pSlots[slot], arrayIndex, value);
     } else {
         // An id beyond the slot array is kept in the variable list rather than written past it.
@@ -119,6 +122,7 @@ void Global_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value) {
 // --- the scope chain -------------------------------------------------------------------------
 
 bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, DynValue* result) {
+    using namespace KW_LOCAL;
     ZUObjectBase* scope;
     VariableListEntry* entry;
     DynValue* found = FindInChain(id, &scope, &entry);
@@ -136,6 +140,7 @@ bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, DynValue* result) {
 }
 
 void ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* value) {
+    using namespace KW_LOCAL;
     if (ScopeCount() <= 0) return;
     ZUObjectBase* scope;
     VariableListEntry* entry;
@@ -163,7 +168,7 @@ void ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const DynValue* valu
 bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex) {
     ZUObjectBase* scope;
     VariableListEntry* entry;
-    DynValue* found = FindInChain(id, &scope, &entry);
+    DynValue* found = KW_LOCAL::FindInChain(id, &scope, &entry);
     if (!found) return true;
     if (!(found->flags & PROP_CONFIGURABLE)) return false;
     if (entry) {

@@ -12,6 +12,7 @@ uint8_t* Variable_FlagTable();
 // --- saving ------------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 void WriteInt(IBuffer* buffer, int32_t n) {
     DynValue v = DynValue_Real(n);
@@ -29,9 +30,11 @@ bool ReadInt(IBuffer* buffer, int32_t* n) {
 
 int32_t GlobalSlotCount() { return g_pGlobalObject && g_pGlobalObject->m_pSlots ? g_pGlobalObject->m_SlotCount : 0; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Global_SaveVariables(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     const int32_t count = GlobalSlotCount();
     WriteInt(buffer, count);
     for (int32_t i = 0; i < count; ++i) DynValue_Save(&g_pGlobalObject->m_pSlots[i], buffer);
@@ -49,6 +52,7 @@ bool Variable_LoadValue(DynValue* variable, IBuffer* buffer) {
 }
 
 void Global_LoadVariables(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     int32_t count = 0;
     ReadInt(buffer, &count);
     const int32_t current = GlobalSlotCount();

@@ -8,6 +8,7 @@
 #include "core/Variables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 PointerList g_VisitList;
 
@@ -67,6 +68,7 @@ int32_t CollectObject(WithIterator* iterator, CInstance** self, int32_t objectIn
     return n;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance** other, int32_t target) {
@@ -82,13 +84,13 @@ int32_t WithIterator_Begin(WithIterator* iterator, CInstance** self, CInstance**
         *self = iterator->savedOther;
         count = 1;
     } else if (target == TARGET_ALL) {
-        count = CollectAll(iterator, self);
+        count = KW_LOCAL::CollectAll(iterator, self);
     } else if (target == TARGET_NOONE || target == TARGET_GLOBAL || target == TARGET_LOCAL) {
         count = -1;
     } else if (target < 0) {
         count = 0;
     } else if (target < TARGET_INSTANCE_ID_BASE) {
-        count = CollectObject(iterator, self, target);
+        count = KW_LOCAL::CollectObject(iterator, self, target);
     } else {
         CInstance* i = InstanceMap_Find(target);
         if (Instance_IsLive(i)) {
@@ -120,13 +122,14 @@ void WithIterator_End(WithIterator* iterator, CInstance** self, CInstance** othe
 // --- the visit list -----------------------------------------------------------------------------
 
 void VisitList_Init() {
-    if (!g_VisitList.items) g_VisitList.Init(GLOBAL_POINTER_LIST_START);
+    if (!KW_LOCAL::g_VisitList.items) KW_LOCAL::g_VisitList.Init(GLOBAL_POINTER_LIST_START);
 }
 
-void VisitList_Clear() { g_VisitList.Clear(); }
-int32_t VisitList_Count() { return g_VisitList.count; }
+void VisitList_Clear() { KW_LOCAL::g_VisitList.Clear(); }
+int32_t VisitList_Count() { return KW_LOCAL::g_VisitList.count; }
 
 bool VisitList_TestAndAdd(CInstance* instance) {
+    using namespace KW_LOCAL;
     VisitList_Init();
     const int32_t before = g_VisitList.count;
     g_VisitList.AddUnique(instance);
@@ -134,6 +137,7 @@ bool VisitList_TestAndAdd(CInstance* instance) {
 }
 
 CInstance** VisitList_CopyOut(CInstance** output, CInstance** lastSelf) {
+    using namespace KW_LOCAL;
     output[0] = nullptr;
     const int32_t n = g_VisitList.count;
     for (int32_t i = 0; i < n; ++i) output[i + 1] = static_cast<CInstance*>(g_VisitList.items[i]);
@@ -141,4 +145,4 @@ CInstance** VisitList_CopyOut(CInstance** output, CInstance** lastSelf) {
     return output + n + 1;
 }
 
-void VisitList_Free() { g_VisitList.Free(); }
+void VisitList_Free() { KW_LOCAL::g_VisitList.Free(); }

@@ -39,6 +39,7 @@ bool BuiltIn_FlagRule(double d) { return BuiltIn_Round(d) > 0; }
 bool BuiltIn_InstanceFlagRule(double d) { return BuiltIn_NarrowRound(d) != 0; }
 
 namespace {
+namespace KW_LOCAL {
 
 using Getter = BuiltinVariableGetter;
 using Setter = BuiltinVariableSetter;
@@ -340,9 +341,11 @@ const Registration kInstanceVariables[] = {
 static_assert(sizeof(kInstanceVariables) / sizeof(kInstanceVariables[0]) == BUILTIN_INSTANCE_COUNT,
               "84 instance variables");
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Variable_BuiltIn_RegisterInstance() {
+    using namespace KW_LOCAL;
     for (const Registration& r : kInstanceVariables) {
         int32_t id = Variable_BuiltIn_Add(r.name, r.getter, r.setter);
         if (r.getter == G_Physics<0>) g_PhysicsFirstId = id;

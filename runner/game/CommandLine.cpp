@@ -10,6 +10,7 @@
 CommandLineSwitches g_CommandLine;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* LAUNCH_PREFIX = "zerirora:";
 constexpr const char* LAUNCH_URL_PREFIX = "zerirora://";
@@ -43,6 +44,7 @@ std::string LaunchArguments(const std::string& token) {
     return rest;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 size_t ScanCommandLineToken(const char* text, size_t position, std::string* token) {
@@ -72,6 +74,7 @@ size_t NextCommandLineToken(const char* text, size_t position, std::string* toke
 }
 
 void ParseCommandLine(const char* text) {
+    using namespace KW_LOCAL;
     CommandLineSwitches& s = g_CommandLine;
     s.debugMode = false;
     s.extensionCalls = true;

@@ -25,6 +25,7 @@ GameDataState g_GameData;
 GameDataHooks g_GameDataHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t LOAD_ERROR_SIZE = 1024;
 char g_LoadError[LOAD_ERROR_SIZE];
@@ -46,6 +47,7 @@ void ShowMessage(const char* text) {
         g_pMainConsole->Output("%s\n", text);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 ChunkTagText Chunk_TagText(const uint8_t* tag) {
@@ -56,6 +58,7 @@ ChunkTagText Chunk_TagText(const uint8_t* tag) {
 }
 
 bool DataFile_Fail(const char* format, ...) {
+    using namespace KW_LOCAL;
     if (g_LoadErrorPending) return false;
     char detail[LOAD_ERROR_SIZE - 64];
     va_list args;
@@ -67,11 +70,11 @@ bool DataFile_Fail(const char* format, ...) {
     return false;
 }
 
-bool DataFile_HasError() { return g_LoadErrorPending; }
-const char* DataFile_ErrorText() { return g_LoadErrorPending ? g_LoadError : ""; }
+bool DataFile_HasError() { return KW_LOCAL::g_LoadErrorPending; }
+const char* DataFile_ErrorText() { return KW_LOCAL::g_LoadErrorPending ? KW_LOCAL::g_LoadError : ""; }
 void DataFile_ClearError() {
-    g_LoadErrorPending = false;
-    g_LoadError[0] = 0;
+    KW_LOCAL::g_LoadErrorPending = false;
+    KW_LOCAL::g_LoadError[0] = 0;
 }
 
 void DataFile_ShowError(const char* text, bool fatal) {
@@ -82,6 +85,7 @@ void DataFile_ShowError(const char* text, bool fatal) {
 }
 
 void DataFile_ReportLoadError() {
+    using namespace KW_LOCAL;
     if (!g_LoadErrorPending) return;
     g_pMainConsole->Output("%s\n", g_LoadError);
     DataFile_ShowError(g_LoadError, true);
@@ -93,6 +97,7 @@ void DataFile_ReportLoadError() {
 }
 
 uint8_t* DataFile_SetData(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     if (g_pDataCopy) MEM_FREE(g_pDataCopy);
     g_pDataCopy = nullptr;
     g_DataCopySize = 0;
@@ -102,12 +107,13 @@ uint8_t* DataFile_SetData(const uint8_t* data, size_t size) {
     g_DataCopySize = size;
     return g_pDataCopy;
 }
-uint8_t* DataFile_Data() { return g_pDataCopy; }
-size_t DataFile_Size() { return g_DataCopySize; }
+uint8_t* DataFile_Data() { return KW_LOCAL::g_pDataCopy; }
+size_t DataFile_Size() { return KW_LOCAL::g_DataCopySize; }
 
 // --- the header pass ---------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 bool HeaderPassChunk(const DataFileView& view, const uint8_t* tag, const DataChunk& chunk) {
     if (std::memcmp(tag, "GEN8", 4) == 0 || std::memcmp(tag, "GEN7", 4) == 0 || std::memcmp(tag, "GENL", 4) == 0) {
@@ -144,6 +150,7 @@ bool HeaderPassChunk(const DataFileView& view, const uint8_t* tag, const DataChu
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Chunk_Walk(const DataFileView& view, bool (*visit)(const DataFileView&, const uint8_t*, const DataChunk&, void*),
@@ -160,13 +167,14 @@ bool Chunk_Walk(const DataFileView& view, bool (*visit)(const DataFileView&, con
         }
         DataChunk chunk{static_cast<uint32_t>(offset + 8), length};
         if (!visit(view, view.base + offset, chunk, context)) return false;
-        if (g_LoadErrorPending) return false;
+        if (KW_LOCAL::g_LoadErrorPending) return false;
         offset += 8ull + length;
     }
     return true;
 }
 
 bool Code_Load(uint8_t* data, uint64_t size) {
+    using namespace KW_LOCAL;
     DataFile_ClearError();
     GameDataState fresh;
     g_GameData = fresh;
@@ -197,6 +205,7 @@ bool Code_Load(uint8_t* data, uint64_t size) {
 // --- the chunk walk ------------------------------------------------------------------------------
 
 bool GameData_ProcessChunks(uint8_t* data, uint64_t size) {
+    using namespace KW_LOCAL;
     g_pMainConsole->Output("initialise everything!\n");
     Chunk_ResetResources();
     Script_Reset();
@@ -269,7 +278,7 @@ bool GameData_ProcessChunks(uint8_t* data, uint64_t size) {
 bool LoadGameData() {
     g_pMainConsole->Output("LoadGameData()\n");
     bool ok = GameData_ProcessChunks(g_GameData.view.base, g_GameData.view.size);
-    if (g_LoadErrorPending) {
+    if (KW_LOCAL::g_LoadErrorPending) {
         DataFile_ReportLoadError();
         return false;
     }
@@ -296,7 +305,7 @@ bool PrepareGame() {
     for (const Step& step : steps) {
         g_pMainConsole->Output("%s", step.log);
         if (step.run && !step.run()) {
-            ShowMessage(step.failure);
+            KW_LOCAL::ShowMessage(step.failure);
             return false;
         }
     }

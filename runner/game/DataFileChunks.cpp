@@ -12,6 +12,7 @@
 #include "game/TimeLine.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ChunkLoader = ChunkDispatch (*)(const DataFileView& view, const DataChunk& chunk);
 
@@ -106,23 +107,24 @@ const ChunkEntry g_ChunkTable[] = {
     {"STAT", Nothing},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 ChunkDispatch Chunk_Dispatch(const DataFileView& view, const uint8_t* tag, const DataChunk& chunk) {
-    for (const ChunkEntry& entry : g_ChunkTable)
+    for (const KW_LOCAL::ChunkEntry& entry : KW_LOCAL::g_ChunkTable)
         if (std::memcmp(entry.tag, tag, 4) == 0) return entry.load(view, chunk);
     return ChunkDispatch::Unknown;
 }
 
 void Chunk_SetResourceLoaders(const ResourceChunkLoaders* loaders) {
-    g_ResourceLoaders = loaders != nullptr ? *loaders : ResourceChunkLoaders{};
+    KW_LOCAL::g_ResourceLoaders = loaders != nullptr ? *loaders : ResourceChunkLoaders{};
 }
 
-const ResourceChunkLoaders& Chunk_ResourceLoaders() { return g_ResourceLoaders; }
+const ResourceChunkLoaders& Chunk_ResourceLoaders() { return KW_LOCAL::g_ResourceLoaders; }
 
 bool Chunk_AfterWalk(const DataFileView& view) {
-    if (g_ResourceLoaders.afterWalk == nullptr) return true;
-    if (!g_ResourceLoaders.afterWalk(view) && !DataFile_HasError())
+    if (KW_LOCAL::g_ResourceLoaders.afterWalk == nullptr) return true;
+    if (!KW_LOCAL::g_ResourceLoaders.afterWalk(view) && !DataFile_HasError())
         DataFile_Fail("the resources name texture-page entries that are not listed");
     return !DataFile_HasError();
 }
@@ -130,7 +132,7 @@ bool Chunk_AfterWalk(const DataFileView& view) {
 void Chunk_ResetResources() {
     Hooks_Audio().WalkStart();
     Hooks_Network().ResetExtensions();
-    if (g_ResourceLoaders.reset) g_ResourceLoaders.reset();
+    if (KW_LOCAL::g_ResourceLoaders.reset) KW_LOCAL::g_ResourceLoaders.reset();
     Room_Init();
     TimeLine_Init();
 }
@@ -140,7 +142,7 @@ void Chunk_FreeResources() {
     Room_Shutdown();
     Script_FreeAll();
     Object_FreeAll();
-    if (g_ResourceLoaders.free) g_ResourceLoaders.free();
+    if (KW_LOCAL::g_ResourceLoaders.free) KW_LOCAL::g_ResourceLoaders.free();
 }
 bool Chunk_PrepareExtensions() { return Hooks_Network().PrepareExtensions(); }
 bool Chunk_PrepareTimeLines() { return TimeLine_Prepare(); }

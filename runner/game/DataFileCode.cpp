@@ -20,6 +20,7 @@
 #include "game/GameHeader.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t CODE_RECORD_SIZE_OLD = 8;
 constexpr uint32_t CODE_RECORD_SIZE_NEW = 20;
@@ -148,11 +149,12 @@ void BindCode(CCode* code, int32_t index) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DataFile_InstallCodeSource() {
-    g_CodeSourceHooks.entryCount = CodeEntryCount;
-    g_CodeSourceHooks.bind = BindCode;
+    g_CodeSourceHooks.entryCount = KW_LOCAL::CodeEntryCount;
+    g_CodeSourceHooks.bind = KW_LOCAL::BindCode;
 }
 
 // --- instructions ------------------------------------------------------------------------------
@@ -175,6 +177,7 @@ int32_t VM_TypeSize(uint8_t type) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 template <typename Visit>
 bool WalkInstructions(const uint8_t* code, uint32_t length, Visit visit) {
@@ -201,12 +204,13 @@ uint8_t RenumberedOpcode(uint8_t old) {
     return 0x1F;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Bytecode_RenumberOpcodes(uint8_t* code, uint32_t length) {
-    return WalkInstructions(code, length, [code](uint64_t position, uint32_t word) {
+    return KW_LOCAL::WalkInstructions(code, length, [code](uint64_t position, uint32_t word) {
         const uint8_t old = static_cast<uint8_t>(word >> 24);
-        const uint8_t renumbered = RenumberedOpcode(old);
+        const uint8_t renumbered = KW_LOCAL::RenumberedOpcode(old);
         uint32_t out = (word & 0x00FFFFFFu) | (static_cast<uint32_t>((old & 0xE0) | renumbered) << 24);
         if (renumbered == 0x15) out = (out & 0xFFFF00FFu) | (static_cast<uint32_t>(static_cast<uint8_t>(old - 16)) << 8);
         std::memcpy(code + position, &out, 4);
@@ -214,12 +218,13 @@ bool Bytecode_RenumberOpcodes(uint8_t* code, uint32_t length) {
 }
 
 bool Bytecode_Walk(const uint8_t* code, uint32_t length) {
-    return WalkInstructions(code, length, [](uint64_t, uint32_t) {});
+    return KW_LOCAL::WalkInstructions(code, length, [](uint64_t, uint32_t) {});
 }
 
 // --- CODE ----------------------------------------------------------------------------------------
 
 bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     g_GameData.codePresent = true;
     g_GameData.codeCount = 0;
     uint32_t count;
@@ -256,6 +261,7 @@ bool CodeChunk_Check(const DataFileView& view, const DataChunk& chunk) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // Hands each code record's bytecode to the visitor (index, record, bytes, length); false at
 // the first record the visitor refuses or whose bytecode lies outside the file.
@@ -273,14 +279,15 @@ bool EachRecordBytecode(Visit visit) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CodeChunk_Load(const DataChunk& chunk) {
     // Checked again: the header pass's variable patching writes inside this chunk, so the
     // records the header pass checked may have changed since.
-    if (!CodeChunk_Check(View(), chunk)) return false;
+    if (!CodeChunk_Check(KW_LOCAL::View(), chunk)) return false;
     if (g_GameData.newFormat) return true;
-    return EachRecordBytecode([](int32_t i, uint32_t, uint8_t* code, uint32_t length) {
+    return KW_LOCAL::EachRecordBytecode([](int32_t i, uint32_t, uint8_t* code, uint32_t length) {
         return Bytecode_RenumberOpcodes(code, length) ||
                DataFile_Fail("the bytecode of code record %d ends inside an instruction", i);
     });
@@ -289,15 +296,18 @@ bool CodeChunk_Load(const DataChunk& chunk) {
 // --- VARI ----------------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 // Notes a name the code refers to.
 void NoteName(const char* name) {
     if (CodeName_ReachesApplicationSurface(name)) g_GameData.codeReachesApplicationSurface = true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool VARI_Load(const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     if (!g_GameData.newFormat) return VARI_LoadOld(chunk);
     const DataFileView& view = View();
     if (chunk.length < VARI_HEAD_SIZE) return DataFile_Fail("the variable chunk is shorter than its head");
@@ -342,6 +352,7 @@ bool VARI_Load(const DataChunk& chunk) {
 }
 
 bool VARI_LoadOld(const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     const DataFileView& view = View();
     const uint32_t records = chunk.length / VARI_RECORD_SIZE_OLD;
     for (uint32_t r = 0; r < records; ++r) {
@@ -359,6 +370,7 @@ bool VARI_LoadOld(const DataChunk& chunk) {
 // --- FUNC ----------------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 bool ResolveFunctionRecord(uint64_t at, uint32_t r) {
     const DataFileView& view = View();
@@ -425,9 +437,11 @@ bool LoadLocalTables(const DataChunk& chunk, uint64_t at) {
     return ok;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool FUNC_Load(const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     if (!g_GameData.newFormat) return FUNC_LoadOld(chunk);
     const DataFileView& view = View();
     if (chunk.length < 4) return DataFile_Fail("the function chunk is shorter than its count");
@@ -441,6 +455,7 @@ bool FUNC_Load(const DataChunk& chunk) {
 }
 
 bool FUNC_LoadOld(const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     const uint32_t records = chunk.length / FUNC_RECORD_SIZE;
     for (uint32_t r = 0; r < records; ++r) {
         if (!ResolveFunctionRecord(chunk.offset + static_cast<uint64_t>(r) * FUNC_RECORD_SIZE, r)) return false;
@@ -449,6 +464,7 @@ bool FUNC_LoadOld(const DataChunk& chunk) {
 }
 
 bool CodeChunk_Verify() {
+    using namespace KW_LOCAL;
     if (!g_GameDataHooks.verifyBytecode || !g_GameData.codePresent) return true;
     return EachRecordBytecode([](int32_t, uint32_t record, uint8_t* code, uint32_t length) {
         char error[256] = "";

@@ -21,6 +21,7 @@ bool g_ErrorQuiet = false;
 DynValue g_LastError = DynValue_Undefined();
 
 namespace {
+namespace KW_LOCAL {
 constexpr size_t REPORT_BUFFER_SIZE = 32768;
 char g_ReportBuffer[REPORT_BUFFER_SIZE];
 size_t g_ReportLength = 0;
@@ -69,14 +70,16 @@ const char* ObjectNameFor(const ErrorEventContext& context) {
 std::string Rule(char c) { return std::string(92, c) + "\n"; }
 
 void InstalledReporter(const char* message, bool fatal) { ErrorReport_Report(message, fatal); }
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ErrorReport_SetShaderContext(const char* shaderName, bool fragment) {
-    g_ShaderName = shaderName != nullptr ? shaderName : "";
-    g_ShaderIsFragment = fragment;
+    KW_LOCAL::g_ShaderName = shaderName != nullptr ? shaderName : "";
+    KW_LOCAL::g_ShaderIsFragment = fragment;
 }
 
 std::string ErrorReport_BuildText(const char* message, bool fatal) {
+    using namespace KW_LOCAL;
     if (message == nullptr) message = "";
     g_ReportLength = 0;
     g_ReportBuffer[0] = '\0';
@@ -174,5 +177,5 @@ void ErrorReport_Install() {
     record->text.clear();
     record->hasText = false;
     record->allowIgnore = false;
-    Runtime_SetErrorReporter(InstalledReporter);
+    Runtime_SetErrorReporter(KW_LOCAL::InstalledReporter);
 }

@@ -11,12 +11,14 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 ErrorFormRecord g_ErrorForm;
 
 void PauseAndPump() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Window_ProcessMessages();
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string ErrorForm_LayOut(const char* text) {
@@ -42,21 +44,22 @@ std::string ErrorForm_LayOut(const char* text) {
     return out;
 }
 
-ErrorFormRecord* ErrorForm_Get() { return &g_ErrorForm; }
+ErrorFormRecord* ErrorForm_Get() { return &KW_LOCAL::g_ErrorForm; }
 
 bool ErrorForm_Copy() {
-    if (!g_ErrorForm.hasText) return false;
-    return OSClipboard_SetText(g_ErrorForm.text.c_str());
+    if (!KW_LOCAL::g_ErrorForm.hasText) return false;
+    return OSClipboard_SetText(KW_LOCAL::g_ErrorForm.text.c_str());
 }
 
 void ErrorForm_Clear() {
-    g_ErrorForm.text.clear();
-    g_ErrorForm.hasText = false;
+    KW_LOCAL::g_ErrorForm.text.clear();
+    KW_LOCAL::g_ErrorForm.hasText = false;
 }
 
-std::string ErrorForm_ShownText() { return g_ErrorForm.hasText ? g_ErrorForm.text : std::string(" "); }
+std::string ErrorForm_ShownText() { return KW_LOCAL::g_ErrorForm.hasText ? KW_LOCAL::g_ErrorForm.text : std::string(" "); }
 
 int ErrorDialog_Show() {
+    using namespace KW_LOCAL;
     // Let the window settle (and repaint) before the modal form takes over.
     if (OSWindow_Exists()) {
         PauseAndPump();
@@ -69,6 +72,7 @@ int ErrorDialog_Show() {
 }
 
 bool FormatErrorText(const char* text, bool allowIgnore) {
+    using namespace KW_LOCAL;
     if (g_ErrorReportHooks.applyPendingDisplayReset != nullptr) g_ErrorReportHooks.applyPendingDisplayReset();
     g_ErrorForm.text = ErrorForm_LayOut(text);
     g_ErrorForm.hasText = true;

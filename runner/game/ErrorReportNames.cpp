@@ -5,6 +5,7 @@
 #include "game/ErrorReport.h"
 
 namespace {
+namespace KW_LOCAL {
 char g_EventNameBuffer[512];
 char g_KeyNameBuffer[64];
 
@@ -16,9 +17,11 @@ const char* ObjectNameOf(int32_t index) {
 
 const char* const kJoystickDirections[4] = {"Left", "Right", "Up", "Down"};
 char g_SubtypeBuffer[64];
+}  // namespace KW_LOCAL
 }  // namespace
 
 const char* KeyName(int32_t code) {
+    using namespace KW_LOCAL;
     const char* fixed = nullptr;
     switch (code) {
         case 0: fixed = "<no key>"; break;
@@ -63,6 +66,7 @@ const char* KeyName(int32_t code) {
 }
 
 const char* MouseEventName(int32_t subtype) {
+    using namespace KW_LOCAL;
     switch (subtype) {
         case 0: return "Left Button";
         case 1: return "Right Button";
@@ -107,6 +111,7 @@ const char* MouseEventName(int32_t subtype) {
 }
 
 const char* OtherEventName(int32_t subtype) {
+    using namespace KW_LOCAL;
     switch (subtype) {
         case 0: return "Outside Room";
         case 1: return "Intersect Boundary";
@@ -158,6 +163,7 @@ const char* AsyncEventName(int32_t subtype) {
 }
 
 const char* EventName(int32_t type, int32_t number) {
+    using namespace KW_LOCAL;
     char* out = g_EventNameBuffer;
     const size_t size = sizeof(g_EventNameBuffer);
     switch (type) {

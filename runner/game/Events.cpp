@@ -23,6 +23,7 @@ CollisionPair* g_pCollisionPairs = nullptr;
 int32_t g_CollisionPairCount = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_CollisionPairCapacity = 0;
 
@@ -63,6 +64,7 @@ CEvent* FindInParents(int32_t objectIndex, int32_t type, int32_t subtype, CObjec
     return nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- CEvent --------------------------------------------------------------------------------------
@@ -116,7 +118,7 @@ CEvent* CObjectDef::GetEventRecursive(int32_t type, int32_t subtype) {
 }
 
 bool CObjectDef::HasEventRecursive(int32_t type, int32_t subtype) {
-    return FindInParents(m_Index, type, subtype, nullptr) != nullptr;
+    return KW_LOCAL::FindInParents(m_Index, type, subtype, nullptr) != nullptr;
 }
 
 bool CObjectDef::Compile() {
@@ -133,6 +135,7 @@ bool CObjectDef::Compile() {
 // --- lookup and performing -----------------------------------------------------------------------
 
 CEvent* Object_FindEventInChain(int32_t objectIndex, int32_t type, int32_t subtype, CObjectDef** foundIn) {
+    using namespace KW_LOCAL;
     if (CEvent* event = FindInParents(objectIndex, type, subtype, foundIn)) return event;
     if (type == EVENT_COLLISION) {
         CObjectDef* other = ObjectMap_Find(subtype);
@@ -170,6 +173,7 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // While a room change is pending: an instance that is not persistent in a room that is not
 // persistent gets nothing; any other instance only create, destroy, alarm and other events.
@@ -180,16 +184,17 @@ bool PassesRoomChangeFilter(CInstance* instance, int32_t type) {
     return type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM || type == EVENT_OTHER;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool PerformEventObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    if (!PassesRoomChangeFilter(self, type)) return false;
+    if (!KW_LOCAL::PassesRoomChangeFilter(self, type)) return false;
     return PerformEvent(self, other, objectIndex, type, subtype);
 }
 
 bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
     if (!self) return false;
-    if (!PassesRoomChangeFilter(self, type)) return false;
+    if (!KW_LOCAL::PassesRoomChangeFilter(self, type)) return false;
     return PerformEvent(self, other, self->m_ObjectIndex, type, subtype);
 }
 
@@ -200,7 +205,7 @@ void PerformEventAll(int32_t type, int32_t subtype) {
     while (instance) {
         CInstance* next = g_EventRoomHooks.nextActive(instance);
         if (!instance->m_MarkedDestroyed && !instance->m_Deactivated) {
-            if (!PassesRoomChangeFilter(instance, type)) return;
+            if (!KW_LOCAL::PassesRoomChangeFilter(instance, type)) return;
             PerformEvent(instance, instance, instance->m_ObjectIndex, type, subtype);
         }
         instance = next;
@@ -210,6 +215,7 @@ void PerformEventAll(int32_t type, int32_t subtype) {
 // --- event lists ---------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 void Append(int32_t type, int32_t subtype, int32_t objectIndex) {
     int32_t& count = g_EventCounts[type][subtype];
@@ -234,20 +240,22 @@ void BuildSubtypeZero(int32_t type) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void BuildEventList(int32_t type, int32_t highestSubtype) {
-    ClearCounts(type);
+    KW_LOCAL::ClearCounts(type);
     if (highestSubtype >= EVENT_SUBTYPE_LIST_COUNT) highestSubtype = EVENT_SUBTYPE_LIST_COUNT - 1;
     for (int32_t subtype = 0; subtype <= highestSubtype; ++subtype) {
         for (int32_t i = 0; i < Object_Count(); ++i) {
             CObjectDef* object = ObjectMap_Find(i);
-            if (object && object->GetEventRecursive(type, subtype)) Append(type, subtype, i);
+            if (object && object->GetEventRecursive(type, subtype)) KW_LOCAL::Append(type, subtype, i);
         }
     }
 }
 
 void CreateCollisionPairs() {
+    using namespace KW_LOCAL;
     g_CollisionPairCount = 0;
     const int32_t count = Object_Count();
     for (int32_t i = 0; i < count; ++i) {
@@ -272,6 +280,7 @@ void CreateCollisionPairs() {
 }
 
 void CreateEventLists() {
+    using namespace KW_LOCAL;
     BuildSubtypeZero(EVENT_CREATE);
     BuildSubtypeZero(EVENT_DESTROY);
     BuildEventList(EVENT_ALARM, 12);
@@ -298,5 +307,5 @@ void FreeEventLists() {
     if (g_pCollisionPairs) MEM_FREE(g_pCollisionPairs);
     g_pCollisionPairs = nullptr;
     g_CollisionPairCount = 0;
-    g_CollisionPairCapacity = 0;
+    KW_LOCAL::g_CollisionPairCapacity = 0;
 }

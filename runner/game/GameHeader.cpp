@@ -24,6 +24,7 @@ DebugFileState g_DebugFile;
 bool g_ExternalsDisabled = false;
 
 namespace {
+namespace KW_LOCAL {
 
 char* CopyText(const char* text) { return text ? String_Duplicate(text) : nullptr; }
 
@@ -79,11 +80,13 @@ int32_t DecimalInt(const char* text) {
     return static_cast<int32_t>(v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the header ----------------------------------------------------------------------------------
 
 bool Header_ReadValues(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     if (chunk.length < 2) return DataFile_Fail("the header chunk is too short (%u bytes)", chunk.length);
     const uint8_t format = view.base[chunk.offset + 1];
     const uint32_t needed = HeaderLength(format);
@@ -126,10 +129,10 @@ bool Header_ReadValues(const DataFileView& view, const DataChunk& chunk) {
 bool GEN8_Load(const DataFileView& view, const DataChunk& chunk) {
     if (chunk.length < 2) return DataFile_Fail("the header chunk is too short (%u bytes)", chunk.length);
     const uint8_t format = view.base[chunk.offset + 1];
-    const uint32_t needed = HeaderLength(format);
+    const uint32_t needed = KW_LOCAL::HeaderLength(format);
     if (chunk.length < needed)
         return DataFile_Fail("the header of format %d needs %u bytes, the chunk holds %u", format, needed, chunk.length);
-    const uint32_t orderAt = RoomOrderAt(format);
+    const uint32_t orderAt = KW_LOCAL::RoomOrderAt(format);
     if (chunk.length < orderAt + 4) return DataFile_Fail("the header has no room order");
     const uint32_t orderCount = view.U32(chunk.offset + orderAt);
     if (orderCount > (chunk.length - orderAt - 4) / 4)
@@ -160,6 +163,7 @@ bool GEN8_Load(const DataFileView& view, const DataChunk& chunk) {
 }
 
 void Header_Free() {
+    using namespace KW_LOCAL;
     Replace(&g_GameHeader.configName, nullptr);
     Replace(&g_GameHeader.projectName, nullptr);
     Replace(&g_GameHeader.displayName, nullptr);
@@ -191,6 +195,7 @@ void Options_Reset() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 bool LoadConstants(const DataFileView& view, const DataChunk& chunk, uint32_t countAt) {
     const uint32_t count = view.U32(chunk.offset + countAt);
@@ -219,6 +224,7 @@ bool LoadConstants(const DataFileView& view, const DataChunk& chunk, uint32_t co
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Options_Load(const DataFileView& view, const DataChunk& chunk) {
@@ -244,7 +250,7 @@ bool Options_Load(const DataFileView& view, const DataChunk& chunk) {
         opt.colourDepthCode = view.I32(o + 24);
         opt.resolutionCode = view.I32(o + 28);
         opt.frequencyCode = view.I32(o + 32);
-        if (!LoadConstants(view, chunk, 60)) return false;
+        if (!KW_LOCAL::LoadConstants(view, chunk, 60)) return false;
     } else {
         if (chunk.length < 144) return DataFile_Fail("the options chunk is too short (%u bytes)", chunk.length);
         auto on = [&](uint32_t at) { return view.U32(o + at) != 0; };
@@ -262,7 +268,7 @@ bool Options_Load(const DataFileView& view, const DataChunk& chunk) {
         opt.freezeWhenInactive = on(88);
         opt.errorsAbort = on(128);
         opt.unsetVariableFails = on(132);
-        if (!LoadConstants(view, chunk, 140)) return false;
+        if (!KW_LOCAL::LoadConstants(view, chunk, 140)) return false;
     }
     if (g_RunnerSettings.switchInAWindow) opt.fullScreen = false;
     return true;
@@ -275,6 +281,7 @@ bool Options_PrepareConstants() {
 // --- the debug file ------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 bool DebugList(const DataFileView& view, const DataChunk& chunk, uint32_t* list) {
     uint32_t count;
@@ -290,9 +297,11 @@ uint32_t DebugListEntry(uint32_t list, int32_t i) {
     return view.U32(list + 4 + 4ull * static_cast<uint32_t>(i));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DebugFile_Load(uint8_t* data, uint64_t size) {
+    using namespace KW_LOCAL;
     DebugFile_Free();
     g_DebugFile.view.base = data;
     g_DebugFile.view.size = data ? size : 0;
@@ -321,6 +330,7 @@ void DebugFile_Free() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The text a list entry's record names by its first word.
 const char* RecordText(uint32_t list, int32_t i) {
@@ -330,15 +340,16 @@ const char* RecordText(uint32_t list, int32_t i) {
     return view.Text(view.U32(record));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const char* DebugFile_SourceText(int32_t codeIndex) { return RecordText(g_DebugFile.sourceList, codeIndex); }
+const char* DebugFile_SourceText(int32_t codeIndex) { return KW_LOCAL::RecordText(g_DebugFile.sourceList, codeIndex); }
 
-const char* DebugFile_InstanceName(int32_t i) { return RecordText(g_DebugFile.instanceList, i); }
+const char* DebugFile_InstanceName(int32_t i) { return KW_LOCAL::RecordText(g_DebugFile.instanceList, i); }
 
 const uint8_t* DebugFile_DebugInfo(int32_t codeIndex, int32_t* wordCount) {
     *wordCount = 0;
-    const uint32_t record = DebugListEntry(g_DebugFile.debugInfoList, codeIndex);
+    const uint32_t record = KW_LOCAL::DebugListEntry(g_DebugFile.debugInfoList, codeIndex);
     const DataFileView& view = g_DebugFile.view;
     if (!record || !view.Has(record, 4)) return nullptr;
     const uint32_t n = view.U32(record);

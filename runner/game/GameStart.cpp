@@ -23,6 +23,7 @@ RunState g_RunState;
 int64_t g_StepCounter = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 CGameRoom** g_RunRooms = nullptr;
 int32_t g_RunRoomCount = 0;
@@ -94,9 +95,11 @@ bool HookRoomPersistent() { return g_CurrentRoom && g_CurrentRoom->m_Persistent;
 CInstance* HookFirstActive() { return g_CurrentRoom ? g_CurrentRoom->m_Active.first : nullptr; }
 CInstance* HookNextActive(CInstance* instance) { return instance ? instance->m_pNext : nullptr; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Run_InstallRoomHooks() {
+    using namespace KW_LOCAL;
     g_InstanceHooks.currentRoom = HookCurrentRoom;
     g_InstanceHooks.activeList = HookActiveList;
     g_EventRoomHooks.currentRoomPersistent = HookRoomPersistent;
@@ -104,13 +107,14 @@ void Run_InstallRoomHooks() {
     g_EventRoomHooks.nextActive = HookNextActive;
 }
 
-CGameRoom* Run_CurrentRoom() { return g_CurrentRoom; }
-int32_t Run_CurrentRoomIndex() { return g_CurrentRoomIndex; }
-CGameRoom* Run_RoomSlot(int32_t index) { return index >= 0 && index < g_RunRoomCount ? g_RunRooms[index] : nullptr; }
-int32_t Run_CarriedCount() { return g_CarriedCount; }
-int32_t Run_RoomSlotCount() { return g_RunRoomCount; }
+CGameRoom* Run_CurrentRoom() { return KW_LOCAL::g_CurrentRoom; }
+int32_t Run_CurrentRoomIndex() { return KW_LOCAL::g_CurrentRoomIndex; }
+CGameRoom* Run_RoomSlot(int32_t index) { return index >= 0 && index < KW_LOCAL::g_RunRoomCount ? KW_LOCAL::g_RunRooms[index] : nullptr; }
+int32_t Run_CarriedCount() { return KW_LOCAL::g_CarriedCount; }
+int32_t Run_RoomSlotCount() { return KW_LOCAL::g_RunRoomCount; }
 
 void Run_ReplaceRooms(CGameRoom** rooms, int32_t count, int32_t currentIndex) {
+    using namespace KW_LOCAL;
     DeleteRunRooms();
     if (count > 0) {
         SizeRunRooms(count);
@@ -123,13 +127,14 @@ void Run_ReplaceRooms(CGameRoom** rooms, int32_t count, int32_t currentIndex) {
 }
 
 void Run_ForgetCurrentRoom() {
-    g_CurrentRoom = nullptr;
-    g_CurrentRoomIndex = -1;
+    KW_LOCAL::g_CurrentRoom = nullptr;
+    KW_LOCAL::g_CurrentRoomIndex = -1;
 }
 
 // --- run-state globals ---------------------------------------------------------------------------
 
 void Run_InitGlobals() {
+    using namespace KW_LOCAL;
     FreeCaption(g_RunState.captionScore);
     FreeCaption(g_RunState.captionLives);
     FreeCaption(g_RunState.captionHealth);
@@ -139,6 +144,7 @@ void Run_InitGlobals() {
 }
 
 void Run_FreeGlobals() {
+    using namespace KW_LOCAL;
     FreeCaption(g_RunState.captionScore);
     FreeCaption(g_RunState.captionLives);
     FreeCaption(g_RunState.captionHealth);
@@ -159,6 +165,7 @@ void Game_StartFirstRoom() {
 }
 
 bool StartGame() {
+    using namespace KW_LOCAL;
     g_pMainConsole->Output("StartGame()\n");
     Run_InstallRoomHooks();
     CreateEventLists();
@@ -204,6 +211,7 @@ bool StartGame() {
 }
 
 void Room_Start(int32_t index, bool starting) {
+    using namespace KW_LOCAL;
     RoomChangeCode = -1;
     if (starting) Hooks_Input().Clear();
     Hooks_Particles().ClearEffects();
@@ -302,6 +310,7 @@ void Room_Start(int32_t index, bool starting) {
 }
 
 void Room_End(bool gameEnding) {
+    using namespace KW_LOCAL;
     Hooks_Layers().FreeAll();
     CGameRoom* room = g_CurrentRoom;
     if (!room) return;
@@ -354,7 +363,7 @@ void Room_Goto(int32_t index) {
 
 void Game_End() {
     Room_End(true);
-    DeleteRunRooms();
+    KW_LOCAL::DeleteRunRooms();
     Hooks_Network().EndGame();
     if (!Hooks_Network().RunExtensionFinal()) return;
     Hooks_Input().SetCursor(0);
@@ -364,6 +373,7 @@ void Game_End() {
 }
 
 void FreeCarriedInstances() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < g_CarriedCount; ++i) delete g_Carried[i];
     if (g_Carried) MEM_FREE(g_Carried);
     g_Carried = nullptr;
@@ -379,11 +389,11 @@ bool Room_GotoRequest(int32_t index) {
     return true;
 }
 
-bool Room_GotoNextRequest() { return Room_GotoRequest(Room_Next(g_CurrentRoomIndex)); }
+bool Room_GotoNextRequest() { return Room_GotoRequest(Room_Next(KW_LOCAL::g_CurrentRoomIndex)); }
 
-bool Room_GotoPreviousRequest() { return Room_GotoRequest(Room_Previous(g_CurrentRoomIndex)); }
+bool Room_GotoPreviousRequest() { return Room_GotoRequest(Room_Previous(KW_LOCAL::g_CurrentRoomIndex)); }
 
-void Room_RestartRequest() { RoomChangeCode = g_CurrentRoomIndex; }
+void Room_RestartRequest() { RoomChangeCode = KW_LOCAL::g_CurrentRoomIndex; }
 
 void Game_EndRequest() { RoomChangeCode = -100; }
 

@@ -25,6 +25,7 @@
 GameStateHooks g_GameStateHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 RoomViewFields ViewFields(RoomView* v) {
     if (!v) return RoomViewFields{};
@@ -33,6 +34,7 @@ RoomViewFields ViewFields(RoomView* v) {
                           &v->speedX,  &v->speedY,     &v->object,  &v->surface};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void RoomFields_FromRoom(CGameRoom* room, RoomFields* out) {
@@ -53,7 +55,7 @@ void RoomFields_FromRoom(CGameRoom* room, RoomFields* out) {
                                                    &b->tileX,   &b->tileY,      &b->speedX, &b->speedY, &b->scaleX,
                                                    &b->scaleY,  &b->blend,      &b->alpha};
     }
-    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) out->views[i] = ViewFields(room->m_pViews[i]);
+    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) out->views[i] = KW_LOCAL::ViewFields(room->m_pViews[i]);
 }
 
 bool Room_CurrentFields(RoomFields* out) {
@@ -71,7 +73,7 @@ RoomViewFields Room_CurrentView(int32_t view) {
         return Room_CurrentFields(&fields) ? fields.views[view] : RoomViewFields{};
     }
     CGameRoom* room = Run_CurrentRoom();
-    return room ? ViewFields(room->m_pViews[view]) : RoomViewFields{};
+    return room ? KW_LOCAL::ViewFields(room->m_pViews[view]) : RoomViewFields{};
 }
 
 int32_t Command_CurrentRoomIndex() {
@@ -147,6 +149,7 @@ bool TextOrNone(DynValue* result, const char* text) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // --- arguments ---
 
@@ -409,10 +412,12 @@ void Register(const GlobalRegistration* table, size_t count) {
     for (size_t i = 0; i < count; ++i) Variable_BuiltIn_Add(table[i].name, table[i].getter, table[i].setter);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace builtin_globals
 
 void Variable_BuiltIn_RegisterGlobal() {
+    using namespace builtin_globals::KW_LOCAL;
     using namespace builtin_globals;
     Register(kArguments, std::size(kArguments));
     for (int32_t k = 0; k < 16; ++k) {

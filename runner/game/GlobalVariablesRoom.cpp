@@ -12,6 +12,7 @@
 
 namespace builtin_globals {
 namespace {
+namespace KW_LOCAL {
 
 double Value(const DynValue* v) { return BuiltIn_ValueToReal(v); }
 
@@ -235,10 +236,11 @@ const GlobalRegistration kRoom[] = {
     {"view_surface_id", G_ViewInt<&VF::surface>, S_ViewInt<&VF::surface>},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void RegisterRoomVariables() {
-    for (const GlobalRegistration& r : kRoom) Variable_BuiltIn_Add(r.name, r.getter, r.setter);
+    for (const GlobalRegistration& r : KW_LOCAL::kRoom) Variable_BuiltIn_Add(r.name, r.getter, r.setter);
 }
 
 }  // namespace builtin_globals

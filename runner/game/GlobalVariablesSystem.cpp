@@ -13,6 +13,7 @@
 
 namespace builtin_globals {
 namespace {
+namespace KW_LOCAL {
 
 double Value(const DynValue* v) { return BuiltIn_ValueToReal(v); }
 
@@ -179,14 +180,15 @@ const GlobalRegistration kSystem[] = {
     {"browser_height", G_BrowserHeight, nullptr},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void RegisterInputVariables() {
-    for (const GlobalRegistration& r : kInput) Variable_BuiltIn_Add(r.name, r.getter, r.setter);
+    for (const GlobalRegistration& r : KW_LOCAL::kInput) Variable_BuiltIn_Add(r.name, r.getter, r.setter);
 }
 
 void RegisterSystemVariables() {
-    for (const GlobalRegistration& r : kSystem) Variable_BuiltIn_Add(r.name, r.getter, r.setter);
+    for (const GlobalRegistration& r : KW_LOCAL::kSystem) Variable_BuiltIn_Add(r.name, r.getter, r.setter);
 }
 
 }  // namespace builtin_globals

@@ -10,6 +10,7 @@
 #include "platform/window/VirtualKeys.h"
 
 namespace {
+namespace KW_LOCAL {
 int32_t RoundedArg(DynValue* args, int p) {
     double d = Arg_GetReal(args, p);
     if (!std::isfinite(d) || d >= 2147483648.0 || d < -2147483648.0) return 0;
@@ -35,6 +36,7 @@ void WaitFor(F done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_KeyboardGetNumlock(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
@@ -45,26 +47,26 @@ void F_KeyboardSetNumlock(DynValue* result, CInstance*, CInstance*, int, DynValu
     bool wanted = Arg_GetReal(args, 0) >= 0.5;
     if (wanted != OSKeyboard_GetNumLock()) {
         OSKeyboard_SetNumLock(wanted);
-        PostKey(WindowMessageKind::KeyDown, VK::NumLock);
-        PostKey(WindowMessageKind::KeyUp, VK::NumLock);
+        KW_LOCAL::PostKey(WindowMessageKind::KeyDown, VK::NumLock);
+        KW_LOCAL::PostKey(WindowMessageKind::KeyUp, VK::NumLock);
     }
     DynValue_SetReal(result, 0.0);
 }
 
 void F_KeyboardKeyPress(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    int32_t key = RoundedArg(args, 0);
-    if (key >= 0 && key < IO_KEY_COUNT) PostKey(WindowMessageKind::KeyDown, key);
+    int32_t key = KW_LOCAL::RoundedArg(args, 0);
+    if (key >= 0 && key < IO_KEY_COUNT) KW_LOCAL::PostKey(WindowMessageKind::KeyDown, key);
     DynValue_SetReal(result, 0.0);
 }
 
 void F_KeyboardKeyRelease(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    int32_t key = RoundedArg(args, 0);
-    if (key >= 0 && key < IO_KEY_COUNT) PostKey(WindowMessageKind::KeyUp, key);
+    int32_t key = KW_LOCAL::RoundedArg(args, 0);
+    if (key >= 0 && key < IO_KEY_COUNT) KW_LOCAL::PostKey(WindowMessageKind::KeyUp, key);
     DynValue_SetReal(result, 0.0);
 }
 
 void F_KeyboardCheckDirect(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    DynValue_SetReal(result, VK_IsDown(RoundedArg(args, 0)) ? 1.0 : 0.0);
+    DynValue_SetReal(result, VK_IsDown(KW_LOCAL::RoundedArg(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_MouseCheckButton(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
@@ -76,18 +78,18 @@ void F_MouseCheckButtonPressed(DynValue* result, CInstance*, CInstance*, int, Dy
 }
 
 void F_MouseCheckButtonReleased(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    DynValue_SetReal(result, Mouse_CheckButtonReleased(RoundedArg(args, 0), 0) ? 1.0 : 0.0);
+    DynValue_SetReal(result, Mouse_CheckButtonReleased(KW_LOCAL::RoundedArg(args, 0), 0) ? 1.0 : 0.0);
 }
 
 void F_KeyboardWait(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     IO_SetLastKey(0);
-    WaitFor([] { return g_InputIncoming.lastKey != 0; });
+    KW_LOCAL::WaitFor([] { return g_InputIncoming.lastKey != 0; });
     DynValue_SetReal(result, g_InputIncoming.lastKey);
 }
 
 void F_MouseWait(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     g_InputFrame.lastButton[0] = 0;
     g_InputIncoming.lastButton = 0;
-    WaitFor([] { return g_InputIncoming.lastButton != 0; });
+    KW_LOCAL::WaitFor([] { return g_InputIncoming.lastButton != 0; });
     DynValue_SetReal(result, g_InputIncoming.lastButton);
 }

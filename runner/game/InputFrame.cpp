@@ -11,6 +11,7 @@ VirtualKey* g_pVirtualKeys = nullptr;
 uint32_t g_VirtualKeyPreviousMask = 0;
 
 namespace {
+namespace KW_LOCAL {
 bool g_FirstCapture = true;
 
 void ReadCursorPos(int32_t* x, int32_t* y) {
@@ -45,13 +46,14 @@ void ResetIncomingFromFrame() {
     in.wheelUp = f.wheelUp[0];
     in.wheelDown = f.wheelDown[0];
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 void IO_Init() {
     std::memset(g_PreviousPointerSlots, 0, sizeof(g_PreviousPointerSlots));
     IO_Clear();
     for (int i = 0; i < IO_KEY_COUNT; ++i) g_KeyMap[i] = i;
-    g_FirstCapture = true;
+    KW_LOCAL::g_FirstCapture = true;
     g_VirtualKeyPreviousMask = 0;
     InputRecord_Open();
     if (g_pVirtualKeys != nullptr) MEM_FREE(g_pVirtualKeys);
@@ -70,6 +72,7 @@ void IO_Shutdown() {
 }
 
 void IO_CaptureFrameInput() {
+    using namespace KW_LOCAL;
     IncomingInput& in = g_InputIncoming;
     FrameInput& f = g_InputFrame;
     if (g_FirstCapture) {

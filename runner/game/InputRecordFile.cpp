@@ -11,6 +11,7 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 std::string g_RecordName;
 bool g_Recording = false;
 bool g_PlayingBack = false;
@@ -83,19 +84,21 @@ bool PlaybackFileIsWhole(FILE* file) {
     }
     return true;
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 void IO_SetRecordOptions(const char* fileName, bool record, bool playback) {
+    using namespace KW_LOCAL;
     g_RecordName = fileName != nullptr ? fileName : "";
     g_Recording = record;
     g_PlayingBack = playback;
 }
 
-bool IO_IsRecording() { return g_Recording && g_RecordFile != nullptr; }
-bool IO_IsPlayingBack() { return g_PlayingBack && g_RecordFile != nullptr; }
+bool IO_IsRecording() { return KW_LOCAL::g_Recording && KW_LOCAL::g_RecordFile != nullptr; }
+bool IO_IsPlayingBack() { return KW_LOCAL::g_PlayingBack && KW_LOCAL::g_RecordFile != nullptr; }
 
 void IO_EncodeRecord(const FrameInput& f, uint8_t* out) {
-    Writer w(out);
+    KW_LOCAL::Writer w(out);
     w.U16(f.lastChar);
     for (int i = 0; i < IO_TEXT_UNITS; ++i) w.U16(f.typedText[i]);
     w.I32(f.lastKey);
@@ -118,7 +121,7 @@ void IO_EncodeRecord(const FrameInput& f, uint8_t* out) {
 
 void IO_DecodeRecord(const uint8_t* in, FrameInput* frame) {
     FrameInput& f = *frame;
-    Reader r(in);
+    KW_LOCAL::Reader r(in);
     f.lastChar = r.U16();
     for (int i = 0; i < IO_TEXT_UNITS; ++i) f.typedText[i] = r.U16();
     f.typedText[IO_TEXT_UNITS - 1] = 0;
@@ -141,6 +144,7 @@ void IO_DecodeRecord(const uint8_t* in, FrameInput* frame) {
 }
 
 void InputRecord_Close() {
+    using namespace KW_LOCAL;
     if (g_RecordFile != nullptr) {
         std::fclose(g_RecordFile);
         g_RecordFile = nullptr;
@@ -149,6 +153,7 @@ void InputRecord_Close() {
 }
 
 void InputRecord_Open() {
+    using namespace KW_LOCAL;
     if ((!g_Recording && !g_PlayingBack) || g_RecordName.empty()) return;
     InputRecord_Close();
     if (g_PlayingBack) {
@@ -177,6 +182,7 @@ void InputRecord_Open() {
 }
 
 void InputRecord_WriteFrame(const FrameInput& frame) {
+    using namespace KW_LOCAL;
     if (!IO_IsRecording()) return;
     uint8_t record[IO_RECORD_SIZE];
     IO_EncodeRecord(frame, record);
@@ -188,6 +194,7 @@ void InputRecord_WriteFrame(const FrameInput& frame) {
 }
 
 bool InputRecord_ReadFrame(FrameInput* frame) {
+    using namespace KW_LOCAL;
     if (!IO_IsPlayingBack() || g_PlaybackEnded) return false;
     uint8_t record[IO_RECORD_SIZE];
     // At the end of the file (or a record cut short since it was opened) playback input stops.

@@ -14,6 +14,7 @@ PointerSlot g_PreviousPointerSlots[IO_POINTER_SLOTS];
 InputHooks g_InputHooks;
 
 namespace {
+namespace KW_LOCAL {
 // The key map is the identity until IO_Init has run.
 struct KeyMapStart {
     KeyMapStart() {
@@ -34,11 +35,12 @@ int32_t MapKey(int32_t key) {
     if (!KeyInRange(key)) return key >= IO_KEY_COUNT ? key : -1;
     return g_KeyMap[key];
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 void IO_OnKeyDown(int32_t key, bool repeat) {
-    key = MapKey(key);
-    if (!KeyInRange(key)) return;
+    key = KW_LOCAL::MapKey(key);
+    if (!KW_LOCAL::KeyInRange(key)) return;
     IncomingInput& in = g_InputIncoming;
     if (in.currentKey != key) in.previousCurrentKey = in.currentKey;
     in.lastKey = key;
@@ -48,6 +50,7 @@ void IO_OnKeyDown(int32_t key, bool repeat) {
 }
 
 void IO_OnKeyUp(int32_t key) {
+    using namespace KW_LOCAL;
     key = MapKey(key);
     if (!KeyInRange(key)) return;
     IncomingInput& in = g_InputIncoming;
@@ -86,7 +89,7 @@ void IO_OnChar(uint16_t c) {
 }
 
 void IO_OnMouseDown(int32_t button, int32_t x, int32_t y) {
-    if (!ButtonInRange(button)) return;
+    if (!KW_LOCAL::ButtonInRange(button)) return;
     IncomingInput& in = g_InputIncoming;
     in.lastButton = button;
     in.currentButton = button;
@@ -101,7 +104,7 @@ void IO_OnMouseDown(int32_t button, int32_t x, int32_t y) {
 }
 
 void IO_OnMouseUp(int32_t button, int32_t x, int32_t y) {
-    if (!ButtonInRange(button)) return;
+    if (!KW_LOCAL::ButtonInRange(button)) return;
     IncomingInput& in = g_InputIncoming;
     in.currentButton = 0;
     in.mouseDown[button - 1] = 0;
@@ -123,6 +126,7 @@ void IO_OnMouseMove(int32_t x, int32_t y) {
 }
 
 void IO_Clear() {
+    using namespace KW_LOCAL;
     IncomingInput& in = g_InputIncoming;
     FrameInput& f = g_InputFrame;
     g_TypedTextLength = 0;
@@ -154,20 +158,20 @@ void IO_Clear() {
 
 void IO_CopyPointerSlots() { std::memcpy(g_PreviousPointerSlots, g_PointerSlots, sizeof(g_PointerSlots)); }
 
-uint8_t IO_KeyDown(int32_t key) { return KeyInRange(key) ? g_InputFrame.keyDown[key] : 0; }
-uint8_t IO_KeyPressed(int32_t key) { return KeyInRange(key) ? g_InputFrame.keyPressed[key] : 0; }
-uint8_t IO_KeyReleased(int32_t key) { return KeyInRange(key) ? g_InputFrame.keyReleased[key] : 0; }
+uint8_t IO_KeyDown(int32_t key) { return KW_LOCAL::KeyInRange(key) ? g_InputFrame.keyDown[key] : 0; }
+uint8_t IO_KeyPressed(int32_t key) { return KW_LOCAL::KeyInRange(key) ? g_InputFrame.keyPressed[key] : 0; }
+uint8_t IO_KeyReleased(int32_t key) { return KW_LOCAL::KeyInRange(key) ? g_InputFrame.keyReleased[key] : 0; }
 
 void IO_KeyClear(int32_t key) {
-    if (!KeyInRange(key)) return;
+    if (!KW_LOCAL::KeyInRange(key)) return;
     g_InputFrame.keyDown[key] = g_InputFrame.keyPressed[key] = g_InputFrame.keyReleased[key] = 0;
     g_InputIncoming.keyDown[key] = g_InputIncoming.keyPressed[key] = g_InputIncoming.keyReleased[key] = 0;
 }
 
-int32_t IO_GetKeyMap(int32_t key) { return KeyInRange(key) ? g_KeyMap[key] : key; }
+int32_t IO_GetKeyMap(int32_t key) { return KW_LOCAL::KeyInRange(key) ? g_KeyMap[key] : key; }
 
 void IO_SetKeyMap(int32_t key, int32_t mapped) {
-    if (KeyInRange(key)) g_KeyMap[key] = mapped;
+    if (KW_LOCAL::KeyInRange(key)) g_KeyMap[key] = mapped;
 }
 
 int32_t IO_GetLastKey() { return g_InputFrame.lastKey; }
@@ -181,7 +185,7 @@ void IO_SetLastKey(int32_t key) {
 int32_t IO_GetCurrentKey() { return g_InputFrame.currentKey; }
 
 void IO_SetCurrentKey(int32_t key) {
-    if (KeyInRange(key)) g_InputFrame.currentKey = key;
+    if (KW_LOCAL::KeyInRange(key)) g_InputFrame.currentKey = key;
 }
 
 uint16_t IO_GetLastChar() { return g_InputFrame.lastChar; }
@@ -193,12 +197,12 @@ void IO_SetLastChar(uint8_t c) {
 }
 
 const char* IO_GetKeyboardString() {
-    char* out = g_KeyboardString;
+    char* out = KW_LOCAL::g_KeyboardString;
     for (int i = 0; i < IO_TEXT_UNITS && g_InputFrame.typedText[i] != 0; ++i) {
         UTF8_EncodeChar(&out, g_InputFrame.typedText[i]);
     }
     *out = '\0';
-    return g_KeyboardString;
+    return KW_LOCAL::g_KeyboardString;
 }
 
 void IO_SetKeyboardString(const char* text) {
@@ -219,30 +223,36 @@ void IO_SetKeyboardString(const char* text) {
 }
 
 uint8_t IO_MouseButtonDown(int32_t button, int32_t device) {
+    using namespace KW_LOCAL;
     return ButtonInRange(button) && DeviceInRange(device) ? g_InputFrame.mouseDown[MouseIndex(button, device)] : 0;
 }
 uint8_t IO_MouseButtonPressed(int32_t button, int32_t device) {
+    using namespace KW_LOCAL;
     return ButtonInRange(button) && DeviceInRange(device) ? g_InputFrame.mousePressed[MouseIndex(button, device)] : 0;
 }
 uint8_t IO_MouseButtonReleased(int32_t button, int32_t device) {
+    using namespace KW_LOCAL;
     return ButtonInRange(button) && DeviceInRange(device) ? g_InputFrame.mouseReleased[MouseIndex(button, device)] : 0;
 }
 
-int32_t IO_MouseButton(int32_t device) { return DeviceInRange(device) ? g_InputFrame.currentButton[device] : 0; }
-int32_t IO_GetLastButton(int32_t device) { return DeviceInRange(device) ? g_InputFrame.lastButton[device] : 0; }
+int32_t IO_MouseButton(int32_t device) { return KW_LOCAL::DeviceInRange(device) ? g_InputFrame.currentButton[device] : 0; }
+int32_t IO_GetLastButton(int32_t device) { return KW_LOCAL::DeviceInRange(device) ? g_InputFrame.lastButton[device] : 0; }
 
 void IO_SetCurrentButton(int32_t button, int32_t device) {
+    using namespace KW_LOCAL;
     if (ButtonInRange(button) && DeviceInRange(device)) g_InputFrame.currentButton[device] = button;
 }
 
 void IO_SetLastButton(int32_t button, int32_t device) {
+    using namespace KW_LOCAL;
     if (ButtonInRange(button) && DeviceInRange(device)) g_InputFrame.lastButton[device] = button;
 }
 
-uint8_t IO_MouseWheelUp(int32_t device) { return DeviceInRange(device) ? g_InputFrame.wheelUp[device] : 0; }
-uint8_t IO_MouseWheelDown(int32_t device) { return DeviceInRange(device) ? g_InputFrame.wheelDown[device] : 0; }
+uint8_t IO_MouseWheelUp(int32_t device) { return KW_LOCAL::DeviceInRange(device) ? g_InputFrame.wheelUp[device] : 0; }
+uint8_t IO_MouseWheelDown(int32_t device) { return KW_LOCAL::DeviceInRange(device) ? g_InputFrame.wheelDown[device] : 0; }
 
 void IO_MouseClear(int32_t button, int32_t device) {
+    using namespace KW_LOCAL;
     if (!ButtonInRange(button) || !DeviceInRange(device)) return;
     int i = MouseIndex(button, device);
     g_InputFrame.mouseDown[i] = g_InputFrame.mousePressed[i] = g_InputFrame.mouseReleased[i] = 0;
@@ -255,7 +265,7 @@ void IO_MouseClear(int32_t button, int32_t device) {
 
 void IO_GetDevicePointer(int32_t device, int32_t* x, int32_t* y) {
     int32_t px = 0, py = 0;
-    if (DeviceInRange(device)) {
+    if (KW_LOCAL::DeviceInRange(device)) {
         px = g_InputFrame.deviceX[device];
         py = g_InputFrame.deviceY[device];
     }
@@ -264,6 +274,7 @@ void IO_GetDevicePointer(int32_t device, int32_t* x, int32_t* y) {
 }
 
 namespace {
+namespace KW_LOCAL {
 bool CheckTable(const uint8_t* table, int32_t button, int32_t device) {
     if (!DeviceInRange(device)) return false;
     const uint8_t* d = table + device * IO_MOUSE_BUTTONS;
@@ -273,14 +284,15 @@ bool CheckTable(const uint8_t* table, int32_t button, int32_t device) {
     if (button == -1) return any;
     return false;
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Mouse_CheckButton(int32_t button, int32_t device) {
-    return CheckTable(g_InputFrame.mouseDown, button, device);
+    return KW_LOCAL::CheckTable(g_InputFrame.mouseDown, button, device);
 }
 bool Mouse_CheckButtonPressed(int32_t button, int32_t device) {
-    return CheckTable(g_InputFrame.mousePressed, button, device);
+    return KW_LOCAL::CheckTable(g_InputFrame.mousePressed, button, device);
 }
 bool Mouse_CheckButtonReleased(int32_t button, int32_t device) {
-    return CheckTable(g_InputFrame.mouseReleased, button, device);
+    return KW_LOCAL::CheckTable(g_InputFrame.mouseReleased, button, device);
 }

@@ -12,6 +12,7 @@
 #include "storage/IniFile.h"
 
 namespace {
+namespace KW_LOCAL {
 std::string g_VirtualKeyTexture;  // kept from the ini, not used for drawing
 constexpr int32_t VIRTUAL_KEY_BLOCK_FORMAT = 851;
 constexpr int VIRTUAL_KEY_HIT_SLOTS = 32;
@@ -47,6 +48,7 @@ bool ReadInt(IBuffer* buffer, int32_t type, int32_t* out) {
     *out = static_cast<int32_t>(d);
     return true;
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t IO_FindFreeVirtualKey() {
@@ -68,6 +70,7 @@ void IO_DeleteAllVirtualKeys() {
 }
 
 void IO_ReadVirtualButtons(IniFile* ini) {
+    using namespace KW_LOCAL;
     if (ini == nullptr || g_pVirtualKeys == nullptr) return;
     int count = ini->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
     const char* texture = ini->ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", "");
@@ -114,7 +117,7 @@ void IO_UpdateVirtualKeys() {
         float fy = m[1] * x + m[5] * y + m[13];
         int32_t gx = std::isfinite(fx) && std::fabs(fx) < 2.0e9f ? static_cast<int32_t>(fx) : INT32_MIN;
         int32_t gy = std::isfinite(fy) && std::fabs(fy) < 2.0e9f ? static_cast<int32_t>(fy) : INT32_MIN;
-        for (int i = 0; i < VIRTUAL_KEY_HIT_SLOTS; ++i) {
+        for (int i = 0; i < KW_LOCAL::VIRTUAL_KEY_HIT_SLOTS; ++i) {
             const VirtualKey& key = g_pVirtualKeys[i];
             if ((key.flags & VIRTUAL_KEY_IN_USE) == 0) continue;
             if (key.left <= gx && gx < key.right && key.top <= gy && gy < key.bottom) mask |= 1u << i;
@@ -122,7 +125,7 @@ void IO_UpdateVirtualKeys() {
         slot.state = 0;
     }
     uint32_t changed = g_VirtualKeyPreviousMask ^ mask;
-    for (int i = 0; i < VIRTUAL_KEY_HIT_SLOTS; ++i) {
+    for (int i = 0; i < KW_LOCAL::VIRTUAL_KEY_HIT_SLOTS; ++i) {
         const VirtualKey& key = g_pVirtualKeys[i];
         if ((key.flags & VIRTUAL_KEY_IN_USE) == 0) continue;
         uint32_t bit = 1u << i;
@@ -175,6 +178,7 @@ void IO_DrawVirtualKeys() {
 }
 
 void IO_SaveVirtualKeys(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     if (buffer == nullptr) return;
     WriteS32(buffer, VIRTUAL_KEY_BLOCK_FORMAT);
     WriteS32(buffer, IO_VIRTUAL_KEYS);
@@ -191,6 +195,7 @@ void IO_SaveVirtualKeys(IBuffer* buffer) {
 }
 
 bool IO_LoadVirtualKeys(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     if (buffer == nullptr) return false;
     int32_t format = 0, count = 0;
     if (!ReadInt(buffer, BUFFER_S32, &format) || format != VIRTUAL_KEY_BLOCK_FORMAT) return false;

@@ -17,6 +17,7 @@
 CollisionHooks g_CollisionHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double PI_SINGLE = 3.1415927410125732;
 
@@ -146,10 +147,11 @@ CInstance* FirstCandidate(CInstance* self, int32_t target, bool notMe, Test test
 
 void PerformOn(CInstance* in, int32_t type) { PerformInstanceEvent(in, in, type, 0); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<CInstance*> Command_TargetInstances(int32_t target) {
-    if (target == COMMAND_TARGET_ALL) return ActiveInstances();
+    if (target == COMMAND_TARGET_ALL) return KW_LOCAL::ActiveInstances();
     std::vector<CInstance*> out;
     if (target > 99999) {
         CInstance* in = InstanceMap_Find(target);
@@ -172,14 +174,14 @@ CInstance* Command_CreateInstance(int32_t object, float x, float y) {
     }
     CInstance* in = Command_AddInstanceToRoom(x, y, object);
     if (!in) return nullptr;
-    PerformOn(in, EVENT_CREATE);
+    KW_LOCAL::PerformOn(in, EVENT_CREATE);
     return in;
 }
 
 void Command_DestroyInstance(CInstance* instance) {
     if (!instance || instance->m_DestroyEventDone) return;
     instance->m_DestroyEventDone = 1;
-    PerformOn(instance, EVENT_DESTROY);
+    KW_LOCAL::PerformOn(instance, EVENT_DESTROY);
     instance->m_MarkedDestroyed = 1;
 }
 
@@ -189,9 +191,9 @@ void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEve
         return;
     }
     if (!instance || instance->m_ObjectIndex == object) return;
-    if (performEvents && !instance->m_DestroyEventDone) PerformOn(instance, EVENT_DESTROY);
+    if (performEvents && !instance->m_DestroyEventDone) KW_LOCAL::PerformOn(instance, EVENT_DESTROY);
     instance->ChangeObject(object);
-    if (performEvents) PerformOn(instance, EVENT_CREATE);
+    if (performEvents) KW_LOCAL::PerformOn(instance, EVENT_CREATE);
 }
 
 void Command_SetSprite(CInstance* instance, int32_t sprite) {
@@ -245,23 +247,23 @@ void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed
 // --- queries -------------------------------------------------------------------------------------
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notMe) {
-    return FirstCandidate(self, target, notMe, [&](CInstance* in) { return MeetsPoint(in, x, y, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe, [&](CInstance* in) { return KW_LOCAL::MeetsPoint(in, x, y, precise); });
 }
 
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                       bool precise, bool notMe) {
-    return FirstCandidate(self, target, notMe,
-                          [&](CInstance* in) { return MeetsRectangle(in, x1, y1, x2, y2, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe,
+                          [&](CInstance* in) { return KW_LOCAL::MeetsRectangle(in, x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                     bool precise, bool notMe) {
-    return FirstCandidate(self, target, notMe, [&](CInstance* in) { return MeetsEllipse(in, x1, y1, x2, y2, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe, [&](CInstance* in) { return KW_LOCAL::MeetsEllipse(in, x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                  bool precise, bool notMe) {
-    return FirstCandidate(self, target, notMe, [&](CInstance* in) { return MeetsLine(in, x1, y1, x2, y2, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe, [&](CInstance* in) { return KW_LOCAL::MeetsLine(in, x1, y1, x2, y2, precise); });
 }
 
 int32_t Command_InstanceNumber(int32_t target) {
@@ -272,24 +274,26 @@ int32_t Command_InstanceNumber(int32_t target) {
     // Instances changed into exactly this object during the step are not in its lists yet.
     for (int32_t i = 0; i < g_ChangedObjectList.count; ++i) {
         auto* in = static_cast<CInstance*>(g_ChangedObjectList.items[i]);
-        if (in && in->m_ObjectIndex == target && Instance_IsLive(in) && !InObjectList(in, object)) ++count;
+        if (in && in->m_ObjectIndex == target && Instance_IsLive(in) && !KW_LOCAL::InObjectList(in, object)) ++count;
     }
     return count;
 }
 
 CInstance* Command_InstancePosition(float x, float y, int32_t target) {
-    return FirstCandidate(nullptr, target, false, [&](CInstance* in) { return MeetsPoint(in, x, y, true); });
+    return KW_LOCAL::FirstCandidate(nullptr, target, false, [&](CInstance* in) { return KW_LOCAL::MeetsPoint(in, x, y, true); });
 }
 
 bool Command_PositionMeeting(float x, float y, int32_t target) { return Command_InstancePosition(x, y, target) != nullptr; }
 
 namespace {
+namespace KW_LOCAL {
 
 double SquaredDistance(CInstance* in, float x, float y) {
     double dx = static_cast<double>(in->m_X) - x, dy = static_cast<double>(in->m_Y) - y;
     return dx * dx + dy * dy;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CInstance* Command_InstanceNearest(float x, float y, int32_t target) {
@@ -297,7 +301,7 @@ CInstance* Command_InstanceNearest(float x, float y, int32_t target) {
     CInstance* best = nullptr;
     double bestDistance = FLT_MAX;
     for (CInstance* in : Command_TargetInstances(target)) {
-        double d = SquaredDistance(in, x, y);
+        double d = KW_LOCAL::SquaredDistance(in, x, y);
         if (d < bestDistance) {
             bestDistance = d;
             best = in;
@@ -311,7 +315,7 @@ CInstance* Command_InstanceFurthest(float x, float y, int32_t target) {
     CInstance* best = nullptr;
     double bestDistance = -1.0;
     for (CInstance* in : Command_TargetInstances(target)) {
-        double d = SquaredDistance(in, x, y);
+        double d = KW_LOCAL::SquaredDistance(in, x, y);
         if (d > bestDistance) {
             bestDistance = d;
             best = in;
@@ -321,6 +325,7 @@ CInstance* Command_InstanceFurthest(float x, float y, int32_t target) {
 }
 
 CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t target) {
+    using namespace KW_LOCAL;
     if (!self) return nullptr;
     TrialPosition trial(self, x, y);
     for (CInstance* in : Command_TargetInstances(target)) {
@@ -334,6 +339,7 @@ bool Command_PlaceMeeting(CInstance* self, int32_t target, float x, float y) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 bool PlaceClear(CInstance* self, float x, float y, bool solidOnly) {
     if (!self) return true;
@@ -345,15 +351,17 @@ bool PlaceClear(CInstance* self, float x, float y, bool solidOnly) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-bool Command_PlaceEmpty(CInstance* self, float x, float y) { return PlaceClear(self, x, y, false); }
+bool Command_PlaceEmpty(CInstance* self, float x, float y) { return KW_LOCAL::PlaceClear(self, x, y, false); }
 
-bool Command_PlaceFree(CInstance* self, float x, float y) { return PlaceClear(self, x, y, true); }
+bool Command_PlaceFree(CInstance* self, float x, float y) { return KW_LOCAL::PlaceClear(self, x, y, true); }
 
 // --- movement ------------------------------------------------------------------------------------
 
 void Command_MoveContact(CInstance* self, float direction, float maximum, bool againstAll) {
+    using namespace KW_LOCAL;
     if (!self) return;
     const int32_t n = StepCount(maximum);
     const double a = static_cast<double>(direction) * PI_SINGLE / 180.0;
@@ -367,6 +375,7 @@ void Command_MoveContact(CInstance* self, float direction, float maximum, bool a
 }
 
 bool Command_MoveOutside(CInstance* self, float direction, float maximum, bool againstAll) {
+    using namespace KW_LOCAL;
     if (!self) return false;
     const int32_t n = StepCount(maximum);
     const double a = static_cast<double>(direction) * PI_SINGLE / 180.0;
@@ -377,6 +386,7 @@ bool Command_MoveOutside(CInstance* self, float direction, float maximum, bool a
 }
 
 void Command_MoveBounce(CInstance* self, bool advanced, bool againstAll) {
+    using namespace KW_LOCAL;
     if (!self) return;
     bool collided = false;
     if (!FreeAt(self, self->m_X, self->m_Y, againstAll)) {
@@ -432,12 +442,14 @@ void Command_MoveBounce(CInstance* self, bool advanced, bool againstAll) {
 // --- at a position -------------------------------------------------------------------------------
 
 void Command_PositionDestroy(float x, float y) {
+    using namespace KW_LOCAL;
     for (CInstance* in : ActiveInstances()) {
         if (!in->m_DestroyEventDone && MeetsPoint(in, x, y, true)) Command_DestroyInstance(in);
     }
 }
 
 void Command_PositionChange(float x, float y, int32_t object, bool performEvents) {
+    using namespace KW_LOCAL;
     if (!Object_Exists(object)) {
         Runtime_NonFatalError("Asking to change into non-existing object: %d", object);
         return;

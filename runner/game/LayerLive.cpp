@@ -11,6 +11,7 @@
 #include "game/SubsystemHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A free list of items linked through their next field. Empty, it first makes as many items
 // as its growth count and doubles that count; items are taken from and put back at the front.
@@ -202,9 +203,11 @@ public:
 
 LayerHooks g_LayerHooks;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Layer_BuildRoomLayers(CGameRoom* room) {
+    using namespace KW_LOCAL;
     LayerPools& p = Pools();
     if (room) {
         if (const RoomLayerList* stored = Layer_StoredList(room)) {
@@ -237,6 +240,7 @@ void Layer_BuildRoomLayers(CGameRoom* room) {
 }
 
 void Layer_FreeAll() {
+    using namespace KW_LOCAL;
     if (!g_Live.first) return;
     LayerPools& p = Pools();
     while (CLayer* layer = g_Live.first) {
@@ -259,14 +263,14 @@ void Layer_FreeAll() {
 void Layer_AddInstance(CInstance* instance) {
     if (!instance || instance->m_OnLayer) return;
     int32_t id = instance->m_LayerID;
-    if (id == -1 && g_Live.first) id = g_Live.first->m_ID;
+    if (id == -1 && KW_LOCAL::g_Live.first) id = KW_LOCAL::g_Live.first->m_ID;
     CLayer* layer = Layer_Find(id);
     if (!layer) return;
-    CLayerElement* e = Pools().instances.Take();
+    CLayerElement* e = KW_LOCAL::Pools().instances.Take();
     e->kind = LAYER_ELEMENT_INSTANCE;
     e->instanceId = instance->m_ID;
     e->instance = instance;
-    AppendElement(layer, e);
+    KW_LOCAL::AppendElement(layer, e);
     instance->m_LayerID = id;
     instance->m_OnLayer = 1;
 }
@@ -276,8 +280,8 @@ void Layer_RemoveInstance(CInstance* instance) {
     if (CLayer* layer = Layer_Find(instance->m_LayerID)) {
         for (CLayerElement* e = layer->m_pFirst; e; e = e->next) {
             if (e->kind == LAYER_ELEMENT_INSTANCE && e->instance == instance) {
-                UnlinkElement(layer, e);
-                Pools().instances.Put(e);
+                KW_LOCAL::UnlinkElement(layer, e);
+                KW_LOCAL::Pools().instances.Put(e);
                 break;
             }
         }
@@ -285,16 +289,16 @@ void Layer_RemoveInstance(CInstance* instance) {
     instance->m_OnLayer = 0;
 }
 
-CLayer* Layer_First() { return g_Live.first; }
-int32_t Layer_Count() { return g_Live.count; }
+CLayer* Layer_First() { return KW_LOCAL::g_Live.first; }
+int32_t Layer_Count() { return KW_LOCAL::g_Live.count; }
 
 CLayer* Layer_Find(int32_t id) {
-    for (CLayer* l = g_Live.first; l; l = l->m_pNext)
+    for (CLayer* l = KW_LOCAL::g_Live.first; l; l = l->m_pNext)
         if (l->m_ID == id) return l;
     return nullptr;
 }
 
-int32_t Layer_TileStoreCapacity() { return Pools().tileCapacity; }
-int32_t Layer_TileStoreCount() { return Pools().tileCount; }
+int32_t Layer_TileStoreCapacity() { return KW_LOCAL::Pools().tileCapacity; }
+int32_t Layer_TileStoreCount() { return KW_LOCAL::Pools().tileCount; }
 
-void Layer_InstallHooks() { Hooks_SetLayers(&g_LayerHooks); }
+void Layer_InstallHooks() { Hooks_SetLayers(&KW_LOCAL::g_LayerHooks); }

@@ -6,6 +6,7 @@
 #include "game/SubsystemHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t LAYER_HEADER_SIZE = 12;
 constexpr uint32_t LAYER_BACKGROUND_SIZE = 56;
@@ -122,9 +123,11 @@ bool LoadTiles(RoomLayer* layer, const DataFileView& view, uint32_t r) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Layer_LoadStored(CGameRoom* room, const DataFileView& view, uint32_t listOffset) {
+    using namespace KW_LOCAL;
     if (!room) return false;
     uint32_t n = 0;
     if (!view.ReadU32(listOffset, &n)) return false;
@@ -147,6 +150,7 @@ bool Layer_LoadStored(CGameRoom* room, const DataFileView& view, uint32_t listOf
 }
 
 void Layer_CopyStored(CGameRoom* target, const CGameRoom* source) {
+    using namespace KW_LOCAL;
     if (!target || !source || target == source) return;
     const RoomLayerList* from = Layer_StoredList(source);
     if (!from) return;
@@ -185,13 +189,13 @@ void Layer_CopyStored(CGameRoom* target, const CGameRoom* source) {
 
 void Layer_FreeStored(CGameRoom* room) {
     if (!room) return;
-    RoomLayerList* list = ListOf(room, false);
+    RoomLayerList* list = KW_LOCAL::ListOf(room, false);
     if (!list) return;
     for (RoomLayer* l = list->first; l;) {
         RoomLayer* nextLayer = l->next;
         for (RoomLayerElement* e = l->first; e;) {
             RoomLayerElement* nextElement = e->next;
-            FreeElement(e);
+            KW_LOCAL::FreeElement(e);
             e = nextElement;
         }
         delete l;

@@ -50,6 +50,7 @@ int64_t Run_FrameWait(int32_t speed, int64_t elapsed) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t RoomSpeed() {
     CGameRoom* room = Run_CurrentRoom();
@@ -58,6 +59,7 @@ int32_t RoomSpeed() {
     return room->m_Speed;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Run_Frame() {
@@ -65,7 +67,7 @@ int32_t Run_Frame() {
     Profiler_BeginFrame();
     t.frameStart = Timing_Time();
     if (t.frameStart < t.lastFrameStart) t.lastFrameStart = t.frameStart;
-    const int32_t speed = RoomSpeed();
+    const int32_t speed = KW_LOCAL::RoomSpeed();
     // The profiler's own time in the last frame is not the game's.
     t.elapsed = static_cast<int64_t>(t.frameStart - t.lastFrameStart) - Profiler_LastFrameOverhead();
     t.wait = Run_FrameWait(speed, t.elapsed);
@@ -124,7 +126,7 @@ int32_t Run_Frame() {
 
     Profiler_EndFrame();
     Hooks_Network().DebuggerTick();
-    return RoomSpeed();
+    return KW_LOCAL::RoomSpeed();
 }
 
 bool Run_IsRunning() { return g_RunState.running; }

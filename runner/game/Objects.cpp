@@ -13,6 +13,7 @@
 #include "game/GameHeader.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_ObjectCount = 0;
 
@@ -22,6 +23,7 @@ bool HasCode() { return g_GameData.codePresent || g_CodeIsCompiled; }
 
 int32_t CodeEntryLimit() { return g_CodeIsCompiled ? Compiled_GetLink().codeEntryCount : g_GameData.codeCount; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // The marker the debug overlay's banner shows when an object's sprite word carried bit 31.
@@ -29,7 +31,7 @@ bool g_ObjectSpriteMarker = false;
 
 void Object_Init() {
     if (!g_pObjectMap) g_pObjectMap = new CHash<CObjectDef>(OBJECT_MAP_BUCKETS);
-    g_ObjectCount = 0;
+    KW_LOCAL::g_ObjectCount = 0;
 }
 
 bool Object_Exists(int32_t index) { return ObjectMap_Find(index) != nullptr; }
@@ -44,24 +46,24 @@ const char* Object_GetName(int32_t index) {
 
 int32_t Object_Find(const char* name) {
     if (!name) return -1;
-    for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    for (int32_t i = 0; i < KW_LOCAL::g_ObjectCount; ++i) {
         CObjectDef* object = ObjectMap_Find(i);
         if (object && object->m_pName && std::strcmp(object->m_pName, name) == 0) return i;
     }
     return -1;
 }
 
-int32_t Object_Count() { return g_ObjectCount; }
+int32_t Object_Count() { return KW_LOCAL::g_ObjectCount; }
 
 int32_t Object_Add() {
     if (!g_pObjectMap) g_pObjectMap = new CHash<CObjectDef>(OBJECT_MAP_BUCKETS);
-    const int32_t index = g_ObjectCount;
+    const int32_t index = KW_LOCAL::g_ObjectCount;
     auto* object = new CObjectDef(index);
     char name[32];
     std::snprintf(name, sizeof(name), "__newobject%d", index);
     object->SetName(name);
     g_pObjectMap->Insert(index, object);
-    ++g_ObjectCount;
+    ++KW_LOCAL::g_ObjectCount;
     return index;
 }
 
@@ -71,7 +73,7 @@ void Object_Delete(int32_t index) {
     if (!object) return;
     g_pObjectMap->Delete(index);
     // Children keep their parent index; their link to the record goes.
-    for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    for (int32_t i = 0; i < KW_LOCAL::g_ObjectCount; ++i) {
         CObjectDef* o = ObjectMap_Find(i);
         if (o && o->m_pParent == object) o->m_pParent = nullptr;
     }
@@ -84,11 +86,11 @@ void Object_FreeAll() {
         delete g_pObjectMap;
         g_pObjectMap = nullptr;
     }
-    g_ObjectCount = 0;
+    KW_LOCAL::g_ObjectCount = 0;
 }
 
 void Object_LinkParents() {
-    for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    for (int32_t i = 0; i < KW_LOCAL::g_ObjectCount; ++i) {
         CObjectDef* object = ObjectMap_Find(i);
         if (!object) continue;
         if (object->m_ParentIndex >= 0 && object->m_ParentIndex <= 99999) {
@@ -98,7 +100,7 @@ void Object_LinkParents() {
 }
 
 void Object_ClearAllInstanceLists() {
-    for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    for (int32_t i = 0; i < KW_LOCAL::g_ObjectCount; ++i) {
         CObjectDef* object = ObjectMap_Find(i);
         if (!object) continue;
         while (object->m_Instances.first) object->RemoveInstance(object->m_Instances.first->instance);
@@ -112,6 +114,7 @@ void Event_ReleaseCode(CEvent*) {}
 // --- loading -------------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 bool LoadEventList(CObjectDef* object, const DataFileView& view, int32_t type, uint32_t list) {
     if (!view.Has(list, 4)) return DataFile_Fail("an event list of object %d lies outside the file", object->m_Index);
@@ -148,6 +151,7 @@ bool LoadEventList(CObjectDef* object, const DataFileView& view, int32_t type, u
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Object_LoadEntry(CObjectDef* object, const DataFileView& view, uint32_t entry) {
@@ -207,7 +211,7 @@ bool Object_LoadEntry(CObjectDef* object, const DataFileView& view, uint32_t ent
     if (!view.Has(at + 4, 4ull * tables))
         return DataFile_Fail("the event table of object %d runs past the end of the file", object->m_Index);
     for (uint32_t type = 0; type < tables; ++type) {
-        if (!LoadEventList(object, view, static_cast<int32_t>(type), view.U32(at + 4 + 4ull * type))) return false;
+        if (!KW_LOCAL::LoadEventList(object, view, static_cast<int32_t>(type), view.U32(at + 4 + 4ull * type))) return false;
     }
     return true;
 }
@@ -217,7 +221,7 @@ bool Object_Load(const DataFileView& view, const DataChunk& chunk) {
     if (chunk.length < 4) return DataFile_Fail("the object chunk is shorter than its count");
     const uint32_t count = view.U32(chunk.offset);
     if (count > (chunk.length - 4) / 4) return DataFile_Fail("the object list of %u entries runs past its chunk", count);
-    g_ObjectCount = static_cast<int32_t>(count);
+    KW_LOCAL::g_ObjectCount = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t entry = view.U32(chunk.offset + 4 + 4ull * i);
         if (entry == 0) continue;
@@ -234,8 +238,8 @@ bool Object_Load(const DataFileView& view, const DataChunk& chunk) {
 }
 
 bool Object_Prepare() {
-    g_pMainConsole->Output("Preparing %d objects:\n", g_ObjectCount);
-    for (int32_t i = 0; i < g_ObjectCount; ++i) {
+    g_pMainConsole->Output("Preparing %d objects:\n", KW_LOCAL::g_ObjectCount);
+    for (int32_t i = 0; i < KW_LOCAL::g_ObjectCount; ++i) {
         CObjectDef* object = ObjectMap_Find(i);
         if (!object) continue;
         g_pMainConsole->Output("\tObjects %d: %s\n", i, object->m_pName ? object->m_pName : "");

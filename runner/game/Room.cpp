@@ -16,6 +16,7 @@
 #include "game/SubsystemHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 char* CopyText(const char* text) { return text ? String_Duplicate(text) : nullptr; }
 
@@ -78,6 +79,7 @@ void AppendOwned(RoomRecordList& list, const void* record, size_t size) {
 
 float AlphaOf(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the record ----------------------------------------------------------------------------------
@@ -89,6 +91,7 @@ CGameRoom::CGameRoom() : m_pSelf(this) {
 }
 
 CGameRoom::~CGameRoom() {
+    using namespace KW_LOCAL;
     if (m_pPhysicsWorld) Hooks_Physics().DestroyWorld(m_pPhysicsWorld);
     m_pPhysicsWorld = nullptr;
     FreeOwnedRecords();
@@ -103,21 +106,21 @@ CGameRoom::~CGameRoom() {
 }
 
 void CGameRoom::FreeOwnedRecords() {
-    FreeList(m_InstanceRecords, m_OwnsRecords);
-    FreeList(m_TileRecords, m_OwnsRecords);
+    KW_LOCAL::FreeList(m_InstanceRecords, m_OwnsRecords);
+    KW_LOCAL::FreeList(m_TileRecords, m_OwnsRecords);
     if (m_OwnsRecords && m_pEntry) MEM_FREE(const_cast<uint8_t*>(m_pEntry));
     if (m_OwnsRecords) m_pEntry = nullptr;
 }
 
 void CGameRoom::Clear() {
-    FreeText(m_pCaption);
+    KW_LOCAL::FreeText(m_pCaption);
     m_Width = 640;
     m_Height = 480;
     m_Speed = 30;
     m_Persistent = false;
     m_Colour = 0xC0C0C0;
     m_ShowColour = true;
-    FreeText(m_pCreationCodeText);
+    KW_LOCAL::FreeText(m_pCreationCodeText);
     for (auto* b : m_pBackgrounds) *b = RoomBackground{};
     m_ViewsEnabled = m_ClearWithWindowColour = m_ClearDisplayBuffer = false;
     for (auto* v : m_pViews) *v = RoomView{};
@@ -139,8 +142,8 @@ void CGameRoom::Clear() {
 }
 
 void CGameRoom::SetName(const char* name) {
-    FreeText(m_pName);
-    m_pName = CopyText(name);
+    KW_LOCAL::FreeText(m_pName);
+    m_pName = KW_LOCAL::CopyText(name);
 }
 
 const RoomInstanceRecord* CGameRoom::InstanceRecord(int32_t i) const {
@@ -154,6 +157,7 @@ const RoomTileRecord* CGameRoom::TileRecord(int32_t i) const {
 }
 
 bool CGameRoom::LoadFromChunk(const DataFileView& view, uint32_t entry) {
+    using namespace KW_LOCAL;
     Clear();
     if (!view.Has(entry, ROOM_ENTRY_SIZE)) return DataFile_Fail("a room entry at %u lies outside the file", entry);
     const int16_t recordVersion = static_cast<int16_t>(view.base[entry + 38] | (view.base[entry + 39] << 8));
@@ -285,6 +289,7 @@ bool CGameRoom::LoadFromChunk(const DataFileView& view, uint32_t entry) {
 }
 
 void CGameRoom::Assign(CGameRoom* source, bool create) {
+    using namespace KW_LOCAL;
     Clear();
     if (!source || source == this) return;
     m_pCaption = CopyText(source->m_pCaption);
@@ -417,6 +422,7 @@ CInstance* CGameRoom::AddInstance(float x, float y, int32_t object) {
 }
 
 void CGameRoom::MakeRecordsPrivate() {
+    using namespace KW_LOCAL;
     if (m_OwnsRecords) return;
     RoomRecordList shared = m_InstanceRecords;
     m_InstanceRecords = RoomRecordList{};
@@ -437,7 +443,7 @@ int32_t CGameRoom::AddInstanceRecord(float x, float y, int32_t object) {
     MakeRecordsPrivate();
     RoomInstanceRecord r{static_cast<int32_t>(x), static_cast<int32_t>(y), object, Room_NextInstanceId(), -1,
                          1.0f, 1.0f, 0xFFFFFFFFu, 0.0f};
-    AppendOwned(m_InstanceRecords, &r, sizeof r);
+    KW_LOCAL::AppendOwned(m_InstanceRecords, &r, sizeof r);
     return r.id;
 }
 
@@ -446,13 +452,13 @@ int32_t CGameRoom::AddTileRecord(int32_t background, int32_t left, int32_t top, 
     MakeRecordsPrivate();
     RoomTileRecord r{static_cast<int32_t>(x), static_cast<int32_t>(y), background, left, top, width, height,
                      static_cast<int32_t>(depth), Room_NextTileId(), scaleX, scaleY, colour};
-    AppendOwned(m_TileRecords, &r, sizeof r);
+    KW_LOCAL::AppendOwned(m_TileRecords, &r, sizeof r);
     return r.id;
 }
 
 void CGameRoom::ClearTileRecords() {
     MakeRecordsPrivate();
-    FreeList(m_TileRecords, true);
+    KW_LOCAL::FreeList(m_TileRecords, true);
 }
 
 void CGameRoom::UpdateActivation() {
@@ -565,12 +571,14 @@ int32_t CGameRoom::FindTileIndex(int32_t id) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 bool TileContains(const RoomTile& t, float x, float y) {
     return t.x <= x && x < t.x + static_cast<float>(t.width) * t.scaleX && t.y <= y &&
            y < t.y + static_cast<float>(t.height) * t.scaleY;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t CGameRoom::FindTileAt(float depth, float x, float y) {
@@ -578,7 +586,7 @@ int32_t CGameRoom::FindTileAt(float depth, float x, float y) {
     float best = FLT_MAX;
     for (int32_t i = 0; i < LiveTileCount(); ++i) {
         const RoomTile& t = m_pTiles[i];
-        if (t.depth != depth || !TileContains(t, x, y)) continue;
+        if (t.depth != depth || !KW_LOCAL::TileContains(t, x, y)) continue;
         const float cx = t.x + static_cast<float>(t.width) * t.scaleX / 2.0f;
         const float cy = t.y + static_cast<float>(t.height) * t.scaleY / 2.0f;
         const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
@@ -623,6 +631,7 @@ void CGameRoom::DeleteTileLayer(float depth) {
 }
 
 void CGameRoom::DeleteTileLayerRegion(float depth, float x, float y) {
+    using namespace KW_LOCAL;
     RemoveTilesWhere([](const RoomTile& t, float d, float px, float py) { return t.depth == d && TileContains(t, px, py); },
                      depth, x, y);
 }

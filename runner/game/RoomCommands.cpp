@@ -10,6 +10,7 @@
 ScreenSaveHooks g_ScreenSaveHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int ROOM_CHANGE_END = -100;
 constexpr int ROOM_CHANGE_RESTART = -200;
@@ -21,6 +22,7 @@ void FatalRoomError(const char* message) {
     RoomChangeCode = ROOM_CHANGE_ABORT;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Command_RoomGoto(int32_t room) {
@@ -29,14 +31,14 @@ void Command_RoomGoto(int32_t room) {
     if (!Command_RoomExists(room)) {
         char message[64];
         std::snprintf(message, sizeof(message), "Unexisting room number: %d", room);
-        FatalRoomError(message);
+        KW_LOCAL::FatalRoomError(message);
     }
 }
 
 void Command_RoomGotoPrevious() {
     const int32_t current = Command_CurrentRoomIndex();
     if (current == Command_RoomFirst()) {
-        FatalRoomError("Moving to previous room before the first room.");
+        KW_LOCAL::FatalRoomError("Moving to previous room before the first room.");
         return;
     }
     Command_RoomGoto(Command_RoomPrevious(current));
@@ -45,7 +47,7 @@ void Command_RoomGotoPrevious() {
 void Command_RoomGotoNext() {
     const int32_t current = Command_CurrentRoomIndex();
     if (current == Command_RoomLast()) {
-        FatalRoomError("Moving to next room after the last room.");
+        KW_LOCAL::FatalRoomError("Moving to next room after the last room.");
         return;
     }
     Command_RoomGoto(Command_RoomNext(current));
@@ -53,9 +55,9 @@ void Command_RoomGotoNext() {
 
 void Command_RoomRestart() { Command_RoomGoto(Command_CurrentRoomIndex()); }
 
-void Command_GameEnd() { RoomChangeCode = ROOM_CHANGE_END; }
+void Command_GameEnd() { RoomChangeCode = KW_LOCAL::ROOM_CHANGE_END; }
 
-void Command_GameRestart() { RoomChangeCode = ROOM_CHANGE_RESTART; }
+void Command_GameRestart() { RoomChangeCode = KW_LOCAL::ROOM_CHANGE_RESTART; }
 
 void Command_ScreenSave(const char* fileName) {
     if (fileName == nullptr || fileName[0] == '\0') {

@@ -10,6 +10,7 @@
 #include "game/SubsystemHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A text written for "none".
 constexpr char NO_TEXT = 0x04;
@@ -173,9 +174,11 @@ RoomTile ReadTile(Reader& r) {
     return t;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CGameRoom::Serialise(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     if (m_Physics || m_pPhysicsWorld) ShowError("ERROR: game_save unavailable for rooms using physics", true);
     buffer->WriteString(m_pCaption);
     PutS32(buffer, m_Width);
@@ -197,6 +200,7 @@ void CGameRoom::Serialise(IBuffer* buffer) {
 }
 
 bool CGameRoom::DeSerialise(IBuffer* buffer, bool enterInMaps) {
+    using namespace KW_LOCAL;
     Reader r{buffer};
     char* caption = r.Text();
     if (m_pCaption) MEM_FREE(m_pCaption);

@@ -13,6 +13,7 @@
 #include "game/Room.h"
 
 namespace {
+namespace KW_LOCAL {
 
 CGameRoom** g_Rooms = nullptr;
 char** g_RoomNames = nullptr;
@@ -67,14 +68,16 @@ int32_t OrderPosition(int32_t index) {
     return -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Room_Init() {
     Run_ForgetCurrentRoom();
-    FreeTable();
+    KW_LOCAL::FreeTable();
 }
 
 bool Room_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     uint32_t count = 0;
     if (chunk.length < 4 || !view.ReadU32(chunk.offset, &count) || (chunk.length - 4) / 4 < count)
         return DataFile_Fail("the room list of its chunk runs past the chunk");
@@ -97,6 +100,7 @@ bool Room_Load(const DataFileView& view, const DataChunk& chunk) {
 bool Room_Prepare() { return true; }
 
 void RoomOrder_Load() {
+    using namespace KW_LOCAL;
     if (g_RoomOrder) MEM_FREE(g_RoomOrder);
     g_RoomOrder = nullptr;
     g_RoomOrderCount = g_GameHeader.roomOrder ? g_GameHeader.roomOrderCount : 0;
@@ -108,25 +112,26 @@ void RoomOrder_Load() {
     Room_SetLastTileId(g_GameHeader.lastTileId);
 }
 
-void Room_SetLastInstanceId(int32_t id) { g_LastInstanceId = id; }
-void Room_SetLastTileId(int32_t id) { g_LastTileId = id; }
-int32_t Room_NextInstanceId() { return ++g_LastInstanceId; }
-int32_t Room_NextTileId() { return ++g_LastTileId; }
-int32_t Room_LastInstanceId() { return g_LastInstanceId; }
-int32_t Room_LastTileId() { return g_LastTileId; }
+void Room_SetLastInstanceId(int32_t id) { KW_LOCAL::g_LastInstanceId = id; }
+void Room_SetLastTileId(int32_t id) { KW_LOCAL::g_LastTileId = id; }
+int32_t Room_NextInstanceId() { return ++KW_LOCAL::g_LastInstanceId; }
+int32_t Room_NextTileId() { return ++KW_LOCAL::g_LastTileId; }
+int32_t Room_LastInstanceId() { return KW_LOCAL::g_LastInstanceId; }
+int32_t Room_LastTileId() { return KW_LOCAL::g_LastTileId; }
 
-int32_t Room_Count() { return g_RoomCount; }
+int32_t Room_Count() { return KW_LOCAL::g_RoomCount; }
 
-bool Room_Exists(int32_t index) { return index >= 0 && index < g_RoomCount && g_Rooms[index]; }
+bool Room_Exists(int32_t index) { return index >= 0 && index < KW_LOCAL::g_RoomCount && KW_LOCAL::g_Rooms[index]; }
 
-CGameRoom* Room_Data(int32_t index) { return Room_Exists(index) ? g_Rooms[index] : nullptr; }
+CGameRoom* Room_Data(int32_t index) { return Room_Exists(index) ? KW_LOCAL::g_Rooms[index] : nullptr; }
 
 const char* Room_GetName(int32_t index) {
-    if (!Room_Exists(index) || !g_RoomNames[index]) return "<undefined>";
-    return g_RoomNames[index];
+    if (!Room_Exists(index) || !KW_LOCAL::g_RoomNames[index]) return "<undefined>";
+    return KW_LOCAL::g_RoomNames[index];
 }
 
 int32_t Room_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (!name) return -1;
     for (int32_t i = 0; i < g_RoomCount; ++i)
         if (g_Rooms[i] && g_RoomNames[i] && std::strcmp(g_RoomNames[i], name) == 0) return i;
@@ -141,7 +146,7 @@ int32_t Room_Add() {
     const int32_t speed = 30;
     std::memcpy(entry + 16, &speed, 4);
     room->m_pEntry = entry;
-    return AppendRoom(room);
+    return KW_LOCAL::AppendRoom(room);
 }
 
 int32_t Room_Duplicate(int32_t index) {
@@ -150,10 +155,11 @@ int32_t Room_Duplicate(int32_t index) {
     auto* room = new CGameRoom;
     room->m_OwnsRecords = true;
     room->Assign(source, false);
-    return AppendRoom(room);
+    return KW_LOCAL::AppendRoom(room);
 }
 
 bool Room_Assign(int32_t target, int32_t source) {
+    using namespace KW_LOCAL;
     if (!Room_Exists(target) || !Room_Exists(source) || target == source) return target == source && Room_Exists(target);
     auto* room = new CGameRoom;
     room->m_OwnsRecords = g_Rooms[source]->m_OwnsRecords;
@@ -165,36 +171,37 @@ bool Room_Assign(int32_t target, int32_t source) {
     return true;
 }
 
-int32_t Room_OrderCount() { return g_RoomOrderCount; }
+int32_t Room_OrderCount() { return KW_LOCAL::g_RoomOrderCount; }
 
 int32_t Room_OrderEntry(int32_t position) {
-    if (position < 0 || position >= g_RoomOrderCount) return -1;
-    return g_RoomOrder[position];
+    if (position < 0 || position >= KW_LOCAL::g_RoomOrderCount) return -1;
+    return KW_LOCAL::g_RoomOrder[position];
 }
 
-int32_t Room_First() { return g_RoomOrderCount > 0 ? g_RoomOrder[0] : -1; }
+int32_t Room_First() { return KW_LOCAL::g_RoomOrderCount > 0 ? KW_LOCAL::g_RoomOrder[0] : -1; }
 
-int32_t Room_Last() { return g_RoomOrderCount > 0 ? g_RoomOrder[g_RoomOrderCount - 1] : -1; }
+int32_t Room_Last() { return KW_LOCAL::g_RoomOrderCount > 0 ? KW_LOCAL::g_RoomOrder[KW_LOCAL::g_RoomOrderCount - 1] : -1; }
 
 int32_t Room_Previous(int32_t index) {
-    const int32_t p = OrderPosition(index);
-    return p > 0 ? g_RoomOrder[p - 1] : -1;
+    const int32_t p = KW_LOCAL::OrderPosition(index);
+    return p > 0 ? KW_LOCAL::g_RoomOrder[p - 1] : -1;
 }
 
 int32_t Room_Next(int32_t index) {
+    using namespace KW_LOCAL;
     const int32_t p = OrderPosition(index);
     return p >= 0 && p + 1 < g_RoomOrderCount ? g_RoomOrder[p + 1] : -1;
 }
 
 void Room_Shutdown() {
     Run_ForgetCurrentRoom();
-    FreeTable();
+    KW_LOCAL::FreeTable();
     g_StepCounter = 0;
 }
 
 bool Room_LoadFromGameData() {
     // Loading twice would take the code slots written into the records for code indexes.
-    if (g_RoomTableLoaded) return true;
+    if (KW_LOCAL::g_RoomTableLoaded) return true;
     struct Found {
         bool seen = false;
         bool ok = true;

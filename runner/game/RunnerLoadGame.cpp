@@ -19,6 +19,7 @@
 #include "storage/IniFile.h"
 
 namespace {
+namespace KW_LOCAL {
 
 char* g_pGamePath = nullptr;
 IniFile* g_pOptionsIni = nullptr;
@@ -103,12 +104,14 @@ void ReadDebugFile(const std::string& path) {
     if (uint8_t* data = ReadWholeFile(name, &size)) DebugFile_Load(data, size);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const char* DataFile_GamePath() { return g_pGamePath; }
-IniFile* DataFile_OptionsIni() { return g_pOptionsIni; }
+const char* DataFile_GamePath() { return KW_LOCAL::g_pGamePath; }
+IniFile* DataFile_OptionsIni() { return KW_LOCAL::g_pOptionsIni; }
 
 void RunnerLoadGame(const char* gamePath) {
+    using namespace KW_LOCAL;
     g_pMainConsole->Output("RunnerLoadGame: %s\n", gamePath ? gamePath : "");
     if (!g_GameDataHooks.chooseGameFile) g_GameDataHooks.chooseGameFile = ChooseWithDialog;
     if (!g_GameDataHooks.showMessage) g_GameDataHooks.showMessage = MessageWithDialog;

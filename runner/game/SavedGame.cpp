@@ -16,6 +16,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_QueuedBuffer = -1;
 int32_t g_FileBuffer = -1;
@@ -72,6 +73,7 @@ void ReplaceText(char** target, char** source) {
     *source = nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SavedRunState_Free(SavedRunState* state) {
@@ -82,6 +84,7 @@ void SavedRunState_Free(SavedRunState* state) {
 }
 
 void Game_SaveGlobals(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     const RunState& s = g_RunState;
     Put(buffer, BUFFER_S32, SAVED_GAME_FORMAT);
     Put(buffer, BUFFER_S32, s.gameId);
@@ -105,7 +108,7 @@ void Game_SaveGlobals(IBuffer* buffer) {
 
 bool Game_ReadGlobals(IBuffer* buffer, SavedRunState* state) {
     *state = SavedRunState{};
-    Reader r{buffer};
+    KW_LOCAL::Reader r{buffer};
     if (r.S32() != SAVED_GAME_FORMAT || !r.ok) return false;
     state->gameId = r.S32();
     state->roomIndex = r.S32();
@@ -132,6 +135,7 @@ bool Game_ReadGlobals(IBuffer* buffer, SavedRunState* state) {
 }
 
 void Game_ApplyGlobals(SavedRunState* state) {
+    using namespace KW_LOCAL;
     RunState& s = g_RunState;
     s.gameId = state->gameId;
     RoomChangeCode = state->roomChangeCode;
@@ -160,7 +164,7 @@ bool Game_LoadGlobals(IBuffer* buffer) {
 }
 
 bool Game_QueueLoadBuffer(int32_t index) {
-    if (g_FileBuffer != -1) {
+    if (KW_LOCAL::g_FileBuffer != -1) {
         g_pMainConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
         return false;
     }
@@ -168,7 +172,7 @@ bool Game_QueueLoadBuffer(int32_t index) {
         g_pMainConsole->Output("WARNING: No buffer available for %d\n", index);
         return false;
     }
-    g_QueuedBuffer = index;
+    KW_LOCAL::g_QueuedBuffer = index;
     return true;
 }
 
@@ -208,15 +212,16 @@ void Game_LoadFile(const char* name) {
         return;
     }
     if (Game_QueueLoadBuffer(index))
-        g_FileBuffer = index;
+        KW_LOCAL::g_FileBuffer = index;
     else
         Buffer_Delete(index);
 }
 
-int32_t Game_QueuedLoadBuffer() { return g_QueuedBuffer; }
-int32_t Game_QueuedFileBuffer() { return g_FileBuffer; }
+int32_t Game_QueuedLoadBuffer() { return KW_LOCAL::g_QueuedBuffer; }
+int32_t Game_QueuedFileBuffer() { return KW_LOCAL::g_FileBuffer; }
 
 void Game_ClearLoadQueue() {
+    using namespace KW_LOCAL;
     if (g_FileBuffer != -1) Buffer_Delete(g_FileBuffer);
     g_FileBuffer = -1;
     g_QueuedBuffer = -1;

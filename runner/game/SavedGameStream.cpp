@@ -26,6 +26,7 @@
 void Variable_ReplaceFlagTable(uint8_t* table, int32_t size);
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t SAVE_FILE_BUFFER_SIZE = 131072;
 constexpr const char* PHYSICS_MESSAGE = "ERROR: game_save unavailable for rooms using physics";
@@ -195,9 +196,11 @@ void ApplyRooms(Staging* s) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Game_SaveRooms(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     const int32_t count = Run_RoomSlotCount();
     PutS32(buffer, count);
     PutS32(buffer, Room_LastInstanceId());
@@ -212,8 +215,8 @@ void Game_SaveRooms(IBuffer* buffer) {
 
 bool Game_SaveStream(IBuffer* buffer) {
     if (!buffer) return false;
-    if (RunUsesPhysics()) {
-        ShowError(PHYSICS_MESSAGE, true);
+    if (KW_LOCAL::RunUsesPhysics()) {
+        ShowError(KW_LOCAL::PHYSICS_MESSAGE, true);
         return false;
     }
     Game_SaveGlobals(buffer);
@@ -230,6 +233,7 @@ bool Game_SaveBuffer(int32_t index) {
 }
 
 bool Game_SaveFile(const char* name) {
+    using namespace KW_LOCAL;
     if (!name) return false;
     if (RunUsesPhysics()) {
         ShowError(PHYSICS_MESSAGE, true);
@@ -250,6 +254,7 @@ bool Game_SaveFile(const char* name) {
 }
 
 bool Game_LoadStream(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     if (!buffer) return false;
     Staging s;
     if (!Game_ReadGlobals(buffer, &s.run)) return Fail("not a saved game or cut short");

@@ -17,6 +17,7 @@ char g_PendingCodeError[1024];
 ScriptObjectHooks g_ScriptObjectHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 CScript** g_pScripts = nullptr;
 char** g_pScriptNames = nullptr;
@@ -40,6 +41,7 @@ void Resize(int32_t n) {
     g_ScriptCount = n;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- CScript -------------------------------------------------------------------------------------
@@ -69,7 +71,7 @@ bool CScript::LoadFromChunk(const DataFileView& view, uint32_t entry) {
     if (m_pText) MEM_FREE(m_pText);
     m_pText = nullptr;
     m_CodeIndex = 0;
-    if (HasCode()) {
+    if (KW_LOCAL::HasCode()) {
         m_CodeIndex = view.I32(entry + 4);
     } else {
         const uint32_t sourceReference = view.U32(entry + 4);
@@ -104,10 +106,11 @@ char* CScript::GetText() const { return String_Duplicate(m_pText ? m_pText : "")
 
 void Script_Reset() {
     Script_FreeAll();
-    InstallLookup();
+    KW_LOCAL::InstallLookup();
 }
 
 bool Script_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     InstallLookup();
     if (chunk.length < 4) return DataFile_Fail("the script chunk is shorter than its count");
     const uint32_t count = view.U32(chunk.offset);
@@ -144,8 +147,8 @@ bool Script_Load(const DataFileView& view, const DataChunk& chunk) {
 }
 
 bool Script_Prepare() {
-    for (int32_t i = 0; i < g_ScriptCount; ++i) {
-        CScript* script = g_pScripts[i];
+    for (int32_t i = 0; i < KW_LOCAL::g_ScriptCount; ++i) {
+        CScript* script = KW_LOCAL::g_pScripts[i];
         if (!script) continue;
         if (!script->Prepare()) {
             char message[1200];
@@ -158,23 +161,24 @@ bool Script_Prepare() {
     return true;
 }
 
-int32_t Script_Number() { return g_ScriptCount; }
+int32_t Script_Number() { return KW_LOCAL::g_ScriptCount; }
 
-bool Script_Exists(int32_t index) { return index >= 0 && index < g_ScriptCount && g_pScripts[index]; }
+bool Script_Exists(int32_t index) { return index >= 0 && index < KW_LOCAL::g_ScriptCount && KW_LOCAL::g_pScripts[index]; }
 
 const char* Script_GetName(int32_t index) {
-    if (!Script_Exists(index) || !g_pScriptNames[index]) return "<undefined>";
-    return g_pScriptNames[index];
+    if (!Script_Exists(index) || !KW_LOCAL::g_pScriptNames[index]) return "<undefined>";
+    return KW_LOCAL::g_pScriptNames[index];
 }
 
 int32_t Script_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (!name) return -1;
     for (int32_t i = 0; i < g_ScriptCount; ++i)
         if (g_pScripts[i] && g_pScriptNames[i] && std::strcmp(g_pScriptNames[i], name) == 0) return i;
     return -1;
 }
 
-CScript* Script_Data(int32_t index) { return (index >= 0 && index < g_ScriptCount) ? g_pScripts[index] : nullptr; }
+CScript* Script_Data(int32_t index) { return (index >= 0 && index < KW_LOCAL::g_ScriptCount) ? KW_LOCAL::g_pScripts[index] : nullptr; }
 
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, DynValue* result,
                     ArrayRow* arguments) {
@@ -222,6 +226,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t ar
 }
 
 void Script_FreeAll() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < g_ScriptCount; ++i) {
         delete g_pScripts[i];
         if (g_pScriptNames[i]) MEM_FREE(g_pScriptNames[i]);

@@ -52,6 +52,7 @@ StartupHooks g_StartupHooks;
 StartupState g_Startup;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* CRASH_LINE = "Exception detected during the unit tests!\n";
 
@@ -177,11 +178,13 @@ void ApplySwitches() {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- paths -----------------------------------------------------------------------------------------
 
 const char* GetExecutablePath() {
+    using namespace KW_LOCAL;
     if (!g_ExecutablePathKnown) {
         char buffer[PATH_MAX];
         const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
@@ -191,7 +194,7 @@ const char* GetExecutablePath() {
     return g_ExecutablePath.c_str();
 }
 
-std::string Startup_ExecutableFolder() { return FolderOf(GetExecutablePath()); }
+std::string Startup_ExecutableFolder() { return KW_LOCAL::FolderOf(GetExecutablePath()); }
 
 // --- "@" files -------------------------------------------------------------------------------------
 
@@ -296,6 +299,7 @@ void InitKSCFunctions() {
 }
 
 void InitRunner() {
+    using namespace KW_LOCAL;
     g_pMainConsole->Output("\n***************************************\n*     Zuna Forge Runner v%d.%d(%d)[r%d]    *\n"
                            "***************************************\t \n",
                            1, 0, 999, 32908);
@@ -389,6 +393,7 @@ void ShutdownRunner() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // A path that can stand between double quotes in the next command line: no '"' of its own
 // (which would end the quoting and let the rest pass as switches).
@@ -407,6 +412,7 @@ bool SetNextCommandLine(const std::string& game, const std::string& exit) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Startup_RequestGameChange(const char* gamePath, const char* exitPath, const char* savePrefix) {
@@ -414,7 +420,7 @@ void Startup_RequestGameChange(const char* gamePath, const char* exitPath, const
     g_Startup.changeExitPath = exitPath ? exitPath : "";
     g_Startup.changeSavePrefix = savePrefix ? savePrefix : "";
     g_Startup.changePending = !g_Startup.changeGamePath.empty();
-    if (g_Startup.changePending && (!QuotablePath(g_Startup.changeGamePath) || !QuotablePath(g_Startup.changeExitPath))) {
+    if (g_Startup.changePending && (!KW_LOCAL::QuotablePath(g_Startup.changeGamePath) || !KW_LOCAL::QuotablePath(g_Startup.changeExitPath))) {
         g_pMainConsole->Output("A game or exit path holding '\"' cannot be run; the game is not changed\n");
         g_Startup.changePending = false;
     }
@@ -423,6 +429,7 @@ void Startup_RequestGameChange(const char* gamePath, const char* exitPath, const
 bool Startup_GameChangePending() { return g_Startup.changePending; }
 
 void PrepareRestart() {
+    using namespace KW_LOCAL;
     if (g_Startup.changePending) {
         const bool withExit = !g_Startup.changeExitPath.empty();
         if (SetNextCommandLine(g_Startup.changeGamePath, g_Startup.changeExitPath)) {
@@ -469,16 +476,17 @@ void Startup_EndHeadlessRun() {
 void Startup_InstallHeadlessCrashHandlers() {
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
-    action.sa_handler = CrashSignal;
+    action.sa_handler = KW_LOCAL::CrashSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &action, nullptr);
-    std::set_terminate(CrashTerminate);
+    std::set_terminate(KW_LOCAL::CrashTerminate);
 }
 
 // --- the process -------------------------------------------------------------------------------------
 
 int Startup_Main(int argc, const char* const* argv) {
+    using namespace KW_LOCAL;
     g_Startup.commandLine = CommandLine_FromArguments(argc, argv);
     RelocateAtSignFiles(Startup_ExecutableFolder().c_str());
     g_Startup.restart = true;

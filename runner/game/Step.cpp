@@ -21,6 +21,7 @@ int32_t g_StepMouseX = 0, g_StepMouseY = 0;
 int32_t g_StepMousePreviousX = 0, g_StepMousePreviousY = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 bool Skipped(const CInstance* instance, uint64_t stamp) {
     return instance->m_MarkedDestroyed || instance->m_Deactivated || instance->m_CreationStamp > stamp;
@@ -97,11 +98,13 @@ void Prefetch(const CInstance* instance) {
     for (size_t offset = 0; offset < sizeof(CInstance); offset += 64) __builtin_prefetch(bytes + offset, 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the step ------------------------------------------------------------------------------------
 
 void DoAStep() {
+    using namespace KW_LOCAL;
     const uint64_t now = Timing_Time();
     g_DeltaTime = static_cast<int64_t>(now - g_PreviousStepTime);
     g_PreviousStepTime = now;
@@ -122,6 +125,7 @@ void DoAStep() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // Animation, the event groups and the particles; false when a room change is pending after
 // a group.
@@ -210,6 +214,7 @@ void DrawStep() {
     ++g_StepCounter;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void UpdateActiveLists() {
@@ -248,12 +253,12 @@ void Step_ChangeActivation(CInstance* instance, bool deactivated) {
 
 // --- handlers ------------------------------------------------------------------------------------
 
-void HandleStep(int32_t kind) { PerformListed(EVENT_STEP, kind); }
+void HandleStep(int32_t kind) { KW_LOCAL::PerformListed(EVENT_STEP, kind); }
 
 void HandleAlarm() {
     const uint64_t stamp = EventPassCounter++;
     for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; ++a) {
-        ForEachListed(EVENT_ALARM, a, stamp, [&](CInstance* i) {
+        KW_LOCAL::ForEachListed(EVENT_ALARM, a, stamp, [&](CInstance* i) {
             if (i->m_Alarm[a] < 0) return;
             --i->m_Alarm[a];
             if (i->m_Alarm[a] == 0) PerformInstanceEvent(i, i, EVENT_ALARM, a);
@@ -261,11 +266,12 @@ void HandleAlarm() {
     }
 }
 
-void HandleKeyboard_Down(int32_t key) { PerformListed(EVENT_KEYBOARD, key); }
-void HandleKeyboard_Press(int32_t key) { PerformListed(EVENT_KEYPRESS, key); }
-void HandleKeyboard_Release(int32_t key) { PerformListed(EVENT_KEYRELEASE, key); }
+void HandleKeyboard_Down(int32_t key) { KW_LOCAL::PerformListed(EVENT_KEYBOARD, key); }
+void HandleKeyboard_Press(int32_t key) { KW_LOCAL::PerformListed(EVENT_KEYPRESS, key); }
+void HandleKeyboard_Release(int32_t key) { KW_LOCAL::PerformListed(EVENT_KEYRELEASE, key); }
 
 namespace {
+namespace KW_LOCAL {
 
 // Whether any object's chain holds an event of the type, for any key.
 bool AnyListed(int32_t type) {
@@ -275,9 +281,11 @@ bool AnyListed(int32_t type) {
     return any != 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void HandleKeyboard() {
+    using namespace KW_LOCAL;
     // Without a keyboard event anywhere no key has anything to run.
     if (!AnyListed(EVENT_KEYBOARD) && !AnyListed(EVENT_KEYPRESS) && !AnyListed(EVENT_KEYRELEASE)) return;
     IInputHooks& input = Hooks_Input();
@@ -302,13 +310,13 @@ void HandleKeyboard() {
     HandleKeyboard_Release(anyReleased ? 1 : 0);
 }
 
-void HandleMouse_GlobalEvent(int32_t subtype) { PerformListed(EVENT_MOUSE, subtype); }
-void PerformMouseEventGlobal(int32_t subtype) { PerformListed(EVENT_MOUSE, subtype); }
+void HandleMouse_GlobalEvent(int32_t subtype) { KW_LOCAL::PerformListed(EVENT_MOUSE, subtype); }
+void PerformMouseEventGlobal(int32_t subtype) { KW_LOCAL::PerformListed(EVENT_MOUSE, subtype); }
 
 void HandleMouse_InstanceEvent(int32_t subtype) {
     const float mx = static_cast<float>(g_StepMouseX);
     const float my = static_cast<float>(g_StepMouseY);
-    ForEachListed(EVENT_MOUSE, subtype, [&](CInstance* i) {
+    KW_LOCAL::ForEachListed(EVENT_MOUSE, subtype, [&](CInstance* i) {
         if (Hooks_Sprites().InstanceContainsPoint(i, mx, my, true)) PerformInstanceEvent(i, i, EVENT_MOUSE, subtype);
     });
 }
@@ -331,10 +339,10 @@ void HandleMouse_EnterLeave() {
             }
         }
     }
-    ForEachListed(EVENT_MOUSE, 10, [](CInstance* i) {
+    KW_LOCAL::ForEachListed(EVENT_MOUSE, 10, [](CInstance* i) {
         if ((i->m_MouseHoverFlags & 4) && (i->m_MouseHoverFlags & 1)) PerformInstanceEvent(i, i, EVENT_MOUSE, 10);
     });
-    ForEachListed(EVENT_MOUSE, 11, [](CInstance* i) {
+    KW_LOCAL::ForEachListed(EVENT_MOUSE, 11, [](CInstance* i) {
         if ((i->m_MouseHoverFlags & 8) && (i->m_MouseHoverFlags & 2)) PerformInstanceEvent(i, i, EVENT_MOUSE, 11);
     });
 }
@@ -393,6 +401,7 @@ bool HandleInstanceMovement(bool someInstanceHasPath) {
 }
 
 void HandleOther() {
+    using namespace KW_LOCAL;
     CGameRoom* room = Run_CurrentRoom();
     if (!room) return;
     const float width = static_cast<float>(room->m_Width);
@@ -457,10 +466,11 @@ void HandleAsyncEvents() { Hooks_Network().ProcessAsync(); }
 void PerformAsyncEvent(int32_t subtype) {
     const bool known = (subtype >= 60 && subtype <= 64) || subtype == 67 || (subtype >= 69 && subtype <= 75);
     if (!known) return;
-    ForEachListed(EVENT_OTHER, subtype, [&](CInstance* i) { PerformEvent(i, i, i->m_ObjectIndex, EVENT_OTHER, subtype); });
+    KW_LOCAL::ForEachListed(EVENT_OTHER, subtype, [&](CInstance* i) { PerformEvent(i, i, i->m_ObjectIndex, EVENT_OTHER, subtype); });
 }
 
 void HandleCollision() {
+    using namespace KW_LOCAL;
     ISpriteHooks& sprites = Hooks_Sprites();
     for (int32_t p = 0; p < g_CollisionPairCount; ++p) {
         CObjectDef* objectI = ObjectMap_Find(g_pCollisionPairs[p].i);

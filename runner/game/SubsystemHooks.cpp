@@ -25,6 +25,7 @@ ChunkDispatch INetworkHooks::LoadExtensions(const DataFileView&, const DataChunk
 ChunkDispatch IAudioHooks::LoadGroups(const DataFileView&, const DataChunk&) { return ChunkDispatch::Skipped; }
 
 namespace {
+namespace KW_LOCAL {
 
 template <typename Interface>
 struct Seam {
@@ -44,27 +45,28 @@ Seam<INetworkHooks> g_Network;
 Seam<ILayerHooks> g_Layers;
 Seam<IRunnerHooks> g_Runner;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-IGraphicsHooks& Hooks_Graphics() { return g_Graphics.Get(); }
-ISpriteHooks& Hooks_Sprites() { return g_Sprites.Get(); }
-IInputHooks& Hooks_Input() { return g_Input.Get(); }
-IAudioHooks& Hooks_Audio() { return g_Audio.Get(); }
-IPhysicsHooks& Hooks_Physics() { return g_Physics.Get(); }
-IParticleHooks& Hooks_Particles() { return g_Particles.Get(); }
-INetworkHooks& Hooks_Network() { return g_Network.Get(); }
-ILayerHooks& Hooks_Layers() { return g_Layers.Get(); }
-IRunnerHooks& Hooks_Runner() { return g_Runner.Get(); }
+IGraphicsHooks& Hooks_Graphics() { return KW_LOCAL::g_Graphics.Get(); }
+ISpriteHooks& Hooks_Sprites() { return KW_LOCAL::g_Sprites.Get(); }
+IInputHooks& Hooks_Input() { return KW_LOCAL::g_Input.Get(); }
+IAudioHooks& Hooks_Audio() { return KW_LOCAL::g_Audio.Get(); }
+IPhysicsHooks& Hooks_Physics() { return KW_LOCAL::g_Physics.Get(); }
+IParticleHooks& Hooks_Particles() { return KW_LOCAL::g_Particles.Get(); }
+INetworkHooks& Hooks_Network() { return KW_LOCAL::g_Network.Get(); }
+ILayerHooks& Hooks_Layers() { return KW_LOCAL::g_Layers.Get(); }
+IRunnerHooks& Hooks_Runner() { return KW_LOCAL::g_Runner.Get(); }
 
-void Hooks_SetGraphics(IGraphicsHooks* hooks) { g_Graphics.Set(hooks); }
-void Hooks_SetSprites(ISpriteHooks* hooks) { g_Sprites.Set(hooks); }
-void Hooks_SetInput(IInputHooks* hooks) { g_Input.Set(hooks); }
-void Hooks_SetAudio(IAudioHooks* hooks) { g_Audio.Set(hooks); }
-void Hooks_SetPhysics(IPhysicsHooks* hooks) { g_Physics.Set(hooks); }
-void Hooks_SetParticles(IParticleHooks* hooks) { g_Particles.Set(hooks); }
-void Hooks_SetNetwork(INetworkHooks* hooks) { g_Network.Set(hooks); }
-void Hooks_SetLayers(ILayerHooks* hooks) { g_Layers.Set(hooks); }
-void Hooks_SetRunner(IRunnerHooks* hooks) { g_Runner.Set(hooks); }
+void Hooks_SetGraphics(IGraphicsHooks* hooks) { KW_LOCAL::g_Graphics.Set(hooks); }
+void Hooks_SetSprites(ISpriteHooks* hooks) { KW_LOCAL::g_Sprites.Set(hooks); }
+void Hooks_SetInput(IInputHooks* hooks) { KW_LOCAL::g_Input.Set(hooks); }
+void Hooks_SetAudio(IAudioHooks* hooks) { KW_LOCAL::g_Audio.Set(hooks); }
+void Hooks_SetPhysics(IPhysicsHooks* hooks) { KW_LOCAL::g_Physics.Set(hooks); }
+void Hooks_SetParticles(IParticleHooks* hooks) { KW_LOCAL::g_Particles.Set(hooks); }
+void Hooks_SetNetwork(INetworkHooks* hooks) { KW_LOCAL::g_Network.Set(hooks); }
+void Hooks_SetLayers(ILayerHooks* hooks) { KW_LOCAL::g_Layers.Set(hooks); }
+void Hooks_SetRunner(IRunnerHooks* hooks) { KW_LOCAL::g_Runner.Set(hooks); }
 
 void Hooks_ResetAll() {
     Hooks_SetGraphics(nullptr);

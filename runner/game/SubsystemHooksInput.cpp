@@ -5,6 +5,7 @@
 #include "game/WindowProc.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class GameInput final : public IInputHooks {
 public:
@@ -39,6 +40,7 @@ public:
 
 GameInput g_GameInput;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Hooks_InstallGameInput() { Hooks_SetInput(&g_GameInput); }
+void Hooks_InstallGameInput() { Hooks_SetInput(&KW_LOCAL::g_GameInput); }

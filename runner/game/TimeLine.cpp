@@ -127,6 +127,7 @@ void CTimeLine::DeleteMoment(int32_t time) {
 // --- the table -----------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 struct TimeLineSlot {
     CTimeLine* timeLine;
@@ -143,12 +144,14 @@ void FreeSlot(TimeLineSlot* slot) {
     *slot = TimeLineSlot{nullptr, nullptr, false};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace timeline_detail {
 
 // The chunk loader's access to the table.
 void Resize(int32_t length) {
+    using namespace KW_LOCAL;
     for (int32_t i = length; i < g_Length; ++i) FreeSlot(&g_Slots[i]);
     if (length <= 0) {
         if (g_Slots) MEM_FREE(g_Slots);
@@ -162,6 +165,7 @@ void Resize(int32_t length) {
 }
 
 void Set(int32_t index, CTimeLine* timeLine, const char* name) {
+    using namespace KW_LOCAL;
     FreeSlot(&g_Slots[index]);
     g_Slots[index] = TimeLineSlot{timeLine, name, false};
 }
@@ -175,16 +179,17 @@ void TimeLine_Init() {
 void TimeLine_Finalise() { timeline_detail::Resize(0); }
 void TimeLine_FreeAll() { timeline_detail::Resize(0); }
 
-int32_t TimeLine_Count() { return g_Length; }
+int32_t TimeLine_Count() { return KW_LOCAL::g_Length; }
 
-bool TimeLine_Exists(int32_t index) { return index >= 0 && index < g_Length && g_Slots[index].timeLine != nullptr; }
+bool TimeLine_Exists(int32_t index) { return index >= 0 && index < KW_LOCAL::g_Length && KW_LOCAL::g_Slots[index].timeLine != nullptr; }
 
 const char* TimeLine_GetName(int32_t index) {
     if (!TimeLine_Exists(index)) return "<undefined>";
-    return g_Slots[index].name ? g_Slots[index].name : "";
+    return KW_LOCAL::g_Slots[index].name ? KW_LOCAL::g_Slots[index].name : "";
 }
 
 int32_t TimeLine_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (!name) return -1;
     for (int32_t i = 0; i < g_Length; ++i)
         if (g_Slots[i].timeLine && g_Slots[i].name && std::strcmp(g_Slots[i].name, name) == 0) return i;
@@ -192,11 +197,12 @@ int32_t TimeLine_Find(const char* name) {
 }
 
 CTimeLine* TimeLine_Data(int32_t index) {
-    if (index < 0 || index >= g_Length) return nullptr;
-    return g_Slots[index].timeLine;
+    if (index < 0 || index >= KW_LOCAL::g_Length) return nullptr;
+    return KW_LOCAL::g_Slots[index].timeLine;
 }
 
 int32_t TimeLine_Add() {
+    using namespace KW_LOCAL;
     const int32_t index = g_Length;
     timeline_detail::Resize(index + 1);
     char name[32];
@@ -206,6 +212,7 @@ int32_t TimeLine_Add() {
 }
 
 bool TimeLine_Delete(int32_t index) {
+    using namespace KW_LOCAL;
     if (!TimeLine_Exists(index)) return false;
     FreeSlot(&g_Slots[index]);
     for (int32_t i = index; i + 1 < g_Length; ++i) g_Slots[i] = g_Slots[i + 1];
@@ -215,6 +222,7 @@ bool TimeLine_Delete(int32_t index) {
 }
 
 bool TimeLine_Prepare() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < g_Length; ++i) {
         if (!g_Slots[i].timeLine) continue;
         g_EventContext.object = i;

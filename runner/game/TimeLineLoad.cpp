@@ -12,6 +12,7 @@ void Set(int32_t index, CTimeLine* timeLine, const char* name);
 }  // namespace timeline_detail
 
 namespace {
+namespace KW_LOCAL {
 
 bool HasCode() { return g_GameData.codePresent || g_CodeIsCompiled; }
 int32_t CodeEntryLimit() { return g_CodeIsCompiled ? Compiled_GetLink().codeEntryCount : g_GameData.codeCount; }
@@ -36,6 +37,7 @@ bool ReadActionList(const DataFileView& view, uint32_t list, bool* hasAction, in
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CTimeLine::Load(const DataFileView& view, uint32_t entry) {
@@ -50,7 +52,7 @@ bool CTimeLine::Load(const DataFileView& view, uint32_t entry) {
         const int32_t time = view.I32(at);
         bool hasAction;
         int32_t codeIndex;
-        if (!ReadActionList(view, view.U32(at + 4), &hasAction, &codeIndex)) {
+        if (!KW_LOCAL::ReadActionList(view, view.U32(at + 4), &hasAction, &codeIndex)) {
             Clear();
             return false;
         }

@@ -34,6 +34,7 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeLine, 
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // Runs the moments from index `from` towards `to` (not included). A moment may delete or
 // replace the time line itself; the run stops then rather than read what was freed.
@@ -78,6 +79,7 @@ void Advance(CInstance* instance) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void HandleTimeLines() {
@@ -89,7 +91,7 @@ void HandleTimeLines() {
         const bool skipped = instance->m_MarkedDestroyed || instance->m_Deactivated ||
                              instance->m_CreationStamp > stamp || !instance->m_TimelineRunning ||
                              instance->m_TimelineIndex < 0;
-        if (!skipped) Advance(instance);
+        if (!skipped) KW_LOCAL::Advance(instance);
         instance = next;
     }
 }

@@ -21,6 +21,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 RunnerPeripheryHooks g_PeripheryHooks;
 
@@ -35,6 +36,7 @@ InstanceList* DeactivatedList() {
 
 const char* GameName() { return DataFile_GamePath(); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void RunnerPeripheryHooks::HandleTimeLines() { ::HandleTimeLines(); }
@@ -91,6 +93,7 @@ void TimeLine_InstallProfilerStorage() {
 }
 
 void TimeLine_InstallRunnerHooks() {
+    using namespace KW_LOCAL;
     Hooks_SetRunner(&g_PeripheryHooks);
     g_ObjectGCRoots.activeList = ActiveList;
     g_ObjectGCRoots.deactivatedList = DeactivatedList;

@@ -7,6 +7,7 @@
 #include "game/SubsystemHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint64_t g_ClockStart = 0;
 
@@ -21,13 +22,14 @@ struct ClockStarter {
     ClockStarter() { Timing_Init(); }
 } g_ClockStarter;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Timing_Init() { g_ClockStart = MonotonicMicroseconds(); }
+void Timing_Init() { KW_LOCAL::g_ClockStart = KW_LOCAL::MonotonicMicroseconds(); }
 
-uint64_t Timing_Time() { return MonotonicMicroseconds() - g_ClockStart; }
+uint64_t Timing_Time() { return KW_LOCAL::MonotonicMicroseconds() - KW_LOCAL::g_ClockStart; }
 
-uint64_t Timing_StartValue() { return g_ClockStart; }
+uint64_t Timing_StartValue() { return KW_LOCAL::g_ClockStart; }
 
 SleepPlan Timing_PlanSleep(int64_t microseconds, int32_t sleepMarginMs) {
     SleepPlan plan{0, 0};

@@ -7,8 +7,10 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 // Height taken by a title bar and the frame when a framed window is fitted onto the screen.
 constexpr int32_t FRAME_ALLOWANCE = 31;
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Window_ResetState() {
@@ -25,7 +27,7 @@ bool Window_Create(int32_t width, int32_t height, const WindowCreateOptions& opt
     }
     int32_t screenWidth = 0, screenHeight = 0;
     OSWindow_GetScreenSize(&screenWidth, &screenHeight);
-    int32_t allowance = options.borderless ? 0 : FRAME_ALLOWANCE;
+    int32_t allowance = options.borderless ? 0 : KW_LOCAL::FRAME_ALLOWANCE;
     // Without a known screen the header's size is taken as it is.
     int32_t clientWidth = screenWidth > 0 ? std::min(screenWidth, width) : width;
     int32_t clientHeight = screenHeight > 0 ? std::min(screenHeight - allowance, height) : height;

@@ -7,6 +7,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 // A cursor constant (0 down to -22) and what it shows; `hidden` for none.
 struct CursorEntry {
     bool hidden;
@@ -42,6 +43,7 @@ void ApplySizeLimits() {
     const WindowStateRecord& s = g_WindowState;
     if (s.created) OSWindow_SetSizeLimits(s.minWidth, s.maxWidth, s.minHeight, s.maxHeight);
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Window_SetFullscreen(bool on) {
@@ -103,19 +105,19 @@ void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void Window_SetMinWidth(int32_t value) {
     g_WindowState.minWidth = value;
-    ApplySizeLimits();
+    KW_LOCAL::ApplySizeLimits();
 }
 void Window_SetMaxWidth(int32_t value) {
     g_WindowState.maxWidth = value;
-    ApplySizeLimits();
+    KW_LOCAL::ApplySizeLimits();
 }
 void Window_SetMinHeight(int32_t value) {
     g_WindowState.minHeight = value;
-    ApplySizeLimits();
+    KW_LOCAL::ApplySizeLimits();
 }
 void Window_SetMaxHeight(int32_t value) {
     g_WindowState.maxHeight = value;
-    ApplySizeLimits();
+    KW_LOCAL::ApplySizeLimits();
 }
 
 int32_t Window_GetGameWidth() { return g_WindowState.gameWidth; }
@@ -137,7 +139,7 @@ void Window_SetCursor(int32_t constant) {
     if (constant > 0 || constant < -22) return;  // stored; the shown cursor stays
     bool showCursor = g_WindowHooks.showCursorOption == nullptr || g_WindowHooks.showCursorOption();
     if (!showCursor) return;
-    const CursorEntry& entry = kCursorTable[-constant];
+    const KW_LOCAL::CursorEntry& entry = KW_LOCAL::kCursorTable[-constant];
     s.cursorShown = !entry.hidden;
     if (!entry.hidden) OSWindow_SetCursor(entry.cursor);
     OSWindow_ShowCursor(!entry.hidden);

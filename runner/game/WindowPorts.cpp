@@ -5,6 +5,7 @@
 #include "game/WindowProc.h"
 
 namespace {
+namespace KW_LOCAL {
 constexpr double kPi = 3.14159265358979323846;
 
 int32_t RoundToInt(double v) {
@@ -50,9 +51,11 @@ bool CountsForMouse(int32_t slot) {
     if (!p.used || slot > 7 || p.surfaceId != -1) return false;
     return g_WindowHooks.isViewVisible != nullptr && g_WindowHooks.isViewVisible(slot);
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 WindowRect Window_GetApplicationSurfaceRect() {
+    using namespace KW_LOCAL;
     WindowRect r;
     int32_t W = 0, H = 0;
     BackBufferSize(&W, &H);
@@ -77,6 +80,7 @@ WindowRect Window_GetApplicationSurfaceRect() {
 }
 
 bool Window_MapWindowToRoom(int32_t slot, int32_t* x, int32_t* y) {
+    using namespace KW_LOCAL;
     if (slot < 0 || slot >= WINDOW_PORT_COUNT) return false;
     const PortSlot& p = g_WindowState.ports[slot];
     if (!p.used || p.portWidth == 0 || p.portHeight == 0) return false;
@@ -107,6 +111,7 @@ bool Window_MapWindowToRoom(int32_t slot, int32_t* x, int32_t* y) {
 }
 
 void Window_MapPointThroughPort(int32_t slot, float x, float y, int32_t* outX, int32_t* outY) {
+    using namespace KW_LOCAL;
     *outX = RoundToInt(x);
     *outY = RoundToInt(y);
     if (slot < 0 || slot >= WINDOW_PORT_COUNT) return;
@@ -127,6 +132,7 @@ void Window_MapPointThroughPort(int32_t slot, float x, float y, int32_t* outX, i
 }
 
 void Window_MouseToRoom(int32_t* x, int32_t* y) {
+    using namespace KW_LOCAL;
     WindowRect surface = Window_GetApplicationSurfaceRect();
     int32_t wx = *x - surface.left;
     int32_t wy = *y - surface.top;
@@ -184,7 +190,7 @@ void Device_MouseToRoom(int32_t device, int32_t* x, int32_t* y) {
     }
     IO_GetDevicePointer(device, x, y);
     int32_t w = 0, h = 0;
-    if (RoomSize(&w, &h)) Window_MouseToRoom(x, y);
+    if (KW_LOCAL::RoomSize(&w, &h)) Window_MouseToRoom(x, y);
 }
 
 int32_t Device_MouseX(int32_t device) {

@@ -12,6 +12,7 @@ bool g_WindowHasFocus = true;
 WindowHooks g_WindowHooks;
 
 namespace {
+namespace KW_LOCAL {
 bool IsModifier(int32_t vk) { return vk == VK::Shift || vk == VK::Control || vk == VK::Menu; }
 
 void KeyDown(const WindowMessage& m) {
@@ -120,9 +121,11 @@ void Resized(const WindowMessage& m) {
     }
     g_FrameTiming.resizeCountdown = 10;
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 int Window_Proc(const WindowMessage& m) {
+    using namespace KW_LOCAL;
     switch (m.kind) {
         case WindowMessageKind::KeyDown: KeyDown(m); return 0;
         case WindowMessageKind::KeyUp: KeyUp(m); return 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 namespace {
+namespace KW_LOCAL {
 
 // trunc(scaled), limited to 0..255.
 uint32_t TruncByte(double scaled) {
@@ -30,6 +31,7 @@ uint32_t Blend(uint32_t a, uint32_t b, double oneMinusT, double t) {
     return result;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t Colour_AlphaToByte(double alpha) {
@@ -53,11 +55,11 @@ uint32_t Colour_FromRGB(int32_t red, int32_t green, int32_t blue) {
            ((static_cast<uint32_t>(blue) & 0xFFu) << 16);
 }
 
-uint32_t Colour_Merge(uint32_t a, uint32_t b, double t) { return Blend(a, b, 1.0 - t, t); }
+uint32_t Colour_Merge(uint32_t a, uint32_t b, double t) { return KW_LOCAL::Blend(a, b, 1.0 - t, t); }
 
 uint32_t Colour_Lerp(uint32_t a, uint32_t b, double t) {
     const float oneMinusT = static_cast<float>(1.0 - t);
-    return Blend(a, b, static_cast<double>(oneMinusT), t);
+    return KW_LOCAL::Blend(a, b, static_cast<double>(oneMinusT), t);
 }
 
 uint8_t* Colour_PackRGB(uint8_t* buffer, uint8_t x, uint8_t y, uint8_t z) {
@@ -79,6 +81,7 @@ uint32_t Colour_Unpack24(const uint8_t* bytes) {
 }
 
 uint8_t* Colour_RGBToHSV(uint8_t* buffer, uint32_t value24) {
+    using namespace KW_LOCAL;
     const float r = static_cast<float>(static_cast<double>((value24 >> 16) & 0xFFu) / 255.0);
     const float g = static_cast<float>(static_cast<double>((value24 >> 8) & 0xFFu) / 255.0);
     const float b = static_cast<float>(static_cast<double>(value24 & 0xFFu) / 255.0);
@@ -115,6 +118,7 @@ void Colour_GetHSV(uint32_t colour, uint8_t* hue, uint8_t* saturation, uint8_t* 
 }
 
 uint8_t* Colour_HSVToRGB(uint8_t* destination, const uint8_t* source) {
+    using namespace KW_LOCAL;
     const double s = source[1] / 255.0, v = source[2] / 255.0;
     double red = v, green = v, blue = v;
     if (s != 0.0) {

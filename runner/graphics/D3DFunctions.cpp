@@ -3,6 +3,7 @@
 #include "graphics/D3DHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Entry {
     const char* name;
@@ -114,9 +115,11 @@ static_assert(sizeof(kFunctions) / sizeof(kFunctions[0]) == 95);
 // The last four entries are registered with the registry flag 0, all others with 1.
 constexpr size_t kFlagZeroFrom = sizeof(kFunctions) / sizeof(kFunctions[0]) - 4;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Init3DFunctions() {
+    using namespace KW_LOCAL;
     int index = -1;
     if (Code_Function_Find(kFunctions[0].name, &index)) return;
     for (size_t i = 0; i < sizeof(kFunctions) / sizeof(kFunctions[0]); ++i) {

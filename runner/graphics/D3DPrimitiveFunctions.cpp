@@ -7,6 +7,7 @@
 #include "graphics/Shapes3D.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A block, wall or floor: the box, the texture and the repeats.
 template <typename Shape>
@@ -23,6 +24,7 @@ void DrawRound(Shape draw, DynValue* args, int argc) {
          a.Switch(9), a.Rounded(10));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_D3D_HANDLER(F_D3DPrimitiveBegin) { GR_D3D_PrimitiveBegin(D3DArgs<1>(args, argc).Rounded(0), -1.0); }
@@ -65,11 +67,11 @@ KW_D3D_HANDLER(F_D3DVertexNormalTextureColour) {
                                         a.Float(6), a.Float(7), a.Colour(8), a.Float(9));
 }
 
-KW_D3D_HANDLER(F_D3DDrawBlock) { DrawBox(GR_D3D_DrawBlock, args, argc); }
+KW_D3D_HANDLER(F_D3DDrawBlock) { KW_LOCAL::DrawBox(GR_D3D_DrawBlock, args, argc); }
 
-KW_D3D_HANDLER(F_D3DDrawCylinder) { DrawRound(GR_D3D_DrawCylinder, args, argc); }
+KW_D3D_HANDLER(F_D3DDrawCylinder) { KW_LOCAL::DrawRound(GR_D3D_DrawCylinder, args, argc); }
 
-KW_D3D_HANDLER(F_D3DDrawCone) { DrawRound(GR_D3D_DrawCone, args, argc); }
+KW_D3D_HANDLER(F_D3DDrawCone) { KW_LOCAL::DrawRound(GR_D3D_DrawCone, args, argc); }
 
 KW_D3D_HANDLER(F_D3DDrawEllipsoid) {
     const D3DArgs<10> a(args, argc);
@@ -77,6 +79,6 @@ KW_D3D_HANDLER(F_D3DDrawEllipsoid) {
                          a.Float(7), a.Float(8), a.Rounded(9));
 }
 
-KW_D3D_HANDLER(F_D3DDrawWall) { DrawBox(GR_D3D_DrawWall, args, argc); }
+KW_D3D_HANDLER(F_D3DDrawWall) { KW_LOCAL::DrawBox(GR_D3D_DrawWall, args, argc); }
 
-KW_D3D_HANDLER(F_D3DDrawFloor) { DrawBox(GR_D3D_DrawFloor, args, argc); }
+KW_D3D_HANDLER(F_D3DDrawFloor) { KW_LOCAL::DrawBox(GR_D3D_DrawFloor, args, argc); }

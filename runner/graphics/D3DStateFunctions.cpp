@@ -13,12 +13,14 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Fog start and end: truncated, then taken modulo 65536.
 int32_t FogRangeValue(double d) { return static_cast<int32_t>(static_cast<uint64_t>(D3D_TruncateToInt64(d)) & 0xFFFFu); }
 
 void SetStackResult(DynValue* result, bool answer) { DynValue_SetReal(result, answer ? 1.0 : 0.0); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_D3D_HANDLER(F_D3DStart) { DynValue_SetReal(result, GR_Set3DMode(true) ? 1.0 : 0.0); }
@@ -41,7 +43,7 @@ KW_D3D_HANDLER(F_D3DSetShading) { GR_SetShading(D3DArgs<1>(args, argc).Switch(0)
 
 KW_D3D_HANDLER(F_D3DSetFog) {
     const D3DArgs<4> a(args, argc);
-    GR_SetFog(a.Switch(0), static_cast<int32_t>(a.Colour(1)), FogRangeValue(a.Real(2)), FogRangeValue(a.Real(3)));
+    GR_SetFog(a.Switch(0), static_cast<int32_t>(a.Colour(1)), KW_LOCAL::FogRangeValue(a.Real(2)), KW_LOCAL::FogRangeValue(a.Real(3)));
 }
 
 KW_D3D_HANDLER(F_D3DSetCulling) { GR_SetCulling(D3DArgs<1>(args, argc).Switch(0)); }
@@ -86,15 +88,15 @@ KW_D3D_HANDLER(F_D3DTransformAddRotationAxis) { D3D_CallWithFloats<4>(GR_Transfo
 
 KW_D3D_HANDLER(F_D3DTransformStackClear) { MatrixStack_Clear(); }
 
-KW_D3D_HANDLER(F_D3DTransformStackEmpty) { SetStackResult(result, MatrixStack_IsEmpty()); }
+KW_D3D_HANDLER(F_D3DTransformStackEmpty) { KW_LOCAL::SetStackResult(result, MatrixStack_IsEmpty()); }
 
-KW_D3D_HANDLER(F_D3DTransformStackPush) { SetStackResult(result, MatrixStack_Push()); }
+KW_D3D_HANDLER(F_D3DTransformStackPush) { KW_LOCAL::SetStackResult(result, MatrixStack_Push()); }
 
-KW_D3D_HANDLER(F_D3DTransformStackPop) { SetStackResult(result, MatrixStack_Pop()); }
+KW_D3D_HANDLER(F_D3DTransformStackPop) { KW_LOCAL::SetStackResult(result, MatrixStack_Pop()); }
 
-KW_D3D_HANDLER(F_D3DTransformStackTop) { SetStackResult(result, MatrixStack_Top()); }
+KW_D3D_HANDLER(F_D3DTransformStackTop) { KW_LOCAL::SetStackResult(result, MatrixStack_Top()); }
 
-KW_D3D_HANDLER(F_D3DTransformStackDiscard) { SetStackResult(result, MatrixStack_Discard()); }
+KW_D3D_HANDLER(F_D3DTransformStackDiscard) { KW_LOCAL::SetStackResult(result, MatrixStack_Discard()); }
 
 // ---- Alpha blending and flushes ------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 GRTexture* s_FontRecord = nullptr;
 int64_t s_FrameNumber = 0;
@@ -18,6 +19,7 @@ int32_t s_OwnFlags = 0;
 
 DebugOverlayHooks s_Hooks;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint64_t DebugOverlay_SteadyClock() {
@@ -26,7 +28,7 @@ uint64_t DebugOverlay_SteadyClock() {
                                      .count());
 }
 
-int32_t* DebugOverlay_OwnFlags() { return &s_OwnFlags; }
+int32_t* DebugOverlay_OwnFlags() { return &KW_LOCAL::s_OwnFlags; }
 
 void DebugOverlay_BackBufferSize(int32_t* width, int32_t* height) {
     *width = g_Display.backBufferWidth;
@@ -40,18 +42,18 @@ void DebugOverlay_NoVersion(int32_t* major, int32_t* minor) { *major = *minor = 
 
 bool DebugOverlay_Never() { return false; }
 
-DebugOverlayHooks& DebugOverlay_Hooks() { return s_Hooks; }
+DebugOverlayHooks& DebugOverlay_Hooks() { return KW_LOCAL::s_Hooks; }
 
-void DebugOverlay_ResetHooks() { s_Hooks = DebugOverlayHooks{}; }
+void DebugOverlay_ResetHooks() { KW_LOCAL::s_Hooks = DebugOverlayHooks{}; }
 
 void DebugOverlay_Init() {
     g_DebugOverlay.depth = 0;
     g_DebugOverlay.frameReset = false;
-    if (s_FontRecord != nullptr) return;
+    if (KW_LOCAL::s_FontRecord != nullptr) return;
     // White texels with the coverage as alpha, in the device's blue, green, red, alpha order.
     std::vector<uint32_t> pixels(static_cast<size_t>(kDebugFontWidth) * kDebugFontHeight);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (static_cast<uint32_t>(kDebugFontCoverage[i]) << 24) | 0xFFFFFFu;
-    s_FontRecord = GR_D3D_TextureFromPixels(pixels.data(), kDebugFontWidth, kDebugFontHeight, nullptr);
+    KW_LOCAL::s_FontRecord = GR_D3D_TextureFromPixels(pixels.data(), kDebugFontWidth, kDebugFontHeight, nullptr);
 }
 
 void DebugOverlay_EndFrame() {
@@ -70,16 +72,16 @@ void DebugOverlay_EndFrame() {
     if ((flags & kOverlayAudioSyncGroups) != 0) DebugOverlay_Hooks().drawAudioSyncGroups();
     DebugOverlay_RestoreRenderState();
     g_DebugOverlay.frameReset = false;
-    ++s_FrameNumber;
+    ++KW_LOCAL::s_FrameNumber;
 }
 
-int64_t DebugOverlay_FrameNumber() { return s_FrameNumber; }
+int64_t DebugOverlay_FrameNumber() { return KW_LOCAL::s_FrameNumber; }
 
-GRTexture* DebugOverlay_FontRecord() { return s_FontRecord; }
+GRTexture* DebugOverlay_FontRecord() { return KW_LOCAL::s_FontRecord; }
 
 void DebugOverlay_ForgetFontRecord(bool freeRecord) {
-    if (freeRecord) GR_D3D_FreeTexture(s_FontRecord);
-    s_FontRecord = nullptr;
+    if (freeRecord) GR_D3D_FreeTexture(KW_LOCAL::s_FontRecord);
+    KW_LOCAL::s_FontRecord = nullptr;
 }
 
 void DebugOverlay_InstallServices() {

@@ -10,6 +10,7 @@
 #include "graphics/GraphicsDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Corners of the grid, then its middle; then both top corners, both bottom corners, twice.
 constexpr GestureCell kOpeningGesture[] = {
@@ -27,12 +28,14 @@ void GameSize(int32_t* width, int32_t* height) {
     DebugOverlay_Hooks().gameSize(width, height);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-std::span<const GestureCell> DebugOverlay_OpeningGesture() { return kOpeningGesture; }
-std::span<const GestureCell> DebugOverlay_UnlockingGesture() { return kUnlockingGesture; }
+std::span<const GestureCell> DebugOverlay_OpeningGesture() { return KW_LOCAL::kOpeningGesture; }
+std::span<const GestureCell> DebugOverlay_UnlockingGesture() { return KW_LOCAL::kUnlockingGesture; }
 
 bool DebugOverlay_GestureStep(int32_t px, int32_t py, int32_t* progress, std::span<const GestureCell> pattern) {
+    using namespace KW_LOCAL;
     int32_t gameWidth = 0, gameHeight = 0;
     GameSize(&gameWidth, &gameHeight);
     if (gameWidth <= 0 || gameHeight <= 0 || pattern.empty()) return false;
@@ -56,6 +59,7 @@ bool DebugOverlay_PointInRect(int32_t px, int32_t py, int32_t x, int32_t y, int3
 }
 
 void DebugOverlay_HandleInput() {
+    using namespace KW_LOCAL;
     int32_t mx = 0, my = 0;
     if (!DebugOverlay_Hooks().leftReleased(&mx, &my)) return;
     const int32_t backWidth = g_Display.backBufferWidth, backHeight = g_Display.backBufferHeight;
@@ -91,7 +95,7 @@ void DebugOverlay_HandleInput() {
 
 void DebugOverlay_DrawMenu() {
     int32_t gameWidth = 0, gameHeight = 0;
-    GameSize(&gameWidth, &gameHeight);
+    KW_LOCAL::GameSize(&gameWidth, &gameHeight);
     const float width = static_cast<float>(gameWidth);
     DebugOverlay_FillRect(0.0f, 0.0f, width, 100.0f, 0xC0000000u);
     const DebugOverlayHooks& hooks = DebugOverlay_Hooks();

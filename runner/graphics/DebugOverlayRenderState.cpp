@@ -10,6 +10,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct SavedState {
     uint32_t zEnable = 0, cullMode = 0, lighting = 0, fog = 0;
@@ -28,9 +29,11 @@ void PutMatrix(int32_t kind, const GfxMatrix& matrix) {
     g_View.halfPixel = halfPixel;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DebugOverlay_SaveRenderState() {
+    using namespace KW_LOCAL;
     GraphicsFlush();
     s_Saved.zEnable = RenderStateCache::GetRenderState(RS_ZENABLE);
     s_Saved.cullMode = RenderStateCache::GetRenderState(RS_CULLMODE);
@@ -60,6 +63,7 @@ void DebugOverlay_SaveRenderState() {
 }
 
 void DebugOverlay_RestoreRenderState() {
+    using namespace KW_LOCAL;
     GraphicsFlush();
     GR_D3D_SetTexture(0, nullptr);
     RenderStateCache::SetRenderState(RS_ZENABLE, s_Saved.zEnable);

@@ -13,6 +13,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 char s_Formatted[kOverlayTextMax + 1];
 constexpr int32_t kCharactersPerPiece = kOverlayTextMax + 1;
@@ -33,10 +34,12 @@ int32_t Draw(float x, float y, uint32_t colour, const char* text) {
     return DebugFont_DrawText(x, y, 1.0f, 1.0f, colour, text, kOverlayTextMax);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t DebugFont_DrawText(float x, float y, float xScale, float yScale, uint32_t colour, const char* text,
                            int32_t maxChars) {
+    using namespace KW_LOCAL;
     if (text == nullptr || maxChars <= 0) return 0;
     const int32_t length = static_cast<int32_t>(strnlen(text, static_cast<size_t>(maxChars)));
     const uint32_t device = (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
@@ -82,22 +85,23 @@ int32_t DebugOverlay_TextWidth(const char* text, int32_t maxChars) {
     if (text == nullptr) return 0;
     int32_t width = 0;
     for (int32_t i = 0; i < maxChars && text[i] != '\0'; ++i) {
-        if (const uint8_t* g = Glyph(static_cast<unsigned char>(text[i]))) width += g[2];
+        if (const uint8_t* g = KW_LOCAL::Glyph(static_cast<unsigned char>(text[i]))) width += g[2];
     }
     return width;
 }
 
-int32_t DebugOverlay_LineHeight() { return Glyph('@')[3] + 2; }
+int32_t DebugOverlay_LineHeight() { return KW_LOCAL::Glyph('@')[3] + 2; }
 
 int32_t DebugOverlay_Print(float x, float y, uint32_t colour, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const char* text = Format(format, arguments);
+    const char* text = KW_LOCAL::Format(format, arguments);
     va_end(arguments);
-    return text != nullptr ? Draw(x, y, colour, text) : 0;
+    return text != nullptr ? KW_LOCAL::Draw(x, y, colour, text) : 0;
 }
 
 int32_t DebugOverlay_PrintOutlined(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...) {
+    using namespace KW_LOCAL;
     va_list arguments;
     va_start(arguments, format);
     const char* text = Format(format, arguments);
@@ -113,9 +117,9 @@ int32_t DebugOverlay_PrintOutlined(float x, float y, uint32_t outline, uint32_t 
 int32_t DebugOverlay_PrintCentred(float y, float width, uint32_t colour, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const char* text = Format(format, arguments);
+    const char* text = KW_LOCAL::Format(format, arguments);
     va_end(arguments);
     if (text == nullptr) return 0;
     const float x = (width + 1.0f - static_cast<float>(DebugOverlay_TextWidth(text, kOverlayTextMax))) / 2.0f;
-    return Draw(x, y, colour, text);
+    return KW_LOCAL::Draw(x, y, colour, text);
 }

@@ -10,6 +10,7 @@
 DebugOverlayState g_DebugOverlay;
 
 namespace {
+namespace KW_LOCAL {
 
 // The game width stands for this many microseconds: a 60-frames-per-second frame spans a
 // quarter of it.
@@ -19,6 +20,7 @@ uint32_t SwapRedBlue(uint32_t colour) {
     return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DebugOverlay_Reset() {
@@ -84,7 +86,7 @@ void DebugOverlay_DrawTimings() {
     const float width = static_cast<float>(gameWidth);
     auto at = [&](uint64_t t) {
         const float relative = t >= s.frameStart ? static_cast<float>(t - s.frameStart) : 0.0f;
-        return relative / kScaleMicroseconds * width;
+        return relative / KW_LOCAL::kScaleMicroseconds * width;
     };
     if (s.barCount > 0) {
         auto* v = static_cast<BatchVertex24*>(Graphics_AllocVerts(PR_TRIANGLELIST, nullptr, 24, 6 * s.barCount));
@@ -92,7 +94,7 @@ void DebugOverlay_DrawTimings() {
         for (int32_t i = 0; i < s.barCount; ++i) {
             const TimingBar& bar = s.bars[i];
             const float x1 = at(bar.start), x2 = at(bar.end);
-            const uint32_t c = SwapRedBlue(bar.colour);
+            const uint32_t c = KW_LOCAL::SwapRedBlue(bar.colour);
             const float corners[6][2] = {{x1, 10}, {x2, 10}, {x2, 20}, {x2, 20}, {x1, 20}, {x1, 10}};
             for (const auto& p : corners) *v++ = BatchVertex24{p[0], p[1], 0.5f, c, 0.0f, 0.0f};
         }

@@ -15,6 +15,7 @@ bool g_CornerIdFlag = false;
 void GR_SetCornerIdFlag(bool on) { g_CornerIdFlag = on; }
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kRotationThreshold = 0.001f;
 constexpr float kGeneralRotationThreshold = 0.01f;
@@ -174,9 +175,11 @@ int64_t TruncTo64(double v) {
     return static_cast<int64_t>(v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Texture_Draw(int32_t index, float x, float y) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = Texture_GetSlot(index);
     if (slot == nullptr) return false;
     const uint32_t colour = (g_DrawColour.alpha << 24) | 0xFFFFFFu;
@@ -186,6 +189,7 @@ bool Texture_Draw(int32_t index, float x, float y) {
 }
 
 bool TPE_Draw(TexturePageEntry* entry, float x, float y) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = EntrySlot(entry, true);
     if (slot == nullptr) return false;
     // White with the drawing alpha's byte (the alpha is kept as that byte, which turning it into
@@ -217,6 +221,7 @@ bool TPE_Draw(TexturePageEntry* entry, float x, float y) {
 
 bool TPE_DrawQuad(TexturePageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                   float y4, uint32_t colour, double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = EntrySlot(entry, false);
     if (slot == nullptr) return false;
     const uint32_t c = Colour_WithAlpha(colour, alpha);
@@ -231,6 +236,7 @@ bool TPE_DrawQuad(TexturePageEntry* entry, float x1, float y1, float x2, float y
 
 bool Texture_DrawExt(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                      float angle, uint32_t colour, double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = Texture_GetSlot(index);
     if (slot == nullptr) return false;
     if (slot->width == 0 || slot->height == 0) {
@@ -247,6 +253,7 @@ bool Texture_DrawExt(int32_t index, float xOrigin, float yOrigin, float x, float
 
 bool TPE_DrawExt(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                  float angle, uint32_t colour, double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = EntrySlot(entry, true);
     if (slot == nullptr) return false;
     const float left = (entry->xOffset - xOrigin) * xScale, top = (entry->yOffset - yOrigin) * yScale;
@@ -259,6 +266,7 @@ bool TPE_DrawExt(TexturePageEntry* entry, float xOrigin, float yOrigin, float x,
 
 bool Texture_DrawPart(int32_t index, float left, float top, float w, float h, float x, float y, float xScale,
                       float yScale, float angle, uint32_t colour, double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = Texture_GetSlot(index);
     if (slot == nullptr) return false;
     const uint32_t c = Colour_WithAlpha(colour, alpha);
@@ -271,6 +279,7 @@ bool Texture_DrawPart(int32_t index, float left, float top, float w, float h, fl
 
 bool TPE_DrawPart(TexturePageEntry* entry, float left, float top, float w, float h, float x, float y, float xScale,
                   float yScale, float angle, uint32_t colour, double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = EntrySlot(entry, false);
     if (slot == nullptr) return false;
     const ClippedPart part = ClipPart(entry, left, top, w, h, x, y, xScale, yScale, angle, kRotationThreshold);
@@ -289,6 +298,7 @@ bool TPE_DrawPart(TexturePageEntry* entry, float left, float top, float w, float
 bool Texture_DrawGeneral(int32_t index, float left, float top, float w, float h, float x, float y, float xScale,
                          float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                          double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = Texture_GetSlot(index);
     if (slot == nullptr) return false;
     const uint32_t colours[4] = {Colour_WithAlpha(c1, alpha), Colour_WithAlpha(c2, alpha),
@@ -301,6 +311,7 @@ bool Texture_DrawGeneral(int32_t index, float left, float top, float w, float h,
 
 bool TPE_DrawGeneral(TexturePageEntry* entry, float left, float top, float w, float h, float x, float y, float xScale,
                      float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = EntrySlot(entry, false);
     if (slot == nullptr) return false;
     const ClippedPart part = ClipPart(entry, left, top, w, h, x, y, xScale, yScale, angle, kGeneralRotationThreshold);
@@ -316,6 +327,7 @@ bool TPE_DrawGeneral(TexturePageEntry* entry, float left, float top, float w, fl
 bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                        bool horizontal, bool vertical, float left, float top, float width, float height,
                        uint32_t colour, double alpha) {
+    using namespace KW_LOCAL;
     TextureSlot* slot = Texture_GetSlot(index);
     if (slot == nullptr) return false;
     const int64_t A = TruncTo64(static_cast<double>(slot->width) * xScale);
@@ -361,6 +373,7 @@ bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, flo
 bool TPE_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
                    float yScale, bool horizontal, bool vertical, float, float, float, float, uint32_t colour,
                    double alpha) {
+    using namespace KW_LOCAL;
     if (xScale < 0.0001f || yScale < 0.0001f) return false;
     TextureSlot* slot = EntrySlot(entry, false);
     if (slot == nullptr) return false;

@@ -12,6 +12,7 @@
 #include "graphics/Font.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -25,6 +26,7 @@ float ReadF32(const uint8_t* p) {
     return v;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CFontKW::CFontKW() { Reset(); }
@@ -201,6 +203,7 @@ void CFontKW::InitFromGlyphTable(const uint8_t (*table)[4], int32_t first, int32
 // ---- FONT chunk records --------------------------------------------------------------------------
 
 void CFontKW::LoadFromChunk(uint8_t* base, uint64_t offset, TexturePageEntry* entry) {
+    using namespace KW_LOCAL;
     Reset();
     const uint8_t* record = base + offset;
     m_PageEntry = entry;

@@ -11,6 +11,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRotationThreshold = 0.001f;
@@ -45,6 +46,7 @@ bool WriteGlyphQuad(GRTexture* record, const Corner quad[4], float u0, float v0,
 // Where u lies along the line, 0 for a line without width.
 double Along(double u, double total) { return total != 0.0 ? u / total : 0.0; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // ---- Glyph quads ----------------------------------------------------------------------------------
@@ -55,6 +57,7 @@ void CFontKW::Draw(float x, float y, const uint16_t* text, uint32_t colour, doub
 
 void CFontKW::DrawTransformed(float x, float y, const uint16_t* text, float xScale, float yScale, float angle,
                               uint32_t colour, double alpha) {
+    using namespace KW_LOCAL;
     if (text == nullptr) return;
     if (m_Sprite >= 0) {
         DrawSpriteLine(x, y, text, xScale, yScale, angle, colour, alpha);
@@ -64,7 +67,7 @@ void CFontKW::DrawTransformed(float x, float y, const uint16_t* text, float xSca
     if (slot == nullptr) return;
     const uint32_t deviceColour = Colour_WithAlpha(colour, alpha);
     const bool rotated = std::fabs(angle) >= kRotationThreshold;
-    const float a = angle * kDegreesToRadians, s = std::sin(a), c = std::cos(a);
+    const float a = angle * KW_LOCAL::kDegreesToRadians, s = std::sin(a), c = std::cos(a);
     const float m = m_Margin;
     float penX = x, penY = y;
     for (; *text != 0; ++text) {
@@ -105,12 +108,12 @@ void CFontKW::DrawSpriteLine(float x, float y, const uint16_t* text, float xScal
                              uint32_t colour, double alpha) {
     const FontSpriteServices& sprites = Font_SpriteServices();
     if (!sprites.exists(m_Sprite)) return;
-    const float a = angle * kDegreesToRadians, s = std::sin(a), c = std::cos(a);
+    const float a = angle * KW_LOCAL::kDegreesToRadians, s = std::sin(a), c = std::cos(a);
     float penX = x, penY = y;
     for (; *text != 0; ++text) {
         const FontGlyph* glyph = FindGlyph(*text);
         if (glyph == nullptr) continue;
-        if (*text != kSpace) {
+        if (*text != KW_LOCAL::kSpace) {
             const float o = glyph->offset * xScale;
             sprites.draw(m_Sprite, glyph->width, penX + o * c, penY - o * s, xScale, yScale, angle, colour,
                          static_cast<float>(alpha));
@@ -129,11 +132,12 @@ void CFontKW::DrawColour(float x, float y, const uint16_t* text, uint32_t c1, ui
 
 void CFontKW::DrawColourTransformed(float x, float y, const uint16_t* text, float xScale, float yScale, float angle,
                                     uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha) {
+    using namespace KW_LOCAL;
     if (text == nullptr) return;
     const FontSpriteServices& sprites = Font_SpriteServices();
     if (m_Sprite >= 0 && !sprites.exists(m_Sprite)) return;
     const double total = TextWidth(text);
-    const float a = angle * kDegreesToRadians, s = std::sin(a), c = std::cos(a);
+    const float a = angle * KW_LOCAL::kDegreesToRadians, s = std::sin(a), c = std::cos(a);
     int32_t spriteWidth = 0, spriteHeight = 0;
     if (m_Sprite >= 0) sprites.size(m_Sprite, &spriteWidth, &spriteHeight);
     double u = 0.0;

@@ -15,6 +15,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 FT_Library s_Library = nullptr;
 
@@ -33,9 +34,11 @@ FontGlyph* NewGlyph(uint16_t character) {
     return glyph;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Font_InitFreeType() {
+    using namespace KW_LOCAL;
     if (s_Library != nullptr) return;
     const FT_Error error = FT_Init_FreeType(&s_Library);
     if (error != 0) {
@@ -44,7 +47,7 @@ void Font_InitFreeType() {
     }
 }
 
-FT_LibraryRec_* Font_FreeTypeLibrary() { return s_Library; }
+FT_LibraryRec_* Font_FreeTypeLibrary() { return KW_LOCAL::s_Library; }
 
 void CFontKW::InitFromFile(const char* name, int32_t size, bool bold, bool italic, int32_t first, int32_t last) {
     Reset();
@@ -70,6 +73,7 @@ void CFontKW::InitFromFile(const char* name, int32_t size, bool bold, bool itali
 }
 
 bool CFontKW::LoadFontFile() {
+    using namespace KW_LOCAL;
     if (LoadSave_SaveFileExists(m_Name)) {
         m_FileData = LoadSave_ReadSaveFile(m_Name, &m_FileSize);
     } else if (LoadSave_BundleFileExists(m_Name)) {

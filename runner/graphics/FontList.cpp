@@ -16,6 +16,7 @@
 #include "graphics/FontSprites.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint64_t kRecordHead = 44;       // fixed fields up to the glyph list
 constexpr uint64_t kCharacterTableBytes = 512;
@@ -100,11 +101,13 @@ std::vector<uint16_t> FrameCharacters(int32_t sprite, int32_t first, bool throug
     return characters;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // ---- The FONT chunk ---------------------------------------------------------------------------
 
 bool Font_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     s_LoadError.clear();
     uint32_t count = 0;
     if (!view.Has(chunk.offset, chunk.length) || !ChunkListCount(view, chunk, &count))
@@ -136,9 +139,10 @@ bool Font_Load(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-const char* Font_LoadError() { return s_LoadError.c_str(); }
+const char* Font_LoadError() { return KW_LOCAL::s_LoadError.c_str(); }
 
 bool Font_CheckPageEntries(const DataFileView& view) {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < s_Count; ++i) {
         const CFontKW* font = s_Fonts[i];
         if (font == nullptr || font->m_PageEntry == nullptr || font->m_OwnsPageEntry) continue;
@@ -155,52 +159,56 @@ bool Font_CheckPageEntries(const DataFileView& view) {
 
 // ---- The list ---------------------------------------------------------------------------------
 
-int32_t Font_Count() { return s_Count; }
+int32_t Font_Count() { return KW_LOCAL::s_Count; }
 
-int32_t Font_Capacity() { return s_Capacity; }
+int32_t Font_Capacity() { return KW_LOCAL::s_Capacity; }
 
-bool Font_Exists(int64_t index) { return InRange(index) && s_Fonts[index] != nullptr; }
+bool Font_Exists(int64_t index) { return KW_LOCAL::InRange(index) && KW_LOCAL::s_Fonts[index] != nullptr; }
 
 const char* Font_GetName(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Font_Exists(index) || s_Names[index] == nullptr) return kUndefined;
     return s_Names[index];
 }
 
 int32_t Font_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     for (int32_t i = 0; i < s_Count; ++i)
         if (s_Fonts[i] != nullptr && s_Names[i] != nullptr && std::strcmp(s_Names[i], name) == 0) return i;
     return -1;
 }
 
-CFontKW* Font_Data(int64_t index) { return InRange(index) ? s_Fonts[index] : nullptr; }
+CFontKW* Font_Data(int64_t index) { return KW_LOCAL::InRange(index) ? KW_LOCAL::s_Fonts[index] : nullptr; }
 
 int32_t Font_Add(const char* face, int32_t size, bool bold, bool italic, int32_t first, int32_t last) {
     auto* font = new CFontKW();
     font->InitFromFile(face, size, bold, italic, first, last);
-    return Append(font);
+    return KW_LOCAL::Append(font);
 }
 
 int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+    using namespace KW_LOCAL;
     return Append(SpriteFont(sprite, FrameCharacters(sprite, first, true), proportional, separation));
 }
 
 int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation) {
     auto* font = new CFontKW();
     font->InitFromSprite(sprite, characters, proportional, separation);
-    return Append(font);
+    return KW_LOCAL::Append(font);
 }
 
 bool Font_Replace(int64_t index, const char* face, int32_t size, bool bold, bool italic, int32_t first,
                   int32_t last) {
-    if (!InRange(index)) return false;
+    if (!KW_LOCAL::InRange(index)) return false;
     auto* font = new CFontKW();
     font->InitFromFile(face, size, bold, italic, first, last);
-    Place(index, font);
+    KW_LOCAL::Place(index, font);
     return true;
 }
 
 bool Font_ReplaceSprite(int64_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+    using namespace KW_LOCAL;
     if (!InRange(index)) return false;
     Place(index, SpriteFont(sprite, FrameCharacters(sprite, first, false), proportional, separation));
     return true;
@@ -208,14 +216,15 @@ bool Font_ReplaceSprite(int64_t index, int32_t sprite, int32_t first, bool propo
 
 bool Font_ReplaceSpriteExt(int64_t index, int32_t sprite, const char* characters, bool proportional,
                            int32_t separation) {
-    if (!InRange(index)) return false;
+    if (!KW_LOCAL::InRange(index)) return false;
     auto* font = new CFontKW();
     font->InitFromSprite(sprite, characters, proportional, separation);
-    Place(index, font);
+    KW_LOCAL::Place(index, font);
     return true;
 }
 
 bool Font_Delete(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Font_Exists(index)) return false;
     delete s_Fonts[index];
     s_Fonts[index] = nullptr;
@@ -225,16 +234,19 @@ bool Font_Delete(int64_t index) {
 }
 
 void Font_InitTextures() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < s_Count; ++i)
         if (s_Fonts[i] != nullptr) s_Fonts[i]->MakeTexture();
 }
 
 void Font_FreeTextures() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < s_Count; ++i)
         if (s_Fonts[i] != nullptr) s_Fonts[i]->FreeTexture();
 }
 
 void Font_InitAndClear() {
+    using namespace KW_LOCAL;
     Font_InitFreeType();
     for (int32_t i = 0; i < s_Count; ++i) {
         delete s_Fonts[i];
@@ -256,6 +268,7 @@ void Font_Shutdown() {
 // ---- The default font --------------------------------------------------------------------------
 
 void Font_CreateDefault() {
+    using namespace KW_LOCAL;
     if (s_Default != nullptr) return;
     GRTexture* record = DebugOverlay_FontRecord();
     s_DefaultTexture = record != nullptr ? Texture_FromRecord(record, kDebugFontWidth, kDebugFontHeight) : -1;
@@ -263,9 +276,10 @@ void Font_CreateDefault() {
     s_Default->InitFromGlyphTable(kDebugFontGlyphs, kDebugFontFirst, kDebugFontLast, s_DefaultTexture);
 }
 
-CFontKW* Font_Default() { return s_Default; }
+CFontKW* Font_Default() { return KW_LOCAL::s_Default; }
 
 bool Font_DeleteDefault() {
+    using namespace KW_LOCAL;
     delete s_Default;
     s_Default = nullptr;
     // The slot holds the debug overlay's record: freeing the slot frees the record.

@@ -3,6 +3,7 @@
 #include "core/RuntimeError.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool MissingExists(int32_t) {
     Runtime_Error("FontSpriteServices::exists is not installed");
@@ -32,8 +33,9 @@ const FontSpriteServices kDefaults = {MissingExists, MissingFrameCount, MissingS
                                       MissingFrameBounds, MissingDraw, MissingDrawGeneral};
 FontSpriteServices s_Services = kDefaults;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-FontSpriteServices& Font_SpriteServices() { return s_Services; }
+FontSpriteServices& Font_SpriteServices() { return KW_LOCAL::s_Services; }
 
-void Font_ResetSpriteServices() { s_Services = kDefaults; }
+void Font_ResetSpriteServices() { KW_LOCAL::s_Services = KW_LOCAL::kDefaults; }

@@ -16,6 +16,7 @@ int64_t g_TextureSwapCount = 0;
 int64_t g_RenderTargetResolveCount = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 GRTexture* s_ListHead = nullptr;
 GfxTexture* s_LastBound = nullptr;
@@ -200,12 +201,13 @@ bool ConvertRaw(uint8_t* pixels, uint32_t width, uint32_t height, uint32_t forma
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 GRTexture::GRTexture(int32_t width, int32_t height, int32_t levels) {
     SetSize(width, height, levels);
-    m_pNext = s_ListHead;
-    s_ListHead = this;
+    m_pNext = KW_LOCAL::s_ListHead;
+    KW_LOCAL::s_ListHead = this;
 }
 
 GRTexture::~GRTexture() = default;
@@ -225,9 +227,10 @@ void GRTexture::SetSize(int32_t width, int32_t height, int32_t levels) {
     m_PackedSize = w | (h << 13) | (l << 26);
 }
 
-GRTexture* GRTexture_ListHead() { return s_ListHead; }
+GRTexture* GRTexture_ListHead() { return KW_LOCAL::s_ListHead; }
 
 uint32_t GR_D3D_KindFormat(int32_t kind) {
+    using namespace KW_LOCAL;
     switch (kind) {
         case TEXKIND_FROM_FILE: return GFX_FMT_UNKNOWN;
         case TEXKIND_DXT1: return FourCC('D', 'X', 'T', '1');
@@ -282,11 +285,12 @@ int32_t GR_D3D_TexturePool() { return g_Display.plain9 ? 1 : 0; }
 
 GRTexture* GR_D3D_SetTexturePool(GRTexture* record, int32_t pool) {
     if (record == nullptr) return nullptr;
-    SetPoolFlags(record, pool);
+    KW_LOCAL::SetPoolFlags(record, pool);
     return record;
 }
 
 GRTexture* GR_D3D_CreateTexture(int32_t width, int32_t height, uint32_t flags, int32_t kind) {
+    using namespace KW_LOCAL;
     const bool renderTarget = (flags & 1) != 0;
     if (!renderTarget && !g_CreateTexturesOnDemand) {
         const int32_t limit = GR_D3D_MaxTextureSize();
@@ -329,6 +333,7 @@ GRTexture* GR_D3D_TextureFromPixels(const void* pixels, int32_t width, int32_t h
 }
 
 GRTexture* GR_D3D_TextureFromFile(const TextureFileRequest& request) {
+    using namespace KW_LOCAL;
     auto* data = static_cast<uint8_t*>(request.data);
     const uint32_t size = request.size;
     TextureImageInfo scratch;
@@ -411,6 +416,7 @@ GRTexture* GR_D3D_TextureFromFile(const TextureFileRequest& request) {
 }
 
 void SetupD3DTexture(GRTexture* record) {
+    using namespace KW_LOCAL;
     if (record == nullptr || g_pGfxDevice == nullptr) return;
     uint32_t code = 0;
     const uint8_t* raw = nullptr;
@@ -474,7 +480,7 @@ bool GR_D3D_UploadPixels(GRTexture* record, int32_t level, int32_t width, int32_
         return record->m_pTexture != nullptr;
     }
     if (level < 0 || level >= record->Levels() || record->m_pPixels == nullptr) return false;
-    return WriteDeviceTexture(record, static_cast<const uint8_t*>(record->m_pPixels), RowBytes(record));
+    return KW_LOCAL::WriteDeviceTexture(record, static_cast<const uint8_t*>(record->m_pPixels), KW_LOCAL::RowBytes(record));
 }
 
 bool GR_D3D_UpdateRect(GRTexture* record, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -489,7 +495,7 @@ bool GR_D3D_UpdateRect(GRTexture* record, int32_t x, int32_t y, int32_t width, i
     if (right <= x || bottom <= y) return true;
     const int32_t bytesPerPixel = record->m_Kind == TEXKIND_A4R4G4B4 ? 2 : 4;
     if ((record->m_Flags & GRTEX_POOL_MANAGED) == 0) {
-        return WriteDeviceTexture(record, static_cast<const uint8_t*>(record->m_pPixels), RowBytes(record));
+        return KW_LOCAL::WriteDeviceTexture(record, static_cast<const uint8_t*>(record->m_pPixels), KW_LOCAL::RowBytes(record));
     }
     GfxRect rect{x, y, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
     GfxLockedRect locked;
@@ -536,9 +542,9 @@ void GR_D3D_SetTexture(int32_t stage, GRTexture* record) {
     if (g_CreateTexturesOnDemand) GR_D3D_EnsureTexture(record);
     if ((record->m_Flags & GRTEX_RENDER_TARGET_WRITTEN) != 0) GR_D3D_ResolveTarget(record);
     g_pGfxDevice->SetTexture(static_cast<uint32_t>(stage), record->m_pTexture);
-    if (record->m_pTexture != s_LastBound) {
+    if (record->m_pTexture != KW_LOCAL::s_LastBound) {
         ++g_TextureSwapCount;
-        s_LastBound = record->m_pTexture;
+        KW_LOCAL::s_LastBound = record->m_pTexture;
     }
 }
 
@@ -562,24 +568,24 @@ void GR_D3D_ReleaseTexture(GRTexture* record) {
     if (record == nullptr || !g_CreateTexturesOnDemand) return;
     Graphics_ForgetTexture(record);
     if (Graphics_Services().renderTargetForget != nullptr) Graphics_Services().renderTargetForget(record);
-    ReleaseDeviceObjects(record);
+    KW_LOCAL::ReleaseDeviceObjects(record);
 }
 
 void GR_D3D_FreeTexture(GRTexture* record) {
     if (record == nullptr) return;
     Graphics_ForgetTexture(record);
     if (Graphics_Services().renderTargetForget != nullptr) Graphics_Services().renderTargetForget(record);
-    ReleaseDeviceObjects(record);
+    KW_LOCAL::ReleaseDeviceObjects(record);
     if (record->m_pPixelBlock != nullptr) MEM_FREE(record->m_pPixelBlock);
     record->m_pPixelBlock = record->m_pPixels = nullptr;
     record->m_pImageData = nullptr;
-    Unlink(record);
+    KW_LOCAL::Unlink(record);
     delete record;
 }
 
 void GR_D3D_ForgetDeviceObjects() {
-    for (GRTexture* r = s_ListHead; r != nullptr; r = r->m_pNext) {
+    for (GRTexture* r = KW_LOCAL::s_ListHead; r != nullptr; r = r->m_pNext) {
         r->m_pTexture = r->m_pSurface = r->m_pDepthSurface = nullptr;
     }
-    s_LastBound = nullptr;
+    KW_LOCAL::s_LastBound = nullptr;
 }

@@ -12,10 +12,12 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // White with alpha 0, in the record's blue, green, red, alpha byte order.
 constexpr uint32_t kClearTexel = 0x00FFFFFFu;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t GlyphAtlas_ChooseSide(int32_t lineHeight, int32_t maxAdvance, int32_t limit) {
@@ -38,7 +40,7 @@ bool GlyphAtlas::Init(int32_t width, int32_t height, FT_FaceRec_* face) {
     m_TextureWidth = m_Record->Width();
     m_TextureHeight = m_Record->Height();
     std::fill_n(static_cast<uint32_t*>(m_Record->m_pPixels), static_cast<size_t>(m_TextureWidth) * m_TextureHeight,
-                kClearTexel);
+                KW_LOCAL::kClearTexel);
     GR_D3D_UpdateRect(m_Record, 0, 0, m_TextureWidth, m_TextureHeight);
     m_Face = face;
     m_Ascender = Font_CeilPixels(face->size->metrics.ascender);
@@ -112,7 +114,7 @@ GlyphAtlasCell* GlyphAtlas::AcquireCell(FontGlyph* glyph, int64_t frame) {
 void GlyphAtlas::ClearRect(const GlyphAtlasCell* cell) {
     auto* pixels = static_cast<uint32_t*>(m_Record->m_pPixels);
     for (int32_t row = 0; row < m_CellHeight; ++row)
-        std::fill_n(pixels + static_cast<size_t>(cell->y + row) * m_TextureWidth + cell->x, m_CellWidth, kClearTexel);
+        std::fill_n(pixels + static_cast<size_t>(cell->y + row) * m_TextureWidth + cell->x, m_CellWidth, KW_LOCAL::kClearTexel);
 }
 
 void GlyphAtlas::Render(const GlyphAtlasCell* cell, const FontGlyph* glyph) {

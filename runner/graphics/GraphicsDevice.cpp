@@ -30,6 +30,7 @@ bool g_SharedWindowFocus = true;
 bool g_SharedFullscreen = false;
 
 namespace {
+namespace KW_LOCAL {
 
 // Released only by GR_D3D_Release: a device must not outlive the window system at exit.
 GfxDevice* s_Device = nullptr;
@@ -158,9 +159,10 @@ void SetView(float x, float y, float w, float h) {
     if (Graphics_Services().setView != nullptr) Graphics_Services().setView(x, y, w, h, 0.0f);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Display_SetGameName(const char* name) { s_GameName = name != nullptr ? name : ""; }
+void Display_SetGameName(const char* name) { KW_LOCAL::s_GameName = name != nullptr ? name : ""; }
 
 uint32_t Display_PresentationInterval() {
     if (g_Display.alternateSync) return kPresentIntervalOne;
@@ -187,7 +189,7 @@ bool GR_D3D_Init(OSWindowHandle* window, int32_t width, int32_t height, uint32_t
     g_Display.window = window;
     // Without a window the device draws off-screen, at the size asked for and in 32 bits.
     int32_t clientWidth = width, clientHeight = height;
-    if (window != nullptr) ClientSize(&clientWidth, &clientHeight);
+    if (window != nullptr) KW_LOCAL::ClientSize(&clientWidth, &clientHeight);
     g_Display.screenWidth = std::min(width, clientWidth);
     g_Display.screenHeight = std::min(height, clientHeight);
 
@@ -212,7 +214,7 @@ bool GR_D3D_Init(OSWindowHandle* window, int32_t width, int32_t height, uint32_t
     GR_D3D_Clear(0, 1.0f, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL);
 
     GR_SetPort(0, 0, g_Display.backBufferWidth, g_Display.backBufferHeight);
-    SetView(0.0f, 0.0f, static_cast<float>(g_Display.backBufferWidth), static_cast<float>(g_Display.backBufferHeight));
+    KW_LOCAL::SetView(0.0f, 0.0f, static_cast<float>(g_Display.backBufferWidth), static_cast<float>(g_Display.backBufferHeight));
 
     g_Display.frameDepth = 0;
     if (Graphics_Services().debugOverlayInit != nullptr) Graphics_Services().debugOverlayInit();
@@ -232,7 +234,7 @@ bool GR_D3D_Init(OSWindowHandle* window, int32_t width, int32_t height, uint32_t
 }
 
 void Display_EnumerateModes() {
-    FreeAdapters();
+    KW_LOCAL::FreeAdapters();
     const int32_t displays = OSDisplay_Count();
     if (displays <= 0) return;
     g_Display.adapters = new AdapterRecord[static_cast<size_t>(displays)];
@@ -318,6 +320,7 @@ void Display_DetectIntelAdapter() {
 }
 
 bool Display_InitDevice(OSWindowHandle* window, int32_t width, int32_t height, uint32_t optionFlags) {
+    using namespace KW_LOCAL;
     if (s_Device != nullptr) GR_D3D_Release();  // started again: the old device goes first
     g_Display.window = window;
     g_Display.optionFlags = optionFlags;
@@ -416,7 +419,7 @@ bool Display_ResetDevice() {
     if (Graphics_Services().renderTargetPopAll != nullptr) Graphics_Services().renderTargetPopAll();
     if (g_pGfxDevice == nullptr) return false;
     OSDisplayMode desktop;
-    if (!DesktopMode(&desktop)) {
+    if (!KW_LOCAL::DesktopMode(&desktop)) {
         // Off-screen, with no display, the back buffer stands for the desktop.
         if (s.window != nullptr) return false;
         desktop.width = s.backBufferWidth;
@@ -536,6 +539,7 @@ void GR_Shutdown() {
 }
 
 void GR_D3D_Release() {
+    using namespace KW_LOCAL;
     if (Graphics_Services().renderTargetPopAll != nullptr) Graphics_Services().renderTargetPopAll();
     // Records that outlive the device lose their device objects with it.
     GR_D3D_ForgetDeviceObjects();
@@ -555,7 +559,7 @@ void Display_BeginScene() {
     if (g_pGfxDevice == nullptr || g_Display.frameDepth > 0) return;
     g_pGfxDevice->BeginScene();
     if (Graphics_Services().renderTargetPopAll != nullptr) Graphics_Services().renderTargetPopAll();
-    ClientSize(&g_Display.clientWidth, &g_Display.clientHeight);
+    KW_LOCAL::ClientSize(&g_Display.clientWidth, &g_Display.clientHeight);
     if (Graphics_Services().debugOverlayReset != nullptr) Graphics_Services().debugOverlayReset();
     ++g_Display.frameDepth;
 }
@@ -590,9 +594,9 @@ bool End_Frame(bool present) {
         // The present is timed under the frame end's marker too, so the profile's frame end
         // holds the swap (where a software renderer finishes drawing the frame).
         GraphicsProfileScope profile(kProfileEndScene);
-        const int64_t before = NowMicroseconds();
+        const int64_t before = KW_LOCAL::NowMicroseconds();
         Display_Present();
-        g_Display.presentMicroseconds = NowMicroseconds() - before;
+        g_Display.presentMicroseconds = KW_LOCAL::NowMicroseconds() - before;
     }
     return true;
 }
@@ -608,7 +612,7 @@ bool Display_ShowWindow() {
     const int passes = (g_Display.optionFlags & kOptionShowWindowOnce) != 0 ? 1 : 10;
     for (int i = 0; i < passes; ++i) {
         OSWindow_Show();
-        PumpOnce();
+        KW_LOCAL::PumpOnce();
     }
     g_Display.windowShown = true;
     return true;
@@ -640,7 +644,7 @@ void GR_SetScreenSize(int32_t width, int32_t height) {
     g_Display.screenHeight = height;
     if (g_pGfxDevice != nullptr) {
         GR_SetPort(0, 0, width, height);
-        SetView(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+        KW_LOCAL::SetView(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     }
 }
 
@@ -679,7 +683,7 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t flags) {
     GraphicsFlush();
     const uint32_t deviceColour = GR_SwapRedBlue(colour);
     if (g_Display.manualClears) {
-        ManualClear(deviceColour, depth, flags);
+        KW_LOCAL::ManualClear(deviceColour, depth, flags);
         return;
     }
     g_pGfxDevice->Clear(flags, deviceColour, 1.0f, 0);
@@ -689,39 +693,39 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t flags) {
 
 void Display_MessageBox(const char* utf8Text) {
     IDialogs* dialogs = Dialogs_Get();
-    if (dialogs != nullptr) dialogs->ShowMessage(s_GameName, utf8Text != nullptr ? utf8Text : "");
+    if (dialogs != nullptr) dialogs->ShowMessage(KW_LOCAL::s_GameName, utf8Text != nullptr ? utf8Text : "");
 }
 
 int32_t Display_GetWidth() {
     OSDisplayMode mode;
-    return DesktopMode(&mode) ? mode.width : 640;
+    return KW_LOCAL::DesktopMode(&mode) ? mode.width : 640;
 }
 
 int32_t Display_GetHeight() {
     OSDisplayMode mode;
-    return DesktopMode(&mode) ? mode.height : 480;
+    return KW_LOCAL::DesktopMode(&mode) ? mode.height : 480;
 }
 
 int32_t Display_GetFrequency() {
     OSDisplayMode mode;
-    return DesktopMode(&mode) ? mode.refreshRate : -1;
+    return KW_LOCAL::DesktopMode(&mode) ? mode.refreshRate : -1;
 }
 
 int32_t Display_GetColourDepth() {
     OSDisplayMode mode;
-    return DesktopMode(&mode) ? mode.bitsPerPixel : -1;
+    return KW_LOCAL::DesktopMode(&mode) ? mode.bitsPerPixel : -1;
 }
 
 // A value of 0 or less leaves that part of the mode as it is; a mode is only asked of the ones the
 // window's display lists.
 bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
     OSDisplayMode mode;
-    return OSDisplay_ChooseMode(WindowDisplay(), width, height, frequency, depth, &mode);
+    return OSDisplay_ChooseMode(KW_LOCAL::WindowDisplay(), width, height, frequency, depth, &mode);
 }
 
 bool Display_SetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
     OSDisplayMode mode;
-    const int32_t display = WindowDisplay();
+    const int32_t display = KW_LOCAL::WindowDisplay();
     return OSDisplay_ChooseMode(display, width, height, frequency, depth, &mode) && OSDisplay_SwitchMode(display, mode);
 }
 

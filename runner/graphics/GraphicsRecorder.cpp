@@ -7,6 +7,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void Append(std::vector<BatchVertex36>* list, const BatchVertex36& a, const BatchVertex36& b) {
     list->push_back(a);
@@ -52,9 +53,11 @@ const std::vector<BatchVertex36>& TrianglesToSend(GraphicsRecorder* r) {
     return ModelCulling_Gather(volume, r->triangleRuns, r->triangles, &shown) ? shown : r->triangles;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GraphicsRecorder_Record(GraphicsRecorder* r, int32_t kind, int32_t n, const BatchVertex36* p) {
+    using namespace KW_LOCAL;
     switch (kind) {
         case PR_POINTLIST: r->points.insert(r->points.end(), p, p + n); break;
         case PR_LINELIST: r->lines.insert(r->lines.end(), p, p + n - n % 2); break;
@@ -79,6 +82,7 @@ void GraphicsRecorder_Record(GraphicsRecorder* r, int32_t kind, int32_t n, const
 }
 
 void GraphicsRecorder_Recolour(GraphicsRecorder* r, uint32_t colour) {
+    using namespace KW_LOCAL;
     const uint32_t to = colour & ~1u;
     Recolour(&r->triangles, r->recordedColour, to);
     Recolour(&r->lines, r->recordedColour, to);
@@ -87,6 +91,7 @@ void GraphicsRecorder_Recolour(GraphicsRecorder* r, uint32_t colour) {
 }
 
 void Model_DrawVertexBuffers(GraphicsRecorder* r, float x, float y, float z) {
+    using namespace KW_LOCAL;
     if (g_pGfxDevice == nullptr) return;
     GraphicsFlush();
     const GfxMatrix world = GR_D3D_GetMatrix(MK_WORLD);

@@ -6,6 +6,7 @@
 #include "graphics/Lights.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The light index of the first argument, truncated; false (after reporting) outside 0 to 7.
 bool LightIndex(double value, int32_t* index) {
@@ -17,6 +18,7 @@ bool LightIndex(double value, int32_t* index) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_D3D_HANDLER(F_D3DLightDefineAmbient) {
@@ -28,7 +30,7 @@ KW_D3D_HANDLER(F_D3DLightDefineDirection) {
     DynValue_SetReal(result, -1.0);
     const D3DArgs<5> a(args, argc);
     int32_t index = 0;
-    if (!LightIndex(a.Real(0), &index)) return;
+    if (!KW_LOCAL::LightIndex(a.Real(0), &index)) return;
     Lights_DefineDirection(index, a.Float(1), a.Float(2), a.Float(3), D3D_TruncateColour(a.Real(4)));
 }
 
@@ -36,7 +38,7 @@ KW_D3D_HANDLER(F_D3DLightDefinePoint) {
     DynValue_SetReal(result, -1.0);
     const D3DArgs<6> a(args, argc);
     int32_t index = 0;
-    if (!LightIndex(a.Real(0), &index)) return;
+    if (!KW_LOCAL::LightIndex(a.Real(0), &index)) return;
     Lights_DefinePoint(index, a.Float(1), a.Float(2), a.Float(3), a.Float(4), D3D_TruncateColour(a.Real(5)));
 }
 
@@ -44,6 +46,6 @@ KW_D3D_HANDLER(F_D3DLightEnable) {
     DynValue_SetReal(result, -1.0);
     const D3DArgs<2> a(args, argc);
     int32_t index = 0;
-    if (!LightIndex(a.Real(0), &index)) return;
+    if (!KW_LOCAL::LightIndex(a.Real(0), &index)) return;
     Lights_Enable(index, a.Switch(1));
 }

@@ -9,6 +9,7 @@
 LightTable g_LightTable;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kByteScale = 1.0f / 255.0f;
 
@@ -43,12 +44,13 @@ bool DeviceReady() {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Lights_Reset() { g_LightTable = LightTable{}; }
 
 void GR_D3D_SetMaterial(uint32_t colour) {
-    if (!DeviceReady()) return;
+    if (!KW_LOCAL::DeviceReady()) return;
     GfxMaterial material;
     material.Diffuse = material.Ambient = material.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
     material.Emissive = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -58,19 +60,19 @@ void GR_D3D_SetMaterial(uint32_t colour) {
 }
 
 void Light_DefineDirection(int32_t index, float x, float y, float z, uint32_t colour) {
-    if (!DeviceReady()) return;
+    if (!KW_LOCAL::DeviceReady()) return;
     GfxLight light;
     light.Type = GFX_LIGHT_DIRECTIONAL;
-    light.Diffuse = DiffuseOf(colour);
+    light.Diffuse = KW_LOCAL::DiffuseOf(colour);
     light.Direction = {x, y, z};
     g_pGfxDevice->SetLight(static_cast<uint32_t>(index), light);
 }
 
 void Light_DefinePoint(int32_t index, float x, float y, float z, float range, uint32_t colour) {
-    if (!DeviceReady()) return;
+    if (!KW_LOCAL::DeviceReady()) return;
     GfxLight light;
     light.Type = GFX_LIGHT_POINT;
-    light.Diffuse = DiffuseOf(colour);
+    light.Diffuse = KW_LOCAL::DiffuseOf(colour);
     light.Position = {x, y, z};
     light.Range = range;
     light.Attenuation0 = 1.0f;
@@ -79,7 +81,7 @@ void Light_DefinePoint(int32_t index, float x, float y, float z, float range, ui
 }
 
 void Light_Enable(int32_t index, bool on) {
-    if (!DeviceReady()) return;
+    if (!KW_LOCAL::DeviceReady()) return;
     g_pGfxDevice->LightEnable(static_cast<uint32_t>(index), on);
 }
 
@@ -89,6 +91,7 @@ void Lights_DefineAmbient(uint32_t colour) {
 }
 
 void Lights_DefineDirection(int32_t index, float dx, float dy, float dz, uint32_t colour) {
+    using namespace KW_LOCAL;
     // The length is worked out in double precision so that large components cannot overflow.
     const double x = dx, y = dy, z = dz;
     const float length = static_cast<float>(std::sqrt(x * x + y * y + z * z));
@@ -106,6 +109,7 @@ void Lights_DefineDirection(int32_t index, float dx, float dy, float dz, uint32_
 }
 
 void Lights_DefinePoint(int32_t index, float x, float y, float z, float range, uint32_t colour) {
+    using namespace KW_LOCAL;
     Set4(g_LightTable.direction[index], 0.0f, 0.0f, 0.0f, 0.0f);
     Set4(g_LightTable.positionRange[index], x, y, z, range);
     SetTableColour(index, colour);

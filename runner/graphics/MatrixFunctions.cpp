@@ -10,6 +10,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kMatrixValues = 16;
 
@@ -55,9 +56,11 @@ bool MatrixFromArray(const DynValue& v, GfxMatrix* m) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_D3D_HANDLER(F_D3DTransformVertex) {
+    using namespace KW_LOCAL;
     if (Refused(argc != 3, "Illegal argument count or type")) return;
     if (Refused(!AllReal(args, argc), "Illegal argument type")) return;
     float x = D3D_ToFloat(args[0].real), y = D3D_ToFloat(args[1].real), z = D3D_ToFloat(args[2].real);
@@ -67,6 +70,7 @@ KW_D3D_HANDLER(F_D3DTransformVertex) {
 }
 
 KW_D3D_HANDLER(F_MatrixGet) {
+    using namespace KW_LOCAL;
     if (Refused(argc != 1, "Illegal argument count")) return;
     if (Refused(!IsReal(args[0]), "Illegal argument type")) return;
     int32_t kind = 0;
@@ -75,6 +79,7 @@ KW_D3D_HANDLER(F_MatrixGet) {
 }
 
 KW_D3D_HANDLER(F_MatrixSet) {
+    using namespace KW_LOCAL;
     if (Refused(argc != 2, "Illegal argument count")) return;
     if (Refused(!IsReal(args[0]) || args[1].Kind() != VALUE_ARRAY, "Illegal argument type")) return;
     int32_t kind = 0;
@@ -84,6 +89,7 @@ KW_D3D_HANDLER(F_MatrixSet) {
 }
 
 KW_D3D_HANDLER(F_MatrixBuild) {
+    using namespace KW_LOCAL;
     if (Refused(argc != 9, "Illegal argument count or type")) return;
     if (Refused(!AllReal(args, argc), "Illegal argument type")) return;
     float v[9];
@@ -92,6 +98,7 @@ KW_D3D_HANDLER(F_MatrixBuild) {
 }
 
 KW_D3D_HANDLER(F_MatrixMultiply) {
+    using namespace KW_LOCAL;
     if (Refused(argc != 2, "Illegal argument count")) return;
     if (Refused(args[0].Kind() != VALUE_ARRAY || args[1].Kind() != VALUE_ARRAY, "Illegal argument type")) return;
     GfxMatrix a{}, b{};
@@ -100,12 +107,13 @@ KW_D3D_HANDLER(F_MatrixMultiply) {
 }
 
 KW_D3D_HANDLER(F_FrustumBuild) {
-    if (Refused(argc != 0, "Illegal argument count or type")) return;
+    if (KW_LOCAL::Refused(argc != 0, "Illegal argument count or type")) return;
     Frustum_Build();
     DynValue_SetReal(result, 0.0);
 }
 
 KW_D3D_HANDLER(F_FrustumTestSphere) {
+    using namespace KW_LOCAL;
     if (Refused(argc != 4, "Illegal argument count")) return;
     if (Refused(!IsReal(args[0]), "Illegal argument type")) return;
     const D3DArgs<4> a(args, argc);

@@ -6,6 +6,7 @@
 #include "graphics/Shapes3D.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::unique_ptr<Model3D>> s_Models;
 
@@ -72,6 +73,7 @@ void Replay(const ModelCommand& c, double texture) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool ModelCommand_IsInteger(int32_t kind, int32_t number) {
@@ -90,6 +92,7 @@ bool ModelCommand_IsInteger(int32_t kind, int32_t number) {
 // ---- The table ---------------------------------------------------------------------------------
 
 int32_t Model_Create() {
+    using namespace KW_LOCAL;
     for (size_t i = 0; i < s_Models.size(); ++i) {
         if (!s_Models[i]) {
             s_Models[i] = std::make_unique<Model3D>();
@@ -101,15 +104,15 @@ int32_t Model_Create() {
 }
 
 Model3D* Model_Get(int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(s_Models.size())) return nullptr;
-    return s_Models[static_cast<size_t>(index)].get();
+    if (index < 0 || index >= static_cast<int64_t>(KW_LOCAL::s_Models.size())) return nullptr;
+    return KW_LOCAL::s_Models[static_cast<size_t>(index)].get();
 }
 
 void Model_Destroy(int64_t index) {
-    if (Model_Get(index) != nullptr) s_Models[static_cast<size_t>(index)].reset();
+    if (Model_Get(index) != nullptr) KW_LOCAL::s_Models[static_cast<size_t>(index)].reset();
 }
 
-void Model_FreeAll() { s_Models.clear(); }
+void Model_FreeAll() { KW_LOCAL::s_Models.clear(); }
 
 // ---- One model ---------------------------------------------------------------------------------
 
@@ -135,8 +138,8 @@ GraphicsRecorder* Model_Recorder(Model3D* model, int32_t texture) {
     g_Primitive3D.recorder = recorder;
     bool takesDrawColour = false;
     for (const ModelCommand& c : model->commands) {
-        Replay(c, texture);
-        takesDrawColour = takesDrawColour || TakesDrawColour(c.kind);
+        KW_LOCAL::Replay(c, texture);
+        takesDrawColour = takesDrawColour || KW_LOCAL::TakesDrawColour(c.kind);
     }
     if (!takesDrawColour) recorder->recordedColour = 0;
     g_Primitive3D.recorder = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 namespace {
+namespace KW_LOCAL {
 
 // Room for the renderer's rounding, as a share of the largest matrix entry times the corner's
 // size: the clip coordinates are sums of four products in single precision (about 1e-7 each),
@@ -28,6 +29,7 @@ std::vector<uint32_t>& Scratch() {
     return faces;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void TriangleRuns_Build(TriangleRuns* runs, const std::vector<BatchVertex36>& triangles) {
@@ -83,12 +85,13 @@ ClipVolume ClipVolume_Make(const GfxMatrix& m, uint32_t viewportWidth, uint32_t 
         }
     }
     // A matrix that is not finite leaves nothing out: no form exceeds an infinite rounding.
-    volume.rounding = std::isfinite(largest) ? kRoundingShare * largest : HUGE_VAL;
+    volume.rounding = std::isfinite(largest) ? KW_LOCAL::kRoundingShare * largest : HUGE_VAL;
     return volume;
 }
 
 bool ModelCulling_Gather(const ClipVolume& volume, const TriangleRuns& runs, const std::vector<BatchVertex36>& triangles,
                          std::vector<BatchVertex36>* shown) {
+    using namespace KW_LOCAL;
     const size_t count = triangles.size() / 3;
     if (runs.triangles != count || runs.spheres.size() * kTriangleRun < count) return false;
     double reach[6];

@@ -12,6 +12,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kModelFileVersion = 100;
 
@@ -114,9 +115,11 @@ bool LoadCommands(Model3D* model, const uint8_t* data, int64_t size) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<char> Model_FileText(const Model3D* model) {
+    using namespace KW_LOCAL;
     std::vector<char> out;
     Append(&out, "%d\r\n", kModelFileVersion);
     Append(&out, "%d\r\n", static_cast<int32_t>(model->commands.size()));
@@ -135,7 +138,7 @@ std::vector<char> Model_FileText(const Model3D* model) {
 bool Model_LoadText(Model3D* model, const uint8_t* data, int64_t size) {
     Model_Clear(model);
     if (data == nullptr) return false;
-    if (!LoadCommands(model, data, size)) {
+    if (!KW_LOCAL::LoadCommands(model, data, size)) {
         Model_Clear(model);
         return false;
     }

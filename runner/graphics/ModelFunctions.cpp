@@ -10,6 +10,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 template <int N>
 Model3D* ModelArg(const D3DArgs<N>& a) {
@@ -47,6 +48,7 @@ bool FileArgs(int argc, const DynValue* args) {
     return argc >= 2 && args[0].Kind() == VALUE_REAL && args[1].Kind() == VALUE_STRING;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_D3D_HANDLER(F_D3DModelCreate) { DynValue_SetReal(result, Model_Create()); }
@@ -54,12 +56,12 @@ KW_D3D_HANDLER(F_D3DModelCreate) { DynValue_SetReal(result, Model_Create()); }
 KW_D3D_HANDLER(F_D3DModelDestroy) { Model_Destroy(D3DArgs<1>(args, argc).Rounded(0)); }
 
 KW_D3D_HANDLER(F_D3DModelClear) {
-    if (Model3D* model = ModelArg(D3DArgs<1>(args, argc)); model != nullptr) Model_Clear(model);
+    if (Model3D* model = KW_LOCAL::ModelArg(D3DArgs<1>(args, argc)); model != nullptr) Model_Clear(model);
 }
 
 KW_D3D_HANDLER(F_D3DModelLoad) {
     DynValue_SetReal(result, -1.0);
-    if (!FileArgs(argc, args)) return;
+    if (!KW_LOCAL::FileArgs(argc, args)) return;
     const char* name = DynValue_GetText(&args[1]);
     int32_t size = 0;
     uint8_t* data = LoadSave_ReadSaveOrBundleFile(name, &size);
@@ -78,7 +80,7 @@ KW_D3D_HANDLER(F_D3DModelLoad) {
 
 KW_D3D_HANDLER(F_D3DModelSave) {
     DynValue_SetReal(result, -1.0);
-    if (!FileArgs(argc, args)) return;
+    if (!KW_LOCAL::FileArgs(argc, args)) return;
     if (const Model3D* model = Model_Get(D3D_RoundToInt32(args[0].real)); model != nullptr) {
         Model_Save(model, DynValue_GetText(&args[1]));
     }
@@ -86,24 +88,24 @@ KW_D3D_HANDLER(F_D3DModelSave) {
 
 KW_D3D_HANDLER(F_D3DModelDraw) {
     const D3DArgs<5> a(args, argc);
-    if (Model3D* model = ModelArg(a); model != nullptr) {
+    if (Model3D* model = KW_LOCAL::ModelArg(a); model != nullptr) {
         Model_Draw(model, a.Float(1), a.Float(2), a.Float(3), a.Texture(4));
     }
 }
 
-KW_D3D_HANDLER(F_D3DModelPrimitiveBegin) { AddCommand<1>(args, argc, MC_PRIMITIVE_BEGIN); }
-KW_D3D_HANDLER(F_D3DModelPrimitiveEnd) { AddCommand<0>(args, argc, MC_PRIMITIVE_END); }
-KW_D3D_HANDLER(F_D3DModelVertex) { AddCommand<3>(args, argc, MC_VERTEX); }
-KW_D3D_HANDLER(F_D3DModelVertexColour) { AddCommand<5>(args, argc, MC_VERTEX_COLOUR); }
-KW_D3D_HANDLER(F_D3DModelVertexTexture) { AddCommand<5>(args, argc, MC_VERTEX_TEXTURE); }
-KW_D3D_HANDLER(F_D3DModelVertexTextureColour) { AddCommand<7>(args, argc, MC_VERTEX_TEXTURE_COLOUR); }
-KW_D3D_HANDLER(F_D3DModelVertexNormal) { AddCommand<6>(args, argc, MC_VERTEX_NORMAL); }
-KW_D3D_HANDLER(F_D3DModelVertexNormalColour) { AddCommand<8>(args, argc, MC_VERTEX_NORMAL_COLOUR); }
-KW_D3D_HANDLER(F_D3DModelVertexNormalTexture) { AddCommand<8>(args, argc, MC_VERTEX_NORMAL_TEXTURE); }
-KW_D3D_HANDLER(F_D3DModelVertexNormalTextureColour) { AddCommand<10>(args, argc, MC_VERTEX_NORMAL_TEXTURE_COLOUR); }
-KW_D3D_HANDLER(F_D3DModelBlock) { AddCommand<8>(args, argc, MC_BLOCK); }
-KW_D3D_HANDLER(F_D3DModelCylinder) { AddCommand<10>(args, argc, MC_CYLINDER); }
-KW_D3D_HANDLER(F_D3DModelCone) { AddCommand<10>(args, argc, MC_CONE); }
-KW_D3D_HANDLER(F_D3DModelEllipsoid) { AddCommand<9>(args, argc, MC_ELLIPSOID); }
-KW_D3D_HANDLER(F_D3DModelWall) { AddCommand<8>(args, argc, MC_WALL); }
-KW_D3D_HANDLER(F_D3DModelFloor) { AddCommand<8>(args, argc, MC_FLOOR); }
+KW_D3D_HANDLER(F_D3DModelPrimitiveBegin) { KW_LOCAL::AddCommand<1>(args, argc, MC_PRIMITIVE_BEGIN); }
+KW_D3D_HANDLER(F_D3DModelPrimitiveEnd) { KW_LOCAL::AddCommand<0>(args, argc, MC_PRIMITIVE_END); }
+KW_D3D_HANDLER(F_D3DModelVertex) { KW_LOCAL::AddCommand<3>(args, argc, MC_VERTEX); }
+KW_D3D_HANDLER(F_D3DModelVertexColour) { KW_LOCAL::AddCommand<5>(args, argc, MC_VERTEX_COLOUR); }
+KW_D3D_HANDLER(F_D3DModelVertexTexture) { KW_LOCAL::AddCommand<5>(args, argc, MC_VERTEX_TEXTURE); }
+KW_D3D_HANDLER(F_D3DModelVertexTextureColour) { KW_LOCAL::AddCommand<7>(args, argc, MC_VERTEX_TEXTURE_COLOUR); }
+KW_D3D_HANDLER(F_D3DModelVertexNormal) { KW_LOCAL::AddCommand<6>(args, argc, MC_VERTEX_NORMAL); }
+KW_D3D_HANDLER(F_D3DModelVertexNormalColour) { KW_LOCAL::AddCommand<8>(args, argc, MC_VERTEX_NORMAL_COLOUR); }
+KW_D3D_HANDLER(F_D3DModelVertexNormalTexture) { KW_LOCAL::AddCommand<8>(args, argc, MC_VERTEX_NORMAL_TEXTURE); }
+KW_D3D_HANDLER(F_D3DModelVertexNormalTextureColour) { KW_LOCAL::AddCommand<10>(args, argc, MC_VERTEX_NORMAL_TEXTURE_COLOUR); }
+KW_D3D_HANDLER(F_D3DModelBlock) { KW_LOCAL::AddCommand<8>(args, argc, MC_BLOCK); }
+KW_D3D_HANDLER(F_D3DModelCylinder) { KW_LOCAL::AddCommand<10>(args, argc, MC_CYLINDER); }
+KW_D3D_HANDLER(F_D3DModelCone) { KW_LOCAL::AddCommand<10>(args, argc, MC_CONE); }
+KW_D3D_HANDLER(F_D3DModelEllipsoid) { KW_LOCAL::AddCommand<9>(args, argc, MC_ELLIPSOID); }
+KW_D3D_HANDLER(F_D3DModelWall) { KW_LOCAL::AddCommand<8>(args, argc, MC_WALL); }
+KW_D3D_HANDLER(F_D3DModelFloor) { KW_LOCAL::AddCommand<8>(args, argc, MC_FLOOR); }

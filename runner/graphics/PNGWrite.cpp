@@ -10,6 +10,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // libpng's default limit on the image height.
 constexpr int32_t kLibpngMaxHeight = 1000000;
@@ -58,9 +59,11 @@ bool Encode(png_structp png, png_infop info, PNGSink* sink, png_bytep* rows, int
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* PNG_EncodeRGBA(const void* pixels, int32_t width, int32_t height, int64_t* size) {
+    using namespace KW_LOCAL;
     if (size != nullptr) *size = 0;
     // Sizes libpng does not take are refused by libpng itself (logged as a header error).
     if (pixels == nullptr || width < 1 || height < 1) return nullptr;

@@ -11,6 +11,7 @@
 Primitive3DState g_Primitive3D;
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsKnownKind(int32_t kind) { return kind >= PR_POINTLIST && kind <= PR_TRIANGLEFAN; }
 
@@ -76,6 +77,7 @@ void AddVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t
     Primitive3D_Append({x, y, z, nx, ny, nz, colour, u, v});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t Primitive3D_DrawColour() { return g_DrawColour.colour & ~1u; }
@@ -86,7 +88,7 @@ void Primitive3D_Append(const BatchVertex36& vertex) {
     Primitive3DState& p = g_Primitive3D;
     // Vertices added before any begin, or under a kind that is never drawn, are dropped at
     // the same capacity, so they can never run past the array.
-    if (p.count >= p.capacity) PartialSubmit();
+    if (p.count >= p.capacity) KW_LOCAL::PartialSubmit();
     p.vertices[p.count++] = vertex;
 }
 
@@ -112,39 +114,39 @@ void GR_D3D_PrimitiveBegin(int32_t kind, double texture) {
 }
 
 void GR_D3D_AddVertex(float x, float y, float z) {
-    AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_DrawColour(), 0.0f, 0.0f);
+    KW_LOCAL::AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_DrawColour(), 0.0f, 0.0f);
 }
 
 void GR_D3D_AddVertexColour(float x, float y, float z, uint32_t colour, double alpha) {
-    AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_OwnColour(colour, alpha), 0.0f, 0.0f);
+    KW_LOCAL::AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_OwnColour(colour, alpha), 0.0f, 0.0f);
 }
 
 void GR_D3D_AddVertexTexture(float x, float y, float z, float u, float v) {
-    AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_DrawColour(), u, v);
+    KW_LOCAL::AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_DrawColour(), u, v);
 }
 
 void GR_D3D_AddVertexTextureColour(float x, float y, float z, float u, float v, uint32_t colour, double alpha) {
-    AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_OwnColour(colour, alpha), u, v);
+    KW_LOCAL::AddVertex(x, y, z, 0.0f, 0.0f, 0.0f, Primitive3D_OwnColour(colour, alpha), u, v);
 }
 
 void GR_D3D_AddVertexNormal(float x, float y, float z, float nx, float ny, float nz) {
-    AddVertex(x, y, z, nx, ny, nz, Primitive3D_DrawColour(), 0.0f, 0.0f);
+    KW_LOCAL::AddVertex(x, y, z, nx, ny, nz, Primitive3D_DrawColour(), 0.0f, 0.0f);
 }
 
 void GR_D3D_AddVertexNormalColour(float x, float y, float z, float nx, float ny, float nz, uint32_t colour,
                                   double alpha) {
-    AddVertex(x, y, z, nx, ny, nz, Primitive3D_OwnColour(colour, alpha), 0.0f, 0.0f);
+    KW_LOCAL::AddVertex(x, y, z, nx, ny, nz, Primitive3D_OwnColour(colour, alpha), 0.0f, 0.0f);
 }
 
 void GR_D3D_AddVertexNormalTexture(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
-    AddVertex(x, y, z, nx, ny, nz, Primitive3D_DrawColour(), u, v);
+    KW_LOCAL::AddVertex(x, y, z, nx, ny, nz, Primitive3D_DrawColour(), u, v);
 }
 
 void GR_D3D_AddVertexNormalTextureColour(float x, float y, float z, float nx, float ny, float nz, float u, float v,
                                          uint32_t colour, double alpha) {
-    AddVertex(x, y, z, nx, ny, nz, Primitive3D_OwnColour(colour, alpha), u, v);
+    KW_LOCAL::AddVertex(x, y, z, nx, ny, nz, Primitive3D_OwnColour(colour, alpha), u, v);
 }
 
 void GR_D3D_PrimitiveEnd() {
-    Submit(g_Primitive3D.kind, g_Primitive3D.count, g_Primitive3D.vertices);
+    KW_LOCAL::Submit(g_Primitive3D.kind, g_Primitive3D.count, g_Primitive3D.vertices);
 }

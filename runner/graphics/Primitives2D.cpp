@@ -14,6 +14,7 @@
 DrawColourState g_DrawColour;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kOx = kPrimitiveOffset;
 constexpr float kOy = kPrimitiveOffset;
@@ -171,6 +172,7 @@ void AddPrimitiveVertex(float x, float y, uint32_t colour, float u, float v) {
     s_Primitive.vertices[s_Primitive.count++] = {x, y, Depth(), colour, u, v};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // ---- Draw colour -------------------------------------------------------------------------------
@@ -206,45 +208,48 @@ void GR_Draw_Clear_Alpha(uint32_t colour, double alpha) {
 // ---- Points and lines ------------------------------------------------------------------------------
 
 void GR_Draw_Point(float x, float y) {
+    using namespace KW_LOCAL;
     BatchVertex16* v = Alloc16(PR_POINTLIST, 1);
     if (v != nullptr) Put16(v, x + kOx, y + kOy, g_DrawColour.colour);
 }
 
 void GR_Draw_Point_Colour(float x, float y, uint32_t colour) {
+    using namespace KW_LOCAL;
     BatchVertex16* v = Alloc16(PR_POINTLIST, 1);
     if (v != nullptr) Put16(v, x + kOx, y + kOy, GR_ColourWithDrawAlpha(colour));
 }
 
 void GR_Draw_Line(float x1, float y1, float x2, float y2) {
-    TwoPointLine(x1, y1, x2, y2, g_DrawColour.colour, g_DrawColour.colour);
+    KW_LOCAL::TwoPointLine(x1, y1, x2, y2, g_DrawColour.colour, g_DrawColour.colour);
 }
 
 void GR_Draw_Line_Colour(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2) {
-    TwoPointLine(x1, y1, x2, y2, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2));
+    KW_LOCAL::TwoPointLine(x1, y1, x2, y2, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2));
 }
 
 void GR_Draw_Line_Width(float x1, float y1, float x2, float y2, float width) {
-    WideLine(x1, y1, x2, y2, width, g_DrawColour.colour, g_DrawColour.colour);
+    KW_LOCAL::WideLine(x1, y1, x2, y2, width, g_DrawColour.colour, g_DrawColour.colour);
 }
 
 void GR_Draw_Line_Width_Colour(float x1, float y1, float x2, float y2, float width, uint32_t c1, uint32_t c2) {
-    WideLine(x1, y1, x2, y2, width, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2));
+    KW_LOCAL::WideLine(x1, y1, x2, y2, width, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2));
 }
 
 // ---- Triangles and rectangles --------------------------------------------------------------------
 
 void GR_Draw_Triangle(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) {
     const uint32_t c = g_DrawColour.colour;
-    Triangle(x1, y1, x2, y2, x3, y3, c, c, c, outline);
+    KW_LOCAL::Triangle(x1, y1, x2, y2, x3, y3, c, c, c, outline);
 }
 
 void GR_Draw_Triangle_Colour(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t c1, uint32_t c2,
                              uint32_t c3, bool outline) {
-    Triangle(x1, y1, x2, y2, x3, y3, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2),
+    KW_LOCAL::Triangle(x1, y1, x2, y2, x3, y3, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2),
              GR_ColourWithDrawAlpha(c3), outline);
 }
 
 void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline) {
+    using namespace KW_LOCAL;
     SortPair(&x1, &x2);
     SortPair(&y1, &y2);
     const uint32_t c = g_DrawColour.colour;
@@ -271,7 +276,7 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline) {
 
 void GR_Draw_Rectangle_Colour(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
                               uint32_t c4, bool outline) {
-    ColouredRectangle(x1, y1, x2, y2, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2),
+    KW_LOCAL::ColouredRectangle(x1, y1, x2, y2, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2),
                       GR_ColourWithDrawAlpha(c3), GR_ColourWithDrawAlpha(c4), outline);
 }
 
@@ -289,6 +294,7 @@ void GR_SetCirclePrecision(int32_t n) {
 }
 
 void GR_Draw_Ellipse_Base(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, bool outline) {
+    using namespace KW_LOCAL;
     const float X1 = x1 + kOx, Y1 = y1 + kOy, X2 = x2 + kOx, Y2 = y2 + kOy;
     const float cx = (X1 + X2) / 2.0f, cy = (Y1 + Y2) / 2.0f;
     const float rx = std::fabs(X1 - X2) / 2.0f, ry = std::fabs(Y1 - Y2) / 2.0f;
@@ -327,12 +333,12 @@ void GR_Draw_Ellipse_Colour(float x1, float y1, float x2, float y2, uint32_t c1,
 }
 
 void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float rx, float ry, bool outline) {
-    RoundRect(x1, y1, x2, y2, rx, ry, g_DrawColour.colour, g_DrawColour.colour, outline);
+    KW_LOCAL::RoundRect(x1, y1, x2, y2, rx, ry, g_DrawColour.colour, g_DrawColour.colour, outline);
 }
 
 void GR_Draw_RoundRect_Colour(float x1, float y1, float x2, float y2, float rx, float ry, uint32_t c1, uint32_t c2,
                               bool outline) {
-    RoundRect(x1, y1, x2, y2, rx, ry, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2), outline);
+    KW_LOCAL::RoundRect(x1, y1, x2, y2, rx, ry, GR_ColourWithDrawAlpha(c1), GR_ColourWithDrawAlpha(c2), outline);
 }
 
 // ---- Arrows, buttons, health bars ----------------------------------------------------------------------
@@ -342,13 +348,14 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
     if (length == 0.0f) return;
     size = std::min(size, length);
     const uint32_t c = g_DrawColour.colour;
-    TwoPointLine(x1, y1, x2, y2, c, c);
+    KW_LOCAL::TwoPointLine(x1, y1, x2, y2, c, c);
     const float dx = size * (x2 - x1) / length, dy = size * (y2 - y1) / length;
-    Triangle(x2 - dx - dy / 3.0f, y2 - dy + dx / 3.0f, x2, y2, x2 - dx + dy / 3.0f, y2 - dy - dx / 3.0f, c, c, c,
+    KW_LOCAL::Triangle(x2 - dx - dy / 3.0f, y2 - dy + dx / 3.0f, x2, y2, x2 - dx + dy / 3.0f, y2 - dy - dx / 3.0f, c, c, c,
              false);
 }
 
 void GR_Draw_Button(float x1, float y1, float x2, float y2, bool up) {
+    using namespace KW_LOCAL;
     uint32_t light = GR_ColourWithDrawAlpha(0xFFFFFFu), dark = GR_ColourWithDrawAlpha(0x808080u);
     if (!up) std::swap(light, dark);
     Triangle(x1, y1, x2, y1, x1, y2, light, light, light, false);
@@ -383,6 +390,7 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uin
 // ---- User primitives ------------------------------------------------------------------------------------
 
 void GR_Primitive_Begin(int32_t kind, double texture) {
+    using namespace KW_LOCAL;
     s_Primitive.count = 0;
     s_Primitive.kind = kind;
     s_Primitive.entry = nullptr;
@@ -406,21 +414,22 @@ void GR_Primitive_Begin(int32_t kind, double texture) {
     }
 }
 
-void GR_Primitive_Vertex(float x, float y) { AddPrimitiveVertex(x, y, g_DrawColour.colour, 0.0f, 0.0f); }
+void GR_Primitive_Vertex(float x, float y) { KW_LOCAL::AddPrimitiveVertex(x, y, g_DrawColour.colour, 0.0f, 0.0f); }
 
 void GR_Primitive_Vertex_Colour(float x, float y, uint32_t colour, double alpha) {
-    AddPrimitiveVertex(x, y, Colour_WithAlpha(colour, alpha), 0.0f, 0.0f);
+    KW_LOCAL::AddPrimitiveVertex(x, y, Colour_WithAlpha(colour, alpha), 0.0f, 0.0f);
 }
 
 void GR_Primitive_Vertex_Texture(float x, float y, float u, float v) {
-    AddPrimitiveVertex(x, y, g_DrawColour.colour, u, v);
+    KW_LOCAL::AddPrimitiveVertex(x, y, g_DrawColour.colour, u, v);
 }
 
 void GR_Primitive_Vertex_Texture_Colour(float x, float y, float u, float v, uint32_t colour, double alpha) {
-    AddPrimitiveVertex(x, y, Colour_WithAlpha(colour, alpha), u, v);
+    KW_LOCAL::AddPrimitiveVertex(x, y, Colour_WithAlpha(colour, alpha), u, v);
 }
 
 void GR_Primitive_End() {
+    using namespace KW_LOCAL;
     const int32_t kind = s_Primitive.kind;
     if (kind < PR_POINTLIST || kind > PR_TRIANGLEFAN) return;
     const int32_t primitives = Graphics_PrimitiveCount(kind, s_Primitive.count);
@@ -436,4 +445,4 @@ void GR_Primitive_End() {
     std::copy(s_Primitive.vertices, s_Primitive.vertices + count, v);
 }
 
-int32_t GR_Primitive_VertexCount() { return s_Primitive.count; }
+int32_t GR_Primitive_VertexCount() { return KW_LOCAL::s_Primitive.count; }

@@ -14,6 +14,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A new zeroed block of width × height pixels; null when the size is empty or beyond the
 // largest read-back (checked before anything is allocated).
@@ -36,6 +37,7 @@ void SetAlphaOpaque(uint8_t* pixels, int64_t count) {
     for (int64_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ReadBack_SwapRedBlue(void* pixels, int32_t width, int32_t height) {
@@ -59,7 +61,7 @@ void* GR_ScreenReadPixels(int32_t screenWidth, int32_t screenHeight, int32_t x, 
     int64_t sourceWidth = 0, sourceHeight = 0;
     if (GR_TargetSurface() >= 0) {
         GRTexture* record = Surface_GetRecord(GR_TargetSurface());
-        source = DeviceSurface(record);
+        source = KW_LOCAL::DeviceSurface(record);
         if (source == nullptr) return nullptr;
         sourceWidth = record->Width();
         sourceHeight = record->Height();
@@ -72,7 +74,7 @@ void* GR_ScreenReadPixels(int32_t screenWidth, int32_t screenHeight, int32_t x, 
     w = std::min(w, sourceWidth - x);
     h = std::min(h, sourceHeight - y);
     if (w <= 0 || h <= 0) return nullptr;
-    uint8_t* block = NewBlock(w, h);
+    uint8_t* block = KW_LOCAL::NewBlock(w, h);
     if (block == nullptr) return nullptr;
     if (!g_pGfxDevice->ReadPixels(source, x, y, static_cast<uint32_t>(w), static_cast<uint32_t>(h), block,
                                   static_cast<uint32_t>(w * 4))) {
@@ -106,9 +108,9 @@ void* GR_TextureReadPixels(GRTexture* record, int32_t x, int32_t y, int32_t widt
     const int64_t cw = std::min<int64_t>(width, static_cast<int64_t>(record->Width()) - x);
     const int64_t ch = std::min<int64_t>(height, static_cast<int64_t>(record->Height()) - y);
     if (cw <= 0 || ch <= 0) return nullptr;
-    GfxTexture* source = DeviceSurface(record);
+    GfxTexture* source = KW_LOCAL::DeviceSurface(record);
     if (source == nullptr) return nullptr;
-    uint8_t* block = NewBlock(width, height);
+    uint8_t* block = KW_LOCAL::NewBlock(width, height);
     if (block == nullptr) return nullptr;
     // The rows of the texture land at the start of the block's rows; the rest stays zero.
     if (!g_pGfxDevice->ReadPixels(source, x, y, static_cast<uint32_t>(cw), static_cast<uint32_t>(ch), block,
@@ -133,7 +135,7 @@ void GR_TextureWritePixels(const void* block, GRTexture* record, int32_t x, int3
     const int64_t cw = std::min<int64_t>(width, static_cast<int64_t>(record->Width()) - x);
     const int64_t ch = std::min<int64_t>(height, static_cast<int64_t>(record->Height()) - y);
     if (cw <= 0 || ch <= 0) return;
-    GfxTexture* target = DeviceSurface(record);
+    GfxTexture* target = KW_LOCAL::DeviceSurface(record);
     if (target == nullptr) return;
     const size_t pitch = static_cast<size_t>(width) * 4;
     if (!g_pGfxDevice->UpdateTexture(target, x, y, static_cast<uint32_t>(cw), static_cast<uint32_t>(ch), block,
@@ -167,8 +169,8 @@ void GR_TextureCopyRect(GRTexture* dest, int32_t dx, int32_t dy, GRTexture* sour
     w = std::min(w, source->Width() - sX);
     h = std::min(h, source->Height() - sY);
     if (w < 1 || h < 1) return;
-    GfxTexture* from = DeviceSurface(source);
-    GfxTexture* to = DeviceSurface(dest);
+    GfxTexture* from = KW_LOCAL::DeviceSurface(source);
+    GfxTexture* to = KW_LOCAL::DeviceSurface(dest);
     if (from == nullptr || to == nullptr) return;
     const GfxRect sourceRect{static_cast<int32_t>(sX), static_cast<int32_t>(sY), static_cast<int32_t>(sX + w),
                              static_cast<int32_t>(sY + h)};
@@ -242,7 +244,7 @@ bool Screen_SavePart(const char* name, int32_t screenWidth, int32_t screenHeight
                                                             static_cast<int32_t>(top), &readWidth, &readHeight));
     if (block == nullptr) return false;
     ReadBack_SwapRedBlue(block, readWidth, readHeight);
-    SetAlphaOpaque(block, static_cast<int64_t>(readWidth) * readHeight);
+    KW_LOCAL::SetAlphaOpaque(block, static_cast<int64_t>(readWidth) * readHeight);
     const bool written = write_png_file(name, block, readWidth, readHeight);
     MEM_FREE(block);
     return written;

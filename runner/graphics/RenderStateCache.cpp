@@ -19,6 +19,7 @@ uint32_t RenderStateCache::s_SavedRender[kRenderStateCount] = {};
 uint32_t RenderStateCache::s_SavedSampler[kSamplerStages][kSamplerKinds] = {};
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t FloatBits(float f) {
     uint32_t bits;
@@ -56,12 +57,14 @@ uint32_t FogMode(uint32_t v) { return v <= 2 ? v : 3u; }
 uint32_t StencilOp(uint32_t v) { return v >= 2 && v <= 8 ? v : 1u; }
 uint32_t BlendFactor(uint32_t v) { return v >= 2 && v <= 17 ? v : 1u; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DrawingState g_DrawState;
 ProjectionState g_Projection;
 
 bool D3D_TranslateRenderState(int32_t index, uint32_t value, uint32_t* state, uint32_t* sent) {
+    using namespace KW_LOCAL;
     uint32_t s = 0, v = value;
     switch (index) {
         case RS_ZENABLE: s = GFX_RS_ZENABLE; break;
@@ -126,7 +129,7 @@ void D3D_SetSamplerStateKind(int32_t stage, int32_t kind, uint32_t value) {
 }
 
 void RenderStateCache::Reset() {
-    for (int32_t i = 1; i < kRenderStateCount; ++i) s_AppliedRender[i] = s_WantedRender[i] = ResetValue(i);
+    for (int32_t i = 1; i < kRenderStateCount; ++i) s_AppliedRender[i] = s_WantedRender[i] = KW_LOCAL::ResetValue(i);
     s_RenderDirty = ~0ull;
     std::memset(s_AppliedSampler, 0, sizeof(s_AppliedSampler));
     std::memset(s_WantedSampler, 0, sizeof(s_WantedSampler));
@@ -317,8 +320,8 @@ void GR_UpdateFogRange() {
         start = (start - g_Projection.nearPlane) / range;
         end = (end - g_Projection.nearPlane) / range;
     }
-    RenderStateCache::SetRenderState(RS_FOGSTART, FloatBits(start));
-    RenderStateCache::SetRenderState(RS_FOGEND, FloatBits(end));
+    RenderStateCache::SetRenderState(RS_FOGSTART, KW_LOCAL::FloatBits(start));
+    RenderStateCache::SetRenderState(RS_FOGEND, KW_LOCAL::FloatBits(end));
 }
 
 void GR_SetInterpolationStage(int32_t stage, bool on) {

@@ -20,6 +20,7 @@ void (*g_RoomDrawInstanceSprite)(CInstance* instance, bool floorFrame) = nullptr
 CInstance* g_pRoomDrawInstance = nullptr;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kProfileDrawRoom = 12;
 constexpr int32_t kProfileDrawTheRoom = 13;
@@ -191,6 +192,7 @@ void SetApplicationSurfaceStates() {
     D3D_SetRenderStateKind(RS_STENCILENABLE, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 float Graphics_FloorF(float value) { return std::floor(value); }
@@ -200,7 +202,7 @@ void RoomDraw_Reset() {
 }
 
 void RoomDraw_InstallServices() {
-    Surface_Services().inGUI = InGUI;
+    Surface_Services().inGUI = KW_LOCAL::InGUI;
     Surface_Services().setGUI = GR_SetGUI;
 }
 
@@ -311,10 +313,10 @@ void GR_DrawApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t wi
                                bool keepAspect) {
     GraphicsFlush();
     if (Surface_GetRecord(surface) == nullptr) return;
-    SetApplicationSurfaceStates();
+    KW_LOCAL::SetApplicationSurfaceStates();
     const RoomDrawRect r =
         GR_ApplicationSurfaceRect(Surface_GetWidth(surface), Surface_GetHeight(surface), width, height, keepAspect);
-    if (CopyApplicationSurface(surface, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top)) {
+    if (KW_LOCAL::CopyApplicationSurface(surface, x + r.left, y + r.top, r.right - r.left, r.bottom - r.top)) {
         RenderStateCache::ForceAll();
         return;
     }
@@ -384,6 +386,7 @@ void GR_SetGUIProjection() {
 // ---- The frame ------------------------------------------------------------------------------------
 
 void DrawTheRoom(RoomDrawScene& scene, const RoomDrawRect& rect) {
+    using namespace KW_LOCAL;
     GraphicsProfileScope profile(kProfileDrawTheRoom);
     GR_SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
     uint32_t flags = 0;
@@ -403,6 +406,7 @@ void DrawTheRoom(RoomDrawScene& scene, const RoomDrawRect& rect) {
 }
 
 void DrawRoom(RoomDrawScene& scene) {
+    using namespace KW_LOCAL;
     GraphicsProfileScope profile(kProfileDrawRoom);
     RoomDrawState& s = g_RoomDraw;
 
@@ -512,6 +516,7 @@ void DrawRoom(RoomDrawScene& scene) {
 // ---- Instances, tiles and particle systems by depth -----------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 float DepthFor3D(float depth) { return std::min(depth, 11000.0f); }
 
@@ -554,20 +559,22 @@ void MergePass(const RoomDrawLayers& l, bool withTiles) {
     GraphicsFlush();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void DrawRoom_InstancesAndTiles(const RoomDrawLayers& layers) { MergePass(layers, true); }
+void DrawRoom_InstancesAndTiles(const RoomDrawLayers& layers) { KW_LOCAL::MergePass(layers, true); }
 
-void DrawRoom_InstancesAndParticles(const RoomDrawLayers& layers) { MergePass(layers, false); }
+void DrawRoom_InstancesAndParticles(const RoomDrawLayers& layers) { KW_LOCAL::MergePass(layers, false); }
 
 void DrawRoom_Instances(const RoomDrawLayers& layers) {
     for (int32_t i = 0; i < layers.instanceCount; ++i) {
-        if (g_DrawState.mode3D) GR_SetDepth(DepthFor3D(layers.instanceDepth(layers.context, i)));
+        if (g_DrawState.mode3D) GR_SetDepth(KW_LOCAL::DepthFor3D(layers.instanceDepth(layers.context, i)));
         if (layers.drawInstance != nullptr) layers.drawInstance(layers.context, i, false);
     }
 }
 
 void DrawRoom_Layers(const RoomDrawLayers& layers) {
+    using namespace KW_LOCAL;
     if (layers.tileCount > 0) {
         DrawRoom_InstancesAndTiles(layers);
     } else if (layers.instanceCount > 0 && FirstParticleDepth(layers) > kNoParticleDepth) {

@@ -20,6 +20,7 @@
 ShaderSelection g_ShaderSelection;
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<ShaderRecord*> s_Shaders;
 
@@ -87,14 +88,15 @@ void FeedLights(const ShaderRecord* r) {
     Shader_SetConstantBools(r->lightingEnabled, 1, &lighting);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-ShaderServices& Shader_Services() { return s_Services; }
-void Shader_ResetServices() { s_Services = kDefaults; }
+ShaderServices& Shader_Services() { return KW_LOCAL::s_Services; }
+void Shader_ResetServices() { KW_LOCAL::s_Services = KW_LOCAL::kDefaults; }
 
 ShaderRecord* Shader_Add(const ShaderSources& s) {
     auto* r = new ShaderRecord();
-    r->index = static_cast<int32_t>(s_Shaders.size());
+    r->index = static_cast<int32_t>(KW_LOCAL::s_Shaders.size());
     r->name = s.name;
     r->type = s.type;
     const char** texts[8] = {&r->glslEsVertex, &r->glslEsFragment, &r->glslVertex,   &r->glslFragment,
@@ -108,7 +110,7 @@ ShaderRecord* Shader_Add(const ShaderSources& s) {
         r->attributes = new const char*[static_cast<size_t>(s.attributeCount)];
         for (int32_t i = 0; i < s.attributeCount; ++i) r->attributes[i] = s.attributes[i];
     }
-    s_Shaders.push_back(r);
+    KW_LOCAL::s_Shaders.push_back(r);
     return r;
 }
 
@@ -141,7 +143,7 @@ bool Shader_Create(ShaderRecord* r) {
 }
 
 void Shader_BindBuiltinUniforms(ShaderRecord* r) {
-    FreeConstants(r);
+    KW_LOCAL::FreeConstants(r);
     const int count = r->program != nullptr ? r->program->UniformCount() : 0;
     if (count > 0) r->constants = new ShaderConstantEntry[static_cast<size_t>(count)];
     for (int i = 0; i < count; ++i) {
@@ -166,6 +168,7 @@ void Shader_BindBuiltinUniforms(ShaderRecord* r) {
 }
 
 void Shader_FreeAll() {
+    using namespace KW_LOCAL;
     const bool applied = g_ShaderSelection.applied != nullptr;
     g_ShaderSelection = ShaderSelection();
     if (applied) {
@@ -177,26 +180,26 @@ void Shader_FreeAll() {
 }
 
 ShaderRecord* Shader_Get(int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(s_Shaders.size())) return nullptr;
-    return s_Shaders[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int64_t>(KW_LOCAL::s_Shaders.size())) return nullptr;
+    return KW_LOCAL::s_Shaders[static_cast<size_t>(index)];
 }
 
 bool Shader_Exists(int64_t index) { return Shader_Get(index) != nullptr; }
 
-int32_t Shader_Count() { return static_cast<int32_t>(s_Shaders.size()); }
+int32_t Shader_Count() { return static_cast<int32_t>(KW_LOCAL::s_Shaders.size()); }
 
 int Shader_Find(const char* name) {
     if (name == nullptr) return -1;
-    for (const ShaderRecord* r : s_Shaders) {
+    for (const ShaderRecord* r : KW_LOCAL::s_Shaders) {
         if (r->name != nullptr && std::strcmp(r->name, name) == 0) return r->index;
     }
     return -1;
 }
 
-int32_t Shader_FindUniform(const ShaderRecord* r, const char* name) { return FindEntry(r, name); }
+int32_t Shader_FindUniform(const ShaderRecord* r, const char* name) { return KW_LOCAL::FindEntry(r, name); }
 
 int32_t Shader_FindSampler(const ShaderRecord* r, const char* name) {
-    const int32_t i = FindEntry(r, name);
+    const int32_t i = KW_LOCAL::FindEntry(r, name);
     if (i < 0 || r->constants[i].kind != GFX_UNIFORM_SAMPLER) return -1;
     return r->constants[i].registerIndex;
 }
@@ -212,7 +215,7 @@ void Shader_Select() {
     ShaderRecord* r = g_ShaderSelection.wanted;
     g_ShaderSelection.applied = r;
     g_ShaderSelection.dirty = false;
-    BindDevice(r);
+    KW_LOCAL::BindDevice(r);
     if (r == nullptr) {
         g_DrawState.baseTextureStage = 0;
         return;
@@ -220,7 +223,7 @@ void Shader_Select() {
     Shader_SetConstantMatrices(r->matrices, kMatrixStoreCount, &GR_GetMatrixBlock()[0].m[0][0]);
     // Without kw_BaseTexture the stage is -1: the drawn texture is bound to no stage.
     g_DrawState.baseTextureStage = r->baseTextureStage;
-    FeedLights(r);
+    KW_LOCAL::FeedLights(r);
 }
 
 void Shader_FeedMatrices(const GfxMatrix* five) {

@@ -9,6 +9,7 @@
 #include "graphics/Shader.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The applied shader's entry of a handle; null without an applied shader whose program is on
 // the device, or for a handle outside its list.
@@ -52,32 +53,33 @@ bool WriteArray(int32_t handle, int n, const T* values) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Shader_SetConstantBools(int32_t handle, int n, const int32_t* values) {
     if (values == nullptr) return false;
     int32_t bools[4] = {};
     for (int i = 0; i < std::clamp(n, 0, 4); ++i) bools[i] = values[i] != 0 ? 1 : 0;
-    return WriteOneRegister(handle, n, bools);
+    return KW_LOCAL::WriteOneRegister(handle, n, bools);
 }
 
-bool Shader_SetConstantInts(int32_t handle, int n, const int32_t* values) { return WriteOneRegister(handle, n, values); }
+bool Shader_SetConstantInts(int32_t handle, int n, const int32_t* values) { return KW_LOCAL::WriteOneRegister(handle, n, values); }
 
-bool Shader_SetConstantFloats(int32_t handle, int n, const float* values) { return WriteOneRegister(handle, n, values); }
+bool Shader_SetConstantFloats(int32_t handle, int n, const float* values) { return KW_LOCAL::WriteOneRegister(handle, n, values); }
 
-bool Shader_SetConstantIntArray(int32_t handle, int n, const int32_t* values) { return WriteArray(handle, n, values); }
+bool Shader_SetConstantIntArray(int32_t handle, int n, const int32_t* values) { return KW_LOCAL::WriteArray(handle, n, values); }
 
-bool Shader_SetConstantFloatArray(int32_t handle, int n, const float* values) { return WriteArray(handle, n, values); }
+bool Shader_SetConstantFloatArray(int32_t handle, int n, const float* values) { return KW_LOCAL::WriteArray(handle, n, values); }
 
 bool Shader_SetConstantMatrices(int32_t handle, int n, const float* values) {
-    const ShaderConstantEntry* e = ActiveEntry(handle);
+    const ShaderConstantEntry* e = KW_LOCAL::ActiveEntry(handle);
     if (e == nullptr || values == nullptr || n <= 0) return false;
     const int64_t registers = std::min<int64_t>(int64_t{4} * n, e->registerCount);
     return g_pGfxDevice->SetUniformRegisters(handle, 0, static_cast<int>(registers), values);
 }
 
 bool Shader_SetConstantRegisters(int32_t handle, int count, const float* values) {
-    const ShaderConstantEntry* e = ActiveEntry(handle);
+    const ShaderConstantEntry* e = KW_LOCAL::ActiveEntry(handle);
     if (e == nullptr || values == nullptr || count <= 0) return false;
     return g_pGfxDevice->SetUniformRegisters(handle, 0, std::min(count, e->registerCount), values);
 }

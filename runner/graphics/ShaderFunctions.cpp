@@ -15,6 +15,7 @@
               [[maybe_unused]] int argc, [[maybe_unused]] DynValue* args)
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kMaxStage = 8;
 
@@ -78,9 +79,11 @@ void SetArray(int argc, DynValue* args, T (*convert)(double), bool (*set)(int32_
     set(D3D_TruncateToInt32(args[0].real), row->length, values.data());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_SHADER_HANDLER(F_ShaderSet) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 1, "shader_set: Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_IsReal(args[0]), "Illegal argument type")) return;
@@ -95,13 +98,14 @@ KW_SHADER_HANDLER(F_ShaderSet) {
 
 KW_SHADER_HANDLER(F_ShaderReset) {
     DynValue_SetReal(result, -1.0);
-    if (Refuse(argc != 0, "shader_reset: Illegal argument count")) return;
+    if (KW_LOCAL::Refuse(argc != 0, "shader_reset: Illegal argument count")) return;
     GraphicsFlush();
     Shader_SetCurrent(nullptr);
-    ApplyIfDirty();
+    KW_LOCAL::ApplyIfDirty();
 }
 
 KW_SHADER_HANDLER(F_ShaderIsCompiled) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, 0.0);
     if (Refuse(argc != 1, "shader_is_compiled: Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_IsReal(args[0]), "Illegal argument type")) return;
@@ -111,19 +115,19 @@ KW_SHADER_HANDLER(F_ShaderIsCompiled) {
 
 KW_SHADER_HANDLER(F_ShaderGetUniform) {
     DynValue_SetReal(result, -1.0);
-    const ShaderRecord* r = LookupArgs(argc, args, "shader_get_uniform: Illegal argument count");
+    const ShaderRecord* r = KW_LOCAL::LookupArgs(argc, args, "shader_get_uniform: Illegal argument count");
     if (r != nullptr) DynValue_SetReal(result, Shader_FindUniform(r, DynValue_GetText(&args[1])));
 }
 
 KW_SHADER_HANDLER(F_ShaderGetSamplerIndex) {
     DynValue_SetReal(result, -1.0);
-    const ShaderRecord* r = LookupArgs(argc, args, "shader_get_sampler_index: Illegal argument count");
+    const ShaderRecord* r = KW_LOCAL::LookupArgs(argc, args, "shader_get_sampler_index: Illegal argument count");
     if (r != nullptr) DynValue_SetReal(result, Shader_FindSampler(r, DynValue_GetText(&args[1])));
 }
 
 KW_SHADER_HANDLER(F_ShaderSetUniformI) {
     DynValue_SetReal(result, -1.0);
-    if (!ScalarArgs(argc, args, "shader_set_uniform_i: Illegal argument count")) return;
+    if (!KW_LOCAL::ScalarArgs(argc, args, "shader_set_uniform_i: Illegal argument count")) return;
     int32_t values[4] = {};
     for (int i = 1; i < argc; ++i) values[i - 1] = D3D_TruncateToInt32(args[i].real);
     Shader_SetConstantInts(D3D_TruncateToInt32(args[0].real), argc - 1, values);
@@ -131,7 +135,7 @@ KW_SHADER_HANDLER(F_ShaderSetUniformI) {
 
 KW_SHADER_HANDLER(F_ShaderSetUniformF) {
     DynValue_SetReal(result, -1.0);
-    if (!ScalarArgs(argc, args, "shader_set_uniform_f: Illegal argument count")) return;
+    if (!KW_LOCAL::ScalarArgs(argc, args, "shader_set_uniform_f: Illegal argument count")) return;
     float values[4] = {};
     for (int i = 1; i < argc; ++i) values[i - 1] = D3D_ToFloat(args[i].real);
     Shader_SetConstantFloats(D3D_TruncateToInt32(args[0].real), argc - 1, values);
@@ -139,24 +143,25 @@ KW_SHADER_HANDLER(F_ShaderSetUniformF) {
 
 KW_SHADER_HANDLER(F_ShaderSetUniformIArray) {
     DynValue_SetReal(result, -1.0);
-    SetArray<int32_t>(argc, args, D3D_TruncateToInt32, Shader_SetConstantIntArray);
+    KW_LOCAL::SetArray<int32_t>(argc, args, D3D_TruncateToInt32, Shader_SetConstantIntArray);
 }
 
 KW_SHADER_HANDLER(F_ShaderSetUniformFArray) {
     DynValue_SetReal(result, -1.0);
-    SetArray<float>(argc, args, D3D_ToFloat, Shader_SetConstantFloatArray);
+    KW_LOCAL::SetArray<float>(argc, args, D3D_ToFloat, Shader_SetConstantFloatArray);
 }
 
 KW_SHADER_HANDLER(F_ShaderSetUniformMatrix) {
     DynValue_SetReal(result, -1.0);
-    if (Refuse(argc < 1 || !GraphicsBuiltin_IsReal(args[0]), "Illegal argument type")) return;
+    if (KW_LOCAL::Refuse(argc < 1 || !GraphicsBuiltin_IsReal(args[0]), "Illegal argument type")) return;
     GraphicsFlush();
-    ApplyIfDirty();
+    KW_LOCAL::ApplyIfDirty();
     const GfxMatrix world = GR_D3D_GetMatrix(MK_WORLD);
     Shader_SetConstantMatrices(D3D_TruncateToInt32(args[0].real), 1, &world.m[0][0]);
 }
 
 KW_SHADER_HANDLER(F_ShaderSetUniformMatrixArray) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 2, "shader_set_uniform_matrix_array: Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_IsReal(args[0]) || args[1].Kind() != VALUE_ARRAY, "Illegal argument type")) return;
@@ -172,11 +177,12 @@ KW_SHADER_HANDLER(F_ShaderSetUniformMatrixArray) {
 
 KW_SHADER_HANDLER(F_ShadersAreSupported) {
     DynValue_SetReal(result, 0.0);
-    if (Refuse(argc != 0, "shaders_are_supported: Illegal argument count")) return;
+    if (KW_LOCAL::Refuse(argc != 0, "shaders_are_supported: Illegal argument count")) return;
     if (Display_GetShaderSupport()) DynValue_SetReal(result, 1.0);
 }
 
 KW_SHADER_HANDLER(F_TextureSetStage) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 2, "texture_set_stage: Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_IsReal(args[0]) || !GraphicsBuiltin_IsTextureKind(args[1]), "Illegal argument type")) return;
@@ -218,3 +224,5 @@ void InitShaderFunctions() {
     };
     GraphicsBuiltin_Register(kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0]));
 }
+
+#undef KW_SHADER_HANDLER

@@ -13,6 +13,7 @@
 #include "graphics/Shader.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string s_LoadError;
 
@@ -85,11 +86,13 @@ bool ParseEntry(const DataFileView& view, uint32_t at, ParsedEntry* parsed) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const char* Shader_LoadError() { return s_LoadError.c_str(); }
+const char* Shader_LoadError() { return KW_LOCAL::s_LoadError.c_str(); }
 
 bool Shader_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     s_LoadError.clear();
     uint32_t count = 0;
     if (!ChunkListCount(view, chunk, &count)) {

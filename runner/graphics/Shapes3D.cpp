@@ -8,6 +8,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
@@ -85,9 +86,11 @@ void Face(const Corner (&corners)[6], float nx, float ny, float nz, Place place)
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GR_D3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, double texture, float hr, float vr) {
+    using namespace KW_LOCAL;
     ShapeScope scope;
     GR_D3D_PrimitiveBegin(PR_TRIANGLELIST, texture);
     Face({{x1, y1, 0, 0}, {x1, y2, 0, vr}, {x2, y2, hr, vr}, {x2, y2, hr, vr}, {x2, y1, hr, 0}, {x1, y1, 0, 0}}, 0, 0,
@@ -107,6 +110,7 @@ void GR_D3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2
 
 void GR_D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, double texture, float hr,
                          float vr, bool closed, int32_t steps) {
+    using namespace KW_LOCAL;
     ShapeScope scope;
     const AngleTable t(steps);
     const Ellipse e(x1, y1, z1, x2, y2, z2);
@@ -123,6 +127,7 @@ void GR_D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float
 
 void GR_D3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, double texture, float hr, float vr,
                      bool closed, int32_t steps) {
+    using namespace KW_LOCAL;
     ShapeScope scope;
     const AngleTable t(steps);
     const Ellipse e(x1, y1, z1, x2, y2, z2);
@@ -138,6 +143,7 @@ void GR_D3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2,
 
 void GR_D3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, double texture, float hr,
                           float vr, int32_t steps) {
+    using namespace KW_LOCAL;
     ShapeScope scope;
     const AngleTable t(steps);
     const Ellipse e(x1, y1, z1, x2, y2, z2);
@@ -158,6 +164,7 @@ void GR_D3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, floa
 }
 
 void GR_D3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, double texture, float hr, float vr) {
+    using namespace KW_LOCAL;
     const float length = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
     if (!(length != 0.0f)) return;
     ShapeScope scope;
@@ -171,6 +178,7 @@ void GR_D3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2,
 }
 
 void GR_D3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, double texture, float hr, float vr) {
+    using namespace KW_LOCAL;
     const float length = std::sqrt((x2 - x1) * (x2 - x1) + (z2 - z1) * (z2 - z1));
     if (!(length != 0.0f)) return;
     ShapeScope scope;

@@ -21,6 +21,7 @@ int32_t g_ApplicationSurfaceWidth = 0;
 int32_t g_ApplicationSurfaceHeight = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
@@ -149,6 +150,7 @@ void ClearToTransparent(GRTexture* record) {
     MEM_FREE(zeros);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SurfaceServices& Surface_Services() {
@@ -164,9 +166,10 @@ void Surface_InstallGraphicsServices() {
     s.renderTargetForget = GR_D3D_ForgetTarget;
 }
 
-void Surface_DeleteAllRecords() { Map().Clear(HASH_DELETE_VALUE); }
+void Surface_DeleteAllRecords() { KW_LOCAL::Map().Clear(HASH_DELETE_VALUE); }
 
 void Surface_ResetGlobals() {
+    using namespace KW_LOCAL;
     Map().Clear(HASH_DELETE_VALUE);
     s_NextId = 0;
     s_BoundIds = {-1, -1, -1, -1};
@@ -180,6 +183,7 @@ void Surface_ResetGlobals() {
 // ---- Surfaces ---------------------------------------------------------------------------------
 
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id) {
+    using namespace KW_LOCAL;
     SurfaceRecord* surface = nullptr;
     if (id < 0) {
         while (Map().Find(s_NextId) != nullptr) ++s_NextId;
@@ -219,7 +223,7 @@ int32_t Surface_Create(int32_t width, int32_t height, int32_t id) {
     return surface->id;
 }
 
-SurfaceRecord* Surface_Get(int32_t id) { return Map().Find(id); }
+SurfaceRecord* Surface_Get(int32_t id) { return KW_LOCAL::Map().Find(id); }
 
 bool Surface_Exists(int32_t id) { return Surface_Get(id) != nullptr; }
 
@@ -242,18 +246,20 @@ int32_t Surface_GetTexture(int32_t id) {
 
 GRTexture* Surface_GetRecord(int32_t id) {
     const SurfaceRecord* surface = Surface_Get(id);
-    return surface != nullptr ? TextureRecord(surface->texture) : nullptr;
+    return surface != nullptr ? KW_LOCAL::TextureRecord(surface->texture) : nullptr;
 }
 
-int32_t Surface_Count() { return Map().Count(); }
+int32_t Surface_Count() { return KW_LOCAL::Map().Count(); }
 
 std::vector<int32_t> Surface_Ids() {
+    using namespace KW_LOCAL;
     std::vector<int32_t> ids;
     for (CHashIterator<SurfaceRecord> it = CHash_Begin(&Map()); it.Current(); it.Next()) ids.push_back(it.Current()->id);
     return ids;
 }
 
 SurfaceRecord* Surface_Remove(int32_t id) {
+    using namespace KW_LOCAL;
     SurfaceRecord* surface = Surface_Get(id);
     if (surface == nullptr) return nullptr;
     if (std::find(s_BoundIds.begin(), s_BoundIds.end(), id) != s_BoundIds.end()) Surface_ResetTarget();
@@ -270,7 +276,7 @@ bool Surface_Free(int32_t id, bool force) {
     if (!force && id == g_ApplicationSurface) return false;
     GraphicsFlush();
     if (Surface_Remove(id) == nullptr) return false;
-    Map().Remove(id, HASH_DELETE_VALUE);
+    KW_LOCAL::Map().Remove(id, HASH_DELETE_VALUE);
     return true;
 }
 
@@ -285,6 +291,7 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height) {
 }
 
 void Surface_FreeAll() {
+    using namespace KW_LOCAL;
     CHashIterator<SurfaceRecord> it = CHash_Begin(&Map());
     for (SurfaceRecord* surface = it.Current(); surface != nullptr; surface = it.Next()) {
         Surface_Remove(surface->id);
@@ -296,14 +303,15 @@ void Surface_FreeAll() {
 // ---- Targets ------------------------------------------------------------------------------------
 
 int32_t Surface_BoundId(int32_t slot) {
-    return slot >= 0 && slot < kTargetSlots ? s_BoundIds[static_cast<size_t>(slot)] : -1;
+    return slot >= 0 && slot < kTargetSlots ? KW_LOCAL::s_BoundIds[static_cast<size_t>(slot)] : -1;
 }
 
-int32_t GR_TargetSurface() { return s_BoundIds[0]; }
+int32_t GR_TargetSurface() { return KW_LOCAL::s_BoundIds[0]; }
 
-int32_t Surface_FrameDepth() { return s_FrameTop / kFrameWords; }
+int32_t Surface_FrameDepth() { return KW_LOCAL::s_FrameTop / KW_LOCAL::kFrameWords; }
 
 bool Surface_SetTarget(int32_t slot, int32_t id) {
+    using namespace KW_LOCAL;
     if (slot < 0 || slot >= kTargetSlots || g_pGfxDevice == nullptr) return false;
     GraphicsFlush();
     const SurfaceRecord* surface = Surface_Get(id);
@@ -337,6 +345,7 @@ bool Surface_SetTarget(int32_t slot, int32_t id) {
 }
 
 bool Surface_SetBackBufferTarget() {
+    using namespace KW_LOCAL;
     if (g_pGfxDevice == nullptr || s_FrameTop > kFrameTopLimit) return false;
     GraphicsFlush();
     PushFrame();
@@ -353,6 +362,7 @@ bool Surface_SetBackBufferTarget() {
 }
 
 bool Surface_ResetTarget() {
+    using namespace KW_LOCAL;
     if (g_pGfxDevice == nullptr) return false;
     GraphicsFlush();
     if (!GR_D3D_PopTargets()) return false;
@@ -377,7 +387,7 @@ bool Surface_ResetTarget() {
 }
 
 bool Surface_CheckStackBalanced() {
-    if (s_FrameTop == 0) return true;
+    if (KW_LOCAL::s_FrameTop == 0) return true;
     ReportRuntimeError(kSurfaceStackUnbalanced, false);
     return false;
 }
@@ -387,7 +397,7 @@ bool Surface_CheckStackBalanced() {
 bool Surface_Draw(int32_t id, float x, float y) {
     const SurfaceRecord* surface = Surface_Get(id);
     if (surface == nullptr || Surface_Services().textureDraw == nullptr) return false;
-    DrawSource source(surface);
+    KW_LOCAL::DrawSource source(surface);
     return Surface_Services().textureDraw(source.Index(), x, y);
 }
 
@@ -395,16 +405,16 @@ bool Surface_DrawExt(int32_t id, float x, float y, float xScale, float yScale, f
                      double alpha) {
     const SurfaceRecord* surface = Surface_Get(id);
     if (surface == nullptr || Surface_Services().textureDrawExt == nullptr) return false;
-    DrawSource source(surface);
+    KW_LOCAL::DrawSource source(surface);
     return Surface_Services().textureDrawExt(source.Index(), 0.0f, 0.0f, x, y, xScale, yScale,
-                                             angle * kDegreesToRadians, colour, alpha);
+                                             angle * KW_LOCAL::kDegreesToRadians, colour, alpha);
 }
 
 bool Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, double alpha) {
     const SurfaceRecord* surface = Surface_Get(id);
     if (surface == nullptr || Surface_Services().textureDrawExt == nullptr) return false;
     if (!(width > 0.0f) || !(height > 0.0f) || surface->width <= 0 || surface->height <= 0) return false;
-    DrawSource source(surface);
+    KW_LOCAL::DrawSource source(surface);
     return Surface_Services().textureDrawExt(source.Index(), 0.0f, 0.0f, x, y,
                                              width / static_cast<float>(surface->width),
                                              height / static_cast<float>(surface->height), 0.0f, colour, alpha);
@@ -418,7 +428,7 @@ bool Surface_DrawPart(int32_t id, float left, float top, float width, float heig
         return false;
     }
     if (Surface_Services().textureDrawPart == nullptr) return false;
-    DrawSource source(surface);
+    KW_LOCAL::DrawSource source(surface);
     return Surface_Services().textureDrawPart(source.Index(), left, top, width, height, x, y, xScale, yScale, 0.0f,
                                               colour, alpha);
 }
@@ -428,9 +438,9 @@ bool Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
                          double alpha) {
     const SurfaceRecord* surface = Surface_Get(id);
     if (surface == nullptr || Surface_Services().textureDrawGeneral == nullptr) return false;
-    DrawSource source(surface);
+    KW_LOCAL::DrawSource source(surface);
     return Surface_Services().textureDrawGeneral(source.Index(), left, top, width, height, x, y, xScale, yScale,
-                                                 angle * kDegreesToRadians, c1, c2, c3, c4, alpha);
+                                                 angle * KW_LOCAL::kDegreesToRadians, c1, c2, c3, c4, alpha);
 }
 
 bool Surface_DrawTiled(int32_t id, float x, float y, float xScale, float yScale, bool horizontal, bool vertical,
@@ -438,7 +448,7 @@ bool Surface_DrawTiled(int32_t id, float x, float y, float xScale, float yScale,
                        double alpha) {
     const SurfaceRecord* surface = Surface_Get(id);
     if (surface == nullptr || Surface_Services().textureDrawTiled == nullptr) return false;
-    DrawSource source(surface);
+    KW_LOCAL::DrawSource source(surface);
     return Surface_Services().textureDrawTiled(source.Index(), 0.0f, 0.0f, x, y, xScale, yScale, horizontal,
                                                vertical, regionLeft, regionTop, regionWidth, regionHeight, colour,
                                                alpha);

@@ -5,6 +5,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool SurfaceSize(int32_t id, int32_t* width, int32_t* height) {
     const SurfaceRecord* surface = Surface_Get(id);
@@ -26,9 +27,11 @@ void WriteSurface(int32_t id, const uint8_t* pixels) {
     GR_TextureWritePixels(pixels, Surface_GetRecord(id), 0, 0, surface->width, surface->height);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Surface_InstallBufferHooks() {
+    using namespace KW_LOCAL;
     BufferSurfaceHooks& hooks = Buffer_SurfaceHooks();
     hooks.size = SurfaceSize;
     hooks.read = ReadSurface;

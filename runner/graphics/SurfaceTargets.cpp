@@ -7,6 +7,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct TargetLevel {
     GfxTexture* targets[kTargetSlots];
@@ -22,6 +23,7 @@ void MarkWritten(GRTexture* record) {
     if (record != nullptr) record->m_Flags |= GRTEX_RENDER_TARGET_WRITTEN;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t GR_D3D_UsableTargetSlots() {
@@ -29,17 +31,19 @@ int32_t GR_D3D_UsableTargetSlots() {
 }
 
 GRTexture* GR_D3D_BoundTarget(int32_t slot) {
-    return slot >= 0 && slot < kTargetSlots ? s_Bound[slot] : nullptr;
+    return slot >= 0 && slot < kTargetSlots ? KW_LOCAL::s_Bound[slot] : nullptr;
 }
 
-int32_t GR_D3D_TargetLevels() { return s_LevelCount; }
+int32_t GR_D3D_TargetLevels() { return KW_LOCAL::s_LevelCount; }
 
 bool GR_D3D_IsBoundTarget(const GRTexture* record) {
+    using namespace KW_LOCAL;
     if (record == nullptr) return false;
     return std::find(std::begin(s_Bound), std::end(s_Bound), record) != std::end(s_Bound);
 }
 
 bool GR_D3D_PushTargets() {
+    using namespace KW_LOCAL;
     if (g_pGfxDevice == nullptr || s_LevelCount >= kTargetStackLevels) return false;
     TargetLevel& level = s_Levels[s_LevelCount];
     level = TargetLevel{};
@@ -54,6 +58,7 @@ bool GR_D3D_PushTargets() {
 }
 
 bool GR_D3D_PopTargets() {
+    using namespace KW_LOCAL;
     if (g_pGfxDevice == nullptr || s_LevelCount <= 0) return false;
     GraphicsFlush();
     --s_LevelCount;
@@ -75,6 +80,7 @@ bool GR_D3D_PopTargets() {
 }
 
 void GR_D3D_PopAllTargets() {
+    using namespace KW_LOCAL;
     while (s_LevelCount > 0) {
         if (g_pGfxDevice == nullptr) {
             // Nothing to restore onto: the saved targets went with the device.
@@ -88,6 +94,7 @@ void GR_D3D_PopAllTargets() {
 }
 
 void GR_D3D_UnwindTargets(int32_t frameDepth) {
+    using namespace KW_LOCAL;
     const int32_t keep = frameDepth == 1 ? 1 : 0;
     if (s_LevelCount <= keep) return;
     // Levels above the one saved at this depth are dropped, then that one is restored.
@@ -105,12 +112,13 @@ bool GR_D3D_SetRenderTarget(int32_t slot, GRTexture* record) {
     bool ok = g_pGfxDevice->SetRenderTarget(static_cast<uint32_t>(slot), record->m_pSurface);
     if (ok && slot == 0) ok = g_pGfxDevice->SetDepthStencil(record->m_pDepthSurface);
     if (!ok) return false;
-    s_Bound[slot] = record;
-    MarkWritten(record);
+    KW_LOCAL::s_Bound[slot] = record;
+    KW_LOCAL::MarkWritten(record);
     return true;
 }
 
 bool GR_D3D_BindBackBuffer() {
+    using namespace KW_LOCAL;
     if (g_pGfxDevice == nullptr) return false;
     GraphicsFlush();
     GfxTexture* back = g_pGfxDevice->BackBuffer();
@@ -135,6 +143,7 @@ void GR_D3D_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void GR_D3D_ForgetTarget(GRTexture* record) {
+    using namespace KW_LOCAL;
     if (record == nullptr) return;
     GfxTexture* back = g_pGfxDevice != nullptr ? g_pGfxDevice->BackBuffer() : nullptr;
     for (GRTexture*& bound : s_Bound) {

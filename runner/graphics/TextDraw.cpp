@@ -11,6 +11,7 @@
 TextState g_TextState;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kAlignCentre = 1;
 constexpr int32_t kAlignRight = 2;  // also bottom
@@ -86,6 +87,7 @@ void DrawTransformed(float x, float y, const char* text, int32_t separation, int
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CFontKW* GR_Text_Font() {
@@ -133,20 +135,20 @@ int32_t GR_Text_Height(const char* text, int32_t separation, int32_t width) {
     TStringList lines;
     Text_SplitLines(text, width, &lines, font);
     if (lines.Count() == 0) return 0;
-    return font->GetLineHeight(nullptr) + Separation(font, separation) * (lines.Count() - 1);
+    return font->GetLineHeight(nullptr) + KW_LOCAL::Separation(font, separation) * (lines.Count() - 1);
 }
 
 void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width) {
     const DebugOverlayScope bar(kBarText, "Text");
     const uint32_t colour = GR_GetColour();
     const double alpha = GR_GetAlpha();
-    DrawPlain(x, y, text, separation, width,
+    KW_LOCAL::DrawPlain(x, y, text, separation, width,
               [&](CFontKW* font, float lx, float ly, const uint16_t* line) { font->Draw(lx, ly, line, colour, alpha); });
 }
 
 void GR_Text_Draw_Colour(float x, float y, const char* text, int32_t separation, int32_t width, uint32_t c1,
                          uint32_t c2, uint32_t c3, uint32_t c4, double alpha) {
-    DrawPlain(x, y, text, separation, width, [&](CFontKW* font, float lx, float ly, const uint16_t* line) {
+    KW_LOCAL::DrawPlain(x, y, text, separation, width, [&](CFontKW* font, float lx, float ly, const uint16_t* line) {
         font->DrawColour(lx, ly, line, c1, c2, c3, c4, alpha);
     });
 }
@@ -156,7 +158,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int32_t separa
     const DebugOverlayScope bar(kBarText, "Text");
     const uint32_t colour = GR_GetColour();
     const double alpha = GR_GetAlpha();
-    DrawTransformed(x, y, text, separation, width, xScale, yScale, angle,
+    KW_LOCAL::DrawTransformed(x, y, text, separation, width, xScale, yScale, angle,
                     [&](CFontKW* font, float lx, float ly, const uint16_t* line) {
                         font->DrawTransformed(lx, ly, line, xScale, yScale, angle, colour, alpha);
                     });
@@ -165,7 +167,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int32_t separa
 void GR_Text_Draw_Transformed_Colour(float x, float y, const char* text, int32_t separation, int32_t width,
                                      float xScale, float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                                      uint32_t c4, double alpha) {
-    DrawTransformed(x, y, text, separation, width, xScale, yScale, angle,
+    KW_LOCAL::DrawTransformed(x, y, text, separation, width, xScale, yScale, angle,
                     [&](CFontKW* font, float lx, float ly, const uint16_t* line) {
                         font->DrawColourTransformed(lx, ly, line, xScale, yScale, angle, c1, c2, c3, c4, alpha);
                     });

@@ -1,8 +1,10 @@
 #include "graphics/TextHash.h"
 
 namespace {
+namespace KW_LOCAL {
 // A byte that starts a character (not a UTF-8 continuation byte).
 bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+}  // namespace KW_LOCAL
 }  // namespace
 
 // "#" and "\" never occur inside a multi-byte UTF-8 sequence, so the rewrite works on bytes and
@@ -18,7 +20,7 @@ int32_t Text_HashToNewline(char* text) {
             write[-1] = '#';
         } else {
             *write++ = c == '#' ? '\r' : c;
-            if (StartsCharacter(c)) ++count;
+            if (KW_LOCAL::StartsCharacter(c)) ++count;
         }
         previous = c;
     }

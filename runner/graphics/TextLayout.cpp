@@ -9,6 +9,7 @@
 #include "storage/UTF8.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint16_t kCR = 13;
 constexpr uint16_t kLF = 10;
@@ -96,6 +97,7 @@ void SplitWrapped(TStringList* list, int32_t width, CFontKW* font) {
     list->InsertLineEnds(cuts.data(), static_cast<int32_t>(cuts.size()));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void TStringList::Clear() {
@@ -150,9 +152,9 @@ void Text_SplitLines(const char* text, int32_t width, TStringList* list, CFontKW
     buffer[n] = 0;
     list->TakeBuffer(buffer, n);
     if (width < 0) {
-        SplitPlain(list);
+        KW_LOCAL::SplitPlain(list);
     } else {
-        SplitWrapped(list, width, font);
+        KW_LOCAL::SplitWrapped(list, width, font);
     }
 }
 

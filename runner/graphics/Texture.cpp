@@ -15,6 +15,7 @@ int32_t g_TextureCount = 0;
 int32_t g_TextureAllocated = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 // The texture indexes of the pages of the last TXTR chunk.
 int32_t* s_PageTable = nullptr;
@@ -70,12 +71,13 @@ bool ChunkList(const uint8_t* base, uint64_t fileSize, uint32_t bodyOffset, uint
     return *count <= (bodyLength - 4u) / 4u;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Texture_InstallServices() {
     Graphics_Services().textureFreeArray = Texture_FreeArray;
-    Graphics_Services().textureCreate = ServiceCreate;
-    Graphics_Services().textureFree = ServiceFree;
+    Graphics_Services().textureCreate = KW_LOCAL::ServiceCreate;
+    Graphics_Services().textureFree = KW_LOCAL::ServiceFree;
 }
 
 // ---- The array ---------------------------------------------------------------------------------
@@ -116,6 +118,7 @@ void Texture_FreeAll() {
 // ---- Creation ---------------------------------------------------------------------------------
 
 int32_t Texture_Create(int32_t width, int32_t height, void* data, uint32_t size) {
+    using namespace KW_LOCAL;
     TextureImageInfo info;
     GRTexture* record = nullptr;
     if (width > 0 && height > 0 && static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u == size) {
@@ -134,6 +137,7 @@ int32_t Texture_Create(int32_t width, int32_t height, void* data, uint32_t size)
 }
 
 int32_t Texture_CreateFromFile(void* data, uint32_t size, int32_t flags) {
+    using namespace KW_LOCAL;
     TextureImageInfo info;
     TextureFileRequest request;
     request.data = data;
@@ -148,6 +152,7 @@ int32_t Texture_CreateFromFile(void* data, uint32_t size, int32_t flags) {
 }
 
 int32_t Texture_CreateBlank(int32_t width, int32_t height, bool renderTarget) {
+    using namespace KW_LOCAL;
     GRTexture* record = GR_D3D_CreateTexture(width, height, renderTarget ? 1u : 0u, TEXKIND_A8R8G8B8);
     const float rw = record != nullptr ? Reciprocal(record->Width()) : 1.0f;
     const float rh = record != nullptr ? Reciprocal(record->Height()) : 1.0f;
@@ -157,6 +162,7 @@ int32_t Texture_CreateBlank(int32_t width, int32_t height, bool renderTarget) {
 }
 
 int32_t Texture_FromRecord(GRTexture* record, int32_t width, int32_t height) {
+    using namespace KW_LOCAL;
     int32_t index = -1;
     NewSlot(record, width, height, Reciprocal(width), Reciprocal(height), &index);
     return index;
@@ -237,6 +243,7 @@ void Texture_ReleaseDeviceAll() {
 // ---- Texture-page entries ---------------------------------------------------------------------------
 
 void TPE_ClearTable() {
+    using namespace KW_LOCAL;
     s_Entries.clear();
     s_EntryHandles.clear();
     s_EntryByOffset.clear();
@@ -247,6 +254,7 @@ void TPE_ClearTable() {
 }
 
 bool TPE_LoadList(uint8_t* base, uint64_t fileSize, uint32_t bodyOffset, uint32_t bodyLength) {
+    using namespace KW_LOCAL;
     uint32_t count = 0;
     if (!ChunkList(base, fileSize, bodyOffset, bodyLength, &count)) return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -270,6 +278,7 @@ bool TPE_LoadList(uint8_t* base, uint64_t fileSize, uint32_t bodyOffset, uint32_
 }
 
 bool Texture_LoadPages(uint8_t* base, uint64_t fileSize, uint32_t bodyOffset, uint32_t bodyLength) {
+    using namespace KW_LOCAL;
     uint32_t count = 0;
     if (!ChunkList(base, fileSize, bodyOffset, bodyLength, &count)) return false;
     if (s_PageTable != nullptr) MEM_FREE(s_PageTable);
@@ -304,24 +313,26 @@ bool Texture_LoadPages(uint8_t* base, uint64_t fileSize, uint32_t bodyOffset, ui
     return true;
 }
 
-int32_t Texture_PageCount() { return s_PageCount; }
+int32_t Texture_PageCount() { return KW_LOCAL::s_PageCount; }
 
 int32_t Texture_PageIndex(int32_t page) {
-    return page >= 0 && page < s_PageCount ? s_PageTable[page] : -1;
+    return page >= 0 && page < KW_LOCAL::s_PageCount ? KW_LOCAL::s_PageTable[page] : -1;
 }
 
 TexturePageEntry* TPE_FromFileOffset(uint32_t offset) {
+    using namespace KW_LOCAL;
     const auto it = s_EntryByOffset.find(offset);
     return it != s_EntryByOffset.end() ? s_Entries[static_cast<size_t>(it->second)] : nullptr;
 }
 
-int32_t TPE_ListCount() { return s_ListCount; }
+int32_t TPE_ListCount() { return KW_LOCAL::s_ListCount; }
 
 TexturePageEntry* TPE_ListEntry(int32_t i) {
-    return i >= 0 && i < s_ListCount ? s_Entries[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && i < KW_LOCAL::s_ListCount ? KW_LOCAL::s_Entries[static_cast<size_t>(i)] : nullptr;
 }
 
 int64_t TPE_Handle(TexturePageEntry* entry) {
+    using namespace KW_LOCAL;
     if (entry == nullptr) return -1;
     const auto it = s_EntryHandles.find(entry);
     if (it != s_EntryHandles.end()) return it->second;
@@ -334,7 +345,7 @@ int64_t TPE_Handle(TexturePageEntry* entry) {
 TexturePageEntry* TPE_FromHandle(int64_t value) {
     if (value < kTextureEntryHandleBase) return nullptr;
     const uint64_t position = static_cast<uint64_t>(value - kTextureEntryHandleBase);
-    return position < s_Entries.size() ? s_Entries[position] : nullptr;
+    return position < KW_LOCAL::s_Entries.size() ? KW_LOCAL::s_Entries[position] : nullptr;
 }
 
 int64_t TPE_GetOwnTexture(TexturePageEntry* entry, int32_t ownIndex) {

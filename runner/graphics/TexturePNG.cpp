@@ -5,6 +5,7 @@
 #include "graphics/GRTexture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool BeginRead(png_image* image, const void* data, uint32_t size) {
     if (data == nullptr || size < 8) return false;
@@ -18,11 +19,12 @@ bool BeginRead(png_image* image, const void* data, uint32_t size) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool GR_PNGGetSize(const void* data, uint32_t size, int32_t* width, int32_t* height) {
     png_image image;
-    if (!BeginRead(&image, data, size)) return false;
+    if (!KW_LOCAL::BeginRead(&image, data, size)) return false;
     const bool ok = image.width >= 1 && image.height >= 1 && image.width <= 0x7FFFFFFF && image.height <= 0x7FFFFFFF;
     if (ok) {
         *width = static_cast<int32_t>(image.width);
@@ -34,7 +36,7 @@ bool GR_PNGGetSize(const void* data, uint32_t size, int32_t* width, int32_t* hei
 
 uint8_t* GR_PNGDecode(const void* data, uint32_t size, int32_t limit, int32_t* width, int32_t* height) {
     png_image image;
-    if (!BeginRead(&image, data, size)) return nullptr;
+    if (!KW_LOCAL::BeginRead(&image, data, size)) return nullptr;
     if (image.width < 1 || image.height < 1 || image.width > static_cast<uint32_t>(limit) ||
         image.height > static_cast<uint32_t>(limit)) {
         png_image_free(&image);

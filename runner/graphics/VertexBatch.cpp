@@ -15,6 +15,7 @@ int64_t g_BatchDrawCount = 0;
 VertexPoolState g_VertexPool;
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t s_Method = 0;
 
@@ -77,14 +78,15 @@ bool ApplyFormat(uint32_t format) {
 
 uint32_t DrawType(int32_t type) { return type >= 1 && type <= 6 ? static_cast<uint32_t>(type) : 1u; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Graphics_SetVertexBufferMethod(int32_t method) {
     GraphicsFlush();
-    s_Method = method;
+    KW_LOCAL::s_Method = method;
 }
 
-int32_t Graphics_GetVertexBufferMethod() { return s_Method; }
+int32_t Graphics_GetVertexBufferMethod() { return KW_LOCAL::s_Method; }
 
 uint32_t Graphics_KindFormat(uint32_t kind) {
     switch (kind) {
@@ -170,14 +172,15 @@ void VertexPool_Create(VertexPoolBuffer* record, uint32_t format, uint32_t size,
     record->frameStamp = 0;
     if ((options & VPOOL_OPTION_BYTES) != 0) record->flags |= VPB_BYTES;
     const uint64_t bytes = (record->flags & VPB_BYTES) != 0 ? size : static_cast<uint64_t>(size) * record->stride;
-    if (!CreateBufferMemory(record, bytes)) {
-        ReportBufferFailure(bytes);
+    if (!KW_LOCAL::CreateBufferMemory(record, bytes)) {
+        KW_LOCAL::ReportBufferFailure(bytes);
         return;
     }
     if ((options & VPOOL_OPTION_DYNAMIC) != 0) record->flags |= VPB_DYNAMIC;
 }
 
 VertexPoolBuffer* Graphics_FindPoolBuffer(int32_t n, uint32_t format) {
+    using namespace KW_LOCAL;
     const uint32_t want = static_cast<uint32_t>(std::max(n, 0));
     for (VertexPoolBuffer* b = g_VertexPool.head; b != nullptr; b = b->next) {
         if (b->format == format && b->size >= b->writePosition && b->size - b->writePosition >= want &&
@@ -205,6 +208,7 @@ VertexPoolBuffer* Graphics_FindPoolBuffer(int32_t n, uint32_t format) {
 // ---- The batch ------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 void* ResultFromBuffer(VertexPoolBuffer* b, int32_t n) {
     const uint32_t unit = IsByteCounted(b) ? 1u : b->stride;
@@ -252,9 +256,11 @@ bool MakeRoomInRingBatch(int32_t n) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void* Graphics_AllocVerts(int32_t type, GRTexture* texture, uint32_t kind, int32_t n) {
+    using namespace KW_LOCAL;
     if (n < 0) n = 0;
     const int32_t method = s_Method;
 
@@ -349,6 +355,7 @@ void* Graphics_AllocVerts(int32_t type, GRTexture* texture, uint32_t kind, int32
 }
 
 void Graphics_DrawBatch(int32_t type, int32_t count, const void* memory, uint32_t kind) {
+    using namespace KW_LOCAL;
     const int32_t primitives = Graphics_PrimitiveCount(type, count);
     if (type == PR_TRIANGLELIST || type == PR_TRIANGLESTRIP || type == PR_TRIANGLEFAN) {
         g_VertexPool.triangles += std::max(primitives, 0);
@@ -377,6 +384,7 @@ void Graphics_DrawBatch(int32_t type, int32_t count, const void* memory, uint32_
 }
 
 void GraphicsFlush() {
+    using namespace KW_LOCAL;
     GraphicsProfileScope profile(kProfileFlush);
     if (g_Batch.type >= 0) {
         GR_D3D_SetTexture(g_DrawState.baseTextureStage, g_Batch.textureValid ? g_Batch.texture : nullptr);
@@ -404,13 +412,13 @@ void GraphicsFlush() {
 
 void Graphics_UnallocVerts(int32_t n) {
     if (g_Batch.type < 0 || n <= 0) return;
-    if (s_Method == 2) {
+    if (KW_LOCAL::s_Method == 2) {
         g_Batch.vertexCount -= std::min(static_cast<uint32_t>(n), g_Batch.vertexCount);
         return;
     }
     VertexPoolBuffer* b = g_Batch.current;
     if (b == nullptr) return;
-    const uint64_t units = IsByteCounted(b) ? static_cast<uint64_t>(n) * g_Batch.stride : static_cast<uint64_t>(n);
+    const uint64_t units = KW_LOCAL::IsByteCounted(b) ? static_cast<uint64_t>(n) * g_Batch.stride : static_cast<uint64_t>(n);
     const uint32_t held = b->writePosition >= b->batchStart ? b->writePosition - b->batchStart : 0;
     b->writePosition -= static_cast<uint32_t>(std::min<uint64_t>(units, held));
 }
@@ -428,8 +436,8 @@ void Graphics_DrawVertexBuffer(int32_t type, int32_t count, GRTexture* texture, 
         first + static_cast<uint64_t>(count) * record->stride > record->bufferBytes) {
         return;
     }
-    if (!ApplyFormat(record->format)) return;
-    g_pGfxDevice->DrawPrimitiveUP(DrawType(type), static_cast<uint32_t>(primitives), record->vertexBuffer + first,
+    if (!KW_LOCAL::ApplyFormat(record->format)) return;
+    g_pGfxDevice->DrawPrimitiveUP(KW_LOCAL::DrawType(type), static_cast<uint32_t>(primitives), record->vertexBuffer + first,
                                   record->stride);
     ++g_VertexPool.drawCalls;
 }
@@ -439,7 +447,7 @@ void Graphics_ResetVertexPool() {
     for (VertexPoolBuffer* b = g_VertexPool.head; b != nullptr; b = b->next) {
         if ((b->flags & VPB_LOCKED) != 0 && b->data != nullptr) b->Unlock();
         if ((b->flags & VPB_USED) != 0) {
-            if (!IsByteCounted(b)) b->writePosition = 0;
+            if (!KW_LOCAL::IsByteCounted(b)) b->writePosition = 0;
             b->frameStamp = g_VertexPool.frame;
             b->flags &= ~VPB_USED;
         }

@@ -12,6 +12,7 @@
 #include "storage/BufferFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<VertexBuffer*> s_Buffers;
 constexpr size_t kFirstTableSize = 32;
@@ -25,9 +26,11 @@ void Destroy(VertexBuffer* b) {
     delete b;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t VertexBuffer_Create(uint32_t size) {
+    using namespace KW_LOCAL;
     auto* b = new VertexBuffer();
     b->data = static_cast<uint8_t*>(MEM_ALLOC(size));
     b->capacity = b->data != nullptr ? size : 0;
@@ -42,8 +45,8 @@ int32_t VertexBuffer_Create(uint32_t size) {
 }
 
 VertexBuffer* VertexBuffer_Get(int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(s_Buffers.size())) return nullptr;
-    return s_Buffers[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int64_t>(KW_LOCAL::s_Buffers.size())) return nullptr;
+    return KW_LOCAL::s_Buffers[static_cast<size_t>(index)];
 }
 
 void VertexBuffer_GrowTo(VertexBuffer* b, int64_t end, int32_t stride) {
@@ -103,12 +106,13 @@ void VertexBuffer_Submit(VertexBuffer* b, int32_t type, GRTexture* texture) {
 bool VertexBuffer_Delete(int64_t index) {
     VertexBuffer* b = VertexBuffer_Get(index);
     if (b == nullptr) return false;
-    Destroy(b);
-    s_Buffers[static_cast<size_t>(index)] = nullptr;
+    KW_LOCAL::Destroy(b);
+    KW_LOCAL::s_Buffers[static_cast<size_t>(index)] = nullptr;
     return true;
 }
 
 void VertexBuffer_FreeAll() {
+    using namespace KW_LOCAL;
     for (VertexBuffer* b : s_Buffers) {
         if (b != nullptr) Destroy(b);
     }
@@ -117,7 +121,7 @@ void VertexBuffer_FreeAll() {
 }
 
 void VertexBuffer_ReleaseAllDevice() {
-    for (VertexBuffer* b : s_Buffers) {
+    for (VertexBuffer* b : KW_LOCAL::s_Buffers) {
         if (b == nullptr || b->device == nullptr) continue;
         b->device->Release();
         delete b->device;
@@ -126,7 +130,7 @@ void VertexBuffer_ReleaseAllDevice() {
 }
 
 void VertexBuffer_ForgetFormat(const VertexFormat* format) {
-    for (VertexBuffer* b : s_Buffers) {
+    for (VertexBuffer* b : KW_LOCAL::s_Buffers) {
         if (b == nullptr) continue;
         if (b->writing == format) {
             b->writing = nullptr;

@@ -14,6 +14,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kDefaultSize = 32768;
 constexpr int64_t kSmallestSize = 256;
@@ -52,15 +53,17 @@ bool FromBufferArgs(const char* name, int argc, DynValue* args, int wanted, IBuf
     return !Refuse(*format == nullptr, message);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_VB_HANDLER(F_VertexCreateBuffer) {
     DynValue_SetReal(result, -1.0);
-    if (Refuse(argc != 0, "vertex_create_buffer: Illegal argument count")) return;
-    DynValue_SetReal(result, VertexBuffer_Create(kDefaultSize));
+    if (KW_LOCAL::Refuse(argc != 0, "vertex_create_buffer: Illegal argument count")) return;
+    DynValue_SetReal(result, VertexBuffer_Create(KW_LOCAL::kDefaultSize));
 }
 
 KW_VB_HANDLER(F_VertexCreateBufferExt) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 1, "vertex_create_buffer_ext: Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_IsReal(args[0]), "vertex_create_buffer_ext: Illegal argument type")) return;
@@ -71,7 +74,7 @@ KW_VB_HANDLER(F_VertexCreateBufferExt) {
 
 KW_VB_HANDLER(F_VertexDeleteBuffer) {
     DynValue_SetReal(result, -1.0);
-    if (OneBufferArg("vertex_delete_buffer", argc, args, "vertex_delete_buffer: Invalid vertex buffer specified",
+    if (KW_LOCAL::OneBufferArg("vertex_delete_buffer", argc, args, "vertex_delete_buffer: Invalid vertex buffer specified",
                      true) == nullptr) {
         return;
     }
@@ -79,6 +82,7 @@ KW_VB_HANDLER(F_VertexDeleteBuffer) {
 }
 
 KW_VB_HANDLER(F_VertexBegin) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, 0.0);
     if (Refuse(argc != 2, "vertex_begin: Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_AllReal(args, 2), "vertex_begin: Illegal argument type")) return;
@@ -96,14 +100,15 @@ KW_VB_HANDLER(F_VertexBegin) {
 
 KW_VB_HANDLER(F_VertexEnd) {
     DynValue_SetReal(result, 0.0);
-    VertexBuffer* b = OneBufferArg("vertex_end", argc, args, "vertex_end: Illegal vertex buffer specified.", false);
+    VertexBuffer* b = KW_LOCAL::OneBufferArg("vertex_end", argc, args, "vertex_end: Illegal vertex buffer specified.", false);
     if (b == nullptr) return;
-    if (Refuse(b->writtenMask != 0, "vertex_end: Must finish writing vertex before end.")) return;
+    if (KW_LOCAL::Refuse(b->writtenMask != 0, "vertex_end: Must finish writing vertex before end.")) return;
     b->contents = b->writing;
     b->writing = nullptr;
 }
 
 KW_VB_HANDLER(F_VertexSubmit) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 3, "vertex_submit: Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_AllReal(args, 2) || !GraphicsBuiltin_IsTextureKind(args[2]),
@@ -128,6 +133,7 @@ KW_VB_HANDLER(F_VertexSubmitUnchecked) {
 }
 
 KW_VB_HANDLER(F_VertexFreeze) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     VertexBuffer* b =
         OneBufferArg("vertex_freeze", argc, args, "vertex_freeze: Illegal vertex buffer specified.", false);
@@ -147,7 +153,7 @@ KW_VB_HANDLER(F_VertexFreezeUnchecked) {
 
 KW_VB_HANDLER(F_VertexGetNumber) {
     DynValue_SetReal(result, 0.0);
-    const VertexBuffer* b = OneBufferArg("vertex_get_number", argc, args,
+    const VertexBuffer* b = KW_LOCAL::OneBufferArg("vertex_get_number", argc, args,
                                          "vertex_get_number: specified vertex buffer doesn't exists", true);
     if (b != nullptr) DynValue_SetReal(result, b->vertexCount);
 }
@@ -166,9 +172,9 @@ KW_VB_HANDLER(F_VertexCreateBufferFromBuffer) {
     DynValue_SetReal(result, -1.0);
     IBuffer* source = nullptr;
     VertexFormat* format = nullptr;
-    if (!FromBufferArgs("vertex_create_buffer_from_buffer", argc, args, 2, &source, &format)) return;
+    if (!KW_LOCAL::FromBufferArgs("vertex_create_buffer_from_buffer", argc, args, 2, &source, &format)) return;
     const int32_t used = std::clamp(source->m_UsedSize, 0, source->m_pData != nullptr ? source->m_Size : 0);
-    const int32_t index = VertexBuffer_Create(static_cast<uint32_t>(std::max<int64_t>(used, kSmallestSize)));
+    const int32_t index = VertexBuffer_Create(static_cast<uint32_t>(std::max<int64_t>(used, KW_LOCAL::kSmallestSize)));
     VertexBuffer* b = VertexBuffer_Get(index);
     if (used > 0) std::memcpy(b->data, source->m_pData, static_cast<size_t>(used));
     b->contents = format;
@@ -181,11 +187,11 @@ KW_VB_HANDLER(F_VertexCreateBufferFromBufferExt) {
     DynValue_SetReal(result, -1.0);
     IBuffer* source = nullptr;
     VertexFormat* format = nullptr;
-    if (!FromBufferArgs("vertex_create_buffer_from_buffer_ext", argc, args, 4, &source, &format)) return;
+    if (!KW_LOCAL::FromBufferArgs("vertex_create_buffer_from_buffer_ext", argc, args, 4, &source, &format)) return;
     // A negative count or a size past the largest block makes no buffer.
     const int64_t count = D3D_TruncateToInt64(args[3].real);
     const bool fits = count >= 0 && count <= kVertexBufferMaxBytes && count * format->stride <= kVertexBufferMaxBytes;
-    if (Refuse(!fits, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer")) return;
+    if (KW_LOCAL::Refuse(!fits, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer")) return;
     const int64_t size = count * format->stride;
     const int32_t index = VertexBuffer_Create(static_cast<uint32_t>(size));
     VertexBuffer* b = VertexBuffer_Get(index);

@@ -13,6 +13,7 @@
 #include "graphics/VertexFormat.h"
 
 namespace {
+namespace KW_LOCAL {
 
 enum class Values { Floats, Colour, ARGB, Bytes };
 
@@ -122,30 +123,31 @@ void Unchecked(const Writer& w, int argc, DynValue* args) {
     if (uint8_t* place = UncheckedPlace(argc, args, w)) WriteValues(place, args, w);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_VB_HANDLER(F_VertexPosition) { Checked(kPosition, argc, args); }
-KW_VB_HANDLER(F_VertexPositionUnchecked) { Unchecked(kPosition, argc, args); }
-KW_VB_HANDLER(F_VertexPosition3D) { Checked(kPosition3D, argc, args); }
-KW_VB_HANDLER(F_VertexPosition3DUnchecked) { Unchecked(kPosition3D, argc, args); }
-KW_VB_HANDLER(F_VertexColour) { Checked(kColour, argc, args); }
-KW_VB_HANDLER(F_VertexColourUnchecked) { Unchecked(kColour, argc, args); }
-KW_VB_HANDLER(F_VertexARGB) { Checked(kARGB, argc, args); }
-KW_VB_HANDLER(F_VertexARGBUnchecked) { Unchecked(kARGB, argc, args); }
-KW_VB_HANDLER(F_VertexTexcoord) { Checked(kTexcoord, argc, args); }
-KW_VB_HANDLER(F_VertexTexcoordUnchecked) { Unchecked(kTexcoord, argc, args); }
-KW_VB_HANDLER(F_VertexNormal) { Checked(kNormal, argc, args); }
-KW_VB_HANDLER(F_VertexNormalUnchecked) { Unchecked(kNormal, argc, args); }
-KW_VB_HANDLER(F_VertexFloat1) { Checked(kFloat1, argc, args); }
-KW_VB_HANDLER(F_VertexFloat1Unchecked) { Unchecked(kFloat1, argc, args); }
-KW_VB_HANDLER(F_VertexFloat2) { Checked(kFloat2, argc, args); }
-KW_VB_HANDLER(F_VertexFloat2Unchecked) { Unchecked(kFloat2, argc, args); }
-KW_VB_HANDLER(F_VertexFloat3) { Checked(kFloat3, argc, args); }
-KW_VB_HANDLER(F_VertexFloat3Unchecked) { Unchecked(kFloat3, argc, args); }
-KW_VB_HANDLER(F_VertexFloat4) { Checked(kFloat4, argc, args); }
-KW_VB_HANDLER(F_VertexFloat4Unchecked) { Unchecked(kFloat4, argc, args); }
-KW_VB_HANDLER(F_VertexUbyte4) { Checked(kUbyte4, argc, args); }
-KW_VB_HANDLER(F_VertexUbyte4Unchecked) { Unchecked(kUbyte4, argc, args); }
+KW_VB_HANDLER(F_VertexPosition) { KW_LOCAL::Checked(KW_LOCAL::kPosition, argc, args); }
+KW_VB_HANDLER(F_VertexPositionUnchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kPosition, argc, args); }
+KW_VB_HANDLER(F_VertexPosition3D) { KW_LOCAL::Checked(KW_LOCAL::kPosition3D, argc, args); }
+KW_VB_HANDLER(F_VertexPosition3DUnchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kPosition3D, argc, args); }
+KW_VB_HANDLER(F_VertexColour) { KW_LOCAL::Checked(KW_LOCAL::kColour, argc, args); }
+KW_VB_HANDLER(F_VertexColourUnchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kColour, argc, args); }
+KW_VB_HANDLER(F_VertexARGB) { KW_LOCAL::Checked(KW_LOCAL::kARGB, argc, args); }
+KW_VB_HANDLER(F_VertexARGBUnchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kARGB, argc, args); }
+KW_VB_HANDLER(F_VertexTexcoord) { KW_LOCAL::Checked(KW_LOCAL::kTexcoord, argc, args); }
+KW_VB_HANDLER(F_VertexTexcoordUnchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kTexcoord, argc, args); }
+KW_VB_HANDLER(F_VertexNormal) { KW_LOCAL::Checked(KW_LOCAL::kNormal, argc, args); }
+KW_VB_HANDLER(F_VertexNormalUnchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kNormal, argc, args); }
+KW_VB_HANDLER(F_VertexFloat1) { KW_LOCAL::Checked(KW_LOCAL::kFloat1, argc, args); }
+KW_VB_HANDLER(F_VertexFloat1Unchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kFloat1, argc, args); }
+KW_VB_HANDLER(F_VertexFloat2) { KW_LOCAL::Checked(KW_LOCAL::kFloat2, argc, args); }
+KW_VB_HANDLER(F_VertexFloat2Unchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kFloat2, argc, args); }
+KW_VB_HANDLER(F_VertexFloat3) { KW_LOCAL::Checked(KW_LOCAL::kFloat3, argc, args); }
+KW_VB_HANDLER(F_VertexFloat3Unchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kFloat3, argc, args); }
+KW_VB_HANDLER(F_VertexFloat4) { KW_LOCAL::Checked(KW_LOCAL::kFloat4, argc, args); }
+KW_VB_HANDLER(F_VertexFloat4Unchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kFloat4, argc, args); }
+KW_VB_HANDLER(F_VertexUbyte4) { KW_LOCAL::Checked(KW_LOCAL::kUbyte4, argc, args); }
+KW_VB_HANDLER(F_VertexUbyte4Unchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kUbyte4, argc, args); }
 
 void VertexBuffer_BindWriters(bool checks) {
     static const struct {

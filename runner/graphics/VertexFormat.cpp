@@ -12,6 +12,7 @@
 VertexFormatBuilder g_VertexFormatBuilder;
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<VertexFormat*> s_Formats;
 
@@ -46,6 +47,7 @@ void FreeFormat(VertexFormat* format) {
     delete format;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t VertexFormat_TypeSize(int32_t type) {
@@ -63,8 +65,8 @@ int32_t VertexFormat_TypeSize(int32_t type) {
 VertexFormat* VertexFormat_Get(int64_t id) {
     if (id < kVertexFormatIdBase) return nullptr;
     const int64_t slot = id & ~static_cast<int64_t>(kVertexFormatIdBase);
-    if (slot >= static_cast<int64_t>(s_Formats.size())) return nullptr;
-    return s_Formats[static_cast<size_t>(slot)];
+    if (slot >= static_cast<int64_t>(KW_LOCAL::s_Formats.size())) return nullptr;
+    return KW_LOCAL::s_Formats[static_cast<size_t>(slot)];
 }
 
 int32_t VertexFormat_AddElement(VertexFormat* format, int32_t type, int32_t usage, uint32_t bit) {
@@ -79,6 +81,7 @@ int32_t VertexFormat_AddElement(VertexFormat* format, int32_t type, int32_t usag
 }
 
 VertexFormat* VertexFormat_Add(VertexFormat* format) {
+    using namespace KW_LOCAL;
     size_t slot = 0;
     while (slot < s_Formats.size() && s_Formats[slot] != nullptr) ++slot;
     if (slot == s_Formats.size()) s_Formats.push_back(nullptr);
@@ -98,7 +101,7 @@ void VertexFormat_CreateDeclaration(VertexFormat* format) {
         for (int32_t j = 0; j < i; ++j) {
             if (format->elements[j].usage == e.usage) ++index;
         }
-        elements[i] = GfxVertexElement{static_cast<uint16_t>(e.offset), DeviceType(e.type), DeviceUsage(e.usage),
+        elements[i] = GfxVertexElement{static_cast<uint16_t>(e.offset), KW_LOCAL::DeviceType(e.type), KW_LOCAL::DeviceUsage(e.usage),
                                        static_cast<uint8_t>(index)};
     }
     GfxVertexLayout layout;
@@ -110,12 +113,13 @@ void VertexFormat_CreateDeclaration(VertexFormat* format) {
 }
 
 void VertexFormat_ReleaseDeclaration(VertexFormat* format) {
-    DrawPendingVertices(format);
+    KW_LOCAL::DrawPendingVertices(format);
     delete[] format->declaration;
     format->declaration = nullptr;
 }
 
 void VertexFormat_Delete(VertexFormat* format) {
+    using namespace KW_LOCAL;
     if (format == nullptr) return;
     DrawPendingVertices(format);
     VertexBuffer_ForgetFormat(format);
@@ -126,6 +130,7 @@ void VertexFormat_Delete(VertexFormat* format) {
 }
 
 void VertexFormat_FreeAll() {
+    using namespace KW_LOCAL;
     for (VertexFormat* format : s_Formats) {
         if (format == nullptr) continue;
         VertexFormat_ReleaseDeclaration(format);
@@ -137,7 +142,7 @@ void VertexFormat_FreeAll() {
 
 void VertexFormat_Shutdown() {
     VertexFormat_FreeAll();
-    if (g_VertexFormatBuilder.format != nullptr) FreeFormat(g_VertexFormatBuilder.format);
+    if (g_VertexFormatBuilder.format != nullptr) KW_LOCAL::FreeFormat(g_VertexFormatBuilder.format);
     g_VertexFormatBuilder = VertexFormatBuilder();
 }
 

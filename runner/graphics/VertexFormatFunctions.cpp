@@ -12,6 +12,7 @@
               [[maybe_unused]] int argc, [[maybe_unused]] DynValue* args)
 
 namespace {
+namespace KW_LOCAL {
 
 bool Refuse(bool failed, const std::string& message) { return GraphicsBuiltin_Refuse(failed, false, message.c_str()); }
 
@@ -36,13 +37,14 @@ void FixedAdder(DynValue* result, int argc, const char* adder, int32_t type, int
     if (CanAdd(adder)) Add(type, usage);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_FORMAT_HANDLER(F_VertexFormatBegin) {
     DynValue_SetReal(result, -1.0);
-    if (Refuse(argc != 0, "vertex_format_begin(): Illegal argument count")) return;
+    if (KW_LOCAL::Refuse(argc != 0, "vertex_format_begin(): Illegal argument count")) return;
     VertexFormatBuilder& b = g_VertexFormatBuilder;
-    if (Refuse(b.format != nullptr, "vertex_format_begin(): Can't start a new format, still creating another one.")) {
+    if (KW_LOCAL::Refuse(b.format != nullptr, "vertex_format_begin(): Can't start a new format, still creating another one.")) {
         return;
     }
     b.format = new VertexFormat();
@@ -51,9 +53,9 @@ KW_FORMAT_HANDLER(F_VertexFormatBegin) {
 
 KW_FORMAT_HANDLER(F_VertexFormatEnd) {
     DynValue_SetReal(result, -1.0);
-    if (Refuse(argc != 0, "vertex_format_end(): Illegal argument count")) return;
+    if (KW_LOCAL::Refuse(argc != 0, "vertex_format_end(): Illegal argument count")) return;
     VertexFormatBuilder& b = g_VertexFormatBuilder;
-    if (Refuse(b.format == nullptr, "vertex_format_end(): Can't end format, you haven't started one yet.")) return;
+    if (KW_LOCAL::Refuse(b.format == nullptr, "vertex_format_end(): Can't end format, you haven't started one yet.")) return;
     VertexFormat* format = VertexFormat_Add(b.format);
     VertexFormat_CreateDeclaration(format);
     DynValue_SetReal(result, format->id);
@@ -71,17 +73,18 @@ KW_FORMAT_HANDLER(F_VertexFormatDelete) {
     VertexFormat_Delete(format);
 }
 
-KW_FORMAT_HANDLER(F_VertexFormatAddPosition) { FixedAdder(result, argc, "vertex_format_add_position", VET_FLOAT2, VU_POSITION); }
+KW_FORMAT_HANDLER(F_VertexFormatAddPosition) { KW_LOCAL::FixedAdder(result, argc, "vertex_format_add_position", VET_FLOAT2, VU_POSITION); }
 KW_FORMAT_HANDLER(F_VertexFormatAddPosition3D) {
-    FixedAdder(result, argc, "vertex_format_add_position_3d", VET_FLOAT3, VU_POSITION);
+    KW_LOCAL::FixedAdder(result, argc, "vertex_format_add_position_3d", VET_FLOAT3, VU_POSITION);
 }
-KW_FORMAT_HANDLER(F_VertexFormatAddNormal) { FixedAdder(result, argc, "vertex_format_add_normal", VET_FLOAT3, VU_NORMAL); }
-KW_FORMAT_HANDLER(F_VertexFormatAddColour) { FixedAdder(result, argc, "vertex_format_add_colour", VET_COLOUR, VU_COLOUR); }
+KW_FORMAT_HANDLER(F_VertexFormatAddNormal) { KW_LOCAL::FixedAdder(result, argc, "vertex_format_add_normal", VET_FLOAT3, VU_NORMAL); }
+KW_FORMAT_HANDLER(F_VertexFormatAddColour) { KW_LOCAL::FixedAdder(result, argc, "vertex_format_add_colour", VET_COLOUR, VU_COLOUR); }
 KW_FORMAT_HANDLER(F_VertexFormatAddTextcoord) {
-    FixedAdder(result, argc, "vertex_format_add_textcoord", VET_FLOAT2, VU_TEXCOORD);
+    KW_LOCAL::FixedAdder(result, argc, "vertex_format_add_textcoord", VET_FLOAT2, VU_TEXCOORD);
 }
 
 KW_FORMAT_HANDLER(F_VertexFormatAddCustom) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     if (Refuse(argc != 2, "vertex_format_add_custom(): Illegal argument count")) return;
     if (Refuse(!GraphicsBuiltin_AllReal(args, 2), "vertex_format_add_custom(): incorrect formats.")) return;
@@ -106,3 +109,5 @@ void InitVertexFormatFunctions() {
     };
     GraphicsBuiltin_Register(kFunctions, sizeof(kFunctions) / sizeof(kFunctions[0]));
 }
+
+#undef KW_FORMAT_HANDLER

@@ -14,6 +14,7 @@ ViewState g_View;
 void (*g_ShaderMatricesHook)(const GfxMatrix* five) = nullptr;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kNear2D = 1.0f;
 constexpr float kFar2D = 32000.0f;
@@ -70,6 +71,7 @@ void Set3DView(float x, float y, float w, float h, float angle) {
     GR_D3D_SetMatrix(MK_PROJECTION, Matrix_BuildPerspective(1.0f, h / w, kNear2D, kFar2D));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void View_Reset() {
@@ -111,7 +113,7 @@ void GR_D3D_SetMatrix(int32_t kind, const GfxMatrix& matrix) {
     // set since.
     if (g_ShaderSelection.applied == nullptr && GfxMatrix_Same(g_View.store[kind], m)) {
         GfxMatrix held;
-        if (g_pGfxDevice->GetTransform(DeviceTransform(kind), &held) && GfxMatrix_Same(held, m)) {
+        if (g_pGfxDevice->GetTransform(KW_LOCAL::DeviceTransform(kind), &held) && GfxMatrix_Same(held, m)) {
             if (kind == MK_PROJECTION) GR_UpdateFogRange();
             return;
         }
@@ -121,7 +123,7 @@ void GR_D3D_SetMatrix(int32_t kind, const GfxMatrix& matrix) {
     g_View.store[kMatrixWorldView] = Matrix_Multiply(g_View.store[MK_WORLD], g_View.store[MK_VIEW]);
     g_View.store[kMatrixWorldViewProjection] =
         Matrix_Multiply(g_View.store[kMatrixWorldView], g_View.store[MK_PROJECTION]);
-    g_pGfxDevice->SetTransform(DeviceTransform(kind), m);
+    g_pGfxDevice->SetTransform(KW_LOCAL::DeviceTransform(kind), m);
     if (kind == MK_PROJECTION) GR_UpdateFogRange();
     if (g_ShaderMatricesHook != nullptr) g_ShaderMatricesHook(g_View.store);
 }
@@ -136,9 +138,9 @@ void GR_SetView(float x, float y, float w, float h, float angle) {
     g_View.viewAngle = angle;
     GR_ComputeVisibleRect(x, y, w, h, angle);
     if (g_DrawState.mode3D && g_View.perspective) {
-        Set3DView(x, y, w, h, angle);
+        KW_LOCAL::Set3DView(x, y, w, h, angle);
     } else {
-        Set2DView(x, y, w, h, angle);
+        KW_LOCAL::Set2DView(x, y, w, h, angle);
     }
 }
 
@@ -162,37 +164,37 @@ void GR_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, float
 }
 
 void GR_SetProjectionOrtho(float x, float y, float w, float h, float angle) {
-    Set2DView(x, y, w, h, angle);
+    KW_LOCAL::Set2DView(x, y, w, h, angle);
     g_View.scriptOrthographic = true;
     GR_MarkVisibleRegionDirty();
 }
 
 void GR_SetProjectionPerspective(float x, float y, float w, float h, float angle) {
-    Set3DView(x, y, w, h, angle);
+    KW_LOCAL::Set3DView(x, y, w, h, angle);
     g_View.scriptOrthographic = false;
     GR_MarkVisibleRegionDirty();
 }
 
 // ---- World transforms ------------------------------------------------------------------------
 
-void GR_Transform_SetIdentity() { SetWorld(Matrix_Identity()); }
-void GR_Transform_SetTranslation(float x, float y, float z) { SetWorld(Matrix_BuildTranslation(x, y, z)); }
-void GR_Transform_SetScaling(float x, float y, float z) { SetWorld(Matrix_BuildScaling(x, y, z)); }
-void GR_Transform_SetRotationX(float degrees) { SetWorld(Matrix_BuildRotationX(degrees)); }
-void GR_Transform_SetRotationY(float degrees) { SetWorld(Matrix_BuildRotationY(degrees)); }
-void GR_Transform_SetRotationZ(float degrees) { SetWorld(Matrix_BuildRotationZ(degrees)); }
+void GR_Transform_SetIdentity() { KW_LOCAL::SetWorld(Matrix_Identity()); }
+void GR_Transform_SetTranslation(float x, float y, float z) { KW_LOCAL::SetWorld(Matrix_BuildTranslation(x, y, z)); }
+void GR_Transform_SetScaling(float x, float y, float z) { KW_LOCAL::SetWorld(Matrix_BuildScaling(x, y, z)); }
+void GR_Transform_SetRotationX(float degrees) { KW_LOCAL::SetWorld(Matrix_BuildRotationX(degrees)); }
+void GR_Transform_SetRotationY(float degrees) { KW_LOCAL::SetWorld(Matrix_BuildRotationY(degrees)); }
+void GR_Transform_SetRotationZ(float degrees) { KW_LOCAL::SetWorld(Matrix_BuildRotationZ(degrees)); }
 void GR_Transform_SetRotationAxis(float x, float y, float z, float degrees) {
     Vec3 axis{x, y, z};
-    SetWorld(Matrix_BuildRotationAxis(&axis, -degrees));
+    KW_LOCAL::SetWorld(Matrix_BuildRotationAxis(&axis, -degrees));
 }
-void GR_Transform_AddTranslation(float x, float y, float z) { AddWorld(Matrix_BuildTranslation(x, y, z)); }
-void GR_Transform_AddScaling(float x, float y, float z) { AddWorld(Matrix_BuildScaling(x, y, z)); }
-void GR_Transform_AddRotationX(float degrees) { AddWorld(Matrix_BuildRotationX(degrees)); }
-void GR_Transform_AddRotationY(float degrees) { AddWorld(Matrix_BuildRotationY(degrees)); }
-void GR_Transform_AddRotationZ(float degrees) { AddWorld(Matrix_BuildRotationZ(degrees)); }
+void GR_Transform_AddTranslation(float x, float y, float z) { KW_LOCAL::AddWorld(Matrix_BuildTranslation(x, y, z)); }
+void GR_Transform_AddScaling(float x, float y, float z) { KW_LOCAL::AddWorld(Matrix_BuildScaling(x, y, z)); }
+void GR_Transform_AddRotationX(float degrees) { KW_LOCAL::AddWorld(Matrix_BuildRotationX(degrees)); }
+void GR_Transform_AddRotationY(float degrees) { KW_LOCAL::AddWorld(Matrix_BuildRotationY(degrees)); }
+void GR_Transform_AddRotationZ(float degrees) { KW_LOCAL::AddWorld(Matrix_BuildRotationZ(degrees)); }
 void GR_Transform_AddRotationAxis(float x, float y, float z, float degrees) {
     Vec3 axis{x, y, z};
-    AddWorld(Matrix_BuildRotationAxis(&axis, -degrees));
+    KW_LOCAL::AddWorld(Matrix_BuildRotationAxis(&axis, -degrees));
 }
 
 void GR_TransformPoint(float* x, float* y, float* z) {
@@ -238,6 +240,7 @@ bool MatrixStack_Discard() {
 // ---- Visible rectangle and region ------------------------------------------------------------
 
 void GR_ComputeVisibleRect(float x, float y, float w, float h, float angle) {
+    using namespace KW_LOCAL;
     if (std::fabs(angle) < 0.001f) {
         g_View.visibleLeft = TruncInt(x - 0.999f);
         g_View.visibleTop = TruncInt(y - 0.999f);
@@ -274,8 +277,8 @@ void GR_UpdateVisibleRegion() {
     const float ys[4] = {static_cast<float>(g_View.visibleTop), static_cast<float>(g_View.visibleTop),
                          static_cast<float>(g_View.visibleBottom), static_cast<float>(g_View.visibleBottom)};
     for (int i = 0; i < 4; ++i) {
-        const int32_t px = TruncInt(xs[i] * inverse.m[0][0] + ys[i] * inverse.m[1][0] + inverse.m[3][0]);
-        const int32_t py = TruncInt(xs[i] * inverse.m[0][1] + ys[i] * inverse.m[1][1] + inverse.m[3][1]);
+        const int32_t px = KW_LOCAL::TruncInt(xs[i] * inverse.m[0][0] + ys[i] * inverse.m[1][0] + inverse.m[3][0]);
+        const int32_t py = KW_LOCAL::TruncInt(xs[i] * inverse.m[0][1] + ys[i] * inverse.m[1][1] + inverse.m[3][1]);
         if (i == 0) {
             g_View.regionMinX = g_View.regionMaxX = px;
             g_View.regionMinY = g_View.regionMaxY = py;

@@ -6,6 +6,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Two arguments, a name and a real.
 bool PostArgumentsValid(int argc, DynValue* args) {
@@ -22,12 +23,13 @@ void Post(DynValue* result, int argc, DynValue* args) {
     PostArgumentsValid(argc, args);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void F_AchievementPost(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { Post(result, argc, args); }
+void F_AchievementPost(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { KW_LOCAL::Post(result, argc, args); }
 void F_AchievementIncrement(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    Post(result, argc, args);
+    KW_LOCAL::Post(result, argc, args);
 }
 void F_AchievementPostScore(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    Post(result, argc, args);
+    KW_LOCAL::Post(result, argc, args);
 }

@@ -8,9 +8,10 @@
 #include "core/MemoryManager.h"
 #include "storage/LoadSave.h"
 
-const char kAchievementCacheFile[] = "playerachievementcache.dat";
+extern const char kAchievementCacheFile[] = "playerachievementcache.dat";
 
 namespace {
+namespace KW_LOCAL {
 
 struct CacheEntry {
     int32_t kind;
@@ -51,9 +52,11 @@ bool Append(int32_t kind, const char* name, uint32_t value) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void AchievementCache_Clear() {
+    using namespace KW_LOCAL;
     g_Entries.clear();
     g_Dirty = false;
     g_State = OfferState::Idle;
@@ -61,13 +64,14 @@ void AchievementCache_Clear() {
     g_BackOff = 0;
 }
 
-int32_t AchievementCache_Count() { return static_cast<int32_t>(g_Entries.size()); }
+int32_t AchievementCache_Count() { return static_cast<int32_t>(KW_LOCAL::g_Entries.size()); }
 
 void AchievementCache_Add(int32_t kind, const char* name, uint32_t value) {
-    if (Append(kind, name, value)) AchievementCache_Save();
+    if (KW_LOCAL::Append(kind, name, value)) AchievementCache_Save();
 }
 
 void AchievementCache_Save() {
+    using namespace KW_LOCAL;
     std::vector<uint8_t> bytes;
     for (const CacheEntry& e : g_Entries) {
         PutLE32(bytes, static_cast<uint32_t>(e.kind));
@@ -83,6 +87,7 @@ void AchievementCache_Save() {
 
 // Each record goes into the list; the file is then written once for all of them.
 void AchievementCache_Load() {
+    using namespace KW_LOCAL;
     if (!g_Entries.empty()) return;
     int32_t size = 0;
     uint8_t* file = LoadSave_ReadSaveFile(kAchievementCacheFile, &size);
@@ -104,6 +109,7 @@ void AchievementCache_Load() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 void Remove(std::list<CacheEntry>::iterator entry) {
     g_Entries.erase(entry);
@@ -133,16 +139,19 @@ void OfferOldest() {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void AchievementCache_SetService(const AchievementService* service) { g_Service = service; }
+void AchievementCache_SetService(const AchievementService* service) { KW_LOCAL::g_Service = service; }
 
 void AchievementCache_ServiceAnswered(bool taken) {
+    using namespace KW_LOCAL;
     if (g_State == OfferState::Waiting) g_State = taken ? OfferState::Taken : OfferState::Failed;
 }
 
 // On this platform no service is ever named, so the step returns at once.
 void AchievementCache_Step() {
+    using namespace KW_LOCAL;
     if (g_Service == nullptr || !g_Service->available() || g_Entries.empty()) return;
     switch (g_State) {
         case OfferState::Idle:

@@ -10,6 +10,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const DynValue* ArgValue(int argc, DynValue* args, int i) { return i < argc ? &args[i] : nullptr; }
 
@@ -21,20 +22,21 @@ int32_t MessageRequest(int32_t kind, int argc, DynValue* args) {
     return id;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_ShowMessageAsync(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    DynValue_SetReal(result, MessageRequest(DIALOG_MESSAGE, argc, args));
+    DynValue_SetReal(result, KW_LOCAL::MessageRequest(DIALOG_MESSAGE, argc, args));
 }
 
 void F_ShowQuestionAsync(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    DynValue_SetReal(result, MessageRequest(DIALOG_QUESTION, argc, args));
+    DynValue_SetReal(result, KW_LOCAL::MessageRequest(DIALOG_QUESTION, argc, args));
 }
 
 // get_string_async and get_integer_async: the prompt as given, the default as a message text;
 // both deliver the entered text and the number it starts with.
 void F_GetStringAsync(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const std::string defaultText = Dialog_MessageText(ArgValue(argc, args, 1));
+    const std::string defaultText = Dialog_MessageText(KW_LOCAL::ArgValue(argc, args, 1));
     const int32_t id =
         DialogRequest_Make(DIALOG_TEXT_ENTRY, Window_GetCaption(), Arg_TextOrNull(argc, args, 0), defaultText.c_str());
     DynValue_SetReal(result, id);

@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
+namespace KW_LOCAL {
 
 DIALOG_REQ_CONTEXT* g_Waiting = nullptr;  // newest first
 
@@ -124,20 +125,22 @@ void SetData(HTTP_REQ_CONTEXT* request, const char* text) {
     request->dataSize = length + 1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(int32_t dialogKind, const char* firstText, const char* secondText,
                                        const char* thirdText)
-    : HTTP_REQ_CONTEXT(nullptr, 0, CompletionOf(dialogKind), nullptr, nullptr, false),
-      first(Copy(firstText)),
-      second(Copy(secondText)),
-      third(Copy(thirdText)),
+    : HTTP_REQ_CONTEXT(nullptr, 0, KW_LOCAL::CompletionOf(dialogKind), nullptr, nullptr, false),
+      first(KW_LOCAL::Copy(firstText)),
+      second(KW_LOCAL::Copy(secondText)),
+      third(KW_LOCAL::Copy(thirdText)),
       kind(dialogKind) {
-    frameHook = PollForm;
+    frameHook = KW_LOCAL::PollForm;
     endsWithGame = true;
 }
 
 DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
+    using namespace KW_LOCAL;
     for (DIALOG_REQ_CONTEXT** link = &g_Waiting; *link != nullptr; link = &(*link)->nextWaiting) {
         if (*link == this) {
             *link = nextWaiting;
@@ -151,6 +154,7 @@ DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
 }
 
 int32_t DialogRequest_Make(int32_t kind, const char* first, const char* second, const char* third) {
+    using namespace KW_LOCAL;
     DIALOG_REQ_CONTEXT* d = new DIALOG_REQ_CONTEXT(kind, first, second, third);
     const bool wasEmpty = g_Waiting == nullptr;
     d->nextWaiting = g_Waiting;
@@ -161,12 +165,13 @@ int32_t DialogRequest_Make(int32_t kind, const char* first, const char* second, 
 }
 
 DIALOG_REQ_CONTEXT* DialogQueue_Oldest() {
-    DIALOG_REQ_CONTEXT* d = g_Waiting;
+    DIALOG_REQ_CONTEXT* d = KW_LOCAL::g_Waiting;
     while (d != nullptr && d->nextWaiting != nullptr) d = d->nextWaiting;
     return d;
 }
 
 void DialogQueue_Finish(int32_t id) {
+    using namespace KW_LOCAL;
     for (DIALOG_REQ_CONTEXT** link = &g_Waiting; *link != nullptr; link = &(*link)->nextWaiting) {
         if ((*link)->id == id) {
             DIALOG_REQ_CONTEXT* d = *link;
@@ -181,7 +186,7 @@ void DialogQueue_Finish(int32_t id) {
 void DialogRequest_Complete(int32_t id, int32_t status, const char* text) {
     HTTP_REQ_CONTEXT* request = AsyncRequest_Find(id);
     if (request == nullptr) return;
-    SetData(request, text);
+    KW_LOCAL::SetData(request, text);
     request->result = status;
     request->bytesUsed = request->dataSize;
     request->state = ASYNC_STATE_DONE;
@@ -190,7 +195,7 @@ void DialogRequest_Complete(int32_t id, int32_t status, const char* text) {
 void DialogRequest_CompleteLogin(int32_t id, int32_t userNameLength, const char* text) {
     HTTP_REQ_CONTEXT* request = AsyncRequest_Find(id);
     if (request == nullptr) return;
-    SetData(request, text);
+    KW_LOCAL::SetData(request, text);
     const int32_t length = request->dataSize - 1;
     const int32_t user = userNameLength < 0 ? 0 : (userNameLength > length ? length : userNameLength);
     request->bytesUsed = user;

@@ -14,6 +14,7 @@
 bool g_DateLocalTime = true;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kUnixEpochDate = 25569.0;
 constexpr double kSecondsPerDay = 86400.0;
@@ -175,11 +176,13 @@ void Span(DynValue* result, DynValue* args, double scale) {
     DynValue_SetReal(result, std::fabs(Arg_GetReal(args, 0) - Arg_GetReal(args, 1)) * scale);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-double Date_FromSeconds(int64_t seconds) { return (static_cast<double>(seconds) + 0.5) / kSecondsPerDay + kUnixEpochDate; }
+double Date_FromSeconds(int64_t seconds) { return (static_cast<double>(seconds) + 0.5) / KW_LOCAL::kSecondsPerDay + KW_LOCAL::kUnixEpochDate; }
 
 bool Date_ToSeconds(double date, int64_t* seconds) {
+    using namespace KW_LOCAL;
     const double s = (date - kUnixEpochDate) * kSecondsPerDay;
     if (!std::isfinite(s) || s < 0.0 || s > static_cast<double>(kLastSecond) + 1.0) return false;
     *seconds = static_cast<int64_t>(s);
@@ -187,23 +190,26 @@ bool Date_ToSeconds(double date, int64_t* seconds) {
 }
 
 bool Date_BreakDown(int64_t seconds, bool local, struct tm* out) {
+    using namespace KW_LOCAL;
     if (seconds < 0 || seconds > kLastSecond) return false;
     const std::time_t t = static_cast<std::time_t>(seconds);
     return (local ? localtime_r(&t, out) : gmtime_r(&t, out)) != nullptr;
 }
 
-bool Date_CurrentTime(struct tm* out) { return Date_BreakDown(Now(), g_DateLocalTime, out); }
+bool Date_CurrentTime(struct tm* out) { return Date_BreakDown(KW_LOCAL::Now(), g_DateLocalTime, out); }
 
-KW_INTERACTION_HANDLER(F_DateCurrentDatetime) { DynValue_SetReal(result, Date_FromSeconds(Now())); }
+KW_INTERACTION_HANDLER(F_DateCurrentDatetime) { DynValue_SetReal(result, Date_FromSeconds(KW_LOCAL::Now())); }
 
 // A year before 1900 is taken as 1900 (and refused as every year before 1970 is).
 KW_INTERACTION_HANDLER(F_DateCreateDatetime) {
+    using namespace KW_LOCAL;
     struct tm record = Record(std::max<int64_t>(Arg_GetInt32(args, 0), 1900), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
                               Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5));
     SetCalendarDate(result, &record, g_DateLocalTime);
 }
 
 KW_INTERACTION_HANDLER(F_DateCreateDate) {
+    using namespace KW_LOCAL;
     struct tm record = Record(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), 0, 0, 0);
     SetCalendarDate(result, &record, g_DateLocalTime);
 }
@@ -212,57 +218,58 @@ KW_INTERACTION_HANDLER(F_DateCreateDate) {
 KW_INTERACTION_HANDLER(F_DateCreateTime) {
     const double seconds = static_cast<double>(Arg_GetInt32(args, 0)) * 3600.0 +
                            static_cast<double>(Arg_GetInt32(args, 1)) * 60.0 + static_cast<double>(Arg_GetInt32(args, 2));
-    DynValue_SetReal(result, seconds / kSecondsPerDay);
+    DynValue_SetReal(result, seconds / KW_LOCAL::kSecondsPerDay);
 }
 
 KW_INTERACTION_HANDLER(F_DateValidDatetime) {
+    using namespace KW_LOCAL;
     const bool valid = ValidDate(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) &&
                        ValidTime(Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5));
     DynValue_SetReal(result, valid ? 1.0 : 0.0);
 }
 KW_INTERACTION_HANDLER(F_DateValidDate) {
-    DynValue_SetReal(result, ValidDate(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) ? 1.0 : 0.0);
+    DynValue_SetReal(result, KW_LOCAL::ValidDate(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) ? 1.0 : 0.0);
 }
 KW_INTERACTION_HANDLER(F_DateValidTime) {
-    DynValue_SetReal(result, ValidTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) ? 1.0 : 0.0);
+    DynValue_SetReal(result, KW_LOCAL::ValidTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) ? 1.0 : 0.0);
 }
 
-KW_INTERACTION_HANDLER(F_DateIncYear) { Step(result, args, Unit::Year); }
-KW_INTERACTION_HANDLER(F_DateIncMonth) { Step(result, args, Unit::Month); }
-KW_INTERACTION_HANDLER(F_DateIncWeek) { Step(result, args, Unit::Week); }
-KW_INTERACTION_HANDLER(F_DateIncDay) { Step(result, args, Unit::Day); }
-KW_INTERACTION_HANDLER(F_DateIncHour) { Step(result, args, Unit::Hour); }
-KW_INTERACTION_HANDLER(F_DateIncMinute) { Step(result, args, Unit::Minute); }
-KW_INTERACTION_HANDLER(F_DateIncSecond) { Step(result, args, Unit::Second); }
+KW_INTERACTION_HANDLER(F_DateIncYear) { KW_LOCAL::Step(result, args, KW_LOCAL::Unit::Year); }
+KW_INTERACTION_HANDLER(F_DateIncMonth) { KW_LOCAL::Step(result, args, KW_LOCAL::Unit::Month); }
+KW_INTERACTION_HANDLER(F_DateIncWeek) { KW_LOCAL::Step(result, args, KW_LOCAL::Unit::Week); }
+KW_INTERACTION_HANDLER(F_DateIncDay) { KW_LOCAL::Step(result, args, KW_LOCAL::Unit::Day); }
+KW_INTERACTION_HANDLER(F_DateIncHour) { KW_LOCAL::Step(result, args, KW_LOCAL::Unit::Hour); }
+KW_INTERACTION_HANDLER(F_DateIncMinute) { KW_LOCAL::Step(result, args, KW_LOCAL::Unit::Minute); }
+KW_INTERACTION_HANDLER(F_DateIncSecond) { KW_LOCAL::Step(result, args, KW_LOCAL::Unit::Second); }
 
-KW_INTERACTION_HANDLER(F_DateGetYear) { Get(result, args, Field::Year); }
-KW_INTERACTION_HANDLER(F_DateGetMonth) { Get(result, args, Field::Month); }
-KW_INTERACTION_HANDLER(F_DateGetWeek) { Get(result, args, Field::Week); }
-KW_INTERACTION_HANDLER(F_DateGetDay) { Get(result, args, Field::Day); }
-KW_INTERACTION_HANDLER(F_DateGetHour) { Get(result, args, Field::Hour); }
-KW_INTERACTION_HANDLER(F_DateGetMinute) { Get(result, args, Field::Minute); }
-KW_INTERACTION_HANDLER(F_DateGetSecond) { Get(result, args, Field::Second); }
-KW_INTERACTION_HANDLER(F_DateGetWeekday) { Get(result, args, Field::Weekday); }
-KW_INTERACTION_HANDLER(F_DateGetDayOfYear) { Get(result, args, Field::DayOfYear); }
-KW_INTERACTION_HANDLER(F_DateGetHourOfYear) { Get(result, args, Field::HourOfYear); }
-KW_INTERACTION_HANDLER(F_DateGetMinuteOfYear) { Get(result, args, Field::MinuteOfYear); }
-KW_INTERACTION_HANDLER(F_DateGetSecondOfYear) { Get(result, args, Field::SecondOfYear); }
+KW_INTERACTION_HANDLER(F_DateGetYear) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Year); }
+KW_INTERACTION_HANDLER(F_DateGetMonth) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Month); }
+KW_INTERACTION_HANDLER(F_DateGetWeek) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Week); }
+KW_INTERACTION_HANDLER(F_DateGetDay) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Day); }
+KW_INTERACTION_HANDLER(F_DateGetHour) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Hour); }
+KW_INTERACTION_HANDLER(F_DateGetMinute) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Minute); }
+KW_INTERACTION_HANDLER(F_DateGetSecond) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Second); }
+KW_INTERACTION_HANDLER(F_DateGetWeekday) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::Weekday); }
+KW_INTERACTION_HANDLER(F_DateGetDayOfYear) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::DayOfYear); }
+KW_INTERACTION_HANDLER(F_DateGetHourOfYear) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::HourOfYear); }
+KW_INTERACTION_HANDLER(F_DateGetMinuteOfYear) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::MinuteOfYear); }
+KW_INTERACTION_HANDLER(F_DateGetSecondOfYear) { KW_LOCAL::Get(result, args, KW_LOCAL::Field::SecondOfYear); }
 
-KW_INTERACTION_HANDLER(F_DateYearSpan) { Span(result, args, 0.0027378507871321013); }
-KW_INTERACTION_HANDLER(F_DateMonthSpan) { Span(result, args, 0.03285420944558522); }
-KW_INTERACTION_HANDLER(F_DateWeekSpan) { Span(result, args, 0.14285714285714285); }
-KW_INTERACTION_HANDLER(F_DateDaySpan) { Span(result, args, 1.0); }
-KW_INTERACTION_HANDLER(F_DateHourSpan) { Span(result, args, 24.0); }
-KW_INTERACTION_HANDLER(F_DateMinuteSpan) { Span(result, args, 1440.0); }
-KW_INTERACTION_HANDLER(F_DateSecondSpan) { Span(result, args, 86400.0); }
+KW_INTERACTION_HANDLER(F_DateYearSpan) { KW_LOCAL::Span(result, args, 0.0027378507871321013); }
+KW_INTERACTION_HANDLER(F_DateMonthSpan) { KW_LOCAL::Span(result, args, 0.03285420944558522); }
+KW_INTERACTION_HANDLER(F_DateWeekSpan) { KW_LOCAL::Span(result, args, 0.14285714285714285); }
+KW_INTERACTION_HANDLER(F_DateDaySpan) { KW_LOCAL::Span(result, args, 1.0); }
+KW_INTERACTION_HANDLER(F_DateHourSpan) { KW_LOCAL::Span(result, args, 24.0); }
+KW_INTERACTION_HANDLER(F_DateMinuteSpan) { KW_LOCAL::Span(result, args, 1440.0); }
+KW_INTERACTION_HANDLER(F_DateSecondSpan) { KW_LOCAL::Span(result, args, 86400.0); }
 
-KW_INTERACTION_HANDLER(F_DateCompareDatetime) { DynValue_SetReal(result, Sign(Arg_GetReal(args, 0) - Arg_GetReal(args, 1))); }
+KW_INTERACTION_HANDLER(F_DateCompareDatetime) { DynValue_SetReal(result, KW_LOCAL::Sign(Arg_GetReal(args, 0) - Arg_GetReal(args, 1))); }
 KW_INTERACTION_HANDLER(F_DateCompareDate) {
-    DynValue_SetReal(result, Sign(std::trunc(Arg_GetReal(args, 0)) - std::trunc(Arg_GetReal(args, 1))));
+    DynValue_SetReal(result, KW_LOCAL::Sign(std::trunc(Arg_GetReal(args, 0)) - std::trunc(Arg_GetReal(args, 1))));
 }
 KW_INTERACTION_HANDLER(F_DateCompareTime) {
     const double a = Arg_GetReal(args, 0), b = Arg_GetReal(args, 1);
-    DynValue_SetReal(result, Sign((a - std::trunc(a)) - (b - std::trunc(b))));
+    DynValue_SetReal(result, KW_LOCAL::Sign((a - std::trunc(a)) - (b - std::trunc(b))));
 }
 KW_INTERACTION_HANDLER(F_DateDateOf) { DynValue_SetReal(result, std::trunc(Arg_GetReal(args, 0))); }
 KW_INTERACTION_HANDLER(F_DateTimeOf) {
@@ -270,23 +277,27 @@ KW_INTERACTION_HANDLER(F_DateTimeOf) {
     DynValue_SetReal(result, d - std::trunc(d));
 }
 
-KW_INTERACTION_HANDLER(F_DateDatetimeString) { FormatDate(result, args, "%c"); }
-KW_INTERACTION_HANDLER(F_DateDateString) { FormatDate(result, args, "%x"); }
-KW_INTERACTION_HANDLER(F_DateTimeString) { FormatDate(result, args, "%X"); }
+KW_INTERACTION_HANDLER(F_DateDatetimeString) { KW_LOCAL::FormatDate(result, args, "%c"); }
+KW_INTERACTION_HANDLER(F_DateDateString) { KW_LOCAL::FormatDate(result, args, "%x"); }
+KW_INTERACTION_HANDLER(F_DateTimeString) { KW_LOCAL::FormatDate(result, args, "%X"); }
 
 KW_INTERACTION_HANDLER(F_DateDaysInMonth) {
+    using namespace KW_LOCAL;
     struct tm r;
     DynValue_SetReal(result, ReadDate(args, 0, &r) ? DaysInMonth(r.tm_year + 1900, r.tm_mon + 1) : 0);
 }
 KW_INTERACTION_HANDLER(F_DateDaysInYear) {
+    using namespace KW_LOCAL;
     struct tm r;
     DynValue_SetReal(result, ReadDate(args, 0, &r) && IsLeapYear(r.tm_year + 1900) ? 366 : 365);
 }
 KW_INTERACTION_HANDLER(F_DateLeapYear) {
+    using namespace KW_LOCAL;
     struct tm r;
     DynValue_SetReal(result, ReadDate(args, 0, &r) && IsLeapYear(r.tm_year + 1900) ? 1 : 0);
 }
 KW_INTERACTION_HANDLER(F_DateIsToday) {
+    using namespace KW_LOCAL;
     struct tm date, now;
     const bool today = ReadDate(args, 0, &date) && Date_BreakDown(Now(), g_DateLocalTime, &now) &&
                        date.tm_year == now.tm_year && date.tm_mon == now.tm_mon && date.tm_yday == now.tm_yday;

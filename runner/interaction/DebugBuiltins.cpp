@@ -5,7 +5,9 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 constexpr int32_t kOverlayFrameTime = 2;  // the overlay's frame-time display
+}  // namespace KW_LOCAL
 }  // namespace
 
 // The value's text and a line feed through the output console (standard output, a connected
@@ -30,7 +32,7 @@ void F_ShowDebugMessage(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
 void F_ShowDebugOverlay(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
     if (argc < 1) return;
     if (Arg_GetBool(args, 0))
-        g_RunnerSettings.debugOverlayFlags |= kOverlayFrameTime;
+        g_RunnerSettings.debugOverlayFlags |= KW_LOCAL::kOverlayFrameTime;
     else
-        g_RunnerSettings.debugOverlayFlags &= ~kOverlayFrameTime;
+        g_RunnerSettings.debugOverlayFlags &= ~KW_LOCAL::kOverlayFrameTime;
 }

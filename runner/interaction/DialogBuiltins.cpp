@@ -9,6 +9,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const DynValue* ArgValue(int argc, DynValue* args, int i) { return i < argc ? &args[i] : nullptr; }
 
@@ -23,17 +24,18 @@ bool AskForText(int argc, DynValue* args, std::string* entered) {
     return ok;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_ShowMessage(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    const std::string text = Dialog_MessageText(ArgValue(argc, args, 0));
+    const std::string text = Dialog_MessageText(KW_LOCAL::ArgValue(argc, args, 0));
     ModalDialogScope scope(true);
     ShowMessageBox(text.c_str());
     scope.End();
 }
 
 void F_ShowQuestion(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const std::string text = Dialog_MessageText(ArgValue(argc, args, 0));
+    const std::string text = Dialog_MessageText(KW_LOCAL::ArgValue(argc, args, 0));
     ModalDialogScope scope(true);
     const bool yes = Question_ShowModal(Window_GetCaption(), text.c_str());
     scope.End();
@@ -42,7 +44,7 @@ void F_ShowQuestion(DynValue* result, CInstance*, CInstance*, int argc, DynValue
 
 void F_GetString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     std::string entered;
-    if (!AskForText(argc, args, &entered)) entered.clear();
+    if (!KW_LOCAL::AskForText(argc, args, &entered)) entered.clear();
     DynValue_SetString(result, entered.c_str());
 }
 
@@ -51,7 +53,7 @@ void F_GetString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* a
 // entered 0 (a bytecode game's call starts the result at 0, so it is stored, not left).
 void F_GetInteger(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     std::string entered;
-    if (!AskForText(argc, args, &entered)) {
+    if (!KW_LOCAL::AskForText(argc, args, &entered)) {
         DynValue_SetUndefined(result);
         return;
     }

@@ -5,7 +5,9 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 constexpr int32_t kUserEventBase = 10;  // user event n is other-event 10 + n
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_EventPerform(DynValue*, CInstance* self, CInstance* other, int argc, DynValue* args) {
@@ -15,7 +17,7 @@ void F_EventPerform(DynValue*, CInstance* self, CInstance* other, int argc, DynV
 
 void F_EventUser(DynValue*, CInstance* self, CInstance* other, int argc, DynValue* args) {
     if (argc < 1) return;
-    PerformInstanceEvent(self, other, EVENT_OTHER, Arg_GetInt32(args, 0) + kUserEventBase);
+    PerformInstanceEvent(self, other, EVENT_OTHER, Arg_GetInt32(args, 0) + KW_LOCAL::kUserEventBase);
 }
 
 void F_EventPerformObject(DynValue*, CInstance* self, CInstance* other, int argc, DynValue* args) {

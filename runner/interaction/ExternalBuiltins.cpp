@@ -8,6 +8,7 @@
 #include "net/ExternalLibrary.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t Rounded(DynValue* args, int p) {
     const double d = Arg_GetReal(args, p);
@@ -38,6 +39,7 @@ void CallN(DynValue* result, DynValue* args, int argumentCount) {
     Extension_CallDLL(Arg_GetInt32(args, 0), argumentCount, args + 1, result);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_INTERACTION_HANDLER(F_ExternalDefine) {
@@ -59,7 +61,7 @@ KW_INTERACTION_HANDLER(F_ExternalDefine) {
         }
         isText[i] = kind == 1;
     }
-    Define(result, args, argumentCount, isText, Arg_GetInt32(args, 3) == 1);
+    KW_LOCAL::Define(result, args, argumentCount, isText, Arg_GetInt32(args, 3) == 1);
 }
 
 // Takes at most 16 values after the id; any other count calls nothing and gives 0.
@@ -68,31 +70,32 @@ KW_INTERACTION_HANDLER(F_ExternalCall) {
         DynValue_SetReal(result, 0.0);
         return;
     }
-    Extension_CallDLL(Rounded(args, 0), argc - 1, args + 1, result);
+    Extension_CallDLL(KW_LOCAL::Rounded(args, 0), argc - 1, args + 1, result);
 }
 
 KW_INTERACTION_HANDLER(F_ExternalFree) { Extension_FreeLibrary(Arg_GetString(args, 0)); }
 
-KW_INTERACTION_HANDLER(F_ExternalDefine0) { Define(result, args, 0, nullptr, Arg_GetInt32(args, 2) == 1); }
-KW_INTERACTION_HANDLER(F_ExternalDefine1) { DefineFew(result, args, 1); }
-KW_INTERACTION_HANDLER(F_ExternalDefine2) { DefineFew(result, args, 2); }
-KW_INTERACTION_HANDLER(F_ExternalDefine3) { DefineFew(result, args, 3); }
+KW_INTERACTION_HANDLER(F_ExternalDefine0) { KW_LOCAL::Define(result, args, 0, nullptr, Arg_GetInt32(args, 2) == 1); }
+KW_INTERACTION_HANDLER(F_ExternalDefine1) { KW_LOCAL::DefineFew(result, args, 1); }
+KW_INTERACTION_HANDLER(F_ExternalDefine2) { KW_LOCAL::DefineFew(result, args, 2); }
+KW_INTERACTION_HANDLER(F_ExternalDefine3) { KW_LOCAL::DefineFew(result, args, 3); }
 KW_INTERACTION_HANDLER(F_ExternalDefine4) {
+    using namespace KW_LOCAL;
     bool isText[4] = {};
     for (int i = 0; i < 4; ++i) isText[i] = Rounded(args, 2 + i) == 1;
     Define(result, args, 4, isText, Rounded(args, 6) == 1);
 }
-KW_INTERACTION_HANDLER(F_ExternalDefine5) { DefineReals(result, args, 5); }
-KW_INTERACTION_HANDLER(F_ExternalDefine6) { DefineReals(result, args, 6); }
-KW_INTERACTION_HANDLER(F_ExternalDefine7) { DefineReals(result, args, 7); }
-KW_INTERACTION_HANDLER(F_ExternalDefine8) { DefineReals(result, args, 8); }
+KW_INTERACTION_HANDLER(F_ExternalDefine5) { KW_LOCAL::DefineReals(result, args, 5); }
+KW_INTERACTION_HANDLER(F_ExternalDefine6) { KW_LOCAL::DefineReals(result, args, 6); }
+KW_INTERACTION_HANDLER(F_ExternalDefine7) { KW_LOCAL::DefineReals(result, args, 7); }
+KW_INTERACTION_HANDLER(F_ExternalDefine8) { KW_LOCAL::DefineReals(result, args, 8); }
 
-KW_INTERACTION_HANDLER(F_ExternalCall0) { CallN(result, args, 0); }
-KW_INTERACTION_HANDLER(F_ExternalCall1) { CallN(result, args, 1); }
-KW_INTERACTION_HANDLER(F_ExternalCall2) { CallN(result, args, 2); }
-KW_INTERACTION_HANDLER(F_ExternalCall3) { CallN(result, args, 3); }
-KW_INTERACTION_HANDLER(F_ExternalCall4) { CallN(result, args, 4); }
-KW_INTERACTION_HANDLER(F_ExternalCall5) { CallN(result, args, 5); }
-KW_INTERACTION_HANDLER(F_ExternalCall6) { CallN(result, args, 6); }
-KW_INTERACTION_HANDLER(F_ExternalCall7) { CallN(result, args, 7); }
-KW_INTERACTION_HANDLER(F_ExternalCall8) { CallN(result, args, 8); }
+KW_INTERACTION_HANDLER(F_ExternalCall0) { KW_LOCAL::CallN(result, args, 0); }
+KW_INTERACTION_HANDLER(F_ExternalCall1) { KW_LOCAL::CallN(result, args, 1); }
+KW_INTERACTION_HANDLER(F_ExternalCall2) { KW_LOCAL::CallN(result, args, 2); }
+KW_INTERACTION_HANDLER(F_ExternalCall3) { KW_LOCAL::CallN(result, args, 3); }
+KW_INTERACTION_HANDLER(F_ExternalCall4) { KW_LOCAL::CallN(result, args, 4); }
+KW_INTERACTION_HANDLER(F_ExternalCall5) { KW_LOCAL::CallN(result, args, 5); }
+KW_INTERACTION_HANDLER(F_ExternalCall6) { KW_LOCAL::CallN(result, args, 6); }
+KW_INTERACTION_HANDLER(F_ExternalCall7) { KW_LOCAL::CallN(result, args, 7); }
+KW_INTERACTION_HANDLER(F_ExternalCall8) { KW_LOCAL::CallN(result, args, 8); }

@@ -11,6 +11,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The dialogs' name field holds 260 bytes with its terminator: a longer default name is offered
 // cut to what fits. A chosen name comes back whole.
@@ -54,29 +55,30 @@ void RunDialog(DynValue* result, int argc, DynValue* args, bool save, bool exten
     scope.End();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const char* FileDialog_Open(const char* filter, const char* defaultName, const char* folder, const char* title) {
     std::string chosen;
-    const bool ok = Dialogs_Get()->OpenFile(Request(filter, defaultName, folder, title), &chosen);
-    return Answer(ok, std::move(chosen));
+    const bool ok = Dialogs_Get()->OpenFile(KW_LOCAL::Request(filter, defaultName, folder, title), &chosen);
+    return KW_LOCAL::Answer(ok, std::move(chosen));
 }
 
 const char* FileDialog_Save(const char* filter, const char* defaultName, const char* folder, const char* title) {
     std::string chosen;
-    const bool ok = Dialogs_Get()->SaveFile(Request(filter, defaultName, folder, title), &chosen);
-    return Answer(ok, std::move(chosen));
+    const bool ok = Dialogs_Get()->SaveFile(KW_LOCAL::Request(filter, defaultName, folder, title), &chosen);
+    return KW_LOCAL::Answer(ok, std::move(chosen));
 }
 
 void F_GetOpenFilename(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    RunDialog(result, argc, args, false, false);
+    KW_LOCAL::RunDialog(result, argc, args, false, false);
 }
 void F_GetSaveFilename(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    RunDialog(result, argc, args, true, false);
+    KW_LOCAL::RunDialog(result, argc, args, true, false);
 }
 void F_GetOpenFilenameExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    RunDialog(result, argc, args, false, true);
+    KW_LOCAL::RunDialog(result, argc, args, false, true);
 }
 void F_GetSaveFilenameExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    RunDialog(result, argc, args, true, true);
+    KW_LOCAL::RunDialog(result, argc, args, true, true);
 }

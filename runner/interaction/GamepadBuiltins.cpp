@@ -8,6 +8,7 @@
 #include "platform/window/OSGamepads.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Every result starts as real 0 and stays so for a pad outside the table.
 GamepadRecord* Pad(DynValue* result, int argc, DynValue* args) {
@@ -148,9 +149,10 @@ const FamilyEntry kGamepadNames[] = {
 };
 static_assert(sizeof(kGamepadNames) / sizeof(kGamepadNames[0]) == 18, "the gamepad family has 18 names");
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitGamepadFunctions() {
-    Family_Register(kGamepadNames);
+    Family_Register(KW_LOCAL::kGamepadNames);
     Gamepad_Init(OSGamepads_Start());
 }

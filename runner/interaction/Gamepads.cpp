@@ -11,6 +11,7 @@
 #include "storage/DSFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kDescriptionLimit = 512;
 
@@ -64,6 +65,7 @@ bool IsAxisIndex(int32_t index) { return (index & 0x1000) != 0; }
 
 bool InButtons(const GamepadRecord& pad, int32_t index) { return index >= 0 && index < pad.buttonCount; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 GamepadRecord::GamepadRecord(int32_t buttons, int32_t axes)
@@ -78,6 +80,7 @@ GamepadRecord::GamepadRecord(int32_t buttons, int32_t axes)
 }
 
 void Gamepad_Init(bool supported) {
+    using namespace KW_LOCAL;
     g_Pads.clear();
     g_Supported = supported;
     g_WarningWritten = false;
@@ -87,26 +90,28 @@ void Gamepad_Init(bool supported) {
 }
 
 void Gamepad_Shutdown() {
-    g_Pads.clear();
-    if (g_Supported) OSGamepads_CloseAll();
+    KW_LOCAL::g_Pads.clear();
+    if (KW_LOCAL::g_Supported) OSGamepads_CloseAll();
 }
 
-bool Gamepad_Supported() { return g_Supported; }
+bool Gamepad_Supported() { return KW_LOCAL::g_Supported; }
 
 void Gamepad_WarnIfUnsupported() {
+    using namespace KW_LOCAL;
     if (g_Supported || g_WarningWritten) return;
     g_WarningWritten = true;
     g_pMainConsole->Output("%s", GAMEPAD_UNSUPPORTED_WARNING);
 }
 
-int32_t Gamepad_Count() { return static_cast<int32_t>(g_Pads.size()); }
+int32_t Gamepad_Count() { return static_cast<int32_t>(KW_LOCAL::g_Pads.size()); }
 
 GamepadRecord* Gamepad_Get(int32_t pad) {
     if (pad < 0 || pad >= Gamepad_Count()) return nullptr;
-    return g_Pads[static_cast<size_t>(pad)].get();
+    return KW_LOCAL::g_Pads[static_cast<size_t>(pad)].get();
 }
 
 void Gamepad_PollConnections() {
+    using namespace KW_LOCAL;
     if (!Polling()) return;
     OSGamepads_Refresh();
     for (int32_t i = 0; i < Gamepad_Count(); ++i) {
@@ -123,6 +128,7 @@ void Gamepad_PollConnections() {
 }
 
 void Gamepad_UpdateXInput() {
+    using namespace KW_LOCAL;
     if (!Polling()) return;
     for (int32_t i = 0; i < Gamepad_Count(); ++i) {
         GamepadRecord& pad = *g_Pads[static_cast<size_t>(i)];
@@ -151,7 +157,7 @@ void Gamepad_UpdateXInput() {
 
 void Gamepad_PostDiscoveredEvents() {
     for (int32_t i = 0; i < Gamepad_Count(); ++i)
-        if (g_Pads[static_cast<size_t>(i)]->connected) QueueEvent(i, true);
+        if (KW_LOCAL::g_Pads[static_cast<size_t>(i)]->connected) KW_LOCAL::QueueEvent(i, true);
 }
 
 int32_t Gamepad_MapButton(int32_t button) {
@@ -171,6 +177,7 @@ int32_t Gamepad_MapAxis(int32_t axis) {
 }
 
 bool Gamepad_ButtonDown(const GamepadRecord& pad, int32_t index) {
+    using namespace KW_LOCAL;
     if (index < 0) return false;
     const float t = pad.buttonThreshold;
     if (IsAxisIndex(index)) return AxisAsButton(pad, pad.currentAxes, index) >= t;
@@ -178,6 +185,7 @@ bool Gamepad_ButtonDown(const GamepadRecord& pad, int32_t index) {
 }
 
 bool Gamepad_ButtonPressed(const GamepadRecord& pad, int32_t index) {
+    using namespace KW_LOCAL;
     if (index < 0) return false;
     const float t = pad.buttonThreshold;
     if (IsAxisIndex(index))
@@ -187,6 +195,7 @@ bool Gamepad_ButtonPressed(const GamepadRecord& pad, int32_t index) {
 }
 
 bool Gamepad_ButtonReleased(const GamepadRecord& pad, int32_t index) {
+    using namespace KW_LOCAL;
     if (index < 0) return false;
     const float t = pad.buttonThreshold;
     if (IsAxisIndex(index))
@@ -196,6 +205,7 @@ bool Gamepad_ButtonReleased(const GamepadRecord& pad, int32_t index) {
 }
 
 float Gamepad_ButtonValue(const GamepadRecord& pad, int32_t index) {
+    using namespace KW_LOCAL;
     if (index < 0) return 0.0f;
     if (IsAxisIndex(index)) return AxisAsButton(pad, pad.currentAxes, index);
     return InButtons(pad, index) ? pad.currentButtons[static_cast<size_t>(index)] : 0.0f;
@@ -203,9 +213,9 @@ float Gamepad_ButtonValue(const GamepadRecord& pad, int32_t index) {
 
 float Gamepad_AxisValue(const GamepadRecord& pad, int32_t axis) {
     if (axis < 0) return 0.0f;
-    if (IsAxisIndex(axis)) {
+    if (KW_LOCAL::IsAxisIndex(axis)) {
         const int32_t button = axis - 0x1000;
-        return InButtons(pad, button) ? pad.currentButtons[static_cast<size_t>(button)] : 0.0f;
+        return KW_LOCAL::InButtons(pad, button) ? pad.currentButtons[static_cast<size_t>(button)] : 0.0f;
     }
     float sign = 1.0f;
     if (axis & 0x8000) {

@@ -9,6 +9,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Offsets not given: the GUI projection places the layer as if they were 0.
 constexpr float kOffsetNotGiven = 0.0f;
@@ -21,22 +22,23 @@ void ApplyIfDrawingGUI() {
 
 bool FlagArg(int argc, DynValue* args) { return argc > 0 && Arg_GetReal(args, 0) > 0.5; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_DisplaySetGuiSize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     RoomDrawState& s = g_RoomDraw;
     s.guiWidth = argc > 0 ? Arg_GetInt32(args, 0) : -1;
     s.guiHeight = argc > 1 ? Arg_GetInt32(args, 1) : -1;
-    s.guiOffsetX = s.guiOffsetY = kOffsetNotGiven;
+    s.guiOffsetX = s.guiOffsetY = KW_LOCAL::kOffsetNotGiven;
     s.guiMaximise = false;
     s.guiMaxScaleX = s.guiMaxScaleY = 1.0f;
-    ApplyIfDrawingGUI();
+    KW_LOCAL::ApplyIfDrawingGUI();
     DynValue_SetReal(result, 0.0);
 }
 
 void F_DisplaySetGuiMaximise(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
     RoomDrawState& s = g_RoomDraw;
-    s.guiOffsetX = s.guiOffsetY = kOffsetNotGiven;
+    s.guiOffsetX = s.guiOffsetY = KW_LOCAL::kOffsetNotGiven;
     s.guiMaximise = true;
     s.guiMaxScaleX = s.guiMaxScaleY = 1.0f;
     s.guiWidth = s.guiHeight = -1;
@@ -44,7 +46,7 @@ void F_DisplaySetGuiMaximise(DynValue*, CInstance*, CInstance*, int argc, DynVal
     if (argc > 1) s.guiMaxScaleY = Arg_GetFloat(args, 1);
     if (argc > 2) s.guiOffsetX = Arg_GetFloat(args, 2);
     if (argc > 3) s.guiOffsetY = Arg_GetFloat(args, 3);
-    ApplyIfDrawingGUI();
+    KW_LOCAL::ApplyIfDrawingGUI();
 }
 
 void F_DisplayGetGuiWidth(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
@@ -58,7 +60,7 @@ void F_DisplayGetGuiHeight(DynValue* result, CInstance*, CInstance*, int, DynVal
 }
 
 void F_ApplicationSurfaceDrawEnable(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    g_RoomDraw.surfaceDrawEnabled = FlagArg(argc, args);
+    g_RoomDraw.surfaceDrawEnabled = KW_LOCAL::FlagArg(argc, args);
 }
 
 // The size the surface has when it is switched off comes back with the first frame drawn after
@@ -69,7 +71,7 @@ void F_ApplicationSurfaceEnable(DynValue*, CInstance*, CInstance*, int argc, Dyn
         s.requestedWidth = g_ApplicationSurfaceWidth;
         s.requestedHeight = g_ApplicationSurfaceHeight;
     }
-    s.surfaceWanted = FlagArg(argc, args);
+    s.surfaceWanted = KW_LOCAL::FlagArg(argc, args);
 }
 
 void F_ApplicationSurfaceIsEnabled(DynValue* result, CInstance*, CInstance*, int, DynValue*) {

@@ -12,6 +12,7 @@
 #include "storage/UTF8.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The UTF-16 form of a UTF-8 text, little-endian. Characters of four bytes (beyond U+FFFF)
 // become a surrogate pair rather than being cut to 16 bits.
@@ -84,18 +85,19 @@ void DigestFile(DynValue* result, DynValue* args, void (*digest)(DynValue*, cons
     MemoryManager_Free(bytes);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_Base64Encode(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    const char* text = TextArg(args);
+    const char* text = KW_LOCAL::TextArg(args);
     const size_t length = std::strlen(text);
     std::vector<char> out(4 * length / 3 + 4, '\0');
-    Base64_Encode(Bytes(text), static_cast<int>(length), out.data());
+    Base64_Encode(KW_LOCAL::Bytes(text), static_cast<int>(length), out.data());
     DynValue_SetString(result, out.data());
 }
 
 void F_Base64Decode(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    const char* text = TextArg(args);
+    const char* text = KW_LOCAL::TextArg(args);
     const size_t capacity = std::strlen(text) * 3 / 4 + 4;
     std::vector<uint8_t> out(capacity, 0);
     Base64_Decode(text, static_cast<int>(capacity), out.data(), true);
@@ -103,25 +105,29 @@ void F_Base64Decode(DynValue* result, CInstance*, CInstance*, int, DynValue* arg
 }
 
 void F_MD5StringUnicode(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
+    using namespace KW_LOCAL;
     const std::vector<uint8_t> bytes = Utf16Bytes(TextArg(args));
     SetMD5(result, bytes.data(), bytes.size());
 }
 
 void F_MD5StringUTF8(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* text = TextArg(args);
     SetMD5(result, Bytes(text), std::strlen(text));
 }
 
-void F_MD5File(DynValue* result, CInstance*, CInstance*, int, DynValue* args) { DigestFile(result, args, SetMD5); }
+void F_MD5File(DynValue* result, CInstance*, CInstance*, int, DynValue* args) { KW_LOCAL::DigestFile(result, args, KW_LOCAL::SetMD5); }
 
 void F_SHA1StringUnicode(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
+    using namespace KW_LOCAL;
     const std::vector<uint8_t> bytes = Utf16Bytes(TextArg(args));
     SetSHA1(result, bytes.data(), bytes.size());
 }
 
 void F_SHA1StringUTF8(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* text = TextArg(args);
     SetSHA1(result, Bytes(text), std::strlen(text));
 }
 
-void F_SHA1File(DynValue* result, CInstance*, CInstance*, int, DynValue* args) { DigestFile(result, args, SetSHA1); }
+void F_SHA1File(DynValue* result, CInstance*, CInstance*, int, DynValue* args) { KW_LOCAL::DigestFile(result, args, KW_LOCAL::SetSHA1); }

@@ -12,6 +12,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t ArgInt(int argc, DynValue* args, int i) { return i < argc ? Arg_GetInt32(args, i) : 0; }
 
@@ -23,6 +24,7 @@ int32_t ScoreToInt32(double score) {
     return static_cast<int32_t>(score);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_HighscoreShow(DynValue*, CInstance*, CInstance*, int, DynValue*) { IO_Clear(); }
@@ -42,7 +44,7 @@ void F_HighscoreShowExt(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
 }
 
 void F_HighscoreSetBackground(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    g_HighScoreStyle.background = ArgInt(argc, args, 0);
+    g_HighScoreStyle.background = KW_LOCAL::ArgInt(argc, args, 0);
 }
 
 void F_HighscoreSetBorder(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -50,6 +52,7 @@ void F_HighscoreSetBorder(DynValue*, CInstance*, CInstance*, int argc, DynValue*
 }
 
 void F_HighscoreSetColors(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     g_HighScoreStyle.colour1 = ArgInt(argc, args, 0);
     g_HighScoreStyle.colour2 = ArgInt(argc, args, 1);
     g_HighScoreStyle.colour3 = ArgInt(argc, args, 2);
@@ -59,7 +62,7 @@ void F_HighscoreSetFont(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
     const char* name = Arg_TextOrNull(argc, args, 0);
     if (name == nullptr) return;
     g_HighScoreStyle.fontName = name;
-    g_HighScoreStyle.fontSize = ArgInt(argc, args, 1);
+    g_HighScoreStyle.fontSize = KW_LOCAL::ArgInt(argc, args, 1);
 }
 
 void F_HighscoreSetStrings(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -74,29 +77,30 @@ void F_HighscoreSetStrings(DynValue*, CInstance*, CInstance*, int argc, DynValue
 void F_HighscoreClear(DynValue*, CInstance*, CInstance*, int, DynValue*) { HighScore_Clear(); }
 
 void F_HighscoreAdd(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    HighScore_Add(Arg_TextOrNull(argc, args, 0), ArgInt(argc, args, 1));
+    HighScore_Add(Arg_TextOrNull(argc, args, 0), KW_LOCAL::ArgInt(argc, args, 1));
 }
 
 void F_HighscoreAddCurrent(DynValue*, CInstance*, CInstance*, int, DynValue*) {
-    HighScore_Add("DEFAULT", ScoreToInt32(g_RunState.score));
+    HighScore_Add("DEFAULT", KW_LOCAL::ScoreToInt32(g_RunState.score));
     IO_Clear();
 }
 
 // Positions outside 1-10 give 0.
 void F_HighscoreValue(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const HighScoreEntry* e = HighScore_Entry(ArgInt(argc, args, 0));
+    const HighScoreEntry* e = HighScore_Entry(KW_LOCAL::ArgInt(argc, args, 0));
     DynValue_SetReal(result, e != nullptr ? e->score : 0);
 }
 
 // Positions outside 1-10, and entries without a name, give the empty string.
 void F_HighscoreName(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const HighScoreEntry* e = HighScore_Entry(ArgInt(argc, args, 0));
+    const HighScoreEntry* e = HighScore_Entry(KW_LOCAL::ArgInt(argc, args, 0));
     DynValue_SetString(result, e != nullptr && e->name ? e->name->c_str() : "");
 }
 
 // Ten rows from y1, a tenth of the height apart: the name at x1, the score right-aligned to x2,
 // in the drawing state's font, colour and alignment.
 void F_DrawHighscore(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const int32_t x1 = ArgInt(argc, args, 0);
     const int32_t y1 = ArgInt(argc, args, 1);
     const int32_t x2 = ArgInt(argc, args, 2);

@@ -8,6 +8,7 @@
 HighScoreStyle g_HighScoreStyle;
 
 namespace {
+namespace KW_LOCAL {
 
 HighScoreEntry g_Entries[HIGHSCORE_POSITIONS];
 bool g_Changed = false;
@@ -31,10 +32,11 @@ size_t StoredLength(const std::string& name) {
 
 size_t Padded(size_t length) { return (length + 3) & ~static_cast<size_t>(3); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void HighScore_Clear() {
-    for (HighScoreEntry& e : g_Entries) {
+    for (HighScoreEntry& e : KW_LOCAL::g_Entries) {
         e.name = g_HighScoreStyle.nobody;
         e.score = 0;
     }
@@ -42,11 +44,12 @@ void HighScore_Clear() {
 
 void HighScore_SetEntry(int32_t position, const char* name, int32_t score) {
     if (position < 1 || position > HIGHSCORE_POSITIONS) return;
-    g_Entries[position - 1].name = std::string(name != nullptr ? name : "");
-    g_Entries[position - 1].score = score;
+    KW_LOCAL::g_Entries[position - 1].name = std::string(name != nullptr ? name : "");
+    KW_LOCAL::g_Entries[position - 1].score = score;
 }
 
 void HighScore_Add(const char* name, int32_t score) {
+    using namespace KW_LOCAL;
     int32_t p = 0;
     while (p < HIGHSCORE_POSITIONS && g_Entries[p].score >= score) ++p;
     if (p == HIGHSCORE_POSITIONS) return;
@@ -57,13 +60,15 @@ void HighScore_Add(const char* name, int32_t score) {
 }
 
 const HighScoreEntry* HighScore_Entry(int32_t position) {
+    using namespace KW_LOCAL;
     if (position < 1 || position > HIGHSCORE_POSITIONS) return nullptr;
     return &g_Entries[position - 1];
 }
 
-bool HighScore_Changed() { return g_Changed; }
+bool HighScore_Changed() { return KW_LOCAL::g_Changed; }
 
 std::vector<uint8_t> HighScore_Encode() {
+    using namespace KW_LOCAL;
     std::vector<uint8_t> out = {'H', 'I', 'S', 'C'};
     Put32(&out, 0);
     for (const HighScoreEntry& e : g_Entries) {
@@ -84,6 +89,7 @@ std::vector<uint8_t> HighScore_Encode() {
 }
 
 void HighScore_Decode(const uint8_t* bytes, int32_t size) {
+    using namespace KW_LOCAL;
     g_Changed = false;
     if (bytes == nullptr || size < 8 || std::memcmp(bytes, "HISC", 4) != 0) return;
     const size_t available = static_cast<size_t>(size);
@@ -113,9 +119,9 @@ void HighScore_Init() {
 }
 
 void HighScore_SaveIfChanged() {
-    if (!g_Changed) return;
+    if (!KW_LOCAL::g_Changed) return;
     const std::vector<uint8_t> bytes = HighScore_Encode();
     // The write replaces the file whole and logs a failure with the file's name.
     LoadSave_WriteFile(HIGHSCORE_FILE, bytes.data(), static_cast<int64_t>(bytes.size()));
-    g_Changed = false;
+    KW_LOCAL::g_Changed = false;
 }

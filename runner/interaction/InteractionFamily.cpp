@@ -9,6 +9,7 @@
 #include "interaction/Joysticks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Splash settings: flag 1.
 const FamilyEntry kSplashNames[] = {
@@ -130,11 +131,12 @@ const FamilyEntry kOtherNames[] = {
 static_assert(sizeof(kSplashNames) / sizeof(kSplashNames[0]) + sizeof(kOtherNames) / sizeof(kOtherNames[0]) == 103,
               "the interaction family has 103 names");
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitInteractionFunctions() {
     Window_SetCaption(Game_DisplayName());
     Joystick_Reset();
-    Family_Register(kSplashNames);
-    Family_Register(kOtherNames);
+    Family_Register(KW_LOCAL::kSplashNames);
+    Family_Register(KW_LOCAL::kOtherNames);
 }

@@ -4,6 +4,7 @@
 #include "platform/window/OSJoysticks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kLow = 20000;   // left or up below this
 constexpr uint32_t kHigh = 44000;  // right or down above this
@@ -23,13 +24,15 @@ void Dispatch(int32_t device, int32_t firstDirection, int32_t firstButton) {
         if (s.buttons & (1u << (k - 1))) PerformMouseEventGlobal(firstButton + k);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Joystick_Reset() { g_Presence = JOYSTICK_TEST_PENDING; }
+void Joystick_Reset() { KW_LOCAL::g_Presence = JOYSTICK_TEST_PENDING; }
 
-uint32_t Joystick_Presence() { return g_Presence; }
+uint32_t Joystick_Presence() { return KW_LOCAL::g_Presence; }
 
 void Joystick_PollPresence() {
+    using namespace KW_LOCAL;
     OSJoystickState s;
     g_Presence &= ~(JOYSTICK_1_PRESENT | JOYSTICK_2_PRESENT);
     if (OSJoysticks_Read(0, &s)) g_Presence |= JOYSTICK_1_PRESENT;
@@ -37,6 +40,7 @@ void Joystick_PollPresence() {
 }
 
 void Joystick_DispatchEvents() {
+    using namespace KW_LOCAL;
     if (g_Presence & JOYSTICK_TEST_PENDING) {
         g_Presence &= ~JOYSTICK_TEST_PENDING;
         Joystick_PollPresence();

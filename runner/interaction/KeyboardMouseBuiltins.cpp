@@ -9,6 +9,7 @@
 #include "interaction/SplashSettings.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool AnyKey(uint8_t (*table)(int32_t)) {
     for (int32_t key = 0; key < IO_KEY_COUNT; ++key)
@@ -28,19 +29,22 @@ int32_t KeyArg(int argc, DynValue* args) { return argc > 0 ? Arg_GetInt32(args, 
 
 void SetFlag(DynValue* result, bool flag) { DynValue_SetReal(result, flag ? 1.0 : 0.0); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-bool Keyboard_CheckKey(int32_t key) { return CheckKeyIn(IO_KeyDown, key); }
+bool Keyboard_CheckKey(int32_t key) { return KW_LOCAL::CheckKeyIn(IO_KeyDown, key); }
 
 void F_KeyboardCheck(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag(result, Keyboard_CheckKey(KeyArg(argc, args)));
+    KW_LOCAL::SetFlag(result, Keyboard_CheckKey(KW_LOCAL::KeyArg(argc, args)));
 }
 
 void F_KeyboardCheckPressed(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     SetFlag(result, CheckKeyIn(IO_KeyPressed, KeyArg(argc, args)));
 }
 
 void F_KeyboardCheckReleased(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     SetFlag(result, CheckKeyIn(IO_KeyReleased, KeyArg(argc, args)));
 }
 
@@ -50,7 +54,7 @@ void F_KeyboardSetMap(DynValue*, CInstance*, CInstance*, int argc, DynValue* arg
 }
 
 void F_KeyboardGetMap(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    DynValue_SetReal(result, IO_GetKeyMap(KeyArg(argc, args)));
+    DynValue_SetReal(result, IO_GetKeyMap(KW_LOCAL::KeyArg(argc, args)));
 }
 
 void F_KeyboardUnsetMap(DynValue*, CInstance*, CInstance*, int, DynValue*) {
@@ -59,12 +63,12 @@ void F_KeyboardUnsetMap(DynValue*, CInstance*, CInstance*, int, DynValue*) {
 
 void F_KeyboardClear(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
     Hooks_Input().ProcessMessages();
-    IO_KeyClear(KeyArg(argc, args));
+    IO_KeyClear(KW_LOCAL::KeyArg(argc, args));
 }
 
 void F_MouseClear(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
     Hooks_Input().ProcessMessages();
-    const int32_t button = KeyArg(argc, args);
+    const int32_t button = KW_LOCAL::KeyArg(argc, args);
     if (button == -1) {
         for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b) IO_MouseClear(b, 0);
     } else {
@@ -79,10 +83,10 @@ void F_IoClear(DynValue*, CInstance*, CInstance*, int, DynValue*) {
 
 void F_IoHandle(DynValue*, CInstance*, CInstance*, int, DynValue*) { Hooks_Input().ProcessMessages(); }
 
-void F_MouseWheelUp(DynValue* result, CInstance*, CInstance*, int, DynValue*) { SetFlag(result, IO_MouseWheelUp(0)); }
+void F_MouseWheelUp(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::SetFlag(result, IO_MouseWheelUp(0)); }
 
 void F_MouseWheelDown(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    SetFlag(result, IO_MouseWheelDown(0));
+    KW_LOCAL::SetFlag(result, IO_MouseWheelDown(0));
 }
 
 void F_DeviceMouseDbclickEnable(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 struct LanguageEntry {
     int32_t primary;
@@ -54,6 +55,7 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 // The locale name without its codeset and modifier: "da_DK.UTF-8@euro" → "da_DK".
 std::string Base(const std::string& locale) { return locale.substr(0, locale.find_first_of(".@")); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string Locale_UserName() {
@@ -65,12 +67,13 @@ std::string Locale_UserName() {
 }
 
 const char* Language_CodeOfPrimary(int32_t primary) {
-    for (const LanguageEntry& e : kLanguages)
+    for (const KW_LOCAL::LanguageEntry& e : KW_LOCAL::kLanguages)
         if (e.primary == primary) return e.code;
     return "--";
 }
 
 int32_t Language_PrimaryOfCode(const std::string& code) {
+    using namespace KW_LOCAL;
     for (const LanguageEntry& e : kCodeAliases)
         if (code == e.code) return e.primary;
     for (const LanguageEntry& e : kLanguages)
@@ -79,6 +82,7 @@ int32_t Language_PrimaryOfCode(const std::string& code) {
 }
 
 std::string Language_OfLocale(const std::string& locale) {
+    using namespace KW_LOCAL;
     const std::string base = Base(locale);
     std::string code;
     for (char c : base.substr(0, base.find('_'))) {
@@ -89,11 +93,11 @@ std::string Language_OfLocale(const std::string& locale) {
 }
 
 std::string Region_OfLocale(const std::string& locale) {
-    const std::string base = Base(locale);
+    const std::string base = KW_LOCAL::Base(locale);
     const size_t underscore = base.find('_');
     if (underscore == std::string::npos) return std::string();
     std::string region = base.substr(underscore + 1, 9);
     for (char c : region)
-        if (!IsLetter(c) && !(c >= '0' && c <= '9')) return std::string();
+        if (!KW_LOCAL::IsLetter(c) && !(c >= '0' && c <= '9')) return std::string();
     return region;
 }

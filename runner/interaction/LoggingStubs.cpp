@@ -6,6 +6,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 enum class Answer { None, RealZero, RealOne, EmptyString };
 
@@ -46,24 +47,25 @@ constexpr Stub kGetColor{"get_color(def) is not implemented\n", Answer::RealZero
 constexpr Stub kGetDirectory{"get_directory(dname) not implemented.\n", Answer::EmptyString, true};
 constexpr Stub kGetDirectoryAlt{"get_directory_alt(capt,root) not implemented.\n", Answer::EmptyString, true};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void F_ShowInfo(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kShowInfo, result); }
-void F_LoadInfo(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kLoadInfo, result); }
-void F_ShowMessageExt(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kShowMessageExt, result); }
-void F_MessageBackground(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageBackground, result); }
-void F_MessageButton(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageButton, result); }
-void F_MessageTextFont(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageTextFont, result); }
-void F_MessageButtonFont(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageButtonFont, result); }
-void F_MessageInputFont(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageInputFont, result); }
-void F_MessageAlpha(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageAlpha, result); }
-void F_MessageMouseColor(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageMouseColor, result); }
-void F_MessageInputColor(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageInputColor, result); }
-void F_MessagePosition(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessagePosition, result); }
-void F_MessageSize(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageSize, result); }
-void F_MessageCaption(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kMessageCaption, result); }
-void F_ShowMenu(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kShowMenu, result); }
-void F_ShowMenuPos(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kShowMenuPos, result); }
-void F_GetColor(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kGetColor, result); }
-void F_GetDirectory(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kGetDirectory, result); }
-void F_GetDirectoryAlt(DynValue* result, CInstance*, CInstance*, int, DynValue*) { Run(kGetDirectoryAlt, result); }
+void F_ShowInfo(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kShowInfo, result); }
+void F_LoadInfo(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kLoadInfo, result); }
+void F_ShowMessageExt(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kShowMessageExt, result); }
+void F_MessageBackground(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageBackground, result); }
+void F_MessageButton(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageButton, result); }
+void F_MessageTextFont(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageTextFont, result); }
+void F_MessageButtonFont(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageButtonFont, result); }
+void F_MessageInputFont(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageInputFont, result); }
+void F_MessageAlpha(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageAlpha, result); }
+void F_MessageMouseColor(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageMouseColor, result); }
+void F_MessageInputColor(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageInputColor, result); }
+void F_MessagePosition(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessagePosition, result); }
+void F_MessageSize(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageSize, result); }
+void F_MessageCaption(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kMessageCaption, result); }
+void F_ShowMenu(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kShowMenu, result); }
+void F_ShowMenuPos(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kShowMenuPos, result); }
+void F_GetColor(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kGetColor, result); }
+void F_GetDirectory(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kGetDirectory, result); }
+void F_GetDirectoryAlt(DynValue* result, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::Run(KW_LOCAL::kGetDirectoryAlt, result); }

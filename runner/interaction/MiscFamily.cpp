@@ -7,6 +7,7 @@
 #include "interaction/MiscHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const FamilyEntry kEventNames[] = {
     {"event_inherited", F_EventInherited, 0},
@@ -111,9 +112,11 @@ constexpr size_t Count(const auto& table) { return sizeof(table) / sizeof(table[
 static_assert(Count(kEventNames) + Count(kExternalNames) + Count(kOtherNames) == 99,
               "the miscellaneous family has 99 names");
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitMiscFunctions() {
+    using namespace KW_LOCAL;
     Family_Register(kEventNames);
     if (!g_ExternalsDisabled) Family_Register(kExternalNames);
     Family_Register(kOtherNames);

@@ -4,13 +4,16 @@
 #include "interaction/AchievementCache.h"
 
 namespace {
+namespace KW_LOCAL {
 bool g_PauseRequested = false;
 bool g_Paused = false;
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Zuna_RegisterPauseEvent() { g_PauseRequested = true; }
+void Zuna_RegisterPauseEvent() { KW_LOCAL::g_PauseRequested = true; }
 
 void Zuna_FrameHook() {
+    using namespace KW_LOCAL;
     AchievementCache_Step();
     if (g_PauseRequested) {
         g_pMainConsole->Output("Pause event has been registered for this frame\n");
@@ -22,11 +25,11 @@ void Zuna_FrameHook() {
     }
 }
 
-bool Pause_Requested() { return g_PauseRequested; }
-void Pause_CancelRequest() { g_PauseRequested = false; }
-bool Pause_IsPaused() { return g_Paused; }
+bool Pause_Requested() { return KW_LOCAL::g_PauseRequested; }
+void Pause_CancelRequest() { KW_LOCAL::g_PauseRequested = false; }
+bool Pause_IsPaused() { return KW_LOCAL::g_Paused; }
 
 void Pause_Reset() {
-    g_PauseRequested = false;
-    g_Paused = false;
+    KW_LOCAL::g_PauseRequested = false;
+    KW_LOCAL::g_Paused = false;
 }

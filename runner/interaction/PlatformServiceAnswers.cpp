@@ -16,6 +16,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool g_ServiceAvailable = false;
 
@@ -68,10 +69,11 @@ const TileUsage kTiles[] = {
 
 const char kTileUnsupported[] = "Windows Phone functionality not supported on this platform\n";
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-bool PlatformServices_Available() { return g_ServiceAvailable; }
-void PlatformServices_Reset() { g_ServiceAvailable = false; }
+bool PlatformServices_Available() { return KW_LOCAL::g_ServiceAvailable; }
+void PlatformServices_Reset() { KW_LOCAL::g_ServiceAvailable = false; }
 
 void F_PlatformZero(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, 0.0); }
 void F_PlatformMinusOne(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, -1.0); }
@@ -87,7 +89,7 @@ void F_AchievementLogin(DynValue* result, CInstance*, CInstance*, int argc, DynV
 void F_AchievementAvailable(DynValue* result, CInstance*, CInstance*, int argc, DynValue*) {
     DynValue_SetReal(result, 0.0);
     if (!Args_CountIs(argc, 0)) return;
-    DynValue_SetReal(result, g_ServiceAvailable ? 1.0 : 0.0);
+    DynValue_SetReal(result, KW_LOCAL::g_ServiceAvailable ? 1.0 : 0.0);
 }
 
 void F_AchievementEvent(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
@@ -100,7 +102,7 @@ void F_AchievementEvent(DynValue* result, CInstance*, CInstance*, int, DynValue*
 // answer is the current asynchronous request id, read without taking one.
 void F_CloudFileSave(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, 0.0);
-    if (!CloudArgumentsValid(argc, args)) return;
+    if (!KW_LOCAL::CloudArgumentsValid(argc, args)) return;
     const char* name = Arg_GetString(args, 0);
     if (name == nullptr) name = "";
     char path[1024] = "";
@@ -125,7 +127,7 @@ void F_CloudFileSave(DynValue* result, CInstance*, CInstance*, int argc, DynValu
 
 void F_CloudStringSave(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, 0.0);
-    if (!CloudArgumentsValid(argc, args)) return;
+    if (!KW_LOCAL::CloudArgumentsValid(argc, args)) return;
     DynValue_SetReal(result, static_cast<double>(AsyncRequest_PeekId()));
 }
 
@@ -140,15 +142,15 @@ void F_EnableAds(DynValue* result, CInstance*, CInstance*, int argc, DynValue* a
 
 // Without an argument there is no slot to test and nothing to do.
 void F_AdsDisable(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    if (argc >= 1) SlotValid(args, 0);
+    if (argc >= 1) KW_LOCAL::SlotValid(args, 0);
 }
 
 void F_AdsMove(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    if (argc >= 3) SlotValid(args, 2);
+    if (argc >= 3) KW_LOCAL::SlotValid(args, 2);
 }
 
 void F_AdsGetDisplaySize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    if (argc >= 1 && !SlotValid(args, 0)) return;
+    if (argc >= 1 && !KW_LOCAL::SlotValid(args, 0)) return;
     DynValue_SetReal(result, 0.0);
 }
 
@@ -162,7 +164,7 @@ void F_AnalyticsEventExt(DynValue*, CInstance*, CInstance*, int argc, DynValue* 
     if (argc < 3) return;
     for (int pair = 0; pair < (argc - 1) / 2; ++pair) {
         const int key = 1 + 2 * pair;
-        if (!IsString(args, argc, key) || !IsReal(args, argc, key + 1)) {
+        if (!KW_LOCAL::IsString(args, argc, key) || !KW_LOCAL::IsReal(args, argc, key + 1)) {
             ShowError("malformed analytics parameter must be string, number pair", false);
             return;
         }
@@ -170,6 +172,7 @@ void F_AnalyticsEventExt(DynValue*, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_WinphoneTile(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, 0.0);
     const char* name = g_CurrentFunctionName != nullptr ? g_CurrentFunctionName : "";
     for (const TileUsage& tile : kTiles) {
@@ -191,13 +194,13 @@ void F_WinphoneTile(DynValue* result, CInstance*, CInstance*, int argc, DynValue
 
 void F_WinphoneTileCycleImages(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, 0.0);
-    if (argc < 1 || argc > 9 || !IsString(args, argc, 0)) {
+    if (argc < 1 || argc > 9 || !KW_LOCAL::IsString(args, argc, 0)) {
         g_pMainConsole->Output(
             "incorrect arguments to winphone_tile_cycle_images( filename1, filename2, ... up to filename9 )\n");
         ReportRuntimeError("Illegal argument count", false);
         return;
     }
-    g_pMainConsole->Output("%s", kTileUnsupported);
+    g_pMainConsole->Output("%s", KW_LOCAL::kTileUnsupported);
 }
 
 void F_PushLocalNotification(DynValue* result, CInstance*, CInstance*, int, DynValue*) {

@@ -12,6 +12,7 @@
 #include "interaction/PlatformServices.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const FamilyEntry kPlatformNames[] = {
     // Virtual keys.
@@ -452,6 +453,7 @@ const NamedReal kPlatformConstants[] = {
     {"fb_login_forcing_webview", 3}, {"fb_login_use_system_account", 4}, {"fb_login_forcing_safari", 5},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitZunaFunctions() {
@@ -459,16 +461,16 @@ void InitZunaFunctions() {
     AchievementCache_Clear();
     AchievementCache_Load();
     PlatformServices_Reset();
-    Family_Register(kPlatformNames);
+    Family_Register(KW_LOCAL::kPlatformNames);
 }
 
 void InitPushFunctions() {
     g_pMainConsole->Output("InitPushFunctions...\n");
-    Family_Register(kPushNames);
+    Family_Register(KW_LOCAL::kPushNames);
 }
 
-void InitWin8Functions() { Family_Register(kLiveTileNames); }
+void InitWin8Functions() { Family_Register(KW_LOCAL::kLiveTileNames); }
 
 void InitZunaConstants() {
-    for (const NamedReal& c : kPlatformConstants) Code_Constant_AddReal(c.name, c.value);
+    for (const KW_LOCAL::NamedReal& c : KW_LOCAL::kPlatformConstants) Code_Constant_AddReal(c.name, c.value);
 }

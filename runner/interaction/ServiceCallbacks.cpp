@@ -9,12 +9,15 @@
 #include "storage/DSFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 int32_t g_CallbackQueue = -1;
+}  // namespace KW_LOCAL
 }  // namespace
 
-void ServiceCallbacks_SetQueue(int32_t handle) { g_CallbackQueue = handle; }
+void ServiceCallbacks_SetQueue(int32_t handle) { KW_LOCAL::g_CallbackQueue = handle; }
 
 void Zuna_DrainCallbackQueue() {
+    using namespace KW_LOCAL;
     if (g_CallbackQueue < 0) return;
     while (DSQueue_Size(g_CallbackQueue) > 0) {
         DynValue item = DynValue_Undefined();

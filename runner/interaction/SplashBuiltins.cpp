@@ -8,6 +8,7 @@ SplashSettings g_SplashSettings;
 bool g_DeviceDoubleClick = true;
 
 namespace {
+namespace KW_LOCAL {
 
 // The flag setters: the first argument, true above 0.5, into one field.
 template <bool SplashSettings::*Field>
@@ -23,6 +24,7 @@ void SetFullscreenAndMain(int argc, DynValue* args) {
     g_SplashSettings.main = !fullscreen;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_SplashSetCaption(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -32,31 +34,31 @@ void F_SplashSetCaption(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
 }
 
 void F_SplashSetFullscreen(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::fullscreen>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::fullscreen>(argc, args);
 }
 void F_SplashSetBorder(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::border>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::border>(argc, args);
 }
 void F_SplashSetAdapt(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::adapt>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::adapt>(argc, args);
 }
 void F_SplashSetTop(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::top>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::top>(argc, args);
 }
 void F_SplashSetMain(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::main>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::main>(argc, args);
 }
 void F_SplashSetCursor(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::cursor>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::cursor>(argc, args);
 }
 void F_SplashSetInterrupt(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::interrupt>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::interrupt>(argc, args);
 }
 void F_SplashSetStopKey(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::stopKey>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::stopKey>(argc, args);
 }
 void F_SplashSetStopMouse(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFlag<&SplashSettings::stopMouse>(argc, args);
+    KW_LOCAL::SetFlag<&SplashSettings::stopMouse>(argc, args);
 }
 
 void F_SplashSetSize(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -78,12 +80,12 @@ void F_SplashShowFile(DynValue*, CInstance*, CInstance*, int, DynValue*) { IO_Cl
 
 // show_image and show_video.
 void F_ShowImage(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFullscreenAndMain(argc, args);
+    KW_LOCAL::SetFullscreenAndMain(argc, args);
     IO_Clear();
 }
 
 void F_ShowText(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetFullscreenAndMain(argc, args);
+    KW_LOCAL::SetFullscreenAndMain(argc, args);
     if (argc > 2) g_SplashSettings.colour = Arg_GetInt32(args, 2);
     IO_Clear();
 }

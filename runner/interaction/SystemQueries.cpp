@@ -21,6 +21,7 @@
 #include "storage/DSHashMap.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kDefaultDpi = 96.0;
 
@@ -41,6 +42,7 @@ double Dpi(bool horizontal) {
     return std::round(horizontal ? h : v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_GetTimer(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
@@ -82,7 +84,7 @@ void F_OsGetRegion(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
 }
 
 void F_OsIsNetworkConnected(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    DynValue_SetReal(result, NetworkConnected() ? 1.0 : 0.0);
+    DynValue_SetReal(result, KW_LOCAL::NetworkConnected() ? 1.0 : 0.0);
 }
 
 void F_OsIsPaused(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
@@ -96,9 +98,9 @@ void F_WindowHasFocus(DynValue* result, CInstance*, CInstance*, int, DynValue*) 
 void F_CodeIsCompiled(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, 1.0); }
 
 void F_DisplayGetDpiX(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    DynValue_SetReal(result, Dpi(true));
+    DynValue_SetReal(result, KW_LOCAL::Dpi(true));
 }
 
 void F_DisplayGetDpiY(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    DynValue_SetReal(result, Dpi(false));
+    DynValue_SetReal(result, KW_LOCAL::Dpi(false));
 }

@@ -16,6 +16,7 @@
 #include "net/AsyncStep.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The kernel's release "major.minor..." as major * 65536 + minor; -1 when it cannot be read.
 int32_t OsVersion() {
@@ -26,13 +27,14 @@ int32_t OsVersion() {
     return major * 65536 + minor;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Interaction_InstallHooks() {
     g_WindowHooks.registerPauseEvent = Zuna_RegisterPauseEvent;
     g_InputHooks.platformStep = Zuna_FrameHook;
     g_ConstantHooks.addPlatformConstants = InitZunaConstants;
-    g_GameStateHooks.osVersion = OsVersion;
+    g_GameStateHooks.osVersion = KW_LOCAL::OsVersion;
     g_StartupHooks.shutdownPlatformServices = AchievementCache_Shutdown;
     g_AsyncStepHooks.drainServiceCallbacks = Zuna_DrainCallbackQueue;
     Interaction_InstallDeviceHooks();

@@ -12,6 +12,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Addresses longer than this are refused rather than cut.
 constexpr size_t kMaxUrlBytes = 4095;
@@ -104,13 +105,14 @@ void OpenWithCount(DynValue* result, int argc, DynValue* args) {
     DynValue_SetReal(result, OpenURL(text, false));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void F_UrlOpen(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { OpenWithCount(result, argc, args); }
+void F_UrlOpen(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { KW_LOCAL::OpenWithCount(result, argc, args); }
 
 // The target and options are ignored: only the address counts.
 void F_UrlOpenExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    OpenWithCount(result, argc >= 1 ? 1 : 0, args);
+    KW_LOCAL::OpenWithCount(result, argc >= 1 ? 1 : 0, args);
 }
 
 void F_UrlGetDomain(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetString(result, "localhost"); }

@@ -10,6 +10,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 enum class Owner { Global, Local };
 
@@ -144,47 +145,48 @@ void Set(Owner owner, CInstance* self, int argc, DynValue* args, int indices) {
     Write(owner, self, v, index, &args[valueAt]);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_VariableGlobalExists(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Exists(Owner::Global, result, self, argc, args);
+    KW_LOCAL::Exists(KW_LOCAL::Owner::Global, result, self, argc, args);
 }
 void F_VariableGlobalGet(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Get(Owner::Global, result, self, argc, args, 0);
+    KW_LOCAL::Get(KW_LOCAL::Owner::Global, result, self, argc, args, 0);
 }
 void F_VariableGlobalArrayGet(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Get(Owner::Global, result, self, argc, args, 1);
+    KW_LOCAL::Get(KW_LOCAL::Owner::Global, result, self, argc, args, 1);
 }
 void F_VariableGlobalArray2Get(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Get(Owner::Global, result, self, argc, args, 2);
+    KW_LOCAL::Get(KW_LOCAL::Owner::Global, result, self, argc, args, 2);
 }
 void F_VariableGlobalSet(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Set(Owner::Global, self, argc, args, 0);
+    KW_LOCAL::Set(KW_LOCAL::Owner::Global, self, argc, args, 0);
 }
 void F_VariableGlobalArraySet(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Set(Owner::Global, self, argc, args, 1);
+    KW_LOCAL::Set(KW_LOCAL::Owner::Global, self, argc, args, 1);
 }
 void F_VariableGlobalArray2Set(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Set(Owner::Global, self, argc, args, 2);
+    KW_LOCAL::Set(KW_LOCAL::Owner::Global, self, argc, args, 2);
 }
 void F_VariableLocalExists(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Exists(Owner::Local, result, self, argc, args);
+    KW_LOCAL::Exists(KW_LOCAL::Owner::Local, result, self, argc, args);
 }
 void F_VariableLocalGet(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Get(Owner::Local, result, self, argc, args, 0);
+    KW_LOCAL::Get(KW_LOCAL::Owner::Local, result, self, argc, args, 0);
 }
 void F_VariableLocalArrayGet(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Get(Owner::Local, result, self, argc, args, 1);
+    KW_LOCAL::Get(KW_LOCAL::Owner::Local, result, self, argc, args, 1);
 }
 void F_VariableLocalArray2Get(DynValue* result, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Get(Owner::Local, result, self, argc, args, 2);
+    KW_LOCAL::Get(KW_LOCAL::Owner::Local, result, self, argc, args, 2);
 }
 void F_VariableLocalSet(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Set(Owner::Local, self, argc, args, 0);
+    KW_LOCAL::Set(KW_LOCAL::Owner::Local, self, argc, args, 0);
 }
 void F_VariableLocalArraySet(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Set(Owner::Local, self, argc, args, 1);
+    KW_LOCAL::Set(KW_LOCAL::Owner::Local, self, argc, args, 1);
 }
 void F_VariableLocalArray2Set(DynValue*, CInstance* self, CInstance*, int argc, DynValue* args) {
-    Set(Owner::Local, self, argc, args, 2);
+    KW_LOCAL::Set(KW_LOCAL::Owner::Local, self, argc, args, 2);
 }

@@ -12,6 +12,7 @@
 #include "interaction/InteractionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The slot a handle names (handle - 1), or -1 after reporting a bad call.
 int32_t HandleSlot(int argc, DynValue* args) {
@@ -48,6 +49,7 @@ void ToGui(DynValue* result, int argc, DynValue* args, bool horizontal) {
     DynValue_SetReal(result, std::floor(static_cast<double>(value)));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_VirtualKeyAdd(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -73,53 +75,53 @@ void F_VirtualKeyAdd(DynValue* result, CInstance*, CInstance*, int argc, DynValu
 
 void F_VirtualKeyDelete(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, 0.0);
-    const int32_t slot = HandleSlot(argc, args);
+    const int32_t slot = KW_LOCAL::HandleSlot(argc, args);
     if (slot >= 0) IO_DeleteVirtualKey(slot);
 }
 
 void F_VirtualKeyShow(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, 0.0);
-    const int32_t slot = HandleSlot(argc, args);
+    const int32_t slot = KW_LOCAL::HandleSlot(argc, args);
     if (slot >= 0) g_pVirtualKeys[slot].flags |= VIRTUAL_KEY_VISIBLE;
 }
 
 void F_VirtualKeyHide(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, 0.0);
-    const int32_t slot = HandleSlot(argc, args);
+    const int32_t slot = KW_LOCAL::HandleSlot(argc, args);
     if (slot >= 0) g_pVirtualKeys[slot].flags &= static_cast<uint16_t>(~VIRTUAL_KEY_VISIBLE);
 }
 
 void F_DeviceMouseCheckButton(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    DynValue_SetReal(result, Mouse_CheckButton(RoundedDevice(args, 1), RoundedDevice(args, 0)) ? 1.0 : 0.0);
+    DynValue_SetReal(result, Mouse_CheckButton(KW_LOCAL::RoundedDevice(args, 1), KW_LOCAL::RoundedDevice(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_DeviceMouseCheckButtonPressed(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    DynValue_SetReal(result, Mouse_CheckButtonPressed(RoundedDevice(args, 1), RoundedDevice(args, 0)) ? 1.0 : 0.0);
+    DynValue_SetReal(result, Mouse_CheckButtonPressed(KW_LOCAL::RoundedDevice(args, 1), KW_LOCAL::RoundedDevice(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_DeviceMouseCheckButtonReleased(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    DynValue_SetReal(result, Mouse_CheckButtonReleased(RoundedDevice(args, 1), RoundedDevice(args, 0)) ? 1.0 : 0.0);
+    DynValue_SetReal(result, Mouse_CheckButtonReleased(KW_LOCAL::RoundedDevice(args, 1), KW_LOCAL::RoundedDevice(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_DeviceMouseX(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    const int32_t device = RoundedDevice(args, 0);
-    DynValue_SetReal(result, DeviceValid(device) ? Device_MouseX(device) : 0);
+    const int32_t device = KW_LOCAL::RoundedDevice(args, 0);
+    DynValue_SetReal(result, KW_LOCAL::DeviceValid(device) ? Device_MouseX(device) : 0);
 }
 
 void F_DeviceMouseY(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
-    const int32_t device = RoundedDevice(args, 0);
-    DynValue_SetReal(result, DeviceValid(device) ? Device_MouseY(device) : 0);
+    const int32_t device = KW_LOCAL::RoundedDevice(args, 0);
+    DynValue_SetReal(result, KW_LOCAL::DeviceValid(device) ? Device_MouseY(device) : 0);
 }
 
 void F_DeviceMouseRawX(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
     const int32_t device = Arg_GetInt32(args, 0);
-    DynValue_SetReal(result, DeviceValid(device) ? g_InputFrame.deviceX[device] : 0);
+    DynValue_SetReal(result, KW_LOCAL::DeviceValid(device) ? g_InputFrame.deviceX[device] : 0);
 }
 
 void F_DeviceMouseRawY(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
     const int32_t device = Arg_GetInt32(args, 0);
-    DynValue_SetReal(result, DeviceValid(device) ? g_InputFrame.deviceY[device] : 0);
+    DynValue_SetReal(result, KW_LOCAL::DeviceValid(device) ? g_InputFrame.deviceY[device] : 0);
 }
 
-void F_DeviceMouseXToGui(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { ToGui(result, argc, args, true); }
-void F_DeviceMouseYToGui(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { ToGui(result, argc, args, false); }
+void F_DeviceMouseXToGui(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { KW_LOCAL::ToGui(result, argc, args, true); }
+void F_DeviceMouseYToGui(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) { KW_LOCAL::ToGui(result, argc, args, false); }

@@ -13,6 +13,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The nice value of each priority level 3 (highest) to -3 (idle); other levels are normal.
 int NiceOfLevel(int level) {
@@ -27,6 +28,7 @@ int NiceOfLevel(int level) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_WindowHandle(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
@@ -49,7 +51,7 @@ void F_SetApplicationTitle(DynValue*, CInstance*, CInstance*, int argc, DynValue
 void F_SetProgramPriority(DynValue*, CInstance*, CInstance*, int, DynValue* args) {
     const int level = static_cast<int>(std::nearbyint(Arg_GetReal(args, 0)));
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, thread, NiceOfLevel(level));
+    setpriority(PRIO_PROCESS, thread, KW_LOCAL::NiceOfLevel(level));
 }
 
 void F_ClipboardHasText(DynValue* result, CInstance*, CInstance*, int, DynValue*) {

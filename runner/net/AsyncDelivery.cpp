@@ -8,6 +8,7 @@
 AsyncStepHooks g_AsyncStepHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t g_PassNumber = 0;
 
@@ -53,11 +54,13 @@ void Deliver(HTTP_REQ_CONTEXT* request) {
     delete request;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-uint32_t AsyncRequest_PassNumber() { return g_PassNumber; }
+uint32_t AsyncRequest_PassNumber() { return KW_LOCAL::g_PassNumber; }
 
 void AsyncRequest_DeliverAll() {
+    using namespace KW_LOCAL;
     ++g_PassNumber;
     HTTP_REQ_CONTEXT* request = AsyncRequest_Head();
     while (request != nullptr) {

@@ -7,6 +7,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The user record of a queued result.
 struct QueuedResult {
@@ -28,21 +29,22 @@ struct QueuedRequest final : HTTP_REQ_CONTEXT {
     QueuedResult queued;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void AsyncEvent_Queue(int32_t map, int32_t kind) { new QueuedRequest(map, -1, kind); }
+void AsyncEvent_Queue(int32_t map, int32_t kind) { new KW_LOCAL::QueuedRequest(map, -1, kind); }
 
-void AsyncEvent_QueueWithBuffer(int32_t map, int32_t buffer, int32_t kind) { new QueuedRequest(map, buffer, kind); }
+void AsyncEvent_QueueWithBuffer(int32_t map, int32_t buffer, int32_t kind) { new KW_LOCAL::QueuedRequest(map, buffer, kind); }
 
 int32_t AsyncEvent_QueuedCompletion(HTTP_REQ_CONTEXT*, void* userData, int32_t* map) {
-    const QueuedResult* queued = static_cast<const QueuedResult*>(userData);
+    const KW_LOCAL::QueuedResult* queued = static_cast<const KW_LOCAL::QueuedResult*>(userData);
     if (queued == nullptr) return 0;
     *map = queued->map;
     return queued->kind;
 }
 
 void AsyncEvent_QueuedCleanup(HTTP_REQ_CONTEXT* request) {
-    const QueuedResult* queued = static_cast<const QueuedResult*>(request->userData);
+    const KW_LOCAL::QueuedResult* queued = static_cast<const KW_LOCAL::QueuedResult*>(request->userData);
     if (queued == nullptr) return;
     // The map normally went with its event; one the script destroyed and whose slot now holds
     // a new map is the script's and stays. A handle outside the table is reported.

@@ -13,6 +13,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 char* g_GroupName = nullptr;
 BufferAsyncEntry* g_PendingSaves = nullptr;
@@ -189,24 +190,26 @@ void F_BufferAsyncGroupOption(DynValue* result, CInstance*, CInstance*, int argc
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(bool isSave, BufferAsyncEntry* list, const char* name,
                                                          bool grouped)
-    : HTTP_REQ_CONTEXT(nullptr, 0, EventMap, nullptr, nullptr, false),
+    : HTTP_REQ_CONTEXT(nullptr, 0, KW_LOCAL::EventMap, nullptr, nullptr, false),
       entries(list),
       group(String_Duplicate(name)),
       save(isSave),
       fromGroup(grouped) {
-    frameHook = Process;
+    frameHook = KW_LOCAL::Process;
 }
 
 ASYNC_SAVE_LOAD_REQ_CONTEXT::~ASYNC_SAVE_LOAD_REQ_CONTEXT() {
-    FreeEntries(entries);
+    KW_LOCAL::FreeEntries(entries);
     MEM_FREE(group);
 }
 
 void BufferAsync_InstallFunctions() {
+    using namespace KW_LOCAL;
     Function_Replace("buffer_save_async", F_BufferSaveAsync);
     Function_Replace("buffer_load_async", F_BufferLoadAsync);
     Function_Replace("buffer_async_group_begin", F_BufferAsyncGroupBegin);
@@ -215,6 +218,7 @@ void BufferAsync_InstallFunctions() {
 }
 
 void BufferAsync_Reset() {
+    using namespace KW_LOCAL;
     FreeEntries(g_PendingSaves);
     FreeEntries(g_PendingLoads);
     g_PendingSaves = nullptr;

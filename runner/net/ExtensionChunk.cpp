@@ -14,6 +14,7 @@
 #include "net/Extensions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Reads one record's words and texts, failing the load on anything outside the file.
 class RecordReader {
@@ -119,6 +120,7 @@ bool LoadPackage(const DataFileView& view, uint32_t at, CExtensionPackage* packa
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Extension_Load(const DataFileView& view, const DataChunk& chunk) {
@@ -130,7 +132,7 @@ bool Extension_Load(const DataFileView& view, const DataChunk& chunk) {
         const uint32_t record = view.U32(chunk.offset + 4 + 4ull * i);
         if (record == 0) continue;
         packages[i] = std::make_unique<CExtensionPackage>();
-        if (!LoadPackage(view, record, packages[i].get())) return false;
+        if (!KW_LOCAL::LoadPackage(view, record, packages[i].get())) return false;
     }
     ExtensionTable_SetPackages(std::move(packages));
     return true;

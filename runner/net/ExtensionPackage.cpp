@@ -5,6 +5,7 @@
 #include "core/Random.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Deletes the children past the count and makes default ones up to it.
 template <typename T>
@@ -21,6 +22,7 @@ T* At(const std::vector<std::unique_ptr<T>>& list, int32_t index) {
     return list[static_cast<size_t>(index)].get();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t CExtensionFunction::GetArgumentType(int32_t index) const {
@@ -33,10 +35,10 @@ void CExtensionFunction::SetArgumentType(int32_t index, int32_t type) {
     m_ArgumentTypes[index] = type;
 }
 
-void CExtensionFile::SetFunctionCount(int32_t count) { Resize(m_Functions, count); }
-CExtensionFunction* CExtensionFile::GetFunction(int32_t index) const { return At(m_Functions, index); }
-void CExtensionFile::SetConstantCount(int32_t count) { Resize(m_Constants, count); }
-CExtensionConstant* CExtensionFile::GetConstant(int32_t index) const { return At(m_Constants, index); }
+void CExtensionFile::SetFunctionCount(int32_t count) { KW_LOCAL::Resize(m_Functions, count); }
+CExtensionFunction* CExtensionFile::GetFunction(int32_t index) const { return KW_LOCAL::At(m_Functions, index); }
+void CExtensionFile::SetConstantCount(int32_t count) { KW_LOCAL::Resize(m_Constants, count); }
+CExtensionConstant* CExtensionFile::GetConstant(int32_t index) const { return KW_LOCAL::At(m_Constants, index); }
 
 CExtensionFunction* CExtensionFile::FindFunction(const char* name) const {
     if (name == nullptr) return nullptr;
@@ -47,8 +49,8 @@ CExtensionFunction* CExtensionFile::FindFunction(const char* name) const {
 
 CExtensionPackage::CExtensionPackage() { Clear(); }
 
-void CExtensionPackage::SetFileCount(int32_t count) { Resize(m_Files, count); }
-CExtensionFile* CExtensionPackage::GetFile(int32_t index) const { return At(m_Files, index); }
+void CExtensionPackage::SetFileCount(int32_t count) { KW_LOCAL::Resize(m_Files, count); }
+CExtensionFile* CExtensionPackage::GetFile(int32_t index) const { return KW_LOCAL::At(m_Files, index); }
 
 CExtensionFunction* CExtensionPackage::FindFunction(const char* name) const {
     for (const auto& file : m_Files)

@@ -18,6 +18,7 @@
 #include "net/ExternalLibrary.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // How a call of an id is served.
 constexpr int32_t CALL_KIND_LIBRARY = 0;
@@ -101,10 +102,11 @@ bool RunFileFunctions(const std::string& (CExtensionFile::*name)() const, const 
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ExtensionTable_SetPackages(std::vector<std::unique_ptr<CExtensionPackage>> packages) {
-    ExtensionState& state = State();
+    KW_LOCAL::ExtensionState& state = KW_LOCAL::State();
     state.table.clear();
     for (const auto& package : packages) state.table.push_back(package.get());
     // Packages stay alive as long as the process (a slot may be emptied, never a package freed).
@@ -117,6 +119,7 @@ void ExtensionTable_SetPackages(std::vector<std::unique_ptr<CExtensionPackage>> 
 void Extension_Reset() { ExtensionTable_SetPackages({}); }
 
 bool Extension_Prepare() {
+    using namespace KW_LOCAL;
     ExtensionState& state = State();
     for (CExtensionPackage*& package : state.table) {
         if (package == nullptr) continue;
@@ -147,18 +150,18 @@ bool Extension_Prepare() {
     return true;
 }
 
-int32_t Extension_PackageCount() { return static_cast<int32_t>(State().table.size()); }
+int32_t Extension_PackageCount() { return static_cast<int32_t>(KW_LOCAL::State().table.size()); }
 
 CExtensionPackage* Extension_Package(int32_t index) {
-    const auto& table = State().table;
+    const auto& table = KW_LOCAL::State().table;
     if (index < 0 || static_cast<size_t>(index) >= table.size()) return nullptr;
     return table[static_cast<size_t>(index)];
 }
 
 int Extension_FindFunction(const char* name) {
     // Names are resolved while the file loads, before the preparation drops the skipped package.
-    for (const CExtensionPackage* package : State().table) {
-        if (package == nullptr || IsSkipped(package)) continue;
+    for (const CExtensionPackage* package : KW_LOCAL::State().table) {
+        if (package == nullptr || KW_LOCAL::IsSkipped(package)) continue;
         const CExtensionFunction* function = package->FindFunction(name);
         if (function != nullptr && function->GetId() >= 0) return function->GetId();
     }
@@ -166,6 +169,7 @@ int Extension_FindFunction(const char* name) {
 }
 
 bool Extension_Call(int32_t id, int32_t argc, DynValue* args, DynValue* result) {
+    using namespace KW_LOCAL;
     const ExtensionState& state = State();
     if (id < 0 || id > state.maxId) return false;
     const auto it = state.ids.find(id);
@@ -184,6 +188,6 @@ bool Extension_CallById(int32_t functionId, int32_t argc, DynValue* args, DynVal
     return Extension_Call(static_cast<int32_t>(id), argc, args, result);
 }
 
-bool Extension_RunInit() { return RunFileFunctions(&CExtensionFile::GetInitFunction, "initialization"); }
+bool Extension_RunInit() { return KW_LOCAL::RunFileFunctions(&CExtensionFile::GetInitFunction, "initialization"); }
 
-bool Extension_RunFinal() { return RunFileFunctions(&CExtensionFile::GetFinalFunction, "finalization"); }
+bool Extension_RunFinal() { return KW_LOCAL::RunFileFunctions(&CExtensionFile::GetFinalFunction, "finalization"); }

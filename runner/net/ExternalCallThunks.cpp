@@ -8,6 +8,7 @@
 #include "net/ExternalLibrary.h"
 
 namespace {
+namespace KW_LOCAL {
 
 template <typename R>
 using Thunk = R (*)(void* address, const double* reals, const char* const* texts);
@@ -61,12 +62,13 @@ R Dispatch(void* address, int count, unsigned mask, const double* reals, const c
 
 static_assert(CountOf(30) == 4 && MaskOf(30) == 15 && MaskOf(15) == 0 && MaskOf(2) == 1);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double ExternalCall_Real(void* address, int count, unsigned mask, const double* reals, const char* const* texts) {
-    return Dispatch<double>(address, count, mask, reals, texts);
+    return KW_LOCAL::Dispatch<double>(address, count, mask, reals, texts);
 }
 
 const char* ExternalCall_Text(void* address, int count, unsigned mask, const double* reals, const char* const* texts) {
-    return Dispatch<const char*>(address, count, mask, reals, texts);
+    return KW_LOCAL::Dispatch<const char*>(address, count, mask, reals, texts);
 }

@@ -8,6 +8,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A map that exists is queued; any other handle is dropped (the library owns the mistake).
 void QueueEvent(int32_t map, int32_t kind) {
@@ -38,9 +39,11 @@ bool AddText(int32_t map, const char* key, const char* text) {
     return key != nullptr && DSMap_AddStringDirect(map, key, text);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ExternalCallbacks_Register(void* address) {
+    using namespace KW_LOCAL;
     auto call = reinterpret_cast<ExternalRegisterCallbacks>(address);
     call(reinterpret_cast<void*>(&QueueEvent), reinterpret_cast<void*>(&CreateMap), reinterpret_cast<void*>(&AddReal),
          reinterpret_cast<void*>(&AddText));

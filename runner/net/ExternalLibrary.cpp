@@ -18,6 +18,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct RecordDeleter {
     void operator()(DLLFunctionRecord* record) const {
@@ -47,6 +48,7 @@ void* LoadedModule(const std::string& path) {
     return nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Extension_MapLibraryName(const char* dll, char* destination, int capacity) {
@@ -67,6 +69,7 @@ void Extension_MapLibraryName(const char* dll, char* destination, int capacity) 
 
 int Extension_DefineDLLFunction(const char* dll, const char* function, int, int argumentCount,
                                 const bool* argumentIsText, bool resultIsText) {
+    using namespace KW_LOCAL;
     if (argumentCount < 0 || argumentCount > EXTERNAL_MAX_ARGUMENTS || function == nullptr) return -1;
     int argumentBytes = 0;
     for (int i = 0; i < argumentCount; ++i) {
@@ -119,6 +122,7 @@ int Extension_DefineDLLFunction(const char* dll, const char* function, int, int 
 }
 
 void Extension_CallDLL(int index, int argumentCount, const DynValue* arguments, DynValue* result) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, 0.0);
     if (index < 0 || index >= Extension_FunctionCount()) return;
     const DLLFunctionRecord& record = *Table()[static_cast<size_t>(index)];
@@ -149,7 +153,7 @@ void Extension_FreeLibrary(const char* dll) {
     char mapped[LOADSAVE_NAME_CAPACITY];
     Extension_MapLibraryName(dll, mapped, sizeof mapped);
     bool freed = false;
-    for (Record& record : Table()) {
+    for (KW_LOCAL::Record& record : KW_LOCAL::Table()) {
         if (record->module == nullptr || std::strcmp(record->path, mapped) != 0) continue;
         if (!freed) dlclose(record->module);
         freed = true;
@@ -158,9 +162,9 @@ void Extension_FreeLibrary(const char* dll) {
 }
 
 const DLLFunctionRecord* Extension_Record(int index) {
-    return index >= 0 && index < Extension_FunctionCount() ? Table()[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Extension_FunctionCount() ? KW_LOCAL::Table()[static_cast<size_t>(index)].get() : nullptr;
 }
 
-int Extension_FunctionCount() { return static_cast<int>(Table().size()); }
+int Extension_FunctionCount() { return static_cast<int>(KW_LOCAL::Table().size()); }
 
-void Extension_ClearTable() { Table().clear(); }
+void Extension_ClearTable() { KW_LOCAL::Table().clear(); }

@@ -18,6 +18,7 @@
 HttpLimits g_HttpLimits;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kRequestGet = 0;
 constexpr int32_t kRequestPost = 1;
@@ -347,12 +348,13 @@ void Start(HTTP_REQ_CONTEXT_WIN32* request, int32_t kind, int32_t waitingState) 
     if (!StartWorker(request, kind)) request->state = waitingState;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 HTTP_REQ_CONTEXT_WIN32::HTTP_REQ_CONTEXT_WIN32(const char* address, AsyncCompletion done, AsyncCleanup release,
                                                void* user, const uint8_t* body, int32_t length)
     : HTTP_REQ_CONTEXT(address, HTTP_BLOCK_SIZE, done, release, user, false) {
-    frameHook = CopyWorkerFields;
+    frameHook = KW_LOCAL::CopyWorkerFields;
     if (body != nullptr) {
         if (length < 0) length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(body)));
         if (length > dataSize) {
@@ -372,6 +374,7 @@ HTTP_REQ_CONTEXT_WIN32::~HTTP_REQ_CONTEXT_WIN32() {
 }
 
 bool Http_Get(const char* url, AsyncCompletion completion, AsyncCleanup cleanup, void* userData) {
+    using namespace KW_LOCAL;
     if (!CurlReady()) return false;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, completion, cleanup, userData, nullptr, 0);
     Start(request, kRequestGet, HTTP_STATE_WAIT_GET);
@@ -379,6 +382,7 @@ bool Http_Get(const char* url, AsyncCompletion completion, AsyncCleanup cleanup,
 }
 
 bool Http_Post(const char* url, const char* body, AsyncCompletion completion, AsyncCleanup cleanup, void* userData) {
+    using namespace KW_LOCAL;
     if (!CurlReady()) return false;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, completion, cleanup, userData,
                                                reinterpret_cast<const uint8_t*>(body != nullptr ? body : ""), -1);
@@ -388,6 +392,7 @@ bool Http_Post(const char* url, const char* body, AsyncCompletion completion, As
 
 bool Http_Request(const char* url, const char* method, const char* headers, const uint8_t* body,
                   AsyncCompletion completion, AsyncCleanup cleanup, void* userData, int32_t bodyLength) {
+    using namespace KW_LOCAL;
     if (!CurlReady()) return false;
     auto* request = new HTTP_REQ_CONTEXT_WIN32(url, completion, cleanup, userData, body, bodyLength);
     request->method = String_Duplicate(method != nullptr ? method : "GET");
@@ -397,6 +402,7 @@ bool Http_Request(const char* url, const char* method, const char* headers, cons
 }
 
 void Http_ReapThreads() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < g_WorkerCount;) {
         HTTP_REQ_CONTEXT_WIN32* request = g_Workers[i].request;
         if (!request->workerDone.load()) {
@@ -418,6 +424,7 @@ void Http_ReapThreads() {
 }
 
 void Http_Shutdown() {
+    using namespace KW_LOCAL;
     g_Abort.store(true);
     for (int32_t i = 0; i < g_WorkerCount; ++i) {
         if (g_Workers[i].thread.joinable()) g_Workers[i].thread.join();
@@ -427,7 +434,7 @@ void Http_Shutdown() {
     g_Abort.store(false);
 }
 
-int32_t Http_WorkerCount() { return g_WorkerCount; }
+int32_t Http_WorkerCount() { return KW_LOCAL::g_WorkerCount; }
 
 bool Http_TransferCompleted(const HTTP_REQ_CONTEXT* request) {
     const auto* http = dynamic_cast<const HTTP_REQ_CONTEXT_WIN32*>(request);

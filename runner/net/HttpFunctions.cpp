@@ -17,6 +17,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsHttpUrl(const char* url) {
     return url != nullptr && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
@@ -178,9 +179,11 @@ void F_HttpRequest(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
                  reinterpret_cast<void*>(static_cast<intptr_t>(handle)), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Http_InstallFunctions() {
+    using namespace KW_LOCAL;
     Function_Replace("http_get", F_HttpGet);
     Function_Replace("http_post_string", F_HttpPostString);
     Function_Replace("http_get_file", F_HttpGetFile);

@@ -5,6 +5,7 @@
 #include "sprites/SpriteAdd.h"
 
 namespace {
+namespace KW_LOCAL {
 
 size_t ReceivedLength(const HTTP_REQ_CONTEXT* request) {
     if (request->data == nullptr || request->bytesUsed <= 0) return 0;
@@ -45,9 +46,10 @@ bool GetBackground(const char* url, const BackgroundRequest& request) {
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void HttpImages_Install() {
-    g_SpriteHttpHooks.get = GetSprite;
-    g_BackgroundHttpHooks.get = GetBackground;
+    g_SpriteHttpHooks.get = KW_LOCAL::GetSprite;
+    g_BackgroundHttpHooks.get = KW_LOCAL::GetBackground;
 }

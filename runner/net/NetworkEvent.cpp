@@ -12,6 +12,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_EventMap = -1;
 uint32_t g_EventMapGeneration = 0;
@@ -63,22 +64,24 @@ void AddPeer(int32_t map, int32_t slot) {
     DSMap_AddDouble(map, "port", socket != nullptr ? socket->m_Port : 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-int32_t Network_EventMap() { return g_EventMap; }
+int32_t Network_EventMap() { return KW_LOCAL::g_EventMap; }
 
 void Network_PostConnectEvent(int32_t serverSlot, int32_t clientSlot, int32_t port, const char* address,
                               bool connected) {
-    const int32_t map = ResetEventMap();
+    const int32_t map = KW_LOCAL::ResetEventMap();
     DSMap_AddDouble(map, "type", connected ? NETWORK_EVENT_CONNECT : NETWORK_EVENT_DISCONNECT);
     DSMap_AddDouble(map, "id", serverSlot);
     DSMap_AddDouble(map, "socket", clientSlot);
     DSMap_AddDouble(map, "port", port);
     DSMap_AddString(map, "ip", address != nullptr ? address : "");
-    Raise(false);
+    KW_LOCAL::Raise(false);
 }
 
 void Network_PostConnectResultEvent(int32_t slot, bool succeeded) {
+    using namespace KW_LOCAL;
     const int32_t map = ResetEventMap();
     DSMap_AddDouble(map, "type", NETWORK_EVENT_CONNECT_RESULT);
     DSMap_AddDouble(map, "socket", slot);
@@ -89,6 +92,7 @@ void Network_PostConnectResultEvent(int32_t slot, bool succeeded) {
 }
 
 void Network_PostDataEvent(int32_t slot, int32_t buffer, int32_t size) {
+    using namespace KW_LOCAL;
     const int32_t map = ResetEventMap();
     DSMap_AddDouble(map, "type", NETWORK_EVENT_DATA);
     DSMap_AddDouble(map, "id", slot);

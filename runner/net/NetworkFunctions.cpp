@@ -15,6 +15,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsNumber(const DynValue& v) {
     const int32_t kind = v.Kind();
@@ -304,9 +305,10 @@ const Entry kEntries[] = {
     {"network_set_config", F_NetworkSetConfig, 2},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitNetworkingFunctions() {
     Network_Shutdown();
-    for (const Entry& e : kEntries) Function_Add(e.name, e.handler, e.argc, 1);
+    for (const KW_LOCAL::Entry& e : KW_LOCAL::kEntries) Function_Add(e.name, e.handler, e.argc, 1);
 }

@@ -15,6 +15,7 @@
 #include "net/steam/Steam.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class NetworkHooks final : public INetworkHooks {
 public:
@@ -60,9 +61,11 @@ public:
 
 NetworkHooks g_NetworkHooks;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Network_InstallHooks() {
+    using namespace KW_LOCAL;
     Hooks_SetNetwork(&g_NetworkHooks);
     g_AsyncStepHooks.reapHttpWorkers = Http_ReapThreads;
     HttpImages_Install();

@@ -17,6 +17,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kAckInterval = 1.0f;     // seconds between a peer's acknowledgements
 constexpr float kResendInterval = 3.0f;  // seconds before an unacknowledged datagram goes again
@@ -109,20 +110,21 @@ void Malformed(const char* host, int32_t port, const char* why) {
     g_pMainConsole->Output("RELY: malformed packet from %s:%d (%s).  discarding!\n", host, port, why);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t ReliableUDP_SendBuffer(int32_t slot, const char* host, int32_t port, int32_t buffer, int32_t size) {
     IBuffer* source = Buffer_Get(buffer);
     if (source == nullptr) return -1;
     size = std::clamp(size, 0, source->m_Size);
-    return SendRaw(slot, host != nullptr ? host : "", port, source->GetData(), size);
+    return KW_LOCAL::SendRaw(slot, host != nullptr ? host : "", port, source->GetData(), size);
 }
 
 int32_t ReliableUDP_Send(int32_t slot, const char* host, int32_t port, int32_t buffer, int32_t size) {
     IBuffer* source = Buffer_Get(buffer);
     if (source == nullptr) return -1;
     size = std::clamp(size, 0, source->m_Size);
-    const int32_t result = SendTracked(slot, host, port, RELY_RELIABLE, source->GetData(), size);
+    const int32_t result = KW_LOCAL::SendTracked(slot, host, port, RELY_RELIABLE, source->GetData(), size);
     if (result < 0) return result;
     if (result <= RELY_HEADER_SIZE) return -4;
     return result - RELY_HEADER_SIZE;
@@ -130,6 +132,7 @@ int32_t ReliableUDP_Send(int32_t slot, const char* host, int32_t port, int32_t b
 
 const uint8_t* ReliableUDP_Receive(int32_t slot, const uint8_t* datagram, int32_t size, const char* host,
                                    int32_t port, int32_t* payloadSize) {
+    using namespace KW_LOCAL;
     *payloadSize = 0;
     if (size < 8) {
         Malformed(host, port, "too short");
@@ -162,6 +165,7 @@ const uint8_t* ReliableUDP_Receive(int32_t slot, const uint8_t* datagram, int32_
 }
 
 void ReliableUDP_Process() {
+    using namespace KW_LOCAL;
     for (RelyPeer& peer : g_Peers)
         if (SecondsSince(peer.lastAck) > kAckInterval) SendAcks(peer);
     if (g_Pending.empty() || SecondsSince(g_Pending.front().sentAt) <= kResendInterval) return;
@@ -173,15 +177,17 @@ void ReliableUDP_Process() {
 }
 
 void ReliableUDP_ForgetSlot(int32_t slot) {
+    using namespace KW_LOCAL;
     g_Peers.remove_if([slot](const RelyPeer& p) { return p.slot == slot; });
     g_Pending.remove_if([slot](const Pending& p) { return p.slot == slot; });
 }
 
 void ReliableUDP_Reset() {
+    using namespace KW_LOCAL;
     g_Peers.clear();
     g_Pending.clear();
     g_NextId = 1;
 }
 
-int32_t ReliableUDP_PendingCount() { return static_cast<int32_t>(g_Pending.size()); }
-int32_t ReliableUDP_PeerCount() { return static_cast<int32_t>(g_Peers.size()); }
+int32_t ReliableUDP_PendingCount() { return static_cast<int32_t>(KW_LOCAL::g_Pending.size()); }
+int32_t ReliableUDP_PeerCount() { return static_cast<int32_t>(KW_LOCAL::g_Peers.size()); }

@@ -19,6 +19,7 @@
 DebuggerServerHooks g_DebuggerServerHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 uint64_t g_NextServerSerial = 1;
 std::unordered_map<const zuServer*, uint64_t>& LiveServers() {
@@ -45,6 +46,7 @@ std::vector<zuSocket*> ReadySockets(const SocketSet& set, int timeoutMs) {
     return ready;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool SocketSet::Add(zuSocket* socket) {
@@ -65,13 +67,13 @@ bool SocketSet::Contains(const zuSocket* socket) const {
     return socket != nullptr && std::find(m_Table.begin(), m_Table.end(), socket) != m_Table.end();
 }
 
-zuServer::zuServer(bool raw) : m_Receive(SOCKET_RECEIVE_BLOCK), m_Raw(raw), m_Serial(g_NextServerSerial++) {
-    LiveServers()[this] = m_Serial;
+zuServer::zuServer(bool raw) : m_Receive(SOCKET_RECEIVE_BLOCK), m_Raw(raw), m_Serial(KW_LOCAL::g_NextServerSerial++) {
+    KW_LOCAL::LiveServers()[this] = m_Serial;
     if (!g_SocketStarted) zuSocket::Startup();
 }
 
 zuServer::~zuServer() {
-    LiveServers().erase(this);
+    KW_LOCAL::LiveServers().erase(this);
     // A debugger server's clients belong to no slot: they go with it.
     for (int32_t k = 0; k < SOCKET_SET_CAPACITY; ++k) {
         zuSocket* client = m_Set.At(k);
@@ -81,8 +83,8 @@ zuServer::~zuServer() {
 }
 
 bool zuServer::Alive(const zuServer* server, uint64_t serial) {
-    auto found = LiveServers().find(server);
-    return found != LiveServers().end() && found->second == serial;
+    auto found = KW_LOCAL::LiveServers().find(server);
+    return found != KW_LOCAL::LiveServers().end() && found->second == serial;
 }
 
 int32_t zuServer::Create(int32_t kind, int32_t port, int32_t clientLimit, bool debugger) {
@@ -231,7 +233,7 @@ void zuServer::Disconnect(zuSocket* client) {
 
 void zuServer::ProcessTCP() {
     const uint64_t serial = m_Serial;
-    for (zuSocket* socket : ReadySockets(m_Set, 0)) {
+    for (zuSocket* socket : KW_LOCAL::ReadySockets(m_Set, 0)) {
         // Anything an event did may have closed the server or this socket.
         if (!Alive(this, serial)) return;
         if (!m_Set.Contains(socket)) continue;
@@ -250,7 +252,7 @@ void zuServer::ProcessTCP() {
 
 void zuServer::ProcessUDP() {
     const uint64_t serial = m_Serial;
-    for (zuSocket* socket : ReadySockets(m_Set, 0)) {
+    for (zuSocket* socket : KW_LOCAL::ReadySockets(m_Set, 0)) {
         if (!Alive(this, serial)) return;
         if (!m_Set.Contains(socket)) continue;
         for (;;) {

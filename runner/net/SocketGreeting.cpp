@@ -11,6 +11,7 @@
 #include "net/SocketTable.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kGreetingWaitMs = 5000;
 
@@ -25,9 +26,11 @@ bool IsGreeting(const uint8_t* bytes, int32_t size) {
            std::strcmp(reinterpret_cast<const char*>(bytes), GREETING_TEXT) == 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t zuSocket::ConnectFramed(const char* host, int32_t port) {
+    using namespace KW_LOCAL;
     const int32_t result = Connect(host, port);
     if (result != 0) return result;
     if (g_NonBlockingConnect) {
@@ -80,11 +83,11 @@ int32_t zuSocket::Handshake() {
         }
         const int32_t got = Receive(m_Receive.data(), GREETING_SIZE);
         g_pMainConsole->Output("handshake wait1 read %d\n", got);
-        if (!IsGreeting(m_Receive.data(), got)) {
+        if (!KW_LOCAL::IsGreeting(m_Receive.data(), got)) {
             Close();
             return 0;
         }
-        SendReply(this);
+        KW_LOCAL::SendReply(this);
         m_HandshakeStart = now;
         m_HandshakeStep = 3;
         return 1;

@@ -26,6 +26,7 @@ int32_t g_LastConnectResult = 0;
 uint64_t (*g_NetworkClock)() = Timing_Time;
 
 namespace {
+namespace KW_LOCAL {
 
 uint64_t g_NextSerial = 1;
 std::unordered_map<const zuSocket*, uint64_t>& LiveSockets() {
@@ -74,9 +75,10 @@ bool WaitWritable(int fd, int32_t milliseconds) {
     return ::poll(&p, 1, milliseconds) == 1 && (p.revents & POLLOUT) != 0 && (p.revents & POLLERR) == 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-zuSocket::zuSocket(int32_t kind) : m_Kind(kind), m_Serial(g_NextSerial++) { LiveSockets()[this] = m_Serial; }
+zuSocket::zuSocket(int32_t kind) : m_Kind(kind), m_Serial(KW_LOCAL::g_NextSerial++) { KW_LOCAL::LiveSockets()[this] = m_Serial; }
 
 zuSocket::zuSocket(int fd, int32_t kind, bool withBlock) : zuSocket(kind) {
     m_Socket = fd;
@@ -84,29 +86,29 @@ zuSocket::zuSocket(int fd, int32_t kind, bool withBlock) : zuSocket(kind) {
 }
 
 zuSocket::~zuSocket() {
-    LiveSockets().erase(this);
+    KW_LOCAL::LiveSockets().erase(this);
     Close();
     if (m_BroadcastSocket >= 0) ::close(m_BroadcastSocket);
     delete m_pReplyBuffer;
 }
 
 bool zuSocket::Alive(const zuSocket* socket, uint64_t serial) {
-    auto found = LiveSockets().find(socket);
-    return found != LiveSockets().end() && found->second == serial;
+    auto found = KW_LOCAL::LiveSockets().find(socket);
+    return found != KW_LOCAL::LiveSockets().end() && found->second == serial;
 }
 
 void zuSocket::Startup() { g_SocketStarted = true; }
 
 int32_t zuSocket::LastError() {
     const int e = errno;
-    for (const ErrorText& t : kErrorTexts)
+    for (const KW_LOCAL::ErrorText& t : KW_LOCAL::kErrorTexts)
         if (t.errnoValue == e) return t.code;
     return e;
 }
 
 void zuSocket::ReportError() {
     const int e = errno;
-    for (const ErrorText& t : kErrorTexts) {
+    for (const KW_LOCAL::ErrorText& t : KW_LOCAL::kErrorTexts) {
         if (t.errnoValue == e) {
             g_pMainConsole->Output("%s", t.text);
             return;
@@ -117,7 +119,7 @@ void zuSocket::ReportError() {
 int32_t zuSocket::Create() {
     if (m_Socket < 0) {
         if (m_Kind != SOCKET_KIND_TCP && m_Kind != SOCKET_KIND_UDP) return -1;
-        m_Socket = MakeSocket(m_Kind);
+        m_Socket = KW_LOCAL::MakeSocket(m_Kind);
         if (m_Socket < 0) {
             g_pMainConsole->Output("Error: Can't create socket\n");
             return -1;
@@ -134,15 +136,15 @@ int32_t zuSocket::Create() {
                 g_pMainConsole->Output("Error (0x%08x): Could not set socket option\n", LastError());
         }
     }
-    if (!SetNonBlocking(m_Socket)) g_pMainConsole->Output("Error: Can't put socket into ASYNC mode\n");
+    if (!KW_LOCAL::SetNonBlocking(m_Socket)) g_pMainConsole->Output("Error: Can't put socket into ASYNC mode\n");
     return SetTimeouts(m_ReceiveTimeout, m_SendTimeout);
 }
 
 int32_t zuSocket::OpenSocket() {
     if (m_Socket >= 0) return 0;
-    m_Socket = MakeSocket(m_Kind == SOCKET_KIND_UDP ? SOCKET_KIND_UDP : SOCKET_KIND_TCP);
+    m_Socket = KW_LOCAL::MakeSocket(m_Kind == SOCKET_KIND_UDP ? SOCKET_KIND_UDP : SOCKET_KIND_TCP);
     if (m_Socket < 0) return -1;
-    SetNonBlocking(m_Socket);
+    KW_LOCAL::SetNonBlocking(m_Socket);
     return 0;
 }
 
@@ -183,7 +185,7 @@ int zuSocket::Accept(sockaddr_in* peer) {
         ReportError();
         return -1;
     }
-    SetNonBlocking(fd);
+    KW_LOCAL::SetNonBlocking(fd);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return fd;
@@ -228,7 +230,7 @@ int32_t zuSocket::Send(const void* data, int32_t length) {
         // Full: the rest goes out within the send time-out or not at all.
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         const int64_t left = m_SendTimeout - waited.count();
-        if (left <= 0 || !WaitWritable(m_Socket, static_cast<int32_t>(left))) return -1;
+        if (left <= 0 || !KW_LOCAL::WaitWritable(m_Socket, static_cast<int32_t>(left))) return -1;
     }
     return sent;
 }

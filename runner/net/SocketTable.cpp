@@ -6,6 +6,7 @@
 #include "net/Socket.h"
 
 namespace {
+namespace KW_LOCAL {
 
 SocketSlot g_Slots[SOCKET_SLOT_COUNT];
 
@@ -15,17 +16,20 @@ void EmptySlot(int32_t index) {
     ReliableUDP_ForgetSlot(index);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SocketSlot* Network_Slot(int32_t index) {
+    using namespace KW_LOCAL;
     return index >= 0 && index < SOCKET_SLOT_COUNT ? &g_Slots[index] : nullptr;
 }
 
 void Network_ClearSlots() {
-    for (SocketSlot& slot : g_Slots) slot = SocketSlot{};
+    for (SocketSlot& slot : KW_LOCAL::g_Slots) slot = SocketSlot{};
 }
 
 int32_t Network_AllocSlot() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < SOCKET_SLOT_COUNT; ++i) {
         if (g_Slots[i].inUse) continue;
         g_Slots[i] = SocketSlot{};
@@ -37,11 +41,11 @@ int32_t Network_AllocSlot() {
 
 int32_t Network_FreeSlotOfSocket(zuSocket* socket) {
     for (int32_t i = 0; i < SOCKET_SLOT_COUNT; ++i) {
-        SocketSlot& slot = g_Slots[i];
+        SocketSlot& slot = KW_LOCAL::g_Slots[i];
         if (!slot.inUse || slot.socket != socket) continue;
         zuSocket* own = slot.socket;
         zuServer* server = slot.server;
-        EmptySlot(i);
+        KW_LOCAL::EmptySlot(i);
         delete own;
         delete server;
         return i;
@@ -50,6 +54,7 @@ int32_t Network_FreeSlotOfSocket(zuSocket* socket) {
 }
 
 void Network_CloseSlot(int32_t index) {
+    using namespace KW_LOCAL;
     SocketSlot* slot = Network_Slot(index);
     if (slot == nullptr || !slot->inUse) return;
     zuServer* server = slot->server;
@@ -75,13 +80,14 @@ void Network_CloseSlot(int32_t index) {
 }
 
 void Network_PollServers() {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < SOCKET_SLOT_COUNT; ++i)
         if (g_Slots[i].inUse && g_Slots[i].server != nullptr) g_Slots[i].server->Process();
 }
 
 void Network_Process() {
     for (int32_t i = 0; i < SOCKET_SLOT_COUNT; ++i) {
-        SocketSlot& slot = g_Slots[i];
+        SocketSlot& slot = KW_LOCAL::g_Slots[i];
         if (!slot.inUse) continue;
         if (slot.server != nullptr) {
             slot.server->Process();

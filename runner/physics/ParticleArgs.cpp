@@ -4,9 +4,11 @@
 #include <cmath>
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kTwo63 = 9223372036854775808.0;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double ParticleArg_Number(const DynValue* args, int p) {
@@ -37,8 +39,8 @@ int32_t ParticleArg_Whole(const DynValue* args, int p) {
 int64_t ParticleArg_Count(const DynValue* args, int p) {
     const double r = std::nearbyint(ParticleArg_Number(args, p));
     if (std::isnan(r)) return 0;
-    if (r <= -kTwo63) return INT64_MIN;
-    if (r >= kTwo63) return INT64_MAX;
+    if (r <= -KW_LOCAL::kTwo63) return INT64_MIN;
+    if (r >= KW_LOCAL::kTwo63) return INT64_MAX;
     return static_cast<int64_t>(r);
 }
 

@@ -7,6 +7,7 @@
 #include "physics/ParticleType.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kSixth = 0.1666666716337204f;
 
@@ -28,9 +29,11 @@ uint32_t RandomChannel(uint32_t minimum, uint32_t maximum) {
     return static_cast<uint32_t>(static_cast<int64_t>(v)) & 0xFFu;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 float Particle_RandomValue(float minimum, float maximum, int32_t kind) {
+    using namespace KW_LOCAL;
     const float range = maximum - minimum;
     if (!(range > 0.0f)) return minimum;
     if (kind == PS_DISTR_GAUSSIAN) return (GaussianCandidate() + 3.0f) * kSixth * range + minimum;
@@ -69,6 +72,7 @@ void Particle_Create(float x, float y, int32_t typeId, Particle* particle) {
 }
 
 void Particle_UpdateColour(Particle* particle) {
+    using namespace KW_LOCAL;
     Particle& p = *particle;
     const ParticleType* t = ParticleType_Get(p.type);
     if (t == nullptr) return;

@@ -9,6 +9,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The triangle-wave factor in [-1, 1] of a wiggle with a period of 16 steps.
 float Wiggle16(int32_t age, int32_t offset, int64_t k) {
@@ -93,6 +94,7 @@ void DrawRange(const ParticleSystem& s, int64_t first, int64_t end, int64_t step
     GR_SetBlendMode(BM_NORMAL);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ParticleSystem_DrawIt(int32_t id) {
@@ -100,14 +102,15 @@ void ParticleSystem_DrawIt(int32_t id) {
     if (s == nullptr) return;
     const bool interpolation = GR_GetInterpolation();
     if (s->drawOrder) {
-        DrawRange(*s, 0, s->particleCount, 1);
+        KW_LOCAL::DrawRange(*s, 0, s->particleCount, 1);
     } else {
-        DrawRange(*s, s->particleCount - 1, -1, -1);
+        KW_LOCAL::DrawRange(*s, s->particleCount - 1, -1, -1);
     }
     GR_SetInterpolation(interpolation);
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The largest automatically drawn depth below the limit (or of all, with no limit).
 float LargestDepthBelow(float limit, bool limited) {
@@ -136,13 +139,15 @@ bool NearestDepthAbove(float depth, float* above) {
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-float ParticleSystem_GetDeepestDepth() { return LargestDepthBelow(0.0f, false); }
+float ParticleSystem_GetDeepestDepth() { return KW_LOCAL::LargestDepthBelow(0.0f, false); }
 
-float ParticleSystem_GetNextDepth(float depth) { return LargestDepthBelow(depth, true); }
+float ParticleSystem_GetNextDepth(float depth) { return KW_LOCAL::LargestDepthBelow(depth, true); }
 
 void ParticleSystem_DrawAtDepth(float depth) {
+    using namespace KW_LOCAL;
     float previous = 0.0f;
     const bool hasPrevious = NearestDepthAbove(depth, &previous);
     for (int32_t id = 0; id < ParticleSystem_TableLength(); ++id) {

@@ -10,6 +10,7 @@
 #include "physics/ParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The 35 types, in the order they are made: explosions two per size, then one per size of the
 // ring, ellipse, firework, smoke, smoke up, star, spark, flare and cloud, then rain and snow.
@@ -200,6 +201,7 @@ void Weather(const Burst& b, bool snow) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 float Effect_SizeFactorOf(int32_t roomSpeed, int32_t framesPerSecond) {
@@ -208,15 +210,16 @@ float Effect_SizeFactorOf(int32_t roomSpeed, int32_t framesPerSecond) {
     return s / p < 1.2000000476837158f ? 30.0f / s : 30.0f / p;
 }
 
-float Effect_SizeFactor() { return Effect_SizeFactorOf(CurrentRoom().speed, g_FrameTiming.fps); }
+float Effect_SizeFactor() { return Effect_SizeFactorOf(KW_LOCAL::CurrentRoom().speed, g_FrameTiming.fps); }
 
 void Effect_CreateTypes() {
-    s_TypesMade = true;
-    int32_t* ids = &s_Types.explosion[0][0];
+    KW_LOCAL::s_TypesMade = true;
+    int32_t* ids = &KW_LOCAL::s_Types.explosion[0][0];
     for (int32_t i = 0; i < kEffectTypeCount; ++i) ids[i] = ParticleType_Create();
 }
 
 void Effect_CreateSystems() {
+    using namespace KW_LOCAL;
     if (!ParticleSystem_Exists(s_Below)) {
         s_Below = ParticleSystem_Create();
         ParticleSystem_SetDepth(s_Below, kEffectBelowDepth);
@@ -229,6 +232,7 @@ void Effect_CreateSystems() {
 }
 
 void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, uint32_t colour) {
+    using namespace KW_LOCAL;
     Effect_CreateSystems();
     const Burst b{below ? s_Below : s_Above, x, y, colour, Effect_SizeFactor(), SizeIndex(size)};
     switch (kind) {
@@ -249,13 +253,13 @@ void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, uin
 }
 
 void Effect_Clear() {
-    ParticleSystem_ClearParticles(s_Below);
-    ParticleSystem_ClearParticles(s_Above);
+    ParticleSystem_ClearParticles(KW_LOCAL::s_Below);
+    ParticleSystem_ClearParticles(KW_LOCAL::s_Above);
 }
 
-int32_t Effect_BelowSystem() { return s_Below; }
-int32_t Effect_AboveSystem() { return s_Above; }
+int32_t Effect_BelowSystem() { return KW_LOCAL::s_Below; }
+int32_t Effect_AboveSystem() { return KW_LOCAL::s_Above; }
 
-void Effect_ForgetTypes() { s_TypesMade = false; }
+void Effect_ForgetTypes() { KW_LOCAL::s_TypesMade = false; }
 
-void Effect_ForgetSystems() { s_Below = s_Above = -1; }
+void Effect_ForgetSystems() { KW_LOCAL::s_Below = KW_LOCAL::s_Above = -1; }

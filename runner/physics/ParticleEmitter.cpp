@@ -8,6 +8,7 @@
 #include "physics/ParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The record of an emitter slot of an existing system (in use or not); null otherwise.
 ParticleEmitter* Slot(int32_t system, int32_t emitter) {
@@ -61,6 +62,7 @@ void RegionPoint(const ParticleEmitter& e, float& rx, float& ry) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t ParticleEmitter_Create(int32_t system) {
@@ -78,27 +80,27 @@ int32_t ParticleEmitter_Create(int32_t system) {
     MEM_FREE(s->emitters[id]);
     s->emitters[id] = static_cast<ParticleEmitter*>(MEM_ALLOC(sizeof(ParticleEmitter)));
     s->emitters[id]->inUse = 1;
-    ClearRecord(*s->emitters[id]);
+    KW_LOCAL::ClearRecord(*s->emitters[id]);
     return id;
 }
 
 void ParticleEmitter_Destroy(int32_t system, int32_t emitter) {
-    if (ParticleEmitter* e = InUse(system, emitter)) e->inUse = 0;
+    if (ParticleEmitter* e = KW_LOCAL::InUse(system, emitter)) e->inUse = 0;
 }
 
 void ParticleEmitter_DestroyAll(int32_t system) {
     if (ParticleSystem* s = ParticleSystem_Get(system)) ParticleSystem_FreeEmitters(s);
 }
 
-bool ParticleEmitter_Exists(int32_t system, int32_t emitter) { return InUse(system, emitter) != nullptr; }
+bool ParticleEmitter_Exists(int32_t system, int32_t emitter) { return KW_LOCAL::InUse(system, emitter) != nullptr; }
 
 void ParticleEmitter_Clear(int32_t system, int32_t emitter) {
-    if (ParticleEmitter* e = InUse(system, emitter)) ClearRecord(*e);
+    if (ParticleEmitter* e = KW_LOCAL::InUse(system, emitter)) KW_LOCAL::ClearRecord(*e);
 }
 
 void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xMin, float xMax, float yMin, float yMax,
                                int32_t shape, int32_t distribution) {
-    ParticleEmitter* e = InUse(system, emitter);
+    ParticleEmitter* e = KW_LOCAL::InUse(system, emitter);
     if (e == nullptr) return;
     e->xMin = xMin, e->xMax = xMax, e->yMin = yMin, e->yMax = yMax;
     e->shape = shape;
@@ -111,13 +113,14 @@ void ParticleEmitter_Stream(int32_t system, int32_t emitter, int32_t particleTyp
         return;
     }
     // A slot not in use takes it too; creation gives the slot a fresh record.
-    ParticleEmitter* e = Slot(system, emitter);
+    ParticleEmitter* e = KW_LOCAL::Slot(system, emitter);
     if (e == nullptr) return;
     e->particleType = particleType;
     e->streamNumber = number;
 }
 
 void ParticleSystem_EmitterBurst(int32_t system, int32_t emitter, int32_t particleType, int64_t number) {
+    using namespace KW_LOCAL;
     ParticleSystem* s = ParticleSystem_Get(system);
     const ParticleEmitter* e = InUse(system, emitter);
     if (s == nullptr || e == nullptr) return;

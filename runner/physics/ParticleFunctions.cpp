@@ -8,6 +8,7 @@
 #include "physics/ParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 #define KW_PARTICLE_HANDLER(name) \
     void name([[maybe_unused]] DynValue* result, CInstance*, CInstance*, int, [[maybe_unused]] DynValue* args)
@@ -197,8 +198,11 @@ const Entry kFunctions[] = {
 };
 static_assert(sizeof(kFunctions) / sizeof(kFunctions[0]) == 61);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitParticleFunctions() {
-    for (const Entry& e : kFunctions) Function_Add(e.name, e.handler, e.argc, 1);
+    for (const KW_LOCAL::Entry& e : KW_LOCAL::kFunctions) Function_Add(e.name, e.handler, e.argc, 1);
 }
+
+#undef KW_PARTICLE_HANDLER

@@ -7,6 +7,7 @@
 #include "physics/ParticleTextures.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ParticleHooks final : public IParticleHooks {
 public:
@@ -22,6 +23,7 @@ public:
 
 ParticleHooks s_Hooks;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Particle_InstallHooks() { Hooks_SetParticles(&s_Hooks); }
+void Particle_InstallHooks() { Hooks_SetParticles(&KW_LOCAL::s_Hooks); }

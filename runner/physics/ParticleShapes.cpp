@@ -8,6 +8,7 @@
 #include "physics/ParticleType.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -112,9 +113,11 @@ void WriteU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Particle_DrawShapeBlock(int32_t slot, uint8_t* block) {
+    using namespace KW_LOCAL;
     std::memcpy(block, "RAW ", 4);
     WriteU32(block + 4, kParticleTextureSize);
     WriteU32(block + 8, kParticleTextureSize);

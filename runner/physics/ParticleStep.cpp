@@ -11,6 +11,7 @@
 #include "physics/ParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kDegreesToRadians = 3.1415927410125732f / 180.0f;
 
@@ -142,9 +143,11 @@ void Stream(const ParticleSystem& s, int32_t systemId) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ParticleSystem_Update(int32_t id) {
+    using namespace KW_LOCAL;
     ParticleSystem* s = ParticleSystem_Get(id);
     if (s == nullptr) return;
     SpawnChildren(*s, id);

@@ -9,6 +9,7 @@
 #include "physics/ParticleSlotTable.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ParticleSlotTable<ParticleSystem> s_Systems;
 
@@ -41,27 +42,30 @@ void Reserve(ParticleSystem& s, int64_t needed) {
     s.particleCapacity = capacity;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t ParticleSystem_Create() {
+    using namespace KW_LOCAL;
     const int32_t id = s_Systems.Add();
     SetDefaults(*s_Systems.slots[id]);
     return id;
 }
 
 void ParticleSystem_Destroy(int32_t id) {
-    if (!s_Systems.Exists(id)) return;
+    if (!KW_LOCAL::s_Systems.Exists(id)) return;
     ParticleSystem_Clear(id);
-    s_Systems.Remove(id);
+    KW_LOCAL::s_Systems.Remove(id);
 }
 
-bool ParticleSystem_Exists(int32_t id) { return s_Systems.Exists(id); }
+bool ParticleSystem_Exists(int32_t id) { return KW_LOCAL::s_Systems.Exists(id); }
 
-ParticleSystem* ParticleSystem_Get(int32_t id) { return s_Systems.Get(id); }
+ParticleSystem* ParticleSystem_Get(int32_t id) { return KW_LOCAL::s_Systems.Get(id); }
 
-int32_t ParticleSystem_TableLength() { return s_Systems.length; }
+int32_t ParticleSystem_TableLength() { return KW_LOCAL::s_Systems.length; }
 
 void ParticleSystem_Clear(int32_t id) {
+    using namespace KW_LOCAL;
     s_Systems.With(id, [](ParticleSystem& s) {
         FreeParticles(s);
         ParticleSystem_FreeEmitters(&s);
@@ -78,26 +82,27 @@ void ParticleSystem_FreeEmitters(ParticleSystem* system) {
 }
 
 void ParticleSystem_SetDrawOrder(int32_t id, bool oldestFirst) {
-    s_Systems.With(id, [&](ParticleSystem& s) { s.drawOrder = oldestFirst; });
+    KW_LOCAL::s_Systems.With(id, [&](ParticleSystem& s) { s.drawOrder = oldestFirst; });
 }
 
 void ParticleSystem_SetDepth(int32_t id, float depth) {
-    s_Systems.With(id, [&](ParticleSystem& s) { s.depth = depth; });
+    KW_LOCAL::s_Systems.With(id, [&](ParticleSystem& s) { s.depth = depth; });
 }
 
 void ParticleSystem_SetPosition(int32_t id, float x, float y) {
-    s_Systems.With(id, [&](ParticleSystem& s) { s.x = x, s.y = y; });
+    KW_LOCAL::s_Systems.With(id, [&](ParticleSystem& s) { s.x = x, s.y = y; });
 }
 
 void ParticleSystem_SetAutomaticUpdate(int32_t id, bool on) {
-    s_Systems.With(id, [&](ParticleSystem& s) { s.automaticUpdate = on; });
+    KW_LOCAL::s_Systems.With(id, [&](ParticleSystem& s) { s.automaticUpdate = on; });
 }
 
 void ParticleSystem_SetAutomaticDraw(int32_t id, bool on) {
-    s_Systems.With(id, [&](ParticleSystem& s) { s.automaticDraw = on; });
+    KW_LOCAL::s_Systems.With(id, [&](ParticleSystem& s) { s.automaticDraw = on; });
 }
 
 void ParticleSystem_FreeAll() {
+    using namespace KW_LOCAL;
     for (int32_t id = 0; id < s_Systems.length; ++id) {
         if (s_Systems.slots[id] == nullptr) continue;
         ParticleSystem_Clear(id);
@@ -120,7 +125,7 @@ int64_t ParticleSystem_Room(const ParticleSystem* system, int32_t systemId, int6
 }
 
 void ParticleSystem_Reserve(ParticleSystem* system, int64_t needed) {
-    Reserve(*system, std::min(needed, kParticleSystemLimit));
+    KW_LOCAL::Reserve(*system, std::min(needed, kParticleSystemLimit));
 }
 
 int64_t ParticleSystem_Append(ParticleSystem* system, int32_t systemId, float x, float y, int32_t typeId,
@@ -130,12 +135,13 @@ int64_t ParticleSystem_Append(ParticleSystem* system, int32_t systemId, float x,
     if (number < 1) return first;
     number = ParticleSystem_Room(system, systemId, number, log);
     if (number < 1) return first;
-    Reserve(s, s.particleCount + number);
+    KW_LOCAL::Reserve(s, s.particleCount + number);
     for (int64_t i = 0; i < number; ++i) Particle_Create(x, y, typeId, &s.particles[s.particleCount++]);
     return first;
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The checks and log lines the two ways of creating share; null when nothing can be made.
 ParticleSystem* CreationTarget(int32_t id, int32_t typeId) {
@@ -151,10 +157,11 @@ ParticleSystem* CreationTarget(int32_t id, int32_t typeId) {
     return s;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ParticleSystem_CreateParticles(int32_t id, float x, float y, int32_t typeId, int64_t number) {
-    ParticleSystem* s = CreationTarget(id, typeId);
+    ParticleSystem* s = KW_LOCAL::CreationTarget(id, typeId);
     if (s == nullptr) return;
     ParticleLimitLog log;
     ParticleSystem_Append(s, id, x, y, typeId, number, log);
@@ -162,16 +169,16 @@ void ParticleSystem_CreateParticles(int32_t id, float x, float y, int32_t typeId
 
 void ParticleSystem_CreateParticlesColour(int32_t id, float x, float y, int32_t typeId, uint32_t colour,
                                           int64_t number) {
-    ParticleSystem* s = CreationTarget(id, typeId);
+    ParticleSystem* s = KW_LOCAL::CreationTarget(id, typeId);
     if (s == nullptr) return;
     ParticleLimitLog log;
     const int64_t first = ParticleSystem_Append(s, id, x, y, typeId, number, log);
     for (int64_t i = first; i < s->particleCount; ++i) s->particles[i].colour = colour;
 }
 
-void ParticleSystem_ClearParticles(int32_t id) { s_Systems.With(id, FreeParticles); }
+void ParticleSystem_ClearParticles(int32_t id) { KW_LOCAL::s_Systems.With(id, KW_LOCAL::FreeParticles); }
 
 int32_t ParticleSystem_ParticleCount(int32_t id) {
-    const ParticleSystem* s = s_Systems.Get(id);
+    const ParticleSystem* s = KW_LOCAL::s_Systems.Get(id);
     return s != nullptr ? static_cast<int32_t>(s->particleCount) : 0;
 }

@@ -5,6 +5,7 @@
 #include "physics/ParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 GRTexture* s_Textures[kParticleTextureCount] = {};
 // A texture made while textures are created on demand reads its block later: the blocks live
@@ -20,9 +21,11 @@ void FreeTextures() {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Particle_CreateTextures() {
+    using namespace KW_LOCAL;
     FreeTextures();
     for (int32_t i = 0; i < kParticleTextureCount; ++i) {
         s_Blocks[i] = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(kParticleRawBlockSize));
@@ -35,7 +38,7 @@ void Particle_CreateTextures() {
 }
 
 GRTexture* Particle_ShapeTexture(int32_t slot) {
-    return slot >= 0 && slot < kParticleTextureCount ? s_Textures[slot] : nullptr;
+    return slot >= 0 && slot < kParticleTextureCount ? KW_LOCAL::s_Textures[slot] : nullptr;
 }
 
 void Particle_Reset() {
@@ -45,5 +48,5 @@ void Particle_Reset() {
 
 void Particle_Shutdown() {
     Particle_Reset();
-    FreeTextures();
+    KW_LOCAL::FreeTextures();
 }

@@ -6,25 +6,27 @@
 #include "physics/ParticleSlotTable.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ParticleSlotTable<ParticleType> s_Types;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t ParticleType_Create() {
-    const int32_t id = s_Types.Add();
+    const int32_t id = KW_LOCAL::s_Types.Add();
     ParticleType_Clear(id);
     return id;
 }
 
 void ParticleType_Destroy(int32_t id) {
-    if (!s_Types.Exists(id)) return;
+    if (!KW_LOCAL::s_Types.Exists(id)) return;
     ParticleType_Clear(id);
-    s_Types.Remove(id);
+    KW_LOCAL::s_Types.Remove(id);
 }
 
 void ParticleType_Clear(int32_t id) {
-    s_Types.With(id, [](ParticleType& t) {
+    KW_LOCAL::s_Types.With(id, [](ParticleType& t) {
         t.sprite = -1;
         t.animate = 1;
         t.stretch = 0;
@@ -49,11 +51,12 @@ void ParticleType_Clear(int32_t id) {
     });
 }
 
-bool ParticleType_Exists(int32_t id) { return s_Types.Exists(id); }
+bool ParticleType_Exists(int32_t id) { return KW_LOCAL::s_Types.Exists(id); }
 
-ParticleType* ParticleType_Get(int32_t id) { return s_Types.Get(id); }
+ParticleType* ParticleType_Get(int32_t id) { return KW_LOCAL::s_Types.Get(id); }
 
 void ParticleType_FreeAll() {
+    using namespace KW_LOCAL;
     for (int32_t id = 0; id < s_Types.length; ++id) {
         if (s_Types.slots[id] != nullptr) s_Types.Remove(id);
     }
@@ -62,14 +65,14 @@ void ParticleType_FreeAll() {
 }
 
 void ParticleType_SetShape(int32_t id, int32_t shape) {
-    s_Types.With(id, [&](ParticleType& t) {
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) {
         t.shape = shape;
         t.sprite = -1;
     });
 }
 
 void ParticleType_SetSprite(int32_t id, int32_t sprite, bool animate, bool stretch, bool randomFrame) {
-    s_Types.With(id, [&](ParticleType& t) {
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) {
         t.sprite = sprite;
         t.animate = animate;
         t.stretch = stretch;
@@ -78,35 +81,35 @@ void ParticleType_SetSprite(int32_t id, int32_t sprite, bool animate, bool stret
 }
 
 void ParticleType_SetSize(int32_t id, float minimum, float maximum, float increment, float wiggle) {
-    s_Types.With(id, [&](ParticleType& t) {
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) {
         t.sizeMin = minimum, t.sizeMax = maximum, t.sizeIncrement = increment, t.sizeWiggle = wiggle;
     });
 }
 
 void ParticleType_SetScale(int32_t id, float x, float y) {
-    s_Types.With(id, [&](ParticleType& t) { t.xScale = x, t.yScale = y; });
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) { t.xScale = x, t.yScale = y; });
 }
 
 void ParticleType_SetLife(int32_t id, int32_t minimum, int32_t maximum) {
-    s_Types.With(id, [&](ParticleType& t) { t.lifeMin = minimum, t.lifeMax = maximum; });
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) { t.lifeMin = minimum, t.lifeMax = maximum; });
 }
 
 void ParticleType_SetStep(int32_t id, int32_t number, int32_t type) {
-    s_Types.With(id, [&](ParticleType& t) { t.stepNumber = number, t.stepType = type; });
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) { t.stepNumber = number, t.stepType = type; });
 }
 
 void ParticleType_SetDeath(int32_t id, int32_t number, int32_t type) {
-    s_Types.With(id, [&](ParticleType& t) { t.deathNumber = number, t.deathType = type; });
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) { t.deathNumber = number, t.deathType = type; });
 }
 
 void ParticleType_SetSpeed(int32_t id, float minimum, float maximum, float increment, float wiggle) {
-    s_Types.With(id, [&](ParticleType& t) {
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) {
         t.speedMin = minimum, t.speedMax = maximum, t.speedIncrement = increment, t.speedWiggle = wiggle;
     });
 }
 
 void ParticleType_SetDirection(int32_t id, float minimum, float maximum, float increment, float wiggle) {
-    s_Types.With(id, [&](ParticleType& t) {
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) {
         t.directionMin = minimum, t.directionMax = maximum;
         t.directionIncrement = increment, t.directionWiggle = wiggle;
     });
@@ -114,7 +117,7 @@ void ParticleType_SetDirection(int32_t id, float minimum, float maximum, float i
 
 void ParticleType_SetOrientation(int32_t id, float minimum, float maximum, float increment, float wiggle,
                                  bool relative) {
-    s_Types.With(id, [&](ParticleType& t) {
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) {
         t.orientationMin = minimum, t.orientationMax = maximum;
         t.orientationIncrement = increment, t.orientationWiggle = wiggle;
         t.orientationRelative = relative;
@@ -122,10 +125,11 @@ void ParticleType_SetOrientation(int32_t id, float minimum, float maximum, float
 }
 
 void ParticleType_SetGravity(int32_t id, float amount, float direction) {
-    s_Types.With(id, [&](ParticleType& t) { t.gravityAmount = amount, t.gravityDirection = direction; });
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) { t.gravityAmount = amount, t.gravityDirection = direction; });
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // A colour mode with its first parameters; the others keep their values.
 void SetColours(int32_t id, int32_t mode, std::initializer_list<uint32_t> values) {
@@ -136,37 +140,38 @@ void SetColours(int32_t id, int32_t mode, std::initializer_list<uint32_t> values
     });
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void ParticleType_SetColour1(int32_t id, uint32_t c1) { SetColours(id, 0, {c1}); }
-void ParticleType_SetColour2(int32_t id, uint32_t c1, uint32_t c2) { SetColours(id, 1, {c1, c2}); }
-void ParticleType_SetColour3(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3) { SetColours(id, 2, {c1, c2, c3}); }
+void ParticleType_SetColour1(int32_t id, uint32_t c1) { KW_LOCAL::SetColours(id, 0, {c1}); }
+void ParticleType_SetColour2(int32_t id, uint32_t c1, uint32_t c2) { KW_LOCAL::SetColours(id, 1, {c1, c2}); }
+void ParticleType_SetColour3(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3) { KW_LOCAL::SetColours(id, 2, {c1, c2, c3}); }
 
 void ParticleType_SetColourRGB(int32_t id, int32_t redMin, int32_t redMax, int32_t greenMin, int32_t greenMax,
                                int32_t blueMin, int32_t blueMax) {
-    SetColours(id, 3,
+    KW_LOCAL::SetColours(id, 3,
                {static_cast<uint32_t>(redMin), static_cast<uint32_t>(redMax), static_cast<uint32_t>(greenMin),
                 static_cast<uint32_t>(greenMax), static_cast<uint32_t>(blueMin), static_cast<uint32_t>(blueMax)});
 }
 
 void ParticleType_SetColourHSV(int32_t id, int32_t hueMin, int32_t hueMax, int32_t saturationMin,
                                int32_t saturationMax, int32_t valueMin, int32_t valueMax) {
-    SetColours(id, 4,
+    KW_LOCAL::SetColours(id, 4,
                {static_cast<uint32_t>(hueMin), static_cast<uint32_t>(hueMax), static_cast<uint32_t>(saturationMin),
                 static_cast<uint32_t>(saturationMax), static_cast<uint32_t>(valueMin),
                 static_cast<uint32_t>(valueMax)});
 }
 
-void ParticleType_SetColourMix(int32_t id, uint32_t c1, uint32_t c2) { SetColours(id, 5, {c1, c2}); }
+void ParticleType_SetColourMix(int32_t id, uint32_t c1, uint32_t c2) { KW_LOCAL::SetColours(id, 5, {c1, c2}); }
 
 void ParticleType_SetAlpha1(int32_t id, float a) { ParticleType_SetAlpha3(id, a, a, a); }
 
 void ParticleType_SetAlpha2(int32_t id, float a, float b) { ParticleType_SetAlpha3(id, a, (a + b) * 0.5f, b); }
 
 void ParticleType_SetAlpha3(int32_t id, float a, float b, float c) {
-    s_Types.With(id, [&](ParticleType& t) { t.alphaStart = a, t.alphaMiddle = b, t.alphaEnd = c; });
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) { t.alphaStart = a, t.alphaMiddle = b, t.alphaEnd = c; });
 }
 
 void ParticleType_SetBlend(int32_t id, bool additive) {
-    s_Types.With(id, [&](ParticleType& t) { t.additive = additive; });
+    KW_LOCAL::s_Types.With(id, [&](ParticleType& t) { t.additive = additive; });
 }

@@ -15,6 +15,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::map<int32_t, CPhysicsFixture*>& FixtureMap() {
     static std::map<int32_t, CPhysicsFixture*> map;
@@ -32,9 +33,11 @@ bool AllFinite(const std::vector<b2Vec2>& points) {
 
 float Cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Physics_PolygonAccepted(const std::vector<b2Vec2>& points) {
+    using namespace KW_LOCAL;
     std::vector<b2Vec2> welded;
     const float weld = 0.5f * b2_linearSlop;
     for (b2Vec2 p : points) {
@@ -61,6 +64,7 @@ bool Physics_PolygonAccepted(const std::vector<b2Vec2>& points) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 bool ChainAccepted(const std::vector<b2Vec2>& points, bool loop) {
     if (points.size() < (loop ? 3u : 2u)) return false;
@@ -69,6 +73,7 @@ bool ChainAccepted(const std::vector<b2Vec2>& points, bool loop) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CPhysicsFixture::ClearShape(PhysicsShapeKind kind) {
@@ -141,6 +146,7 @@ bool CPhysicsFixture::CheckPolygon() {
 }
 
 std::unique_ptr<b2Shape> CPhysicsFixture::BuildShape(CInstance* instance) {
+    using namespace KW_LOCAL;
     switch (m_Kind) {
     case PhysicsShapeKind::None:
         return nullptr;
@@ -201,18 +207,19 @@ std::unique_ptr<b2Shape> CPhysicsFixture::BuildShape(CInstance* instance) {
 // --- the map ----------------------------------------------------------------------------------
 
 CPhysicsFixture* PhysicsFixture_Create() {
-    const int32_t id = g_NextFixtureId++;
+    const int32_t id = KW_LOCAL::g_NextFixtureId++;
     CPhysicsFixture* fixture = new CPhysicsFixture(id);
-    FixtureMap()[id] = fixture;
+    KW_LOCAL::FixtureMap()[id] = fixture;
     return fixture;
 }
 
 CPhysicsFixture* PhysicsFixture_Find(int32_t id) {
-    auto found = FixtureMap().find(id);
-    return found == FixtureMap().end() ? nullptr : found->second;
+    auto found = KW_LOCAL::FixtureMap().find(id);
+    return found == KW_LOCAL::FixtureMap().end() ? nullptr : found->second;
 }
 
 bool PhysicsFixture_Delete(int32_t id) {
+    using namespace KW_LOCAL;
     auto found = FixtureMap().find(id);
     if (found == FixtureMap().end()) return false;
     delete found->second;
@@ -221,8 +228,8 @@ bool PhysicsFixture_Delete(int32_t id) {
 }
 
 void PhysicsFixture_DeleteAll() {
-    for (auto& [id, fixture] : FixtureMap()) delete fixture;
-    FixtureMap().clear();
+    for (auto& [id, fixture] : KW_LOCAL::FixtureMap()) delete fixture;
+    KW_LOCAL::FixtureMap().clear();
 }
 
 int32_t PhysicsFixture_Bind(int32_t id, int32_t target, float offsetX, float offsetY, CInstance* self) {
@@ -279,14 +286,14 @@ void Physics_CreateInstanceFixtures(CInstance* instance, CGameRoom* room) {
     float ox = 0.0f, oy = 0.0f;
     if (object->m_ShapeKind == 0) {
         if (count < 2) {
-            std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", ObjectName(instance));
+            std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", KW_LOCAL::ObjectName(instance));
             ShowError(text, false);
         } else {
             float k = xs;
             if (std::fabs(xs - ys) >= 0.0001f) {
                 std::snprintf(text, sizeof text,
                               "Image scale for physics object using circle collision should not vary across axes: %s\n",
-                              ObjectName(instance));
+                              KW_LOCAL::ObjectName(instance));
                 ShowError(text, false);
                 k = 1.0f;
             }

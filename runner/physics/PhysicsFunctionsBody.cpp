@@ -10,6 +10,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr const char* kNoBody = "The instance does not have an associated physics representation";
@@ -61,34 +62,36 @@ void SetProperty(DynValue* result, CInstance* self, int argc, DynValue* args) {
     if (CPhysicsObject* body = BodyOf(self)) (body->*Set)(a.Round(0), a.Float(1));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_PHYSICS_HANDLER(F_PhysicsApplyForce) {
     (void)result, (void)other;
-    ApplyAtPoint<&CPhysicsObject::ApplyForce>(self, argc, args);
+    KW_LOCAL::ApplyAtPoint<&CPhysicsObject::ApplyForce>(self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsApplyImpulse) {
     (void)result, (void)other;
-    ApplyAtPoint<&CPhysicsObject::ApplyImpulse>(self, argc, args);
+    KW_LOCAL::ApplyAtPoint<&CPhysicsObject::ApplyImpulse>(self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsApplyLocalForce) {
     (void)result, (void)other;
-    ApplyAtPoint<&CPhysicsObject::ApplyLocalForce>(self, argc, args);
+    KW_LOCAL::ApplyAtPoint<&CPhysicsObject::ApplyLocalForce>(self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsApplyLocalImpulse) {
     (void)result, (void)other;
-    ApplyAtPoint<&CPhysicsObject::ApplyLocalImpulse>(self, argc, args);
+    KW_LOCAL::ApplyAtPoint<&CPhysicsObject::ApplyLocalImpulse>(self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsApplyTorque) {
     (void)result, (void)other;
-    if (CPhysicsObject* body = BodyOf(self)) body->ApplyTorque(PhysicsArgs(argc, args).Float(0));
+    if (CPhysicsObject* body = KW_LOCAL::BodyOf(self)) body->ApplyTorque(PhysicsArgs(argc, args).Float(0));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsApplyAngularImpulse) {
+    using namespace KW_LOCAL;
     (void)result, (void)other;
     CPhysicsObject* body = BodyOf(self);
     if (body && WorldOrMessage()) body->ApplyAngularImpulse(PhysicsArgs(argc, args).Float(0));
@@ -97,49 +100,50 @@ KW_PHYSICS_HANDLER(F_PhysicsApplyAngularImpulse) {
 KW_PHYSICS_HANDLER(F_PhysicsMassProperties) {
     (void)result, (void)other;
     const PhysicsArgs a(argc, args);
-    CPhysicsObject* body = BodyOf(self);
-    CPhysicsWorld* world = body ? WorldOrMessage() : nullptr;
+    CPhysicsObject* body = KW_LOCAL::BodyOf(self);
+    CPhysicsWorld* world = body ? KW_LOCAL::WorldOrMessage() : nullptr;
     if (world) body->SetMassData(a.Float(0), a.Float(1) * world->Scale(), a.Float(2) * world->Scale(), a.Float(3));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsDrawDebug) {
     (void)result, (void)other, (void)argc, (void)args;
-    CPhysicsWorld* world = WorldOrMessage();
+    CPhysicsWorld* world = KW_LOCAL::WorldOrMessage();
     if (!world || !self || !self->m_pPhysicsObject) return;
     self->m_pPhysicsObject->DrawDebug(PhysicsDebug_Reciprocal(world->Scale()));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsGetFriction) {
     (void)other;
-    GetProperty<&CPhysicsObject::GetFriction>(result, self, argc, args);
+    KW_LOCAL::GetProperty<&CPhysicsObject::GetFriction>(result, self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsGetDensity) {
     (void)other;
-    GetProperty<&CPhysicsObject::GetDensity>(result, self, argc, args);
+    KW_LOCAL::GetProperty<&CPhysicsObject::GetDensity>(result, self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsGetRestitution) {
     (void)other;
-    GetProperty<&CPhysicsObject::GetRestitution>(result, self, argc, args);
+    KW_LOCAL::GetProperty<&CPhysicsObject::GetRestitution>(result, self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsSetFriction) {
     (void)other;
-    SetProperty<&CPhysicsObject::SetFriction>(result, self, argc, args);
+    KW_LOCAL::SetProperty<&CPhysicsObject::SetFriction>(result, self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsSetDensity) {
     (void)other;
-    SetProperty<&CPhysicsObject::SetDensity>(result, self, argc, args);
+    KW_LOCAL::SetProperty<&CPhysicsObject::SetDensity>(result, self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsSetRestitution) {
     (void)other;
-    SetProperty<&CPhysicsObject::SetRestitution>(result, self, argc, args);
+    KW_LOCAL::SetProperty<&CPhysicsObject::SetRestitution>(result, self, argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsTestOverlap) {
+    using namespace KW_LOCAL;
     (void)other;
     PhysicsResult(result, 0.0);
     const PhysicsArgs a(argc, args);
@@ -185,11 +189,11 @@ KW_PHYSICS_HANDLER(F_PhysicsRemoveFixture) {
         target = self->m_ID;
     }
     auto remove = [&](CInstance* i) {
-        if (Live(i) && i->m_pPhysicsObject && i->m_pPhysicsObject->m_pBody)
+        if (KW_LOCAL::Live(i) && i->m_pPhysicsObject && i->m_pPhysicsObject->m_pBody)
             PhysicsResult(result, i->m_pPhysicsObject->RemoveFixture(index) ? 1.0 : 0.0);
     };
     if (target == -3) {
-        InstanceList* list = ActiveList();
+        InstanceList* list = KW_LOCAL::ActiveList();
         for (CInstance* i = list ? list->first : nullptr; i; i = i->m_pNext) remove(i);
     } else if (target > 99999) {
         CInstance* instance = InstanceMap_Find(target);

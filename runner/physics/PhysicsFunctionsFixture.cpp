@@ -5,6 +5,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The fixture of the first argument; null after the message when there is none.
 CPhysicsFixture* FixtureOf(const PhysicsArgs& a) {
@@ -27,6 +28,7 @@ void SetValue(int argc, DynValue* args) {
     if (CPhysicsFixture* f = FixtureOf(a)) f->*Field = a.Float(1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureCreate) {
@@ -36,73 +38,73 @@ KW_PHYSICS_HANDLER(F_PhysicsFixtureCreate) {
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetKinematic) {
     (void)result, (void)self, (void)other;
-    if (CPhysicsFixture* f = FixtureOf(PhysicsArgs(argc, args))) f->m_Kinematic = true;
+    if (CPhysicsFixture* f = KW_LOCAL::FixtureOf(PhysicsArgs(argc, args))) f->m_Kinematic = true;
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetAwake) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (CPhysicsFixture* f = FixtureOf(a)) f->m_Awake = a.Flag(1);
+    if (CPhysicsFixture* f = KW_LOCAL::FixtureOf(a)) f->m_Awake = a.Flag(1);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetDensity) {
     (void)result, (void)self, (void)other;
-    SetValue<&CPhysicsFixture::m_Density>(argc, args);
+    KW_LOCAL::SetValue<&CPhysicsFixture::m_Density>(argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetRestitution) {
     (void)result, (void)self, (void)other;
-    SetValue<&CPhysicsFixture::m_Restitution>(argc, args);
+    KW_LOCAL::SetValue<&CPhysicsFixture::m_Restitution>(argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetFriction) {
     (void)result, (void)self, (void)other;
-    SetValue<&CPhysicsFixture::m_Friction>(argc, args);
+    KW_LOCAL::SetValue<&CPhysicsFixture::m_Friction>(argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetCollisionGroup) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (CPhysicsFixture* f = FixtureOf(a)) f->m_Group = static_cast<int16_t>(a.Round(1));
+    if (CPhysicsFixture* f = KW_LOCAL::FixtureOf(a)) f->m_Group = static_cast<int16_t>(a.Round(1));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetSensor) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (CPhysicsFixture* f = FixtureOf(a)) f->m_Sensor = a.Flag(1);
+    if (CPhysicsFixture* f = KW_LOCAL::FixtureOf(a)) f->m_Sensor = a.Flag(1);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetLinearDamping) {
     (void)result, (void)self, (void)other;
-    SetValue<&CPhysicsFixture::m_LinearDamping>(argc, args);
+    KW_LOCAL::SetValue<&CPhysicsFixture::m_LinearDamping>(argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetAngularDamping) {
     (void)result, (void)self, (void)other;
-    SetValue<&CPhysicsFixture::m_AngularDamping>(argc, args);
+    KW_LOCAL::SetValue<&CPhysicsFixture::m_AngularDamping>(argc, args);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetCircleShape) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    CPhysicsFixture* f = FixtureOf(a);
-    CPhysicsWorld* world = f ? ShapeWorld() : nullptr;
+    CPhysicsFixture* f = KW_LOCAL::FixtureOf(a);
+    CPhysicsWorld* world = f ? KW_LOCAL::ShapeWorld() : nullptr;
     if (world) f->SetCircleShape(a.Float(1) * world->Scale());
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetBoxShape) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    CPhysicsFixture* f = FixtureOf(a);
-    CPhysicsWorld* world = f ? ShapeWorld() : nullptr;
+    CPhysicsFixture* f = KW_LOCAL::FixtureOf(a);
+    CPhysicsWorld* world = f ? KW_LOCAL::ShapeWorld() : nullptr;
     if (world) f->SetBoxShape(a.Float(1) * world->Scale(), a.Float(2) * world->Scale());
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetEdgeShape) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    CPhysicsFixture* f = FixtureOf(a);
-    CPhysicsWorld* world = f ? ShapeWorld() : nullptr;
+    CPhysicsFixture* f = KW_LOCAL::FixtureOf(a);
+    CPhysicsWorld* world = f ? KW_LOCAL::ShapeWorld() : nullptr;
     if (!world) return;
     const float s = world->Scale();
     f->SetEdgeShape(a.Float(1) * s, a.Float(2) * s, a.Float(3) * s, a.Float(4) * s);
@@ -110,20 +112,20 @@ KW_PHYSICS_HANDLER(F_PhysicsFixtureSetEdgeShape) {
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetPolygonShape) {
     (void)result, (void)self, (void)other;
-    if (CPhysicsFixture* f = FixtureOf(PhysicsArgs(argc, args))) f->SetPolygonShape();
+    if (CPhysicsFixture* f = KW_LOCAL::FixtureOf(PhysicsArgs(argc, args))) f->SetPolygonShape();
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureSetChainShape) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (CPhysicsFixture* f = FixtureOf(a)) f->SetChainShape(a.Flag(1));
+    if (CPhysicsFixture* f = KW_LOCAL::FixtureOf(a)) f->SetChainShape(a.Flag(1));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsFixtureAddPoint) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    CPhysicsFixture* f = FixtureOf(a);
-    CPhysicsWorld* world = f ? ShapeWorld() : nullptr;
+    CPhysicsFixture* f = KW_LOCAL::FixtureOf(a);
+    CPhysicsWorld* world = f ? KW_LOCAL::ShapeWorld() : nullptr;
     if (!world) return;
     if (!f->AddPoint(a.Float(1) * world->Scale(), a.Float(2) * world->Scale()))
         ReportRuntimeError("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points",

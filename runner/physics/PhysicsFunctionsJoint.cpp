@@ -11,6 +11,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr const char* kNoJoint = "A joint does not exist";
@@ -68,13 +69,14 @@ PhysicsJoint* JointOf(const PhysicsArgs& a) {
 
 constexpr const char* kNoBody = "The instance does not have an associated physics representation";
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_PHYSICS_HANDLER(F_PhysicsJointDistanceCreate) {
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
-    JointPair p;
-    if (!FindPair(a, self, other, "physics_joint_distance_create: An instance does not have an associated physics representation", &p))
+    KW_LOCAL::JointPair p;
+    if (!KW_LOCAL::FindPair(a, self, other, "physics_joint_distance_create: An instance does not have an associated physics representation", &p))
         return;
     PhysicsResult(result, p.world->CreateDistanceJoint(p.a, p.b, a.Float(2), a.Float(3), a.Float(4), a.Float(5),
                                                        a.RoundedFlag(6)));
@@ -83,8 +85,8 @@ KW_PHYSICS_HANDLER(F_PhysicsJointDistanceCreate) {
 KW_PHYSICS_HANDLER(F_PhysicsJointRopeCreate) {
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
-    JointPair p;
-    if (!FindPair(a, self, other, "physics_rope_distance_create: An instance does not have an associated physics representation", &p))
+    KW_LOCAL::JointPair p;
+    if (!KW_LOCAL::FindPair(a, self, other, "physics_rope_distance_create: An instance does not have an associated physics representation", &p))
         return;
     PhysicsResult(result, p.world->CreateRopeJoint(p.a, p.b, a.Float(2), a.Float(3), a.Float(4), a.Float(5),
                                                    a.Float(6), a.RoundedFlag(7)));
@@ -93,8 +95,8 @@ KW_PHYSICS_HANDLER(F_PhysicsJointRopeCreate) {
 KW_PHYSICS_HANDLER(F_PhysicsJointRevoluteCreate) {
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
-    JointPair p;
-    if (!FindPair(a, self, other, "physics_joint_revolute_create: An instance does not have an associated physics representation", &p))
+    KW_LOCAL::JointPair p;
+    if (!KW_LOCAL::FindPair(a, self, other, "physics_joint_revolute_create: An instance does not have an associated physics representation", &p))
         return;
     PhysicsResult(result, p.world->CreateRevoluteJoint(p.a, p.b, a.Float(2), a.Float(3), a.Float(4), a.Float(5),
                                                        a.RoundedFlag(6), a.Float(7), a.Float(8), a.RoundedFlag(9),
@@ -104,8 +106,8 @@ KW_PHYSICS_HANDLER(F_PhysicsJointRevoluteCreate) {
 KW_PHYSICS_HANDLER(F_PhysicsJointPrismaticCreate) {
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
-    JointPair p;
-    if (!FindPair(a, self, other, "physics_joint_prismatic_create: An instance does not have an associated physics representation", &p))
+    KW_LOCAL::JointPair p;
+    if (!KW_LOCAL::FindPair(a, self, other, "physics_joint_prismatic_create: An instance does not have an associated physics representation", &p))
         return;
     PhysicsResult(result, p.world->CreatePrismaticJoint(p.a, p.b, a.Float(2), a.Float(3), a.Float(4), a.Float(5),
                                                         a.Float(6), a.Float(7), a.RoundedFlag(8), a.Float(9),
@@ -115,8 +117,8 @@ KW_PHYSICS_HANDLER(F_PhysicsJointPrismaticCreate) {
 KW_PHYSICS_HANDLER(F_PhysicsJointPulleyCreate) {
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
-    JointPair p;
-    if (!FindPair(a, self, other, "physics_joint_pulley_create: An instance does not have an associated physics representation", &p))
+    KW_LOCAL::JointPair p;
+    if (!KW_LOCAL::FindPair(a, self, other, "physics_joint_pulley_create: An instance does not have an associated physics representation", &p))
         return;
     PhysicsResult(result, p.world->CreatePulleyJoint(p.a, p.b, a.Float(2), a.Float(3), a.Float(4), a.Float(5),
                                                      a.Float(6), a.Float(7), a.Float(8), a.Float(9), a.Float(10),
@@ -124,6 +126,7 @@ KW_PHYSICS_HANDLER(F_PhysicsJointPulleyCreate) {
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsJointWheelCreate) {
+    using namespace KW_LOCAL;
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
     JointPair p;
@@ -134,6 +137,7 @@ KW_PHYSICS_HANDLER(F_PhysicsJointWheelCreate) {
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsJointGearCreate) {
+    using namespace KW_LOCAL;
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
     JointPair p;
@@ -147,6 +151,7 @@ KW_PHYSICS_HANDLER(F_PhysicsJointGearCreate) {
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsJointWeldCreate) {
+    using namespace KW_LOCAL;
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
     JointPair p;
@@ -156,6 +161,7 @@ KW_PHYSICS_HANDLER(F_PhysicsJointWeldCreate) {
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsJointFrictionCreate) {
+    using namespace KW_LOCAL;
     PhysicsResult(result, -1.0);
     const PhysicsArgs a(argc, args);
     JointPair p;
@@ -167,26 +173,26 @@ KW_PHYSICS_HANDLER(F_PhysicsJointFrictionCreate) {
 KW_PHYSICS_HANDLER(F_PhysicsJointEnableMotor) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (PhysicsJoint* joint = JointOf(a)) joint->EnableMotor(a.RoundedFlag(1));
+    if (PhysicsJoint* joint = KW_LOCAL::JointOf(a)) joint->EnableMotor(a.RoundedFlag(1));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsJointGetValue) {
     (void)self, (void)other;
     PhysicsResult(result, 0.0);
     const PhysicsArgs a(argc, args);
-    if (PhysicsJoint* joint = JointOf(a)) PhysicsResult(result, joint->GetValue(a.Round(1)));
+    if (PhysicsJoint* joint = KW_LOCAL::JointOf(a)) PhysicsResult(result, joint->GetValue(a.Round(1)));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsJointSetValue) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (PhysicsJoint* joint = JointOf(a)) joint->SetValue(a.Round(1), a.Float(2));
+    if (PhysicsJoint* joint = KW_LOCAL::JointOf(a)) joint->SetValue(a.Round(1), a.Float(2));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsJointDelete) {
     (void)result, (void)self, (void)other;
     if (!Physics_CurrentWorld()) {
-        ReportRuntimeError(kNoWorld, false);
+        ReportRuntimeError(KW_LOCAL::kNoWorld, false);
         return;
     }
     // The joint goes in the world it was made in; an unknown id is ignored.

@@ -13,6 +13,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr float kRadiansToDegrees = 180.0f / PHYSICS_PI;
@@ -50,18 +51,19 @@ void GroupReadOut(DynValue* result, int argc, DynValue* args, const char* name, 
     PhysicsResult(result, read(*world, *group, world->Particles().GroupStats(group)));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 #define KW_PARTICLE_WORLD(name)          \
     const PhysicsArgs a(argc, args);     \
-    CPhysicsWorld* world = WorldFor(name); \
+    CPhysicsWorld* world = KW_LOCAL::WorldFor(name); \
     if (!world) return
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleCreate) {
     (void)self, (void)other;
     PhysicsResult(result, -1.0);
     KW_PARTICLE_WORLD("physics_particle_create");
-    PhysicsResult(result, world->CreateParticle(Flags(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4),
+    PhysicsResult(result, world->CreateParticle(KW_LOCAL::Flags(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4),
                                                 static_cast<uint32_t>(a.Round(5)), a.Float(6), a.Round(7)));
 }
 
@@ -104,20 +106,20 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleDeleteRegionPoly) {
 KW_PHYSICS_HANDLER(F_PhysicsParticleSetFlags) {
     (void)result, (void)self, (void)other;
     KW_PARTICLE_WORLD(nullptr);
-    world->SetParticleFlags(a.Round(0), Flags(a, 1));
+    world->SetParticleFlags(a.Round(0), KW_LOCAL::Flags(a, 1));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleSetCategoryFlags) {
     (void)result, (void)self, (void)other;
     KW_PARTICLE_WORLD(nullptr);
-    world->SetParticleCategoryFlags(a.Round(0), Flags(a, 1));
+    world->SetParticleCategoryFlags(a.Round(0), KW_LOCAL::Flags(a, 1));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleDraw) {
     (void)result, (void)self, (void)other;
     KW_PARTICLE_WORLD("physics_particles_draw");
     const CSprite* sprite = Sprite_Get(a.Round(2));
-    if (sprite) world->DrawParticles(Flags(a, 0), a.Round(1), sprite, a.Round(3));
+    if (sprite) world->DrawParticles(KW_LOCAL::Flags(a, 0), a.Round(1), sprite, a.Round(3));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleDrawExt) {
@@ -125,7 +127,7 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleDrawExt) {
     KW_PARTICLE_WORLD("physics_particles_draw");
     const CSprite* sprite = Sprite_Get(a.Round(2));
     if (sprite)
-        world->DrawParticlesExt(Flags(a, 0), a.Round(1), sprite, a.Round(3), a.Float(4), a.Float(5),
+        world->DrawParticlesExt(KW_LOCAL::Flags(a, 0), a.Round(1), sprite, a.Round(3), a.Float(4), a.Float(5),
                                 a.Float(6) * PHYSICS_PI / 180.0f, static_cast<uint32_t>(a.Round(7)), a.Float(8));
 }
 
@@ -140,7 +142,7 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleGetData) {
     (void)self, (void)other;
     PhysicsResult(result, -1.0);
     KW_PARTICLE_WORLD("physics_particle_data");
-    if (IBuffer* buffer = BufferOf(a, 0)) world->GetParticleData(buffer, Flags(a, 1), 0, world->Particles().Count());
+    if (IBuffer* buffer = KW_LOCAL::BufferOf(a, 0)) world->GetParticleData(buffer, KW_LOCAL::Flags(a, 1), 0, world->Particles().Count());
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleGetDataParticle) {
@@ -148,13 +150,13 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleGetDataParticle) {
     PhysicsResult(result, -1.0);
     KW_PARTICLE_WORLD("physics_particle_get_data_particle");
     const int32_t index = a.Round(0);
-    if (IBuffer* buffer = BufferOf(a, 1)) world->GetParticleData(buffer, Flags(a, 2), index, index + 1);
+    if (IBuffer* buffer = KW_LOCAL::BufferOf(a, 1)) world->GetParticleData(buffer, KW_LOCAL::Flags(a, 2), index, index + 1);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleGroupBegin) {
     (void)result, (void)self, (void)other;
     KW_PARTICLE_WORLD("physics_particle_group_begin");
-    world->BeginParticleGroup(Flags(a, 0), Flags(a, 1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
+    world->BeginParticleGroup(KW_LOCAL::Flags(a, 0), KW_LOCAL::Flags(a, 1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
                               a.Float(7), static_cast<uint32_t>(a.Round(8)), a.Float(9), a.Float(10), a.Round(11));
 }
 
@@ -204,7 +206,7 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleGroupDelete) {
 KW_PHYSICS_HANDLER(F_PhysicsParticleGroupCount) {
     (void)self, (void)other;
     PhysicsResult(result, -1.0);
-    GroupReadOut(result, argc, args, "physics_particle_group_count",
+    KW_LOCAL::GroupReadOut(result, argc, args, "physics_particle_group_count",
                  [](CPhysicsWorld&, const PhysicsParticleGroup& g, const PhysicsParticleGroupStats&) { return g.Count(); });
 }
 
@@ -213,14 +215,14 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetData) {
     PhysicsResult(result, -1.0);
     KW_PARTICLE_WORLD("physics_particle_group_get_data");
     const PhysicsParticleGroup* group = world->ParticleGroup(a.Round(0));
-    IBuffer* buffer = BufferOf(a, 1);
-    if (group && buffer) world->GetParticleData(buffer, Flags(a, 2), group->First(), group->First() + group->Count());
+    IBuffer* buffer = KW_LOCAL::BufferOf(a, 1);
+    if (group && buffer) world->GetParticleData(buffer, KW_LOCAL::Flags(a, 2), group->First(), group->First() + group->Count());
 }
 
 #define KW_GROUP_READOUT(handler, name, expression)                                                    \
     KW_PHYSICS_HANDLER(handler) {                                                                      \
         (void)self, (void)other;                                                                       \
-        GroupReadOut(result, argc, args, name,                                                         \
+        KW_LOCAL::GroupReadOut(result, argc, args, name,                                                         \
                      [](CPhysicsWorld& w, const PhysicsParticleGroup& g, const PhysicsParticleGroupStats& s) { \
                          (void)w, (void)g, (void)s;                                                    \
                          return expression;                                                            \
@@ -230,7 +232,7 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetData) {
 KW_PHYSICS_HANDLER(F_PhysicsParticleGroupGetMass) {
     (void)self, (void)other;
     PhysicsResult(result, -1.0);
-    GroupReadOut(result, argc, args, "physics_particle_group_get_mass",
+    KW_LOCAL::GroupReadOut(result, argc, args, "physics_particle_group_get_mass",
                  [](CPhysicsWorld&, const PhysicsParticleGroup&, const PhysicsParticleGroupStats& s) { return s.mass; });
 }
 KW_GROUP_READOUT(F_PhysicsParticleGroupGetInertia, "physics_particle_group_get_inertia", s.inertia)
@@ -238,16 +240,16 @@ KW_GROUP_READOUT(F_PhysicsParticleGroupGetCentreX, "physics_particle_group_get_c
 KW_GROUP_READOUT(F_PhysicsParticleGroupGetCentreY, "physics_particle_group_get_centre_y", s.centre.y / w.Scale())
 KW_GROUP_READOUT(F_PhysicsParticleGroupGetVelX, "physics_particle_group_get_vel_x", s.velocity.x / w.Scale())
 KW_GROUP_READOUT(F_PhysicsParticleGroupGetVelY, "physics_particle_group_get_vel_y", s.velocity.y / w.Scale())
-KW_GROUP_READOUT(F_PhysicsParticleGroupGetAngVel, nullptr, s.angularVelocity * kRadiansToDegrees)
+KW_GROUP_READOUT(F_PhysicsParticleGroupGetAngVel, nullptr, s.angularVelocity * KW_LOCAL::kRadiansToDegrees)
 KW_GROUP_READOUT(F_PhysicsParticleGroupGetX, "physics_particle_group_get_x", g.m_Transform.p.x / w.Scale())
 KW_GROUP_READOUT(F_PhysicsParticleGroupGetY, "physics_particle_group_get_y", g.m_Transform.p.y / w.Scale())
 KW_GROUP_READOUT(F_PhysicsParticleGroupGetAngle, "physics_particle_group_get_angle",
-                 g.m_Transform.q.GetAngle() * kRadiansToDegrees)
+                 g.m_Transform.q.GetAngle() * KW_LOCAL::kRadiansToDegrees)
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleSetGroupFlags) {
     (void)result, (void)self, (void)other;
     KW_PARTICLE_WORLD(nullptr);
-    if (PhysicsParticleGroup* group = world->ParticleGroup(a.Round(0))) group->m_GroupFlags = Flags(a, 1);
+    if (PhysicsParticleGroup* group = world->ParticleGroup(a.Round(0))) group->m_GroupFlags = KW_LOCAL::Flags(a, 1);
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsParticleGetGroupFlags) {
@@ -325,3 +327,6 @@ KW_PHYSICS_HANDLER(F_PhysicsParticleSetGravityScale) {
     const float scale = a.Float(0);
     if (Physics_Check(std::isfinite(scale), "b2IsValid(gravityScale)")) world->Particles().m_GravityScale = scale;
 }
+
+#undef KW_PARTICLE_WORLD
+#undef KW_GROUP_READOUT

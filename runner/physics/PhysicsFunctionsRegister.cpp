@@ -3,6 +3,7 @@
 #include "physics/PhysicsFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct PhysicsFunction {
     const char* name;
@@ -113,8 +114,9 @@ const PhysicsFunction kPhysicsFunctions[] = {
 };
 static_assert(sizeof(kPhysicsFunctions) / sizeof(kPhysicsFunctions[0]) == 98);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitPhysicsFunctions() {
-    for (const PhysicsFunction& f : kPhysicsFunctions) Function_Add(f.name, f.handler, f.argc, f.flag);
+    for (const KW_LOCAL::PhysicsFunction& f : KW_LOCAL::kPhysicsFunctions) Function_Add(f.name, f.handler, f.argc, f.flag);
 }

@@ -9,6 +9,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kNoRoom = "No room is available to create a physics world for";
 constexpr const char* kNoWorld = "The current room does not have a physics world representation";
@@ -29,6 +30,7 @@ CPhysicsWorld* RoomWorld() {
     return room->m_pPhysicsWorld;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double PhysicsArgs::Real(int i) const {
@@ -43,9 +45,9 @@ double PhysicsArgs::Real(int i) const {
     }
 }
 
-int32_t PhysicsArgs::Round(int i) const { return ToInt32(std::nearbyint(Real(i))); }
+int32_t PhysicsArgs::Round(int i) const { return KW_LOCAL::ToInt32(std::nearbyint(Real(i))); }
 
-int32_t PhysicsArgs::Truncate(int i) const { return ToInt32(std::trunc(Real(i))); }
+int32_t PhysicsArgs::Truncate(int i) const { return KW_LOCAL::ToInt32(std::trunc(Real(i))); }
 
 CGameRoom* Physics_CurrentRoom() { return g_InstanceHooks.currentRoom ? g_InstanceHooks.currentRoom() : nullptr; }
 
@@ -54,7 +56,7 @@ KW_PHYSICS_HANDLER(F_PhysicsWorldCreate) {
     const PhysicsArgs a(argc, args);
     CGameRoom* room = Physics_CurrentRoom();
     if (!room) {
-        ReportRuntimeError(kNoRoom, false);
+        ReportRuntimeError(KW_LOCAL::kNoRoom, false);
         return;
     }
     const float scale = a.Float(0);
@@ -71,19 +73,19 @@ KW_PHYSICS_HANDLER(F_PhysicsWorldCreate) {
 KW_PHYSICS_HANDLER(F_PhysicsWorldGravity) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (CPhysicsWorld* world = RoomWorld()) world->SetGravity(a.Float(0), a.Float(1));
+    if (CPhysicsWorld* world = KW_LOCAL::RoomWorld()) world->SetGravity(a.Float(0), a.Float(1));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsWorldUpdateSpeed) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (CPhysicsWorld* world = RoomWorld()) world->SetUpdateSpeed(a.Round(0));
+    if (CPhysicsWorld* world = KW_LOCAL::RoomWorld()) world->SetUpdateSpeed(a.Round(0));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsWorldUpdateIterations) {
     (void)result, (void)self, (void)other;
     const PhysicsArgs a(argc, args);
-    if (CPhysicsWorld* world = RoomWorld()) world->SetIterations(a.Round(0));
+    if (CPhysicsWorld* world = KW_LOCAL::RoomWorld()) world->SetIterations(a.Round(0));
 }
 
 KW_PHYSICS_HANDLER(F_PhysicsWorldDrawDebug) {
@@ -91,7 +93,7 @@ KW_PHYSICS_HANDLER(F_PhysicsWorldDrawDebug) {
     const PhysicsArgs a(argc, args);
     CGameRoom* room = Physics_CurrentRoom();
     if (!room || !room->m_pPhysicsWorld) {
-        ReportRuntimeError(kNoWorld, false);
+        ReportRuntimeError(KW_LOCAL::kNoWorld, false);
         return;
     }
     room->m_pPhysicsWorld->DrawDebug(a.Truncate(0));

@@ -8,6 +8,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class PhysicsStepHooks final : public IPhysicsHooks {
 public:
@@ -27,9 +28,10 @@ public:
 
 PhysicsStepHooks g_PhysicsStepHooks;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-IPhysicsHooks* Physics_StepHooks() { return &g_PhysicsStepHooks; }
+IPhysicsHooks* Physics_StepHooks() { return &KW_LOCAL::g_PhysicsStepHooks; }
 
 void Physics_DeletePhysicsObject(CPhysicsObject* object) {
     if (!object) return;

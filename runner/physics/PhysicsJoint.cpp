@@ -8,6 +8,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::map<int32_t, PhysicsJoint*>& JointMap() {
     static std::map<int32_t, PhysicsJoint*> map;
@@ -33,6 +34,7 @@ void DestroyRecord(PhysicsJoint* record) {
     delete record;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the map ------------------------------------------------------------------------------------
@@ -40,15 +42,15 @@ void DestroyRecord(PhysicsJoint* record) {
 PhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef* def, int32_t type) {
     b2Joint* joint = world->World()->CreateJoint(def);
     if (!joint) return nullptr;
-    PhysicsJoint* record = new PhysicsJoint(world, joint, g_NextJointId++, type);
+    PhysicsJoint* record = new PhysicsJoint(world, joint, KW_LOCAL::g_NextJointId++, type);
     joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(record);
-    JointMap()[record->m_Id] = record;
+    KW_LOCAL::JointMap()[record->m_Id] = record;
     return record;
 }
 
 PhysicsJoint* PhysicsJoint_Find(int32_t id) {
-    auto found = JointMap().find(id);
-    return found == JointMap().end() ? nullptr : found->second;
+    auto found = KW_LOCAL::JointMap().find(id);
+    return found == KW_LOCAL::JointMap().end() ? nullptr : found->second;
 }
 
 PhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint) {
@@ -57,6 +59,7 @@ PhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint) {
 }
 
 bool PhysicsJoint_Delete(int32_t id) {
+    using namespace KW_LOCAL;
     PhysicsJoint* record = PhysicsJoint_Find(id);
     if (!record) return false;
     // The library leaves a gear pointing at a joint that is gone: gears over this joint go first.
@@ -82,6 +85,7 @@ void PhysicsJoint_DeleteOfBody(b2Body* body) {
 }
 
 void PhysicsJoint_ForgetWorld(CPhysicsWorld* world) {
+    using namespace KW_LOCAL;
     for (auto it = JointMap().begin(); it != JointMap().end();) {
         if (it->second->m_pWorld != world) {
             ++it;
@@ -92,7 +96,7 @@ void PhysicsJoint_ForgetWorld(CPhysicsWorld* world) {
     }
 }
 
-int32_t PhysicsJoint_Count() { return static_cast<int32_t>(JointMap().size()); }
+int32_t PhysicsJoint_Count() { return static_cast<int32_t>(KW_LOCAL::JointMap().size()); }
 
 void PhysicsJoint_SetDistanceLimits(b2DistanceJoint* joint, float lower, float upper) {
     // The library keeps the minimum within [slop, maximum] and the maximum at or above the
@@ -105,8 +109,8 @@ void PhysicsJoint_SetDistanceLimits(b2DistanceJoint* joint, float lower, float u
 // --- one joint ----------------------------------------------------------------------------------
 
 void PhysicsJoint::EnableMotor(bool on) {
-    if (!HasMotor(m_Type)) return;
-    WakeBodies(m_pJoint);
+    if (!KW_LOCAL::HasMotor(m_Type)) return;
+    KW_LOCAL::WakeBodies(m_pJoint);
     switch (m_Type) {
     case JOINT_REVOLUTE: static_cast<b2RevoluteJoint*>(m_pJoint)->EnableMotor(on); break;
     case JOINT_PRISMATIC: static_cast<b2PrismaticJoint*>(m_pJoint)->EnableMotor(on); break;
@@ -149,6 +153,7 @@ void PhysicsJoint::ApplySpring() {
 }
 
 float PhysicsJoint::GetValue(int32_t code) const {
+    using namespace KW_LOCAL;
     const float scale = m_pWorld->Scale();
     const float inverseStep = m_pWorld->UpdateSpeed() > 0 ? 1.0f / static_cast<float>(m_pWorld->UpdateSpeed()) : 0.0f;
     b2Joint* j = m_pJoint;
@@ -210,6 +215,7 @@ float PhysicsJoint::GetValue(int32_t code) const {
 }
 
 void PhysicsJoint::SetValue(int32_t code, float value) {
+    using namespace KW_LOCAL;
     if (code < 7 || code > 24) return;
     if (!Physics_Check(Physics_Finite(value), "b2IsValid(value)")) return;
     b2Joint* j = m_pJoint;

@@ -87,42 +87,44 @@ bool CPhysicsObject::SetMassData(float mass, float centreX, float centreY, float
 }
 
 namespace {
+namespace KW_LOCAL {
 
 bool Dynamic(b2Body* body) { return body->GetType() == b2_dynamicBody; }
 bool Finite2(b2Vec2 a, b2Vec2 b) { return Physics_Check(Physics_Finite(a) && Physics_Finite(b), "force.IsValid()"); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CPhysicsObject::ApplyForce(b2Vec2 point, b2Vec2 force) {
-    if (!Dynamic(m_pBody) || !Finite2(point, force)) return;
+    if (!KW_LOCAL::Dynamic(m_pBody) || !KW_LOCAL::Finite2(point, force)) return;
     PhysicsBody_Wake(m_pBody);
     m_pBody->ApplyForce(force, point, true);
 }
 
 void CPhysicsObject::ApplyImpulse(b2Vec2 point, b2Vec2 impulse) {
-    if (!Dynamic(m_pBody) || !Finite2(point, impulse)) return;
+    if (!KW_LOCAL::Dynamic(m_pBody) || !KW_LOCAL::Finite2(point, impulse)) return;
     PhysicsBody_Wake(m_pBody);
     m_pBody->ApplyLinearImpulse(impulse, point, true);
 }
 
 void CPhysicsObject::ApplyLocalForce(b2Vec2 localPoint, b2Vec2 localForce) {
-    if (!Dynamic(m_pBody) || !Finite2(localPoint, localForce)) return;
+    if (!KW_LOCAL::Dynamic(m_pBody) || !KW_LOCAL::Finite2(localPoint, localForce)) return;
     ApplyForce(m_pBody->GetWorldPoint(localPoint), m_pBody->GetWorldVector(localForce));
 }
 
 void CPhysicsObject::ApplyLocalImpulse(b2Vec2 localPoint, b2Vec2 localImpulse) {
-    if (!Dynamic(m_pBody) || !Finite2(localPoint, localImpulse)) return;
+    if (!KW_LOCAL::Dynamic(m_pBody) || !KW_LOCAL::Finite2(localPoint, localImpulse)) return;
     ApplyImpulse(m_pBody->GetWorldPoint(localPoint), m_pBody->GetWorldVector(localImpulse));
 }
 
 void CPhysicsObject::ApplyTorque(float torque) {
-    if (!Dynamic(m_pBody) || !Physics_Check(Physics_Finite(torque), "b2IsValid(torque)")) return;
+    if (!KW_LOCAL::Dynamic(m_pBody) || !Physics_Check(Physics_Finite(torque), "b2IsValid(torque)")) return;
     PhysicsBody_Wake(m_pBody);
     m_pBody->ApplyTorque(torque, true);
 }
 
 void CPhysicsObject::ApplyAngularImpulse(float impulse) {
-    if (!Dynamic(m_pBody) || !Physics_Check(Physics_Finite(impulse), "b2IsValid(impulse)")) return;
+    if (!KW_LOCAL::Dynamic(m_pBody) || !Physics_Check(Physics_Finite(impulse), "b2IsValid(impulse)")) return;
     PhysicsBody_Wake(m_pBody);
     m_pBody->ApplyAngularImpulse(impulse, true);
 }

@@ -8,6 +8,7 @@
 #include "physics/PhysicsParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kViscousStrength = 0.25f;
 constexpr float kRepulsiveStrength = 1.0f;
@@ -27,6 +28,7 @@ constexpr float kElasticStrength = 0.25f;
 constexpr float kSpringStrength = 0.25f;
 constexpr float kBarrierCollisionTime = 2.5f;  // steps ahead that a barrier looks
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void PhysicsParticleSystem::Push(int32_t a, int32_t b, b2Vec2 change) {
@@ -43,13 +45,13 @@ void PhysicsParticleSystem::SolveViscous() {
     for (const PhysicsParticleContact& c : m_Contacts) {
         if (!(Either(c) & PARTICLE_VISCOUS)) continue;
         const b2Vec2 v = m_Velocities[static_cast<size_t>(c.b)] - m_Velocities[static_cast<size_t>(c.a)];
-        Push(c.a, c.b, (-kViscousStrength * c.weight) * v);
+        Push(c.a, c.b, (-KW_LOCAL::kViscousStrength * c.weight) * v);
     }
 }
 
 void PhysicsParticleSystem::SolveRepulsive(float dt) {
     // Particles of different groups push apart whenever they touch.
-    const float strength = kRepulsiveStrength * Diameter() / dt;
+    const float strength = KW_LOCAL::kRepulsiveStrength * Diameter() / dt;
     for (const PhysicsParticleContact& c : m_Contacts) {
         if (!(Either(c) & PARTICLE_REPULSIVE) || m_GroupOf[static_cast<size_t>(c.a)] == m_GroupOf[static_cast<size_t>(c.b)])
             continue;
@@ -58,6 +60,7 @@ void PhysicsParticleSystem::SolveRepulsive(float dt) {
 }
 
 void PhysicsParticleSystem::SolvePowder(float dt) {
+    using namespace KW_LOCAL;
     // Grains closer than their spacing push apart; they have no pressure.
     const float strength = kPowderStrength * Diameter() / dt;
     for (const PhysicsParticleContact& c : m_Contacts) {
@@ -67,6 +70,7 @@ void PhysicsParticleSystem::SolvePowder(float dt) {
 }
 
 void PhysicsParticleSystem::SolveTensile(float dt) {
+    using namespace KW_LOCAL;
     // Surface tension: a particle with fewer neighbours than one inside a drop (its weight
     // below two) is drawn to them, and the sum of its neighbours' directions (which points
     // out of the drop at its surface) is evened out.
@@ -100,7 +104,7 @@ float PhysicsParticleSystem::Depth(int32_t index) const {
 
 void PhysicsParticleSystem::SolveSolid(float dt) {
     // A particle of another group inside a solid group is pushed out, the harder the deeper.
-    const float strength = kEjectionStrength / dt;
+    const float strength = KW_LOCAL::kEjectionStrength / dt;
     for (const PhysicsParticleContact& c : m_Contacts) {
         if (m_GroupOf[static_cast<size_t>(c.a)] == m_GroupOf[static_cast<size_t>(c.b)]) continue;
         const float h = Depth(c.a) + Depth(c.b);
@@ -114,7 +118,7 @@ void PhysicsParticleSystem::SolveColourMixing() {
         PhysicsParticleColour& ca = m_Colours[static_cast<size_t>(c.a)];
         PhysicsParticleColour& cb = m_Colours[static_cast<size_t>(c.b)];
         auto mix = [](uint8_t& x, uint8_t& y) {
-            const int32_t d = (kColourMixing * (static_cast<int32_t>(y) - static_cast<int32_t>(x))) / 512;
+            const int32_t d = (KW_LOCAL::kColourMixing * (static_cast<int32_t>(y) - static_cast<int32_t>(x))) / 512;
             x = static_cast<uint8_t>(x + d);
             y = static_cast<uint8_t>(y - d);
         };
@@ -126,6 +130,7 @@ void PhysicsParticleSystem::SolveColourMixing() {
 }
 
 void PhysicsParticleSystem::SolveStaticPressure(float dt) {
+    using namespace KW_LOCAL;
     // The pressure p of each static-pressure particle that balances its neighbours':
     //   sum over neighbours j of (p - p_j) w_j + relaxation p = per weight x (w - 1),
     // found by a few rounds of p = (sum of p_j w_j + per weight x (w - 1)) / (w + relaxation),
@@ -158,7 +163,7 @@ void PhysicsParticleSystem::SolveStaticPressure(float dt) {
 void PhysicsParticleSystem::SolveElastic(float dt) {
     // Each triad is drawn back towards its first shape, turned to fit where its particles are
     // about to go.
-    const float strength = kElasticStrength / dt;
+    const float strength = KW_LOCAL::kElasticStrength / dt;
     for (const PhysicsParticleTriad& t : m_Triads) {
         if (!(t.flags & PARTICLE_ELASTIC)) continue;
         const size_t a = static_cast<size_t>(t.a), b = static_cast<size_t>(t.b), c = static_cast<size_t>(t.c);
@@ -185,7 +190,7 @@ void PhysicsParticleSystem::SolveElastic(float dt) {
 
 void PhysicsParticleSystem::SolveSpring(float dt) {
     // Each pair is drawn back towards its first distance, judged where it is about to go.
-    const float strength = kSpringStrength / dt;
+    const float strength = KW_LOCAL::kSpringStrength / dt;
     for (const PhysicsParticlePair& pair : m_Pairs) {
         if (!(pair.flags & PARTICLE_SPRING)) continue;
         const size_t a = static_cast<size_t>(pair.a), b = static_cast<size_t>(pair.b);
@@ -202,7 +207,7 @@ void PhysicsParticleSystem::SolveBarrier(float dt) {
     // barrier takes the opposite push once every pair has been looked at. Pushes taken at once
     // would feed the next pair's: a barrier that many particles meet in a step would gain speed
     // without end. Then the speed limit holds again.
-    const float horizon = kBarrierCollisionTime * dt;
+    const float horizon = KW_LOCAL::kBarrierCollisionTime * dt;
     std::vector<b2Vec2>& taken = m_ScratchVectors;
     taken.assign(m_Positions.size(), b2Vec2(0.0f, 0.0f));
     std::vector<int32_t> near;

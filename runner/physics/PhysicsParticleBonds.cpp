@@ -11,6 +11,7 @@
 #include "physics/PhysicsParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The particles' spacing in a group, in diameters, and the longest side of a triad.
 constexpr float kParticleStride = 0.75f;
@@ -210,6 +211,7 @@ int32_t TileOf(float cells) {
     return static_cast<int32_t>(std::clamp(tile, -1.0e9f, 1.0e9f));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool PhysicsParticleSystem::CanBeBound(int32_t i) const {
@@ -246,6 +248,7 @@ void PhysicsParticleSystem::MakeBonds(int32_t first, int32_t last, const BondFil
 }
 
 void PhysicsParticleSystem::MakeTriads(int32_t first, int32_t last, const BondFilter& filter) {
+    using namespace KW_LOCAL;
     const float cell = 0.5f * kParticleStride * Diameter();
     if (!(cell > 0.0f)) return;
     const float inverseCell = 1.0f / cell;

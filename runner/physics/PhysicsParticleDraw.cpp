@@ -11,6 +11,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Quad {
     float left, top, right, bottom;  // corner offsets from the particle's place
@@ -30,6 +31,7 @@ TexturePageEntry* FrameEntry(const CSprite* sprite, int32_t frame, GRTexture** t
     return entry;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CPhysicsWorld::ParticleDrawn(int32_t index, uint32_t typeMask, int32_t category) const {
@@ -41,7 +43,7 @@ bool CPhysicsWorld::ParticleDrawn(int32_t index, uint32_t typeMask, int32_t cate
 void CPhysicsWorld::DrawParticleQuads(uint32_t typeMask, int32_t category, const CSprite* sprite, int32_t frame,
                                       float xScale, float yScale, float angle, const uint32_t* oneColour) {
     GRTexture* texture = nullptr;
-    const TexturePageEntry* entry = FrameEntry(sprite, frame, &texture);
+    const TexturePageEntry* entry = KW_LOCAL::FrameEntry(sprite, frame, &texture);
     if (!entry) return;
     int32_t drawn = 0;
     for (int32_t i = 0; i < m_Particles->Count(); ++i) drawn += ParticleDrawn(i, typeMask, category) ? 1 : 0;
@@ -50,7 +52,7 @@ void CPhysicsWorld::DrawParticleQuads(uint32_t typeMask, int32_t category, const
     if (!v) return;
     const float left = (entry->xOffset - sprite->m_XOrigin) * xScale;
     const float top = (entry->yOffset - sprite->m_YOrigin) * yScale;
-    const Quad quad{left, top, left + entry->cropWidth * xScale, top + entry->cropHeight * yScale};
+    const KW_LOCAL::Quad quad{left, top, left + entry->cropWidth * xScale, top + entry->cropHeight * yScale};
     const float u0 = entry->x / static_cast<float>(texture->Width());
     const float v0 = entry->y / static_cast<float>(texture->Height());
     const float u1 = (entry->x + entry->width) / static_cast<float>(texture->Width());

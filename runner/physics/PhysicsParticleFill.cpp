@@ -4,6 +4,7 @@
 #include <cmath>
 
 namespace {
+namespace KW_LOCAL {
 
 // The lines across [lower, upper): from the grid line at or below lower, a stride apart, summed
 // in single precision. Where the stride is below half the float's resolution the sum would stay
@@ -59,9 +60,11 @@ bool RowSpan(const b2Shape& shape, double y, double reach, double slack, double*
     return *from <= *to;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool ParticleFill::Plan(const b2Shape& shape, float stride) {
+    using namespace KW_LOCAL;
     m_Spans.clear();
     m_Points = 0;
     b2AABB box;

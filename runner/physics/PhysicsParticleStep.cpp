@@ -11,6 +11,7 @@
 #include "physics/PhysicsParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Pressure strengths, as fractions of what a particle can take in one step.
 constexpr float kPressureStrength = 0.05f;
@@ -88,6 +89,7 @@ bool Surface(const b2Fixture* fixture, int32 child, b2Vec2 p, float* distance, b
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void PhysicsParticleSystem::Step(float dt, b2Vec2 gravity) {
@@ -130,6 +132,7 @@ void PhysicsParticleSystem::Step(float dt, b2Vec2 gravity) {
 }
 
 void PhysicsParticleSystem::FindContacts(int32_t first, int32_t last) {
+    using namespace KW_LOCAL;
     m_Contacts.clear();
     m_Weight.assign(m_Positions.size(), 0.0f);
     m_Proxies.clear();
@@ -168,6 +171,7 @@ void PhysicsParticleSystem::FindContacts(int32_t first, int32_t last) {
 }
 
 void PhysicsParticleSystem::ParticlesInBox(const b2AABB& box, std::vector<int32_t>* found) const {
+    using namespace KW_LOCAL;
     found->clear();
     const float diameter = Diameter();
     if (!(diameter > 0.0f) || m_Proxies.size() != m_Positions.size()) return;
@@ -197,6 +201,7 @@ void PhysicsParticleSystem::Share(int32_t a, int32_t b, b2Vec2 change) {
 }
 
 void PhysicsParticleSystem::SolvePressureAndDamping(float dt) {
+    using namespace KW_LOCAL;
     const float diameter = Diameter();
     const size_t n = m_Positions.size();
     auto sameRigid = [this](const PhysicsParticleContact& c) {
@@ -270,7 +275,7 @@ void PhysicsParticleSystem::SolveFixtures(float dt) {
     const b2Vec2 margin(m_Radius, m_Radius);
     all.lowerBound -= margin;
     all.upperBound += margin;
-    FixtureCollector collector;
+    KW_LOCAL::FixtureCollector collector;
     m_World->QueryAABB(&collector, all);
     const float mass = ParticleMass();
     const float inverseStep = 1.0f / dt;
@@ -288,7 +293,7 @@ void PhysicsParticleSystem::SolveFixtures(float dt) {
                 if (m_Flags[i] & PARTICLE_WALL) continue;
                 float distance = 0.0f;
                 b2Vec2 normal;
-                if (!Surface(fixture, child, p, &distance, &normal) || distance >= m_Radius) continue;
+                if (!KW_LOCAL::Surface(fixture, child, p, &distance, &normal) || distance >= m_Radius) continue;
                 const float depth = m_Radius - distance;
                 b2Vec2& v = m_Velocities[i];
                 const float vn = b2Dot(v - body->GetLinearVelocityFromWorldPoint(p), normal);

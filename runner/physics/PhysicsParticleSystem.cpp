@@ -6,10 +6,12 @@
 #include "physics/PhysicsParticleFill.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Grid spacing of a group's particles, in diameters.
 constexpr float kParticleStride = 0.75f;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 template <typename F> void PhysicsParticleSystem::ForEachBuffer(F&& f) {
@@ -25,7 +27,7 @@ template <typename F> void PhysicsParticleSystem::ForEachBuffer(F&& f) {
 }
 
 float PhysicsParticleSystem::ParticleMass() const {
-    const float stride = kParticleStride * Diameter();
+    const float stride = KW_LOCAL::kParticleStride * Diameter();
     return m_Density * stride * stride;
 }
 
@@ -54,7 +56,7 @@ void PhysicsParticleSystem::DestroyParticlesInShape(const b2Shape& shape, const 
 
 PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def) {
     ParticleFill fill;
-    const float stride = kParticleStride * Diameter();
+    const float stride = KW_LOCAL::kParticleStride * Diameter();
     if (def.shape) {
         if (!fill.Plan(*def.shape, stride)) return nullptr;
         // The maximum count stops a fill early; without one, too many points are refused.

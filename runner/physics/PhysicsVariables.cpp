@@ -11,6 +11,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Offsets from phy_rotation, in registration order.
 enum PhysicsVariable : int32_t {
@@ -38,9 +39,11 @@ int32_t RoomSpeed() {
     return room ? room->m_Speed : 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Physics_GetVariable(CInstance* instance, int32_t variable, int32_t arrayIndex, DynValue* r) {
+    using namespace KW_LOCAL;
     CPhysicsObject* object = instance ? instance->m_pPhysicsObject : nullptr;
     const int32_t offset = Offset(variable);
     if (!object || !object->m_pBody || offset < 0) return false;
@@ -93,39 +96,39 @@ bool Physics_GetVariable(CInstance* instance, int32_t variable, int32_t arrayInd
 
 bool Physics_SetVariable(CInstance* instance, int32_t variable, double value) {
     CPhysicsObject* object = instance ? instance->m_pPhysicsObject : nullptr;
-    const int32_t offset = Offset(variable);
+    const int32_t offset = KW_LOCAL::Offset(variable);
     if (!object || !object->m_pBody || offset < 0) return false;
     b2Body* body = object->m_pBody;
     const float v = static_cast<float>(value);
     switch (offset) {
-    case kRotation: return object->SetRotation(v);
-    case kAngularVelocity: return object->SetAngularVelocity(v);
-    case kAngularDamping:
+    case KW_LOCAL::kRotation: return object->SetRotation(v);
+    case KW_LOCAL::kAngularVelocity: return object->SetAngularVelocity(v);
+    case KW_LOCAL::kAngularDamping:
         if (!Physics_Check(Physics_Finite(v) && v >= 0.0f, "b2IsValid(angularDamping) && angularDamping >= 0.0f")) return false;
         body->SetAngularDamping(v);
         return true;
-    case kLinearDamping:
+    case KW_LOCAL::kLinearDamping:
         if (!Physics_Check(Physics_Finite(v) && v >= 0.0f, "b2IsValid(linearDamping) && linearDamping >= 0.0f")) return false;
         body->SetLinearDamping(v);
         return true;
-    case kBullet: body->SetBullet(value > 0.5); return true;
-    case kFixedRotation: body->SetFixedRotation(value > 0.5); return true;
-    case kActive: body->SetEnabled(value > 0.5); return true;
+    case KW_LOCAL::kBullet: body->SetBullet(value > 0.5); return true;
+    case KW_LOCAL::kFixedRotation: body->SetFixedRotation(value > 0.5); return true;
+    case KW_LOCAL::kActive: body->SetEnabled(value > 0.5); return true;
     default: break;
     }
     CPhysicsWorld* world = Physics_CurrentWorld();
     if (!world) return false;
     const float scale = world->Scale();
-    const float speed = static_cast<float>(RoomSpeed());
+    const float speed = static_cast<float>(KW_LOCAL::RoomSpeed());
     const b2Vec2 p = body->GetPosition();
     const b2Vec2 lv = body->GetLinearVelocity();
     switch (offset) {
-    case kPositionX: return object->SetPosition(v * scale, p.y);
-    case kPositionY: return object->SetPosition(p.x, v * scale);
-    case kLinearVelocityX: return object->SetLinearVelocity(v * scale, lv.y);
-    case kLinearVelocityY: return object->SetLinearVelocity(lv.x, v * scale);
-    case kSpeedX: return object->SetLinearVelocity(v * scale * speed, lv.y);
-    case kSpeedY: return object->SetLinearVelocity(lv.x, v * scale * speed);
+    case KW_LOCAL::kPositionX: return object->SetPosition(v * scale, p.y);
+    case KW_LOCAL::kPositionY: return object->SetPosition(p.x, v * scale);
+    case KW_LOCAL::kLinearVelocityX: return object->SetLinearVelocity(v * scale, lv.y);
+    case KW_LOCAL::kLinearVelocityY: return object->SetLinearVelocity(lv.x, v * scale);
+    case KW_LOCAL::kSpeedX: return object->SetLinearVelocity(v * scale * speed, lv.y);
+    case KW_LOCAL::kSpeedY: return object->SetLinearVelocity(lv.x, v * scale * speed);
     default: return false;  // read-only
     }
 }

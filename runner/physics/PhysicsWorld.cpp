@@ -16,6 +16,7 @@
 #include "physics/PhysicsObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Parent chains are walked at most this far (a loop in bad data ends here).
 constexpr int32_t kMaxParentWalk = 100000;
@@ -26,6 +27,7 @@ b2Vec2 Rotated(float ox, float oy, float angle) {
     return {ox * c - oy * s, ox * s + oy * c};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CInstance* Physics_BodyInstance(const b2Body* body) {
@@ -139,7 +141,7 @@ void CPhysicsWorld::UpdateInstances() {
         CInstance* instance = Physics_BodyInstance(body);
         if (!instance || !instance->m_pPhysicsObject) continue;
         const float angle = body->GetAngle();
-        const b2Vec2 offset = Rotated(instance->m_pPhysicsObject->m_OffsetX, instance->m_pPhysicsObject->m_OffsetY, angle);
+        const b2Vec2 offset = KW_LOCAL::Rotated(instance->m_pPhysicsObject->m_OffsetX, instance->m_pPhysicsObject->m_OffsetY, angle);
         instance->m_X = body->GetPosition().x * inverse + offset.x;
         instance->m_Y = body->GetPosition().y * inverse + offset.y;
         instance->SetImageAngle(-angle * 180.0f / PHYSICS_PI);
@@ -168,6 +170,7 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t object) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t PairingCount(int32_t object) {
     int32_t count = 0;
@@ -179,14 +182,15 @@ int32_t PairingCount(int32_t object) {
     return count;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t CPhysicsWorld::FindCategoryOwner(int32_t object, int32_t partnerCount) {
     int32_t current = object;
-    for (int32_t walked = 0; walked < kMaxParentWalk; ++walked) {
+    for (int32_t walked = 0; walked < KW_LOCAL::kMaxParentWalk; ++walked) {
         CObjectDef* def = ObjectMap_Find(current);
         if (!def || def->m_ParentIndex < 0 || !Object_Exists(def->m_ParentIndex)) break;
-        if (PairingCount(def->m_ParentIndex) != partnerCount) break;
+        if (KW_LOCAL::PairingCount(def->m_ParentIndex) != partnerCount) break;
         current = def->m_ParentIndex;
     }
     return current;
@@ -258,7 +262,7 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
     }
 
     const float angle = -instance->m_ImageAngle * PHYSICS_PI / 180.0f;
-    const b2Vec2 r = Rotated(offsetX, offsetY, angle);
+    const b2Vec2 r = KW_LOCAL::Rotated(offsetX, offsetY, angle);
     b2BodyDef body;
     body.type = fixture->m_Density > 0.0f ? b2_dynamicBody : fixture->m_Kinematic ? b2_kinematicBody : b2_staticBody;
     body.position = {(instance->m_X - r.x) * m_Scale, (instance->m_Y - r.y) * m_Scale};
@@ -334,6 +338,7 @@ int32_t CPhysicsWorld::GetCollisionPointCount(CInstance* instance) const {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The manifold holding point n of the record and the point's place in it; -1 for none.
 int32_t ManifoldOfPoint(const PhysicsContact& c, int32_t n, int32_t* inManifold) {
@@ -349,12 +354,13 @@ int32_t ManifoldOfPoint(const PhysicsContact& c, int32_t n, int32_t* inManifold)
     return -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CPhysicsWorld::GetCollisionPoint(CInstance* instance, int32_t n, float* x, float* y) const {
     const PhysicsContact* c = CurrentContactOf(instance);
     int32_t k = 0;
-    const int32_t m = c ? ManifoldOfPoint(*c, n, &k) : -1;
+    const int32_t m = c ? KW_LOCAL::ManifoldOfPoint(*c, n, &k) : -1;
     if (m < 0) return false;
     const float inverse = static_cast<float>(1.0 / m_Scale);
     *x = c->worldManifolds[m].points[k].x * inverse;
@@ -365,7 +371,7 @@ bool CPhysicsWorld::GetCollisionPoint(CInstance* instance, int32_t n, float* x, 
 bool CPhysicsWorld::GetCollisionNormal(CInstance* instance, int32_t n, float* x, float* y) const {
     const PhysicsContact* c = CurrentContactOf(instance);
     int32_t k = 0;
-    const int32_t m = c ? ManifoldOfPoint(*c, n, &k) : -1;
+    const int32_t m = c ? KW_LOCAL::ManifoldOfPoint(*c, n, &k) : -1;
     if (m < 0) return false;
     *x = c->worldManifolds[m].normal.x;
     *y = c->worldManifolds[m].normal.y;

@@ -8,6 +8,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kDegreesToRadians = PHYSICS_PI / 180.0f;
 
@@ -33,10 +34,12 @@ bool ValuesFinite(std::initializer_list<float> values) {
     return Physics_Check(finite, "b2IsValid(value)");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float a1x, float a1y, float a2x,
                                            float a2y, bool collide) {
+    using namespace KW_LOCAL;
     b2DistanceJointDef def;
     if (!ValuesFinite({a1x * m_Scale, a1y * m_Scale, a2x * m_Scale, a2y * m_Scale}) ||
         !JointBodies(this, a, b, &def, collide))
@@ -49,6 +52,7 @@ int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b,
 
 int32_t CPhysicsWorld::CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float a1x, float a1y, float a2x,
                                        float a2y, float maxLength, bool collide) {
+    using namespace KW_LOCAL;
     b2DistanceJointDef def;
     const float length = maxLength * m_Scale;
     if (!ValuesFinite({a1x * m_Scale, a1y * m_Scale, a2x * m_Scale, a2y * m_Scale, length}) ||
@@ -66,6 +70,7 @@ int32_t CPhysicsWorld::CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, flo
 int32_t CPhysicsWorld::CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float lower,
                                            float upper, bool limit, float maxMotorTorque, float motorSpeed, bool motor,
                                            bool collide) {
+    using namespace KW_LOCAL;
     b2RevoluteJointDef def;
     const float lowerAngle = lower * kDegreesToRadians, upperAngle = upper * kDegreesToRadians;
     if (!ValuesFinite({ax * m_Scale, ay * m_Scale, lowerAngle, upperAngle, maxMotorTorque, motorSpeed}) ||
@@ -85,6 +90,7 @@ int32_t CPhysicsWorld::CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b,
 int32_t CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float axisX,
                                             float axisY, float lower, float upper, bool limit, float maxMotorForce,
                                             float motorSpeed, bool motor, bool collide) {
+    using namespace KW_LOCAL;
     b2PrismaticJointDef def;
     const float lowerTranslation = lower * m_Scale, upperTranslation = upper * m_Scale;
     if (!ValuesFinite({ax * m_Scale, ay * m_Scale, axisX, axisY, lowerTranslation, upperTranslation, maxMotorForce,
@@ -105,6 +111,7 @@ int32_t CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b
 int32_t CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float g1x, float g1y, float g2x,
                                          float g2y, float l1x, float l1y, float l2x, float l2y, float ratio,
                                          bool collide) {
+    using namespace KW_LOCAL;
     b2PulleyJointDef def;
     if (!ValuesFinite({g1x * m_Scale, g1y * m_Scale, g2x * m_Scale, g2y * m_Scale, l1x, l1y, l2x, l2y, ratio}) ||
         !Physics_Check(ratio > b2_epsilon, "ratio > b2_epsilon") || !JointBodies(this, a, b, &def, collide))
@@ -120,8 +127,8 @@ int32_t CPhysicsWorld::CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, fl
                                         float axisY, bool motor, float maxMotorTorque, float motorSpeed,
                                         float frequency, float dampingRatio, bool collide) {
     b2WheelJointDef def;
-    if (!ValuesFinite({ax * m_Scale, ay * m_Scale, axisX, axisY, maxMotorTorque, motorSpeed, frequency, dampingRatio}) ||
-        !JointBodies(this, a, b, &def, collide))
+    if (!KW_LOCAL::ValuesFinite({ax * m_Scale, ay * m_Scale, axisX, axisY, maxMotorTorque, motorSpeed, frequency, dampingRatio}) ||
+        !KW_LOCAL::JointBodies(this, a, b, &def, collide))
         return -1;
     def.Initialize(a->m_pBody, b->m_pBody, {ax * m_Scale, ay * m_Scale}, {axisX, axisY});
     def.enableMotor = motor;
@@ -137,6 +144,7 @@ int32_t CPhysicsWorld::CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, fl
 
 int32_t CPhysicsWorld::CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay,
                                        float referenceAngle, float frequency, float dampingRatio, bool collide) {
+    using namespace KW_LOCAL;
     b2WeldJointDef def;
     const float angle = -referenceAngle * kDegreesToRadians;
     if (!ValuesFinite({ax * m_Scale, ay * m_Scale, angle, frequency, dampingRatio}) ||
@@ -154,6 +162,7 @@ int32_t CPhysicsWorld::CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, flo
 
 int32_t CPhysicsWorld::CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float maxForce,
                                            float maxTorque, bool collide) {
+    using namespace KW_LOCAL;
     b2FrictionJointDef def;
     if (!ValuesFinite({ax * m_Scale, ay * m_Scale, maxForce, maxTorque}) ||
         !Physics_Check(maxForce >= 0.0f && maxTorque >= 0.0f, "b2IsValid(force) && force >= 0.0f") ||
@@ -167,6 +176,7 @@ int32_t CPhysicsWorld::CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b,
 
 int32_t CPhysicsWorld::CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int32_t joint1, int32_t joint2,
                                        float ratio) {
+    using namespace KW_LOCAL;
     PhysicsJoint* first = PhysicsJoint_Find(joint1);
     PhysicsJoint* second = PhysicsJoint_Find(joint2);
     auto geared = [](const PhysicsJoint* j) { return j && (j->m_Type == JOINT_REVOLUTE || j->m_Type == JOINT_PRISMATIC); };

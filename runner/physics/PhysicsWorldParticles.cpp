@@ -9,6 +9,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kDegreesToRadians = PHYSICS_PI / 180.0f;
 
@@ -28,17 +29,18 @@ bool Finite(std::initializer_list<float> values) {
     return Physics_Check(finite, "b2IsValid(value)");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t CPhysicsWorld::CreateParticle(uint32_t flags, float x, float y, float vx, float vy, uint32_t colour,
                                       float alpha, int32_t category) {
     const float s = m_Scale;
-    if (!Finite({x * s, y * s, vx * s, vy * s})) return -1;
+    if (!KW_LOCAL::Finite({x * s, y * s, vx * s, vy * s})) return -1;
     PhysicsParticleDef def;
     def.flags = flags;
     def.position = {x * s, y * s};
     def.velocity = {vx * s, vy * s};
-    def.colour = ColourOf(colour, alpha);
+    def.colour = KW_LOCAL::ColourOf(colour, alpha);
     def.category = category;
     return m_Particles->CreateParticle(def);
 }
@@ -47,7 +49,7 @@ void CPhysicsWorld::DeleteParticle(int32_t index) { m_Particles->DestroyParticle
 
 void CPhysicsWorld::DeleteParticlesInCircle(float x, float y, float radius) {
     const float s = m_Scale;
-    if (!Finite({x * s, y * s, radius * s})) return;
+    if (!KW_LOCAL::Finite({x * s, y * s, radius * s})) return;
     b2CircleShape circle;
     circle.m_radius = radius * s;
     m_Particles->DestroyParticlesInShape(circle, b2Transform(b2Vec2(x * s, y * s), b2Rot(0.0f)));
@@ -55,7 +57,7 @@ void CPhysicsWorld::DeleteParticlesInCircle(float x, float y, float radius) {
 
 void CPhysicsWorld::DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight) {
     const float s = m_Scale;
-    if (!Finite({x * s, y * s, halfWidth * s, halfHeight * s})) return;
+    if (!KW_LOCAL::Finite({x * s, y * s, halfWidth * s, halfHeight * s})) return;
     b2PolygonShape box;
     box.SetAsBox(std::fabs(halfWidth * s), std::fabs(halfHeight * s));
     m_Particles->DestroyParticlesInShape(box, b2Transform(b2Vec2(x * s, y * s), b2Rot(0.0f)));
@@ -89,6 +91,7 @@ void CPhysicsWorld::SetParticleCategoryFlags(int32_t category, uint32_t flags) {
 void CPhysicsWorld::BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx,
                                        float vy, float angularVelocity, uint32_t colour, float alpha, float strength,
                                        int32_t category) {
+    using namespace KW_LOCAL;
     const float s = m_Scale;
     if (!Finite({x * s, y * s, angle * kDegreesToRadians, vx * s, vy * s, angularVelocity * kDegreesToRadians, strength}))
         return;
@@ -105,7 +108,7 @@ void CPhysicsWorld::BeginParticleGroup(uint32_t flags, uint32_t groupFlags, floa
 }
 
 void CPhysicsWorld::SetParticleGroupCircle(float radius) {
-    if (!Finite({radius * m_Scale})) return;
+    if (!KW_LOCAL::Finite({radius * m_Scale})) return;
     auto circle = std::make_unique<b2CircleShape>();
     circle->m_radius = std::fabs(radius * m_Scale);
     m_PendingShape = std::move(circle);
@@ -115,7 +118,7 @@ void CPhysicsWorld::SetParticleGroupCircle(float radius) {
 void CPhysicsWorld::SetParticleGroupBox(float halfWidth, float halfHeight) {
     const float w = m_Scale * (halfWidth == 0.0f ? 1.0f : halfWidth);
     const float h = m_Scale * (halfHeight == 0.0f ? 1.0f : halfHeight);
-    if (!Finite({w, h})) return;
+    if (!KW_LOCAL::Finite({w, h})) return;
     auto box = std::make_unique<b2PolygonShape>();
     box->SetAsBox(std::fabs(w), std::fabs(h));
     m_PendingShape = std::move(box);
@@ -133,7 +136,7 @@ void CPhysicsWorld::AddParticleGroupPoint(float x, float y) {
     // A box is a library polygon too: points go only to a polygon begun empty.
     if (!m_PendingShape || m_PendingShape->GetType() != b2Shape::e_polygon) return;
     if (static_cast<b2PolygonShape*>(m_PendingShape.get())->m_count != 0 || m_PendingPoints.size() >= 8) return;
-    if (!Finite({x * m_Scale, y * m_Scale})) return;
+    if (!KW_LOCAL::Finite({x * m_Scale, y * m_Scale})) return;
     m_PendingPoints.push_back({x * m_Scale, y * m_Scale});
 }
 

@@ -6,12 +6,14 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Built-in variable routines take the instance they belong to; any other object is none.
 CInstance* InstanceOf(ZUObjectBase* self) {
     return self && self->m_ObjectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self) : nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_AccessorGet(ZUObjectBase* self, DynValue* out, const DynValue* accessor) {
@@ -26,7 +28,7 @@ void JS_AccessorGet(ZUObjectBase* self, DynValue* out, const DynValue* accessor)
     } else if (auto native = reinterpret_cast<JSNativeRoutine>(JS_OwnPointer(getter, "[[Call_Cpp]]"))) {
         native(out, self, self, 0, nullptr);
     } else if (auto builtin = reinterpret_cast<BuiltinVariableGetter>(JS_OwnPointer(getter, "[[Call_Cpp_Builtin]]"))) {
-        builtin(InstanceOf(self), 0, out);
+        builtin(KW_LOCAL::InstanceOf(self), 0, out);
     }
 }
 
@@ -41,7 +43,7 @@ void JS_AccessorSet(ZUObjectBase* self, const DynValue* value, const DynValue* a
     } else if (auto native = reinterpret_cast<JSNativeRoutine>(JS_OwnPointer(setter, "[[Call_Cpp]]"))) {
         native(&result, self, self, 1, &argument);
     } else if (auto builtin = reinterpret_cast<BuiltinVariableSetter>(JS_OwnPointer(setter, "[[Call_Cpp_Builtin]]"))) {
-        builtin(InstanceOf(self), 0, value);
+        builtin(KW_LOCAL::InstanceOf(self), 0, value);
     }
     DynValue_Free(&result);
 }

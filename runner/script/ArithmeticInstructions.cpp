@@ -15,6 +15,7 @@
 #include "script/VMOperands.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsArithmetic(uint8_t cls) { return cls == VM_CLASS_REAL || cls == VM_CLASS_INT32 || cls == VM_CLASS_INT64; }
 
@@ -249,19 +250,22 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (uint8_t* done = VM_QuickAdd(word, sp, frame)) return done;
-    return AddFull(word, sp, frame);
+    return KW_LOCAL::AddFull(word, sp, frame);
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     if (uint8_t* done = VM_QuickSub(word, sp, frame)) return done;
     return VM_RunOperator(word, sp, frame, kSubNumbers, kSubTexts, ComputeSub);
 }
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     if (VM_Mode(word) == 0)
         if (uint8_t* done = VM_QuickGrown(
                 VM_QuickArithmeticAt(
@@ -275,13 +279,15 @@ uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 }
 
 uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     return VM_RunOperator(word, sp, frame, kDivNumbers, kDivTexts, ComputeDiv);
 }
 
 uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    return VM_RunBinary(word, sp, frame, kRemTexts, ComputeRem);
+    return VM_RunBinary(word, sp, frame, KW_LOCAL::kRemTexts, KW_LOCAL::ComputeRem);
 }
 
 uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     return VM_RunOperator(word, sp, frame, kModNumbers, kModTexts, ComputeMod);
 }

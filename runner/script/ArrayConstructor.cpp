@@ -13,6 +13,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // An array holding copies of the values with the attributes.
 void ArrayOf(DynValue* result, int32_t argc, const DynValue* args, uint32_t attributes) {
@@ -21,6 +22,7 @@ void ArrayOf(DynValue* result, int32_t argc, const DynValue* args, uint32_t attr
     for (int32_t i = 0; i < argc; ++i) ElementStore_Set(store, i, &args[i], attributes);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_ConstructArray(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
@@ -28,7 +30,7 @@ void JS_ConstructArray(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t a
         JS_NewArrayOfLength(result, Arg_GetUInt32(args, 0));
         return;
     }
-    ArrayOf(result, args ? argc : 0, args, ELEMENT_ATTRIBUTES);
+    KW_LOCAL::ArrayOf(result, args ? argc : 0, args, ELEMENT_ATTRIBUTES);
 }
 
 void JS_ArrayIsArray(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
@@ -38,7 +40,7 @@ void JS_ArrayIsArray(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t arg
 }
 
 void JS_NewArrayLiteral(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    ArrayOf(result, args ? argc : 0, args, JS_ATTRIBUTE_BITS);
+    KW_LOCAL::ArrayOf(result, args ? argc : 0, args, JS_ATTRIBUTE_BITS);
 }
 
 void JS_InitArray() {

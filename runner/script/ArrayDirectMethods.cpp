@@ -18,6 +18,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const DynValue kUndefined = DynValue_Undefined();
 
@@ -198,6 +199,7 @@ void Search(int32_t step, DynValue* result, ZUObjectBase* self, int32_t argc, Dy
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t JS_SortCompareDefault(const DynValue*, const DynValue* x, const DynValue* y) {
@@ -232,7 +234,7 @@ int32_t JS_SortCompareUser(const DynValue* function, const DynValue* x, const Dy
     for (DynValue& a : callArgs)
         if (a.Kind() == VALUE_UNSET) DynValue_SetUndefinedRaw(&a);
     DynValue r = DynValue_Undefined();
-    if (!CallWith(nullptr, function->obj, &r, callArgs, 2)) {
+    if (!KW_LOCAL::CallWith(nullptr, function->obj, &r, callArgs, 2)) {
         DynValue_Free(&r);
         return JS_SORT_THROWN;
     }
@@ -263,11 +265,11 @@ int32_t JS_QuickSort(int32_t* order, const DynValue* values, int32_t lo, int32_t
 }
 
 void JS_ArraySort(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    ZUObjectBase* store = StoreOfThis(self);
+    ZUObjectBase* store = KW_LOCAL::StoreOfThis(self);
     if (!store) return;
     JSSortCompare compare = JS_SortCompareDefault;
     if (argc >= 1) {
-        if (!IsCallableValue(&args[0])) {
+        if (!KW_LOCAL::IsCallableValue(&args[0])) {
             JS_ThrowTypeError("Could not call comparison function from Array.prototype.sort");
             return;
         }
@@ -301,7 +303,7 @@ void JS_ArraySort(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t a
 }
 
 void JS_ArrayUnshift(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    ZUObjectBase* store = StoreOfThis(self);
+    ZUObjectBase* store = KW_LOCAL::StoreOfThis(self);
     if (!store) return;
     const int32_t length = store->m_SlotCount;
     const int32_t n = args ? std::max(argc, 0) : 0;
@@ -318,41 +320,41 @@ void JS_ArrayUnshift(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_
         }
         store->m_SlotCount = length + n;
     }
-    SetReal(result, store->m_SlotCount);
+    KW_LOCAL::SetReal(result, store->m_SlotCount);
 }
 
 void JS_ArrayIndexOf(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    Search(1, result, self, argc, args);
+    KW_LOCAL::Search(1, result, self, argc, args);
 }
 
 void JS_ArrayLastIndexOf(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    Search(-1, result, self, argc, args);
+    KW_LOCAL::Search(-1, result, self, argc, args);
 }
 
 void JS_ArrayEvery(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    WalkElements(Walk::EVERY, result, self, argc, args);
+    KW_LOCAL::WalkElements(KW_LOCAL::Walk::EVERY, result, self, argc, args);
 }
 
 void JS_ArraySome(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    WalkElements(Walk::SOME, result, self, argc, args);
+    KW_LOCAL::WalkElements(KW_LOCAL::Walk::SOME, result, self, argc, args);
 }
 
 void JS_ArrayForEach(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    WalkElements(Walk::FOR_EACH, result, self, argc, args);
+    KW_LOCAL::WalkElements(KW_LOCAL::Walk::FOR_EACH, result, self, argc, args);
 }
 
 void JS_ArrayMap(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    WalkElements(Walk::MAP, result, self, argc, args);
+    KW_LOCAL::WalkElements(KW_LOCAL::Walk::MAP, result, self, argc, args);
 }
 
 void JS_ArrayFilter(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    WalkElements(Walk::FILTER, result, self, argc, args);
+    KW_LOCAL::WalkElements(KW_LOCAL::Walk::FILTER, result, self, argc, args);
 }
 
 void JS_ArrayReduce(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    Reduce(1, result, self, argc, args);
+    KW_LOCAL::Reduce(1, result, self, argc, args);
 }
 
 void JS_ArrayReduceRight(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    Reduce(-1, result, self, argc, args);
+    KW_LOCAL::Reduce(-1, result, self, argc, args);
 }

@@ -17,6 +17,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The decimal name of an index.
 struct IndexName {
@@ -173,9 +174,11 @@ void SetReal(DynValue* result, double d) {
     *result = DynValue_Real(d);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_ArrayJoin(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     if (!HasThis(self)) return;
     std::string separator = ",";
     if (argc >= 1 && args) {
@@ -187,13 +190,14 @@ void JS_ArrayJoin(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t a
 }
 
 void JS_ArrayToLocaleString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
+    using namespace KW_LOCAL;
     if (!HasThis(self)) return;
     std::string text;
     if (JoinElements(self, ",", LocaleText, &text)) SetText(result, text);
 }
 
 void JS_ArrayToString(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, int32_t argc, DynValue* args) {
-    if (!HasThis(self)) return;
+    if (!KW_LOCAL::HasThis(self)) return;
     DynValue join = JS_Unset();
     JS_GetValue(self, &join, "join");
     if (join.Kind() == VALUE_OBJECT && join.obj && JS_IsCallableObject(join.obj)) {
@@ -205,7 +209,7 @@ void JS_ArrayToString(DynValue* result, ZUObjectBase* self, ZUObjectBase* other,
 }
 
 void JS_ArrayConcat(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    if (!HasThis(self) || !JS_NewArrayOfLength(result, 0)) return;
+    if (!KW_LOCAL::HasThis(self) || !JS_NewArrayOfLength(result, 0)) return;
     ZUObjectBase* target = JS_ArrayStore(JS_ObjectOf(result));
     int64_t n = 0;
     for (int32_t i = -1; i < argc; ++i) {
@@ -220,7 +224,7 @@ void JS_ArrayConcat(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t
             continue;
         }
         std::string text;
-        if (!AppendText(&item, &text, "Array.concat : toString on element caused exception")) return;
+        if (!KW_LOCAL::AppendText(&item, &text, "Array.concat : toString on element caused exception")) return;
         DynValue t = JS_Unset();
         DynValue_InitString(&t, text.c_str());
         const bool ok = ElementStore_Set(target, n++, &t);
@@ -230,6 +234,7 @@ void JS_ArrayConcat(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t
 }
 
 void JS_ArrayPop(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
+    using namespace KW_LOCAL;
     int64_t length;
     if (!HasThis(self) || !ReadLength(self, &length)) return;
     DynValue_Free(result);
@@ -241,6 +246,7 @@ void JS_ArrayPop(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, D
 }
 
 void JS_ArrayPush(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     int64_t length;
     if (!HasThis(self) || !ReadLength(self, &length)) return;
     for (int32_t i = 0; i < argc && args; ++i) {
@@ -252,6 +258,7 @@ void JS_ArrayPush(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t a
 }
 
 void JS_ArrayReverse(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
+    using namespace KW_LOCAL;
     int64_t length;
     if (!HasThis(self) || !ReadLength(self, &length)) return;
     for (int64_t lower = 0; lower != length / 2; ++lower) {
@@ -281,6 +288,7 @@ void JS_ArrayReverse(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_
 }
 
 void JS_ArrayShift(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
+    using namespace KW_LOCAL;
     int64_t length;
     if (!HasThis(self) || !ReadLength(self, &length)) return;
     DynValue_Free(result);
@@ -296,6 +304,7 @@ void JS_ArrayShift(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t,
 }
 
 void JS_ArraySlice(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     int64_t length;
     if (!HasThis(self) || !ReadLength(self, &length) || !JS_NewArrayOfLength(result, 0)) return;
     ZUObjectBase* a = JS_ObjectOf(result);
@@ -311,6 +320,7 @@ void JS_ArraySlice(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t 
 }
 
 void JS_ArraySplice(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     int64_t length;
     if (!HasThis(self) || !ReadLength(self, &length) || !JS_NewArrayOfLength(result, 0)) return;
     ZUObjectBase* a = JS_ObjectOf(result);

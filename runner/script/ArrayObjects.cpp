@@ -15,6 +15,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int64_t INDEX_OVERFLOW = int64_t{1} << 32;
 
@@ -42,9 +43,11 @@ void CopyOut(DynValue* result, const DynValue* value) {
 
 DynValue IndexKey(int64_t index) { return DynValue_Real(static_cast<double>(index)); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool JS_IsIndexName(const char* name, int64_t* index) {
+    using namespace KW_LOCAL;
     int64_t value = 0;
     for (const char* p = name; *p; ++p) {
         if (*p < '0' || *p > '9') return false;
@@ -86,12 +89,12 @@ void JS_NewArray(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, D
     JS_NewArrayOfLength(result, argc);
 }
 
-ZUObjectBase* JS_ArrayStore(ZUObjectBase* object) { return IsArray(object) ? ElementStore_Of(object) : nullptr; }
+ZUObjectBase* JS_ArrayStore(ZUObjectBase* object) { return KW_LOCAL::IsArray(object) ? ElementStore_Of(object) : nullptr; }
 
 void JS_ArrayGetOwnProperty(ZUObjectBase* object, DynValue* out, const char* name) {
     int64_t index;
     if (JS_IsIndexName(name, &index)) {
-        const DynValue key = IndexKey(index);
+        const DynValue key = KW_LOCAL::IndexKey(index);
         JS_SetUnset(out);
         JS_ArrayGetElement(object, &key, out);
         return;
@@ -102,7 +105,7 @@ void JS_ArrayGetOwnProperty(ZUObjectBase* object, DynValue* out, const char* nam
 int32_t JS_ArrayDefineOwnProperty(ZUObjectBase* object, const char* name, const DynValue* desc, bool throwFlag) {
     int64_t index;
     if (JS_IsIndexName(name, &index)) {
-        const DynValue key = IndexKey(index);
+        const DynValue key = KW_LOCAL::IndexKey(index);
         return JS_ArrayDefineElement(object, &key, desc) ? JS_DEFINE_DONE : JS_DEFINE_REFUSED;
     }
     return JS_DefineOwnProperty(object, name, desc, throwFlag);
@@ -111,7 +114,7 @@ int32_t JS_ArrayDefineOwnProperty(ZUObjectBase* object, const char* name, const 
 void JS_ArrayPut(ZUObjectBase* object, const DynValue* value, const char* name) {
     int64_t index;
     if (JS_IsIndexName(name, &index)) {
-        const DynValue key = IndexKey(index);
+        const DynValue key = KW_LOCAL::IndexKey(index);
         JS_ArrayDefineElement(object, &key, value);
         return;
     }
@@ -134,6 +137,7 @@ void JS_ArgumentsPut(ZUObjectBase* object, const DynValue* value, const char* na
 }
 
 bool JS_ArrayGetElement(ZUObjectBase* object, const DynValue* key, DynValue* result) {
+    using namespace KW_LOCAL;
     if (!object) return false;
     double d;
     if (IsArray(object) && KeyNumber(key, &d)) {
@@ -166,6 +170,7 @@ bool JS_ArrayGetElement(ZUObjectBase* object, const DynValue* key, DynValue* res
 }
 
 bool JS_ArrayDefineElement(ZUObjectBase* object, const DynValue* key, const DynValue* value) {
+    using namespace KW_LOCAL;
     if (!object) return false;
     double d;
     if (IsArray(object) && KeyNumber(key, &d) && d >= 0 && d == std::floor(d)) {

@@ -14,6 +14,7 @@
 #include "script/VMOperands.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsBitwiseOperand(uint8_t cls) {
     return cls == VM_CLASS_REAL || cls == VM_CLASS_INT32 || cls == VM_CLASS_INT64 || cls == VM_CLASS_BOOL;
@@ -237,31 +238,38 @@ void NotVariable(uint8_t* sp, VMFrame* frame) {
     Store(sp, v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     return VM_RunOperator(word, sp, frame, kAndNumbers, kAndTexts, ComputeAnd);
 }
 
 uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     return VM_RunOperator(word, sp, frame, kOrNumbers, kOrTexts, ComputeOr);
 }
 
 uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     return VM_RunOperator(word, sp, frame, kXorNumbers, kXorTexts, ComputeXor);
 }
 
 uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     return VM_RunOperator(word, sp, frame, kShlNumbers, kShlTexts, ComputeShl);
 }
 
 uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     if (VM_Mode(word) != 0)
         return VM_RunNumberOperator(word, sp, frame, (word & kUnsignedShift) ? kShrUnsignedNumbers : kShrNumbers);
     return VM_RunBinary(word, sp, frame, kShrTexts, ComputeShr);
 }
 
 uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     const uint8_t type = VM_FirstType(word);
     switch (VM_Mode(word)) {
     case 1:
@@ -289,6 +297,7 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 }
 
 uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     const uint8_t type = VM_FirstType(word);
     switch (VM_Mode(word)) {
     case 1: {

@@ -11,6 +11,7 @@
 #include "script/VMFrame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The analysis kept with a code block, and what it was made from.
 struct AnalysisTable final : VMBufferTable {
@@ -22,9 +23,11 @@ struct AnalysisTable final : VMBufferTable {
     VMCodeAnalysis analysis;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 VMCodeAnalysis* VM_AnalysisOf(VMBuffer* buffer) {
+    using namespace KW_LOCAL;
     auto* table = static_cast<AnalysisTable*>(buffer->m_pShapeTable.get());
     if (table && table->data == buffer->m_pData && table->length == buffer->m_Length &&
         table->changes == g_CodeChanges)

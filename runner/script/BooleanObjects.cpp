@@ -35,6 +35,7 @@ void JS_ConstructBoolean(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t ar
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The bool a Boolean object wraps; false with the TypeError thrown when self is no Boolean
 // object, or when it wraps nothing (*found false).
@@ -49,16 +50,17 @@ bool CheckedValue(ZUObjectBase* self, const char* message, bool* value, bool* fo
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_BooleanToString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
     bool value, found;
-    if (!CheckedValue(self, "Boolean.toString : object is not a Boolean", &value, &found)) return;
+    if (!KW_LOCAL::CheckedValue(self, "Boolean.toString : object is not a Boolean", &value, &found)) return;
     JS_SetResultText(result, !found ? "unknown-bool" : value ? "true" : "false");
 }
 
 void JS_BooleanValueOf(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
     bool value, found;
-    if (!CheckedValue(self, "Boolean.valueOf : object is not a Boolean", &value, &found)) return;
+    if (!KW_LOCAL::CheckedValue(self, "Boolean.valueOf : object is not a Boolean", &value, &found)) return;
     if (found) JS_SetResultBool(result, value);
 }

@@ -14,6 +14,7 @@ void VM_CountBranch() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The offset counts words from the branch word itself; pc already points past it. A target
 // outside the code ends the run with an error rather than reading outside the block.
@@ -35,18 +36,19 @@ uint8_t* Conditional(uint32_t word, uint8_t* sp, VMFrame* frame, bool jumpWhen) 
     return sp + 4;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     VM_CountBranch();
-    Jump(word, frame);
+    KW_LOCAL::Jump(word, frame);
     return sp;
 }
 
 uint8_t* VM_DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    return Conditional(word, sp, frame, true);
+    return KW_LOCAL::Conditional(word, sp, frame, true);
 }
 
 uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    return Conditional(word, sp, frame, false);
+    return KW_LOCAL::Conditional(word, sp, frame, false);
 }

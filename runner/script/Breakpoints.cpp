@@ -6,16 +6,19 @@
 #include "script/Bytecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 BreakpointSlot g_Breakpoints[VM_BREAKPOINT_SLOTS + 1];
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void VM_ClearAllBreakpoints() {
-    for (BreakpointSlot& slot : g_Breakpoints) slot = BreakpointSlot{0, nullptr};
+    for (BreakpointSlot& slot : KW_LOCAL::g_Breakpoints) slot = BreakpointSlot{0, nullptr};
 }
 
 void VM_AddBreakpoint(uint32_t* address) {
+    using namespace KW_LOCAL;
     if (!address) return;
     BreakpointSlot* free = nullptr;
     for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) {
@@ -26,6 +29,7 @@ void VM_AddBreakpoint(uint32_t* address) {
 }
 
 void VM_ClearBreakpoint(uint32_t* address) {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) {
         if (address && g_Breakpoints[i].address == address) {
             g_Breakpoints[i] = BreakpointSlot{0, nullptr};
@@ -35,6 +39,7 @@ void VM_ClearBreakpoint(uint32_t* address) {
 }
 
 void VM_InsertBreakpoints() {
+    using namespace KW_LOCAL;
     // What was worked out from the words before is stale now.
     Code_Changed();
     for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i)
@@ -42,6 +47,7 @@ void VM_InsertBreakpoints() {
 }
 
 void VM_RemoveBreakpoints() {
+    using namespace KW_LOCAL;
     // What was worked out from the words before is stale now.
     Code_Changed();
     for (int32_t i = VM_BREAKPOINT_SLOTS - 1; i >= 0; --i)
@@ -50,11 +56,12 @@ void VM_RemoveBreakpoints() {
 
 int32_t VM_BreakpointCount() {
     int32_t count = 0;
-    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) count += g_Breakpoints[i].address != nullptr;
+    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) count += KW_LOCAL::g_Breakpoints[i].address != nullptr;
     return count;
 }
 
 void VM_OriginalWords(const uint8_t* code, int32_t length, uint8_t* words) {
+    using namespace KW_LOCAL;
     for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) {
         const auto* at = reinterpret_cast<const uint8_t*>(g_Breakpoints[i].address);
         if (at && at >= code && at + 4 <= code + length && (at - code) % 4 == 0)

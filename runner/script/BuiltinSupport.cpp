@@ -10,16 +10,20 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const DynValue kUndefined = DynValue_Undefined();
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const DynValue* JS_Argument(int32_t argc, const DynValue* args, int32_t i) {
+    using namespace KW_LOCAL;
     return args && i >= 0 && i < argc ? &args[i] : &kUndefined;
 }
 
 int32_t JS_ToText(const DynValue* value, std::string* text) {
+    using namespace KW_LOCAL;
     if (value->Kind() == VALUE_UNSET) value = &kUndefined;
     DynValue out = JS_Unset();
     const int32_t status = JS_ToString(&out, value);

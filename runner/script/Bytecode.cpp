@@ -4,6 +4,7 @@
 #include <vector>
 
 namespace {
+namespace KW_LOCAL {
 
 // Handle n names records[n - 1]; released slots are reused.
 struct StringHandleTable {
@@ -16,11 +17,12 @@ StringHandleTable& Handles() {
     return table;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t VM_StringHandleOf(SharedText* record) {
     if (!record) return 0;
-    StringHandleTable& t = Handles();
+    KW_LOCAL::StringHandleTable& t = KW_LOCAL::Handles();
     if (!t.freeHandles.empty()) {
         const uint32_t handle = t.freeHandles.back();
         t.freeHandles.pop_back();
@@ -32,12 +34,12 @@ uint32_t VM_StringHandleOf(SharedText* record) {
 }
 
 SharedText* VM_StringRecord(uint32_t handle) {
-    const StringHandleTable& t = Handles();
+    const KW_LOCAL::StringHandleTable& t = KW_LOCAL::Handles();
     return handle >= 1 && handle <= t.records.size() ? t.records[handle - 1] : nullptr;
 }
 
 void VM_ReleaseStringHandle(uint32_t handle) {
-    StringHandleTable& t = Handles();
+    KW_LOCAL::StringHandleTable& t = KW_LOCAL::Handles();
     if (handle < 1 || handle > t.records.size() || !t.records[handle - 1]) return;
     t.records[handle - 1] = nullptr;
     t.freeHandles.push_back(handle);
@@ -91,6 +93,7 @@ const char* VM_DataTypeSuffix(uint8_t type) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 template <typename T>
 T ReadAt(const uint8_t* p) {
@@ -105,9 +108,11 @@ void CopyInto(DynValue* out, const DynValue& value) {
     DynValue_Assign(out, &value);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const uint8_t* VM_StackEntryToValue(DynValue* out, const uint8_t* entry, uint8_t type) {
+    using namespace KW_LOCAL;
     switch (type & 0x0F) {
     case VM_TYPE_DOUBLE: *out = DynValue_Real(ReadAt<double>(entry)); break;
     case VM_TYPE_FLOAT: *out = DynValue_Real(ReadAt<float>(entry)); break;

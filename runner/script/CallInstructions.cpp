@@ -26,6 +26,7 @@
 #include "script/VMValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t PROFILE_BUILTIN_CATEGORY = 0;
 constexpr size_t ENTRY = sizeof(DynValue);
@@ -54,6 +55,7 @@ void WithArgumentArray(uint8_t* args, int32_t n, Call call) {
     CodeMain_Free(copy);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void VM_FreeTryRecords(TryHandlerRecord* record) {
@@ -65,6 +67,7 @@ void VM_FreeTryRecords(TryHandlerRecord* record) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     BuiltinFunctionEntry* entry = Function_GetEntry(id);
@@ -199,14 +202,15 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
     return VM_GrowStack(result, frame);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     switch (VM_FirstType(word)) {
     case VM_TYPE_INT:
-        return CallById(word, sp, operand, frame);
+        return KW_LOCAL::CallById(word, sp, operand, frame);
     case VM_TYPE_VARIABLE:
-        return CallValue(word, sp, frame);
+        return KW_LOCAL::CallValue(word, sp, frame);
     default:
         VM_Error(frame, "DoCall :: Execution Engine type error");
         return sp;
@@ -214,10 +218,12 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // "ret": the top entry is the returned value. Whatever its type it is handed over as a whole
 // value (a 4-byte integer becomes a real), so that the caller finds the 16-byte entry a call
 // leaves. At the run's own level the run ends with it on top.
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
@@ -252,8 +258,8 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (frame->callDepth == 0) {
         frame->pc = frame->codeLength;
         frame->endedAt = VM_ENDED_BY_RETURN;
-        sp -= ENTRY;
-        std::memcpy(sp, &value, ENTRY);
+        sp -= KW_LOCAL::ENTRY;
+        std::memcpy(sp, &value, KW_LOCAL::ENTRY);
         return VM_GrowStack(sp, frame);
     }
     return VM_ReturnToCaller(frame, value);
@@ -280,7 +286,7 @@ uint8_t* VM_CallScript(void* script, int32_t n, uint8_t* args, VMFrame* frame, Z
     if (!VM_CodeToRun(code)) {
         // Nothing to run: the call answers the real 0.
         if (locals) ZUObjectBase_Release(locals);
-        return ReplaceArguments(args, n, DynValue_Real(0.0));
+        return KW_LOCAL::ReplaceArguments(args, n, DynValue_Real(0.0));
     }
     return VM_EnterLevel(code, n, args, frame, locals, argumentsObject);
 }
@@ -290,6 +296,7 @@ uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* fr
 }
 
 uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift) {
+    using namespace KW_LOCAL;
     std::memmove(args - shift, args, static_cast<size_t>(n) * ENTRY);
     return args - shift;
 }
@@ -308,7 +315,7 @@ int32_t VM_ReturnFromCall(VMFrame* frame) {
     uint8_t* args = VM_EndCallLevel(frame, &n);
     uint8_t* slot = VM_ResultSlot(args, n);
     const DynValue zero = DynValue_Real(0.0);
-    std::memcpy(slot, &zero, ENTRY);
+    std::memcpy(slot, &zero, KW_LOCAL::ENTRY);
     frame->sp = slot;
     return VM_FromEnd(frame, slot);
 }

@@ -9,6 +9,7 @@
 #include "script/VMFrame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The handler slots (bits 24-28 of the word) whose effects differ.
 enum Slot : int32_t {
@@ -30,6 +31,7 @@ constexpr int32_t kScopeElement = -10;
 
 int32_t EntrySize(uint8_t type) { return VM_StackEntrySize(type); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool VMCodeAnalysis::Fail(int32_t pc, const char* format, ...) {
@@ -49,17 +51,17 @@ uint32_t VMCodeAnalysis::WordAt(int32_t pc) const { return VM_ReadWord(m_Code, p
 int32_t VMCodeAnalysis::OperandBytesRead(uint32_t word) {
     const uint8_t first = VM_FirstType(word);
     switch (VM_HandlerSlot(word)) {
-    case kPush:
+    case KW_LOCAL::kPush:
         if (first == VM_TYPE_DOUBLE || first == VM_TYPE_LONG) return 8;
         if (first == VM_TYPE_VARIABLE) return VM_HasExtraOperand(word) ? 4 : 0;
         return first <= VM_TYPE_DEBUG_STRING ? 4 : 0;
-    case kPushLocal:
-    case kPushGlobal:
-    case kPushBuiltin:
+    case KW_LOCAL::kPushLocal:
+    case KW_LOCAL::kPushGlobal:
+    case KW_LOCAL::kPushBuiltin:
         return 4;
-    case kPop:
+    case KW_LOCAL::kPop:
         return (first == VM_TYPE_VARIABLE || first == VM_TYPE_INT) && VM_HasExtraOperand(word) ? 4 : 0;
-    case kCall:
+    case KW_LOCAL::kCall:
         return first == VM_TYPE_INT ? 4 : 0;
     default:
         return 0;
@@ -67,6 +69,7 @@ int32_t VMCodeAnalysis::OperandBytesRead(uint32_t word) {
 }
 
 int32_t VMCodeAnalysis::Push(int32_t shape, VMEntryClass cls, int32_t size) {
+    using namespace KW_LOCAL;
     const int32_t depth = m_Nodes[static_cast<size_t>(shape)].depth + size;
     if (depth > kMaxDepth) {
         Fail(m_Pc, "the stack grows past what the check follows");
@@ -143,7 +146,7 @@ int32_t VMCodeAnalysis::PushType(int32_t shape, uint8_t type) {
     switch (type) {
     case VM_TYPE_VARIABLE: return Push(shape, VMEntryClass::Variable, 16);
     case VM_TYPE_STRING: return Push(shape, VMEntryClass::String, 4);
-    default: return PushPlain(shape, EntrySize(type));
+    default: return PushPlain(shape, KW_LOCAL::EntrySize(type));
     }
 }
 
@@ -199,10 +202,10 @@ int32_t VMCodeAnalysis::Merge(int32_t pc, int32_t a, int32_t b) {
 bool VMCodeAnalysis::CheckVariable(int32_t pc, int32_t slot, int32_t id) {
     if (!m_Tables) return true;
     const bool isSlot = id >= 100000;
-    if (slot == kPushBuiltin ? id >= m_Tables->builtinVariableCount
+    if (slot == KW_LOCAL::kPushBuiltin ? id >= m_Tables->builtinVariableCount
                              : !isSlot && (id >= 10000 || id >= m_Tables->builtinVariableCount))
         return Fail(pc, "variable %d is not in its table", id);
-    if ((slot == kPushLocal || slot == kPushGlobal) && !isSlot) return Fail(pc, "variable %d is not a slot", id);
+    if ((slot == KW_LOCAL::kPushLocal || slot == KW_LOCAL::kPushGlobal) && !isSlot) return Fail(pc, "variable %d is not a slot", id);
     return true;
 }
 
@@ -226,7 +229,7 @@ bool VMCodeAnalysis::CheckOperands(int32_t pc, uint32_t word) {
     const uint8_t first = VM_FirstType(word);
     const int32_t slot = VM_HandlerSlot(word);
     switch (slot) {
-    case kPush:
+    case KW_LOCAL::kPush:
         if (first == VM_TYPE_STRING && operand >= static_cast<uint32_t>(m_Tables->stringCount))
             return Fail(pc, "string %d is not in the string table", static_cast<int32_t>(operand));
         if (first == VM_TYPE_DEBUG_STRING) {
@@ -236,13 +239,13 @@ bool VMCodeAnalysis::CheckOperands(int32_t pc, uint32_t word) {
         }
         if (first == VM_TYPE_VARIABLE) return CheckVariable(pc, slot, VariableRef{operand}.Id());
         return true;
-    case kPushLocal:
-    case kPushGlobal:
-    case kPushBuiltin:
+    case KW_LOCAL::kPushLocal:
+    case KW_LOCAL::kPushGlobal:
+    case KW_LOCAL::kPushBuiltin:
         return CheckVariable(pc, slot, VariableRef{operand}.Id());
-    case kPop:
+    case KW_LOCAL::kPop:
         return first != VM_TYPE_VARIABLE || CheckVariable(pc, slot, VariableRef{operand}.Id());
-    case kCall:
+    case KW_LOCAL::kCall:
         return CheckFunction(pc, static_cast<int32_t>(operand));
     default:
         return true;
@@ -295,18 +298,18 @@ bool VMCodeAnalysis::BranchTarget(int32_t pc, uint32_t word, int32_t* target) {
 bool VMCodeAnalysis::PushedConstant(int32_t convIndex, int32_t* value) const {
     if (convIndex < 0) return false;
     const uint32_t conv = WordAt(convIndex * 4);
-    if (VM_HandlerSlot(conv) != kConv || (VM_Mode(conv) & 3) != 0 || VM_FirstType(conv) != VM_TYPE_INT ||
+    if (VM_HandlerSlot(conv) != KW_LOCAL::kConv || (VM_Mode(conv) & 3) != 0 || VM_FirstType(conv) != VM_TYPE_INT ||
         VM_SecondType(conv) != VM_TYPE_VARIABLE)
         return false;
     const int32_t pushIndex = m_Prev[static_cast<size_t>(convIndex)];
     if (pushIndex < 0) return false;
     const uint32_t push = WordAt(pushIndex * 4);
-    if (VM_HandlerSlot(push) == kPushImmediate ||
-        (VM_HandlerSlot(push) == kPush && VM_FirstType(push) == VM_TYPE_IMMEDIATE)) {
+    if (VM_HandlerSlot(push) == KW_LOCAL::kPushImmediate ||
+        (VM_HandlerSlot(push) == KW_LOCAL::kPush && VM_FirstType(push) == VM_TYPE_IMMEDIATE)) {
         *value = VM_Immediate(push);
         return true;
     }
-    if (VM_HandlerSlot(push) == kPush && VM_FirstType(push) == VM_TYPE_INT) {
+    if (VM_HandlerSlot(push) == KW_LOCAL::kPush && VM_FirstType(push) == VM_TYPE_INT) {
         *value = static_cast<int32_t>(WordAt(pushIndex * 4 + 4));
         return true;
     }
@@ -351,6 +354,7 @@ int32_t VMCodeAnalysis::Swap(int32_t pc, int32_t shape, int32_t moved, int32_t o
 }
 
 bool VMCodeAnalysis::Step(int32_t pc, uint32_t word, int32_t s, Effect* e, std::vector<Work>* work) {
+    using namespace KW_LOCAL;
     const uint8_t opcode = VM_Opcode(word);
     const uint8_t first = VM_FirstType(word), second = VM_SecondType(word);
     const auto typeByte = static_cast<uint8_t>((word >> 16) & 0xFF);

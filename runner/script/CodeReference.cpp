@@ -3,6 +3,7 @@
 #include "core/Code.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Code objects made for one code index (the table's entry, each event's own) share the data
 // file's bytecode; the first one with bytecode answers for the index.
@@ -12,6 +13,7 @@ const CCode* CodeWithBytecode(int32_t index) {
     return nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint64_t VM_CodeReference(const CCode* code) {
@@ -23,7 +25,7 @@ uint8_t* VM_InstructionAt(uint64_t position) {
     const uint64_t block = position >> 32;
     const uint64_t offset = position & 0xFFFFFFFFu;
     if (block == 0 || block - 1 > INT32_MAX || (offset & 3) != 0) return nullptr;
-    const CCode* code = CodeWithBytecode(static_cast<int32_t>(block - 1));
+    const CCode* code = KW_LOCAL::CodeWithBytecode(static_cast<int32_t>(block - 1));
     if (!code) return nullptr;
     const VMBuffer* bytes = code->m_pBytecode;
     if (bytes->m_Length < 4 || offset > static_cast<uint64_t>(bytes->m_Length) - 4) return nullptr;

@@ -16,6 +16,7 @@
 #include "script/VMOperands.h"
 
 namespace {
+namespace KW_LOCAL {
 
 enum SetKind : int32_t {
     SET_LESS = 1, SET_LESS_EQUAL, SET_EQUAL, SET_NOT_EQUAL, SET_GREATER_EQUAL, SET_GREATER,
@@ -165,11 +166,12 @@ int32_t Relational(const DynValue& x, const DynValue& y, bool leftFirst, int32_t
     return VM_PushBoolEntry(sp, frame, result ? 1 : 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const int32_t kind = VM_Mode(word);
-    if (kind >= SET_JS_LESS) return CompareValues(word, sp, frame);
+    if (kind >= KW_LOCAL::SET_JS_LESS) return KW_LOCAL::CompareValues(word, sp, frame);
     if (uint8_t* next = VM_QuickCompare(word, sp, frame)) return next;
-    return CompareTyped(word, sp, frame);
+    return KW_LOCAL::CompareTyped(word, sp, frame);
 }

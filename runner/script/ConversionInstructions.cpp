@@ -17,6 +17,7 @@
 #include "script/VMOperands.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The source, read off the stack: a number in one of the typed classes, a text, or a value.
 struct Source {
@@ -200,9 +201,11 @@ uint8_t* ConvertValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
     return VM_PushValue(sp, frame, DynValue_Real(n));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     if (VM_Mode(word) & 3) return ConvertValue(word, sp, frame);
     const uint8_t from = VM_FirstType(word);
     const uint8_t to = VM_SecondType(word);

@@ -14,6 +14,7 @@
 #include "script/WrapperObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const DynValue kUndefined = DynValue_Undefined();
 
@@ -73,6 +74,7 @@ int32_t NumberOrStatus(const DynValue* value, double* n) {
     return status;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t F_JS_ToPrimitive(DynValue* out, const DynValue* v, uint32_t hint) {
@@ -99,7 +101,7 @@ int32_t JS_Object_DefaultValue(ZUObjectBase* object, DynValue* out, uint32_t hin
     if (stringFirst) std::swap(order[0], order[1]);
     for (const char* name : order) {
         int32_t status = JS_STATUS_CANNOT;
-        if (TryPrimitiveMethod(object, name, out, &status)) return status;
+        if (KW_LOCAL::TryPrimitiveMethod(object, name, out, &status)) return status;
     }
     return JS_STATUS_CANNOT;
 }
@@ -124,6 +126,7 @@ bool JS_ToBoolean(const DynValue* v) {
 }
 
 int32_t JS_ToNumber(DynValue* out, const DynValue* v) {
+    using namespace KW_LOCAL;
     switch (v->Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
@@ -148,7 +151,7 @@ int32_t JS_ToString(DynValue* out, const DynValue* v) {
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64: {
-        const double n = NumberOf(v);
+        const double n = KW_LOCAL::NumberOf(v);
         char buffer[256];
         if (n == 0.0) {
             std::strcpy(buffer, "0");
@@ -219,7 +222,7 @@ int32_t JS_ToObject(DynValue* out, const DynValue* v) {
 }
 
 void JS_ToObjectBuiltin(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const DynValue* v = Argument(argc, args, 0);
+    const DynValue* v = KW_LOCAL::Argument(argc, args, 0);
     switch (v->kind) {
     case VALUE_REAL:
     case VALUE_INT32: JS_ConstructNumber(result, nullptr, nullptr, argc, args); return;
@@ -237,7 +240,7 @@ void JS_ToObjectBuiltin(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t 
 
 double JS_NumberOrNaN(const DynValue* value) {
     double n;
-    return NumberOrStatus(value, &n) == JS_STATUS_DONE ? n : std::nan("");
+    return KW_LOCAL::NumberOrStatus(value, &n) == JS_STATUS_DONE ? n : std::nan("");
 }
 
 double JS_ToInteger(const DynValue* value) {
@@ -248,6 +251,7 @@ double JS_ToInteger(const DynValue* value) {
 }
 
 int32_t JS_ToInt32(DynValue* out, const DynValue* value) {
+    using namespace KW_LOCAL;
     double n;
     const int32_t status = NumberOrStatus(value, &n);
     if (status != JS_STATUS_DONE) return status;
@@ -258,6 +262,7 @@ int32_t JS_ToInt32(DynValue* out, const DynValue* value) {
 }
 
 int32_t JS_ToUint32(DynValue* out, const DynValue* value) {
+    using namespace KW_LOCAL;
     double n;
     const int32_t status = NumberOrStatus(value, &n);
     if (status != JS_STATUS_DONE) return status;
@@ -278,19 +283,19 @@ void JS_AppendObjectText(TextBuffer* buffer, ZUObjectBase* object, uint32_t, uin
 }
 
 void JS_GlobalIsNaN(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const bool nan = std::isnan(JS_NumberOrNaN(Argument(argc, args, 0)));
+    const bool nan = std::isnan(JS_NumberOrNaN(KW_LOCAL::Argument(argc, args, 0)));
     DynValue_Free(result);
     *result = JS_BoolValue(nan);
 }
 
 void JS_GlobalIsFinite(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const bool finite = std::isfinite(JS_NumberOrNaN(Argument(argc, args, 0)));
+    const bool finite = std::isfinite(JS_NumberOrNaN(KW_LOCAL::Argument(argc, args, 0)));
     DynValue_Free(result);
     *result = JS_BoolValue(finite);
 }
 
 void JS_TypeOf(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const DynValue* v = Argument(argc, args, 0);
+    const DynValue* v = KW_LOCAL::Argument(argc, args, 0);
     const char* text = "[[unknown]]";
     switch (v->Kind()) {
     case VALUE_REAL:

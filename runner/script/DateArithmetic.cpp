@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-const double kJSNaNTime = std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});
+extern const double kJSNaNTime = std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});
 
 namespace {
+namespace KW_LOCAL {
 
 // Day of the year each month starts on in a common year.
 constexpr double kMonthStartDays[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -21,6 +22,7 @@ double DayOf(double t) { return std::floor(t / kMsPerDay); }
 double DayWithinYear(double day) { return day - DayFromYear(YearFromDay(day)); }
 double LeapOf(double day) { return DaysInYear(YearFromDay(day)) == 366.0 ? 1.0 : 0.0; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double DaysInYear(double year) {
@@ -48,6 +50,7 @@ double YearFromDay(double day) {
 }
 
 double MonthFromDay(double day) {
+    using namespace KW_LOCAL;
     if (!std::isfinite(day)) return kJSNaNTime;
     const double within = DayWithinYear(day), leap = LeapOf(day);
     int month = 0;
@@ -56,13 +59,14 @@ double MonthFromDay(double day) {
 }
 
 double DateFromDay(double day) {
+    using namespace KW_LOCAL;
     if (!std::isfinite(day)) return kJSNaNTime;
     return DayWithinYear(day) - MonthStart(static_cast<int>(MonthFromDay(day)), LeapOf(day)) + 1.0;
 }
 
-double YearFromTime(double t) { return std::isfinite(t) ? YearFromDay(DayOf(t)) : kJSNaNTime; }
-double MonthFromTime(double t) { return std::isfinite(t) ? MonthFromDay(DayOf(t)) : kJSNaNTime; }
-double DateFromTime(double t) { return std::isfinite(t) ? DateFromDay(DayOf(t)) : kJSNaNTime; }
+double YearFromTime(double t) { return std::isfinite(t) ? YearFromDay(KW_LOCAL::DayOf(t)) : kJSNaNTime; }
+double MonthFromTime(double t) { return std::isfinite(t) ? MonthFromDay(KW_LOCAL::DayOf(t)) : kJSNaNTime; }
+double DateFromTime(double t) { return std::isfinite(t) ? DateFromDay(KW_LOCAL::DayOf(t)) : kJSNaNTime; }
 
 double MakeTime(double hour, double minute, double second, double ms) {
     if (!std::isfinite(hour) || !std::isfinite(minute) || !std::isfinite(second) || !std::isfinite(ms))
@@ -78,7 +82,7 @@ double MakeDay(double year, double month, double date) {
     double mn = std::fmod(m, 12.0);
     if (mn < 0.0) mn += 12.0;
     const double leap = DaysInYear(y) == 366.0 ? 1.0 : 0.0;
-    const double start = TimeFromYear(y) + MonthStart(static_cast<int>(mn), leap) * kMsPerDay;
+    const double start = TimeFromYear(y) + KW_LOCAL::MonthStart(static_cast<int>(mn), leap) * kMsPerDay;
     return std::floor(start / kMsPerDay) + std::floor(date) - 1.0;
 }
 

@@ -7,6 +7,7 @@
 #include "script/DateObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct TextCursor {
     const char* p;
@@ -36,12 +37,13 @@ struct TextCursor {
     }
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double JS_DateParseText(const char* text) {
     double year = 1970, month = 1, day = 1, hours = 0, minutes = 0, seconds = 0, ms = 0;
     double sign = 1, offsetHours = 0, offsetMinutes = 0;
-    TextCursor in{text ? text : ""};
+    KW_LOCAL::TextCursor in{text ? text : ""};
     // Each step needs the previous one; the first failure ends the reading.
     [&] {
         if (!in.Digits(4, &year) || !in.Field('-', 2, &month) || !in.Field('-', 2, &day)) return;

@@ -11,6 +11,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The number a "[[PrimitiveValue]]" entry holds; NaN for any other kind.
 double PrimitiveNumber(const DynValue* v) {
@@ -83,9 +84,11 @@ constexpr DateMember kDateMembers[] = {
     {"toJSON", JS_Unimplemented},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_DateToISOString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
+    using namespace KW_LOCAL;
     const DynValue* primitive = self ? JS_OwnEntry(self, "[[PrimitiveValue]]") : nullptr;
     const double t = primitive ? PrimitiveNumber(primitive) : kJSNaNTime;
     if (!primitive || std::isnan(t)) {
@@ -114,7 +117,7 @@ void JS_DateToISOString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int
 
 void JS_InitDate() {
     ZUObjectBase* prototype = JS_NewPrototypeObject("Date");
-    for (const DateMember& member : kDateMembers) JS_AddMethod(prototype, member.name, member.routine, 0);
+    for (const KW_LOCAL::DateMember& member : KW_LOCAL::kDateMembers) JS_AddMethod(prototype, member.name, member.routine, 0);
 
     ZUObjectBase* constructor = JS_MakeConstructor(JS_DateCalled, JS_ConstructDate, 7, prototype, JS_METHOD_ATTRIBUTES, 0);
     JS_AddMethod(constructor, "now", JS_DateNow, 0, 0);

@@ -13,6 +13,7 @@ uint32_t g_VMInstructionCount = 0;
 uint64_t g_VMWatchSteps = 0;
 
 namespace {
+namespace KW_LOCAL {
 
 // Every 20000 instructions the clock is read; the link is serviced when its last service is
 // more than half a second old, so a long loop in bytecode keeps the debugger answered. Not
@@ -44,6 +45,7 @@ bool WatchStep(VMFrame* frame) {
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool VM_StepStopWanted(const VMFrame* frame, int32_t offset) {
@@ -64,6 +66,7 @@ bool VM_StepStopWanted(const VMFrame* frame, int32_t offset) {
 }
 
 void VM_ExecLoopDebug(VMFrame* frame, DynValue* result, bool releaseLocals) {
+    using namespace KW_LOCAL;
     g_pVMCurrentFrame = frame;
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->callRecord);
     frame->sp = sp;

@@ -14,6 +14,7 @@
 #include "script/StringConstants.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t MNEMONIC_COLUMN = 36;
 constexpr int32_t OPERAND_COLUMN = 46;
@@ -84,10 +85,12 @@ void AppendOperand(Line* line, const char* codeName, uint32_t word, const uint8_
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t VM_DisassembleInstruction(const char* codeName, const uint8_t* bytes, int32_t length, int32_t offset,
                                   tagIConsole* console) {
+    using namespace KW_LOCAL;
     if (!bytes || offset < 0 || length - offset < 4) return length;
     const uint32_t word = VM_ReadWord(bytes, offset);
     const int32_t size = VM_InstructionSize(word);

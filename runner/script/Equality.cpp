@@ -9,6 +9,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t MAX_EQUALS_DEPTH = 8;
 
@@ -122,13 +123,15 @@ bool TextLess(const char* a, const char* b) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-bool JS_StrictEquals(const DynValue* x, const DynValue* y) { return SameKind(x, y) && SameKindEquals(x, y); }
+bool JS_StrictEquals(const DynValue* x, const DynValue* y) { return KW_LOCAL::SameKind(x, y) && KW_LOCAL::SameKindEquals(x, y); }
 
-int32_t JS_Equals(DynValue* out, const DynValue* x, const DynValue* y) { return Equals(out, x, y, 0); }
+int32_t JS_Equals(DynValue* out, const DynValue* x, const DynValue* y) { return KW_LOCAL::Equals(out, x, y, 0); }
 
 int32_t JS_RelationalCompare(DynValue* result, const DynValue* x, const DynValue* y, bool leftFirst) {
+    using namespace KW_LOCAL;
     DynValue_Free(result);
     *result = DynValue_Real(0.0);
     DynValue px = JS_Unset();

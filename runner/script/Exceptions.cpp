@@ -15,6 +15,7 @@
 JSExceptionState g_JSException = {DynValue_Undefined(), false, false, nullptr, 0};
 
 namespace {
+namespace KW_LOCAL {
 
 std::string OwnText(ZUObjectBase* object, const char* name) {
     DynValue* v = JS_OwnEntry(object, name);
@@ -53,12 +54,13 @@ void ErrorConstructor(DynValue* result, ZUObjectBase*, ZUObjectBase* other, int3
     JS_MakeError(kJSErrorClassNames[C], g_JSErrorPrototypes[C], result, other, argc, args);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const JSErrorConstructor kJSErrorConstructors[] = {
-    ErrorConstructor<JS_ERROR>,           ErrorConstructor<JS_EVAL_ERROR>,   ErrorConstructor<JS_RANGE_ERROR>,
-    ErrorConstructor<JS_REFERENCE_ERROR>, ErrorConstructor<JS_SYNTAX_ERROR>, ErrorConstructor<JS_TYPE_ERROR>,
-    ErrorConstructor<JS_URI_ERROR>,
+extern const JSErrorConstructor kJSErrorConstructors[] = {
+    KW_LOCAL::ErrorConstructor<JS_ERROR>,           KW_LOCAL::ErrorConstructor<JS_EVAL_ERROR>,   KW_LOCAL::ErrorConstructor<JS_RANGE_ERROR>,
+    KW_LOCAL::ErrorConstructor<JS_REFERENCE_ERROR>, KW_LOCAL::ErrorConstructor<JS_SYNTAX_ERROR>, KW_LOCAL::ErrorConstructor<JS_TYPE_ERROR>,
+    KW_LOCAL::ErrorConstructor<JS_URI_ERROR>,
 };
 static_assert(std::size(kJSErrorConstructors) == JS_ERROR_CLASS_COUNT);
 
@@ -74,7 +76,7 @@ void JS_ThrowDispatch() {
     if (VM_DispatchToHandler()) return;
     g_JSException.pendingFlag = false;
     g_JSException.handlerFrame = nullptr;
-    const std::string text = ExceptionText(&g_JSException.pending);
+    const std::string text = KW_LOCAL::ExceptionText(&g_JSException.pending);
     Runtime_Error("Unable to find a handler for exception %s", text.c_str());
 }
 
@@ -92,10 +94,10 @@ void JS_MakeError(const char* name, ZUObjectBase* prototype, DynValue* out, ZUOb
     JS_SetPrototypeSlot(error);
 }
 
-void JS_ThrowTypeError(const char* message) { ThrowError(JS_TYPE_ERROR, message); }
-void JS_ThrowSyntaxError(const char* message) { ThrowError(JS_SYNTAX_ERROR, message); }
-void JS_ThrowRangeError(const char* message) { ThrowError(JS_RANGE_ERROR, message); }
-void JS_ThrowReferenceError(const char* message) { ThrowError(JS_REFERENCE_ERROR, message); }
+void JS_ThrowTypeError(const char* message) { KW_LOCAL::ThrowError(JS_TYPE_ERROR, message); }
+void JS_ThrowSyntaxError(const char* message) { KW_LOCAL::ThrowError(JS_SYNTAX_ERROR, message); }
+void JS_ThrowRangeError(const char* message) { KW_LOCAL::ThrowError(JS_RANGE_ERROR, message); }
+void JS_ThrowReferenceError(const char* message) { KW_LOCAL::ThrowError(JS_REFERENCE_ERROR, message); }
 
 void JS_TryHook(DynValue*, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
     VMFrame* frame = g_pVMCurrentFrame;

@@ -30,6 +30,7 @@
 #include "script/VMValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The bits of a variable operand for a whole local named in the word: 31 (no array index) and 29
 // (the scope in the word), not 30 (an instance id).
@@ -535,12 +536,14 @@ inline void LeaveForHandler(VMFrame* frame, int32_t pc, int32_t size, uint8_t* s
     frame->sp = sp;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // Each inline step ends by jumping straight to the next instruction's step through the table,
 // rather than looping back to one shared jump: every step's jump then learns what usually
 // follows it.
 void VM_ExecLoop(VMFrame* frame, DynValue* result) {
+    using namespace KW_LOCAL;
     // By InlineStep.
     static const void* const kStepLabels[] = {&&handler, &&pushLocal, &&push,    &&pushImmediate, &&pushBuiltin,
                                               &&pop,     &&add,       &&sub,     &&compare,       &&branch,

@@ -22,6 +22,7 @@
 JSScriptTableHooks g_JSScriptTableHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t PROFILE_SCRIPT_CATEGORY = 1;
 
@@ -55,6 +56,7 @@ bool AllDigits(const char* name) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool JS_RunScriptFunction(ZUObjectBase* function, ZUObjectBase* self, DynValue* result, ZUObjectBase* locals,
@@ -66,7 +68,7 @@ bool JS_RunScriptFunction(ZUObjectBase* function, ZUObjectBase* self, DynValue* 
     ZUObjectBase* argumentsObject = JS_ObjectOf(&arguments);
     if (!argumentsObject) return false;
     const bool profiling = g_ProfilerSampling;
-    if (profiling) Profiler_Push(PROFILE_SCRIPT_CATEGORY, code->m_Index);
+    if (profiling) Profiler_Push(KW_LOCAL::PROFILE_SCRIPT_CATEGORY, code->m_Index);
     VM_ExecScript(code, self, self, result, locals, argc, args, 0, argumentsObject);
     if (profiling) Profiler_Pop();
     return true;
@@ -105,14 +107,14 @@ bool JS_IsCallable(const DynValue* v) {
 }
 
 ZUObjectBase* JS_MakeNativeFunction(JSNativeRoutine routine, int32_t length, bool constructible) {
-    ZUObjectBase* f = NewFunctionObject("[[Call_Cpp]]", reinterpret_cast<void*>(routine));
+    ZUObjectBase* f = KW_LOCAL::NewFunctionObject("[[Call_Cpp]]", reinterpret_cast<void*>(routine));
     if (constructible) f->AddInternalMethod("[[Construct]]", reinterpret_cast<void*>(&JS_NewObject), 0);
     f->SetRealProperty("length", length, 0);
     return f;
 }
 
 ZUObjectBase* JS_MakeBuiltinFunction(void* routine, int32_t length) {
-    ZUObjectBase* f = NewFunctionObject("[[Call_Cpp_Builtin]]", routine);
+    ZUObjectBase* f = KW_LOCAL::NewFunctionObject("[[Call_Cpp_Builtin]]", routine);
     f->AddInternalMethod("[[Construct]]", reinterpret_cast<void*>(&JS_NewObject), 0);
     f->SetRealProperty("length", length, 0);
     return f;
@@ -222,6 +224,7 @@ void JS_MakeArgumentsObject(DynValue* out, ZUObjectBase* callee, int32_t argc, c
 }
 
 void JS_ArgumentsGetOwnProperty(ZUObjectBase* object, DynValue* out, const char* name) {
+    using namespace KW_LOCAL;
     ZUObjectBase* store = ElementStore_Of(object);
     if (store && AllDigits(name)) {
         const size_t length = std::strlen(name);
@@ -236,6 +239,7 @@ void JS_ArgumentsGetOwnProperty(ZUObjectBase* object, DynValue* out, const char*
 }
 
 void JS_FunctionApply(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     if (!JS_IsCallableObject(self)) {
         JS_ThrowTypeError("Using Function.prototype.apply on a non-callable object");
         return;
@@ -292,7 +296,7 @@ void JS_FunctionCall(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_
         return;
     }
     DynValue wrapper = JS_Unset();
-    ZUObjectBase* thisObject = ThisValue(&args[0], &wrapper);
+    ZUObjectBase* thisObject = KW_LOCAL::ThisValue(&args[0], &wrapper);
     JS_Call(thisObject, result, self, argc - 1, args + 1);
     DynValue_Free(&wrapper);
 }

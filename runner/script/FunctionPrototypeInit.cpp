@@ -9,6 +9,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Calling the prototype itself answers undefined.
 void CallPrototype(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
@@ -21,9 +22,11 @@ void CallPrototype(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynV
 // as it is.
 void MakeNoFunction(DynValue*, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {}
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_InitFunctionPrototype() {
+    using namespace KW_LOCAL;
     DynValue made = JS_Unset();
     JS_NewObject(&made);
     ZUObjectBase* prototype = JS_ObjectOf(&made);

@@ -9,6 +9,7 @@
 #include "script/TextBuffers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Tab, line feed, form feed, carriage return and space; no other code point.
 const char* SkipSpace(const char* p) {
@@ -30,9 +31,11 @@ bool TextArgument(DynValue* result, int32_t argc, DynValue* args, const char* me
 
 bool HasHexPrefix(const char* p) { return p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_ParseInt(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     std::string text;
     if (!TextArgument(result, argc, args, "parseInt expects a string as the first argument", &text)) return;
     const char* p = SkipSpace(text.c_str());
@@ -64,8 +67,8 @@ void JS_ParseInt(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, D
 
 void JS_ParseFloat(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
     std::string text;
-    if (!TextArgument(result, argc, args, "parseFloat expects a string as the first argument", &text)) return;
-    const char* p = SkipSpace(text.c_str());
+    if (!KW_LOCAL::TextArgument(result, argc, args, "parseFloat expects a string as the first argument", &text)) return;
+    const char* p = KW_LOCAL::SkipSpace(text.c_str());
     const char* end = p;
     // The decimal reader would pass over a vertical tab, which is no white space here.
     const double d = *p == '\v' ? 0.0 : Text_ParseDecimal(p, &end);

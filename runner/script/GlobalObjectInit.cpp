@@ -17,6 +17,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint64_t NAN_BITS = 0x7FFFFFFFFFFFFFFFull;
 constexpr uint64_t INFINITY_BITS = 0x7FF0000000000000ull;
@@ -80,9 +81,11 @@ void AddVariables(ZUObjectBase* library) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_InitGlobalObject() {
+    using namespace KW_LOCAL;
     ZUObjectBase* global = g_pGlobalObject;
     if (!global) return;
     // A script of the last run may have made the global object non-extensible; a new load

@@ -20,6 +20,7 @@
 #include "script/VMValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // What the handler frame does when it takes the exception: the entries to release (the top
 // first) and the try's depth, as a distance from the block's end.
@@ -157,9 +158,11 @@ void ReleaseLevelsAbove(VMFrame* frame, int32_t levels) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool VM_DispatchToHandler() {
+    using namespace KW_LOCAL;
     for (VMFrame* frame = g_pVMCurrentFrame; frame; frame = frame->previous) {
         Level level;
         int32_t above;

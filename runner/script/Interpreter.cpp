@@ -31,6 +31,7 @@ bool g_VMTraceScripts = false;
 VMHooks g_VMHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 // The stack block holds, from its end down: 16 free bytes, the arguments, the bottom call
 // record. Its size leaves a full growth step below the record however many arguments come.
@@ -68,6 +69,7 @@ void ReleaseLocals(VMFrame* frame) {
     frame->locals = nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp) {
@@ -75,7 +77,7 @@ bool VM_ResumeCaller(VMFrame* frame, uint8_t** sp) {
     // A called level reaches its code's end here ("ret" and "exit" end it themselves).
     if (*sp != reinterpret_cast<uint8_t*>(frame->callRecord)) [[unlikely]]
         VM_ReleaseLeftAtEnd(frame, *sp, frame->codeLength, false);
-    *sp = StackEnd(frame) - VM_ReturnFromCall(frame);
+    *sp = KW_LOCAL::StackEnd(frame) - VM_ReturnFromCall(frame);
     frame->sp = *sp;
     return true;
 }
@@ -95,6 +97,7 @@ void VM_TakeResult(VMFrame* frame, uint8_t* sp, DynValue* result) {
 
 void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValue* result, ZUObjectBase* locals,
                    int32_t argc, DynValue* args, int32_t flags, ZUObjectBase* argumentsObject) {
+    using namespace KW_LOCAL;
     if (!code || !code->m_pBytecode) return;
     if (g_VMTraceScripts) g_pMainConsole->Output("script = %s\n", code->m_pName ? code->m_pName : "");
     // Runs nested through built-ins recurse natively; at the limit this run ends before it
@@ -243,7 +246,7 @@ TryHandlerRecord*& VM_TryRecords(VMFrame* frame) { return frame->callRecord->try
 
 void VM_HookPosition(VMFrame* frame, int32_t* position, int32_t* stack) {
     *position = frame->currentInstruction;
-    *stack = frame->sp ? static_cast<int32_t>(StackEnd(frame) - frame->sp) : -1;
+    *stack = frame->sp ? static_cast<int32_t>(KW_LOCAL::StackEnd(frame) - frame->sp) : -1;
 }
 
 ZUObjectBase* VM_KeepCurrentLocals() {

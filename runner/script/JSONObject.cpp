@@ -18,6 +18,7 @@
 #include "storage/JSON.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // json-c counts the scalar inside the innermost object as a level of its own.
 constexpr int kTokenerDepth = JS_JSON_NESTING_LIMIT + 1;
@@ -48,9 +49,11 @@ void TopLevelValue(json_object* json, DynValue* result) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_ObjectFromJSON(json_object* json, DynValue* result) {
+    using namespace KW_LOCAL;
     std::vector<Frame> stack;
     stack.push_back(NewFrame(json, result));
     while (!stack.empty()) {
@@ -88,7 +91,7 @@ void JS_JSONParse(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, 
         JS_ThrowTypeError("Could not convert JSON.parse argument to string before parsing");
         return;
     }
-    json_tokener* tokener = json_tokener_new_ex(kTokenerDepth);
+    json_tokener* tokener = json_tokener_new_ex(KW_LOCAL::kTokenerDepth);
     if (!tokener) {
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
         return;
@@ -112,7 +115,7 @@ void JS_JSONParse(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, 
         }
         return;
     }
-    TopLevelValue(json, result);
+    KW_LOCAL::TopLevelValue(json, result);
     json_object_put(json);
 }
 

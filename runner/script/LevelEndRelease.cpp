@@ -9,6 +9,7 @@
 #include "script/VMFrame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Releases the entries of the shape lying from `top` to the level's call record.
 void ReleaseShape(VMFrame* frame, const VMCodeAnalysis& analysis, int32_t shape, uint8_t* top) {
@@ -20,6 +21,7 @@ void ReleaseShape(VMFrame* frame, const VMCodeAnalysis& analysis, int32_t shape,
     VM_ReleaseStackEntries(frame, released);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void VM_ReleaseBeneathReturn(VMFrame* frame, uint8_t* sp) {
@@ -27,7 +29,7 @@ void VM_ReleaseBeneathReturn(VMFrame* frame, uint8_t* sp) {
     const VMCodeAnalysis* analysis = frame->code ? VM_AnalysisOf(frame->code) : nullptr;
     if (!analysis || !analysis->Reached(at)) return;
     const int32_t base = analysis->BaseAt(at);
-    ReleaseShape(frame, *analysis, base, sp + (analysis->Node(analysis->ShapeAt(at)).depth - analysis->Node(base).depth));
+    KW_LOCAL::ReleaseShape(frame, *analysis, base, sp + (analysis->Node(analysis->ShapeAt(at)).depth - analysis->Node(base).depth));
 }
 
 void VM_ReleaseLeftAtEnd(VMFrame* frame, uint8_t* sp, int32_t at, bool keepResult) {
@@ -41,5 +43,5 @@ void VM_ReleaseLeftAtEnd(VMFrame* frame, uint8_t* sp, int32_t at, bool keepResul
         shape = analysis->Node(shape).parent;
         sp += sizeof(DynValue);
     }
-    ReleaseShape(frame, *analysis, shape, sp);
+    KW_LOCAL::ReleaseShape(frame, *analysis, shape, sp);
 }

@@ -10,6 +10,7 @@
 #include "script/ObjectModelInit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kNaN = kJSNaN;
 
@@ -84,6 +85,7 @@ bool TwoNumbers(DynValue* result, int32_t argc, DynValue* args, int32_t first, d
     return NumberArgument(JS_Argument(argc, args, first), a) && NumberArgument(JS_Argument(argc, args, 1 - first), b);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double JS_MathRound(double x) {
@@ -93,6 +95,7 @@ double JS_MathRound(double x) {
 }
 
 double JS_MathPow(double x, double y) {
+    using namespace KW_LOCAL;
     if (std::isnan(y)) return kNaN;
     if (y == 0) return 1;
     if (std::isnan(x)) return kNaN;
@@ -120,22 +123,22 @@ double JS_MathPow(double x, double y) {
 }
 
 void JS_MathMax(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    Extreme<true>(result, argc, args);
+    KW_LOCAL::Extreme<true>(result, argc, args);
 }
 
 void JS_MathMin(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    Extreme<false>(result, argc, args);
+    KW_LOCAL::Extreme<false>(result, argc, args);
 }
 
 void JS_MathPowRoutine(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
     // The exponent is converted before the base.
     double x, y;
-    if (TwoNumbers(result, argc, args, 1, &y, &x)) JS_SetResultReal(result, JS_MathPow(x, y));
+    if (KW_LOCAL::TwoNumbers(result, argc, args, 1, &y, &x)) JS_SetResultReal(result, JS_MathPow(x, y));
 }
 
 void JS_MathAtan2(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
     double y, x;
-    if (TwoNumbers(result, argc, args, 0, &y, &x)) JS_SetResultReal(result, std::atan2(y, x));
+    if (KW_LOCAL::TwoNumbers(result, argc, args, 0, &y, &x)) JS_SetResultReal(result, std::atan2(y, x));
 }
 
 void JS_MathRandom(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) {
@@ -143,6 +146,7 @@ void JS_MathRandom(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynV
 }
 
 void JS_InitMath() {
+    using namespace KW_LOCAL;
     ZUObjectBase* math = JS_NewPrototypeObject("Math");
     const struct {
         const char* name;

@@ -18,6 +18,7 @@
 ZUObjectBase* g_JSNumberPrototype = nullptr;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kRadixDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 
@@ -147,6 +148,7 @@ void NumberToPrecision(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int3
     JS_SetResultText(result, text);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string JS_NumberToRadixText(double x, int32_t radix) {
@@ -160,7 +162,7 @@ std::string JS_NumberToRadixText(double x, int32_t radix) {
     const size_t first = text.size();
     if (integer == 0) text += '0';
     while (integer > 0) {
-        text += kRadixDigits[static_cast<int32_t>(std::fmod(integer, radix))];
+        text += KW_LOCAL::kRadixDigits[static_cast<int32_t>(std::fmod(integer, radix))];
         integer = std::floor(integer / radix);
     }
     std::reverse(text.begin() + static_cast<std::ptrdiff_t>(first), text.end());
@@ -169,7 +171,7 @@ std::string JS_NumberToRadixText(double x, int32_t radix) {
         while (fraction != 0 && text.size() < static_cast<size_t>(JS_RADIX_TEXT_LIMIT)) {
             const double scaled = fraction * radix;
             const double digit = std::floor(scaled);
-            text += kRadixDigits[static_cast<int32_t>(digit)];
+            text += KW_LOCAL::kRadixDigits[static_cast<int32_t>(digit)];
             fraction = scaled - digit;
         }
     }
@@ -189,7 +191,7 @@ void JS_NumberCall(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc,
 }
 
 void JS_ConstructNumber(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const double value = argc >= 1 ? NumberOf(JS_Argument(argc, args, 0)) : 0.0;
+    const double value = argc >= 1 ? KW_LOCAL::NumberOf(JS_Argument(argc, args, 0)) : 0.0;
     JS_NewObject(out);
     ZUObjectBase* object = JS_ObjectOf(out);
     JS_SetStandardEntries(object, g_JSNumberPrototype, "Number");
@@ -197,6 +199,7 @@ void JS_ConstructNumber(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t arg
 }
 
 void JS_NumberToString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     double x;
     if (!CheckedThisNumber(self, "Cannot use Number.prototype.toString on an object which is not of type Number.", &x))
         return;
@@ -217,6 +220,7 @@ void JS_NumberToString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int3
 }
 
 void JS_InitNumber() {
+    using namespace KW_LOCAL;
     ZUObjectBase* prototype = JS_NewPrototypeObject("Number");
     prototype->SetRealProperty("[[PrimitiveValue]]", 0, 0);
     g_JSNumberPrototype = prototype;

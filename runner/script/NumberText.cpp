@@ -7,6 +7,7 @@
 #include <string>
 
 namespace {
+namespace KW_LOCAL {
 
 // The shortest round-trip digits d1..dk (no trailing zeros) and the point position n such
 // that |value| = 0.d1..dk × 10^n. The standard library's shortest conversion is correctly
@@ -23,6 +24,7 @@ void ShortestDigits(double magnitude, std::string* digits, int* pointPosition) {
     *pointPosition = std::atoi(e + 1) + 1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 char* DoubleToText(char* buffer, double value, size_t size) {
@@ -37,7 +39,7 @@ char* DoubleToText(char* buffer, double value, size_t size) {
         if (value < 0) text = "-";
         std::string digits;
         int n;
-        ShortestDigits(std::fabs(value), &digits, &n);
+        KW_LOCAL::ShortestDigits(std::fabs(value), &digits, &n);
         const int k = static_cast<int>(digits.size());
         if (n <= -6 || n > k + 20) {
             text += digits[0];

@@ -20,6 +20,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const DynValue kUndefined = DynValue_Undefined();
 
@@ -156,10 +157,11 @@ void NamesAsArray(DynValue* result, ZUObjectBase* object, uint32_t mask) {
     *result = made;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_ObjectCalled(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, int32_t argc, DynValue* args) {
-    const uint32_t kind = Argument(argc, args, 0)->kind;
+    const uint32_t kind = KW_LOCAL::Argument(argc, args, 0)->kind;
     if (argc < 1 || kind == VALUE_UNDEFINED || kind == VALUE_NULL) {
         JS_NewObject(result);
         return;
@@ -169,7 +171,7 @@ void JS_ObjectCalled(DynValue* result, ZUObjectBase* self, ZUObjectBase* other, 
 }
 
 void JS_ObjectConstruct(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const DynValue* v = Argument(argc, args, 0);
+    const DynValue* v = KW_LOCAL::Argument(argc, args, 0);
     switch (argc < 1 ? VALUE_UNSET : v->Kind()) {
     case VALUE_REAL:
     case VALUE_STRING:
@@ -188,7 +190,7 @@ void JS_ObjectConstruct(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t 
     }
     case VALUE_OBJECT:
         if (v->obj) {
-            SetObjectResult(result, v->obj);
+            KW_LOCAL::SetObjectResult(result, v->obj);
             return;
         }
         break;
@@ -210,7 +212,7 @@ void JS_ObjectToLocaleString(DynValue* result, ZUObjectBase* self, ZUObjectBase*
 }
 
 void JS_ObjectGetPrototypeOf(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    ZUObjectBase* o = ObjectArgument(argc, args);
+    ZUObjectBase* o = KW_LOCAL::ObjectArgument(argc, args);
     if (!o) return;
     DynValue_Free(result);
     *result = DynValue_Undefined();
@@ -222,10 +224,10 @@ void JS_ObjectGetPrototypeOf(DynValue* result, ZUObjectBase*, ZUObjectBase*, int
 
 void JS_ObjectGetOwnPropertyDescriptor(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc,
                                        DynValue* args) {
-    ZUObjectBase* o = ObjectArgument(argc, args);
+    ZUObjectBase* o = KW_LOCAL::ObjectArgument(argc, args);
     if (!o) return;
     DynValue name = JS_Unset();
-    const int32_t status = JS_ToString(&name, Argument(argc, args, 1));
+    const int32_t status = JS_ToString(&name, KW_LOCAL::Argument(argc, args, 1));
     if (status == JS_STATUS_THROWN) return;
     if (status != JS_STATUS_DONE || name.Kind() != VALUE_STRING) {
         DynValue_Free(&name);
@@ -241,15 +243,15 @@ void JS_ObjectGetOwnPropertyDescriptor(DynValue* result, ZUObjectBase*, ZUObject
 }
 
 void JS_ObjectGetOwnPropertyNames(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    if (ZUObjectBase* o = ObjectArgument(argc, args)) NamesAsArray(result, o, 0);
+    if (ZUObjectBase* o = KW_LOCAL::ObjectArgument(argc, args)) KW_LOCAL::NamesAsArray(result, o, 0);
 }
 
 void JS_ObjectKeys(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    if (ZUObjectBase* o = ObjectArgument(argc, args)) NamesAsArray(result, o, PROP_ENUMERABLE);
+    if (ZUObjectBase* o = KW_LOCAL::ObjectArgument(argc, args)) KW_LOCAL::NamesAsArray(result, o, PROP_ENUMERABLE);
 }
 
 void JS_ObjectCreate(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const DynValue* prototype = Argument(argc, args, 0);
+    const DynValue* prototype = KW_LOCAL::Argument(argc, args, 0);
     const bool isNull = argc >= 1 && prototype->Kind() == VALUE_NULL;
     if (!isNull && !(argc >= 1 && JS_ObjectOf(prototype))) {
         JS_ThrowTypeError("NoMessage");
@@ -262,10 +264,11 @@ void JS_ObjectCreate(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t arg
     } else {
         made->SetObjectProperty("[[Prototype]]", prototype->obj, 0);
     }
-    if (argc >= 2) DefineProperties(made, &args[1]);
+    if (argc >= 2) KW_LOCAL::DefineProperties(made, &args[1]);
 }
 
 void JS_ObjectDefineProperty(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     ZUObjectBase* o = ObjectArgument(argc, args);
     if (!o) return;
     DynValue name = JS_Unset();
@@ -291,36 +294,42 @@ void JS_ObjectDefineProperty(DynValue* result, ZUObjectBase*, ZUObjectBase*, int
 }
 
 void JS_ObjectDefineProperties(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     ZUObjectBase* o = ObjectArgument(argc, args);
     if (o && DefineProperties(o, Argument(argc, args, 1))) SetObjectResult(result, o);
 }
 
 void JS_ObjectSeal(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     ZUObjectBase* o = ObjectArgument(argc, args);
     if (o && Restrict(o, PROP_CONFIGURABLE)) SetObjectResult(result, o);
 }
 
 void JS_ObjectFreeze(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     ZUObjectBase* o = ObjectArgument(argc, args);
     if (o && Restrict(o, PROP_CONFIGURABLE | PROP_WRITABLE)) SetObjectResult(result, o);
 }
 
 void JS_ObjectPreventExtensions(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    ZUObjectBase* o = ObjectArgument(argc, args);
+    ZUObjectBase* o = KW_LOCAL::ObjectArgument(argc, args);
     if (!o) return;
     JS_SetExtensible(o, false);
-    SetObjectResult(result, o);
+    KW_LOCAL::SetObjectResult(result, o);
 }
 
 void JS_ObjectIsSealed(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     if (ZUObjectBase* o = ObjectArgument(argc, args)) SetBoolResult(result, AllRestricted(o, false));
 }
 
 void JS_ObjectIsFrozen(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     if (ZUObjectBase* o = ObjectArgument(argc, args)) SetBoolResult(result, AllRestricted(o, true));
 }
 
 void JS_ObjectIsExtensible(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     ZUObjectBase* o = ObjectArgument(argc, args);
     if (!o) return;
     if (!JS_OwnEntry(o, "[[Extensible]]")) {

@@ -13,6 +13,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using HasInstanceRoutine = int32_t (*)(ZUObjectBase* function, const DynValue* value);
 
@@ -53,9 +54,11 @@ const Helper kHelpers[] = {
 };
 static_assert(std::size(kHelpers) == 21);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_InstanceOf(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const DynValue* constructor = ArgumentOrUnset(argc, args, 0);
     const DynValue* value = ArgumentOrUnset(argc, args, 1);
     if (value->Kind() == VALUE_UNSET) {
@@ -95,7 +98,7 @@ void JS_InstanceOf(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc,
 }
 
 void JS_New(DynValue* result, ZUObjectBase*, ZUObjectBase* other, int32_t argc, DynValue* args) {
-    const DynValue* constructor = ArgumentOrUnset(argc, args, 0);
+    const DynValue* constructor = KW_LOCAL::ArgumentOrUnset(argc, args, 0);
     if (constructor->Kind() == VALUE_UNSET) {
         JS_ThrowReferenceError("Trying to find a constructor which does not exist");
         return;
@@ -114,7 +117,7 @@ void JS_New(DynValue* result, ZUObjectBase*, ZUObjectBase* other, int32_t argc, 
 }
 
 void JS_ForInIterator(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const DynValue* subject = ArgumentOrUnset(argc, args, 0);
+    const DynValue* subject = KW_LOCAL::ArgumentOrUnset(argc, args, 0);
     const uint32_t kind = subject->Kind();
     if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED || kind == VALUE_NULL) {
         DynValue_Free(result);
@@ -133,5 +136,5 @@ void JS_ForInIterator(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t ar
 
 void JS_RegisterHelpers() {
     // The handlers take the same arguments as every built-in.
-    for (const Helper& h : kHelpers) Function_Add(h.name, reinterpret_cast<BuiltinHandler>(h.routine), h.argc, 1);
+    for (const KW_LOCAL::Helper& h : KW_LOCAL::kHelpers) Function_Add(h.name, reinterpret_cast<BuiltinHandler>(h.routine), h.argc, 1);
 }

@@ -8,6 +8,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const DynValue kUndefined = DynValue_Undefined();
 
@@ -31,6 +32,7 @@ void SetReal(DynValue* result, bool b) {
     *result = DynValue_Real(b ? 1.0 : 0.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_ObjectToString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
@@ -45,7 +47,7 @@ void JS_ObjectValueOf(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32
 
 void JS_ObjectHasOwnProperty(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
     DynValue property = JS_Unset();
-    const bool found = OwnPropertyOfArgument(self, argc, args, &property) && property.Kind() != VALUE_UNSET;
+    const bool found = KW_LOCAL::OwnPropertyOfArgument(self, argc, args, &property) && property.Kind() != VALUE_UNSET;
     DynValue_Free(&property);
     DynValue_Free(result);
     *result = JS_BoolValue(found);
@@ -53,18 +55,18 @@ void JS_ObjectHasOwnProperty(DynValue* result, ZUObjectBase* self, ZUObjectBase*
 
 void JS_ObjectPropertyIsEnumerable(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
     DynValue property = JS_Unset();
-    const bool enumerable = OwnPropertyOfArgument(self, argc, args, &property) && property.Kind() != VALUE_UNSET &&
+    const bool enumerable = KW_LOCAL::OwnPropertyOfArgument(self, argc, args, &property) && property.Kind() != VALUE_UNSET &&
                             property.Kind() != VALUE_UNDEFINED && (property.flags & PROP_ENUMERABLE);
     DynValue_Free(&property);
-    SetReal(result, enumerable);
+    KW_LOCAL::SetReal(result, enumerable);
 }
 
 void JS_ObjectIsPrototypeOf(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
-    const DynValue* v = FirstArgument(argc, args);
+    const DynValue* v = KW_LOCAL::FirstArgument(argc, args);
     bool found = false;
     if (v->kind == VALUE_OBJECT) {
         ZUObjectBase* o = JS_PrototypeOf(v->obj);
         for (int32_t depth = 0; o && depth < 100000 && !found; ++depth, o = JS_PrototypeOf(o)) found = o == self;
     }
-    SetReal(result, found);
+    KW_LOCAL::SetReal(result, found);
 }

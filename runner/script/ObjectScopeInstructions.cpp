@@ -19,6 +19,7 @@
 #include "script/VMFrame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kEntry = static_cast<int32_t>(sizeof(DynValue));
 // Prototype chains longer than this are taken as cycles and end the walk.
@@ -168,22 +169,25 @@ void PushBool(uint8_t*& sp, bool b) {
     std::memcpy(sp, &result, sizeof result);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t VM_ObjectOperandSize(int32_t scope) {
+    using namespace KW_LOCAL;
     if (scope == VM_SCOPE_PROPERTY) return kEntry;
     if (scope == VM_SCOPE_ELEMENT) return 2 * kEntry;
     return 0;
 }
 
 void VM_FreeObjectOperand(int32_t scope, uint8_t* objectAt) {
-    for (int32_t offset = 0; offset < VM_ObjectOperandSize(scope); offset += kEntry) {
-        DynValue value = TakeValue(objectAt + offset);
+    for (int32_t offset = 0; offset < VM_ObjectOperandSize(scope); offset += KW_LOCAL::kEntry) {
+        DynValue value = KW_LOCAL::TakeValue(objectAt + offset);
         DynValue_Free(&value);
     }
 }
 
 uint8_t* VM_ReadObjectScope(const VMVariable& v, uint8_t* sp, DynValue* entry, VMFrame* frame) {
+    using namespace KW_LOCAL;
     const int32_t size = VM_ObjectOperandSize(v.scope);
     if (!VM_StackHolds(frame, sp, size)) return VM_StackUnderflow(sp, frame);
     const DynValue objectValue = TakeValue(sp);
@@ -206,6 +210,7 @@ uint8_t* VM_ReadObjectScope(const VMVariable& v, uint8_t* sp, DynValue* entry, V
 }
 
 bool VM_StoreObjectScope(const VMVariable& v, uint8_t* objectAt, const DynValue* value, VMFrame* frame) {
+    using namespace KW_LOCAL;
     const DynValue objectValue = TakeValue(objectAt);
     const DynValue key = TakeValue(objectAt + kEntry);
     DynValue converted = JS_Unset();
@@ -225,7 +230,7 @@ bool VM_StoreObjectScope(const VMVariable& v, uint8_t* objectAt, const DynValue*
 }
 
 bool VM_ReadEnclosingArgument(const VMVariable& v, VMFrame* frame, DynValue* entry) {
-    ZUObjectBase* store = ArgumentStore(v, frame);
+    ZUObjectBase* store = KW_LOCAL::ArgumentStore(v, frame);
     if (!store) return false;
     const int32_t element = v.id & 0xFF;
     if (element < store->m_SlotCount && store->m_pSlots[element].Kind() != VALUE_UNSET) {
@@ -239,7 +244,7 @@ bool VM_ReadEnclosingArgument(const VMVariable& v, VMFrame* frame, DynValue* ent
 
 void VM_StoreEnclosingArgument(const VMVariable& v, const DynValue* value, VMFrame* frame) {
     const int32_t element = v.id & 0xFF;
-    ZUObjectBase* store = ArgumentStore(v, frame);
+    ZUObjectBase* store = KW_LOCAL::ArgumentStore(v, frame);
     if (!store) {
         VM_Error(frame, "Unable to find any instance for argument scope '%d / %d'", element, (v.id >> 8) & 0xFF);
         return;
@@ -252,6 +257,7 @@ void VM_StoreEnclosingArgument(const VMVariable& v, const DynValue* value, VMFra
 }
 
 uint8_t* VM_DeleteObjectScope(const VMVariable& v, bool declare, uint8_t* sp, VMFrame* frame) {
+    using namespace KW_LOCAL;
     const int32_t size = VM_ObjectOperandSize(v.scope);
     if (!VM_StackHolds(frame, sp, size)) return VM_StackUnderflow(sp, frame);
     if (declare) {

@@ -10,6 +10,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Prototype chains are walked at most this far: a chain that loops ends the walk.
 constexpr int32_t MAX_CHAIN_DEPTH = 100000;
@@ -88,6 +89,7 @@ bool AllDigits(const char* name) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_GetOwnProperty(ZUObjectBase* object, DynValue* out, const char* name) {
@@ -103,7 +105,7 @@ void JS_GetOwnProperty(ZUObjectBase* object, DynValue* out, const char* name) {
 }
 
 void JS_GetOwnPropertyOrdinary(ZUObjectBase* object, DynValue* out, const char* name) {
-    CopyStored(object, out, name);
+    KW_LOCAL::CopyStored(object, out, name);
     if (JS_IsAccessorValue(out)) {
         const DynValue holder = *out;
         JS_AccessorGet(object, out, &holder);
@@ -116,7 +118,7 @@ void JS_GetOwnPropertyStored(ZUObjectBase* object, DynValue* out, const char* na
     const bool arrayName = routine == reinterpret_cast<void*>(&JS_ArrayGetOwnProperty) && !JS_IsIndexName(name);
     if (arrayName || routine == reinterpret_cast<void*>(&JS_GetOwnPropertyOrdinary) ||
         (!routine && object && object->m_ObjectKind == OBJECT_KIND_INSTANCE)) {
-        CopyStored(object, out, name);
+        KW_LOCAL::CopyStored(object, out, name);
         return;
     }
     JS_GetOwnProperty(object, out, name);
@@ -124,7 +126,7 @@ void JS_GetOwnPropertyStored(ZUObjectBase* object, DynValue* out, const char* na
 
 void JS_GetProperty(ZUObjectBase* object, DynValue* out, const char* name) {
     JS_SetUnset(out);
-    for (int32_t depth = 0; object && depth < MAX_CHAIN_DEPTH; ++depth) {
+    for (int32_t depth = 0; object && depth < KW_LOCAL::MAX_CHAIN_DEPTH; ++depth) {
         JS_GetOwnProperty(object, out, name);
         if (out->Kind() != VALUE_UNSET) return;
         object = JS_PrototypeOf(object);
@@ -134,7 +136,7 @@ void JS_GetProperty(ZUObjectBase* object, DynValue* out, const char* name) {
 
 void JS_GetValue(ZUObjectBase* object, DynValue* out, const char* name) {
     JS_GetProperty(object, out, name);
-    if (IsUnsetOrUndefined(out) || !JS_IsAccessorValue(out)) return;
+    if (KW_LOCAL::IsUnsetOrUndefined(out) || !JS_IsAccessorValue(out)) return;
     const DynValue holder = *out;
     if (!JS_AccessorFunction(JS_HolderOf(&holder), ACCESSOR_GETTER_SLOT)) {
         DynValue_SetUndefinedRaw(out);
@@ -161,11 +163,11 @@ bool JS_CanPut(ZUObjectBase* object, const char* name) {
         result = object->IsExtensible();
         DynValue inherited = JS_Unset();
         ZUObjectBase* o = JS_PrototypeOf(object);
-        for (int32_t depth = 0; o && depth < MAX_CHAIN_DEPTH; ++depth, o = JS_PrototypeOf(o)) {
+        for (int32_t depth = 0; o && depth < KW_LOCAL::MAX_CHAIN_DEPTH; ++depth, o = JS_PrototypeOf(o)) {
             JS_GetOwnPropertyStored(o, &inherited, name);
             if (inherited.Kind() != VALUE_UNSET) break;
         }
-        if (!IsUnsetOrUndefined(&inherited) && !JS_IsAccessorValue(&inherited)) result = (inherited.flags & PROP_WRITABLE) != 0;
+        if (!KW_LOCAL::IsUnsetOrUndefined(&inherited) && !JS_IsAccessorValue(&inherited)) result = (inherited.flags & PROP_WRITABLE) != 0;
         DynValue_Free(&inherited);
     } else {
         result = (own.flags & PROP_WRITABLE) != 0;
@@ -181,6 +183,7 @@ int32_t JS_DefineProperty(ZUObjectBase* object, const char* name, const DynValue
 }
 
 int32_t JS_DefineOwnProperty(ZUObjectBase* object, const char* name, const DynValue* desc, bool throwFlag) {
+    using namespace KW_LOCAL;
     DynValue current = JS_Unset();
     JS_GetOwnPropertyStored(object, &current, name);
     DynValue extensibleValue = JS_Unset();
@@ -230,12 +233,12 @@ void JS_Delete(ZUObjectBase* object, DynValue* out, const char* name, bool stric
     DynValue_Free(out);
     *out = JS_BoolValue(true);
     const char* cls = JS_ClassOf(object);
-    if (AllDigits(name) && (std::strcmp(cls, "Array") == 0 || std::strcmp(cls, "Arguments") == 0)) {
+    if (KW_LOCAL::AllDigits(name) && (std::strcmp(cls, "Array") == 0 || std::strcmp(cls, "Arguments") == 0)) {
         *out = JS_BoolValue(ElementStore_MakeUndefined(ElementStore_Of(object), name));
         return;
     }
     VariableListEntry* entry;
-    DynValue* found = StoredProperty(object, name, &entry);
+    DynValue* found = KW_LOCAL::StoredProperty(object, name, &entry);
     if (!found || found->Kind() == VALUE_UNSET) return;
     if (!(found->flags & PROP_CONFIGURABLE)) {
         if (strict) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");

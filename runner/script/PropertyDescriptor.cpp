@@ -11,6 +11,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Reads a field of the descriptor object into field; false when it is absent.
 bool ReadField(ZUObjectBase* descriptor, DynValue* field, const char* name) {
@@ -57,9 +58,11 @@ void DefineFunctionField(ZUObjectBase* object, const char* name, ZUObjectBase* f
     DefineField(object, name, &v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t JS_ToPropertyDescriptor(DynValue* out, const DynValue* descriptor, uint32_t* fields) {
+    using namespace KW_LOCAL;
     ZUObjectBase* d = JS_ObjectOf(descriptor);
     if (!d) return JS_STATUS_CANNOT;
     DynValue_Free(out);
@@ -116,6 +119,7 @@ void JS_CompleteDescriptor(ZUObjectBase* object, const char* name, DynValue* des
 }
 
 void JS_FromPropertyDescriptor(DynValue* out, const DynValue* property) {
+    using namespace KW_LOCAL;
     if (property->Kind() == VALUE_UNDEFINED || property->Kind() == VALUE_UNSET) {
         DynValue_Free(out);
         DynValue_SetUndefinedRaw(out);

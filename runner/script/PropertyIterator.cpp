@@ -11,6 +11,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t FIRST_NAMED_SLOT = 2;
 
@@ -54,6 +55,7 @@ bool NearestHolderIs(ZUObjectBase* from, ZUObjectBase* holder, const char* name)
 const char* const kStackMessage =
     "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point";
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 PropertyIterator::~PropertyIterator() { delete chained; }
@@ -61,7 +63,7 @@ PropertyIterator::~PropertyIterator() { delete chained; }
 void PropertyIterator_Init(PropertyIterator* it, ZUObjectBase* object, uint32_t attributeMask) {
     it->object = object;
     it->stage = PropertyIterator::SLOTS;
-    it->index = FIRST_NAMED_SLOT;
+    it->index = KW_LOCAL::FIRST_NAMED_SLOT;
     it->attributeMask = attributeMask;
     it->walkPrototypes = false;
     it->internalNames = false;
@@ -69,7 +71,7 @@ void PropertyIterator_Init(PropertyIterator* it, ZUObjectBase* object, uint32_t 
     delete it->chained;
     it->chained = nullptr;
     it->names.clear();
-    if (!object->m_pSlots || object->m_SlotCount == 0) EnterPropertyList(it);
+    if (!object->m_pSlots || object->m_SlotCount == 0) KW_LOCAL::EnterPropertyList(it);
 }
 
 bool PropertyIterator_Step(PropertyIterator* it, DynValue* name, DynValue* value) {
@@ -88,7 +90,7 @@ bool PropertyIterator_Step(PropertyIterator* it, DynValue* name, DynValue* value
                 return true;
             }
             if (o->m_SlotCount < 2) {
-                EnterPropertyList(it);
+                KW_LOCAL::EnterPropertyList(it);
             } else {
                 it->stage = PropertyIterator::ELEMENTS;
                 it->index = 0;
@@ -104,7 +106,7 @@ bool PropertyIterator_Step(PropertyIterator* it, DynValue* name, DynValue* value
                 JS_CopyProperty(value, &store->m_pSlots[it->index++]);
                 return true;
             }
-            EnterPropertyList(it);
+            KW_LOCAL::EnterPropertyList(it);
             break;
         }
         case PropertyIterator::PROPERTY_LIST:
@@ -133,9 +135,9 @@ bool PropertyIterator_Next(PropertyIterator* it, DynValue* name) {
         if (!PropertyIterator_Step(it, &candidate, &value)) break;
         const char* text = DynValue_GetText(&candidate);
         if (!text) text = "";
-        bool accept = value.Kind() != VALUE_UNSET && (it->internalNames || !IsInternalName(text)) &&
+        bool accept = value.Kind() != VALUE_UNSET && (it->internalNames || !KW_LOCAL::IsInternalName(text)) &&
                       (it->attributeMask == 0 || (value.flags & it->attributeMask) != 0);
-        if (accept && it->shadowObject) accept = NearestHolderIs(it->shadowObject, it->object, text);
+        if (accept && it->shadowObject) accept = KW_LOCAL::NearestHolderIs(it->shadowObject, it->object, text);
         DynValue_Free(&value);
         if (accept) {
             DynValue_Free(name);
@@ -173,7 +175,7 @@ void PropertyIterator_NewForIn(DynValue* out, ZUObjectBase* object) {
 
 void JS_ForInIteratorGetNext(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
     if (!args || argc < 1 || args[0].Kind() != VALUE_ITERATOR || !args[0].ptr) {
-        Runtime_Error("%s", kStackMessage);
+        Runtime_Error("%s", KW_LOCAL::kStackMessage);
         return;
     }
     DynValue name = JS_Unset();
@@ -189,7 +191,7 @@ void JS_ForInIteratorGetNext(DynValue* result, ZUObjectBase*, ZUObjectBase*, int
 void JS_ForInIteratorDelete(DynValue*, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
     if (!args || argc < 1 || args[0].Kind() == VALUE_UNDEFINED) return;
     if (args[0].Kind() != VALUE_ITERATOR) {
-        Runtime_Error("%s", kStackMessage);
+        Runtime_Error("%s", KW_LOCAL::kStackMessage);
         return;
     }
     delete static_cast<PropertyIterator*>(args[0].ptr);

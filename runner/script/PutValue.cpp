@@ -9,6 +9,7 @@
 #include "script/ScriptObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void Define(ZUObjectBase* object, const char* name, const DynValue* desc, bool throwFlag) {
     if (JS_DefineProperty(object, name, desc, throwFlag) == JS_DEFINE_THROW) JS_ThrowTypeError("NoMessage");
@@ -23,9 +24,11 @@ void FindStored(ZUObjectBase* object, const char* name, DynValue* out) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_PutValue(ZUObjectBase* object, const DynValue* value, const char* name, bool throwFlag) {
+    using namespace KW_LOCAL;
     if (!object) return;
     if (!JS_CanPut(object, name)) {
         if (throwFlag) JS_ThrowTypeError("NoMessage");

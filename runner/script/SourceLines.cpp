@@ -8,6 +8,7 @@
 #include "storage/UTF8.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t LINE_ENTRY_SIZE = 8;
 constexpr size_t SOURCE_LINE_CAPACITY = 256;
@@ -40,9 +41,11 @@ int32_t ReadDirective(const char* p, char** name) {
     return static_cast<int32_t>(negative ? -number : number);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::optional<LineEntry> Debug_FindLineEntry(const VMBuffer* lineTable, int32_t offset) {
+    using namespace KW_LOCAL;
     if (!lineTable || !lineTable->m_pData || lineTable->m_Length < LINE_ENTRY_SIZE) return std::nullopt;
     const int32_t count = lineTable->m_Length / LINE_ENTRY_SIZE;
     std::optional<LineEntry> found;
@@ -55,6 +58,7 @@ std::optional<LineEntry> Debug_FindLineEntry(const VMBuffer* lineTable, int32_t 
 }
 
 int32_t Debug_MapLineDirective(std::optional<LineEntry> entry, const char* sourceText, char** name) {
+    using namespace KW_LOCAL;
     if (!entry || !sourceText) return -1;
     const int64_t length = static_cast<int64_t>(std::strlen(sourceText));
     int64_t p = entry->sourcePosition;
@@ -77,7 +81,7 @@ int32_t Debug_MapLineDirective(std::optional<LineEntry> entry, const char* sourc
 }
 
 const char* Debug_GetSourceLine(std::optional<LineEntry> entry, const char* sourceText) {
-    static char line[SOURCE_LINE_CAPACITY];
+    static char line[KW_LOCAL::SOURCE_LINE_CAPACITY];
     if (!entry) return "<unknown source line>";
     line[0] = 0;
     if (!sourceText) return line;
@@ -94,7 +98,7 @@ const char* Debug_GetSourceLine(std::optional<LineEntry> entry, const char* sour
     while (*cursor && *cursor != '\r' && *cursor != '\n') {
         const char* next = cursor;
         const uint16_t code = UTF8_DecodeChar(&next);
-        if (used + static_cast<size_t>(UTF8_EncodedSize(code)) > SOURCE_LINE_CAPACITY - 1) break;
+        if (used + static_cast<size_t>(UTF8_EncodedSize(code)) > KW_LOCAL::SOURCE_LINE_CAPACITY - 1) break;
         char* out = line + used;
         UTF8_EncodeChar(&out, code);
         used = static_cast<size_t>(out - line);

@@ -9,6 +9,7 @@
 #include "script/VMValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Word = uintptr_t;
 constexpr Word kArrayForm = ~static_cast<Word>(0);
@@ -33,6 +34,7 @@ int32_t WithRecordSize(const uint8_t* at, const uint8_t* bottom) {
     return 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool VM_ShapeEntries(VMFrame* frame, const VMCodeAnalysis& analysis, int32_t shape, uint8_t* top, uint8_t* bottom,
@@ -42,7 +44,7 @@ bool VM_ShapeEntries(VMFrame* frame, const VMCodeAnalysis& analysis, int32_t sha
     if (at < frame->stack || at > bottom) return false;
     for (; shape > 0; shape = analysis.Node(shape).parent) {
         const VMShapeNode n = analysis.Node(shape);
-        const int32_t size = n.cls == VMEntryClass::With ? WithRecordSize(at, bottom) : n.size;
+        const int32_t size = n.cls == VMEntryClass::With ? KW_LOCAL::WithRecordSize(at, bottom) : n.size;
         if (size <= 0 || bottom - at < size) return false;
         out->push_back({{VM_FromEnd(frame, at), size, n.cls}, n.depth - n.size});
         at += size;
@@ -51,6 +53,7 @@ bool VM_ShapeEntries(VMFrame* frame, const VMCodeAnalysis& analysis, int32_t sha
 }
 
 void VM_ReleaseStackEntries(VMFrame* frame, const std::vector<VMStackEntry>& entries) {
+    using namespace KW_LOCAL;
     for (const VMStackEntry& entry : entries) {
         uint8_t* at = VM_StackEnd(frame) - entry.fromEnd;
         switch (entry.cls) {

@@ -23,6 +23,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 template <UnbuiltName Name>
 uint8_t* NotBuilt(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
@@ -291,13 +292,14 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const VMHandler g_VMHandlers[32] = {
-    Push, DoPushLocal, DoPushGlobal, VM_DoPushBuiltin, DoPushImmediate, Pop, DoDup, DoConv,
+extern const VMHandler g_VMHandlers[32] = {
+    KW_LOCAL::Push, KW_LOCAL::DoPushLocal, KW_LOCAL::DoPushGlobal, VM_DoPushBuiltin, KW_LOCAL::DoPushImmediate, KW_LOCAL::Pop, KW_LOCAL::DoDup, DoConv,
     DoMul, DoDiv, DoRem, DoMod, DoAdd,
     DoSub, DoAnd, DoOr, DoXor, DoNeg,
     DoNot, DoShl, DoShr, DoSet, VM_DoBranch,
     VM_DoBranchTrue, VM_DoBranchFalse, VM_DoCall, DoPushEnv,
-    DoPopEnv, VM_DoRet, VM_DoExit, DoPopNull, DoPopNull,
+    DoPopEnv, VM_DoRet, VM_DoExit, KW_LOCAL::DoPopNull, KW_LOCAL::DoPopNull,
 };

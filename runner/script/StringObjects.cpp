@@ -19,6 +19,7 @@
 ZUObjectBase* g_JSStringPrototype = nullptr;
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const kUTF16Name = "[[PrimitiveValue_UTF16]]";
 
@@ -54,11 +55,12 @@ const C_UTF16String* UnitsOf(ZUObjectBase* object) {
     return static_cast<const C_UTF16String*>(static_cast<ZUOwnedObject*>(JS_OwnPointer(object, kUTF16Name)));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string JS_UnitText(uint32_t unit) {
     std::string text;
-    if (unit != 0) AppendCodePoint(&text, unit);
+    if (unit != 0) KW_LOCAL::AppendCodePoint(&text, unit);
     return text;
 }
 
@@ -91,7 +93,7 @@ void JS_ConstructString(DynValue* out, ZUObjectBase*, ZUObjectBase*, int32_t arg
     object->SetStringProperty("[[PrimitiveValue]]", text.c_str(), 0);
     auto* units = new C_UTF16String(text.c_str());
     const int32_t count = units->m_Count;
-    DynValue_SetPointer(object->FindProperty(kUTF16Name), static_cast<ZUOwnedObject*>(units), true);
+    DynValue_SetPointer(object->FindProperty(KW_LOCAL::kUTF16Name), static_cast<ZUOwnedObject*>(units), true);
     // Undefined placeholders make the indexes enumerable; their values come from the text.
     char name[16];
     for (int32_t i = 0; i < count; ++i) {
@@ -112,8 +114,8 @@ void JS_StringGetOwnProperty(ZUObjectBase* object, DynValue* out, const char* na
         if (out->Kind() != VALUE_UNDEFINED && out->Kind() != VALUE_UNSET) return;
     }
     JS_SetUnset(out);
-    const int64_t index = DecimalIndex(name);
-    const C_UTF16String* units = UnitsOf(object);
+    const int64_t index = KW_LOCAL::DecimalIndex(name);
+    const C_UTF16String* units = KW_LOCAL::UnitsOf(object);
     if (index < 0 || !units || index >= units->m_Count) return;
     DynValue_SetString(out, JS_UnitText(units->m_pUnits[index]).c_str());
     out->flags = PROP_ENUMERABLE;
@@ -129,6 +131,7 @@ void JS_StringCall(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc,
 }
 
 void JS_StringFromCharCode(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t argc, DynValue* args) {
+    using namespace KW_LOCAL;
     std::vector<uint32_t> units;
     for (int32_t i = 0; i < argc; ++i) {
         DynValue number = DynValue_Real(kJSNaN);

@@ -13,6 +13,7 @@
 #include "script/UnicodeTable.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A position argument as a unit index: NaN is 0, and a value beyond the 32-bit range is
 // clamped to it.
@@ -59,6 +60,7 @@ void MapCase(DynValue* result, ZUObjectBase* self) {
     JS_SetResultText(result, mapped.c_str());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JS_StringToString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
@@ -73,12 +75,12 @@ void JS_StringToString(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int3
 
 void JS_StringCharAt(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
     uint32_t unit;
-    if (UnitAt(self, argc, args, &unit)) JS_SetResultText(result, JS_UnitText(unit).c_str());
+    if (KW_LOCAL::UnitAt(self, argc, args, &unit)) JS_SetResultText(result, JS_UnitText(unit).c_str());
 }
 
 void JS_StringCharCodeAt(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
     uint32_t unit;
-    if (UnitAt(self, argc, args, &unit)) JS_SetResultReal(result, unit);
+    if (KW_LOCAL::UnitAt(self, argc, args, &unit)) JS_SetResultReal(result, unit);
 }
 
 void JS_StringConcat(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t argc, DynValue* args) {
@@ -98,7 +100,7 @@ void JS_StringIndexOf(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32
     const C_UTF16String haystack(text.c_str());
     const C_UTF16String needle(search.c_str());
     const double position = argc >= 2 ? JS_ToInteger(&args[1]) : 0;
-    const int32_t start = ClampedPosition(position, 0, haystack.m_Count);
+    const int32_t start = KW_LOCAL::ClampedPosition(position, 0, haystack.m_Count);
     JS_SetResultReal(result, UTF16_IndexOf(&haystack, &needle, start));
 }
 
@@ -108,7 +110,7 @@ void JS_StringLastIndexOf(DynValue* result, ZUObjectBase* self, ZUObjectBase*, i
     const C_UTF16String haystack(text.c_str());
     const C_UTF16String needle(search.c_str());
     const double position = argc >= 2 ? JS_ToInteger(&args[1]) : haystack.m_Count;
-    const int32_t start = std::min(ClampedPosition(position, 0, haystack.m_Count), haystack.m_Count - needle.m_Count);
+    const int32_t start = std::min(KW_LOCAL::ClampedPosition(position, 0, haystack.m_Count), haystack.m_Count - needle.m_Count);
     const size_t bytes = sizeof(uint16_t) * static_cast<size_t>(needle.m_Count);
     int32_t found = -1;
     for (int32_t k = start; k >= 0; --k) {
@@ -137,7 +139,7 @@ void JS_StringSlice(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t
     // narrowed to 32 bits.
     auto position = [length](double d) {
         if (d < 0) d = std::max(length + d, 0.0);
-        return ClampedPosition(d, 0, length);
+        return KW_LOCAL::ClampedPosition(d, 0, length);
     };
     const int32_t start = position(JS_ToInteger(JS_Argument(argc, args, 0)));
     const int32_t end = endArgument->Kind() == VALUE_UNDEFINED ? length : position(JS_ToInteger(endArgument));
@@ -150,21 +152,22 @@ void JS_StringSubstring(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int
     const C_UTF16String units(text.c_str());
     const int32_t length = units.m_Count;
     const DynValue* endArgument = JS_Argument(argc, args, 1);
-    const int32_t a = ClampedPosition(JS_ToInteger(JS_Argument(argc, args, 0)), 0, length);
+    const int32_t a = KW_LOCAL::ClampedPosition(JS_ToInteger(JS_Argument(argc, args, 0)), 0, length);
     const int32_t b =
-        endArgument->Kind() == VALUE_UNDEFINED ? length : ClampedPosition(JS_ToInteger(endArgument), 0, length);
+        endArgument->Kind() == VALUE_UNDEFINED ? length : KW_LOCAL::ClampedPosition(JS_ToInteger(endArgument), 0, length);
     UTF16_ToUTF8(&units, result, std::min(a, b), std::max(a, b) - std::min(a, b));
 }
 
 void JS_StringToLowerCase(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
-    MapCase<false>(result, self);
+    KW_LOCAL::MapCase<false>(result, self);
 }
 
 void JS_StringToUpperCase(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
-    MapCase<true>(result, self);
+    KW_LOCAL::MapCase<true>(result, self);
 }
 
 void JS_StringTrim(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32_t, DynValue*) {
+    using namespace KW_LOCAL;
     std::string text;
     if (!JS_StringSelfText(self, &text)) return;
     std::string trimmed;

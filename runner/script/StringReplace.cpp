@@ -9,6 +9,7 @@
 #include "script/StringPrototype.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The match, its byte offset and the whole text, as the replacing function receives them;
 // released after the call, whatever the function did with them.
@@ -22,6 +23,7 @@ struct ReplacerArguments {
     }
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string JS_ExpandReplaceTemplate(const std::string& replacement, const std::string& text, size_t matchAt,
@@ -59,7 +61,7 @@ void JS_StringReplace(DynValue* result, ZUObjectBase* self, ZUObjectBase*, int32
     std::string replacement;
     const DynValue* with = JS_Argument(argc, args, 1);
     if (with->Kind() == VALUE_OBJECT && with->obj && JS_IsCallableObject(with->obj)) {
-        ReplacerArguments arguments;
+        KW_LOCAL::ReplacerArguments arguments;
         DynValue_SetString(&arguments.values[0], search.c_str());
         arguments.values[1] = DynValue_Real(static_cast<double>(at));
         DynValue_SetString(&arguments.values[2], text.c_str());

@@ -9,6 +9,7 @@
 #include "script/StringPrototype.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The elements of text at separator, at most limit of them (a negative limit: no limit).
 std::vector<std::string> SplitText(const std::string& text, const std::string& separator, int32_t limit) {
@@ -36,6 +37,7 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
     return elements;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool JS_StringSplitElements(ZUObjectBase* self, int32_t argc, DynValue* args, std::vector<std::string>* elements) {
@@ -52,7 +54,7 @@ bool JS_StringSplitElements(ZUObjectBase* self, int32_t argc, DynValue* args, st
     elements->clear();
     if (limit == 0) return true;
     if (argc == 0) elements->push_back(text);
-    else *elements = SplitText(text, separator, limit);
+    else *elements = KW_LOCAL::SplitText(text, separator, limit);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include "core/MemoryManager.h"
 #include "script/UTF16Text.h"
 
-const char kDigitsLower[37] = "0123456789abcdefghijklmnopqrstuvwxyz";
-const char kDigitsUpper[37] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+extern const char kDigitsLower[37] = "0123456789abcdefghijklmnopqrstuvwxyz";
+extern const char kDigitsUpper[37] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 char* TextBuilder_Reserve(TextBuilder* b, int32_t n) {
     if (b->capacity - b->length - 1 < n) {
@@ -38,6 +38,7 @@ void TextBuilder_Free(TextBuilder* b) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // Makes room for n more bytes and the NUL.
 void EnsureRoom(FixedTextBuffer* b, int32_t n) {
@@ -49,6 +50,7 @@ void EnsureRoom(FixedTextBuffer* b, int32_t n) {
     b->size = static_cast<int32_t>(size);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void FixedTextBuffer_Init(FixedTextBuffer* b) {
@@ -60,7 +62,7 @@ void FixedTextBuffer_Init(FixedTextBuffer* b) {
 void FixedTextBuffer_AppendText(FixedTextBuffer* b, const char* text) {
     if (!text) return;
     const auto n = static_cast<int32_t>(std::strlen(text));
-    EnsureRoom(b, n);
+    KW_LOCAL::EnsureRoom(b, n);
     std::memcpy(b->text + b->length, text, static_cast<size_t>(n) + 1);
     b->length += n;
 }

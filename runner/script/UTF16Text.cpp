@@ -6,6 +6,7 @@
 #include "core/MemoryManager.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -37,6 +38,7 @@ uint32_t DecodeAt(const unsigned char* p, const unsigned char* end, int32_t* len
 
 int32_t UnitCount(uint32_t cp) { return cp > 0xFFFF ? 2 : 1; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void UTF8Cursor_Init(UTF8Cursor* cursor, const char* text) {
@@ -50,7 +52,7 @@ uint32_t UTF8Cursor_Next(UTF8Cursor* cursor) {
     const auto* end = reinterpret_cast<const unsigned char*>(cursor->start) + cursor->length;
     if (p >= end) return 0;
     int32_t length;
-    const uint32_t cp = DecodeAt(p, end, &length);
+    const uint32_t cp = KW_LOCAL::DecodeAt(p, end, &length);
     cursor->position += length;
     return cp;
 }
@@ -84,7 +86,7 @@ C_UTF16String::C_UTF16String(const char* utf8) {
     UTF8Cursor cursor;
     UTF8Cursor_Init(&cursor, utf8);
     int32_t count = 0;
-    while (uint32_t cp = UTF8Cursor_Next(&cursor)) count += UnitCount(cp);
+    while (uint32_t cp = UTF8Cursor_Next(&cursor)) count += KW_LOCAL::UnitCount(cp);
     if (count == 0) return;
     m_pUnits = static_cast<uint16_t*>(MEM_ALLOC(sizeof(uint16_t) * static_cast<size_t>(count)));
     m_Count = count;
@@ -162,7 +164,7 @@ uint32_t UTF8_CharCodeAt(const DynValue* string, int32_t index) {
             if (unit == index) return 0xD800 + (((cp - 0x10000) >> 10) & 0x3FF);
             if (unit + 1 == index) return 0xDC00 + (cp & 0x3FF);
         }
-        unit += UnitCount(cp);
+        unit += KW_LOCAL::UnitCount(cp);
     }
     return 0;
 }

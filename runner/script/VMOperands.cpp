@@ -11,6 +11,7 @@
 #include "script/VMFrame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 template <typename T>
 T ReadAt(const uint8_t* p) {
@@ -48,6 +49,7 @@ void Resolve(VMOperand* out) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int64_t VMOperand::AsInt64() const { return cls == VM_CLASS_REAL ? VM_TruncateInt64(real) : integer; }
@@ -69,6 +71,7 @@ uint8_t VM_ResultClass(uint8_t left, uint8_t right) {
 }
 
 uint8_t* VM_ReadOperand(uint8_t type, uint8_t* sp, VMFrame* frame, VMOperand* out) {
+    using namespace KW_LOCAL;
     *out = VMOperand{};
     int32_t size = VM_StackEntrySize(type);
     if (type > VM_TYPE_IMMEDIATE) size = 0;
@@ -259,6 +262,7 @@ bool VM_ValueNumber(const DynValue* value, VMNumberForm form, const char* failur
 }
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kStringMessage = "Execution Engine - Cannot operate on string type";
 
@@ -269,6 +273,7 @@ const char* StringPrefix(const VMOperatorTexts& t, const VMOperand& left, const 
                                         : (left.variable ? t.stringLeftVariable : t.stringLeftEntry);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* VM_RunBinary(uint32_t word, uint8_t* sp, VMFrame* frame, const VMOperatorTexts& texts, VMCompute compute) {
@@ -297,10 +302,10 @@ uint8_t* VM_RunBinary(uint32_t word, uint8_t* sp, VMFrame* frame, const VMOperat
     const char* error = nullptr;
     if (strings && !texts.takesStrings) {
         // The operands go before the report, which may end the run at once.
-        const char* prefix = StringPrefix(texts, left, right);
+        const char* prefix = KW_LOCAL::StringPrefix(texts, left, right);
         VM_FreeOperand(&left);
         VM_FreeOperand(&right);
-        if (prefix) VM_Error(frame, "%s%s", prefix, kStringMessage);
+        if (prefix) VM_Error(frame, "%s%s", prefix, KW_LOCAL::kStringMessage);
         else VM_Error(frame, "%s", texts.general);
         return sp;
     }

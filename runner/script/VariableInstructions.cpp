@@ -15,6 +15,7 @@
 #include "script/VMValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kSlotBase = 100000;
 
@@ -166,6 +167,7 @@ uint8_t* DeleteOrDeclare(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     return VM_GrowStack(sp, frame);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame) {
@@ -175,6 +177,7 @@ uint8_t* VM_NotBuilt(const char* name, uint8_t* sp, VMFrame* frame) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The object the unset-variable message names: self's object for a read of self's variable,
 // else the target's.
@@ -185,9 +188,11 @@ const char* UnsetTargetName(const Target& t, const VMFrame* frame) {
     return Target_GetObjectName(t.scope);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    using namespace KW_LOCAL;
     Target t;
     uint8_t* const start = sp;
     sp = PopTarget(word, sp, operand, &t);
@@ -268,6 +273,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
 }
 
 uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    using namespace KW_LOCAL;
     const bool valueFirst = VM_FirstType(word) == VM_TYPE_INT;
     const uint8_t type = VM_SecondType(word);
     if ((type == 8 || type == 9) && !valueFirst) return DeleteOrDeclare(word, sp, operand, frame);
@@ -408,6 +414,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // "push.b" of an id without a getter: reported, and the real 0 pushed.
 [[gnu::noinline]] uint8_t* PushMissingBuiltin(int32_t id, uint8_t* sp, VMFrame* frame) {
@@ -417,13 +424,14 @@ namespace {
     return VM_GrowStack(sp, frame);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // "push.b": a built-in variable read with no instance and no array index.
 uint8_t* VM_DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const int32_t id = VariableRef{VM_ReadWord(operand, 0)}.Id();
     const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(id);
-    if (!variable || !variable->getter) [[unlikely]] return PushMissingBuiltin(id, sp, frame);
+    if (!variable || !variable->getter) [[unlikely]] return KW_LOCAL::PushMissingBuiltin(id, sp, frame);
     DynValue entry = DynValue_Real(0.0);
     variable->getter(nullptr, ARRAY_INDEX_NONE, &entry);
     sp -= sizeof entry;

@@ -16,7 +16,7 @@ ZUObjectBase* g_JSFunctionConstructor = nullptr;
 ZUObjectBase* g_JSArrayConstructor = nullptr;
 ZUObjectBase* g_JSBuiltinsObject = nullptr;
 
-const char* const kJSErrorClassNames[JS_ERROR_CLASS_COUNT] = {
+extern const char* const kJSErrorClassNames[JS_ERROR_CLASS_COUNT] = {
     "Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError",
 };
 ZUObjectBase* g_JSErrorPrototypes[JS_ERROR_CLASS_COUNT] = {};

@@ -26,6 +26,7 @@
 #include "script/VMFrame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Word = uintptr_t;
 constexpr Word kArrayForm = ~static_cast<Word>(0);
@@ -169,9 +170,11 @@ uint8_t* PushObjectTarget(uint32_t word, uint8_t* sp, VMFrame* frame) {
     return VM_GrowStack(sp, frame);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     if (word & kObjectTarget) return PushObjectTarget(word, sp, frame);
     if (4 > reinterpret_cast<uint8_t*>(frame->callRecord) - sp) return VM_StackUnderflow(sp, frame);
     int32_t target;
@@ -212,6 +215,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 }
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    using namespace KW_LOCAL;
     if (!Holds(sp, frame, 3)) return VM_StackUnderflow(sp, frame);
     const bool early = ((word >> 16) & 0xFF) == kLeaveEarly;
     if (Read(sp, 0) == kArrayForm) {

@@ -18,6 +18,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kPi = 3.1415927410125732f;
 
@@ -27,6 +28,7 @@ bool StartsWith(const uint8_t* data, size_t length, const uint8_t* magic, size_t
     return length >= magicLength && std::memcmp(data, magic, magicLength) == 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 BackgroundResource::~BackgroundResource() { FreeImage(); }
@@ -175,6 +177,7 @@ bool BackgroundResource::CreateFromPixels(uint8_t* pixels, int32_t width, int32_
 
 bool BackgroundResource::Decode(const char* displayName, const uint8_t* data, size_t length, bool removeBackground,
                                 bool smooth, bool preload, bool keepAlpha) {
+    using namespace KW_LOCAL;
     static const uint8_t kJPEG[] = {0xFF, 0xD8, 0xFF};
     static const uint8_t kGIF[] = {0x47, 0x49, 0x46, 0x38};
     static const uint8_t kPNG[] = {0x89, 0x50, 0x4E, 0x47};
@@ -224,7 +227,7 @@ bool BackgroundResource::Draw(float x, float y) const {
 
 bool BackgroundResource::DrawExt(float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                                  double alpha) const {
-    const float radians = Radians(angle);
+    const float radians = KW_LOCAL::Radians(angle);
     return m_pPageEntry != nullptr
                ? TPE_DrawExt(m_pPageEntry, 0.0f, 0.0f, x, y, xscale, yscale, radians, colour, alpha)
                : Texture_DrawExt(m_Texture, 0.0f, 0.0f, x, y, xscale, yscale, radians, colour, alpha);
@@ -247,7 +250,7 @@ bool BackgroundResource::DrawPart(float left, float top, float width, float heig
 bool BackgroundResource::DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale,
                                      float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                                      double alpha) const {
-    const float radians = Radians(angle);
+    const float radians = KW_LOCAL::Radians(angle);
     return m_pPageEntry != nullptr ? TPE_DrawGeneral(m_pPageEntry, left, top, width, height, x, y, xscale, yscale,
                                                      radians, c1, c2, c3, c4, alpha)
                                    : Texture_DrawGeneral(m_Texture, left, top, width, height, x, y, xscale, yscale,

@@ -8,6 +8,7 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kWhite = 0xFFFFFFu;
 
@@ -25,17 +26,18 @@ void DrawTiled(const BackgroundResource* background, float x, float y, float xSc
     background->DrawTiled(x, y, xScale, yScale, true, true, 0.0f, 0.0f, roomWidth, roomHeight, colour, alpha);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_GRAPHICS_HANDLER(F_DrawBackground) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [x, y] = ReadArgs<float, float>(args, 1);
     b->Draw(x, y);
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundExt) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [x, y, xScale, yScale, angle, colour, alpha] =
         ReadArgs<float, float, float, float, float, uint32_t, float>(args, 1);
@@ -43,28 +45,28 @@ KW_GRAPHICS_HANDLER(F_DrawBackgroundExt) {
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundStretched) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [x, y, width, height] = ReadArgs<float, float, float, float>(args, 1);
-    b->DrawStretched(x, y, width, height, kWhite, GR_GetAlpha());
+    b->DrawStretched(x, y, width, height, KW_LOCAL::kWhite, GR_GetAlpha());
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundStretchedExt) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [x, y, width, height, colour, alpha] = ReadArgs<float, float, float, float, uint32_t, float>(args, 1);
     b->DrawStretched(x, y, width, height, colour, alpha);
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundPart) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [left, top, width, height, x, y] = ReadArgs<float, float, float, float, float, float>(args, 1);
-    b->DrawPart(left, top, width, height, x, y, 1.0f, 1.0f, kWhite, GR_GetAlpha());
+    b->DrawPart(left, top, width, height, x, y, 1.0f, 1.0f, KW_LOCAL::kWhite, GR_GetAlpha());
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundPartExt) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [left, top, width, height, x, y, xScale, yScale, colour, alpha] =
         ReadArgs<float, float, float, float, float, float, float, float, uint32_t, float>(args, 1);
@@ -72,7 +74,7 @@ KW_GRAPHICS_HANDLER(F_DrawBackgroundPartExt) {
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundGeneral) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [left, top, width, height, x, y, xScale, yScale, angle, c1, c2, c3, c4, alpha] =
         ReadArgs<float, float, float, float, float, float, float, float, float, uint32_t, uint32_t, uint32_t,
@@ -81,6 +83,7 @@ KW_GRAPHICS_HANDLER(F_DrawBackgroundGeneral) {
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundTiled) {
+    using namespace KW_LOCAL;
     const BackgroundResource* b = BackgroundOf(args);
     if (b == nullptr) return;
     const auto [x, y] = ReadArgs<float, float>(args, 1);
@@ -88,8 +91,8 @@ KW_GRAPHICS_HANDLER(F_DrawBackgroundTiled) {
 }
 
 KW_GRAPHICS_HANDLER(F_DrawBackgroundTiledExt) {
-    const BackgroundResource* b = BackgroundOf(args);
+    const BackgroundResource* b = KW_LOCAL::BackgroundOf(args);
     if (b == nullptr) return;
     const auto [x, y, xScale, yScale, colour, alpha] = ReadArgs<float, float, float, float, uint32_t, float>(args, 1);
-    DrawTiled(b, x, y, xScale, yScale, colour, alpha);
+    KW_LOCAL::DrawTiled(b, x, y, xScale, yScale, colour, alpha);
 }

@@ -15,6 +15,7 @@
 BackgroundHttpHooks g_BackgroundHttpHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<BackgroundResource*> s_Backgrounds;
 std::vector<char*> s_Names;
@@ -73,9 +74,11 @@ bool StartGet(const char* url, int32_t index, int32_t flags) {
     return g_BackgroundHttpHooks.get(url, BackgroundRequest{index, flags});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Background_DeleteAll() {
+    using namespace KW_LOCAL;
     for (size_t i = 0; i < s_Backgrounds.size(); ++i) {
         delete s_Backgrounds[i];
         FreeName(i);
@@ -85,6 +88,7 @@ void Background_DeleteAll() {
 }
 
 bool Background_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     s_LoadError.clear();
     uint32_t count = 0;
     if (!view.Has(chunk.offset, chunk.length) || !ChunkListCount(view, chunk, &count)) {
@@ -113,9 +117,10 @@ bool Background_Load(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-const char* Background_LoadError() { return s_LoadError.c_str(); }
+const char* Background_LoadError() { return KW_LOCAL::s_LoadError.c_str(); }
 
 bool Background_CheckPageEntries(const DataFileView& view) {
+    using namespace KW_LOCAL;
     for (size_t i = 0; i < s_Backgrounds.size(); ++i) {
         const BackgroundResource* background = s_Backgrounds[i];
         TexturePageEntry* entry = background != nullptr ? background->GetPageEntry() : nullptr;
@@ -141,31 +146,34 @@ bool Background_GetSize(int32_t index, int32_t* width, int32_t* height) {
 }
 
 void Background_InitTextures() {
-    for (BackgroundResource* background : s_Backgrounds)
+    for (BackgroundResource* background : KW_LOCAL::s_Backgrounds)
         if (background != nullptr) background->RebuildTexture();
 }
 
 void Background_Shutdown() { Background_DeleteAll(); }
 
-int32_t Background_Count() { return static_cast<int32_t>(s_Backgrounds.size()); }
+int32_t Background_Count() { return static_cast<int32_t>(KW_LOCAL::s_Backgrounds.size()); }
 
 bool Background_Exists(int64_t index) {
+    using namespace KW_LOCAL;
     return index >= 0 && index < static_cast<int64_t>(s_Backgrounds.size()) &&
            s_Backgrounds[static_cast<size_t>(index)] != nullptr;
 }
 
 BackgroundResource* Background_Get(int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(s_Backgrounds.size())) return nullptr;
-    return s_Backgrounds[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int64_t>(KW_LOCAL::s_Backgrounds.size())) return nullptr;
+    return KW_LOCAL::s_Backgrounds[static_cast<size_t>(index)];
 }
 
 const char* Background_GetName(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Background_Exists(index)) return kUndefined;
     const char* name = s_Names[static_cast<size_t>(index)];
     return name != nullptr ? name : kUndefined;
 }
 
 int32_t Background_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     for (size_t i = 0; i < s_Backgrounds.size(); ++i)
         if (s_Backgrounds[i] != nullptr && s_Names[i] != nullptr && std::strcmp(s_Names[i], name) == 0)
@@ -173,9 +181,10 @@ int32_t Background_Find(const char* name) {
     return -1;
 }
 
-int32_t Background_AddEmpty() { return AddSlot(); }
+int32_t Background_AddEmpty() { return KW_LOCAL::AddSlot(); }
 
 int32_t Background_Add(const char* name, bool removeBackground, bool smooth, bool preload) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     if (Resource_IsUrl(name)) {
         const int32_t index = AddSlot();
@@ -194,6 +203,7 @@ int32_t Background_Add(const char* name, bool removeBackground, bool smooth, boo
 }
 
 bool Background_Replace(int64_t index, const char* name, bool removeBackground, bool smooth, bool preload) {
+    using namespace KW_LOCAL;
     if (index < 0 || index >= static_cast<int64_t>(s_Backgrounds.size()) || name == nullptr) return false;
     const size_t slot = static_cast<size_t>(index);
     if (s_Backgrounds[slot] == nullptr) s_Backgrounds[slot] = new BackgroundResource();
@@ -207,6 +217,7 @@ bool Background_Replace(int64_t index, const char* name, bool removeBackground, 
 }
 
 bool Background_Delete(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Background_Exists(index)) return false;
     const size_t slot = static_cast<size_t>(index);
     delete s_Backgrounds[slot];
@@ -216,6 +227,7 @@ bool Background_Delete(int64_t index) {
 }
 
 int32_t Background_Duplicate(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Background_Exists(index)) return -1;
     const BackgroundResource* source = s_Backgrounds[static_cast<size_t>(index)];
     const int32_t copy = AddSlot();
@@ -226,6 +238,7 @@ int32_t Background_Duplicate(int64_t index) {
 }
 
 bool Background_Assign(int64_t destination, int64_t source) {
+    using namespace KW_LOCAL;
     if (!Background_Exists(source) || destination < 0 || destination >= static_cast<int64_t>(s_Backgrounds.size()))
         return false;
     const size_t slot = static_cast<size_t>(destination);
@@ -239,7 +252,7 @@ int32_t Background_ImageArrived(const char* url, const BackgroundRequest& reques
     const bool received = data != nullptr && length > 0;
     if (httpStatus == 200 && received && Background_Exists(request.index)) {
         const bool remove = (request.flags & BACKGROUND_REQUEST_REMOVE) != 0;
-        s_Backgrounds[static_cast<size_t>(request.index)]->Decode(
+        KW_LOCAL::s_Backgrounds[static_cast<size_t>(request.index)]->Decode(
             url, data, length, remove, (request.flags & BACKGROUND_REQUEST_SMOOTH) != 0,
             (request.flags & BACKGROUND_REQUEST_PRELOAD) != 0, !remove);
     }

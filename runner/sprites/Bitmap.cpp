@@ -57,6 +57,7 @@ void Bitmap_WriteBlockHeader(uint8_t* block, size_t blockSize, int32_t width, in
 }
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t BitsForFormat(int32_t format) {
     switch (format) {
@@ -70,6 +71,7 @@ int32_t BitsForFormat(int32_t format) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 TBitmap::TBitmap()
@@ -122,7 +124,7 @@ uint8_t* TBitmap::GetScanLine(int32_t row, uint8_t** rowAddress, int32_t* stride
             size_t size = static_cast<size_t>(rowBytes) + BITMAP_BLOCK_HEADER_SIZE;
             m_pBlock = static_cast<uint8_t*>(MEM_ALLOC(size));
             m_BlockSize = size;
-            Bitmap_WriteBlockHeader(m_pBlock, size, m_Width, m_Height, BitsForFormat(m_Format));
+            Bitmap_WriteBlockHeader(m_pBlock, size, m_Width, m_Height, KW_LOCAL::BitsForFormat(m_Format));
             m_pPixels = m_pBlock + BITMAP_BLOCK_HEADER_SIZE;
         }
     }

@@ -7,6 +7,7 @@
 #include "core/MemoryManager.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void InitEmpty(uint8_t& valid, int32_t& width, int32_t& height, int32_t& byteSize, BitmapPixel*& pixels) {
     valid = 0;
@@ -16,11 +17,12 @@ void InitEmpty(uint8_t& valid, int32_t& width, int32_t& height, int32_t& byteSiz
     pixels = nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CBitmap32::Allocate(int64_t width, int64_t height) {
     MEM_FREE(m_pPixels);
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     const int64_t bytes = Bitmap_PixelBytes32(width, height);
     if (bytes < 0) return false;
     m_pPixels = static_cast<BitmapPixel*>(MEM_ALLOC(static_cast<size_t>(bytes)));
@@ -32,13 +34,13 @@ bool CBitmap32::Allocate(int64_t width, int64_t height) {
 }
 
 CBitmap32::CBitmap32(const CBitmap32& other) : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     Assign(other);
 }
 
 CBitmap32::CBitmap32(const CBitmap32& source, int32_t x, int32_t y, int32_t width, int32_t height)
     : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     if (!source.IsValid() || x < 0 || y < 0 || width < 1 || height < 1) return;
     if (static_cast<int64_t>(x) + width > source.m_Width || static_cast<int64_t>(y) + height > source.m_Height) return;
     if (!Allocate(width, height)) return;
@@ -49,25 +51,25 @@ CBitmap32::CBitmap32(const CBitmap32& source, int32_t x, int32_t y, int32_t widt
 }
 
 CBitmap32::CBitmap32(int32_t width, int32_t height, uint32_t colour) : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     if (!Allocate(std::max(width, 1), std::max(height, 1))) return;
     std::fill_n(m_pPixels, static_cast<int64_t>(m_Width) * m_Height, Bitmap32_PixelFromColour(colour));
 }
 
 CBitmap32::CBitmap32(TBitmapRead read, IBitmap* bitmap, bool removeBackground, bool smooth) : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     ReadTBitmap(read, bitmap);
     PostProcess(removeBackground, smooth);
 }
 
 CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBackground, bool smooth) : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     ReadAnyTBitmap(bitmap);
     PostProcess(removeBackground, smooth);
 }
 
 CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBackground, bool smooth, bool keepAlpha) : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     if (keepAlpha)
         ReadTBitmap(TBitmapRead::KeepAlpha, bitmap);
     else
@@ -78,7 +80,7 @@ CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBackground, bool smooth, bool k
 CBitmap32::CBitmap32(TBitmapRead read, uint8_t* block, int32_t width, int32_t height, bool removeBackground,
                      bool smooth)
     : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     const int64_t bytes = Bitmap_PixelBytes32(width, height);
     if (block == nullptr || bytes < 0) {
         MEM_FREE(block);
@@ -98,7 +100,7 @@ CBitmap32::CBitmap32(TBitmapRead read, uint8_t* block, int32_t width, int32_t he
 
 CBitmap32::CBitmap32(int32_t width, int32_t height, uint32_t colourA, uint32_t colourB, GradientKind kind)
     : m_pPixels(nullptr) {
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     if (!Allocate(std::max(width, 1), std::max(height, 1))) return;
     PaintGradient(colourA, colourB, kind);
 }
@@ -166,7 +168,7 @@ void CBitmap32::PostProcess(bool removeBackground, bool smooth) {
 void CBitmap32::Assign(const CBitmap32& other) {
     if (&other == this) return;
     MEM_FREE(m_pPixels);
-    InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
+    KW_LOCAL::InitEmpty(m_Valid, m_Width, m_Height, m_ByteSize, m_pPixels);
     if (!other.IsValid() || !other.m_pPixels) return;
     m_Valid = other.m_Valid;
     m_Width = other.m_Width;

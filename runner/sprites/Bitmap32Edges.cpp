@@ -4,6 +4,7 @@
 #include "sprites/Bitmap32.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t COLOUR_MASK = 0x00ffffffu;
 // Words below this have alpha 0.
@@ -11,9 +12,11 @@ constexpr uint32_t TRANSPARENT_LIMIT = 0x01000000u;
 // Alpha lost by a pixel for each fully transparent neighbour while smoothing.
 constexpr uint32_t SMOOTH_STEP = 0x20000000u;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CBitmap32::RemoveBackground() {
+    using namespace KW_LOCAL;
     if (!IsValid()) return;
     const int64_t count = static_cast<int64_t>(m_Width) * m_Height;
     const uint32_t key = m_pPixels[static_cast<int64_t>(m_Height - 1) * m_Width] & COLOUR_MASK;
@@ -23,6 +26,7 @@ void CBitmap32::RemoveBackground() {
 }
 
 void CBitmap32::FillClearColours() {
+    using namespace KW_LOCAL;
     if (!IsValid()) return;
     const int32_t w = m_Width;
     const int32_t h = m_Height;
@@ -45,6 +49,7 @@ void CBitmap32::FillClearColours() {
 }
 
 void CBitmap32::SmoothEdges() {
+    using namespace KW_LOCAL;
     if (!IsValid()) return;
     const int32_t w = m_Width;
     const int32_t h = m_Height;

@@ -18,6 +18,7 @@ uint32_t Gradient_LerpColour(uint32_t a, uint32_t b, double t) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // True when pixel (x, y) lies in ring i of the ellipse gradient. Rings shrink as i grows and
 // share one centre, so a pixel in ring i lies in every earlier ring as well.
@@ -30,6 +31,7 @@ bool InEllipseRing(int32_t x, int32_t y, int32_t w, int32_t h, int32_t i) {
     return dx * dx + dy * dy <= 1.0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CBitmap32::PaintGradient(uint32_t colourA, uint32_t colourB, GradientKind kind) {
@@ -73,7 +75,7 @@ void CBitmap32::PaintGradient(uint32_t colourA, uint32_t colourB, GradientKind k
                     int32_t lo = -1, hi = rings;  // ring lo holds the pixel (or none), ring hi does not
                     while (hi - lo > 1) {
                         int32_t mid = lo + (hi - lo) / 2;
-                        if (InEllipseRing(x, y, w, h, mid))
+                        if (KW_LOCAL::InEllipseRing(x, y, w, h, mid))
                             lo = mid;
                         else
                             hi = mid;

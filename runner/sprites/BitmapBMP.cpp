@@ -7,6 +7,7 @@
 #include "sprites/BitmapBytes.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t BMP_COMPRESSION_NONE = 0;
 constexpr uint32_t BMP_COMPRESSION_BITFIELDS = 3;
@@ -24,9 +25,11 @@ int64_t StoredBitsForFormat(int32_t format) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool TBitmap::LoadFromBytes(const uint8_t* data, size_t size, size_t position) {
+    using namespace KW_LOCAL;
     FreePixels();
     if (!data || position >= size) return false;
     if (size - position < 2 || data[position] != 'B' || data[position + 1] != 'M') return false;

@@ -8,6 +8,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kPi = 3.1415927410125732f;
 
@@ -49,11 +50,12 @@ size_t MaskSize(int32_t width, int32_t height) {
     return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const SpriteMask* CSprite::MaskForFrame(int32_t frame) const {
     if (m_Masks.empty()) return nullptr;
-    return &m_Masks[static_cast<size_t>(WrapIndex(frame, GetMaskCount()))];
+    return &m_Masks[static_cast<size_t>(KW_LOCAL::WrapIndex(frame, GetMaskCount()))];
 }
 
 // ---- Bounding boxes ----------------------------------------------------------------------------
@@ -130,7 +132,7 @@ void CSprite::BuildMasksFromBitmaps() {
     FreeMasks();
     if (!m_Precise || !m_Transparent) return;
     if (m_FrameCount <= 0 || m_Kind != SPRITE_KIND_BITMAP || DrawsFromDataFile()) return;
-    m_Masks.assign(static_cast<size_t>(m_FrameCount), SpriteMask(MaskSize(m_Width, m_Height), 0));
+    m_Masks.assign(static_cast<size_t>(m_FrameCount), SpriteMask(KW_LOCAL::MaskSize(m_Width, m_Height), 0));
     for (size_t f = 0; f < m_Masks.size(); ++f) {
         const CBitmap32* bitmap = f < m_Bitmaps.size() ? m_Bitmaps[f] : nullptr;
         BuildMask(nullptr, &m_Masks[f], bitmap, SPRITE_MASK_PRECISE, 0);
@@ -153,7 +155,7 @@ void CSprite::GenerateCollisionMasks(bool separate, int32_t bboxMode, const Spri
         m_BBoxTop = std::clamp(box.top, 0, maxY);
         m_BBoxBottom = std::clamp(box.bottom, 0, maxY);
     }
-    m_Masks.assign(static_cast<size_t>(frames), SpriteMask(MaskSize(m_Width, m_Height), 0));
+    m_Masks.assign(static_cast<size_t>(frames), SpriteMask(KW_LOCAL::MaskSize(m_Width, m_Height), 0));
     for (size_t f = 0; f < m_Masks.size(); ++f) {
         const CBitmap32* bitmap = f < m_Bitmaps.size() ? m_Bitmaps[f] : nullptr;
         const SpriteMask* earlier = (separate || f == 0) ? nullptr : &m_Masks[0];
@@ -165,7 +167,7 @@ void CSprite::GenerateCollisionMasks(bool separate, int32_t bboxMode, const Spri
 void CSprite::BuildMask(const SpriteMask* earlier, SpriteMask* target, const CBitmap32* frame, int32_t shape,
                         uint32_t tolerance) const {
     if (target == nullptr) return;
-    target->assign(MaskSize(m_Width, m_Height), 0);
+    target->assign(KW_LOCAL::MaskSize(m_Width, m_Height), 0);
     if (target->empty()) return;
     const int32_t width = m_Width, height = m_Height;
     // The box, kept inside the frame.
@@ -214,7 +216,7 @@ void CSprite::BuildMask(const SpriteMask* earlier, SpriteMask* target, const CBi
 void CSprite::SetMasksFromRLE(const uint8_t* const* data, const uint32_t* lengths, int32_t count) {
     FreeMasks();
     if (!m_Precise || count <= 0 || data == nullptr || lengths == nullptr) return;
-    const size_t size = MaskSize(m_Width, m_Height);
+    const size_t size = KW_LOCAL::MaskSize(m_Width, m_Height);
     // Each mask is made where it stays (no mask is built and then copied).
     m_Masks.resize(static_cast<size_t>(count));
     for (int32_t m = 0; m < count; ++m) {
@@ -237,17 +239,18 @@ void CSprite::SetMasksFromRLE(const uint8_t* const* data, const uint32_t* length
 bool CSprite::SolidAtRotated(const SpriteMask* mask, double px, double py, int32_t x, int32_t y, float xscale,
                              float yscale, float angle) const {
     float s, c;
-    RotationOf(angle, &s, &c);
+    KW_LOCAL::RotationOf(angle, &s, &c);
     const double dx = px - x, dy = py - y;
     const double column = std::floor((dx * c + dy * s) / xscale + m_XOrigin);
     const double row = std::floor((dy * c - dx * s) / yscale + m_YOrigin);
-    return SolidAt(mask, m_Width, m_Height, column, row);
+    return KW_LOCAL::SolidAt(mask, m_Width, m_Height, column, row);
 }
 
 bool CSprite::PreciseCollision(int32_t frameA, const SpriteRect& boxA, int32_t xA, int32_t yA, float xscaleA,
                                float yscaleA, float angleA, const CSprite* other, int32_t frameB,
                                const SpriteRect& boxB, int32_t xB, int32_t yB, float xscaleB, float yscaleB,
                                float angleB) const {
+    using namespace KW_LOCAL;
     if (other == nullptr || m_FrameCount <= 0 || other->m_FrameCount <= 0) return false;
     const SpriteMask* maskA = m_HasMasks ? MaskForFrame(frameA) : nullptr;
     const SpriteMask* maskB = other->m_HasMasks ? other->MaskForFrame(frameB) : nullptr;
@@ -300,7 +303,7 @@ bool CSprite::CollidePoint(int32_t frame, const SpriteRect&, int32_t x, int32_t 
     if (std::fabs(angle) < 0.0001f) {
         const double column = std::floor(static_cast<double>(px - static_cast<int64_t>(x)) / xscale + m_XOrigin);
         const double row = std::floor(static_cast<double>(py - static_cast<int64_t>(y)) / yscale + m_YOrigin);
-        return SolidAt(mask, m_Width, m_Height, column, row);
+        return KW_LOCAL::SolidAt(mask, m_Width, m_Height, column, row);
     }
     return SolidAtRotated(mask, px, py, x, y, xscale, yscale, angle);
 }
@@ -310,11 +313,11 @@ bool CSprite::CollideRectangle(int32_t frame, const SpriteRect& box, int32_t x, 
     if (!m_HasMasks) return true;
     if (m_FrameCount <= 0) return false;
     const SpriteMask* mask = MaskForFrame(frame);
-    const SpriteRect region = Intersect(box, rect);
+    const SpriteRect region = KW_LOCAL::Intersect(box, rect);
     const bool plain = xscale == 1.0f && yscale == 1.0f && std::fabs(angle) < 0.0001f;
     for (int64_t px = region.left; px <= region.right; ++px)
         for (int64_t py = region.top; py <= region.bottom; ++py) {
-            const bool solid = plain ? SolidAtInt(mask, m_Width, m_Height, m_XOrigin + px - x, m_YOrigin + py - y)
+            const bool solid = plain ? KW_LOCAL::SolidAtInt(mask, m_Width, m_Height, m_XOrigin + px - x, m_YOrigin + py - y)
                                      : SolidAtRotated(mask, static_cast<double>(px), static_cast<double>(py), x, y,
                                                       xscale, yscale, angle);
             if (solid) return true;
@@ -327,7 +330,7 @@ bool CSprite::CollideEllipse(int32_t frame, const SpriteRect& box, int32_t x, in
     if (!m_HasMasks) return true;
     if (m_FrameCount <= 0) return false;
     const SpriteMask* mask = MaskForFrame(frame);
-    const SpriteRect region = Intersect(box, rect);
+    const SpriteRect region = KW_LOCAL::Intersect(box, rect);
     const int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
     const int32_t rx = (rect.right - rect.left) / 2, ry = (rect.bottom - rect.top) / 2;
     const bool plain = xscale == 1.0f && yscale == 1.0f && std::fabs(angle) < 0.0001f;
@@ -340,7 +343,7 @@ bool CSprite::CollideEllipse(int32_t frame, const SpriteRect& box, int32_t x, in
     for (int64_t px = region.left; px <= region.right; ++px)
         for (int64_t py = region.top; py <= region.bottom; ++py) {
             if (term(px - cx, rx) + term(py - cy, ry) > 1.0) continue;
-            const bool solid = plain ? SolidAtInt(mask, m_Width, m_Height, m_XOrigin + px - x, m_YOrigin + py - y)
+            const bool solid = plain ? KW_LOCAL::SolidAtInt(mask, m_Width, m_Height, m_XOrigin + px - x, m_YOrigin + py - y)
                                      : SolidAtRotated(mask, static_cast<double>(px), static_cast<double>(py), x, y,
                                                       xscale, yscale, angle);
             if (solid) return true;

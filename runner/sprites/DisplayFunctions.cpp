@@ -12,6 +12,7 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool s_VectorAAEnabled = false;
 float s_VectorAALevel = 1.0f;
@@ -32,6 +33,7 @@ void AnswerAndReset(DynValue* result, bool switched) {
 // The main loop resets the device before the next frame starts.
 void ResetBeforeNextFrame() { g_FrameTiming.resizeCountdown = 1; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Display_VertexBufferMethod() {
@@ -39,11 +41,11 @@ int32_t Display_VertexBufferMethod() {
     return g_RunnerSettings.noVertexBuffer ? 2 : 1;
 }
 
-bool Display_VectorAAEnabled() { return s_VectorAAEnabled; }
-float Display_VectorAALevel() { return s_VectorAALevel; }
+bool Display_VectorAAEnabled() { return KW_LOCAL::s_VectorAAEnabled; }
+float Display_VectorAALevel() { return KW_LOCAL::s_VectorAALevel; }
 
 // Called when the family registers, after the command line and options.ini have set the flags.
-void Display_ApplyVertexBufferSettings() { Graphics_SetVertexBufferMethod(BatchMethod()); }
+void Display_ApplyVertexBufferSettings() { Graphics_SetVertexBufferMethod(KW_LOCAL::BatchMethod()); }
 
 KW_GRAPHICS_HANDLER(F_DisplayGetWidth) { DynValue_SetReal(result, Display_GetWidth()); }
 KW_GRAPHICS_HANDLER(F_DisplayGetHeight) { DynValue_SetReal(result, Display_GetHeight()); }
@@ -53,16 +55,16 @@ KW_GRAPHICS_HANDLER(F_DisplayGetOrientation) { DynValue_SetReal(result, Display_
 
 KW_GRAPHICS_HANDLER(F_DisplaySetSize) {
     const auto [width, height] = ReadArgs<int32_t, int32_t>(args);
-    AnswerAndReset(result, Display_SetSize(width, height));
+    KW_LOCAL::AnswerAndReset(result, Display_SetSize(width, height));
 }
 
-KW_GRAPHICS_HANDLER(F_DisplaySetColourDepth) { AnswerAndReset(result, Display_SetColourDepth(Arg_GetInt32(args, 0))); }
+KW_GRAPHICS_HANDLER(F_DisplaySetColourDepth) { KW_LOCAL::AnswerAndReset(result, Display_SetColourDepth(Arg_GetInt32(args, 0))); }
 
-KW_GRAPHICS_HANDLER(F_DisplaySetFrequency) { AnswerAndReset(result, Display_SetFrequency(Arg_GetInt32(args, 0))); }
+KW_GRAPHICS_HANDLER(F_DisplaySetFrequency) { KW_LOCAL::AnswerAndReset(result, Display_SetFrequency(Arg_GetInt32(args, 0))); }
 
 KW_GRAPHICS_HANDLER(F_DisplaySetAll) {
     const auto [width, height, frequency, bits] = ReadArgs<int32_t, int32_t, int32_t, int32_t>(args);
-    AnswerAndReset(result, Display_SetMode(width, height, frequency, bits));
+    KW_LOCAL::AnswerAndReset(result, Display_SetMode(width, height, frequency, bits));
 }
 
 KW_GRAPHICS_HANDLER(F_DisplayTestAll) {
@@ -73,7 +75,7 @@ KW_GRAPHICS_HANDLER(F_DisplayTestAll) {
 KW_GRAPHICS_HANDLER(F_DisplayReset) {
     Display_SetAntialias(Arg_GetInt32(args, 0) & 0xFF);
     Display_SetVSync(Arg_GetBool(args, 1));
-    ResetBeforeNextFrame();
+    KW_LOCAL::ResetBeforeNextFrame();
 }
 
 KW_GRAPHICS_HANDLER(F_DisplayMouseGetX) { DynValue_SetReal(result, Display_MouseGetX()); }
@@ -99,15 +101,15 @@ KW_GRAPHICS_HANDLER(F_DisplayGetAlternateSync) { DynValue_SetReal(result, g_Disp
 
 KW_GRAPHICS_HANDLER(F_DisplaySetAlternateSync) {
     g_Display.alternateSync = Arg_GetBool(args, 0);
-    ResetBeforeNextFrame();
+    KW_LOCAL::ResetBeforeNextFrame();
     DynValue_SetReal(result, 0.0);
 }
 
-KW_GRAPHICS_HANDLER(F_DrawEnableSwfAA) { s_VectorAAEnabled = Arg_GetBool(args, 0); }
+KW_GRAPHICS_HANDLER(F_DrawEnableSwfAA) { KW_LOCAL::s_VectorAAEnabled = Arg_GetBool(args, 0); }
 
 KW_GRAPHICS_HANDLER(F_DrawSetSwfAALevel) {
     const float level = Arg_GetFloat(args, 0);
-    s_VectorAALevel = std::clamp(level, 0.0f, 1.0f);
+    KW_LOCAL::s_VectorAALevel = std::clamp(level, 0.0f, 1.0f);
 }
 
-KW_GRAPHICS_HANDLER(F_DrawGetSwfAALevel) { DynValue_SetReal(result, s_VectorAALevel); }
+KW_GRAPHICS_HANDLER(F_DrawGetSwfAALevel) { DynValue_SetReal(result, KW_LOCAL::s_VectorAALevel); }

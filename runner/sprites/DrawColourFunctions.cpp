@@ -7,6 +7,7 @@
 #include "graphics/Colour.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A handler that reads n arguments sees the missing ones as undefined, which the typed getters
 // refuse with their run-time error, instead of reading past the caller's array.
@@ -34,14 +35,15 @@ void Register(const char* name, BuiltinHandler handler, int argc) {
     if (!Code_Function_Find(name, &index)) Function_Add(name, handler, argc, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Colour_MakeRGB_Direct(int32_t red, int32_t green, int32_t blue) {
-    return Wrap(static_cast<int64_t>(red) + static_cast<int64_t>(green) * 256 + static_cast<int64_t>(blue) * 65536);
+    return KW_LOCAL::Wrap(static_cast<int64_t>(red) + static_cast<int64_t>(green) * 256 + static_cast<int64_t>(blue) * 65536);
 }
 
 KW_COLOUR_HANDLER(F_MakeColourRGB) {
-    PaddedArgs<3> a;
+    KW_LOCAL::PaddedArgs<3> a;
     args = a.Get(args, argc);
     const int32_t red = Arg_GetInt32(args, 0);
     const int32_t green = Arg_GetInt32(args, 1);
@@ -52,19 +54,19 @@ KW_COLOUR_HANDLER(F_MakeColourRGB) {
 // Divisions and remainders are those of 32-bit signed integers: a negative colour gives
 // negative parts.
 KW_COLOUR_HANDLER(F_ColourGetRed) {
-    PaddedArgs<1> a;
+    KW_LOCAL::PaddedArgs<1> a;
     args = a.Get(args, argc);
     DynValue_SetReal(result, Arg_GetInt32(args, 0) % 256);
 }
 
 KW_COLOUR_HANDLER(F_ColourGetGreen) {
-    PaddedArgs<1> a;
+    KW_LOCAL::PaddedArgs<1> a;
     args = a.Get(args, argc);
     DynValue_SetReal(result, (Arg_GetInt32(args, 0) / 256) % 256);
 }
 
 KW_COLOUR_HANDLER(F_ColourGetBlue) {
-    PaddedArgs<1> a;
+    KW_LOCAL::PaddedArgs<1> a;
     args = a.Get(args, argc);
     DynValue_SetReal(result, (Arg_GetInt32(args, 0) / 65536) % 256);
 }
@@ -72,7 +74,7 @@ KW_COLOUR_HANDLER(F_ColourGetBlue) {
 // Hue, saturation and value are bytes 0..255 (a hue of 255 is a full turn). Each argument is
 // truncated to an integer of which only the low byte counts.
 KW_COLOUR_HANDLER(F_MakeColourHSV) {
-    PaddedArgs<3> a;
+    KW_LOCAL::PaddedArgs<3> a;
     args = a.Get(args, argc);
     const uint8_t hue = static_cast<uint8_t>(Arg_GetInt32(args, 0) & 0xFF);
     const uint8_t saturation = static_cast<uint8_t>(Arg_GetInt32(args, 1) & 0xFF);
@@ -81,6 +83,7 @@ KW_COLOUR_HANDLER(F_MakeColourHSV) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The hue, saturation and value bytes of the colour argument (its low 24 bits).
 struct HSVBytes {
@@ -94,16 +97,17 @@ HSVBytes HSVOfArgument(DynValue* args, int argc) {
     return hsv;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_COLOUR_HANDLER(F_ColourGetHue) { DynValue_SetReal(result, HSVOfArgument(args, argc).hue); }
-KW_COLOUR_HANDLER(F_ColourGetSaturation) { DynValue_SetReal(result, HSVOfArgument(args, argc).saturation); }
-KW_COLOUR_HANDLER(F_ColourGetValue) { DynValue_SetReal(result, HSVOfArgument(args, argc).value); }
+KW_COLOUR_HANDLER(F_ColourGetHue) { DynValue_SetReal(result, KW_LOCAL::HSVOfArgument(args, argc).hue); }
+KW_COLOUR_HANDLER(F_ColourGetSaturation) { DynValue_SetReal(result, KW_LOCAL::HSVOfArgument(args, argc).saturation); }
+KW_COLOUR_HANDLER(F_ColourGetValue) { DynValue_SetReal(result, KW_LOCAL::HSVOfArgument(args, argc).value); }
 
 // Per channel colour 1 × (1 − amount) + colour 2 × amount, the amount in single precision,
 // rounded to the nearest whole number (ties to even) and kept to its low 8 bits.
 KW_COLOUR_HANDLER(F_MergeColour) {
-    PaddedArgs<3> a;
+    KW_LOCAL::PaddedArgs<3> a;
     args = a.Get(args, argc);
     const uint32_t c1 = static_cast<uint32_t>(Arg_GetInt32(args, 0));
     const uint32_t c2 = static_cast<uint32_t>(Arg_GetInt32(args, 1));
@@ -124,6 +128,7 @@ KW_COLOUR_HANDLER(F_MergeColour) {
 }
 
 void InitColourFunctions() {
+    using namespace KW_LOCAL;
     Register("make_color", F_MakeColourRGB, 3);
     Register("make_colour", F_MakeColourRGB, 3);
     Register("make_color_rgb", F_MakeColourRGB, 3);

@@ -11,6 +11,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int GIF_GRAPHICS_CONTROL = 0xF9;
 
@@ -97,9 +98,11 @@ bool ReadFirstImage(GifFileType* gif, uint8_t** screen, int32_t screenWidth, int
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* GIF_Decode(const void* data, int64_t length, int32_t* width, int32_t* height) {
+    using namespace KW_LOCAL;
     if (width) *width = -1;
     if (height) *height = -1;
     if (!data || length <= 0) return nullptr;

@@ -12,6 +12,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The shared candidate list, emptied before each collection.
 std::vector<CInstance*>& Candidates() {
@@ -91,24 +92,25 @@ void ChangeRegion(bool activate, int argc, DynValue* args) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_GAME_HANDLER(F_InstanceDeactivateAll) {
     const bool notMe = GameArgs<1>(argc, args).Bool(0);
-    ChangeTarget(self, other, TARGET_ALL, false);
+    KW_LOCAL::ChangeTarget(self, other, TARGET_ALL, false);
     if (notMe && self != nullptr && !self->m_MarkedDestroyed) Step_ChangeActivation(self, false);
 }
 
-KW_GAME_HANDLER(F_InstanceDeactivateObject) { ChangeTarget(self, other, GameArgs<1>(argc, args).Int(0), false); }
+KW_GAME_HANDLER(F_InstanceDeactivateObject) { KW_LOCAL::ChangeTarget(self, other, GameArgs<1>(argc, args).Int(0), false); }
 
 KW_GAME_HANDLER(F_InstanceDeactivateRegion) {
-    ChangeRegion(false, argc, args);
+    KW_LOCAL::ChangeRegion(false, argc, args);
     const bool notMe = GameArgs<6>(argc, args).Bool(5);
     if (notMe && self != nullptr && !self->m_MarkedDestroyed && self->m_Deactivated) Step_ChangeActivation(self, false);
 }
 
-KW_GAME_HANDLER(F_InstanceActivateAll) { ChangeTarget(self, other, TARGET_ALL, true); }
+KW_GAME_HANDLER(F_InstanceActivateAll) { KW_LOCAL::ChangeTarget(self, other, TARGET_ALL, true); }
 
-KW_GAME_HANDLER(F_InstanceActivateObject) { ChangeTarget(self, other, GameArgs<1>(argc, args).Int(0), true); }
+KW_GAME_HANDLER(F_InstanceActivateObject) { KW_LOCAL::ChangeTarget(self, other, GameArgs<1>(argc, args).Int(0), true); }
 
-KW_GAME_HANDLER(F_InstanceActivateRegion) { ChangeRegion(true, argc, args); }
+KW_GAME_HANDLER(F_InstanceActivateRegion) { KW_LOCAL::ChangeRegion(true, argc, args); }

@@ -3,6 +3,7 @@
 #include "sprites/GameFunctionsCommon.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct GameFunction {
     const char* name;
@@ -105,10 +106,11 @@ constexpr GameFunction kGameFunctions[] = {
 };
 static_assert(sizeof(kGameFunctions) / sizeof(kGameFunctions[0]) == 91);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitGameFunctions() {
-    for (const GameFunction& f : kGameFunctions) {
+    for (const KW_LOCAL::GameFunction& f : KW_LOCAL::kGameFunctions) {
         int index = -1;
         if (!Code_Function_Find(f.name, &index)) Function_Add(f.name, f.handler, f.argc, 0);
     }

@@ -6,6 +6,7 @@
 #include "sprites/GameFunctionsCommon.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool Between(float v, float low, float high) { return v >= low && v <= high; }
 
@@ -17,9 +18,11 @@ int32_t CornersInside(float x1, float y1, float x2, float y2, Inside inside) {
     return n == 4 ? 1 : (n > 0 ? 2 : 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Geometry_PointInRectangle(float px, float py, float x1, float y1, float x2, float y2) {
+    using namespace KW_LOCAL;
     return Between(px, x1, x2) && Between(py, y1, y2);
 }
 
@@ -48,6 +51,7 @@ bool Geometry_PointInTriangle(float px, float py, float x1, float y1, float x2, 
 
 int32_t Geometry_RectangleInRectangle(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2,
                                       float dy2) {
+    using namespace KW_LOCAL;
     const float sl = std::min(sx1, sx2), sr = std::max(sx1, sx2), st = std::min(sy1, sy2), sb = std::max(sy1, sy2);
     const float dl = std::min(dx1, dx2), dr = std::max(dx1, dx2), dt = std::min(dy1, dy2), db = std::max(dy1, dy2);
     const int32_t source = CornersInside(sl, st, sr, sb, [&](float x, float y) {
@@ -66,7 +70,7 @@ int32_t Geometry_RectangleInRectangle(float sx1, float sy1, float sx2, float sy2
 
 int32_t Geometry_RectangleInTriangle(float sx1, float sy1, float sx2, float sy2, float x1, float y1, float x2, float y2,
                                      float x3, float y3) {
-    return CornersInside(sx1, sy1, sx2, sy2, [&](float x, float y) {
+    return KW_LOCAL::CornersInside(sx1, sy1, sx2, sy2, [&](float x, float y) {
         return Geometry_PointInTriangle(x, y, x1, y1, x2, y2, x3, y3);
     });
 }
@@ -75,7 +79,7 @@ int32_t Geometry_RectangleInCircle(float sx1, float sy1, float sx2, float sy2, f
     const float nx = std::min(std::max(cx, sx1), sx2), ny = std::min(std::max(cy, sy1), sy2);
     const float r2 = r * r;
     if (r2 < (nx - cx) * (nx - cx) + (ny - cy) * (ny - cy)) return 0;
-    const int32_t corners = CornersInside(sx1, sy1, sx2, sy2, [&](float x, float y) {
+    const int32_t corners = KW_LOCAL::CornersInside(sx1, sy1, sx2, sy2, [&](float x, float y) {
         return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r2;
     });
     return corners == 1 ? 1 : 2;

@@ -9,6 +9,7 @@
 #include "sprites/GameFunctionsCommon.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The n-th live instance of the target (-3 the active list, an object's list, or an instance
 // id with n 0); null when there is none.
@@ -51,6 +52,7 @@ void QueryPoint(PointQuery query, DynValue* result, int argc, DynValue* args) {
     GameResult(result, GameInstanceId(query(x, y, a.Int(2))));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // ---- typed entries --------------------------------------------------------------------------------
@@ -67,10 +69,10 @@ void Game_End_Direct() { Command_GameEnd(); }
 bool Instance_Exists(CInstance* self, CInstance* other, int32_t target) {
     if (target == TARGET_SELF) return GameIsLive(self);
     if (target == TARGET_OTHER) return GameIsLive(other);
-    if (target == TARGET_ALL) return FindNth(TARGET_ALL, 0) != nullptr;
+    if (target == TARGET_ALL) return KW_LOCAL::FindNth(TARGET_ALL, 0) != nullptr;
     if (target >= TARGET_INSTANCE_ID_BASE) return GameIsLive(InstanceMap_Find(target));
     if (target < 0 || ObjectMap_Find(target) == nullptr) return false;
-    if (FindNth(target, 0) != nullptr) return true;
+    if (KW_LOCAL::FindNth(target, 0) != nullptr) return true;
     // Activated during this step: not back in the object's lists until the step moves it.
     for (int32_t i = 0; i < g_ReactivatedList.count; ++i) {
         const auto* in = static_cast<const CInstance*>(g_ReactivatedList.items[i]);
@@ -97,12 +99,12 @@ KW_GAME_HANDLER(F_CollisionCircle) {
     GameResult(result, GameInstanceId(Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, target, precise, notMe)));
 }
 
-KW_GAME_HANDLER(F_CollisionRectangle) { QueryShape(Command_CollisionRectangle, result, self, argc, args); }
-KW_GAME_HANDLER(F_CollisionEllipse) { QueryShape(Command_CollisionEllipse, result, self, argc, args); }
-KW_GAME_HANDLER(F_CollisionLine) { QueryShape(Command_CollisionLine, result, self, argc, args); }
-KW_GAME_HANDLER(F_InstancePosition) { QueryPoint(Command_InstancePosition, result, argc, args); }
-KW_GAME_HANDLER(F_InstanceNearest) { QueryPoint(Command_InstanceNearest, result, argc, args); }
-KW_GAME_HANDLER(F_InstanceFurthest) { QueryPoint(Command_InstanceFurthest, result, argc, args); }
+KW_GAME_HANDLER(F_CollisionRectangle) { KW_LOCAL::QueryShape(Command_CollisionRectangle, result, self, argc, args); }
+KW_GAME_HANDLER(F_CollisionEllipse) { KW_LOCAL::QueryShape(Command_CollisionEllipse, result, self, argc, args); }
+KW_GAME_HANDLER(F_CollisionLine) { KW_LOCAL::QueryShape(Command_CollisionLine, result, self, argc, args); }
+KW_GAME_HANDLER(F_InstancePosition) { KW_LOCAL::QueryPoint(Command_InstancePosition, result, argc, args); }
+KW_GAME_HANDLER(F_InstanceNearest) { KW_LOCAL::QueryPoint(Command_InstanceNearest, result, argc, args); }
+KW_GAME_HANDLER(F_InstanceFurthest) { KW_LOCAL::QueryPoint(Command_InstanceFurthest, result, argc, args); }
 
 KW_GAME_HANDLER(F_InstancePlace) {
     GameArgs<3> a(argc, args);
@@ -113,7 +115,7 @@ KW_GAME_HANDLER(F_InstancePlace) {
 KW_GAME_HANDLER(F_InstanceFind) {
     GameArgs<2> a(argc, args);
     const int32_t target = a.Int(0), n = a.Int(1);
-    GameResult(result, GameInstanceId(n >= 0 ? FindNth(target, n) : nullptr));
+    GameResult(result, GameInstanceId(n >= 0 ? KW_LOCAL::FindNth(target, n) : nullptr));
 }
 
 KW_GAME_HANDLER(F_InstanceExists) {

@@ -12,6 +12,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t MOVE_RANDOM_ATTEMPTS = 100;
 constexpr double SNAPPED_TOLERANCE = 0.001;
@@ -76,9 +77,11 @@ void MoveOutside(CInstance* self, float direction, float maximum, bool againstAl
     Command_MoveOutside(self, direction, maximum, againstAll);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_GAME_HANDLER(F_MoveRandom) {
+    using namespace KW_LOCAL;
     GameArgs<2> a(argc, args);
     const int32_t hsnap = a.Int(0), vsnap = a.Int(1);
     if (self == nullptr) return;
@@ -125,7 +128,7 @@ KW_GAME_HANDLER(F_PlaceSnapped) {
     GameArgs<2> a(argc, args);
     const double hsnap = a.Real(0), vsnap = a.Real(1);
     if (self == nullptr) return;
-    GameResult(result, OffSnap(self->m_X, hsnap) || OffSnap(self->m_Y, vsnap) ? 0 : 1);
+    GameResult(result, KW_LOCAL::OffSnap(self->m_X, hsnap) || KW_LOCAL::OffSnap(self->m_Y, vsnap) ? 0 : 1);
 }
 
 KW_GAME_HANDLER(F_MoveSnap) {
@@ -149,10 +152,10 @@ KW_GAME_HANDLER(F_MoveContact) {
         Command_MoveOutside(self, direction, -1.0f, false);
 }
 
-KW_GAME_HANDLER(F_MoveContactSolid) { MoveBy(Command_MoveContact, false, self, argc, args); }
-KW_GAME_HANDLER(F_MoveContactAll) { MoveBy(Command_MoveContact, true, self, argc, args); }
-KW_GAME_HANDLER(F_MoveOutsideSolid) { MoveBy(MoveOutside, false, self, argc, args); }
-KW_GAME_HANDLER(F_MoveOutsideAll) { MoveBy(MoveOutside, true, self, argc, args); }
+KW_GAME_HANDLER(F_MoveContactSolid) { KW_LOCAL::MoveBy(Command_MoveContact, false, self, argc, args); }
+KW_GAME_HANDLER(F_MoveContactAll) { KW_LOCAL::MoveBy(Command_MoveContact, true, self, argc, args); }
+KW_GAME_HANDLER(F_MoveOutsideSolid) { KW_LOCAL::MoveBy(KW_LOCAL::MoveOutside, false, self, argc, args); }
+KW_GAME_HANDLER(F_MoveOutsideAll) { KW_LOCAL::MoveBy(KW_LOCAL::MoveOutside, true, self, argc, args); }
 
 // move_bounce and move_bounce_solid.
 KW_GAME_HANDLER(F_MoveBounceSolid) { Command_MoveBounce(self, GameArgs<1>(argc, args).Bool(0), false); }
@@ -163,7 +166,7 @@ KW_GAME_HANDLER(F_MoveWrap) {
     const bool horizontal = a.Bool(0), vertical = a.Bool(1);
     const float margin = a.Float(2);
     if (self == nullptr) return;
-    const RoomSize room = CurrentRoomSize();
+    const KW_LOCAL::RoomSize room = KW_LOCAL::CurrentRoomSize();
     const float width = static_cast<float>(room.width), height = static_cast<float>(room.height);
     if (horizontal) {
         if (self->m_X < -margin) self->SetPosition(self->m_X + width + 2.0f * margin, self->m_Y);
@@ -207,6 +210,7 @@ KW_GAME_HANDLER(F_DistanceToPoint) {
 }
 
 KW_GAME_HANDLER(F_DistanceToObject) {
+    using namespace KW_LOCAL;
     const int32_t target = GameArgs<1>(argc, args).Int(0);
     float distance = DISTANCE_NONE;
     if (self != nullptr) {

@@ -9,6 +9,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using StepPlanner = bool (*)(CInstance*, float, float, float, int32_t, bool);
 
@@ -46,16 +47,17 @@ void PathSearch(bool potential, bool objectForm, DynValue* result, CInstance* se
     GameResult(result, found ? 1 : 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_GAME_HANDLER(F_MpLinearStep) { Step(Motion_LinearStep, false, result, self, argc, args); }
-KW_GAME_HANDLER(F_MpLinearStepObject) { Step(Motion_LinearStep, true, result, self, argc, args); }
-KW_GAME_HANDLER(F_MpPotentialStep) { Step(Motion_PotentialStep, false, result, self, argc, args); }
-KW_GAME_HANDLER(F_MpPotentialStepObject) { Step(Motion_PotentialStep, true, result, self, argc, args); }
-KW_GAME_HANDLER(F_MpLinearPath) { PathSearch(false, false, result, self, argc, args); }
-KW_GAME_HANDLER(F_MpLinearPathObject) { PathSearch(false, true, result, self, argc, args); }
-KW_GAME_HANDLER(F_MpPotentialPath) { PathSearch(true, false, result, self, argc, args); }
-KW_GAME_HANDLER(F_MpPotentialPathObject) { PathSearch(true, true, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpLinearStep) { KW_LOCAL::Step(Motion_LinearStep, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpLinearStepObject) { KW_LOCAL::Step(Motion_LinearStep, true, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialStep) { KW_LOCAL::Step(Motion_PotentialStep, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialStepObject) { KW_LOCAL::Step(Motion_PotentialStep, true, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpLinearPath) { KW_LOCAL::PathSearch(false, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpLinearPathObject) { KW_LOCAL::PathSearch(false, true, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialPath) { KW_LOCAL::PathSearch(true, false, result, self, argc, args); }
+KW_GAME_HANDLER(F_MpPotentialPathObject) { KW_LOCAL::PathSearch(true, true, result, self, argc, args); }
 
 KW_GAME_HANDLER(F_MpPotentialSettings) {
     GameArgs<4> a(argc, args);
@@ -134,7 +136,7 @@ KW_GAME_HANDLER(F_MpGridPath) {
     int32_t v[6];
     a.Ints(v);
     const bool allowDiagonal = a.Bool(6);
-    if (!PathExistsOrReport(v[1])) return;
+    if (!KW_LOCAL::PathExistsOrReport(v[1])) return;
     GameResult(result, MotionGrid_Path(v[0], v[1], v[2], v[3], v[4], v[5], allowDiagonal) ? 1 : 0);
 }
 

@@ -7,6 +7,7 @@
 #include "sprites/GameFunctionsCommon.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The room before or after the given one in the room order; -1 when the room does not exist or
 // is the first (last) one.
@@ -17,13 +18,14 @@ double Neighbour(bool next, int argc, DynValue* args) {
     return room != Command_RoomFirst() ? Command_RoomPrevious(room) : -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_GAME_HANDLER(F_RoomGoto) { Command_RoomGoto(GameArgs<1>(argc, args).Int(0)); }
 KW_GAME_HANDLER(F_RoomGotoPrevious) { Command_RoomGotoPrevious(); }
 KW_GAME_HANDLER(F_RoomGotoNext) { Command_RoomGotoNext(); }
-KW_GAME_HANDLER(F_RoomPrevious) { GameResult(result, Neighbour(false, argc, args)); }
-KW_GAME_HANDLER(F_RoomNext) { GameResult(result, Neighbour(true, argc, args)); }
+KW_GAME_HANDLER(F_RoomPrevious) { GameResult(result, KW_LOCAL::Neighbour(false, argc, args)); }
+KW_GAME_HANDLER(F_RoomNext) { GameResult(result, KW_LOCAL::Neighbour(true, argc, args)); }
 KW_GAME_HANDLER(F_RoomRestart) { Command_RoomRestart(); }
 KW_GAME_HANDLER(F_GameEnd) { Game_End_Direct(); }
 KW_GAME_HANDLER(F_GameRestart) { Command_GameRestart(); }

@@ -8,12 +8,14 @@
 #include "game/Room.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t FrameOf(float value) {
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
     return static_cast<int32_t>(value);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double GraphicsArg_Texture(DynValue* args, int p) { return Arg_GetNumberOrPointer(args, p); }
@@ -24,10 +26,10 @@ void GraphicsResult_Texture(DynValue* result, int64_t handle) {
 
 // The index widened to a real, rounded down there and narrowed again before it is truncated.
 int32_t Graphics_FloorFrame(float imageIndex) {
-    return FrameOf(static_cast<float>(std::floor(static_cast<double>(imageIndex))));
+    return KW_LOCAL::FrameOf(static_cast<float>(std::floor(static_cast<double>(imageIndex))));
 }
 
-int32_t Graphics_TruncFrame(float imageIndex) { return FrameOf(std::trunc(imageIndex)); }
+int32_t Graphics_TruncFrame(float imageIndex) { return KW_LOCAL::FrameOf(std::trunc(imageIndex)); }
 
 int32_t GraphicsArg_SubImage(CInstance* self, DynValue* args, int p) {
     const int32_t subImage = Arg_GetInt32(args, p);

@@ -10,6 +10,7 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct GraphicsEntry {
     const char* name;
@@ -318,10 +319,11 @@ const GraphicsEntry kGraphicsFamily[] = {
 };
 static_assert(sizeof(kGraphicsFamily) / sizeof(kGraphicsFamily[0]) == 286);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitGraphicsFunctions() {
-    for (const GraphicsEntry& e : kGraphicsFamily) {
+    for (const KW_LOCAL::GraphicsEntry& e : KW_LOCAL::kGraphicsFamily) {
         int index = -1;
         if (!Code_Function_Find(e.name, &index)) Function_Add(e.name, e.handler, e.argc, 0);
     }

@@ -13,6 +13,7 @@
 #include "game/InstanceCommands.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool HasFrames(const CSprite* sprite) { return sprite != nullptr && sprite->m_FrameCount != 0; }
 
@@ -76,6 +77,7 @@ bool CommandLine(CInstance* in, float x1, float y1, float x2, float y2, bool pre
     return in->CollidesLine(x1, y1, x2, y2, precise);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Collision_Round(double value) {
@@ -91,6 +93,7 @@ CSprite* Collision_MaskSprite(const CInstance* in) {
 }
 
 bool CInstance::CollidesPoint(float px, float py, bool precise) {
+    using namespace KW_LOCAL;
     RefreshBounds(this);
     if (px >= static_cast<double>(m_BBoxRight) + 1.0 || px < m_BBoxLeft || py >= static_cast<double>(m_BBoxBottom) + 1.0 ||
         py < m_BBoxTop)
@@ -109,6 +112,7 @@ bool CInstance::CollidesPoint(float px, float py, bool precise) {
 // Unlike the point test, an instance without a sprite (whose box is the pixel at its position)
 // is met by any rectangle over that pixel: its precise-collision flag is false.
 bool CInstance::CollidesRectangle(float x1, float y1, float x2, float y2, bool precise) {
+    using namespace KW_LOCAL;
     RefreshBounds(this);
     const double xmin = std::min(x1, x2), xmax = std::max(x1, x2), ymin = std::min(y1, y2), ymax = std::max(y1, y2);
     if (MissesBox(this, xmin, ymin, xmax, ymax)) return false;
@@ -124,6 +128,7 @@ bool CInstance::CollidesRectangle(float x1, float y1, float x2, float y2, bool p
 }
 
 bool CInstance::CollidesEllipse(float x1, float y1, float x2, float y2, bool precise) {
+    using namespace KW_LOCAL;
     RefreshBounds(this);
     const double xmin = std::min(x1, x2), xmax = std::max(x1, x2), ymin = std::min(y1, y2), ymax = std::max(y1, y2);
     if (MissesBox(this, xmin, ymin, xmax, ymax)) return false;
@@ -151,6 +156,7 @@ bool CInstance::CollidesEllipse(float x1, float y1, float x2, float y2, bool pre
 }
 
 bool CInstance::CollidesLine(float x1, float y1, float x2, float y2, bool precise) {
+    using namespace KW_LOCAL;
     RefreshBounds(this);
     if (MissesBox(this, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
     double ax = x1, ay = y1, bx = x2, by = y2;
@@ -180,6 +186,7 @@ bool CInstance::CollidesLine(float x1, float y1, float x2, float y2, bool precis
 }
 
 bool Collision_Instance(CInstance* a, CInstance* b, bool precise) {
+    using namespace KW_LOCAL;
     ProfileScope scope(PROFILE_COLLISION_INSTANCE);
     if (a == nullptr || b == nullptr || a == b || a->m_MarkedDestroyed || b->m_MarkedDestroyed) return false;
     if (a->GetSkeletonInstance()) return a->CollidesInstance(b, precise);
@@ -198,6 +205,7 @@ bool Collision_Instance(CInstance* a, CInstance* b, bool precise) {
 }
 
 bool CInstance::CollidesInstance(CInstance* other, bool precise) {
+    using namespace KW_LOCAL;
     CSkeletonInstance* skeleton = GetSkeletonInstance();
     if (skeleton == nullptr || other == nullptr) return false;
     RefreshBounds(this);
@@ -219,6 +227,7 @@ bool CInstance::CollidesInstance(CInstance* other, bool precise) {
 }
 
 void Collision_InstallCommandHooks() {
+    using namespace KW_LOCAL;
     g_CollisionHooks.instanceInstance = CommandInstance;
     g_CollisionHooks.instancePoint = CommandPoint;
     g_CollisionHooks.instanceRectangle = CommandRectangle;

@@ -12,6 +12,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct JPEG_ErrorManager {
     jpeg_error_mgr pub;
@@ -150,14 +151,15 @@ bool ReadJPEG(JPEG_DecodeState& s, const uint8_t* data, size_t length) {
     return !s.errors.incomplete;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* JPEG_Decode(const void* data, int64_t length, int32_t* width, int32_t* height) {
     if (width) *width = -1;
     if (height) *height = -1;
     if (!data || length <= 0) return nullptr;
-    auto* state = new JPEG_DecodeState();
-    bool ok = ReadJPEG(*state, static_cast<const uint8_t*>(data), static_cast<size_t>(length));
+    auto* state = new KW_LOCAL::JPEG_DecodeState();
+    bool ok = KW_LOCAL::ReadJPEG(*state, static_cast<const uint8_t*>(data), static_cast<size_t>(length));
     if (state->created) jpeg_destroy_decompress(&state->cinfo);
     uint8_t* pixels = nullptr;
     if (ok) {

@@ -16,6 +16,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t CELL_FREE = 0;
 constexpr int32_t CELL_FORBIDDEN = -1;
@@ -77,6 +78,7 @@ constexpr int32_t kStepV[NEIGHBOUR_COUNT] = {0, 0, -1, 1, 1, -1, 1, -1};
 constexpr int32_t kBesideA[NEIGHBOUR_COUNT] = {LEFT, RIGHT, UP, DOWN, DOWN, UP, DOWN, UP};
 constexpr int32_t kBesideB[NEIGHBOUR_COUNT] = {LEFT, RIGHT, UP, DOWN, LEFT, LEFT, RIGHT, RIGHT};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // ---- cells --------------------------------------------------------------------------------------
@@ -104,19 +106,20 @@ CGrid::CGrid(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t 
 
 CGrid::~CGrid() { delete[] m_Cells; }
 
-void CGrid::ClearAll() { std::fill(m_Cells, m_Cells + m_CellCount, CELL_FREE); }
+void CGrid::ClearAll() { std::fill(m_Cells, m_Cells + m_CellCount, KW_LOCAL::CELL_FREE); }
 
 void CGrid::ClearCell(int32_t h, int32_t v) {
-    if (Inside(h, v)) Cell(h, v) = CELL_FREE;
+    if (Inside(h, v)) Cell(h, v) = KW_LOCAL::CELL_FREE;
 }
 
 void CGrid::AddCell(int32_t h, int32_t v) {
-    if (Inside(h, v)) Cell(h, v) = CELL_FORBIDDEN;
+    if (Inside(h, v)) Cell(h, v) = KW_LOCAL::CELL_FORBIDDEN;
 }
 
-int32_t CGrid::GetCell(int32_t h, int32_t v) const { return Inside(h, v) ? Cell(h, v) : CELL_FORBIDDEN; }
+int32_t CGrid::GetCell(int32_t h, int32_t v) const { return Inside(h, v) ? Cell(h, v) : KW_LOCAL::CELL_FORBIDDEN; }
 
 void CGrid::SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value) {
+    using namespace KW_LOCAL;
     int64_t h1 = CellNumber(std::min(x1, x2), m_Left, m_CellWidth), h2 = CellNumber(std::max(x1, x2), m_Left, m_CellWidth);
     int64_t v1 = CellNumber(std::min(y1, y2), m_Top, m_CellHeight), v2 = CellNumber(std::max(y1, y2), m_Top, m_CellHeight);
     Clamp(&h1, &h2, m_HCells);
@@ -125,13 +128,14 @@ void CGrid::SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
         for (int64_t v = v1; v <= v2; ++v) Cell(h, v) = value;
 }
 
-void CGrid::ClearRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { SetRectangle(x1, y1, x2, y2, CELL_FREE); }
+void CGrid::ClearRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { SetRectangle(x1, y1, x2, y2, KW_LOCAL::CELL_FREE); }
 
 void CGrid::AddRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    SetRectangle(x1, y1, x2, y2, CELL_FORBIDDEN);
+    SetRectangle(x1, y1, x2, y2, KW_LOCAL::CELL_FORBIDDEN);
 }
 
 void CGrid::AddInstance(CInstance* instance, bool precise) {
+    using namespace KW_LOCAL;
     if (instance == nullptr) return;
     instance->EnsureBoundingBox();
     int64_t h1 = CellNumber(instance->m_BBoxLeft, m_Left, m_CellWidth);
@@ -161,17 +165,18 @@ bool CGrid::CellAt(int32_t x, int32_t y, int32_t* h, int32_t* v) const {
     const int64_t right = m_Left + static_cast<int64_t>(m_CellWidth) * m_HCells;
     const int64_t bottom = m_Top + static_cast<int64_t>(m_CellHeight) * m_VCells;
     if (x < m_Left || x >= right || y < m_Top || y >= bottom) return false;
-    *h = static_cast<int32_t>(CellNumber(x, m_Left, m_CellWidth));
-    *v = static_cast<int32_t>(CellNumber(y, m_Top, m_CellHeight));
+    *h = static_cast<int32_t>(KW_LOCAL::CellNumber(x, m_Left, m_CellWidth));
+    *v = static_cast<int32_t>(KW_LOCAL::CellNumber(y, m_Top, m_CellHeight));
     return true;
 }
 
 void CGrid::ClearMarks() {
     for (int32_t i = 0; i < m_CellCount; ++i)
-        if (m_Cells[i] > 0) m_Cells[i] = CELL_FREE;
+        if (m_Cells[i] > 0) m_Cells[i] = KW_LOCAL::CELL_FREE;
 }
 
 bool CGrid::Path(int32_t path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal, bool allowDiagonal) {
+    using namespace KW_LOCAL;
     if (Path_Get(path) == nullptr) return false;
     s_Queue.Clear();
     int32_t hs, vs, hg, vg;
@@ -213,6 +218,7 @@ bool CGrid::Path(int32_t path, int32_t xStart, int32_t yStart, int32_t xGoal, in
 // never cuts the corner of a forbidden cell.
 void CGrid::BuildPath(int32_t path, int32_t hStart, int32_t vStart, int32_t hGoal, int32_t vGoal, int32_t xStart,
                       int32_t yStart, int32_t xGoal, int32_t yGoal, bool allowDiagonal) {
+    using namespace KW_LOCAL;
     static constexpr Neighbour kWalkOrder[NEIGHBOUR_COUNT] = {LEFT,      RIGHT,      UP,      DOWN,
                                                               DOWN_LEFT, DOWN_RIGHT, UP_LEFT, UP_RIGHT};
     PathResource* walk = Path_Get(path);
@@ -249,7 +255,7 @@ void CGrid::BuildPath(int32_t path, int32_t hStart, int32_t vStart, int32_t hGoa
 void CGrid::Draw() const {
     for (int32_t h = 0; h < m_HCells; ++h)
         for (int32_t v = 0; v < m_VCells; ++v) {
-            const uint32_t colour = Cell(h, v) < 0 ? COLOUR_FORBIDDEN : COLOUR_FREE;
+            const uint32_t colour = Cell(h, v) < 0 ? KW_LOCAL::COLOUR_FORBIDDEN : KW_LOCAL::COLOUR_FREE;
             const float x1 = static_cast<float>(m_Left + static_cast<int64_t>(h) * m_CellWidth);
             const float y1 = static_cast<float>(m_Top + static_cast<int64_t>(v) * m_CellHeight);
             const float x2 = static_cast<float>(m_Left + static_cast<int64_t>(h + 1) * m_CellWidth);
@@ -262,6 +268,7 @@ void CGrid::Draw() const {
 
 int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth,
                           int32_t cellHeight) {
+    using namespace KW_LOCAL;
     CGrid* grid = CGrid::Create(left, top, hcells, vcells, cellWidth, cellHeight);
     if (grid == nullptr) return -1;
     for (size_t i = 0; i < s_Grids.size(); ++i)
@@ -274,13 +281,13 @@ int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vce
 }
 
 CGrid* MotionGrid_Get(int32_t id) {
-    return id >= 0 && static_cast<size_t>(id) < s_Grids.size() ? s_Grids[static_cast<size_t>(id)] : nullptr;
+    return id >= 0 && static_cast<size_t>(id) < KW_LOCAL::s_Grids.size() ? KW_LOCAL::s_Grids[static_cast<size_t>(id)] : nullptr;
 }
 
 void MotionGrid_Destroy(int32_t id) {
     if (CGrid* grid = MotionGrid_Get(id)) {
         delete grid;
-        s_Grids[static_cast<size_t>(id)] = nullptr;
+        KW_LOCAL::s_Grids[static_cast<size_t>(id)] = nullptr;
     }
 }
 
@@ -298,7 +305,7 @@ void MotionGrid_AddCell(int32_t id, int32_t h, int32_t v) {
 
 int32_t MotionGrid_GetCell(int32_t id, int32_t h, int32_t v) {
     const CGrid* grid = MotionGrid_Get(id);
-    return grid != nullptr ? grid->GetCell(h, v) : CELL_FORBIDDEN;
+    return grid != nullptr ? grid->GetCell(h, v) : KW_LOCAL::CELL_FORBIDDEN;
 }
 
 void MotionGrid_ClearRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -342,6 +349,7 @@ void MotionGrid_ToDSGrid(int32_t id, int32_t dsGrid) {
 }
 
 void CGrid_DestroyAll() {
+    using namespace KW_LOCAL;
     for (CGrid* grid : s_Grids) delete grid;
     s_Grids.clear();
     s_Grids.shrink_to_fit();

@@ -11,6 +11,7 @@
 MotionPotentialSettings g_MotionPotentialSettings;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double PI_SINGLE = 3.1415927410125732;
 constexpr float POINT_SPEED = 100.0f;
@@ -64,6 +65,7 @@ PathResource* EmptyOpenPath(int32_t index) {
     return path;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Motion_ProbeFree(CInstance* instance, float x, float y, int32_t object, bool checkAll) {
@@ -78,11 +80,12 @@ float Motion_DirectionTo(float x1, float y1, float x2, float y2) {
         if (dy < 0.0f) return 90.0f;
         return 0.0f;
     }
-    const float d = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / PI_SINGLE);
+    const float d = static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / KW_LOCAL::PI_SINGLE);
     return d <= 0.0f ? 0.0f - d : 360.0f - d;
 }
 
 bool Motion_LinearStep(CInstance* instance, float goalX, float goalY, float stepSize, int32_t object, bool checkAll) {
+    using namespace KW_LOCAL;
     if (instance == nullptr) return false;
     const float x = instance->m_X, y = instance->m_Y;
     if (x == goalX && y == goalY) return true;
@@ -100,8 +103,8 @@ bool Motion_PotentialStep(CInstance* instance, float goalX, float goalY, float s
     if (instance == nullptr) return false;
     const float x = instance->m_X, y = instance->m_Y;
     if (x == goalX && y == goalY) return true;
-    if (stepSize >= Distance(x, y, goalX, goalY)) {
-        StepTo(instance, goalX, goalY, object, checkAll);
+    if (stepSize >= KW_LOCAL::Distance(x, y, goalX, goalY)) {
+        KW_LOCAL::StepTo(instance, goalX, goalY, object, checkAll);
         return true;
     }
     const float d = Motion_DirectionTo(x, y, goalX, goalY);
@@ -115,6 +118,7 @@ bool Motion_PotentialStep(CInstance* instance, float goalX, float goalY, float s
 }
 
 bool Motion_TryDirection(float direction, CInstance* instance, float stepSize, int32_t object, bool checkAll) {
+    using namespace KW_LOCAL;
     const float a = Normalised(direction);
     float turn = std::fabs(a - Normalised(instance->m_Direction));
     if (turn > 180.0f) turn = 360.0f - turn;
@@ -140,6 +144,7 @@ void Motion_PotentialSettings(float maxRotation, float rotationStep, float ahead
 
 bool Motion_LinearPath(CInstance* instance, int32_t path, float goalX, float goalY, float stepSize, int32_t object,
                        bool checkAll) {
+    using namespace KW_LOCAL;
     if (instance == nullptr || Path_Get(path) == nullptr || !(stepSize > 0.0f)) return false;
     SavedPlace saved(instance);
     PathResource* walk = EmptyOpenPath(path);
@@ -156,6 +161,7 @@ bool Motion_LinearPath(CInstance* instance, int32_t path, float goalX, float goa
 
 bool Motion_PotentialPath(CInstance* instance, int32_t path, float goalX, float goalY, float stepSize, float factor,
                           int32_t object, bool checkAll) {
+    using namespace KW_LOCAL;
     if (instance == nullptr || Path_Get(path) == nullptr || !(factor >= 1.0f) || !(stepSize > 0.0f)) return false;
     SavedPlace saved(instance);
     PathResource* walk = EmptyOpenPath(path);

@@ -11,6 +11,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t PNG_SIGNATURE_SIZE = 8;
 // Deflate turns one byte into at most 1032 bytes (a 258-byte match in two bits).
@@ -145,9 +146,11 @@ void SetSize(int32_t* width, int32_t* height, int32_t w, int32_t h) {
     if (height) *height = h;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint8_t* PNG_Decode(const void* data, int64_t length, int32_t* width, int32_t* height) {
+    using namespace KW_LOCAL;
     PNG_DecoderState state;
     RunPNG(state, data, length, true);
     SetSize(width, height, state.width, state.height);
@@ -157,6 +160,7 @@ uint8_t* PNG_Decode(const void* data, int64_t length, int32_t* width, int32_t* h
 void PNG_FreeDecoded(void* pixels) { MEM_FREE(pixels); }
 
 bool PNG_GetSize(const void* data, int64_t length, int32_t* width, int32_t* height, bool) {
+    using namespace KW_LOCAL;
     PNG_DecoderState state;
     bool ok = RunPNG(state, data, length, false);
     SetSize(width, height, state.width, state.height);

@@ -5,6 +5,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t PRIMITIVE_LINE_STRIP = 3;
 constexpr double NO_TEXTURE = -1.0;
@@ -13,9 +14,11 @@ constexpr float DRAW_STEPS_PER_PIXEL = 0.25f;
 // More positions than this are not drawn: a strip that long covers every pixel anyway.
 constexpr double DRAW_STEPS_MAX = 1000000.0;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void PathResource::Draw(float x, float y, bool absolute) const {
+    using namespace KW_LOCAL;
     float dx = x, dy = y;
     if (!absolute) {
         dx = x - GetX(0.0f);

@@ -7,6 +7,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double PI_SINGLE = 3.1415927410125732;
 
@@ -21,12 +22,13 @@ PathResource* Followable(int32_t index) {
     return path != nullptr && path->GetLength() > 0.0f ? path : nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction) {
     m_PathIndex = path;
     if (path < 0) return;
-    PathResource* resource = Followable(path);
+    PathResource* resource = KW_LOCAL::Followable(path);
     if (resource == nullptr) {
         m_PathIndex = -1;
         return;
@@ -52,6 +54,7 @@ void CInstance::StartPath(int32_t path, float speed, float scale, float orientat
 }
 
 bool CInstance::AdvancePath() {
+    using namespace KW_LOCAL;
     PathResource* path = Followable(m_PathIndex);
     if (path == nullptr) return false;
     const float length = path->GetLength();

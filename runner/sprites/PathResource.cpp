@@ -7,6 +7,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The single-precision pi the path code turns degrees with.
 constexpr double PI_SINGLE = 3.1415927410125732;
@@ -28,6 +29,7 @@ float SquaredDistance(const PathPoint& a, const PathPoint& b) {
     return dx * dx + dy * dy;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // ---- loading, copying -----------------------------------------------------------------------------
@@ -133,7 +135,7 @@ void PathResource::Flip() {
 void PathResource::Rotate(float degrees) {
     float cx, cy;
     GetCentre(&cx, &cy);
-    const float a = static_cast<float>(static_cast<double>(degrees) * PI_SINGLE / 180.0);
+    const float a = static_cast<float>(static_cast<double>(degrees) * KW_LOCAL::PI_SINGLE / 180.0);
     const float c = std::cos(a), s = std::sin(a);
     for (PathPoint& p : m_Points) {
         const float dx = p.x - cx, dy = p.y - cy;
@@ -252,6 +254,7 @@ void PathResource::ComputeStraight() {
 }
 
 void PathResource::ComputeSmooth() {
+    using namespace KW_LOCAL;
     m_Internal.clear();
     const size_t n = m_Points.size();
     if (n < 1) return;
@@ -277,6 +280,7 @@ void PathResource::ComputeSmooth() {
 // Emits the midpoints of the quadratic curve (start, control, end) in order along it, never
 // the ends themselves: at most 2^depth − 1 points, fewer where the control legs are short.
 void PathResource::Subdivide(PathPoint start, PathPoint control, PathPoint end, int32_t depth) {
+    using namespace KW_LOCAL;
     for (int32_t level = 0; level < depth; ++level) {
         const PathPoint middle = CurveMiddle(start, control, end);
         if (SquaredDistance(control, start) > SUBDIVIDE_LEG_SQUARED)

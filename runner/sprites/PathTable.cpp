@@ -10,6 +10,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<PathResource*> s_Paths;
 // A deque: appending never moves the names, so a name given out stays valid while its path lives.
@@ -38,21 +39,23 @@ int32_t AppendSlot(PathResource* path) {
     return static_cast<int32_t>(s_Paths.size()) - 1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Path_ResetTable() {
-    s_Paths.clear();
-    s_Names.clear();
+    KW_LOCAL::s_Paths.clear();
+    KW_LOCAL::s_Names.clear();
 }
 
 void Path_FreeAll() {
-    for (PathResource* path : s_Paths) delete path;
+    for (PathResource* path : KW_LOCAL::s_Paths) delete path;
     Path_ResetTable();
 }
 
 void Path_DeleteAll() { Path_FreeAll(); }
 
 bool Path_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     s_LoadError.clear();
     uint32_t count = 0;
     std::vector<PathResource*> made;
@@ -87,28 +90,31 @@ bool Path_Load(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-const char* Path_LoadError() { return s_LoadError.c_str(); }
+const char* Path_LoadError() { return KW_LOCAL::s_LoadError.c_str(); }
 
-int32_t Path_Count() { return static_cast<int32_t>(s_Paths.size()); }
+int32_t Path_Count() { return static_cast<int32_t>(KW_LOCAL::s_Paths.size()); }
 
-bool Path_Exists(int64_t index) { return Valid(index); }
+bool Path_Exists(int64_t index) { return KW_LOCAL::Valid(index); }
 
-PathResource* Path_Get(int64_t index) { return Valid(index) ? s_Paths[static_cast<size_t>(index)] : nullptr; }
+PathResource* Path_Get(int64_t index) { return KW_LOCAL::Valid(index) ? KW_LOCAL::s_Paths[static_cast<size_t>(index)] : nullptr; }
 
 const char* Path_GetName(int64_t index) {
+    using namespace KW_LOCAL;
     return Valid(index) ? s_Names[static_cast<size_t>(index)].c_str() : kUndefined;
 }
 
 int32_t Path_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     for (size_t i = 0; i < s_Paths.size(); ++i)
         if (s_Paths[i] != nullptr && s_Names[i] == name) return static_cast<int32_t>(i);
     return -1;
 }
 
-int32_t Path_Add() { return AppendSlot(new PathResource()); }
+int32_t Path_Add() { return KW_LOCAL::AppendSlot(new PathResource()); }
 
 bool Path_Delete(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Valid(index)) return false;
     delete s_Paths[static_cast<size_t>(index)];
     s_Paths[static_cast<size_t>(index)] = nullptr;
@@ -117,6 +123,7 @@ bool Path_Delete(int64_t index) {
 }
 
 int32_t Path_Duplicate(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Valid(index)) return -1;
     auto* copy = new PathResource();
     copy->Assign(*s_Paths[static_cast<size_t>(index)]);
@@ -124,6 +131,7 @@ int32_t Path_Duplicate(int64_t index) {
 }
 
 bool Path_Assign(int64_t destination, int64_t source) {
+    using namespace KW_LOCAL;
     if (!Valid(source) || destination < 0 || destination >= static_cast<int64_t>(s_Paths.size())) return false;
     if (destination == source) {
         Runtime_NonFatalError("ERROR: Can not assign a path to itself!");

@@ -13,6 +13,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The rounded rectangles without radii use 10 and 10, whatever their size.
 constexpr float kRoundRectRadius = 10.0f;
@@ -29,10 +30,11 @@ uint32_t PixelAt(DynValue* args) {
     return GR_GetPixel(x, y);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_GRAPHICS_HANDLER(F_DrawGetPixelExt) { DynValue_SetReal(result, PixelAt(args)); }
-KW_GRAPHICS_HANDLER(F_DrawGetPixel) { DynValue_SetReal(result, PixelAt(args) & 0xFFFFFFu); }
+KW_GRAPHICS_HANDLER(F_DrawGetPixelExt) { DynValue_SetReal(result, KW_LOCAL::PixelAt(args)); }
+KW_GRAPHICS_HANDLER(F_DrawGetPixel) { DynValue_SetReal(result, KW_LOCAL::PixelAt(args) & 0xFFFFFFu); }
 
 KW_GRAPHICS_HANDLER(F_DrawClear) { GR_Draw_Clear((ReadArg<uint32_t>(args, 0) & 0xFFFFFFu) | 0xFF000000u); }
 
@@ -85,18 +87,18 @@ KW_GRAPHICS_HANDLER(F_DrawRectangleColour) {
 
 KW_GRAPHICS_HANDLER(F_DrawRoundRect) {
     const auto [x1, y1, x2, y2, outline] = ReadArgs<float, float, float, float, bool>(args);
-    GR_Draw_RoundRect(x1, y1, x2, y2, kRoundRectRadius, kRoundRectRadius, outline);
+    GR_Draw_RoundRect(x1, y1, x2, y2, KW_LOCAL::kRoundRectRadius, KW_LOCAL::kRoundRectRadius, outline);
 }
 
 KW_GRAPHICS_HANDLER(F_DrawRoundRectExt) {
     const auto [x1, y1, x2, y2, rx, ry, outline] = ReadArgs<float, float, float, float, float, float, double>(args);
-    GR_Draw_RoundRect(x1, y1, x2, y2, rx, ry, AboveZero(outline));
+    GR_Draw_RoundRect(x1, y1, x2, y2, rx, ry, KW_LOCAL::AboveZero(outline));
 }
 
 KW_GRAPHICS_HANDLER(F_DrawRoundRectColour) {
     const auto [x1, y1, x2, y2, c1, c2, outline] =
         ReadArgs<float, float, float, float, uint32_t, uint32_t, bool>(args);
-    GR_Draw_RoundRect_Colour(x1, y1, x2, y2, kRoundRectRadius, kRoundRectRadius, c1, c2, outline);
+    GR_Draw_RoundRect_Colour(x1, y1, x2, y2, KW_LOCAL::kRoundRectRadius, KW_LOCAL::kRoundRectRadius, c1, c2, outline);
 }
 
 KW_GRAPHICS_HANDLER(F_DrawRoundRectColourExt) {
@@ -107,7 +109,7 @@ KW_GRAPHICS_HANDLER(F_DrawRoundRectColourExt) {
 
 KW_GRAPHICS_HANDLER(F_DrawTriangle) {
     const auto [x1, y1, x2, y2, x3, y3, outline] = ReadArgs<float, float, float, float, float, float, double>(args);
-    GR_Draw_Triangle(x1, y1, x2, y2, x3, y3, AboveZero(outline));
+    GR_Draw_Triangle(x1, y1, x2, y2, x3, y3, KW_LOCAL::AboveZero(outline));
 }
 
 KW_GRAPHICS_HANDLER(F_DrawTriangleColour) {

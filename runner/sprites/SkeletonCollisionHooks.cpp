@@ -4,6 +4,7 @@
 #include "sprites/InstanceCollision.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool Missing(const char* name) {
     Runtime_NonFatalError("%s is not available: skeletal-animation sprites are not built", name);
@@ -37,10 +38,11 @@ bool MissingSpriteMask(CSkeletonInstance*, int32_t, float, float, float, float, 
 constexpr SkeletonCollisionHooks kMissing{MissingBoundingBox, MissingPoint,    MissingRectangle, MissingEllipse,
                                           MissingLine,        MissingSkeleton, MissingSpriteMask};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-SkeletonCollisionHooks g_SkeletonCollisionHooks = kMissing;
+SkeletonCollisionHooks g_SkeletonCollisionHooks = KW_LOCAL::kMissing;
 
-void Collision_ResetSkeletonHooks() { g_SkeletonCollisionHooks = kMissing; }
+void Collision_ResetSkeletonHooks() { g_SkeletonCollisionHooks = KW_LOCAL::kMissing; }
 
-bool Collision_SkeletonHooksInstalled() { return g_SkeletonCollisionHooks.collidePoint != kMissing.collidePoint; }
+bool Collision_SkeletonHooksInstalled() { return g_SkeletonCollisionHooks.collidePoint != KW_LOCAL::kMissing.collidePoint; }

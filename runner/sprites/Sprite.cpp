@@ -155,17 +155,19 @@ void CSprite::BuildTexturePageEntries() {
 }
 
 namespace {
+namespace KW_LOCAL {
 // frame modulo count, made non-negative.
 int32_t WrapFrame(int32_t frame, int32_t count) {
     int32_t f = frame % count;
     if (f < 0) f += count;
     return f;
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 int64_t CSprite::GetTexture(int32_t frame) const {
     if (m_Kind == SPRITE_KIND_VECTOR || m_FrameCount <= 0) return -1;
-    const int32_t f = WrapFrame(frame, m_FrameCount);
+    const int32_t f = KW_LOCAL::WrapFrame(frame, m_FrameCount);
     if (DrawsFromDataFile()) {
         if (static_cast<size_t>(f) >= m_PageEntries.size()) return -1;
         return TPE_Handle(m_PageEntries[static_cast<size_t>(f)]);

@@ -17,6 +17,7 @@
 SpriteHttpHooks g_SpriteHttpHooks;
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kPathCapacity = 1024;
 
@@ -86,9 +87,11 @@ SpriteImageOptions AlphaOptions(int32_t imageCount, bool precise, bool preload, 
 
 bool InTable(int64_t index) { return index >= 0 && index < Sprite_Count(); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Sprite_Add(const char* name, const SpriteImageOptions& options) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     SpriteImageOptions loading = options;
     loading.keepAlpha = !options.transparent;
@@ -103,6 +106,7 @@ int32_t Sprite_Add(const char* name, const SpriteImageOptions& options) {
 }
 
 bool Sprite_Replace(int64_t index, const char* name, const SpriteImageOptions& options) {
+    using namespace KW_LOCAL;
     if (!InTable(index) || name == nullptr) return false;
     SpriteImageOptions loading = options;
     loading.keepAlpha = !options.transparent;
@@ -116,6 +120,7 @@ bool Sprite_Replace(int64_t index, const char* name, const SpriteImageOptions& o
 
 int32_t Sprite_AddAlpha(const char* name, int32_t imageCount, bool precise, bool preload, int32_t xorigin,
                         int32_t yorigin) {
+    using namespace KW_LOCAL;
     char mapped[kPathCapacity];
     if (!Resource_MapFileName(name, mapped, kPathCapacity)) return -1;
     return AddFromFile(mapped, AlphaOptions(imageCount, precise, preload, xorigin, yorigin), false);
@@ -123,6 +128,7 @@ int32_t Sprite_AddAlpha(const char* name, int32_t imageCount, bool precise, bool
 
 bool Sprite_ReplaceAlpha(int64_t index, const char* name, int32_t imageCount, bool precise, bool preload,
                          int32_t xorigin, int32_t yorigin) {
+    using namespace KW_LOCAL;
     if (!InTable(index) || name == nullptr) return false;
     return ReplaceFromFile(index, name, AlphaOptions(imageCount, precise, preload, xorigin, yorigin));
 }
@@ -145,7 +151,7 @@ int32_t Sprite_Duplicate(int64_t index) {
 
 bool Sprite_Assign(int64_t destination, int64_t source) {
     const CSprite* from = Sprite_Get(source);
-    if (from == nullptr || !InTable(destination)) return false;
+    if (from == nullptr || !KW_LOCAL::InTable(destination)) return false;
     Sprite_GetOrCreate(destination)->CopyFrom(*from);
     Sprite_BindSlot(destination);
     return true;

@@ -5,6 +5,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint64_t kRecordHead = 60;         // fixed fields up to the frame count
 constexpr uint64_t kSpecialHead = 72;        // where vector data starts
@@ -16,9 +17,11 @@ bool Fail(CSprite* sprite) {
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CSprite::LoadFromChunk(const DataFileView& view, uint64_t offset) {
+    using namespace KW_LOCAL;
     Clear();
     if (!view.Has(offset, kRecordHead)) return false;
 

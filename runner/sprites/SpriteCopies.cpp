@@ -14,6 +14,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The image of a page entry's frame: the full frame size, transparent black where the page
 // holds no pixels (the crop margins); null when the page cannot be read.
@@ -44,6 +45,7 @@ CBitmap32* FrameFromPage(const TexturePageEntry* entry) {
     return frame;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CSprite::CopyFrom(const CSprite& source) {
@@ -82,7 +84,7 @@ bool CSprite::BitmapsFromTexturePages() {
         return false;
     std::vector<std::unique_ptr<CBitmap32>> frames;
     for (int32_t f = 0; f < m_FrameCount; ++f) {
-        frames.emplace_back(FrameFromPage(m_PageEntries[static_cast<size_t>(f)]));
+        frames.emplace_back(KW_LOCAL::FrameFromPage(m_PageEntries[static_cast<size_t>(f)]));
         if (!frames.back()) return false;
     }
     for (CBitmap32* bitmap : m_Bitmaps) delete bitmap;

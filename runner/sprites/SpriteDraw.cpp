@@ -14,6 +14,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kPi = 3.1415927410125732f;
 
@@ -68,10 +69,12 @@ int32_t TextureOf(const CSprite* sprite, int32_t frame) {
     return static_cast<size_t>(frame) < sprite->m_Textures.size() ? sprite->m_Textures[frame] : -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) const {
+    using namespace KW_LOCAL;
     if (m_FrameCount < 1) return;
     ProfileScope profile(PROFILE_SPRITE_DRAW);
     const int32_t f = WrapFrame(frame, m_FrameCount);
@@ -104,6 +107,7 @@ void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, 
 }
 
 void CSprite::DrawSimple(int32_t frame, float x, float y) const {
+    using namespace KW_LOCAL;
     ProfileScope profile(PROFILE_SPRITE_DRAW_SIMPLE);
     if (m_FrameCount < 1) return;
     const int32_t f = WrapFrame(frame, m_FrameCount);
@@ -135,6 +139,7 @@ void CSprite::DrawSimple(int32_t frame, float x, float y) const {
 void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y,
                           float xscale, float yscale, float angle, uint32_t colourTopLeft, uint32_t colourTopRight,
                           uint32_t colourBottomRight, uint32_t colourBottomLeft, float alpha) const {
+    using namespace KW_LOCAL;
     if (m_FrameCount < 1 || m_Kind != SPRITE_KIND_BITMAP) return;
     const int32_t f = WrapFrame(frame, m_FrameCount);
     UpdateRegion();
@@ -156,6 +161,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
 
 void CSprite::DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y,
                        float xscale, float yscale, uint32_t colour, float alpha) const {
+    using namespace KW_LOCAL;
     if (m_FrameCount < 1 || m_Kind != SPRITE_KIND_BITMAP) return;
     const int32_t f = WrapFrame(frame, m_FrameCount);
     const bool drawn =
@@ -168,6 +174,7 @@ void CSprite::DrawPart(int32_t frame, float left, float top, float width, float 
 
 void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                       uint32_t colour, float alpha) const {
+    using namespace KW_LOCAL;
     if (m_FrameCount < 1 || !m_HasPageEntries) return;
     const int32_t f = WrapFrame(frame, m_FrameCount);
     if (!TPE_DrawQuad(EntryOf(this, f), x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha)) ReportFailure(this);
@@ -175,6 +182,7 @@ void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, flo
 
 void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour,
                             float alpha) const {
+    using namespace KW_LOCAL;
     if (m_FrameCount < 1 || m_Kind == SPRITE_KIND_SKELETAL) return;
     if (width <= 0.0f || height <= 0.0f || m_Width < 1 || m_Height < 1) return;
     const int32_t f = WrapFrame(frame, m_FrameCount);
@@ -195,6 +203,7 @@ void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float 
 void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileHorizontal,
                         bool tileVertical, float regionX, float regionY, float regionWidth, float regionHeight,
                         uint32_t colour, float alpha) const {
+    using namespace KW_LOCAL;
     if (m_FrameCount < 1 || m_Kind == SPRITE_KIND_SKELETAL) return;
     const int32_t f = WrapFrame(frame, m_FrameCount);
     const float xo = static_cast<float>(m_XOrigin), yo = static_cast<float>(m_YOrigin);

@@ -13,6 +13,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr const char* kMissingSprite = "Trying to draw non-existing sprite.";
@@ -61,22 +62,23 @@ void DrawInstanceSprite(CInstance* self) {
     g_pRoomDrawInstance = nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Instance_DrawSelf_Direct(CInstance* self) { DrawInstanceSprite(self); }
+void Instance_DrawSelf_Direct(CInstance* self) { KW_LOCAL::DrawInstanceSprite(self); }
 
 void Sprite_DrawExt_Direct(CInstance* self, int32_t spriteIndex, int32_t subImage, float x, float y, float xScale,
                            float yScale, float angle, uint32_t colour, float alpha) {
     if (subImage < 0 && self != nullptr) subImage = Graphics_TruncFrame(self->m_ImageIndex);
-    const CSprite* sprite = Existing(spriteIndex);
+    const CSprite* sprite = KW_LOCAL::Existing(spriteIndex);
     if (sprite != nullptr) sprite->Draw(subImage, x, y, xScale, yScale, angle, colour, alpha);
 }
 
-KW_GRAPHICS_HANDLER(F_DrawSelf) { DrawInstanceSprite(self); }
+KW_GRAPHICS_HANDLER(F_DrawSelf) { KW_LOCAL::DrawInstanceSprite(self); }
 
 KW_GRAPHICS_HANDLER(F_DrawSprite) {
     int32_t frame = 0;
-    const CSprite* sprite = SpriteOf(self, args, &frame);
+    const CSprite* sprite = KW_LOCAL::SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
     const auto [x, y] = ReadArgs<float, float>(args, 2);
     sprite->DrawSimple(frame, x, y);
@@ -84,7 +86,7 @@ KW_GRAPHICS_HANDLER(F_DrawSprite) {
 
 KW_GRAPHICS_HANDLER(F_DrawSpriteExt) {
     int32_t frame = 0;
-    const CSprite* sprite = SpriteOf(self, args, &frame);
+    const CSprite* sprite = KW_LOCAL::SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
     const auto [x, y, xScale, yScale, angle, colour, alpha] =
         ReadArgs<float, float, float, float, float, uint32_t, float>(args, 2);
@@ -92,6 +94,7 @@ KW_GRAPHICS_HANDLER(F_DrawSpriteExt) {
 }
 
 KW_GRAPHICS_HANDLER(F_DrawSpriteStretched) {
+    using namespace KW_LOCAL;
     int32_t frame = 0;
     const CSprite* sprite = SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
@@ -101,13 +104,14 @@ KW_GRAPHICS_HANDLER(F_DrawSpriteStretched) {
 
 KW_GRAPHICS_HANDLER(F_DrawSpriteStretchedExt) {
     int32_t frame = 0;
-    const CSprite* sprite = SpriteOf(self, args, &frame);
+    const CSprite* sprite = KW_LOCAL::SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
     const auto [x, y, width, height, colour, alpha] = ReadArgs<float, float, float, float, uint32_t, float>(args, 2);
     sprite->DrawStretched(frame, x, y, width, height, colour, alpha);
 }
 
 KW_GRAPHICS_HANDLER(F_DrawSpritePart) {
+    using namespace KW_LOCAL;
     int32_t frame = 0;
     const CSprite* sprite = BitmapSpriteOf(SpriteOf(self, args, &frame), "draw_sprite_part");
     if (sprite == nullptr) return;
@@ -117,7 +121,7 @@ KW_GRAPHICS_HANDLER(F_DrawSpritePart) {
 
 KW_GRAPHICS_HANDLER(F_DrawSpritePartExt) {
     int32_t frame = 0;
-    const CSprite* sprite = BitmapSpriteOf(SpriteOf(self, args, &frame), "draw_sprite_part_ext");
+    const CSprite* sprite = KW_LOCAL::BitmapSpriteOf(KW_LOCAL::SpriteOf(self, args, &frame), "draw_sprite_part_ext");
     if (sprite == nullptr) return;
     const auto [left, top, width, height, x, y, xScale, yScale, colour, alpha] =
         ReadArgs<float, float, float, float, float, float, float, float, uint32_t, float>(args, 2);
@@ -126,7 +130,7 @@ KW_GRAPHICS_HANDLER(F_DrawSpritePartExt) {
 
 KW_GRAPHICS_HANDLER(F_DrawSpriteGeneral) {
     int32_t frame = 0;
-    const CSprite* sprite = BitmapSpriteOf(SpriteOf(self, args, &frame), "draw_sprite_general");
+    const CSprite* sprite = KW_LOCAL::BitmapSpriteOf(KW_LOCAL::SpriteOf(self, args, &frame), "draw_sprite_general");
     if (sprite == nullptr) return;
     const auto [left, top, width, height, x, y, xScale, yScale, angle, c1, c2, c3, c4, alpha] =
         ReadArgs<float, float, float, float, float, float, float, float, float, uint32_t, uint32_t, uint32_t,
@@ -135,6 +139,7 @@ KW_GRAPHICS_HANDLER(F_DrawSpriteGeneral) {
 }
 
 KW_GRAPHICS_HANDLER(F_DrawSpriteTiled) {
+    using namespace KW_LOCAL;
     int32_t frame = 0;
     const CSprite* sprite = SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
@@ -144,17 +149,17 @@ KW_GRAPHICS_HANDLER(F_DrawSpriteTiled) {
 
 KW_GRAPHICS_HANDLER(F_DrawSpriteTiledExt) {
     int32_t frame = 0;
-    const CSprite* sprite = SpriteOf(self, args, &frame);
+    const CSprite* sprite = KW_LOCAL::SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
     const auto [x, y, xScale, yScale, colour, alpha] = ReadArgs<float, float, float, float, uint32_t, float>(args, 2);
-    DrawTiled(sprite, frame, x, y, xScale, yScale, colour, alpha);
+    KW_LOCAL::DrawTiled(sprite, frame, x, y, xScale, yScale, colour, alpha);
 }
 
 // The frame stretched onto four corners; the sub-image is passed as given (the sprite wraps a
 // negative one), and the colour is all bits set.
 KW_GRAPHICS_HANDLER(F_DrawSpritePos) {
     const auto [index, frame] = ReadArgs<int32_t, int32_t>(args);
-    const CSprite* sprite = BitmapSpriteOf(Existing(index), "draw_sprite_pos");
+    const CSprite* sprite = KW_LOCAL::BitmapSpriteOf(KW_LOCAL::Existing(index), "draw_sprite_pos");
     if (sprite == nullptr) return;
     const auto [x1, y1, x2, y2, x3, y3, x4, y4, alpha] =
         ReadArgs<float, float, float, float, float, float, float, float, float>(args, 2);

@@ -7,6 +7,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool Exists(int32_t sprite) { return Sprite_Exists(sprite); }
 
@@ -50,8 +51,10 @@ void DrawGeneral(int32_t sprite, int32_t frame, float left, float top, float wid
         s->DrawGeneral(frame, left, top, width, height, x, y, xScale, yScale, angle, c1, c2, c3, c4, alpha);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Sprite_InstallFontServices() {
+    using namespace KW_LOCAL;
     Font_SpriteServices() = FontSpriteServices{Exists, FrameCount, Size, FrameBounds, Draw, DrawGeneral};
 }

@@ -16,6 +16,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Page entries hold frame sizes in 16 bits.
 constexpr int32_t kLargestFrameSide = INT16_MAX;
@@ -90,9 +91,11 @@ bool CreateDecoded(CSprite* sprite, Decoder decode, const uint8_t* data, size_t 
     return sprite->CreateFromImage(pixels, width, height, options);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool CSprite::LoadFromFile(const char* path, const SpriteImageOptions& options) {
+    using namespace KW_LOCAL;
     if (path == nullptr) return false;
     if (std::strlen(path) > 4 && EndsWithIgnoringCase(path, ".json")) {
         if (g_SpriteSpecialHooks.loadSkeletonFile == nullptr) {
@@ -127,19 +130,19 @@ bool CSprite::LoadFromFile(const char* path, const SpriteImageOptions& options) 
 }
 
 bool CSprite::CreateFromPNG(const uint8_t* data, size_t size, const SpriteImageOptions& options) {
-    return CreateDecoded(this, PNG_Decode, data, size, options);
+    return KW_LOCAL::CreateDecoded(this, PNG_Decode, data, size, options);
 }
 
 bool CSprite::CreateFromJPEG(const uint8_t* data, size_t size, const SpriteImageOptions& options) {
-    return CreateDecoded(this, JPEG_Decode, data, size, options);
+    return KW_LOCAL::CreateDecoded(this, JPEG_Decode, data, size, options);
 }
 
 bool CSprite::CreateFromGIF(const uint8_t* data, size_t size, const SpriteImageOptions& options) {
-    return CreateDecoded(this, GIF_Decode, data, size, options);
+    return KW_LOCAL::CreateDecoded(this, GIF_Decode, data, size, options);
 }
 
 bool CSprite::CreateFromImage(uint8_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options) {
-    if (!LoadStrip(this, pixels, width, height, options)) return false;
+    if (!KW_LOCAL::LoadStrip(this, pixels, width, height, options)) return false;
     m_XOrigin = options.xorigin;
     m_YOrigin = options.yorigin;
     m_BBoxMode = SPRITE_BBOX_AUTOMATIC;
@@ -152,7 +155,7 @@ bool CSprite::CreateFromImage(uint8_t* pixels, int32_t width, int32_t height, co
 void CSprite::CreateFromBitmap(IBitmap* bitmap, const SpriteImageOptions& options) {
     Clear();
     if (bitmap == nullptr) return;
-    auto* frame = MakeFrameBitmap(bitmap, options);
+    auto* frame = KW_LOCAL::MakeFrameBitmap(bitmap, options);
     if (!frame->IsValid()) {
         delete frame;
         return;
@@ -180,7 +183,7 @@ bool CSprite::HasFrameBitmaps() const {
 bool CSprite::AddFrameFromBitmap(IBitmap* bitmap, const SpriteImageOptions& options) {
     if (!HasFrameBitmaps()) return false;
     if (bitmap == nullptr) return true;
-    auto* frame = MakeFrameBitmap(bitmap, options);
+    auto* frame = KW_LOCAL::MakeFrameBitmap(bitmap, options);
     if (!frame->IsValid()) {
         delete frame;
         return true;

@@ -13,6 +13,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<CSprite*> s_Sprites;
 std::vector<char*> s_Names;
@@ -66,9 +67,11 @@ bool GetShape(int32_t index, SpriteShapeInfo* out) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Sprite_DeleteAll() {
+    using namespace KW_LOCAL;
     for (CSprite*& sprite : s_Sprites) {
         delete sprite;
         sprite = nullptr;
@@ -79,6 +82,7 @@ void Sprite_DeleteAll() {
 }
 
 bool Sprite_Load(const DataFileView& view, const DataChunk& chunk) {
+    using namespace KW_LOCAL;
     s_LoadError.clear();
     uint32_t count = 0;
     if (!view.Has(chunk.offset, chunk.length) || !ChunkListCount(view, chunk, &count)) {
@@ -109,9 +113,10 @@ bool Sprite_Load(const DataFileView& view, const DataChunk& chunk) {
     return true;
 }
 
-const char* Sprite_LoadError() { return s_LoadError.c_str(); }
+const char* Sprite_LoadError() { return KW_LOCAL::s_LoadError.c_str(); }
 
 bool Sprite_CheckPageEntries(const DataFileView& view) {
+    using namespace KW_LOCAL;
     for (size_t i = 0; i < s_Sprites.size(); ++i) {
         const CSprite* sprite = s_Sprites[i];
         if (sprite == nullptr || !sprite->DrawsFromDataFile()) continue;
@@ -139,26 +144,29 @@ bool Sprite_GetSize(int32_t index, int32_t* width, int32_t* height) {
 }
 
 void Sprite_InitTextures() {
-    for (CSprite* sprite : s_Sprites)
+    for (CSprite* sprite : KW_LOCAL::s_Sprites)
         if (sprite != nullptr) {
             sprite->CreateTextures();
             sprite->BuildTexturePageEntries();
         }
 }
 
-int32_t Sprite_Count() { return static_cast<int32_t>(s_Sprites.size()); }
+int32_t Sprite_Count() { return static_cast<int32_t>(KW_LOCAL::s_Sprites.size()); }
 
 bool Sprite_Exists(int64_t index) {
+    using namespace KW_LOCAL;
     return index >= 0 && index < static_cast<int64_t>(s_Sprites.size()) && s_Sprites[static_cast<size_t>(index)] != nullptr;
 }
 
 const char* Sprite_GetName(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Sprite_Exists(index)) return kUndefined;
     const char* name = s_Names[static_cast<size_t>(index)];
     return name != nullptr ? name : kUndefined;
 }
 
 int32_t Sprite_Find(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return -1;
     for (size_t i = 0; i < s_Sprites.size(); ++i)
         if (s_Sprites[i] != nullptr && s_Names[i] != nullptr && std::strcmp(s_Names[i], name) == 0)
@@ -167,11 +175,12 @@ int32_t Sprite_Find(const char* name) {
 }
 
 CSprite* Sprite_Get(int64_t index) {
-    if (index < 0 || index >= static_cast<int64_t>(s_Sprites.size())) return nullptr;
-    return s_Sprites[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int64_t>(KW_LOCAL::s_Sprites.size())) return nullptr;
+    return KW_LOCAL::s_Sprites[static_cast<size_t>(index)];
 }
 
 bool Sprite_Delete(int64_t index) {
+    using namespace KW_LOCAL;
     if (!Sprite_Exists(index)) return false;
     const size_t slot = static_cast<size_t>(index);
     CSprite* sprite = s_Sprites[slot];
@@ -184,6 +193,7 @@ bool Sprite_Delete(int64_t index) {
 }
 
 int32_t Sprite_Add(CSprite* sprite, const char* name) {
+    using namespace KW_LOCAL;
     s_Sprites.push_back(nullptr);
     s_Names.push_back(nullptr);
     const size_t slot = s_Sprites.size() - 1;
@@ -193,11 +203,12 @@ int32_t Sprite_Add(CSprite* sprite, const char* name) {
 
 int32_t Sprite_AppendNew() {
     char name[64];
-    std::snprintf(name, sizeof name, "__newsprite%zu", s_Sprites.size());
+    std::snprintf(name, sizeof name, "__newsprite%zu", KW_LOCAL::s_Sprites.size());
     return Sprite_Add(new CSprite(), name);
 }
 
 void Sprite_RemoveLast() {
+    using namespace KW_LOCAL;
     if (s_Sprites.empty()) return;
     const size_t slot = s_Sprites.size() - 1;
     delete s_Sprites[slot];
@@ -207,6 +218,7 @@ void Sprite_RemoveLast() {
 }
 
 CSprite* Sprite_GetOrCreate(int64_t index) {
+    using namespace KW_LOCAL;
     if (index < 0 || index >= static_cast<int64_t>(s_Sprites.size())) return nullptr;
     const size_t slot = static_cast<size_t>(index);
     if (s_Sprites[slot] == nullptr) {
@@ -220,10 +232,11 @@ void Sprite_BindSlot(int64_t index) {
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return;
     sprite->m_Index = static_cast<int32_t>(index);
-    sprite->m_pName = s_Names[static_cast<size_t>(index)];
+    sprite->m_pName = KW_LOCAL::s_Names[static_cast<size_t>(index)];
 }
 
 void Sprite_Shutdown() {
+    using namespace KW_LOCAL;
     FreeNames();
     s_Names.clear();
     for (CSprite* sprite : s_Sprites)
@@ -235,6 +248,7 @@ void Sprite_Shutdown() {
 }
 
 void Sprite_FreeTable() {
+    using namespace KW_LOCAL;
     for (CSprite* sprite : s_Sprites) delete sprite;
     FreeNames();
     s_Sprites.clear();
@@ -243,4 +257,4 @@ void Sprite_FreeTable() {
 
 void Sprite_EmptyShutdownHook() {}
 
-void Sprite_InstallInstanceHooks() { g_InstanceHooks.getSprite = GetShape; }
+void Sprite_InstallInstanceHooks() { g_InstanceHooks.getSprite = KW_LOCAL::GetShape; }

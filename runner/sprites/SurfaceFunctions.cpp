@@ -9,11 +9,13 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kLargestSurface = 8192;
 
 void SetBool(DynValue* result, bool value) { DynValue_SetReal(result, value ? 1.0 : 0.0); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Surface_SetTarget_Direct(int32_t id) { return Surface_SetTarget(0, id); }
@@ -32,6 +34,7 @@ KW_GRAPHICS_HANDLER(F_SurfaceCreateExt) {
 // A width of 0 passes (the application surface keeps it pending); a height must be 1 or more.
 // 1 on success, else undefined.
 KW_GRAPHICS_HANDLER(F_SurfaceResize) {
+    using namespace KW_LOCAL;
     const auto [id, width, height] = ReadArgs<int32_t, int32_t, int32_t>(args);
     DynValue_SetUndefined(result);
     if (width < 0 || width > kLargestSurface || height < 1 || height > kLargestSurface) {
@@ -53,16 +56,16 @@ KW_GRAPHICS_HANDLER(F_SurfaceResize) {
 }
 
 KW_GRAPHICS_HANDLER(F_SurfaceFree) { Surface_Free(Arg_GetInt32(args, 0), false); }
-KW_GRAPHICS_HANDLER(F_SurfaceExists) { SetBool(result, Surface_Exists(Arg_GetInt32(args, 0))); }
+KW_GRAPHICS_HANDLER(F_SurfaceExists) { KW_LOCAL::SetBool(result, Surface_Exists(Arg_GetInt32(args, 0))); }
 KW_GRAPHICS_HANDLER(F_SurfaceGetWidth) { DynValue_SetReal(result, Surface_GetWidth(Arg_GetInt32(args, 0))); }
 KW_GRAPHICS_HANDLER(F_SurfaceGetHeight) { DynValue_SetReal(result, Surface_GetHeight(Arg_GetInt32(args, 0))); }
 KW_GRAPHICS_HANDLER(F_SurfaceGetTexture) { GraphicsResult_Texture(result, Surface_GetTexture(Arg_GetInt32(args, 0))); }
 
-KW_GRAPHICS_HANDLER(F_SurfaceSetTarget) { SetBool(result, Surface_SetTarget_Direct(Arg_GetInt32(args, 0))); }
+KW_GRAPHICS_HANDLER(F_SurfaceSetTarget) { KW_LOCAL::SetBool(result, Surface_SetTarget_Direct(Arg_GetInt32(args, 0))); }
 
 KW_GRAPHICS_HANDLER(F_SurfaceSetTargetExt) {
     const auto [slot, id] = ReadArgs<int32_t, int32_t>(args);
-    SetBool(result, Surface_SetTarget(slot, id));
+    KW_LOCAL::SetBool(result, Surface_SetTarget(slot, id));
 }
 
-KW_GRAPHICS_HANDLER(F_SurfaceResetTarget) { SetBool(result, Surface_ResetTarget()); }
+KW_GRAPHICS_HANDLER(F_SurfaceResetTarget) { KW_LOCAL::SetBool(result, Surface_ResetTarget()); }

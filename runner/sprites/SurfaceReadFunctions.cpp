@@ -10,6 +10,7 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The surface of argument 0 when it exists; false (reported) when it does not.
 bool Exists(DynValue* args) {
@@ -18,17 +19,18 @@ bool Exists(DynValue* args) {
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_GRAPHICS_HANDLER(F_SurfaceGetPixelExt) {
-    if (!Exists(args)) return;
+    if (!KW_LOCAL::Exists(args)) return;
     const auto [id, x, y] = ReadArgs<int32_t, int32_t, int32_t>(args);
     DynValue_SetReal(result, Surface_GetPixelExt(id, x, y));
 }
 
 KW_GRAPHICS_HANDLER(F_SurfaceGetPixel) {
     DynValue_SetReal(result, 0.0);
-    if (!Exists(args)) return;
+    if (!KW_LOCAL::Exists(args)) return;
     const auto [id, x, y] = ReadArgs<int32_t, int32_t, int32_t>(args);
     DynValue_SetReal(result, Surface_GetPixel(id, x, y));
 }

@@ -8,6 +8,7 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A value in its text form (a whole real without decimals, any other with two, a string as it
 // is) in a buffer of its own that starts at 1,024 bytes and grows as the text needs.
@@ -89,18 +90,19 @@ void Measure(DynValue* result, DynValue* args, bool ext, int32_t (*measure)(cons
     DynValue_SetReal(result, measure(text, separation, width));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_GRAPHICS_HANDLER(F_StringWidth) { Measure(result, args, false, GR_Text_Width); }
-KW_GRAPHICS_HANDLER(F_StringHeight) { Measure(result, args, false, GR_Text_Height); }
-KW_GRAPHICS_HANDLER(F_StringWidthExt) { Measure(result, args, true, GR_Text_Width); }
-KW_GRAPHICS_HANDLER(F_StringHeightExt) { Measure(result, args, true, GR_Text_Height); }
+KW_GRAPHICS_HANDLER(F_StringWidth) { KW_LOCAL::Measure(result, args, false, GR_Text_Width); }
+KW_GRAPHICS_HANDLER(F_StringHeight) { KW_LOCAL::Measure(result, args, false, GR_Text_Height); }
+KW_GRAPHICS_HANDLER(F_StringWidthExt) { KW_LOCAL::Measure(result, args, true, GR_Text_Width); }
+KW_GRAPHICS_HANDLER(F_StringHeightExt) { KW_LOCAL::Measure(result, args, true, GR_Text_Height); }
 
-KW_GRAPHICS_HANDLER(F_DrawText) { DrawPlain(args, false); }
-KW_GRAPHICS_HANDLER(F_DrawTextExt) { DrawPlain(args, true); }
-KW_GRAPHICS_HANDLER(F_DrawTextTransformed) { DrawTransformed(args, false, 3); }
-KW_GRAPHICS_HANDLER(F_DrawTextExtTransformed) { DrawTransformed(args, true, 5); }
-KW_GRAPHICS_HANDLER(F_DrawTextColour) { DrawColoured(args, false, 3); }
-KW_GRAPHICS_HANDLER(F_DrawTextTransformedColour) { DrawTransformedColoured(args, false, 3); }
-KW_GRAPHICS_HANDLER(F_DrawTextExtColour) { DrawColoured(args, true, 5); }
-KW_GRAPHICS_HANDLER(F_DrawTextExtTransformedColour) { DrawTransformedColoured(args, true, 5); }
+KW_GRAPHICS_HANDLER(F_DrawText) { KW_LOCAL::DrawPlain(args, false); }
+KW_GRAPHICS_HANDLER(F_DrawTextExt) { KW_LOCAL::DrawPlain(args, true); }
+KW_GRAPHICS_HANDLER(F_DrawTextTransformed) { KW_LOCAL::DrawTransformed(args, false, 3); }
+KW_GRAPHICS_HANDLER(F_DrawTextExtTransformed) { KW_LOCAL::DrawTransformed(args, true, 5); }
+KW_GRAPHICS_HANDLER(F_DrawTextColour) { KW_LOCAL::DrawColoured(args, false, 3); }
+KW_GRAPHICS_HANDLER(F_DrawTextTransformedColour) { KW_LOCAL::DrawTransformedColoured(args, false, 3); }
+KW_GRAPHICS_HANDLER(F_DrawTextExtColour) { KW_LOCAL::DrawColoured(args, true, 5); }
+KW_GRAPHICS_HANDLER(F_DrawTextExtTransformedColour) { KW_LOCAL::DrawTransformedColoured(args, true, 5); }

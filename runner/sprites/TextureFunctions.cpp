@@ -14,6 +14,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kMissingSprite = "Trying to get texture from non-existing sprite.";
 constexpr const char* kMissingBackground = "Trying to get texture from non-existing background.";
@@ -79,11 +80,12 @@ int32_t IndexOf(DynValue* args, int p) {
     return value.kind == TextureValueKind::Index ? value.index : -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_GRAPHICS_HANDLER(F_SpriteGetTexture) {
     int32_t frame = 0;
-    const CSprite* sprite = SpriteOf(self, args, &frame);
+    const CSprite* sprite = KW_LOCAL::SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR || sprite->m_Kind == SPRITE_KIND_SKELETAL) {
         GraphicsResult_Texture(result, -1);
@@ -99,6 +101,7 @@ KW_GRAPHICS_HANDLER(F_SpriteGetTexture) {
 // Eight reals: the frame's place on its page (left, top, right, bottom), the pixels trimmed on
 // the left and at the top, and the trimmed image's share of the whole frame across and down.
 KW_GRAPHICS_HANDLER(F_SpriteGetUVs) {
+    using namespace KW_LOCAL;
     int32_t frame = 0;
     const CSprite* sprite = SpriteOf(self, args, &frame);
     if (sprite == nullptr) return;
@@ -118,45 +121,46 @@ KW_GRAPHICS_HANDLER(F_SpriteGetUVs) {
 }
 
 KW_GRAPHICS_HANDLER(F_BackgroundGetTexture) {
-    const BackgroundResource* background = BackgroundOf(args);
-    if (background != nullptr) GraphicsResult_Texture(result, BackgroundTexture(background));
+    const BackgroundResource* background = KW_LOCAL::BackgroundOf(args);
+    if (background != nullptr) GraphicsResult_Texture(result, KW_LOCAL::BackgroundTexture(background));
 }
 
 KW_GRAPHICS_HANDLER(F_BackgroundGetUVs) {
+    using namespace KW_LOCAL;
     const BackgroundResource* background = BackgroundOf(args);
     if (background != nullptr) AnswerPlace(result, BackgroundTexture(background));
 }
 
 KW_GRAPHICS_HANDLER(F_FontGetTexture) {
-    const CFontKW* font = FontOf(args);
+    const CFontKW* font = KW_LOCAL::FontOf(args);
     if (font != nullptr) GraphicsResult_Texture(result, font->GetTexture());
 }
 
 KW_GRAPHICS_HANDLER(F_FontGetUVs) {
-    const CFontKW* font = FontOf(args);
-    if (font != nullptr) AnswerPlace(result, font->GetTexture());
+    const CFontKW* font = KW_LOCAL::FontOf(args);
+    if (font != nullptr) KW_LOCAL::AnswerPlace(result, font->GetTexture());
 }
 
-KW_GRAPHICS_HANDLER(F_TextureExists) { DynValue_SetReal(result, IndexOf(args, 0) >= 0 ? 1.0 : 0.0); }
+KW_GRAPHICS_HANDLER(F_TextureExists) { DynValue_SetReal(result, KW_LOCAL::IndexOf(args, 0) >= 0 ? 1.0 : 0.0); }
 
 // The image's share of its device texture; 1 for anything but a texture index.
 KW_GRAPHICS_HANDLER(F_TextureGetWidth) {
-    const int32_t index = IndexOf(args, 0);
+    const int32_t index = KW_LOCAL::IndexOf(args, 0);
     DynValue_SetReal(result, index >= 0 ? Texture_GetWidthRatio(index) : 1.0f);
 }
 
 KW_GRAPHICS_HANDLER(F_TextureGetHeight) {
-    const int32_t index = IndexOf(args, 0);
+    const int32_t index = KW_LOCAL::IndexOf(args, 0);
     DynValue_SetReal(result, index >= 0 ? Texture_GetHeightRatio(index) : 1.0f);
 }
 
 KW_GRAPHICS_HANDLER(F_TexturePreload) {
-    const int32_t index = IndexOf(args, 0);
+    const int32_t index = KW_LOCAL::IndexOf(args, 0);
     if (index >= 0) Texture_Preload(index);
 }
 
 KW_GRAPHICS_HANDLER(F_TextureSetPriority) {
-    const int32_t index = IndexOf(args, 0);
+    const int32_t index = KW_LOCAL::IndexOf(args, 0);
     const double priority = Arg_GetReal(args, 1);
     if (index >= 0) Texture_SetPriority(index, priority);
 }

@@ -11,6 +11,7 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The live tile with the id (argument 0), or null after reporting it missing.
 RoomTile* TileOf(DynValue* args) {
@@ -30,66 +31,67 @@ void AnswerField(DynValue* result, DynValue* args, T RoomTile::*field) {
     *result = DynValue_Real(tile != nullptr ? static_cast<double>(tile->*field) : 0.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_GRAPHICS_HANDLER(F_TileGetX) { AnswerField(result, args, &RoomTile::x); }
-KW_GRAPHICS_HANDLER(F_TileGetY) { AnswerField(result, args, &RoomTile::y); }
-KW_GRAPHICS_HANDLER(F_TileGetLeft) { AnswerField(result, args, &RoomTile::left); }
-KW_GRAPHICS_HANDLER(F_TileGetTop) { AnswerField(result, args, &RoomTile::top); }
-KW_GRAPHICS_HANDLER(F_TileGetWidth) { AnswerField(result, args, &RoomTile::width); }
-KW_GRAPHICS_HANDLER(F_TileGetHeight) { AnswerField(result, args, &RoomTile::height); }
-KW_GRAPHICS_HANDLER(F_TileGetDepth) { AnswerField(result, args, &RoomTile::depth); }
-KW_GRAPHICS_HANDLER(F_TileGetVisible) { AnswerField(result, args, &RoomTile::visible); }
-KW_GRAPHICS_HANDLER(F_TileGetXScale) { AnswerField(result, args, &RoomTile::scaleX); }
-KW_GRAPHICS_HANDLER(F_TileGetYScale) { AnswerField(result, args, &RoomTile::scaleY); }
-KW_GRAPHICS_HANDLER(F_TileGetBlend) { AnswerField(result, args, &RoomTile::blend); }
-KW_GRAPHICS_HANDLER(F_TileGetAlpha) { AnswerField(result, args, &RoomTile::alpha); }
-KW_GRAPHICS_HANDLER(F_TileGetBackground) { AnswerField(result, args, &RoomTile::background); }
+KW_GRAPHICS_HANDLER(F_TileGetX) { KW_LOCAL::AnswerField(result, args, &RoomTile::x); }
+KW_GRAPHICS_HANDLER(F_TileGetY) { KW_LOCAL::AnswerField(result, args, &RoomTile::y); }
+KW_GRAPHICS_HANDLER(F_TileGetLeft) { KW_LOCAL::AnswerField(result, args, &RoomTile::left); }
+KW_GRAPHICS_HANDLER(F_TileGetTop) { KW_LOCAL::AnswerField(result, args, &RoomTile::top); }
+KW_GRAPHICS_HANDLER(F_TileGetWidth) { KW_LOCAL::AnswerField(result, args, &RoomTile::width); }
+KW_GRAPHICS_HANDLER(F_TileGetHeight) { KW_LOCAL::AnswerField(result, args, &RoomTile::height); }
+KW_GRAPHICS_HANDLER(F_TileGetDepth) { KW_LOCAL::AnswerField(result, args, &RoomTile::depth); }
+KW_GRAPHICS_HANDLER(F_TileGetVisible) { KW_LOCAL::AnswerField(result, args, &RoomTile::visible); }
+KW_GRAPHICS_HANDLER(F_TileGetXScale) { KW_LOCAL::AnswerField(result, args, &RoomTile::scaleX); }
+KW_GRAPHICS_HANDLER(F_TileGetYScale) { KW_LOCAL::AnswerField(result, args, &RoomTile::scaleY); }
+KW_GRAPHICS_HANDLER(F_TileGetBlend) { KW_LOCAL::AnswerField(result, args, &RoomTile::blend); }
+KW_GRAPHICS_HANDLER(F_TileGetAlpha) { KW_LOCAL::AnswerField(result, args, &RoomTile::alpha); }
+KW_GRAPHICS_HANDLER(F_TileGetBackground) { KW_LOCAL::AnswerField(result, args, &RoomTile::background); }
 
 KW_GRAPHICS_HANDLER(F_TileSetVisible) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     tile->visible = ReadArg<bool>(args, 1);
 }
 
 KW_GRAPHICS_HANDLER(F_TileSetBackground) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     tile->background = ReadArg<int32_t>(args, 1);
 }
 
 KW_GRAPHICS_HANDLER(F_TileSetRegion) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     std::tie(tile->left, tile->top, tile->width, tile->height) = ReadArgs<int32_t, int32_t, int32_t, int32_t>(args, 1);
 }
 
 KW_GRAPHICS_HANDLER(F_TileSetPosition) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     std::tie(tile->x, tile->y) = ReadArgs<float, float>(args, 1);
 }
 
 KW_GRAPHICS_HANDLER(F_TileSetDepth) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     tile->depth = ReadArg<float>(args, 1);
 }
 
 KW_GRAPHICS_HANDLER(F_TileSetScale) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     std::tie(tile->scaleX, tile->scaleY) = ReadArgs<float, float>(args, 1);
 }
 
 KW_GRAPHICS_HANDLER(F_TileSetBlend) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     tile->blend = ReadArg<int32_t>(args, 1);
 }
 
 KW_GRAPHICS_HANDLER(F_TileSetAlpha) {
-    RoomTile* tile = TileOf(args);
+    RoomTile* tile = KW_LOCAL::TileOf(args);
     if (tile == nullptr) return;
     tile->alpha = ReadArg<float>(args, 1);
 }

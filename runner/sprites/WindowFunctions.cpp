@@ -9,12 +9,14 @@
 #include "sprites/GraphicsHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The window is always shown: window_set_visible changes nothing.
 constexpr bool kWindowVisible = true;
 
 void SetBool(DynValue* result, bool value) { DynValue_SetReal(result, value ? 1.0 : 0.0); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Window_SetCaption_Direct(const char* text) { Window_SetCaption(text); }
@@ -22,21 +24,21 @@ void Window_SetCaption_Direct(const char* text) { Window_SetCaption(text); }
 // Settings without an effect here: the border, icons, stay-on-top and sizing are the game
 // options', and the window is never hidden.
 KW_GRAPHICS_HANDLER(F_WindowSetVisible) {}
-KW_GRAPHICS_HANDLER(F_WindowGetVisible) { SetBool(result, kWindowVisible); }
+KW_GRAPHICS_HANDLER(F_WindowGetVisible) { KW_LOCAL::SetBool(result, KW_LOCAL::kWindowVisible); }
 KW_GRAPHICS_HANDLER(F_WindowSetShowBorder) {}
-KW_GRAPHICS_HANDLER(F_WindowGetShowBorder) { SetBool(result, false); }
+KW_GRAPHICS_HANDLER(F_WindowGetShowBorder) { KW_LOCAL::SetBool(result, false); }
 KW_GRAPHICS_HANDLER(F_WindowSetShowIcons) {}
-KW_GRAPHICS_HANDLER(F_WindowGetShowIcons) { SetBool(result, false); }
+KW_GRAPHICS_HANDLER(F_WindowGetShowIcons) { KW_LOCAL::SetBool(result, false); }
 KW_GRAPHICS_HANDLER(F_WindowSetStayOnTop) {}
-KW_GRAPHICS_HANDLER(F_WindowGetStayOnTop) { SetBool(result, false); }
+KW_GRAPHICS_HANDLER(F_WindowGetStayOnTop) { KW_LOCAL::SetBool(result, false); }
 KW_GRAPHICS_HANDLER(F_WindowSetSizeable) {}
-KW_GRAPHICS_HANDLER(F_WindowGetSizeable) { SetBool(result, false); }
+KW_GRAPHICS_HANDLER(F_WindowGetSizeable) { KW_LOCAL::SetBool(result, false); }
 KW_GRAPHICS_HANDLER(F_WindowDefault) {}
 KW_GRAPHICS_HANDLER(F_WindowViewMouseSet) {}
 KW_GRAPHICS_HANDLER(F_WindowViewsMouseSet) {}
 
 KW_GRAPHICS_HANDLER(F_WindowSetFullscreen) { Window_SetFullscreen(Arg_GetBool(args, 0)); }
-KW_GRAPHICS_HANDLER(F_WindowGetFullscreen) { SetBool(result, Window_GetFullscreen()); }
+KW_GRAPHICS_HANDLER(F_WindowGetFullscreen) { KW_LOCAL::SetBool(result, Window_GetFullscreen()); }
 
 KW_GRAPHICS_HANDLER(F_WindowSetCaption) {
     const char* text = Arg_GetString(args, 0);

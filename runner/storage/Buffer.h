@@ -12,12 +12,30 @@ public:
     Buffer_Standard(void* block, int32_t size, int32_t type, int32_t alignment, bool owns)
         : IBuffer(block, size, type, alignment, owns) {}
     ~Buffer_Standard() override;
+
+    int Write(int32_t valueType, const DynValue* value) override;
+    int Read(int32_t valueType, DynValue* result) override;
+    int32_t Seek(int32_t mode, int32_t offset) override;
+    void Peek(int32_t offset, int32_t valueType, DynValue* result) override;
+    void Poke(int32_t offset, int32_t valueType, const DynValue* value) override;
+    bool Save(const char* fileName, int32_t offset, int32_t size) override;
+    bool Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset) override;
+    char* Base64Encode(int32_t offset, int32_t size) override;
+    bool Base64Decode(const char* text, int32_t offset, int32_t size) override;
+    char* MD5(int32_t offset, int32_t size) override;
+    char* SHA1(int32_t offset, int32_t size) override;
+    int32_t Resize(int32_t newSize) override;
+    void Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset) override;
+    void Fill(int32_t offset, int32_t valueType, const DynValue* value, int32_t size, bool ignoreAlignment) override;
+    bool GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) override;
+    bool SetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) override;
 };
 
-// Buffer type 3: unsigned bytes only, no alignment, no growing or wrapping.
-class Buffer_Fast : public IBuffer {
+// Buffer type 3: unsigned bytes only, no alignment, no growing or wrapping; everything but the
+// typed operations is the standard buffer's.
+class Buffer_Fast : public Buffer_Standard {
 public:
-    Buffer_Fast(int32_t size, int32_t alignment) : IBuffer(size, BUFFER_FAST, alignment) {}
+    Buffer_Fast(int32_t size, int32_t alignment) : Buffer_Standard(size, BUFFER_FAST, alignment) {}
     ~Buffer_Fast() override;
     int Write(int32_t valueType, const DynValue* value) override;
     int Read(int32_t valueType, DynValue* result) override;

@@ -11,6 +11,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 BufferVertexLookup g_VertexLookup = nullptr;
 
@@ -70,15 +71,17 @@ void SetText(DynValue* result, char* text) {
 
 void NotAvailable(const char* name) { Runtime_Error("%s: buffer files are not available in this build", name); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 BufferVertexLookup Buffer_SetVertexBufferLookup(BufferVertexLookup lookup) {
-    BufferVertexLookup previous = g_VertexLookup;
-    g_VertexLookup = lookup;
+    BufferVertexLookup previous = KW_LOCAL::g_VertexLookup;
+    KW_LOCAL::g_VertexLookup = lookup;
     return previous;
 }
 
 void F_BufferCreate(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* prefix = "buffer_create: ";
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments(prefix, argc, args, 3, ALL_REAL)) return;
@@ -98,6 +101,7 @@ void F_BufferCreate(DynValue* result, CInstance*, CInstance*, int argc, DynValue
 }
 
 void F_BufferDelete(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 1, ALL_REAL)) return;
     const int32_t handle = IntArg(args, 0);
@@ -111,6 +115,7 @@ void F_BufferDelete(DynValue* result, CInstance*, CInstance*, int argc, DynValue
 }
 
 void F_BufferWrite(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments("", argc, args, 3, 0b011)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -133,6 +138,7 @@ void F_BufferWrite(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
 }
 
 void F_BufferRead(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 2, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -145,6 +151,7 @@ void F_BufferRead(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferPoke(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 4, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -153,6 +160,7 @@ void F_BufferPoke(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferPeek(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 3, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -161,6 +169,7 @@ void F_BufferPeek(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferSeek(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments("", argc, args, 3, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -171,6 +180,7 @@ void F_BufferSeek(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 // Buffers saved to and loaded from whole files in the save and bundle areas. The file name
 // must be a string; every other argument a real.
 namespace {
+namespace KW_LOCAL {
 
 bool CheckFileArguments(int argc, const DynValue* args, int expected, int nameIndex) {
     const unsigned reals = ALL_REAL & ~(1u << nameIndex);
@@ -182,16 +192,18 @@ bool CheckFileArguments(int argc, const DynValue* args, int expected, int nameIn
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_BufferSave(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     Buffer_SetRealResult(result, 0);
-    if (!CheckFileArguments(argc, args, 2, 1)) return;
-    IBuffer* buffer = BufferArg("", args, 0);
+    if (!KW_LOCAL::CheckFileArguments(argc, args, 2, 1)) return;
+    IBuffer* buffer = KW_LOCAL::BufferArg("", args, 0);
     if (buffer != nullptr) LoadSave_SaveBuffer(buffer, DynValue_GetText(&args[1]), 0, -1);
 }
 
 void F_BufferSaveExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckFileArguments(argc, args, 4, 1)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -200,11 +212,11 @@ void F_BufferSaveExt(DynValue* result, CInstance*, CInstance*, int argc, DynValu
 
 void F_BufferLoad(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     Buffer_SetRealResult(result, -1);
-    if (!CheckFileArguments(argc, args, 1, 0)) return;
+    if (!KW_LOCAL::CheckFileArguments(argc, args, 1, 0)) return;
     auto* buffer = new Buffer_Standard();
     if (!LoadSave_LoadBuffer(buffer, DynValue_GetText(&args[0]), 0, -1, 0)) {
         delete buffer;
-        Report("", "Cannot load buffer file");
+        KW_LOCAL::Report("", "Cannot load buffer file");
         return;
     }
     buffer->m_Position = 0;
@@ -212,6 +224,7 @@ void F_BufferLoad(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferLoadExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckFileArguments(argc, args, 3, 1)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -219,6 +232,7 @@ void F_BufferLoadExt(DynValue* result, CInstance*, CInstance*, int argc, DynValu
 }
 
 void F_BufferLoadPartial(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckFileArguments(argc, args, 5, 1)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -229,19 +243,20 @@ void F_BufferLoadPartial(DynValue* result, CInstance*, CInstance*, int argc, Dyn
 
 // The asynchronous file built-ins need the asynchronous request list; until it is linked in
 // they stop the game with an error that names them.
-void F_BufferSaveAsync(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_save_async"); }
-void F_BufferLoadAsync(DynValue*, CInstance*, CInstance*, int, DynValue*) { NotAvailable("buffer_load_async"); }
+void F_BufferSaveAsync(DynValue*, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::NotAvailable("buffer_save_async"); }
+void F_BufferLoadAsync(DynValue*, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::NotAvailable("buffer_load_async"); }
 void F_BufferAsyncGroupBegin(DynValue*, CInstance*, CInstance*, int, DynValue*) {
-    NotAvailable("buffer_async_group_begin");
+    KW_LOCAL::NotAvailable("buffer_async_group_begin");
 }
 void F_BufferAsyncGroupEnd(DynValue*, CInstance*, CInstance*, int, DynValue*) {
-    NotAvailable("buffer_async_group_end");
+    KW_LOCAL::NotAvailable("buffer_async_group_end");
 }
 void F_BufferAsyncGroupOption(DynValue*, CInstance*, CInstance*, int, DynValue*) {
-    NotAvailable("buffer_async_group_option");
+    KW_LOCAL::NotAvailable("buffer_async_group_option");
 }
 
 void F_BufferCopy(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 5, ALL_REAL)) return;
     const int32_t sourceHandle = IntArg(args, 0);
@@ -260,6 +275,7 @@ void F_BufferCopy(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferFill(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 5, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -268,6 +284,7 @@ void F_BufferFill(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferGetSize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments("", argc, args, 1, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -276,6 +293,7 @@ void F_BufferGetSize(DynValue* result, CInstance*, CInstance*, int argc, DynValu
 }
 
 void F_BufferTell(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments("", argc, args, 1, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -284,6 +302,7 @@ void F_BufferTell(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferResize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 2, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -292,6 +311,7 @@ void F_BufferResize(DynValue* result, CInstance*, CInstance*, int argc, DynValue
 }
 
 void F_BufferMD5(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     DynValue_SetString(result, nullptr);
     if (!CheckArguments("", argc, args, 3, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -300,6 +320,7 @@ void F_BufferMD5(DynValue* result, CInstance*, CInstance*, int argc, DynValue* a
 }
 
 void F_BufferSHA1(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     DynValue_SetString(result, nullptr);
     if (!CheckArguments("", argc, args, 3, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -308,6 +329,7 @@ void F_BufferSHA1(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_BufferBase64Encode(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments("", argc, args, 3, ALL_REAL)) return;
     IBuffer* buffer = BufferArg("", args, 0);
@@ -316,6 +338,7 @@ void F_BufferBase64Encode(DynValue* result, CInstance*, CInstance*, int argc, Dy
 }
 
 void F_BufferBase64Decode(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments("", argc, args, 1, 0)) return;
     if (!IsString(args[0])) {
@@ -332,6 +355,7 @@ void F_BufferBase64Decode(DynValue* result, CInstance*, CInstance*, int argc, Dy
 }
 
 void F_BufferBase64DecodeExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0);
     if (!CheckArguments("", argc, args, 3, 0b101)) return;
     if (!IsString(args[1])) {
@@ -344,12 +368,14 @@ void F_BufferBase64DecodeExt(DynValue* result, CInstance*, CInstance*, int argc,
 }
 
 void F_BufferSizeof(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments("", argc, args, 1, ALL_REAL)) return;
     Buffer_SetRealResult(result, Buffer_SizeOfType(IntArg(args, 0)));
 }
 
 void F_BufferGetAddress(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* prefix = "buffer_get_address: ";
     DynValue_SetPointer(result, nullptr, false);
     if (!CheckArguments(prefix, argc, args, 1, ALL_REAL)) return;
@@ -359,6 +385,7 @@ void F_BufferGetAddress(DynValue* result, CInstance*, CInstance*, int argc, DynV
 }
 
 void F_BufferGetSurface(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* prefix = "Error in buffer_get_surface(): ";
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments(prefix, argc, args, 5, ALL_REAL)) return;
@@ -369,6 +396,7 @@ void F_BufferGetSurface(DynValue* result, CInstance*, CInstance*, int argc, DynV
 }
 
 void F_BufferSetSurface(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* prefix = "Error in buffer_set_surface(): ";
     Buffer_SetRealResult(result, -1);
     if (!CheckArguments(prefix, argc, args, 5, 0b00111)) return;
@@ -379,6 +407,7 @@ void F_BufferSetSurface(DynValue* result, CInstance*, CInstance*, int argc, DynV
 }
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kNoVertexBuffer = "Specified vertex buffer doesn't exist.";
 
@@ -453,15 +482,18 @@ void CreateFromVertices(DynValue* result, const BufferVertexSource& source, int3
                        false, false, false);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_BufferCreateFromVertexBuffer(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     BufferVertexSource source{};
     if (!StartCreateFromVertices("buffer_create_from_vertex_buffer: ", result, argc, args, 3, &source)) return;
     CreateFromVertices(result, source, 0, source.vertexCount, IntArg(args, 1), IntArg(args, 2));
 }
 
 void F_BufferCreateFromVertexBufferExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* prefix = "buffer_create_from_vertex_buffer_ext: ";
     BufferVertexSource source{};
     if (!StartCreateFromVertices(prefix, result, argc, args, 5, &source)) return;
@@ -472,6 +504,7 @@ void F_BufferCreateFromVertexBufferExt(DynValue* result, CInstance*, CInstance*,
 }
 
 void F_BufferCopyFromVertexBuffer(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const char* prefix = "buffer_copy_from_vertex_buffer: ";
     if (argc < 5) return;
     const int32_t index = Arg_GetInt32(args, 0);

@@ -12,6 +12,7 @@
 #include "storage/Digest.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int64_t ReduceOffset(int64_t offset, int64_t size) {
     offset %= size;
@@ -106,10 +107,12 @@ bool WalkDigestRange(const IBuffer* b, int32_t offset, int32_t length, Feed feed
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Buffer_CopyWrapped(IBuffer* dest, const uint8_t* source, int32_t sourceLength, int32_t sourceOffset,
                            int32_t count, int32_t destOffset, bool grow, bool destWraps, bool sourceWraps) {
+    using namespace KW_LOCAL;
     if (dest == nullptr || source == nullptr || sourceLength < 1) return -1;
     int64_t n = count;
     int64_t srcOff = sourceOffset;
@@ -146,6 +149,7 @@ int32_t Buffer_CopyWrapped(IBuffer* dest, const uint8_t* source, int32_t sourceL
 int32_t Buffer_CopyWrappedRaw(uint8_t* dest, int32_t destLength, const uint8_t* source, int32_t sourceLength,
                               int32_t sourceOffset, int32_t count, int32_t destOffset, bool destWraps,
                               bool sourceWraps) {
+    using namespace KW_LOCAL;
     if (dest == nullptr || source == nullptr || destLength < 1 || sourceLength < 1) return -1;
     int64_t n = count;
     int64_t srcOff = sourceOffset;
@@ -169,7 +173,7 @@ int32_t Buffer_CopyWrappedRaw(uint8_t* dest, int32_t destLength, const uint8_t* 
         CopyPieces(dest, destLength, dstOff, source, sourceLength, srcOff, n, [](int64_t) {}));
 }
 
-void IBuffer::Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset) {
+void Buffer_Standard::Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset) {
     if (dest == nullptr || m_pData == nullptr) return;
     const bool grow = dest->m_Type == BUFFER_GROW || dest->m_Size == 0;
     const bool destWraps = dest->m_Type == BUFFER_WRAP;
@@ -200,7 +204,7 @@ void Buffer_FillRange(IBuffer* b, int32_t offset, int32_t length, int32_t valueT
     int64_t start = offset;
     int64_t total = length < 0 ? size : length;
     if (wraps) {
-        start = ReduceOffset(start, size);
+        start = KW_LOCAL::ReduceOffset(start, size);
     } else {
         if (start < 0 || start >= size) return;
         total = std::min(total, size - start);
@@ -218,7 +222,7 @@ void Buffer_FillRange(IBuffer* b, int32_t offset, int32_t length, int32_t valueT
             } else if (zero) {
                 std::memset(b->m_pData + at, 0, size_t(piece));
             }
-            UpdateUsedSize(b, at + piece);
+            KW_LOCAL::UpdateUsedSize(b, at + piece);
             done += piece;
             at += piece;
             if (at >= size) at = 0;
@@ -257,7 +261,7 @@ void Buffer_FillRange(IBuffer* b, int32_t offset, int32_t length, int32_t valueT
     }
 }
 
-void IBuffer::Fill(int32_t offset, int32_t valueType, const DynValue* value, int32_t size, bool ignoreAlignment) {
+void Buffer_Standard::Fill(int32_t offset, int32_t valueType, const DynValue* value, int32_t size, bool ignoreAlignment) {
     int32_t pitch = -1;
     if (ignoreAlignment) {
         pitch = Buffer_SizeOfType(valueType);
@@ -266,10 +270,10 @@ void IBuffer::Fill(int32_t offset, int32_t valueType, const DynValue* value, int
     Buffer_FillRange(this, offset, size, valueType, value, pitch, true);
 }
 
-char* IBuffer::MD5(int32_t offset, int32_t size) {
+char* Buffer_Standard::MD5(int32_t offset, int32_t size) {
     MD5Context context;
     MD5_Init(&context);
-    if (!WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { MD5_Update(&context, p, n); })) {
+    if (!KW_LOCAL::WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { MD5_Update(&context, p, n); })) {
         return nullptr;
     }
     MD5_Final(&context);
@@ -278,10 +282,10 @@ char* IBuffer::MD5(int32_t offset, int32_t size) {
     return text;
 }
 
-char* IBuffer::SHA1(int32_t offset, int32_t size) {
+char* Buffer_Standard::SHA1(int32_t offset, int32_t size) {
     SHA1Context context;
     SHA1_Reset(&context);
-    if (!WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { SHA1_Input(&context, p, n); })) {
+    if (!KW_LOCAL::WalkDigestRange(this, offset, size, [&](const uint8_t* p, uint32_t n) { SHA1_Input(&context, p, n); })) {
         return nullptr;
     }
     char* text = static_cast<char*>(MEM_ALLOC(SHA1_TEXT_SIZE));
@@ -306,7 +310,7 @@ uint8_t* Buffer_CopyRange(const IBuffer* b, int32_t offset, int32_t length, int3
     return block;
 }
 
-char* IBuffer::Base64Encode(int32_t offset, int32_t size) {
+char* Buffer_Standard::Base64Encode(int32_t offset, int32_t size) {
     int32_t length = 0;
     uint8_t* bytes = Buffer_CopyRange(this, offset, size, &length);
     // Room for every group of four characters, the padding and the terminator.
@@ -317,7 +321,7 @@ char* IBuffer::Base64Encode(int32_t offset, int32_t size) {
     return text;
 }
 
-bool IBuffer::Base64Decode(const char* text, int32_t offset, int32_t size) {
+bool Buffer_Standard::Base64Decode(const char* text, int32_t offset, int32_t size) {
     if (text == nullptr) return false;
     size_t textLength = std::strlen(text);
     if (textLength > size_t(INT32_MAX) / 3) return false;
@@ -344,7 +348,7 @@ BufferSurfaceHooks& Buffer_SurfaceHooks() {
 
 // Row r of the surface goes to offset + r x (4 x width + gap); nothing happens unless every
 // row lies inside the buffer. The mode has no effect.
-bool IBuffer::GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) {
+bool Buffer_Standard::GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) {
     const BufferSurfaceHooks& hooks = Buffer_SurfaceHooks();
     if (hooks.size == nullptr || hooks.read == nullptr) {
         Runtime_Error("IBuffer::GetSurface: surfaces are not available in this build");
@@ -367,7 +371,7 @@ bool IBuffer::GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t 
 
 // The width x height x 4 bytes from the offset go over the whole surface as one block of rows
 // from the top; nothing happens unless they lie inside the buffer.
-bool IBuffer::SetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) {
+bool Buffer_Standard::SetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo) {
     const BufferSurfaceHooks& hooks = Buffer_SurfaceHooks();
     if (hooks.size == nullptr || hooks.write == nullptr) {
         Runtime_Error("IBuffer::SetSurface: surfaces are not available in this build");

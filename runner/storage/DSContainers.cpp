@@ -11,6 +11,7 @@
 #include "storage/DSValue.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Grows a value array to capacity slots; new slots hold zero bytes (the real 0).
 DynValue* GrowValues(DynValue* values, int32_t capacity) {
@@ -54,6 +55,7 @@ private:
     bool m_Held = false;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t DS_RandomInt(int32_t n) {
@@ -68,10 +70,10 @@ int32_t DS_RandomInt(int32_t n) {
 CDS_Stack::~CDS_Stack() { Clear(); }
 
 void CDS_Stack::Push(const DynValue* given) {
-    HeldValue held(given, m_Values, m_Capacity);
+    KW_LOCAL::HeldValue held(given, m_Values, m_Capacity);
     const DynValue* value = held.Get();
     if (m_Count >= m_Capacity) {
-        m_Values = GrowValues(m_Values, m_Count + 16);
+        m_Values = KW_LOCAL::GrowValues(m_Values, m_Count + 16);
         m_Capacity = m_Count + 16;
     }
     DS_Copy(&m_Values[m_Count], value);
@@ -87,7 +89,7 @@ const DynValue* CDS_Stack::Pop() {
 const DynValue* CDS_Stack::Top() const { return m_Count > 0 ? &m_Values[m_Count - 1] : nullptr; }
 
 void CDS_Stack::Clear() {
-    ReleaseSlots(m_Values, m_Capacity);
+    KW_LOCAL::ReleaseSlots(m_Values, m_Capacity);
     MEM_FREE(m_Values);
     m_Values = nullptr;
     m_Count = 0;
@@ -98,10 +100,10 @@ void CDS_Stack::Copy(const CDS_Stack* source) {
     if (source == this) return;
     Clear();
     if (!source || source->m_Capacity <= 0) return;
-    m_Values = GrowValues(nullptr, source->m_Capacity);
+    m_Values = KW_LOCAL::GrowValues(nullptr, source->m_Capacity);
     m_Capacity = source->m_Capacity;
     m_Count = source->m_Count;
-    CopySlots(m_Values, source->m_Values, m_Capacity);
+    KW_LOCAL::CopySlots(m_Values, source->m_Values, m_Capacity);
 }
 
 // --- queue ---------------------------------------------------------------------------------
@@ -110,10 +112,10 @@ void CDS_Stack::Copy(const CDS_Stack* source) {
 CDS_Queue::~CDS_Queue() { Clear(); }
 
 void CDS_Queue::Enqueue(const DynValue* given) {
-    HeldValue held(given, m_Values, m_Capacity);
+    KW_LOCAL::HeldValue held(given, m_Values, m_Capacity);
     const DynValue* value = held.Get();
     if (m_Tail >= m_Capacity) {
-        m_Values = GrowValues(m_Values, m_Tail + 16);
+        m_Values = KW_LOCAL::GrowValues(m_Values, m_Tail + 16);
         m_Capacity = m_Tail + 16;
     }
     DS_Copy(&m_Values[m_Tail], value);
@@ -139,7 +141,7 @@ const DynValue* CDS_Queue::Head() const { return m_Head != m_Tail ? &m_Values[m_
 const DynValue* CDS_Queue::Tail() const { return m_Head != m_Tail ? &m_Values[m_Tail - 1] : nullptr; }
 
 void CDS_Queue::Clear() {
-    ReleaseSlots(m_Values, m_Capacity);
+    KW_LOCAL::ReleaseSlots(m_Values, m_Capacity);
     MEM_FREE(m_Values);
     m_Values = nullptr;
     m_Head = m_Tail = m_Capacity = 0;
@@ -152,9 +154,9 @@ void CDS_Queue::Copy(const CDS_Queue* source) {
     m_Head = source->m_Head;
     m_Tail = source->m_Tail;
     if (source->m_Capacity <= 0) return;
-    m_Values = GrowValues(nullptr, source->m_Capacity);
+    m_Values = KW_LOCAL::GrowValues(nullptr, source->m_Capacity);
     m_Capacity = source->m_Capacity;
-    CopySlots(m_Values, source->m_Values, m_Capacity);
+    KW_LOCAL::CopySlots(m_Values, source->m_Values, m_Capacity);
 }
 
 // --- list ----------------------------------------------------------------------------------
@@ -170,12 +172,12 @@ CDS_List::~CDS_List() {
 
 void CDS_List::GrowTo(int32_t capacity) {
     if (capacity <= m_Capacity) return;
-    m_Values = GrowValues(m_Values, capacity);
+    m_Values = KW_LOCAL::GrowValues(m_Values, capacity);
     m_Capacity = capacity;
 }
 
 void CDS_List::Add(const DynValue* given) {
-    HeldValue held(given, m_Values, m_Capacity);
+    KW_LOCAL::HeldValue held(given, m_Values, m_Capacity);
     const DynValue* value = held.Get();
     if (m_Count >= m_Capacity) {
         int32_t step = m_Capacity <= 127 ? 16 : m_Capacity / 8;
@@ -186,7 +188,7 @@ void CDS_List::Add(const DynValue* given) {
 }
 
 void CDS_List::Insert(int32_t index, const DynValue* given) {
-    HeldValue held(given, m_Values, m_Capacity);
+    KW_LOCAL::HeldValue held(given, m_Values, m_Capacity);
     const DynValue* value = held.Get();
     if (index < 0 || index > m_Count) return;
     if (m_Count >= DS_MAX_ELEMENTS) return;
@@ -197,7 +199,7 @@ void CDS_List::Insert(int32_t index, const DynValue* given) {
 }
 
 bool CDS_List::Set(int32_t index, const DynValue* given, DynValue* previous) {
-    HeldValue held(given, m_Values, m_Capacity);
+    KW_LOCAL::HeldValue held(given, m_Values, m_Capacity);
     const DynValue* value = held.Get();
     if (index < 0 || index >= DS_MAX_ELEMENTS) return false;
     if (index >= m_Count) {
@@ -219,7 +221,7 @@ void CDS_List::Delete(int32_t index) {
     DS_Release(&m_Values[index]);
     std::memmove(&m_Values[index], &m_Values[index + 1], static_cast<size_t>(m_Count - index - 1) * sizeof(DynValue));
     --m_Count;
-    ZeroSlot(&m_Values[m_Count]);
+    KW_LOCAL::ZeroSlot(&m_Values[m_Count]);
 }
 
 int32_t CDS_List::FindIndex(const DynValue* value) const {
@@ -356,6 +358,7 @@ bool CDS_List::SortFast(bool ascending) {
 CDS_Priority::~CDS_Priority() { Clear(); }
 
 void CDS_Priority::Add(const DynValue* givenValue, const DynValue* givenPriority) {
+    using namespace KW_LOCAL;
     HeldValue heldValue(givenValue, m_Values, m_ValueCapacity);
     HeldValue heldPriority(givenPriority, m_Priorities, m_PriorityCapacity);
     const DynValue* value = heldValue.Get();
@@ -412,8 +415,8 @@ void CDS_Priority::RemoveAt(int32_t index) {
         m_Values[index] = m_Values[last];
         m_Priorities[index] = m_Priorities[last];
     }
-    ZeroSlot(&m_Values[last]);
-    ZeroSlot(&m_Priorities[last]);
+    KW_LOCAL::ZeroSlot(&m_Values[last]);
+    KW_LOCAL::ZeroSlot(&m_Priorities[last]);
     m_Count = last;
 }
 
@@ -439,8 +442,8 @@ void CDS_Priority::ChangePriority(const DynValue* value, const DynValue* priorit
 }
 
 void CDS_Priority::Clear() {
-    ReleaseSlots(m_Values, m_ValueCapacity);
-    ReleaseSlots(m_Priorities, m_PriorityCapacity);
+    KW_LOCAL::ReleaseSlots(m_Values, m_ValueCapacity);
+    KW_LOCAL::ReleaseSlots(m_Priorities, m_PriorityCapacity);
     MEM_FREE(m_Values);
     MEM_FREE(m_Priorities);
     m_Values = m_Priorities = nullptr;
@@ -448,6 +451,7 @@ void CDS_Priority::Clear() {
 }
 
 void CDS_Priority::Copy(const CDS_Priority* source) {
+    using namespace KW_LOCAL;
     if (source == this) return;
     Clear();
     if (!source) return;

@@ -6,6 +6,7 @@
 #include "storage/DSFunctionsCommon.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void DefaultReport(const char* message, bool fatal) {
     if (fatal) {
@@ -19,24 +20,26 @@ DSErrorReporter g_Reporter = DefaultReport;
 double g_Precision = 1e-08;
 bool g_GridChecks = true;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DSErrorReporter DS_SetErrorReporter(DSErrorReporter reporter) {
+    using namespace KW_LOCAL;
     DSErrorReporter previous = g_Reporter;
     g_Reporter = reporter ? reporter : DefaultReport;
     return previous;
 }
 
-void DS_ReportError(const char* message, bool fatal) { g_Reporter(message, fatal); }
+void DS_ReportError(const char* message, bool fatal) { KW_LOCAL::g_Reporter(message, fatal); }
 
-double DS_GetPrecision() { return g_Precision; }
-void DS_SetPrecisionValue(double precision) { g_Precision = std::fabs(precision); }
-int DS_Compare(const DynValue* a, const DynValue* b) { return DynValue_Compare(a, b, g_Precision); }
+double DS_GetPrecision() { return KW_LOCAL::g_Precision; }
+void DS_SetPrecisionValue(double precision) { KW_LOCAL::g_Precision = std::fabs(precision); }
+int DS_Compare(const DynValue* a, const DynValue* b) { return DynValue_Compare(a, b, KW_LOCAL::g_Precision); }
 
-bool DS_GridChecksOn() { return g_GridChecks; }
+bool DS_GridChecksOn() { return KW_LOCAL::g_GridChecks; }
 
 void InitDSGridAccessors(bool checksOn) {
-    g_GridChecks = checksOn;
+    KW_LOCAL::g_GridChecks = checksOn;
     Function_Replace("ds_grid_set", checksOn ? F_DsGridSet : F_DsGridSetUnchecked);
     Function_Replace("ds_grid_get", checksOn ? F_DsGridGet : F_DsGridGetUnchecked);
 }
@@ -55,6 +58,7 @@ void F_DsExists(DynValue* result, CInstance* self, CInstance* other, int argc, D
 // --- registration --------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 const DSFunctionInfo kFamily[] = {
     {"ds_set_precision", F_DsSetPrecision, 1},
@@ -187,13 +191,15 @@ const DSFunctionInfo kFamily[] = {
     {"ds_grid_sort", F_DsGridSort, 3},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const DSFunctionInfo* DS_FunctionList(int* count) {
+    using namespace KW_LOCAL;
     if (count) *count = static_cast<int>(sizeof(kFamily) / sizeof(kFamily[0]));
     return kFamily;
 }
 
 void InitDSFunctions() {
-    for (const DSFunctionInfo& entry : kFamily) Function_Add(entry.name, entry.handler, entry.argc, 0);
+    for (const DSFunctionInfo& entry : KW_LOCAL::kFamily) Function_Add(entry.name, entry.handler, entry.argc, 0);
 }

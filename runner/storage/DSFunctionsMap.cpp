@@ -8,6 +8,7 @@
 #define DS_BUILTIN(name) void name(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args)
 
 namespace {
+namespace KW_LOCAL {
 
 CDS_HashMap* MapArg(DynValue* result, DynValue* args) {
     return DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 0, result);
@@ -31,6 +32,7 @@ void AddNested(DynValue* result, DynValue* args, DSKind nestedKind, bool replace
     if (done) DynValue_SetReal(result, 1.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DS_BUILTIN(F_DsMapCreate) {
@@ -41,61 +43,61 @@ DS_BUILTIN(F_DsMapCreate) {
 DS_BUILTIN(F_DsMapDestroy) { DS_DestroyQuietWhenEmpty(result, DS_KIND_MAP, args); }
 
 DS_BUILTIN(F_DsMapClear) {
-    if (CDS_HashMap* m = MapArg(result, args)) m->Clear();
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) m->Clear();
 }
 
 DS_BUILTIN(F_DsMapCopy) {
-    CDS_HashMap* m = MapArg(result, args);
+    CDS_HashMap* m = KW_LOCAL::MapArg(result, args);
     if (!m) return;
     if (CDS_HashMap* source = DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 1, result)) m->Copy(source);
 }
 
 DS_BUILTIN(F_DsMapSize) {
-    if (CDS_HashMap* m = MapArg(result, args)) DynValue_SetReal(result, m->Size());
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) DynValue_SetReal(result, m->Size());
 }
 
 DS_BUILTIN(F_DsMapEmpty) {
-    if (CDS_HashMap* m = MapArg(result, args)) DynValue_SetReal(result, m->Empty() ? 1.0 : 0.0);
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) DynValue_SetReal(result, m->Empty() ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsMapAdd) {
     DynValue_SetReal(result, 0.0);
-    CDS_HashMap* m = MapArg(nullptr, args);
+    CDS_HashMap* m = KW_LOCAL::MapArg(nullptr, args);
     if (!m) return;
     if (m->Add(&args[1], &args[2])) DynValue_SetReal(result, 1.0);
 }
 
 DS_BUILTIN(F_DsMapSet) {
-    if (CDS_HashMap* m = MapArg(result, args)) m->Set(&args[1], &args[2]);
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) m->Set(&args[1], &args[2]);
 }
 
 DS_BUILTIN(F_DsMapSetPre) {
     DS_Copy(result, &args[2]);
-    if (CDS_HashMap* m = MapArg(nullptr, args)) m->Set(&args[1], &args[2]);
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(nullptr, args)) m->Set(&args[1], &args[2]);
 }
 
 DS_BUILTIN(F_DsMapSetPost) {
-    if (CDS_HashMap* m = MapArg(result, args)) m->Set(&args[1], &args[2], result);
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) m->Set(&args[1], &args[2], result);
 }
 
-DS_BUILTIN(F_DsMapAddList) { AddNested(result, args, DS_KIND_LIST, false); }
-DS_BUILTIN(F_DsMapAddMap) { AddNested(result, args, DS_KIND_MAP, false); }
-DS_BUILTIN(F_DsMapReplaceList) { AddNested(result, args, DS_KIND_LIST, true); }
-DS_BUILTIN(F_DsMapReplaceMap) { AddNested(result, args, DS_KIND_MAP, true); }
+DS_BUILTIN(F_DsMapAddList) { KW_LOCAL::AddNested(result, args, DS_KIND_LIST, false); }
+DS_BUILTIN(F_DsMapAddMap) { KW_LOCAL::AddNested(result, args, DS_KIND_MAP, false); }
+DS_BUILTIN(F_DsMapReplaceList) { KW_LOCAL::AddNested(result, args, DS_KIND_LIST, true); }
+DS_BUILTIN(F_DsMapReplaceMap) { KW_LOCAL::AddNested(result, args, DS_KIND_MAP, true); }
 
 DS_BUILTIN(F_DsMapReplace) {
     DynValue_SetReal(result, 0.0);
-    CDS_HashMap* m = MapArg(nullptr, args);
+    CDS_HashMap* m = KW_LOCAL::MapArg(nullptr, args);
     if (!m) return;
     if (m->Replace(&args[1], &args[2])) DynValue_SetReal(result, 1.0);
 }
 
 DS_BUILTIN(F_DsMapDelete) {
-    if (CDS_HashMap* m = MapArg(result, args)) m->Delete(&args[1]);
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) m->Delete(&args[1]);
 }
 
 DS_BUILTIN(F_DsMapExists) {
-    if (CDS_HashMap* m = MapArg(result, args)) DynValue_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) DynValue_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsMapFindValue) {
@@ -106,35 +108,35 @@ DS_BUILTIN(F_DsMapFindValue) {
 }
 
 DS_BUILTIN(F_DsMapFindPrevious) {
-    CDS_HashMap* m = MapArg(result, args);
+    CDS_HashMap* m = KW_LOCAL::MapArg(result, args);
     if (!m) return;
     MapEntry* e = m->FindPrevious(&args[1]);
     DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapFindNext) {
-    CDS_HashMap* m = MapArg(result, args);
+    CDS_HashMap* m = KW_LOCAL::MapArg(result, args);
     if (!m) return;
     MapEntry* e = m->FindNext(&args[1]);
     DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapFindFirst) {
-    CDS_HashMap* m = MapArg(result, args);
+    CDS_HashMap* m = KW_LOCAL::MapArg(result, args);
     if (!m) return;
     MapEntry* e = m->FindFirst();
     DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapFindLast) {
-    CDS_HashMap* m = MapArg(result, args);
+    CDS_HashMap* m = KW_LOCAL::MapArg(result, args);
     if (!m) return;
     MapEntry* e = m->FindLast();
     DS_ResultUnmarked(result, e ? &e->key : nullptr);
 }
 
 DS_BUILTIN(F_DsMapWrite) {
-    if (CDS_HashMap* m = MapArg(result, args)) DS_ResultTakeText(result, m->WriteText());
+    if (CDS_HashMap* m = KW_LOCAL::MapArg(result, args)) DS_ResultTakeText(result, m->WriteText());
 }
 
 DS_BUILTIN(F_DsMapRead) {
@@ -163,6 +165,7 @@ void DSMap_Destroy(int32_t handle) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // Calls a map handler with (handle, key, value); the value is released afterwards.
 void CallWithPair(void (*handler)(DynValue*, CInstance*, CInstance*, int, DynValue*), int32_t handle, const char* key, DynValue* value) {
@@ -177,33 +180,34 @@ void CallWithPair(void (*handler)(DynValue*, CInstance*, CInstance*, int, DynVal
     DS_Release(&args[2]);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DSMap_AddInt(int32_t handle, const char* key, int32_t value) {
     DynValue v = DynValue_Real(value);
-    CallWithPair(F_DsMapAdd, handle, key, &v);
+    KW_LOCAL::CallWithPair(F_DsMapAdd, handle, key, &v);
 }
 
 void DSMap_AddDouble(int32_t handle, const char* key, double value) {
     DynValue v = DynValue_Real(value);
-    CallWithPair(F_DsMapAdd, handle, key, &v);
+    KW_LOCAL::CallWithPair(F_DsMapAdd, handle, key, &v);
 }
 
 void DSMap_AddInt64(int32_t handle, const char* key, int64_t value) {
     DynValue v = DynValue_Undefined();
     DynValue_SetInt64(&v, value);
-    CallWithPair(F_DsMapAdd, handle, key, &v);
+    KW_LOCAL::CallWithPair(F_DsMapAdd, handle, key, &v);
 }
 
 void DSMap_AddString(int32_t handle, const char* key, const char* text) {
     DynValue v;
     DynValue_InitString(&v, text);
-    CallWithPair(F_DsMapAdd, handle, key, &v);
+    KW_LOCAL::CallWithPair(F_DsMapAdd, handle, key, &v);
 }
 
 void DSMap_AddList(int32_t handle, const char* key, int32_t listHandle) {
     DynValue v = DynValue_Real(listHandle);
-    CallWithPair(F_DsMapAddList, handle, key, &v);
+    KW_LOCAL::CallWithPair(F_DsMapAddList, handle, key, &v);
 }
 
 bool DSMap_AddRealDirect(int32_t handle, const char* key, double value) {
@@ -221,3 +225,5 @@ int32_t DSMap_CreateFromPairs(int32_t count, const DSMapPair* pairs) {
     for (int32_t i = 0; i < count && pairs; ++i) map->AddPair(pairs[i].key, pairs[i].real, pairs[i].text);
     return DS_Insert(DS_KIND_MAP, map);
 }
+
+#undef DS_BUILTIN

@@ -12,6 +12,7 @@
 #include "storage/DSValue.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Span {
     int32_t x0, x1, y0, y1;
@@ -118,6 +119,7 @@ bool FindValue(const CDS_Grid2D* g, Walk&& walk, const DynValue* value, int32_t*
     return found;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DSGrid_SizeAllowed(int64_t width, int64_t height) {
@@ -206,8 +208,8 @@ void CDS_Grid2D::CellOp(int32_t code, DynValue* cell, const DynValue* value) {
             cell->real += value->real;
         } else if (cell->kind == VALUE_STRING && value->kind == VALUE_STRING) {
             std::string joined;
-            if (HasText(cell)) joined += cell->str->text;
-            if (HasText(value)) joined += value->str->text;
+            if (KW_LOCAL::HasText(cell)) joined += cell->str->text;
+            if (KW_LOCAL::HasText(value)) joined += value->str->text;
             DynValue_SetString(cell, joined.c_str());
         } else {
             DS_Copy(cell, value);
@@ -230,14 +232,14 @@ void CDS_Grid2D::CellOpChecked(int32_t handle, int32_t code, int32_t x, int32_t 
 }
 
 void CDS_Grid2D::RegionOp(int32_t code, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const DynValue* value) {
-    ForRect(RectSpan(m_Width, m_Height, x1, y1, x2, y2), [&](int32_t x, int32_t y) {
+    KW_LOCAL::ForRect(KW_LOCAL::RectSpan(m_Width, m_Height, x1, y1, x2, y2), [&](int32_t x, int32_t y) {
         CellOp(code, Cell(x, y), value);
         return true;
     });
 }
 
 void CDS_Grid2D::DiskOp(int32_t code, double xm, double ym, double r, const DynValue* value) {
-    ForDisk(DiskSpan(m_Width, m_Height, xm, ym, r), xm, ym, r, [&](int32_t x, int32_t y) {
+    KW_LOCAL::ForDisk(KW_LOCAL::DiskSpan(m_Width, m_Height, xm, ym, r), xm, ym, r, [&](int32_t x, int32_t y) {
         CellOp(code, Cell(x, y), value);
         return true;
     });
@@ -287,77 +289,77 @@ void CDS_Grid2D::GridRegionOp(int32_t code, const CDS_Grid2D* source, int32_t x1
 // --- queries -------------------------------------------------------------------------------
 
 #define DS_RECT_WALK                                                                 \
-    [&](auto&& f) { ForRect(RectSpan(m_Width, m_Height, x1, y1, x2, y2), f); }
+    [&](auto&& f) { KW_LOCAL::ForRect(KW_LOCAL::RectSpan(m_Width, m_Height, x1, y1, x2, y2), f); }
 #define DS_DISK_WALK                                                                 \
-    [&](auto&& f) { ForDisk(DiskSpan(m_Width, m_Height, xm, ym, r), xm, ym, r, f); }
+    [&](auto&& f) { KW_LOCAL::ForDisk(KW_LOCAL::DiskSpan(m_Width, m_Height, xm, ym, r), xm, ym, r, f); }
 
 void CDS_Grid2D::RegionSum(DynValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
     double sum;
     int64_t n;
-    SumOf(this, DS_RECT_WALK, &sum, &n);
+    KW_LOCAL::SumOf(this, DS_RECT_WALK, &sum, &n);
     DynValue_SetReal(result, sum);
 }
 
 void CDS_Grid2D::RegionMean(DynValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
     double sum;
     int64_t n;
-    SumOf(this, DS_RECT_WALK, &sum, &n);
+    KW_LOCAL::SumOf(this, DS_RECT_WALK, &sum, &n);
     DynValue_SetReal(result, n > 0 ? sum / static_cast<double>(n) : 0.0);
 }
 
 void CDS_Grid2D::RegionMax(DynValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    ExtremeOf(this, DS_RECT_WALK, true, result);
+    KW_LOCAL::ExtremeOf(this, DS_RECT_WALK, true, result);
 }
 
 void CDS_Grid2D::RegionMin(DynValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-    ExtremeOf(this, DS_RECT_WALK, false, result);
+    KW_LOCAL::ExtremeOf(this, DS_RECT_WALK, false, result);
 }
 
 void CDS_Grid2D::RegionValueExists(DynValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const DynValue* value) const {
     int32_t fx, fy;
-    DynValue_SetReal(result, FindValue(this, DS_RECT_WALK, value, &fx, &fy) ? 1.0 : 0.0);
+    DynValue_SetReal(result, KW_LOCAL::FindValue(this, DS_RECT_WALK, value, &fx, &fy) ? 1.0 : 0.0);
 }
 
 void CDS_Grid2D::RegionValueX(DynValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const DynValue* value) const {
     int32_t fx, fy;
-    DynValue_SetReal(result, FindValue(this, DS_RECT_WALK, value, &fx, &fy) ? fx : -1.0);
+    DynValue_SetReal(result, KW_LOCAL::FindValue(this, DS_RECT_WALK, value, &fx, &fy) ? fx : -1.0);
 }
 
 void CDS_Grid2D::RegionValueY(DynValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const DynValue* value) const {
     int32_t fx, fy;
-    DynValue_SetReal(result, FindValue(this, DS_RECT_WALK, value, &fx, &fy) ? fy : -1.0);
+    DynValue_SetReal(result, KW_LOCAL::FindValue(this, DS_RECT_WALK, value, &fx, &fy) ? fy : -1.0);
 }
 
 void CDS_Grid2D::DiskSum(DynValue* result, double xm, double ym, double r) const {
     double sum;
     int64_t n;
-    SumOf(this, DS_DISK_WALK, &sum, &n);
+    KW_LOCAL::SumOf(this, DS_DISK_WALK, &sum, &n);
     DynValue_SetReal(result, sum);
 }
 
 void CDS_Grid2D::DiskMean(DynValue* result, double xm, double ym, double r) const {
     double sum;
     int64_t n;
-    SumOf(this, DS_DISK_WALK, &sum, &n);
+    KW_LOCAL::SumOf(this, DS_DISK_WALK, &sum, &n);
     DynValue_SetReal(result, n > 0 ? sum / static_cast<double>(n) : 0.0);
 }
 
-void CDS_Grid2D::DiskMax(DynValue* result, double xm, double ym, double r) const { ExtremeOf(this, DS_DISK_WALK, true, result); }
-void CDS_Grid2D::DiskMin(DynValue* result, double xm, double ym, double r) const { ExtremeOf(this, DS_DISK_WALK, false, result); }
+void CDS_Grid2D::DiskMax(DynValue* result, double xm, double ym, double r) const { KW_LOCAL::ExtremeOf(this, DS_DISK_WALK, true, result); }
+void CDS_Grid2D::DiskMin(DynValue* result, double xm, double ym, double r) const { KW_LOCAL::ExtremeOf(this, DS_DISK_WALK, false, result); }
 
 void CDS_Grid2D::DiskValueExists(DynValue* result, double xm, double ym, double r, const DynValue* value) const {
     int32_t fx, fy;
-    DynValue_SetReal(result, FindValue(this, DS_DISK_WALK, value, &fx, &fy) ? 1.0 : 0.0);
+    DynValue_SetReal(result, KW_LOCAL::FindValue(this, DS_DISK_WALK, value, &fx, &fy) ? 1.0 : 0.0);
 }
 
 void CDS_Grid2D::DiskValueX(DynValue* result, double xm, double ym, double r, const DynValue* value) const {
     int32_t fx, fy;
-    DynValue_SetReal(result, FindValue(this, DS_DISK_WALK, value, &fx, &fy) ? fx : -1.0);
+    DynValue_SetReal(result, KW_LOCAL::FindValue(this, DS_DISK_WALK, value, &fx, &fy) ? fx : -1.0);
 }
 
 void CDS_Grid2D::DiskValueY(DynValue* result, double xm, double ym, double r, const DynValue* value) const {
     int32_t fx, fy;
-    DynValue_SetReal(result, FindValue(this, DS_DISK_WALK, value, &fx, &fy) ? fy : -1.0);
+    DynValue_SetReal(result, KW_LOCAL::FindValue(this, DS_DISK_WALK, value, &fx, &fy) ? fy : -1.0);
 }
 
 #undef DS_RECT_WALK
@@ -382,6 +384,7 @@ void CDS_Grid2D::Shuffle() {
 // text first (all alike), then strings by their bytes, then plain reals by value (NaN last);
 // a descending sort reverses this. Rows with equal keys keep no particular order.
 void CDS_Grid2D::SortByColumn(int32_t column, int32_t direction) {
+    using namespace KW_LOCAL;
     if (column < 0 || column >= m_Width || m_Height < 2) return;
     auto rank = [](const DynValue* v) {
         if (v->kind == VALUE_REAL) return std::isnan(v->real) ? 3 : 2;

@@ -13,6 +13,7 @@
 #include "storage/DSValue.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct HandleTable {
     int32_t capacity = 0;
@@ -108,9 +109,11 @@ T** TableArray(DSKind kind, int32_t* count) {
     return reinterpret_cast<T**>(t.slots);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 void VisitValues(const DynValue* values, int64_t first, int64_t end, void (*visit)(const DynValue*)) {
     for (int64_t i = first; values && i < end; ++i) visit(&values[i]);
@@ -158,9 +161,11 @@ void VisitStructure(DSKind kind, const void* object, void (*visit)(const DynValu
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DS_ForEachValue(void (*visit)(const DynValue* value)) {
+    using namespace KW_LOCAL;
     std::lock_guard<std::mutex> lock(g_TableLock);
     for (DSKind kind : {DS_KIND_MAP, DS_KIND_LIST, DS_KIND_STACK, DS_KIND_QUEUE, DS_KIND_GRID, DS_KIND_PRIORITY}) {
         const HandleTable& t = TableOf(kind);
@@ -172,12 +177,14 @@ void DS_ForEachValue(void (*visit)(const DynValue* value)) {
 }
 
 int32_t DS_NewSlot(DSKind kind) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return -1;
     std::lock_guard<std::mutex> lock(g_TableLock);
     return ReserveSlot(TableOf(kind));
 }
 
 int32_t DS_Insert(DSKind kind, void* object) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return -1;
     std::lock_guard<std::mutex> lock(g_TableLock);
     HandleTable& t = TableOf(kind);
@@ -187,6 +194,7 @@ int32_t DS_Insert(DSKind kind, void* object) {
 }
 
 void DS_Place(DSKind kind, int32_t handle, void* object) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return;
     std::lock_guard<std::mutex> lock(g_TableLock);
     HandleTable& t = TableOf(kind);
@@ -195,6 +203,7 @@ void DS_Place(DSKind kind, int32_t handle, void* object) {
 }
 
 void* DS_Get(DSKind kind, int32_t handle) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return nullptr;
     std::lock_guard<std::mutex> lock(g_TableLock);
     return LiveSlot(TableOf(kind), handle);
@@ -203,6 +212,7 @@ void* DS_Get(DSKind kind, int32_t handle) {
 bool DS_Exists(DSKind kind, int32_t handle) { return DS_Get(kind, handle) != nullptr; }
 
 void* DS_Take(DSKind kind, int32_t handle) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return nullptr;
     std::lock_guard<std::mutex> lock(g_TableLock);
     HandleTable& t = TableOf(kind);
@@ -212,18 +222,21 @@ void* DS_Take(DSKind kind, int32_t handle) {
 }
 
 int32_t DS_TableCount(DSKind kind) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return 0;
     std::lock_guard<std::mutex> lock(g_TableLock);
     return TableOf(kind).count;
 }
 
 bool DS_InTable(DSKind kind, int32_t handle) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return false;
     std::lock_guard<std::mutex> lock(g_TableLock);
     return handle >= 0 && handle < TableOf(kind).count;
 }
 
 uint32_t DS_SlotGeneration(DSKind kind, int32_t handle) {
+    using namespace KW_LOCAL;
     if (!ValidKind(kind)) return DS_MARK_GENERATION_NONE;
     std::lock_guard<std::mutex> lock(g_TableLock);
     const HandleTable& t = TableOf(kind);
@@ -251,6 +264,7 @@ bool DS_DestroyHandle(DSKind kind, int32_t handle) {
 }
 
 void DS_FreeAllTables() {
+    using namespace KW_LOCAL;
     for (int k = DS_KIND_MAP; k <= DS_KIND_PRIORITY; ++k) {
         DSKind kind = static_cast<DSKind>(k);
         for (int32_t h = 0; h < DS_TableCount(kind); ++h) DS_DestroyHandle(kind, h);
@@ -265,19 +279,19 @@ void DS_FreeAllTables() {
 
 CDS_HashMap* DSMap_Get(int32_t h) { return static_cast<CDS_HashMap*>(DS_Get(DS_KIND_MAP, h)); }
 
-int32_t DSStack_Create() { return CreateIn<CDS_Stack>(DS_KIND_STACK); }
-int32_t DSQueue_Create() { return CreateIn<CDS_Queue>(DS_KIND_QUEUE); }
-int32_t DSPriority_Create() { return CreateIn<CDS_Priority>(DS_KIND_PRIORITY); }
+int32_t DSStack_Create() { return KW_LOCAL::CreateIn<CDS_Stack>(DS_KIND_STACK); }
+int32_t DSQueue_Create() { return KW_LOCAL::CreateIn<CDS_Queue>(DS_KIND_QUEUE); }
+int32_t DSPriority_Create() { return KW_LOCAL::CreateIn<CDS_Priority>(DS_KIND_PRIORITY); }
 int32_t DSList_NewSlot() { return DS_NewSlot(DS_KIND_LIST); }
 int32_t DSMap_NewSlot() { return DS_NewSlot(DS_KIND_MAP); }
 
 int32_t DSMap_CreateWithBuckets(int32_t bucketCount) { return DS_Insert(DS_KIND_MAP, new CDS_HashMap(bucketCount)); }
 int32_t DSList_CreateEmpty() { return DS_Insert(DS_KIND_LIST, new CDS_List()); }
 
-CDS_Stack** DS_GetStackTable(int32_t* count) { return TableArray<CDS_Stack>(DS_KIND_STACK, count); }
-CDS_Queue** DS_GetQueueTable(int32_t* count) { return TableArray<CDS_Queue>(DS_KIND_QUEUE, count); }
-CDS_Priority** DS_GetPriorityTable(int32_t* count) { return TableArray<CDS_Priority>(DS_KIND_PRIORITY, count); }
-CDS_Grid2D** DS_GetGridTable(int32_t* count) { return TableArray<CDS_Grid2D>(DS_KIND_GRID, count); }
+CDS_Stack** DS_GetStackTable(int32_t* count) { return KW_LOCAL::TableArray<CDS_Stack>(DS_KIND_STACK, count); }
+CDS_Queue** DS_GetQueueTable(int32_t* count) { return KW_LOCAL::TableArray<CDS_Queue>(DS_KIND_QUEUE, count); }
+CDS_Priority** DS_GetPriorityTable(int32_t* count) { return KW_LOCAL::TableArray<CDS_Priority>(DS_KIND_PRIORITY, count); }
+CDS_Grid2D** DS_GetGridTable(int32_t* count) { return KW_LOCAL::TableArray<CDS_Grid2D>(DS_KIND_GRID, count); }
 
 // --- nesting marks -------------------------------------------------------------------------
 
@@ -296,6 +310,7 @@ void DS_AddMark(DynValue* value, uint32_t mark) {
 }
 
 void DS_DestroyNested(const DynValue* value) {
+    using namespace KW_LOCAL;
     if (!DS_IsMarked(value)) return;
     DSKind kind = (value->kind & KIND_TAG_MAP) ? DS_KIND_MAP : DS_KIND_LIST;
     int32_t h = DS_HandleFromReal(value->real);
@@ -317,11 +332,12 @@ void DS_DestroyNested(const DynValue* value) {
 }
 
 DSTeardownScope::DSTeardownScope(const void* object) {
-    g_Teardown.clearing.push_back(object);
-    g_Teardown.depth++;
+    KW_LOCAL::g_Teardown.clearing.push_back(object);
+    KW_LOCAL::g_Teardown.depth++;
 }
 
 DSTeardownScope::~DSTeardownScope() {
+    using namespace KW_LOCAL;
     Teardown& td = g_Teardown;
     // The outermost structure stays marked as being cleared while what it owned goes: a
     // nested structure that refers back to it must not destroy it.
@@ -331,15 +347,17 @@ DSTeardownScope::~DSTeardownScope() {
 }
 
 namespace {
+namespace KW_LOCAL {
 // The structures on the current walk's path; a set, so that a walk thousands of levels deep
 // checks each step in constant time.
 thread_local std::unordered_set<const void*> g_WalkPath;
+}  // namespace KW_LOCAL
 }  // namespace
 
 DSWalkGuard::DSWalkGuard(const void* structure) : m_Structure(structure) {
-    m_Entered = g_WalkPath.insert(structure).second;
+    m_Entered = KW_LOCAL::g_WalkPath.insert(structure).second;
 }
 
 DSWalkGuard::~DSWalkGuard() {
-    if (m_Entered) g_WalkPath.erase(m_Structure);
+    if (m_Entered) KW_LOCAL::g_WalkPath.erase(m_Structure);
 }

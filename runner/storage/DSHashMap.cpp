@@ -10,6 +10,7 @@
 #include "storage/DSValue.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t PageCount(const DSMapHash* hash) { return (hash->mask >> DS_MAP_PAGE_SHIFT) + 1; }
 
@@ -158,18 +159,19 @@ DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
 
 bool IsOddStringKey(const DynValue* key) { return key->Kind() == VALUE_STRING && key->kind != VALUE_STRING; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DSMapBucket* DSMapHash_Bucket(const DSMapHash* hash, int32_t index) {
-    if (hash->pages != nullptr) return PagedBucket(hash, index);
-    const int32_t at = ListedPosition(hash, index);
+    if (hash->pages != nullptr) return KW_LOCAL::PagedBucket(hash, index);
+    const int32_t at = KW_LOCAL::ListedPosition(hash, index);
     return at < hash->listedCount && hash->listed[at].index == index ? &hash->listed[at].bucket : nullptr;
 }
 
 int32_t DSMapHash_NextUsed(const DSMapHash* hash, int32_t from) {
     if (from < 0) from = 0;
     if (hash->pages == nullptr) {
-        const int32_t at = ListedPosition(hash, from);
+        const int32_t at = KW_LOCAL::ListedPosition(hash, from);
         return at < hash->listedCount ? hash->listed[at].index : -1;
     }
     for (int32_t b = from; b <= hash->mask;) {
@@ -187,7 +189,7 @@ int32_t DSMapHash_NextUsed(const DSMapHash* hash, int32_t from) {
 int32_t DSMapHash_PreviousUsed(const DSMapHash* hash, int32_t from) {
     if (from > hash->mask) from = hash->mask;
     if (hash->pages == nullptr) {
-        const int32_t at = ListedPosition(hash, from + 1) - 1;
+        const int32_t at = KW_LOCAL::ListedPosition(hash, from + 1) - 1;
         return at >= 0 && from >= 0 ? hash->listed[at].index : -1;
     }
     for (int32_t b = from; b >= 0;) {
@@ -257,15 +259,16 @@ CDS_HashMap::CDS_HashMap(int32_t bucketCount) {
 CDS_HashMap::~CDS_HashMap() { Destroy(); }
 
 void CDS_HashMap::NoteKey(const DynValue* key, int delta) {
-    if (IsOddStringKey(key)) m_OddStringKeys += delta;
+    if (KW_LOCAL::IsOddStringKey(key)) m_OddStringKeys += delta;
 }
 
 MapEntry* CDS_HashMap::Find(const DynValue* key) const {
-    DSMapNode* n = m_pHash ? FindNode(m_pHash, key) : nullptr;
+    DSMapNode* n = m_pHash ? KW_LOCAL::FindNode(m_pHash, key) : nullptr;
     return n ? n->entry : nullptr;
 }
 
 void CDS_HashMap::AppendOwned(const DynValue* key, const DynValue* value) {
+    using namespace KW_LOCAL;
     auto* entry = new MapEntry;
     entry->key = *key;
     entry->value = *value;
@@ -319,12 +322,12 @@ bool CDS_HashMap::AddPair(const char* keyText, double number, const char* text) 
 
 void CDS_HashMap::Set(const DynValue* key, const DynValue* value, DynValue* out) {
     if (!m_pHash) return;
-    if (DSMapNode* n = FindNode(m_pHash, key)) {
+    if (DSMapNode* n = KW_LOCAL::FindNode(m_pHash, key)) {
         MapEntry* e = n->entry;
         if (out) DS_Copy(out, &e->value);
         // The key taken may differ from the stored one (a real within the epsilon): the index
         // orders the node by its key, so the node leaves it meanwhile.
-        DSMapBucketIndex* index = DSMapHash_Bucket(m_pHash, BucketOf(m_pHash, n->hash))->index;
+        DSMapBucketIndex* index = DSMapHash_Bucket(m_pHash, KW_LOCAL::BucketOf(m_pHash, n->hash))->index;
         if (index != nullptr) DSMapIndex_Remove(index, n);
         NoteKey(&e->key, -1);
         DS_Copy(&e->key, key);
@@ -348,7 +351,7 @@ bool CDS_HashMap::Replace(const DynValue* key, const DynValue* value) {
 }
 
 void CDS_HashMap::Unlink(DSMapNode* node) {
-    const int32_t index = BucketOf(m_pHash, node->hash);
+    const int32_t index = KW_LOCAL::BucketOf(m_pHash, node->hash);
     DSMapBucket& bucket = *DSMapHash_Bucket(m_pHash, index);
     if (bucket.index != nullptr) DSMapIndex_Remove(bucket.index, node);
     if (node->previous) node->previous->next = node->next;
@@ -358,7 +361,7 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
     if (bucket.first == nullptr) {
         DSMapIndex_Free(bucket.index);
         bucket.index = nullptr;
-        BucketEmptied(m_pHash, index);
+        KW_LOCAL::BucketEmptied(m_pHash, index);
     }
     MapEntry* e = node->entry;
     NoteKey(&e->key, -1);
@@ -370,7 +373,7 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
 }
 
 bool CDS_HashMap::Delete(const DynValue* key) {
-    DSMapNode* n = m_pHash ? FindNode(m_pHash, key) : nullptr;
+    DSMapNode* n = m_pHash ? KW_LOCAL::FindNode(m_pHash, key) : nullptr;
     if (n) Unlink(n);
     return n != nullptr;
 }
@@ -383,7 +386,7 @@ void CDS_HashMap::RemoveAll() {
              bucket = DSMapHash_Bucket(m_pHash, b))
             Unlink(bucket->last);
     }
-    FreeBuckets(m_pHash);
+    KW_LOCAL::FreeBuckets(m_pHash);
     m_pHash->count = 0;
     m_OddStringKeys = 0;
 }
@@ -391,7 +394,7 @@ void CDS_HashMap::RemoveAll() {
 void CDS_HashMap::Clear() {
     if (!m_pHash) return;
     DSTeardownScope scope(this);
-    for (DSMapNode* n = FirstNodeFrom(m_pHash, 0); n; n = NextInOrder(m_pHash, n)) {
+    for (DSMapNode* n = KW_LOCAL::FirstNodeFrom(m_pHash, 0); n; n = KW_LOCAL::NextInOrder(m_pHash, n)) {
         if (DS_IsMarked(&n->entry->value)) DS_DestroyNested(&n->entry->value);
     }
     RemoveAll();
@@ -408,7 +411,7 @@ void CDS_HashMap::Copy(const CDS_HashMap* source) {
     if (source == this || !m_pHash) return;
     RemoveAll();
     if (!source || !source->m_pHash) return;
-    for (DSMapNode* n = FirstNodeFrom(source->m_pHash, 0); n; n = NextInOrder(source->m_pHash, n)) {
+    for (DSMapNode* n = KW_LOCAL::FirstNodeFrom(source->m_pHash, 0); n; n = KW_LOCAL::NextInOrder(source->m_pHash, n)) {
         DynValue k, v;
         DS_CopyIntoRaw(&k, &n->entry->key);
         DS_CopyIntoRaw(&v, &n->entry->value);
@@ -418,13 +421,13 @@ void CDS_HashMap::Copy(const CDS_HashMap* source) {
 
 MapEntry* CDS_HashMap::FindFirst() const {
     if (!m_pHash) return nullptr;
-    DSMapNode* n = FirstNodeFrom(m_pHash, 0);
+    DSMapNode* n = KW_LOCAL::FirstNodeFrom(m_pHash, 0);
     return n ? n->entry : nullptr;
 }
 
 MapEntry* CDS_HashMap::FindLast() const {
     if (!m_pHash) return nullptr;
-    DSMapNode* n = LastNodeBefore(m_pHash, m_pHash->mask);
+    DSMapNode* n = KW_LOCAL::LastNodeBefore(m_pHash, m_pHash->mask);
     return n ? n->entry : nullptr;
 }
 
@@ -432,6 +435,7 @@ MapEntry* CDS_HashMap::FindLast() const {
 // their hash (equal reals share their bytes but for the two zeros), so one or two buckets are
 // enough unless odd string keys exist.
 DSMapNode* CDS_HashMap::FindExact(const DynValue* key) const {
+    using namespace KW_LOCAL;
     if (!m_pHash) return nullptr;
     if (key->kind != VALUE_REAL && key->kind != VALUE_INT64 && key->kind != VALUE_STRING) return nullptr;
     if (key->kind == VALUE_STRING && m_OddStringKeys > 0) {
@@ -458,13 +462,13 @@ DSMapNode* CDS_HashMap::FindExact(const DynValue* key) const {
 MapEntry* CDS_HashMap::FindNext(const DynValue* key) const {
     DSMapNode* n = FindExact(key);
     if (!n) return nullptr;
-    DSMapNode* next = NextInOrder(m_pHash, n);
+    DSMapNode* next = KW_LOCAL::NextInOrder(m_pHash, n);
     return next ? next->entry : nullptr;
 }
 
 MapEntry* CDS_HashMap::FindPrevious(const DynValue* key) const {
     DSMapNode* n = FindExact(key);
     if (!n) return nullptr;
-    DSMapNode* previous = PreviousInOrder(m_pHash, n);
+    DSMapNode* previous = KW_LOCAL::PreviousInOrder(m_pHash, n);
     return previous ? previous->entry : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 namespace {
+namespace KW_LOCAL {
 
 thread_local uint64_t t_KeysExamined = 0;
 
@@ -83,15 +84,16 @@ struct NodeOrder {
     }
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 struct DSMapBucketIndex {
-    std::set<DSMapNode*, NodeOrder> nodes;
+    std::set<DSMapNode*, KW_LOCAL::NodeOrder> nodes;
 };
 
-void DSMap_NoteKeysExamined(uint64_t count) { t_KeysExamined += count; }
+void DSMap_NoteKeysExamined(uint64_t count) { KW_LOCAL::t_KeysExamined += count; }
 
-uint64_t DSMap_KeysExamined() { return t_KeysExamined; }
+uint64_t DSMap_KeysExamined() { return KW_LOCAL::t_KeysExamined; }
 
 bool DSMap_KeysEqual(const DynValue* stored, const DynValue* key) {
     if (DynValue_Equals(stored, key)) return true;
@@ -124,6 +126,7 @@ void DSMapIndex_Insert(DSMapBucketIndex* index, DSMapNode* node) { index->nodes.
 void DSMapIndex_Remove(DSMapBucketIndex* index, DSMapNode* node) { index->nodes.erase(node); }
 
 DSMapNode* DSMapIndex_Find(const DSMapBucketIndex* index, const DynValue* key, uint32_t hash) {
+    using namespace KW_LOCAL;
     const uint32_t kind = key->Kind();
     if (kind != VALUE_REAL && kind != VALUE_BOOL) {
         // Equal keys are neighbours, in bucket order.
@@ -171,9 +174,9 @@ DSMapNode* DSMapIndex_FindExact(const DSMapBucketIndex* index, const DynValue* k
     }
     DSMapNode* first = nullptr;
     for (int h = 0; h < hashCount; ++h) {
-        const auto [from, to] = index->nodes.equal_range(Probe{key, hashes[h]});
+        const auto [from, to] = index->nodes.equal_range(KW_LOCAL::Probe{key, hashes[h]});
         for (auto it = from; it != to; ++it) {
-            ++t_KeysExamined;
+            ++KW_LOCAL::t_KeysExamined;
             if (DSMap_ExactKeyMatch(&(*it)->entry->key, key) && (first == nullptr || (*it)->serial < first->serial)) {
                 first = *it;
                 break;  // the rest of this run comes later in the bucket

@@ -10,6 +10,7 @@
 #include "storage/DSValue.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char HEX_DIGITS[] = "0123456789ABCDEF";
 
@@ -23,6 +24,7 @@ int HexValue(char c) {
 // A character outside the digits decodes as 0.
 int HexOrZero(char c) { return std::max(0, HexValue(c)); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* DS_AllocValues(int64_t n) {
@@ -84,8 +86,8 @@ char* DSRecordWriter::ToHexText() const {
     auto* text = static_cast<char*>(MEM_ALLOC_NOCLEAR(m_Bytes.size() * 2 + 1));
     char* p = text;
     for (uint8_t b : m_Bytes) {
-        *p++ = HEX_DIGITS[b >> 4];
-        *p++ = HEX_DIGITS[b & 15];
+        *p++ = KW_LOCAL::HEX_DIGITS[b >> 4];
+        *p++ = KW_LOCAL::HEX_DIGITS[b & 15];
     }
     *p = '\0';
     return text;
@@ -94,6 +96,7 @@ char* DSRecordWriter::ToHexText() const {
 // --- reader --------------------------------------------------------------------------------
 
 DSRecordReader::DSRecordReader(const char* text) : m_Budget(0) {
+    using namespace KW_LOCAL;
     if (!text) return;
     size_t length = std::strlen(text);
     // Every value record takes at least 4 bytes; a record that is short of its count reads
@@ -136,6 +139,7 @@ bool DSRecordReader::Reserve(int64_t n) {
 bool DSRecordReader::Value(DynValue* out, bool legacy) { return ValueAt(out, legacy, 0); }
 
 namespace {
+namespace KW_LOCAL {
 
 // A string of the next n bytes (what remains when the data is shorter).
 void ReadStringInto(DynValue* out, const std::vector<uint8_t>& bytes, size_t* position, int32_t n) {
@@ -146,6 +150,7 @@ void ReadStringInto(DynValue* out, const std::vector<uint8_t>& bytes, size_t* po
     DynValue_InitString(out, text.c_str());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DSRecordReader::ValueAt(DynValue* out, bool legacy, int32_t depth) {
@@ -156,7 +161,7 @@ bool DSRecordReader::ValueAt(DynValue* out, bool legacy, int32_t depth) {
         double real = Real();
         int32_t n = Int32();
         if (kind == VALUE_STRING) {
-            ReadStringInto(out, m_Bytes, &m_Position, n);
+            KW_LOCAL::ReadStringInto(out, m_Bytes, &m_Position, n);
             return true;
         }
         size_t skip = n > 0 ? std::min(static_cast<size_t>(n), m_Bytes.size() - std::min(m_Position, m_Bytes.size())) : 0;
@@ -170,7 +175,7 @@ bool DSRecordReader::ValueAt(DynValue* out, bool legacy, int32_t depth) {
         return true;
     }
     if (kind == VALUE_STRING) {
-        ReadStringInto(out, m_Bytes, &m_Position, Int32());
+        KW_LOCAL::ReadStringInto(out, m_Bytes, &m_Position, Int32());
         return true;
     }
     if (kind == VALUE_ARRAY) {
@@ -202,6 +207,7 @@ bool DSRecordReader::ValueAt(DynValue* out, bool legacy, int32_t depth) {
 // --- the containers' record forms ---------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 // Reads n values into a new block; null with ok false when the read is refused.
 DynValue* ReadValues(DSRecordReader& reader, int64_t n, bool legacy, bool* ok) {
@@ -218,6 +224,7 @@ DynValue* ReadValues(DSRecordReader& reader, int64_t n, bool legacy, bool* ok) {
     return values;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 char* CDS_Stack::WriteText() const {
@@ -233,7 +240,7 @@ bool CDS_Stack::ReadText(const char* text, bool legacy) {
     if (r.Int32() != DS_TEXT_VERSION_STACK) return false;
     int32_t count = r.Int32();
     bool ok;
-    DynValue* values = ReadValues(r, count, legacy, &ok);
+    DynValue* values = KW_LOCAL::ReadValues(r, count, legacy, &ok);
     if (!ok) return false;
     Clear();
     m_Values = values;
@@ -260,7 +267,7 @@ bool CDS_Queue::ReadText(const char* text, bool legacy) {
     // Head and tail must lie inside the slots the record brings.
     if (capacity < 0 || head < 0 || head > tail || tail > capacity) return false;
     bool ok;
-    DynValue* values = ReadValues(r, capacity, legacy, &ok);
+    DynValue* values = KW_LOCAL::ReadValues(r, capacity, legacy, &ok);
     if (!ok) return false;
     Clear();
     m_Values = values;
@@ -283,7 +290,7 @@ bool CDS_List::ReadText(const char* text, bool legacy) {
     if (r.Int32() != DS_TEXT_VERSION_LIST) return false;
     int32_t count = r.Int32();
     bool ok;
-    DynValue* values = ReadValues(r, count, legacy, &ok);
+    DynValue* values = KW_LOCAL::ReadValues(r, count, legacy, &ok);
     if (!ok) return false;
     Clear();
     MEM_FREE(m_Values);
@@ -310,9 +317,9 @@ bool CDS_Priority::ReadText(const char* text, bool legacy) {
     if (r.Int32() != DS_TEXT_VERSION_PRIORITY) return false;
     int32_t count = r.Int32();
     bool ok;
-    DynValue* priorities = ReadValues(r, count, legacy, &ok);
+    DynValue* priorities = KW_LOCAL::ReadValues(r, count, legacy, &ok);
     if (!ok) return false;
-    DynValue* values = ReadValues(r, count, legacy, &ok);
+    DynValue* values = KW_LOCAL::ReadValues(r, count, legacy, &ok);
     if (!ok) {
         DS_FreeValues(priorities, count);
         return false;
@@ -359,6 +366,7 @@ bool CDS_Grid2D::ReadText(const char* text, bool legacy) {
 // --- the map's text form -------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 void AppendField(std::string* out, const DynValue* v) {
     if (v->kind == VALUE_STRING) {
@@ -402,6 +410,7 @@ void ParseField(DynValue* out, const char* begin, const char* end, bool isString
     out->bits = bits;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 char* CDS_HashMap::WriteText() const {
@@ -416,9 +425,9 @@ char* CDS_HashMap::WriteText() const {
             int type = (e->key.kind == VALUE_STRING ? 1 : 0) + (e->value.kind == VALUE_STRING ? 2 : 0);
             out.push_back(static_cast<char>('0' + type));
             out.push_back(':');
-            AppendField(&out, &e->key);
+            KW_LOCAL::AppendField(&out, &e->key);
             out.push_back(':');
-            AppendField(&out, &e->value);
+            KW_LOCAL::AppendField(&out, &e->value);
         }
     }
     auto* text = static_cast<char*>(MEM_ALLOC_NOCLEAR(out.size() + 1));
@@ -427,6 +436,7 @@ char* CDS_HashMap::WriteText() const {
 }
 
 bool CDS_HashMap::ReadText(const char* text) {
+    using namespace KW_LOCAL;
     if (!m_pHash) return true;
     RemoveAll();
     if (!text) return true;

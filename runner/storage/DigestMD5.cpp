@@ -5,6 +5,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -61,6 +62,7 @@ void Transform(uint32_t state[4], const uint8_t block[64]) {
     state[3] += d;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void MD5_Init(MD5Context* context) {
@@ -83,8 +85,8 @@ void MD5_Update(MD5Context* context, const uint8_t* bytes, uint32_t length) {
     uint32_t i = 0;
     if (length >= room) {
         std::memcpy(context->block + index, bytes, room);
-        Transform(context->state, context->block);
-        for (i = room; i + 63 < length; i += 64) Transform(context->state, bytes + i);
+        KW_LOCAL::Transform(context->state, context->block);
+        for (i = room; i + 63 < length; i += 64) KW_LOCAL::Transform(context->state, bytes + i);
         index = 0;
     }
     std::memcpy(context->block + index, bytes + i, length - i);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -62,6 +63,7 @@ void PadMessage(SHA1Context* context) {
     ProcessBlock(context);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SHA1_Reset(SHA1Context* context) {
@@ -89,14 +91,14 @@ void SHA1_Input(SHA1Context* context, const uint8_t* bytes, uint32_t length) {
                 return;
             }
         }
-        if (context->blockIndex == 64) ProcessBlock(context);
+        if (context->blockIndex == 64) KW_LOCAL::ProcessBlock(context);
     }
 }
 
 int SHA1_Result(SHA1Context* context) {
     if (context->corrupted) return 0;
     if (!context->computed) {
-        PadMessage(context);
+        KW_LOCAL::PadMessage(context);
         std::memset(context->block, 0, sizeof(context->block));
         context->lengthLow = 0;
         context->lengthHigh = 0;

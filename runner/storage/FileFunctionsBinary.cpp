@@ -16,6 +16,7 @@ BinaryFileSlot g_BinaryFiles[FILE_SLOT_COUNT];
 void File_CloseTextFiles(bool report);
 
 namespace {
+namespace KW_LOCAL {
 
 int FindBinarySlot() {
     for (int i = 1; i < FILE_SLOT_COUNT; ++i) {
@@ -48,11 +49,12 @@ void CloseHandle(BinaryFileSlot* s, bool report = true) {
     if (writes && !ok && s->name != nullptr && s->name[0] != 0) File_WriteFailed(s->name, report);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_FileBinOpen(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     FileResult_Real(result, -1);
-    int slot = FindBinarySlot();
+    int slot = KW_LOCAL::FindBinarySlot();
     if (slot < 0) {
         Runtime_NonFatalError("Cannot open another file (maximum exceeded).");
         return;
@@ -77,30 +79,30 @@ void F_FileBinOpen(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
 }
 
 void F_FileBinRewrite(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BinaryFileSlot* s = OpenSlot(argc, args, "Trying to rewrite unopened file.");
+    BinaryFileSlot* s = KW_LOCAL::OpenSlot(argc, args, "Trying to rewrite unopened file.");
     if (s == nullptr) return;
-    CloseHandle(s);
+    KW_LOCAL::CloseHandle(s);
     s->handle = LoadSave_FOpen(s->name, "wb+");
     LoadSave_FSeek(s->handle, 0, 0);
     s->mode = 1;
 }
 
 void F_FileBinClose(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BinaryFileSlot* s = OpenSlot(argc, args, "Trying to close unopened file.");
+    BinaryFileSlot* s = KW_LOCAL::OpenSlot(argc, args, "Trying to close unopened file.");
     if (s == nullptr) return;
-    CloseHandle(s);
+    KW_LOCAL::CloseHandle(s);
     MEM_FREE(s->name);
     s->name = nullptr;
     s->inUse = 0;
 }
 
 void F_FileBinSeek(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BinaryFileSlot* s = OpenSlot(argc, args, "File is not opened.");
+    BinaryFileSlot* s = KW_LOCAL::OpenSlot(argc, args, "File is not opened.");
     if (s != nullptr) LoadSave_FSeek(s->handle, static_cast<int64_t>(FileArg_Real(argc, args, 1)), 0);
 }
 
 void F_FileBinSize(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BinaryFileSlot* s = OpenSlot(argc, args, "File is not opened.");
+    BinaryFileSlot* s = KW_LOCAL::OpenSlot(argc, args, "File is not opened.");
     if (s == nullptr) return;
     const int64_t position = LoadSave_FGetSize(s->handle);
     LoadSave_FSeek(s->handle, 0, 2);
@@ -110,12 +112,12 @@ void F_FileBinSize(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
 }
 
 void F_FileBinPosition(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BinaryFileSlot* s = OpenSlot(argc, args, "File is not opened.");
+    BinaryFileSlot* s = KW_LOCAL::OpenSlot(argc, args, "File is not opened.");
     if (s != nullptr) FileResult_Real(result, double(LoadSave_FGetSize(s->handle)));
 }
 
 void F_FileBinReadByte(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BinaryFileSlot* s = OpenSlot(argc, args, "File is not opened.");
+    BinaryFileSlot* s = KW_LOCAL::OpenSlot(argc, args, "File is not opened.");
     if (s == nullptr) return;
     FileResult_Real(result, 0);
     uint8_t byte = 0;
@@ -127,7 +129,7 @@ void F_FileBinReadByte(DynValue* result, CInstance*, CInstance*, int argc, DynVa
 }
 
 void F_FileBinWriteByte(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BinaryFileSlot* s = OpenSlot(argc, args, "File is not opened.");
+    BinaryFileSlot* s = KW_LOCAL::OpenSlot(argc, args, "File is not opened.");
     if (s == nullptr || (s->mode != 1 && s->mode != 2)) return;
     const uint8_t byte = static_cast<uint8_t>(FileArg_Int(argc, args, 1) & 0xFF);
     LoadSave_FWrite(&byte, 1, 1, s->handle);
@@ -142,7 +144,7 @@ void File_WriteFailed(const char* name, bool report) {
 
 void File_CloseAll(bool report) {
     for (BinaryFileSlot& s : g_BinaryFiles) {
-        if (s.handle != nullptr) CloseHandle(&s, report);
+        if (s.handle != nullptr) KW_LOCAL::CloseHandle(&s, report);
         MEM_FREE(s.name);
         s.name = nullptr;
         s.inUse = 0;

@@ -15,6 +15,7 @@
 extern char** environ;
 
 namespace {
+namespace KW_LOCAL {
 
 void (*g_MessagePump)() = nullptr;
 std::vector<pid_t> g_Started;  // programs not waited for, reaped when they have ended
@@ -66,12 +67,14 @@ bool Spawn(const std::vector<std::string>& words, const char* folder, pid_t* pid
     return rc == 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Support_SetMessagePump(void (*pump)()) { g_MessagePump = pump; }
-bool Support_HasMessagePump() { return g_MessagePump != nullptr; }
+void Support_SetMessagePump(void (*pump)()) { KW_LOCAL::g_MessagePump = pump; }
+bool Support_HasMessagePump() { return KW_LOCAL::g_MessagePump != nullptr; }
 
 bool Support_CreateProcess(const char* program, const char* arguments, const char* folder, bool wait) {
+    using namespace KW_LOCAL;
     ReapFinished();
     if (program == nullptr || program[0] == 0) return false;
     std::vector<std::string> words{program};
@@ -93,6 +96,7 @@ bool Support_CreateProcess(const char* program, const char* arguments, const cha
 }
 
 bool Support_ShellExecute(const char* file, const char* parameters, const char* folder) {
+    using namespace KW_LOCAL;
     ReapFinished();
     if (file == nullptr || file[0] == 0) return false;
     pid_t pid = 0;

@@ -14,6 +14,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // An entry name that would land outside the target folder: absolute, with a drive, or with a
 // ".." component.
@@ -95,9 +96,11 @@ void LogEntryNotRead(EntryRead how, zip_file_t* file, const char* name, size_t h
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLimit, int32_t nameSize, char* names) {
+    using namespace KW_LOCAL;
     int error = 0;
     zip_t* zip = archive ? zip_open(archive, ZIP_RDONLY, &error) : nullptr;
     if (zip == nullptr) {
@@ -147,6 +150,7 @@ int32_t Command_ZipUnzip(const char* archive, const char* folder, int32_t nameLi
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The HTTP built-ins are not part of this build yet: each says so by name.
 void NotAvailable(const char* name) { Unbuilt_Raise(name); }
@@ -257,10 +261,11 @@ const FileEntry kFileFamily[] = {
 };
 static_assert(sizeof(kFileFamily) / sizeof(kFileFamily[0]) == 72, "the file family has 72 built-ins");
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitFileFunctions() {
     for (TextFileSlot& s : g_TextFiles) s = TextFileSlot{};
     for (BinaryFileSlot& s : g_BinaryFiles) s = BinaryFileSlot{};
-    for (const FileEntry& e : kFileFamily) Function_Add(e.name, e.handler, e.argc, 1);
+    for (const KW_LOCAL::FileEntry& e : KW_LOCAL::kFileFamily) Function_Add(e.name, e.handler, e.argc, 1);
 }

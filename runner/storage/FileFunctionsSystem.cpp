@@ -20,6 +20,7 @@
 #include "storage/LoadSavePaths.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kAttrReadOnly = 0x01;
 constexpr int kAttrHidden = 0x02;
@@ -123,6 +124,7 @@ void SetTakenText(DynValue* result, char* text) {
     MEM_FREE(text);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- files and folders -----------------------------------------------------------------------
@@ -208,6 +210,7 @@ void F_DirectoryDestroy(DynValue*, CInstance*, CInstance*, int argc, DynValue* a
 }
 
 void F_FileFindFirst(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     g_Find = FindNameList{};
     const char* pattern = FileArg_String(argc, args, 0);
     const int requested = static_cast<int>(FileArg_Real(argc, args, 1));
@@ -225,6 +228,7 @@ void F_FileFindFirst(DynValue* result, CInstance*, CInstance*, int argc, DynValu
 }
 
 void F_FileFindNext(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    using namespace KW_LOCAL;
     if (g_Find.active) ++g_Find.index;
     if (!g_Find.active || g_Find.index >= g_Find.names.size()) {
         FileResult_Text(result, "");
@@ -233,9 +237,10 @@ void F_FileFindNext(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     FileResult_Text(result, g_Find.names[g_Find.index].c_str());
 }
 
-void F_FileFindClose(DynValue*, CInstance*, CInstance*, int, DynValue*) { g_Find = FindNameList{}; }
+void F_FileFindClose(DynValue*, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::g_Find = KW_LOCAL::FindNameList{}; }
 
 void F_FileAttributes(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const std::string mapped = MapExistingAny(FileArg_String(argc, args, 0));
     struct stat st;
     if (mapped.empty() || stat(mapped.c_str(), &st) != 0) {
@@ -248,7 +253,7 @@ void F_FileAttributes(DynValue* result, CInstance*, CInstance*, int argc, DynVal
 // --- file names ------------------------------------------------------------------------------
 
 void F_FilenameName(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetTakenText(result, FileName_GetName(FileArg_String(argc, args, 0)));
+    KW_LOCAL::SetTakenText(result, FileName_GetName(FileArg_String(argc, args, 0)));
 }
 
 void F_FilenamePath(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -258,7 +263,7 @@ void F_FilenamePath(DynValue* result, CInstance*, CInstance*, int argc, DynValue
         return;
     }
     char separator = '/';
-    const std::string folder = FolderPart(name, &separator);
+    const std::string folder = KW_LOCAL::FolderPart(name, &separator);
     FileResult_Text(result, folder.empty() ? "" : (folder + separator).c_str());
 }
 
@@ -269,32 +274,32 @@ void F_FilenameDir(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
         return;
     }
     char separator = '/';
-    std::string folder = FolderPart(name, &separator);
+    std::string folder = KW_LOCAL::FolderPart(name, &separator);
     if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     FileResult_Text(result, folder.c_str());
 }
 
 void F_FilenameDrive(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetTakenText(result, FileName_GetDrive(FileArg_String(argc, args, 0)));
+    KW_LOCAL::SetTakenText(result, FileName_GetDrive(FileArg_String(argc, args, 0)));
 }
 
 void F_FilenameExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetTakenText(result, FileName_GetExt(FileArg_String(argc, args, 0)));
+    KW_LOCAL::SetTakenText(result, FileName_GetExt(FileArg_String(argc, args, 0)));
 }
 
 void F_FilenameChangeExt(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetTakenText(result, FileName_ChangeExt(FileArg_String(argc, args, 0), FileArg_String(argc, args, 1)));
+    KW_LOCAL::SetTakenText(result, FileName_ChangeExt(FileArg_String(argc, args, 0), FileArg_String(argc, args, 1)));
 }
 
 // --- parameters and environment --------------------------------------------------------------
 
-void Parameter_Clear() { Parameters().clear(); }
-void Parameter_Add(const char* text) { Parameters().push_back(text != nullptr ? text : ""); }
-int parameter_count() { return static_cast<int>(Parameters().size()); }
+void Parameter_Clear() { KW_LOCAL::Parameters().clear(); }
+void Parameter_Add(const char* text) { KW_LOCAL::Parameters().push_back(text != nullptr ? text : ""); }
+int parameter_count() { return static_cast<int>(KW_LOCAL::Parameters().size()); }
 
 char* parameter_string(int n) {
     if (n < 0 || n >= parameter_count()) return String_Duplicate("");
-    return String_Duplicate(Parameters()[size_t(n)].c_str());
+    return String_Duplicate(KW_LOCAL::Parameters()[size_t(n)].c_str());
 }
 
 void F_ParameterCount(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
@@ -302,7 +307,7 @@ void F_ParameterCount(DynValue* result, CInstance*, CInstance*, int, DynValue*) 
 }
 
 void F_ParameterString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    SetTakenText(result, parameter_string(FileArg_Int(argc, args, 0)));
+    KW_LOCAL::SetTakenText(result, parameter_string(FileArg_Int(argc, args, 0)));
 }
 
 void F_EnvironmentGetVariable(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {

@@ -15,6 +15,7 @@
 TextFileSlot g_TextFiles[FILE_SLOT_COUNT];
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kTooManyFiles = "Cannot open another file (maximum exceeded).";
 
@@ -92,6 +93,7 @@ int OldGetChar(BufferFileHandle* file) {
     return c;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void File_FormatRealG(char* destination, int capacity, double value) {
@@ -112,6 +114,7 @@ void File_FormatRealG(char* destination, int capacity, double value) {
 // --- text files by slot ----------------------------------------------------------------------
 
 void F_FileTextOpenRead(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     const int slot = TakeTextSlot(result);
     if (slot < 0) return;
     const char* name = FileArg_String(argc, args, 0);
@@ -129,15 +132,15 @@ void F_FileTextOpenRead(DynValue* result, CInstance*, CInstance*, int argc, DynV
 }
 
 void F_FileTextOpenWrite(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const int slot = TakeTextSlot(result);
+    const int slot = KW_LOCAL::TakeTextSlot(result);
     if (slot < 0) return;
     char mapped[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(mapped, sizeof(mapped), FileArg_String(argc, args, 0));
-    OpenForWriting(result, slot, mapped, "w");
+    KW_LOCAL::OpenForWriting(result, slot, mapped, "w");
 }
 
 void F_FileTextOpenAppend(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const int slot = TakeTextSlot(result);
+    const int slot = KW_LOCAL::TakeTextSlot(result);
     if (slot < 0) return;
     const char* name = FileArg_String(argc, args, 0);
     char mapped[LOADSAVE_NAME_CAPACITY];
@@ -149,17 +152,17 @@ void F_FileTextOpenAppend(DynValue* result, CInstance*, CInstance*, int argc, Dy
         if (data != nullptr) LoadSave_WriteFile(mapped, data, size);
         MEM_FREE(data);
     }
-    OpenForWriting(result, slot, mapped, "a+");
+    KW_LOCAL::OpenForWriting(result, slot, mapped, "a+");
 }
 
 void F_FileTextOpenFromString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    const int slot = TakeTextSlot(result);
+    const int slot = KW_LOCAL::TakeTextSlot(result);
     if (slot < 0) return;
     if (argc < 1 || args[0].Kind() != VALUE_STRING) {
         g_pMainConsole->Output("ERROR!!! :: wrong type for filename\n");
         return;
     }
-    FillSlot(result, slot, "FileFromString", LoadSave_FOpenFromText(DynValue_GetText(&args[0])), 1);
+    KW_LOCAL::FillSlot(result, slot, "FileFromString", LoadSave_FOpenFromText(DynValue_GetText(&args[0])), 1);
 }
 
 void F_FileTextClose(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -170,13 +173,14 @@ void F_FileTextClose(DynValue*, CInstance*, CInstance*, int argc, DynValue* args
     }
     TextFileSlot& s = g_TextFiles[slot];
     if (s.state == 1 || s.state == 2) {
-        CloseSlot(&s);
+        KW_LOCAL::CloseSlot(&s);
     } else {
         s.state = 0;
     }
 }
 
 namespace {
+namespace KW_LOCAL {
 
 BufferFileHandle* ReadingFile(int argc, DynValue* args) {
     TextFileSlot* s = SlotInState(FileArg_Int(argc, args, 0), 1);
@@ -190,20 +194,21 @@ BufferFileHandle* WritingFile(int argc, DynValue* args) {
     return s != nullptr ? s->file : nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_FileTextEof(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = ReadingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::ReadingFile(argc, args);
     if (file != nullptr) FileResult_Real(result, LoadSave_FEof(file) ? 1 : 0);
 }
 
 void F_FileTextEoln(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = ReadingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::ReadingFile(argc, args);
     if (file != nullptr) FileResult_Real(result, LoadSave_FEoln(file) ? 1 : 0);
 }
 
 void F_FileTextReadString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = ReadingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::ReadingFile(argc, args);
     if (file == nullptr) return;
     std::string text;
     while (!LoadSave_FEof(file)) {
@@ -218,7 +223,7 @@ void F_FileTextReadString(DynValue* result, CInstance*, CInstance*, int argc, Dy
 }
 
 void F_FileTextReadReal(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = ReadingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::ReadingFile(argc, args);
     if (file == nullptr) return;
     double value = 0;
     LoadSave_FReadReal(file, &value);
@@ -226,7 +231,7 @@ void F_FileTextReadReal(DynValue* result, CInstance*, CInstance*, int argc, DynV
 }
 
 void F_FileTextReadln(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = ReadingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::ReadingFile(argc, args);
     if (file == nullptr) return;
     std::string text;
     while (!LoadSave_FEof(file)) {
@@ -238,12 +243,12 @@ void F_FileTextReadln(DynValue* result, CInstance*, CInstance*, int argc, DynVal
 }
 
 void F_FileTextWriteString(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = WritingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::WritingFile(argc, args);
     if (file != nullptr) LoadSave_FWriteText(file, FileArg_String(argc, args, 1));
 }
 
 void F_FileTextWriteReal(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = WritingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::WritingFile(argc, args);
     if (file == nullptr) return;
     char text[1024];
     File_FormatRealG(text, sizeof(text) - 1, FileArg_Real(argc, args, 1));
@@ -252,13 +257,14 @@ void F_FileTextWriteReal(DynValue*, CInstance*, CInstance*, int argc, DynValue* 
 }
 
 void F_FileTextWriteln(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = WritingFile(argc, args);
+    BufferFileHandle* file = KW_LOCAL::WritingFile(argc, args);
     if (file != nullptr) LoadSave_FWriteText(file, "\n");
 }
 
 // --- the older family: slot 0 ----------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 
 TextFileSlot& OldSlot() { return g_TextFiles[0]; }
 
@@ -284,9 +290,11 @@ BufferFileHandle* OldFile(int state, const char* message) {
     return OldSlot().file;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_FileOpenRead(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     CloseOld();
     const char* name = FileArg_String(argc, args, 0);
     char mapped[LOADSAVE_NAME_CAPACITY];
@@ -304,7 +312,7 @@ void F_FileOpenWrite(DynValue*, CInstance*, CInstance*, int argc, DynValue* args
         Runtime_NonFatalError("Error opening file for writing.");
         return;
     }
-    OpenOldForWriting(name, "w");
+    KW_LOCAL::OpenOldForWriting(name, "w");
 }
 
 void F_FileOpenAppend(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
@@ -313,22 +321,22 @@ void F_FileOpenAppend(DynValue*, CInstance*, CInstance*, int argc, DynValue* arg
         Runtime_NonFatalError("Error opening file for appending.");
         return;
     }
-    OpenOldForWriting(name, "a");
+    KW_LOCAL::OpenOldForWriting(name, "a");
 }
 
-void F_FileClose(DynValue*, CInstance*, CInstance*, int, DynValue*) { CloseOld(); }
+void F_FileClose(DynValue*, CInstance*, CInstance*, int, DynValue*) { KW_LOCAL::CloseOld(); }
 
 void F_FileEof(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    BufferFileHandle* file = OldFile(1, "File is not opened for reading.");
+    BufferFileHandle* file = KW_LOCAL::OldFile(1, "File is not opened for reading.");
     if (file != nullptr) FileResult_Real(result, file->endSeen ? 1 : 0);
 }
 
 void F_FileReadString(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    BufferFileHandle* file = OldFile(1, "File not opened for reading.");
+    BufferFileHandle* file = KW_LOCAL::OldFile(1, "File not opened for reading.");
     if (file == nullptr) return;
     std::string text;
     while (text.size() < 1023) {
-        int c = OldGetChar(file);
+        int c = KW_LOCAL::OldGetChar(file);
         if (file->endSeen || c == '\n' || c == '\r') break;
         text += static_cast<char>(c);
     }
@@ -336,11 +344,11 @@ void F_FileReadString(DynValue* result, CInstance*, CInstance*, int, DynValue*) 
 }
 
 void F_FileReadln(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    BufferFileHandle* file = OldFile(1, "File not opened for reading.");
+    BufferFileHandle* file = KW_LOCAL::OldFile(1, "File not opened for reading.");
     if (file == nullptr) return;
     std::string text;
     while (text.size() < 1023) {
-        int c = OldGetChar(file);
+        int c = KW_LOCAL::OldGetChar(file);
         if (file->endSeen) break;
         text += static_cast<char>(c);
         if (c == '\n') break;
@@ -349,7 +357,7 @@ void F_FileReadln(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
 }
 
 void F_FileReadReal(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
-    BufferFileHandle* file = OldFile(1, "File not opened for reading.");
+    BufferFileHandle* file = KW_LOCAL::OldFile(1, "File not opened for reading.");
     if (file == nullptr) return;
     double value = 0;
     LoadSave_FReadReal(file, &value);
@@ -357,12 +365,12 @@ void F_FileReadReal(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
 }
 
 void F_FileWriteString(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = OldFile(2, "File not opened for writing.");
+    BufferFileHandle* file = KW_LOCAL::OldFile(2, "File not opened for writing.");
     if (file != nullptr) LoadSave_FWriteText(file, FileArg_String(argc, args, 0));
 }
 
 void F_FileWriteReal(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    BufferFileHandle* file = OldFile(2, "File not opened for writing.");
+    BufferFileHandle* file = KW_LOCAL::OldFile(2, "File not opened for writing.");
     if (file == nullptr) return;
     char text[512];
     std::snprintf(text, sizeof(text), "%10.4f", FileArg_Real(argc, args, 0));
@@ -370,7 +378,7 @@ void F_FileWriteReal(DynValue*, CInstance*, CInstance*, int argc, DynValue* args
 }
 
 void F_FileWriteln(DynValue*, CInstance*, CInstance*, int, DynValue*) {
-    BufferFileHandle* file = OldFile(2, "File not opened for writing.");
+    BufferFileHandle* file = KW_LOCAL::OldFile(2, "File not opened for writing.");
     if (file != nullptr) LoadSave_FWriteText(file, "\n");
 }
 
@@ -378,7 +386,7 @@ void F_FileWriteln(DynValue*, CInstance*, CInstance*, int, DynValue*) {
 
 void File_CloseTextFiles(bool report) {
     for (TextFileSlot& s : g_TextFiles) {
-        if (s.file != nullptr) CloseSlot(&s, report);
+        if (s.file != nullptr) KW_LOCAL::CloseSlot(&s, report);
         MEM_FREE(s.name);
         s.name = nullptr;
         s.state = 0;

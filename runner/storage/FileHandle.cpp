@@ -12,6 +12,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 BufferFileHandle* NewHandle(const uint8_t* data, int32_t size) {
     auto* handle = new BufferFileHandle{};
@@ -46,14 +47,16 @@ bool Reserve(BufferFileHandle* h, int64_t end) {
     return b->m_Size >= end;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 BufferFileHandle* LoadSave_FOpenFromText(const char* text) {
     const int32_t length = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
-    return NewHandle(reinterpret_cast<const uint8_t*>(text), length);
+    return KW_LOCAL::NewHandle(reinterpret_cast<const uint8_t*>(text), length);
 }
 
 BufferFileHandle* LoadSave_FOpen(const char* name, const char* mode) {
+    using namespace KW_LOCAL;
     if (mode == nullptr) return nullptr;
     const bool text = std::strchr(mode, 't') != nullptr;
     const bool append = std::strchr(mode, 'a') != nullptr;
@@ -90,7 +93,7 @@ bool LoadSave_FClose(BufferFileHandle* handle) {
     if (handle == nullptr) return true;
     bool ok = true;
     if (handle->write == 1 && handle->name != nullptr) {
-        ok = LoadSave_WriteFile(handle->name, handle->buffer->m_pData, DataSize(handle));
+        ok = LoadSave_WriteFile(handle->name, handle->buffer->m_pData, KW_LOCAL::DataSize(handle));
     }
     MEM_FREE(handle->name);
     delete handle->buffer;
@@ -99,6 +102,7 @@ bool LoadSave_FClose(BufferFileHandle* handle) {
 }
 
 int64_t LoadSave_FSeek(BufferFileHandle* handle, int64_t offset, int origin) {
+    using namespace KW_LOCAL;
     if (handle == nullptr) return 0;
     IBuffer* b = handle->buffer;
     switch (origin) {
@@ -110,10 +114,11 @@ int64_t LoadSave_FSeek(BufferFileHandle* handle, int64_t offset, int origin) {
     return b->m_Position;
 }
 
-int64_t LoadSave_FGetSize(BufferFileHandle* handle) { return handle != nullptr ? Position(handle) : 0; }
-int64_t LoadSave_FDataSize(BufferFileHandle* handle) { return handle != nullptr ? DataSize(handle) : 0; }
+int64_t LoadSave_FGetSize(BufferFileHandle* handle) { return handle != nullptr ? KW_LOCAL::Position(handle) : 0; }
+int64_t LoadSave_FDataSize(BufferFileHandle* handle) { return handle != nullptr ? KW_LOCAL::DataSize(handle) : 0; }
 
 size_t LoadSave_FRead(void* destination, size_t elementSize, size_t count, BufferFileHandle* handle) {
+    using namespace KW_LOCAL;
     if (destination == nullptr || handle == nullptr || elementSize == 0 || count == 0) return 0;
     const int64_t wanted = count > size_t(INT32_MAX) / elementSize ? INT32_MAX : int64_t(elementSize * count);
     const int64_t available = int64_t(DataSize(handle)) - Position(handle);
@@ -132,8 +137,8 @@ size_t LoadSave_FWrite(const void* data, size_t elementSize, size_t count, Buffe
     if (data == nullptr || handle == nullptr || elementSize == 0 || count == 0) return 0;
     if (count > size_t(INT32_MAX) / elementSize) return 0;
     const int64_t n = int64_t(elementSize * count);
-    const int64_t end = int64_t(Position(handle)) + n;
-    if (!Reserve(handle, end)) return 0;
+    const int64_t end = int64_t(KW_LOCAL::Position(handle)) + n;
+    if (!KW_LOCAL::Reserve(handle, end)) return 0;
     IBuffer* b = handle->buffer;
     std::memcpy(b->m_pData + b->m_Position, data, size_t(n));
     b->m_Position = static_cast<int32_t>(end);
@@ -141,17 +146,17 @@ size_t LoadSave_FWrite(const void* data, size_t elementSize, size_t count, Buffe
     return size_t(n);
 }
 
-bool LoadSave_FEof(BufferFileHandle* handle) { return handle == nullptr || Position(handle) >= DataSize(handle); }
+bool LoadSave_FEof(BufferFileHandle* handle) { return handle == nullptr || KW_LOCAL::Position(handle) >= KW_LOCAL::DataSize(handle); }
 
 bool LoadSave_FEoln(BufferFileHandle* handle) {
     if (LoadSave_FEof(handle)) return true;
-    const uint8_t c = handle->buffer->m_pData[Position(handle)];
+    const uint8_t c = handle->buffer->m_pData[KW_LOCAL::Position(handle)];
     return c == '\r' || c == '\n';
 }
 
 int LoadSave_FGetChar(BufferFileHandle* handle) {
     if (handle == nullptr) return 0xFF;
-    if (Position(handle) >= DataSize(handle)) {
+    if (KW_LOCAL::Position(handle) >= KW_LOCAL::DataSize(handle)) {
         if (handle->buffer->m_Position < INT32_MAX) ++handle->buffer->m_Position;
         handle->endSeen = 1;
         return 0xFF;
@@ -160,6 +165,7 @@ int LoadSave_FGetChar(BufferFileHandle* handle) {
 }
 
 int LoadSave_FReadReal(BufferFileHandle* handle, double* value) {
+    using namespace KW_LOCAL;
     if (value) *value = 0.0;
     if (handle == nullptr) return 0;
     const uint8_t* data = handle->buffer->m_pData;

@@ -11,6 +11,7 @@
 #include "storage/LoadSavePaths.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The last separator of either kind; UTF-8 continuation bytes are never separators.
 const char* LastSeparator(const char* name) {
@@ -23,9 +24,11 @@ const char* LastSeparator(const char* name) {
 
 char* Copy(const std::string& text) { return String_Duplicate(text.c_str()); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 char* FileName_GetDir(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return Copy("");
     const char* sep = LastSeparator(name);
     if (sep == nullptr || sep == name) return Copy("");
@@ -33,12 +36,14 @@ char* FileName_GetDir(const char* name) {
 }
 
 char* FileName_GetName(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return Copy("");
     const char* sep = LastSeparator(name);
     return Copy(sep != nullptr ? sep + 1 : name);
 }
 
 char* FileName_GetDrive(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return Copy("");
     const unsigned char c = static_cast<unsigned char>(name[0]);
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -47,6 +52,7 @@ char* FileName_GetDrive(const char* name) {
 }
 
 char* FileName_GetExt(const char* name) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return Copy("");
     const char* sep = LastSeparator(name);
     const char* leaf = sep != nullptr ? sep + 1 : name;
@@ -55,6 +61,7 @@ char* FileName_GetExt(const char* name) {
 }
 
 char* FileName_ChangeExt(const char* name, const char* extension) {
+    using namespace KW_LOCAL;
     if (name == nullptr) return Copy("");
     const std::string ext = extension != nullptr ? extension : "";
     const char* dot = std::strrchr(name, '.');
@@ -75,4 +82,4 @@ bool Support_FileExists(const char* name) {
     return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-char* Support_GetCurrentDirectory() { return Copy(Paths_CurrentDirectory()); }
+char* Support_GetCurrentDirectory() { return KW_LOCAL::Copy(Paths_CurrentDirectory()); }

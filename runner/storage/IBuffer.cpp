@@ -12,6 +12,7 @@
 #include "storage/BufferValues.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t ClampToInt32(int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
@@ -64,6 +65,7 @@ void AllocateBlock(IBuffer* b, int32_t size) {
     b->m_Size = size;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 IBuffer::IBuffer() { DynValue_SetUndefinedRaw(&m_Scratch); }
@@ -72,7 +74,7 @@ IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment) {
     DynValue_SetUndefinedRaw(&m_Scratch);
     m_Type = type;
     m_Alignment = Buffer_NormaliseAlignment(alignment);
-    AllocateBlock(this, size);
+    KW_LOCAL::AllocateBlock(this, size);
     m_UsedSize = m_Size;
     m_Owns = true;
 }
@@ -89,14 +91,8 @@ IBuffer::IBuffer(void* block, int32_t size, int32_t type, int32_t alignment, boo
     m_Owns = owns;
 }
 
-IBuffer::~IBuffer() {
-    if (m_Owns) MEM_FREE(m_pRawBlock);
-    m_pRawBlock = nullptr;
-    m_pData = nullptr;
-    DynValue_Free(&m_Scratch);
-}
-
-int IBuffer::Write(int32_t valueType, const DynValue* value) {
+int Buffer_Standard::Write(int32_t valueType, const DynValue* value) {
+    using namespace KW_LOCAL;
     AlignPosition(this);
     if (m_Position >= m_Size && m_Type != BUFFER_GROW) return BUFFER_ERR_NO_ROOM;
 
@@ -134,7 +130,8 @@ int IBuffer::Write(int32_t valueType, const DynValue* value) {
     return BUFFER_OK;
 }
 
-int IBuffer::Read(int32_t valueType, DynValue* result) {
+int Buffer_Standard::Read(int32_t valueType, DynValue* result) {
+    using namespace KW_LOCAL;
     Buffer_SetRealResult(result, 0.0);
     AlignPosition(this);
     if (m_Position >= m_Size) {
@@ -174,7 +171,7 @@ int IBuffer::Read(int32_t valueType, DynValue* result) {
     return Buffer_DecodeValue(valueType, bytes, result) ? BUFFER_OK : -1;
 }
 
-int32_t IBuffer::Seek(int32_t mode, int32_t offset) {
+int32_t Buffer_Standard::Seek(int32_t mode, int32_t offset) {
     switch (mode) {
         case 0:
             m_Position = std::max(offset, 0);
@@ -199,7 +196,7 @@ int32_t IBuffer::Seek(int32_t mode, int32_t offset) {
             } else if (p < 0) {
                 p = 0;
             }
-            m_Position = ClampToInt32(p);
+            m_Position = KW_LOCAL::ClampToInt32(p);
             break;
         }
         case 2:
@@ -212,13 +209,13 @@ int32_t IBuffer::Seek(int32_t mode, int32_t offset) {
     return m_Position;
 }
 
-void IBuffer::Peek(int32_t offset, int32_t valueType, DynValue* result) {
+void Buffer_Standard::Peek(int32_t offset, int32_t valueType, DynValue* result) {
     Buffer_SetRealResult(result, 0.0);
     const int32_t n = Buffer_SizeOfType(valueType);
     if (offset < 0 || m_Size <= 0) return;
     uint8_t bytes[8] = {};
     if (m_Type == BUFFER_WRAP) {
-        int64_t at = ReduceOffset(offset, m_Size);
+        int64_t at = KW_LOCAL::ReduceOffset(offset, m_Size);
         for (int32_t i = 0; i < n; ++i) {
             bytes[i] = m_pData[at];
             if (++at >= m_Size) at = 0;
@@ -231,7 +228,8 @@ void IBuffer::Peek(int32_t offset, int32_t valueType, DynValue* result) {
     Buffer_DecodeValue(valueType, bytes, result);
 }
 
-void IBuffer::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
+void Buffer_Standard::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
+    using namespace KW_LOCAL;
     if (offset < 0 || valueType == BUFFER_F16 || valueType == BUFFER_U64) return;
     BufferEncodedValue encoded;
     if (!Buffer_EncodeValue(valueType, value, &encoded)) return;
@@ -252,15 +250,15 @@ void IBuffer::Poke(int32_t offset, int32_t valueType, const DynValue* value) {
     UpdateUsedSize(this, end);
 }
 
-bool IBuffer::Save(const char* fileName, int32_t offset, int32_t size) {
+bool Buffer_Standard::Save(const char* fileName, int32_t offset, int32_t size) {
     return LoadSave_SaveBuffer(this, fileName, offset, size);
 }
 
-bool IBuffer::Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset) {
+bool Buffer_Standard::Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destOffset) {
     return LoadSave_LoadBuffer(this, fileName, sourceOffset, size, destOffset);
 }
 
-int32_t IBuffer::Resize(int32_t newSize) {
+int32_t Buffer_Standard::Resize(int32_t newSize) {
     // A negative size is refused: the buffer stays as it is.
     if (newSize < 0) return m_UsedSize;
     uint8_t* oldRaw = m_pRawBlock;
@@ -268,7 +266,7 @@ int32_t IBuffer::Resize(int32_t newSize) {
     const int32_t oldSize = m_Size;
     const bool ownedOld = m_Owns;
 
-    AllocateBlock(this, newSize);
+    KW_LOCAL::AllocateBlock(this, newSize);
     const int32_t keep = std::min(newSize, oldSize);
     if (keep > 0 && oldData != nullptr) std::memcpy(m_pData, oldData, size_t(keep));
     if (ownedOld) MEM_FREE(oldRaw);
@@ -283,6 +281,7 @@ int32_t IBuffer::Resize(int32_t newSize) {
 }
 
 int32_t IBuffer::WriteBlock(const void* bytes, int32_t elementSize, int32_t count) {
+    using namespace KW_LOCAL;
     const int64_t total = int64_t(elementSize) * count;
     if (bytes == nullptr || total <= 0 || total > INT32_MAX) return 0;
     int32_t n = static_cast<int32_t>(total);
@@ -332,7 +331,7 @@ int32_t IBuffer::ReadBlock(void* dest, int32_t elementSize, int32_t count) {
 
     if (m_Type == BUFFER_WRAP) {
         if (m_Size < 1) return 0;
-        m_Position = static_cast<int32_t>(ReduceOffset(m_Position, m_Size));
+        m_Position = static_cast<int32_t>(KW_LOCAL::ReduceOffset(m_Position, m_Size));
         if (int64_t(m_Position) + n > m_Size) {
             int32_t left = n;
             int32_t at = m_Position;
@@ -355,23 +354,4 @@ int32_t IBuffer::ReadBlock(void* dest, int32_t elementSize, int32_t count) {
     std::memcpy(out, m_pData + m_Position, size_t(n));
     m_Position += n;
     return n;
-}
-
-int IBuffer::WriteString(const char* text) {
-    // A missing text is kept as the one-byte text 0x04 so the values after it stay in step.
-    static const char kNoText[2] = {0x04, 0};
-    DynValue_SetString(&m_Scratch, text != nullptr ? text : kNoText);
-    int rc = Write(BUFFER_STRING, &m_Scratch);
-    DynValue_Free(&m_Scratch);
-    DynValue_SetUndefinedRaw(&m_Scratch);
-    return rc;
-}
-
-char* IBuffer::ReadString() {
-    Read(BUFFER_STRING, &m_Scratch);
-    char* copy = nullptr;
-    if (m_Scratch.Kind() == VALUE_STRING) copy = String_Duplicate(DynValue_GetText(&m_Scratch));
-    DynValue_Free(&m_Scratch);
-    DynValue_SetUndefinedRaw(&m_Scratch);
-    return copy;
 }

@@ -15,6 +15,7 @@
 IniFile* g_pCurrentIni = nullptr;
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsSkippable(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '#' || c == ';'; }
 
@@ -35,6 +36,7 @@ void FreeKeys(IniKey* key) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 IniFile::IniFile(const char* name, bool load) {
@@ -63,12 +65,13 @@ void IniFile::LoadText() {
                                                       : LoadSave_ReadBundleFile(m_pName, &size);
     if (data == nullptr) return;
     // A terminated copy, so the text can be logged; parsing goes by the length.
-    m_pText = CopyRange(reinterpret_cast<const char*>(data), size);
+    m_pText = KW_LOCAL::CopyRange(reinterpret_cast<const char*>(data), size);
     m_Length = size;
     MEM_FREE(data);
 }
 
 void IniFile::SkipBlanks() {
+    using namespace KW_LOCAL;
     while (m_Position < m_Length && IsSkippable(m_pText[m_Position])) {
         const char c = m_pText[m_Position];
         if (c == '#' || c == ';') {
@@ -104,11 +107,12 @@ IniSection* IniFile::ReadSection() {
     }
     m_Position = end + 1;
     auto* section = static_cast<IniSection*>(MEM_ALLOC(sizeof(IniSection)));
-    section->name = CopyRange(m_pText + start, end - start);
+    section->name = KW_LOCAL::CopyRange(m_pText + start, end - start);
     return section;
 }
 
 IniFile::KeyRead IniFile::ReadKey(IniKey** out) {
+    using namespace KW_LOCAL;
     *out = nullptr;
     SkipBlanks();
     if (m_Position >= m_Length || m_pText[m_Position] == '[') return KeyRead::None;
@@ -251,7 +255,7 @@ bool IniFile::DeleteKey(const char* section, const char* key) {
             IniKey* found = *link;
             *link = found->next;
             found->next = nullptr;
-            FreeKeys(found);
+            KW_LOCAL::FreeKeys(found);
             m_Changed = 1;
             return true;
         }
@@ -265,7 +269,7 @@ bool IniFile::DeleteSection(const char* section) {
         if (std::strcmp((*link)->name, section) == 0) {
             IniSection* found = *link;
             *link = found->next;
-            FreeKeys(found->keys);
+            KW_LOCAL::FreeKeys(found->keys);
             MEM_FREE(found->name);
             MEM_FREE(found);
             m_Changed = 1;
@@ -292,13 +296,13 @@ char* IniFile::Serialise() {
         // The save area's folders are made for the mapped name by the write itself.
         if (LoadSave_WriteFile(m_pName, text.data(), int64_t(text.size()))) m_Changed = 0;
     }
-    return CopyRange(text.data(), static_cast<int32_t>(text.size()));
+    return KW_LOCAL::CopyRange(text.data(), static_cast<int32_t>(text.size()));
 }
 
 void IniFile::Free() {
     while (m_pSections != nullptr) {
         IniSection* next = m_pSections->next;
-        FreeKeys(m_pSections->keys);
+        KW_LOCAL::FreeKeys(m_pSections->keys);
         MEM_FREE(m_pSections->name);
         MEM_FREE(m_pSections);
         m_pSections = next;

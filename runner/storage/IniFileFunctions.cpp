@@ -8,6 +8,7 @@
 #include "storage/IniFile.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kNoIniToRead = "Trying to read from undefined INI file";
 constexpr const char* kNoIniToChange = "Trying to change undefined INI file";
@@ -33,12 +34,13 @@ void SetTextForm(DynValue* result, const DynValue* value) {
     TextBuffer_Free(&buffer);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void F_IniOpen(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) { Ini_Open(FileArg_String(argc, args, 0)); }
 
 void F_IniOpenFromString(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    CloseCurrent();
+    KW_LOCAL::CloseCurrent();
     const char* text = argc > 0 && args[0].Kind() == VALUE_STRING ? DynValue_GetText(&args[0]) : "";
     g_pCurrentIni = IniFile::FromText(text);
 }
@@ -56,6 +58,7 @@ void F_IniClose(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
 }
 
 void F_IniReadString(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    using namespace KW_LOCAL;
     IniFile* ini = CurrentIni(kNoIniToRead);
     if (ini == nullptr) return;
     IniKey* key = ini->FindKey(FileArg_String(argc, args, 0), FileArg_String(argc, args, 1));
@@ -70,7 +73,7 @@ void F_IniReadString(DynValue* result, CInstance*, CInstance*, int argc, DynValu
 
 void F_IniReadReal(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     const double fallback = FileArg_Real(argc, args, 2);
-    IniFile* ini = CurrentIni(kNoIniToRead);
+    IniFile* ini = KW_LOCAL::CurrentIni(KW_LOCAL::kNoIniToRead);
     if (ini == nullptr) {
         FileResult_Real(result, fallback);
         return;
@@ -80,7 +83,7 @@ void F_IniReadReal(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
 }
 
 void F_IniWriteString(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    IniFile* ini = CurrentIni(kNoIniToRead);
+    IniFile* ini = KW_LOCAL::CurrentIni(KW_LOCAL::kNoIniToRead);
     if (ini == nullptr) return;
     const char* section = FileArg_String(argc, args, 0);
     const char* key = FileArg_String(argc, args, 1);
@@ -96,7 +99,7 @@ void F_IniWriteString(DynValue*, CInstance*, CInstance*, int argc, DynValue* arg
 }
 
 void F_IniWriteReal(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    IniFile* ini = CurrentIni(kNoIniToRead);
+    IniFile* ini = KW_LOCAL::CurrentIni(KW_LOCAL::kNoIniToRead);
     if (ini == nullptr) return;
     char text[256];
     std::snprintf(text, sizeof(text), "%f", FileArg_Real(argc, args, 2));
@@ -104,23 +107,23 @@ void F_IniWriteReal(DynValue*, CInstance*, CInstance*, int argc, DynValue* args)
 }
 
 void F_IniKeyExists(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    IniFile* ini = CurrentIni(kNoIniToRead);
+    IniFile* ini = KW_LOCAL::CurrentIni(KW_LOCAL::kNoIniToRead);
     if (ini == nullptr) return;
     FileResult_Real(result, ini->FindKey(FileArg_String(argc, args, 0), FileArg_String(argc, args, 1)) ? 1 : 0);
 }
 
 void F_IniSectionExists(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
-    IniFile* ini = CurrentIni(kNoIniToRead);
+    IniFile* ini = KW_LOCAL::CurrentIni(KW_LOCAL::kNoIniToRead);
     if (ini == nullptr) return;
     FileResult_Real(result, ini->FindSection(FileArg_String(argc, args, 0)) ? 1 : 0);
 }
 
 void F_IniKeyDelete(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    IniFile* ini = CurrentIni(kNoIniToChange);
+    IniFile* ini = KW_LOCAL::CurrentIni(KW_LOCAL::kNoIniToChange);
     if (ini != nullptr) ini->DeleteKey(FileArg_String(argc, args, 0), FileArg_String(argc, args, 1));
 }
 
 void F_IniSectionDelete(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
-    IniFile* ini = CurrentIni(kNoIniToChange);
+    IniFile* ini = KW_LOCAL::CurrentIni(KW_LOCAL::kNoIniToChange);
     if (ini != nullptr) ini->DeleteSection(FileArg_String(argc, args, 0));
 }

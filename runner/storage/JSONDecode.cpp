@@ -13,6 +13,7 @@
 #include "storage/JSON.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // json-c counts every value, a scalar inside the innermost array too, and refuses the level
 // at its limit: room for the accepted nesting, json_decode's "default" wrapper and the scalar.
@@ -138,6 +139,7 @@ void FillMap(json_object* object, CDS_HashMap* map, bool fresh) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void JSON_ToValue(json_object* json, DynValue* result) {
@@ -162,6 +164,7 @@ void JSON_ToValue(json_object* json, DynValue* result) {
 }
 
 int32_t JSON_TextToMap(const char* text, int32_t handle) {
+    using namespace KW_LOCAL;
     if (!text) return -1;
     CDS_HashMap* existing = nullptr;
     if (handle >= 0) {

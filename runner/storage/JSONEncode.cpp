@@ -21,6 +21,7 @@
 #include "storage/JSON.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // json-c prints and releases nested values recursively. A finished subtree this tall is
 // printed at once and replaced by a leaf that writes that text, so no json-c value the walk
@@ -219,10 +220,11 @@ private:
     json_object* m_Result = nullptr;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 json_object* JSON_FromValue(const DynValue* value) {
-    Encoder encoder;
+    KW_LOCAL::Encoder encoder;
     return encoder.Convert(value);
 }
 
@@ -231,7 +233,7 @@ void JSON_MapToText(int32_t handle, char** text) {
     DynValue marked = DynValue_Real(handle);
     DS_SetMark(&marked, KIND_TAG_MAP);
     json_object* json = JSON_FromValue(&marked);
-    char* copy = String_Duplicate(json_object_to_json_string_ext(json, kPlainForm));
+    char* copy = String_Duplicate(json_object_to_json_string_ext(json, KW_LOCAL::kPlainForm));
     json_object_put(json);
     MEM_FREE(*text);
     *text = copy;

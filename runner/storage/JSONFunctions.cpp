@@ -9,6 +9,7 @@
 #include "storage/JSON.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -33,6 +34,7 @@ std::string NumberText(double number) {
     return text;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // json_encode(map): the map's JSON text; "" when the handle names no map.
@@ -53,9 +55,9 @@ void F_JsonDecode(DynValue* result, CInstance*, CInstance*, int argc, DynValue* 
     std::string text;
     if (argc >= 1 && args[0].Kind() == VALUE_STRING) {
         const char* given = DynValue_GetText(&args[0]);
-        text = WrappedText(given ? given : "");
+        text = KW_LOCAL::WrappedText(given ? given : "");
     } else {
-        text = NumberText(FileArg_Real(argc, args, 0));
+        text = KW_LOCAL::NumberText(FileArg_Real(argc, args, 0));
     }
     int32_t handle = JSON_TextToMap(text.c_str(), -1);
     if (handle < 0) handle = JSON_TextToMap(("{ \"default\" : \"" + text + "\" }").c_str(), -1);

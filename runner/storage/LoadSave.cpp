@@ -19,6 +19,7 @@ LoadSaveWhitelist g_SaveWhitelist;
 LoadSaveWhitelist g_BundleWhitelist;
 
 namespace {
+namespace KW_LOCAL {
 
 // Used when the game has no name of its own: never an empty prefix.
 constexpr const char* kFallbackGameName = "KilnworksGame";
@@ -101,49 +102,51 @@ bool StaysInside(const std::string& mapped, const std::string& areaFolder) {
     return Paths_RealFormInside(mapped, areaFolder);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the areas -------------------------------------------------------------------------------
 
 void LoadSave_SetGameName(const char* name) {
-    TheAreas().gameName = name != nullptr ? name : "";
-    TheAreas().savePrefix.clear();
+    KW_LOCAL::TheAreas().gameName = name != nullptr ? name : "";
+    KW_LOCAL::TheAreas().savePrefix.clear();
 }
 
 void LoadSave_SetRoaming(bool roaming) {
-    TheAreas().roaming = roaming;
-    TheAreas().savePrefix.clear();
+    KW_LOCAL::TheAreas().roaming = roaming;
+    KW_LOCAL::TheAreas().savePrefix.clear();
 }
 
 void LoadSave_SetBundleFolder(const char* folder) {
-    Areas& a = TheAreas();
+    KW_LOCAL::Areas& a = KW_LOCAL::TheAreas();
     a.bundleSet = folder != nullptr && folder[0] != 0;
     a.bundleFolderGiven = a.bundleSet ? folder : "";
     a.bundleFolder.clear();
 }
 
 void LoadSave_SetWorkingDirectory(const char* text) {
-    Areas& a = TheAreas();
+    KW_LOCAL::Areas& a = KW_LOCAL::TheAreas();
     a.workingSet = text != nullptr;
     a.workingText = text != nullptr ? text : "";
 }
 
 const char* LoadSave_GetWorkingDirectory() {
-    const Areas& a = TheAreas();
+    const KW_LOCAL::Areas& a = KW_LOCAL::TheAreas();
     return a.workingSet ? a.workingText.c_str() : nullptr;
 }
 
 void LoadSave_ResetAreas() {
-    TheAreas().savePrefix.clear();
-    TheAreas().bundleFolder.clear();
+    KW_LOCAL::TheAreas().savePrefix.clear();
+    KW_LOCAL::TheAreas().bundleFolder.clear();
 }
 
 void LoadSave_SetSaveFolder(const char* folder) {
-    TheAreas().savePrefixGiven = folder != nullptr ? folder : "";
-    TheAreas().savePrefix.clear();
+    KW_LOCAL::TheAreas().savePrefixGiven = folder != nullptr ? folder : "";
+    KW_LOCAL::TheAreas().savePrefix.clear();
 }
 
 const char* GetSavePrePend() {
+    using namespace KW_LOCAL;
     Areas& a = TheAreas();
     if (a.savePrefix.empty() && !a.savePrefixGiven.empty()) {
         a.savePrefix = WithSeparator(Paths_Normalise(a.savePrefixGiven.c_str()));
@@ -157,6 +160,7 @@ const char* GetSavePrePend() {
 }
 
 const char* GetGameFolder() {
+    using namespace KW_LOCAL;
     Areas& a = TheAreas();
     if (a.bundleFolder.empty()) {
         std::string folder = a.bundleSet ? a.bundleFolderGiven : ExecutableFolder();
@@ -177,11 +181,11 @@ void LoadSave_AddToWhitelist(LoadSaveWhitelist* list, const char* path, bool pre
 }
 
 bool LoadSave_IsWhitelisted(const LoadSaveWhitelist* list, const char* fullName) {
-    return WalkList(list, fullName, false);
+    return KW_LOCAL::WalkList(list, fullName, false);
 }
 
 bool LoadSave_IsWhitelistedPrefix(const LoadSaveWhitelist* list, const char* name) {
-    return WalkList(list, name, true);
+    return KW_LOCAL::WalkList(list, name, true);
 }
 
 void LoadSave_MarkPickedForSave(const char* name) { LoadSave_AddToWhitelist(&g_SaveWhitelist, name, false); }
@@ -201,8 +205,8 @@ void LoadSave_ClearWhitelists() {
 // --- mapping ---------------------------------------------------------------------------------
 
 bool LoadSave_FullName(char* destination, int capacity, const char* name) {
-    if (name == nullptr || name[0] == 0) return CopyOut(destination, capacity, "");
-    if (!CopyOut(destination, capacity, Paths_Normalise(name))) {
+    if (name == nullptr || name[0] == 0) return KW_LOCAL::CopyOut(destination, capacity, "");
+    if (!KW_LOCAL::CopyOut(destination, capacity, Paths_Normalise(name))) {
         if (destination != nullptr && capacity > 0) destination[0] = 0;
         return false;
     }
@@ -210,6 +214,7 @@ bool LoadSave_FullName(char* destination, int capacity, const char* name) {
 }
 
 void LoadSave_SavePath(char* destination, int capacity, const char* name) {
+    using namespace KW_LOCAL;
     if (destination == nullptr || capacity <= 0) return;
     destination[0] = 0;
     if (name == nullptr || name[0] == 0) return;
@@ -257,6 +262,7 @@ void LoadSave_SavePath(char* destination, int capacity, const char* name) {
 }
 
 void LoadSave_BundlePath(char* destination, int capacity, const char* name) {
+    using namespace KW_LOCAL;
     if (destination == nullptr || capacity <= 0) return;
     destination[0] = 0;
     if (name == nullptr || name[0] == 0) return;

@@ -22,6 +22,7 @@
 #include "storage/LoadSavePaths.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string g_TempBase;
 std::string g_TempFolder;
@@ -113,6 +114,7 @@ bool DeleteTreeAt(int parentFd, const char* name, dev_t device) {
     return unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- whole files -----------------------------------------------------------------------------
@@ -192,7 +194,7 @@ bool LoadSave_WriteFile(const char* name, const void* data, int64_t size) {
     if (mapped[0] == 0) return false;  // the refusal is logged by the mapping
     if (size < 0 || (size > 0 && data == nullptr)) return false;
     FileName_CreateParentDirs(mapped);
-    if (!ReplaceFile(mapped, static_cast<const uint8_t*>(data), size)) {
+    if (!KW_LOCAL::ReplaceFile(mapped, static_cast<const uint8_t*>(data), size)) {
         g_pMainConsole->Output("Error! failed to write file '%s': %s\n", mapped, std::strerror(errno));
         return false;
     }
@@ -255,7 +257,7 @@ bool Support_DeleteDirectoryTree(const char* folder) {
         if (S_ISLNK(st.st_mode)) {
             ok = unlinkat(parentFd, leaf.c_str(), 0) == 0;  // the link goes, its target stays
         } else if (S_ISDIR(st.st_mode)) {
-            ok = DeleteTreeAt(parentFd, leaf.c_str(), st.st_dev);
+            ok = KW_LOCAL::DeleteTreeAt(parentFd, leaf.c_str(), st.st_dev);
         }
     }
     close(parentFd);
@@ -265,6 +267,7 @@ bool Support_DeleteDirectoryTree(const char* folder) {
 // --- the temporary folder --------------------------------------------------------------------
 
 void Platform_InitTempDirectory() {
+    using namespace KW_LOCAL;
     const char* base = std::getenv("TMPDIR");
     if (base == nullptr || base[0] == 0) base = "/tmp";
     g_TempBase = Paths_Normalise(base);
@@ -284,9 +287,10 @@ void Platform_InitTempDirectory() {
     g_pMainConsole->Output("Error! unable to create a temporary folder in '%s'\n", g_TempBase.c_str());
 }
 
-char* Support_GetTempDirectory() { return String_Duplicate(g_TempFolder.c_str()); }
+char* Support_GetTempDirectory() { return String_Duplicate(KW_LOCAL::g_TempFolder.c_str()); }
 
 void Platform_RemoveTempDirectory() {
+    using namespace KW_LOCAL;
     if (!g_TempFolder.empty()) Support_DeleteDirectoryTree(g_TempFolder.c_str());
     g_TempFolder.clear();
 }

@@ -67,6 +67,7 @@ bool Paths_IsWithin(const std::string& name, const std::string& folder, std::str
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The name with the links of its existing part resolved; false for a dangling link.
 bool RealForm(const std::string& name, std::string* out) {
@@ -92,6 +93,7 @@ bool RealForm(const std::string& name, std::string* out) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Paths_RealFormInside(const std::string& name, const std::string& folder) {
@@ -99,6 +101,6 @@ bool Paths_RealFormInside(const std::string& name, const std::string& folder) {
     std::string realFolder;
     std::string base = folder;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    if (!RealForm(name, &realName) || !RealForm(base, &realFolder)) return false;
+    if (!KW_LOCAL::RealForm(name, &realName) || !KW_LOCAL::RealForm(base, &realFolder)) return false;
     return Paths_IsWithin(realName, realFolder, nullptr);
 }

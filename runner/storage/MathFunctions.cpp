@@ -10,6 +10,7 @@
 #include "storage/MathErrorReport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 inline double Single(double x) { return static_cast<double>(static_cast<float>(x)); }
 
@@ -83,6 +84,7 @@ void SelectExtremeArgs(DynValue* result, int argc, DynValue* args, bool wantSmal
 
 double SingleLength(double a, double b, double c) { return Single(std::sqrt(Single(a * a + b * b + c * c))); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- typed entries -------------------------------------------------------------------------
@@ -117,33 +119,37 @@ float Math_PointDirection(float x1, float y1, float x2, float y2) {
 }
 
 namespace {
+namespace KW_LOCAL {
 // A snapped zero is +0, whichever side of 0 the value came from.
 float SnapNearInteger(float v) {
     const float whole = std::trunc(v);
     if (std::fabs(v - whole) < 1e-4f) return whole == 0.0f ? 0.0f : whole;
     return v;
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 float Math_LengthDirX(float length, float direction) {
+    using namespace KW_LOCAL;
     const double r = DegreesToRadiansSingle(direction);
     const float v = static_cast<float>(Single(std::cos(r)) * length);
     return SnapNearInteger(v);
 }
 
 float Math_LengthDirY(float length, float direction) {
+    using namespace KW_LOCAL;
     const double r = DegreesToRadiansSingle(direction);
     const float v = static_cast<float>(-(Single(std::sin(r)) * length));
     return SnapNearInteger(v);
 }
 
-void DynValue_Min(DynValue* result, int count, DynValue** values) { SelectExtreme(result, count, values, true); }
-void DynValue_Max(DynValue* result, int count, DynValue** values) { SelectExtreme(result, count, values, false); }
+void DynValue_Min(DynValue* result, int count, DynValue** values) { KW_LOCAL::SelectExtreme(result, count, values, true); }
+void DynValue_Max(DynValue* result, int count, DynValue** values) { KW_LOCAL::SelectExtreme(result, count, values, false); }
 
 int64_t Random_Int64Below(int64_t m) {
     const bool negative = m < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
-    return RandomBelowMagnitude(magnitude, negative);
+    return KW_LOCAL::RandomBelowMagnitude(magnitude, negative);
 }
 
 // --- random --------------------------------------------------------------------------------
@@ -171,9 +177,9 @@ KW_MATH_HANDLER(F_IRandom) {
     const int64_t n = Arg_GetInt64(args, 0);
     int64_t r;
     if (n >= 0) {
-        r = RandomBelowMagnitude(static_cast<uint64_t>(n) + 1, false);
+        r = KW_LOCAL::RandomBelowMagnitude(static_cast<uint64_t>(n) + 1, false);
     } else {
-        r = RandomBelowMagnitude((0 - static_cast<uint64_t>(n)) + 1, true);
+        r = KW_LOCAL::RandomBelowMagnitude((0 - static_cast<uint64_t>(n)) + 1, true);
     }
     DynValue_SetReal(result, static_cast<double>(r));
 }
@@ -186,7 +192,7 @@ KW_MATH_HANDLER(F_IRandomRange) {
     const int64_t lo = std::min(first, second);
     const int64_t hi = std::max(first, second);
     const uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
-    const uint64_t offset = static_cast<uint64_t>(RandomBelowMagnitude(span, false));
+    const uint64_t offset = static_cast<uint64_t>(KW_LOCAL::RandomBelowMagnitude(span, false));
     DynValue_SetReal(result, static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(lo) + offset)));
 }
 
@@ -207,7 +213,7 @@ KW_MATH_HANDLER(F_RandomSetSeed) {
 KW_MATH_HANDLER(F_RandomGetSeed) { DynValue_SetReal(result, static_cast<double>(Random_GetSeed())); }
 
 KW_MATH_HANDLER(F_Randomize) {
-    const uint64_t t = static_cast<uint64_t>(MicrosecondClock() + g_StartClock.rawStart);
+    const uint64_t t = static_cast<uint64_t>(KW_LOCAL::MicrosecondClock() + KW_LOCAL::g_StartClock.rawStart);
     const uint32_t lo = static_cast<uint32_t>(t);
     const uint32_t hi = static_cast<uint32_t>(t >> 32);
     const uint32_t seed = (hi + lo) ^ (static_cast<uint32_t>(t >> 16) & 0xFFFFu) ^ (lo << 16);
@@ -220,7 +226,7 @@ KW_MATH_HANDLER(F_Choose) {
         DynValue_SetReal(result, 0.0);
         return;
     }
-    int i = static_cast<int>(std::floor(Single(static_cast<double>(Random_Int(argc)))));
+    int i = static_cast<int>(std::floor(KW_LOCAL::Single(static_cast<double>(Random_Int(argc)))));
     if (i >= argc) i = argc - 1;
     if (i < 0) i = 0;
     DynValue_Assign(result, &args[i]);
@@ -229,6 +235,7 @@ KW_MATH_HANDLER(F_Choose) {
 // --- rounding and powers -------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 template <double (*Fn)(double)>
 void UnaryReal(DynValue* result, int argc, DynValue* args) {
     MathArgs<1> a;
@@ -252,19 +259,20 @@ double Ceil(double x) { return PositiveZero(std::ceil(x)); }
 double Exp(double x) { return std::exp(x); }
 double Ln(double x) { return std::log(x); }
 double Log10(double x) { return std::log10(x); }
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_MATH_HANDLER(F_Abs) { UnaryReal<Math_Abs>(result, argc, args); }
-KW_MATH_HANDLER(F_Round) { UnaryReal<RoundToInt32>(result, argc, args); }
-KW_MATH_HANDLER(F_Floor) { UnaryReal<Floor>(result, argc, args); }
-KW_MATH_HANDLER(F_Ceil) { UnaryReal<Ceil>(result, argc, args); }
-KW_MATH_HANDLER(F_Sign) { UnaryReal<Sign>(result, argc, args); }
-KW_MATH_HANDLER(F_Frac) { UnaryReal<Frac>(result, argc, args); }
-KW_MATH_HANDLER(F_Sqr) { UnaryReal<Sqr>(result, argc, args); }
-KW_MATH_HANDLER(F_Exp) { UnaryReal<Exp>(result, argc, args); }
-KW_MATH_HANDLER(F_Ln) { UnaryReal<Ln>(result, argc, args); }
-KW_MATH_HANDLER(F_Log2) { UnaryReal<Log2>(result, argc, args); }
-KW_MATH_HANDLER(F_Log10) { UnaryReal<Log10>(result, argc, args); }
+KW_MATH_HANDLER(F_Abs) { KW_LOCAL::UnaryReal<Math_Abs>(result, argc, args); }
+KW_MATH_HANDLER(F_Round) { KW_LOCAL::UnaryReal<KW_LOCAL::RoundToInt32>(result, argc, args); }
+KW_MATH_HANDLER(F_Floor) { KW_LOCAL::UnaryReal<KW_LOCAL::Floor>(result, argc, args); }
+KW_MATH_HANDLER(F_Ceil) { KW_LOCAL::UnaryReal<KW_LOCAL::Ceil>(result, argc, args); }
+KW_MATH_HANDLER(F_Sign) { KW_LOCAL::UnaryReal<KW_LOCAL::Sign>(result, argc, args); }
+KW_MATH_HANDLER(F_Frac) { KW_LOCAL::UnaryReal<KW_LOCAL::Frac>(result, argc, args); }
+KW_MATH_HANDLER(F_Sqr) { KW_LOCAL::UnaryReal<KW_LOCAL::Sqr>(result, argc, args); }
+KW_MATH_HANDLER(F_Exp) { KW_LOCAL::UnaryReal<KW_LOCAL::Exp>(result, argc, args); }
+KW_MATH_HANDLER(F_Ln) { KW_LOCAL::UnaryReal<KW_LOCAL::Ln>(result, argc, args); }
+KW_MATH_HANDLER(F_Log2) { KW_LOCAL::UnaryReal<KW_LOCAL::Log2>(result, argc, args); }
+KW_MATH_HANDLER(F_Log10) { KW_LOCAL::UnaryReal<KW_LOCAL::Log10>(result, argc, args); }
 
 KW_MATH_HANDLER(F_Sqrt) {
     MathArgs<1> a;
@@ -297,6 +305,7 @@ KW_MATH_HANDLER(F_LogN) {
 // --- trigonometry --------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
 template <double (*Fn)(double)>
 void RadianForm(DynValue* result, int argc, DynValue* args) {
     MathArgs<1> a;
@@ -335,32 +344,35 @@ void InverseForm(DynValue* result, int argc, DynValue* args, const char* message
     }
     DynValue_SetReal(result, Snap(Unit(Fn(x))));
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_MATH_HANDLER(F_Sin) { RadianForm<Sin>(result, argc, args); }
-KW_MATH_HANDLER(F_Cos) { RadianForm<Cos>(result, argc, args); }
-KW_MATH_HANDLER(F_Tan) { RadianForm<Tan>(result, argc, args); }
-KW_MATH_HANDLER(F_ArcTan) { RadianForm<ATan>(result, argc, args); }
+KW_MATH_HANDLER(F_Sin) { KW_LOCAL::RadianForm<KW_LOCAL::Sin>(result, argc, args); }
+KW_MATH_HANDLER(F_Cos) { KW_LOCAL::RadianForm<KW_LOCAL::Cos>(result, argc, args); }
+KW_MATH_HANDLER(F_Tan) { KW_LOCAL::RadianForm<KW_LOCAL::Tan>(result, argc, args); }
+KW_MATH_HANDLER(F_ArcTan) { KW_LOCAL::RadianForm<KW_LOCAL::ATan>(result, argc, args); }
 
-KW_MATH_HANDLER(F_ArcSin) { InverseForm<ASin, Radians>(result, argc, args, "Error in function arcsin()."); }
-KW_MATH_HANDLER(F_ArcCos) { InverseForm<ACos, Radians>(result, argc, args, "Error in function arccos()."); }
+KW_MATH_HANDLER(F_ArcSin) { KW_LOCAL::InverseForm<KW_LOCAL::ASin, KW_LOCAL::Radians>(result, argc, args, "Error in function arcsin()."); }
+KW_MATH_HANDLER(F_ArcCos) { KW_LOCAL::InverseForm<KW_LOCAL::ACos, KW_LOCAL::Radians>(result, argc, args, "Error in function arccos()."); }
 
 KW_MATH_HANDLER(F_ArcTan2) {
     MathArgs<2> a;
     args = a.Get(args, argc);
     const double y = Arg_GetFloat(args, 0);
     const double x = Arg_GetFloat(args, 1);
-    DynValue_SetReal(result, Snap(std::atan2(y, x)));
+    DynValue_SetReal(result, KW_LOCAL::Snap(std::atan2(y, x)));
 }
 
-KW_MATH_HANDLER(F_DSin) { DegreeForm<Sin>(result, argc, args); }
-KW_MATH_HANDLER(F_DCos) { DegreeForm<Cos>(result, argc, args); }
-KW_MATH_HANDLER(F_DTan) { DegreeForm<Tan>(result, argc, args); }
+KW_MATH_HANDLER(F_DSin) { KW_LOCAL::DegreeForm<KW_LOCAL::Sin>(result, argc, args); }
+KW_MATH_HANDLER(F_DCos) { KW_LOCAL::DegreeForm<KW_LOCAL::Cos>(result, argc, args); }
+KW_MATH_HANDLER(F_DTan) { KW_LOCAL::DegreeForm<KW_LOCAL::Tan>(result, argc, args); }
 
 KW_MATH_HANDLER(F_DArcSin) {
+    using namespace KW_LOCAL;
     InverseForm<ASin, RadiansToDegreesSingle>(result, argc, args, "Error in function arcsin().");
 }
 KW_MATH_HANDLER(F_DArcCos) {
+    using namespace KW_LOCAL;
     InverseForm<ACos, RadiansToDegreesSingle>(result, argc, args, "Error in function arccos().");
 }
 
@@ -368,7 +380,7 @@ KW_MATH_HANDLER(F_DArcTan) {
     MathArgs<1> a;
     args = a.Get(args, argc);
     const double x = Arg_GetFloat(args, 0);
-    DynValue_SetReal(result, Snap(RadiansToDegreesSingle(std::atan(x))));
+    DynValue_SetReal(result, KW_LOCAL::Snap(KW_LOCAL::RadiansToDegreesSingle(std::atan(x))));
 }
 
 KW_MATH_HANDLER(F_DArcTan2) {
@@ -376,7 +388,7 @@ KW_MATH_HANDLER(F_DArcTan2) {
     args = a.Get(args, argc);
     const double y = Arg_GetFloat(args, 0);
     const double x = Arg_GetFloat(args, 1);
-    DynValue_SetReal(result, Snap(RadiansToDegreesSingle(std::atan2(y, x))));
+    DynValue_SetReal(result, KW_LOCAL::Snap(KW_LOCAL::RadiansToDegreesSingle(std::atan2(y, x))));
 }
 
 KW_MATH_HANDLER(F_DegToRad) {
@@ -393,8 +405,8 @@ KW_MATH_HANDLER(F_RadToDeg) {
 
 // --- aggregates ----------------------------------------------------------------------------
 
-KW_MATH_HANDLER(F_Min) { SelectExtremeArgs(result, args ? argc : 0, args, true); }
-KW_MATH_HANDLER(F_Max) { SelectExtremeArgs(result, args ? argc : 0, args, false); }
+KW_MATH_HANDLER(F_Min) { KW_LOCAL::SelectExtremeArgs(result, args ? argc : 0, args, true); }
+KW_MATH_HANDLER(F_Max) { KW_LOCAL::SelectExtremeArgs(result, args ? argc : 0, args, false); }
 
 KW_MATH_HANDLER(F_Mean) {
     if (argc <= 0 || !args) {
@@ -444,6 +456,7 @@ KW_MATH_HANDLER(F_Lerp) {
 // --- geometry ------------------------------------------------------------------------------
 
 KW_MATH_HANDLER(F_PointDistance) {
+    using namespace KW_LOCAL;
     MathArgs<4> a;
     args = a.Get(args, argc);
     const double x1 = Arg_GetFloat(args, 0);
@@ -456,6 +469,7 @@ KW_MATH_HANDLER(F_PointDistance) {
 }
 
 KW_MATH_HANDLER(F_PointDistance3D) {
+    using namespace KW_LOCAL;
     MathArgs<6> a;
     args = a.Get(args, argc);
     const double x1 = Arg_GetFloat(args, 0);
@@ -478,6 +492,7 @@ KW_MATH_HANDLER(F_PointDirection) {
 }
 
 namespace {
+namespace KW_LOCAL {
 template <float (*Fn)(float, float)>
 void LengthDirForm(DynValue* result, int argc, DynValue* args) {
     MathArgs<2> a;
@@ -486,10 +501,11 @@ void LengthDirForm(DynValue* result, int argc, DynValue* args) {
     const float direction = Arg_GetFloat(args, 1);
     DynValue_SetReal(result, Fn(length, direction));
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_MATH_HANDLER(F_LengthDirX) { LengthDirForm<Math_LengthDirX>(result, argc, args); }
-KW_MATH_HANDLER(F_LengthDirY) { LengthDirForm<Math_LengthDirY>(result, argc, args); }
+KW_MATH_HANDLER(F_LengthDirX) { KW_LOCAL::LengthDirForm<Math_LengthDirX>(result, argc, args); }
+KW_MATH_HANDLER(F_LengthDirY) { KW_LOCAL::LengthDirForm<Math_LengthDirY>(result, argc, args); }
 
 KW_MATH_HANDLER(F_DotProduct) {
     MathArgs<4> a;
@@ -520,8 +536,8 @@ KW_MATH_HANDLER(F_DotProductNormalised) {
     const double y1 = Arg_GetFloat(args, 1);
     const double x2 = Arg_GetFloat(args, 2);
     const double y2 = Arg_GetFloat(args, 3);
-    const double length1 = SingleLength(x1, y1, 0.0);
-    const double length2 = SingleLength(x2, y2, 0.0);
+    const double length1 = KW_LOCAL::SingleLength(x1, y1, 0.0);
+    const double length2 = KW_LOCAL::SingleLength(x2, y2, 0.0);
     DynValue_SetReal(result, (x1 * x2 + y1 * y2) / (length1 * length2));
 }
 
@@ -534,8 +550,8 @@ KW_MATH_HANDLER(F_DotProduct3DNormalised) {
     const double x2 = Arg_GetFloat(args, 3);
     const double y2 = Arg_GetFloat(args, 4);
     const double z2 = Arg_GetFloat(args, 5);
-    const double length1 = SingleLength(x1, y1, z1);
-    const double length2 = SingleLength(x2, y2, z2);
+    const double length1 = KW_LOCAL::SingleLength(x1, y1, z1);
+    const double length2 = KW_LOCAL::SingleLength(x2, y2, z2);
     DynValue_SetReal(result, (x1 * x2 + y1 * y2 + z1 * z2) / (length1 * length2));
 }
 

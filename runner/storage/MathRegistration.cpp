@@ -5,6 +5,7 @@
 #include "storage/TypeFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct MathEntry {
     const char* name;
@@ -125,8 +126,9 @@ const MathEntry kMathFamily[] = {
 
 static_assert(sizeof(kMathFamily) / sizeof(kMathFamily[0]) == 108, "the maths family has 108 built-ins");
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitMathFunctions() {
-    for (const MathEntry& entry : kMathFamily) Function_Add(entry.name, entry.handler, entry.argc, 0);
+    for (const KW_LOCAL::MathEntry& entry : KW_LOCAL::kMathFamily) Function_Add(entry.name, entry.handler, entry.argc, 0);
 }

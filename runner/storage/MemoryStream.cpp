@@ -11,6 +11,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // All positions and sizes work in their low 32 bits.
 int64_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
@@ -22,10 +23,11 @@ int HexDigit(char c) {
     return -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CMemoryStream::CMemoryStream(int64_t size) {
-    m_Size = Low32(size);
+    m_Size = KW_LOCAL::Low32(size);
     if (m_Size < 0) m_Size = 0;
     if (m_Size > 0) m_pData = static_cast<uint8_t*>(MEM_REALLOC(nullptr, size_t(m_Size)));
     if (m_pData == nullptr) m_Size = 0;
@@ -45,6 +47,7 @@ bool CMemoryStream::Grow(int64_t needed) {
 }
 
 int64_t CMemoryStream::Seek(int64_t offset, int origin) {
+    using namespace KW_LOCAL;
     switch (origin) {
         case 0: m_Position = Low32(offset); break;
         case 1: m_Position = Low32(m_Position + offset); break;
@@ -56,7 +59,7 @@ int64_t CMemoryStream::Seek(int64_t offset, int origin) {
 
 int64_t CMemoryStream::ReadBytes(void* destination, int64_t count) {
     if (destination == nullptr || m_Position < 0) return 0;
-    const int64_t n = std::min(Low32(count), m_Size - m_Position);
+    const int64_t n = std::min(KW_LOCAL::Low32(count), m_Size - m_Position);
     if (n <= 0) return 0;
     std::memcpy(destination, m_pData + m_Position, size_t(n));
     m_Position += n;
@@ -64,7 +67,7 @@ int64_t CMemoryStream::ReadBytes(void* destination, int64_t count) {
 }
 
 int64_t CMemoryStream::WriteBytes(const void* source, int64_t count) {
-    count = Low32(count);
+    count = KW_LOCAL::Low32(count);
     if (source == nullptr || count <= 0 || m_Position < 0) return 0;
     if (m_Size - m_Position < count && !Grow(m_Position + count)) return 0;
     std::memcpy(m_pData + m_Position, source, size_t(count));
@@ -146,6 +149,7 @@ int64_t CMemoryStream::ToHexText(char** out) {
 }
 
 void CMemoryStream::FromHexText(const char* text) {
+    using namespace KW_LOCAL;
     if (text == nullptr || text[0] == 0) return;
     const size_t length = std::strlen(text);
     int64_t pairs = 0;
@@ -168,7 +172,7 @@ void CMemoryStream::FromHexText(const char* text) {
 
 int64_t CMemoryStream::CopyFrom(CMemoryStream* source, int64_t count, bool borrow) {
     if (source == nullptr) return 0;
-    count = Low32(count);
+    count = KW_LOCAL::Low32(count);
     if (count == 0) {
         // The whole source, into data of this stream's own (a view is let go first).
         if (m_Borrowed) {

@@ -15,6 +15,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kHeaderLength = 80;
 // The derivation's fixed values: the character that picks the mixing position, and the
@@ -64,6 +65,7 @@ std::string BuildHeader() {
     return header;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // Result 0 always. A handle naming no map stores "{ }".
@@ -80,7 +82,7 @@ void F_DsMapSecureSave(DynValue* result, CInstance*, CInstance*, int, DynValue* 
     const int length = static_cast<int>(text.size() + 1);
     std::vector<char> encoded(4 * static_cast<size_t>(length) / 3 + 4, '\0');
     Base64_Encode(reinterpret_cast<const uint8_t*>(text.c_str()), length, encoded.data());
-    const std::string file = BuildHeader() + encoded.data();
+    const std::string file = KW_LOCAL::BuildHeader() + encoded.data();
     // A failed write is logged with the file's name by the writer.
     LoadSave_WriteFile(name, file.data(), static_cast<int64_t>(file.size()));
 }
@@ -88,6 +90,7 @@ void F_DsMapSecureSave(DynValue* result, CInstance*, CInstance*, int, DynValue* 
 // A new map's handle, or -1 when the file is missing, was not saved on this machine, or does
 // not hold a map.
 void F_DsMapSecureLoad(DynValue* result, CInstance*, CInstance*, int, DynValue* args) {
+    using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
     const char* name = Arg_GetString(args, 0);
     if (name == nullptr) return;

@@ -14,6 +14,7 @@
 #include "storage/UTF8.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // --- case mapping --------------------------------------------------------------------------
 
@@ -94,10 +95,11 @@ void MapCase(DynValue* result, int argc, DynValue* args) {
     SetHeapText(result, out);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint16_t String_LowerCode(uint16_t code) {
-    locale_t locale = CaseLocale();
+    locale_t locale = KW_LOCAL::CaseLocale();
     if (!locale) return (code >= 'A' && code <= 'Z') ? static_cast<uint16_t>(code + 32) : code;
     if (!iswupper_l(code, locale)) return code;
     const wint_t lower = towlower_l(code, locale);
@@ -105,7 +107,7 @@ uint16_t String_LowerCode(uint16_t code) {
 }
 
 uint16_t String_UpperCode(uint16_t code) {
-    locale_t locale = CaseLocale();
+    locale_t locale = KW_LOCAL::CaseLocale();
     if (!locale) return (code >= 'a' && code <= 'z') ? static_cast<uint16_t>(code - 32) : code;
     if (!iswlower_l(code, locale)) return code;
     const wint_t upper = towupper_l(code, locale);
@@ -206,22 +208,22 @@ KW_MATH_HANDLER(F_StringCopy) {
     const int32_t index = Arg_GetInt32(args, 1);
     const int32_t count = Arg_GetInt32(args, 2);
     if (!text) {
-        SetText(result, "");
+        KW_LOCAL::SetText(result, "");
         return;
     }
     const int32_t skip = (index < 1 ? 1 : index) - 1;
     const int32_t start = UTF8_ByteOffset(text, skip);
     const int32_t span = UTF8_ByteOffset(text + start, count < 0 ? 0 : count);
-    SetBytes(result, text + start, static_cast<size_t>(span));
+    KW_LOCAL::SetBytes(result, text + start, static_cast<size_t>(span));
 }
 
 KW_MATH_HANDLER(F_StringCharAt) {
     MathArgs<2> a;
     args = a.Get(args, argc);
     const char* text = Arg_GetString(args, 0);
-    const int64_t i = ZeroBasedAtLeastZero(Arg_GetInt32(args, 1));
+    const int64_t i = KW_LOCAL::ZeroBasedAtLeastZero(Arg_GetInt32(args, 1));
     if (!text || i >= UTF8_Length(text)) {
-        SetText(result, "");
+        KW_LOCAL::SetText(result, "");
         return;
     }
     const char* p = text + UTF8_ByteOffset(text, static_cast<int32_t>(i));
@@ -235,7 +237,7 @@ KW_MATH_HANDLER(F_StringOrdAt) {
     MathArgs<2> a;
     args = a.Get(args, argc);
     const char* text = Arg_GetString(args, 0);
-    const int64_t i = ZeroBasedAtLeastZero(Arg_GetInt32(args, 1));
+    const int64_t i = KW_LOCAL::ZeroBasedAtLeastZero(Arg_GetInt32(args, 1));
     if (!text || i >= UTF8_Length(text)) {
         DynValue_SetReal(result, -1.0);
         return;
@@ -248,7 +250,7 @@ KW_MATH_HANDLER(F_StringByteAt) {
     MathArgs<2> a;
     args = a.Get(args, argc);
     const char* text = Arg_GetString(args, 0);
-    const int64_t i = ZeroBasedAtLeastZero(Arg_GetInt32(args, 1));
+    const int64_t i = KW_LOCAL::ZeroBasedAtLeastZero(Arg_GetInt32(args, 1));
     const size_t length = text ? std::strlen(text) : 0;
     if (length == 0) {
         DynValue_SetReal(result, 0.0);
@@ -277,6 +279,7 @@ KW_MATH_HANDLER(F_StringSetByteAt) {
 // --- editing -------------------------------------------------------------------------------
 
 KW_MATH_HANDLER(F_StringDelete) {
+    using namespace KW_LOCAL;
     MathArgs<3> a;
     args = a.Get(args, argc);
     const char* text = Arg_GetString(args, 0);
@@ -316,8 +319,8 @@ KW_MATH_HANDLER(F_StringInsert) {
     DynValue_SetString(result, joined.c_str());
 }
 
-KW_MATH_HANDLER(F_StringLower) { MapCase<String_LowerCode>(result, argc, args); }
-KW_MATH_HANDLER(F_StringUpper) { MapCase<String_UpperCode>(result, argc, args); }
+KW_MATH_HANDLER(F_StringLower) { KW_LOCAL::MapCase<String_LowerCode>(result, argc, args); }
+KW_MATH_HANDLER(F_StringUpper) { KW_LOCAL::MapCase<String_UpperCode>(result, argc, args); }
 
 KW_MATH_HANDLER(F_StringRepeat) {
     MathArgs<2> a;
@@ -325,7 +328,7 @@ KW_MATH_HANDLER(F_StringRepeat) {
     const char* text = Arg_GetString(args, 0);
     const int32_t count = Arg_GetInt32(args, 1);
     if (!text || count <= 0 || !*text) {
-        SetText(result, "");
+        KW_LOCAL::SetText(result, "");
         return;
     }
     const size_t length = std::strlen(text);
@@ -333,14 +336,15 @@ KW_MATH_HANDLER(F_StringRepeat) {
     char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(total + 1));
     for (int32_t i = 0; i < count; ++i) std::memcpy(out + length * static_cast<size_t>(i), text, length);
     out[total] = '\0';
-    SetHeapText(result, out);
+    KW_LOCAL::SetHeapText(result, out);
 }
 
-KW_MATH_HANDLER(F_StringLetters) { KeepClasses<true, false>(result, argc, args); }
-KW_MATH_HANDLER(F_StringDigits) { KeepClasses<false, true>(result, argc, args); }
-KW_MATH_HANDLER(F_StringLettersDigits) { KeepClasses<true, true>(result, argc, args); }
+KW_MATH_HANDLER(F_StringLetters) { KW_LOCAL::KeepClasses<true, false>(result, argc, args); }
+KW_MATH_HANDLER(F_StringDigits) { KW_LOCAL::KeepClasses<false, true>(result, argc, args); }
+KW_MATH_HANDLER(F_StringLettersDigits) { KW_LOCAL::KeepClasses<true, true>(result, argc, args); }
 
 namespace {
+namespace KW_LOCAL {
 void Replace(DynValue* result, int argc, DynValue* args, bool all) {
     MathArgs<3> a;
     args = a.Get(args, argc);
@@ -351,7 +355,8 @@ void Replace(DynValue* result, int argc, DynValue* args, bool all) {
     String_ReplaceCore(&out, text, needle, replacement, all);
     SetHeapText(result, out);
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
-KW_MATH_HANDLER(F_StringReplace) { Replace(result, argc, args, false); }
-KW_MATH_HANDLER(F_StringReplaceAll) { Replace(result, argc, args, true); }
+KW_MATH_HANDLER(F_StringReplace) { KW_LOCAL::Replace(result, argc, args, false); }
+KW_MATH_HANDLER(F_StringReplaceAll) { KW_LOCAL::Replace(result, argc, args, true); }

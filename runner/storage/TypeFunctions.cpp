@@ -6,6 +6,7 @@
 #include "storage/MathArgs.h"
 
 namespace {
+namespace KW_LOCAL {
 
 template <uint32_t Kind>
 void KindTest(DynValue* result, int argc, DynValue* args) {
@@ -68,28 +69,29 @@ void ArraySet2D(DynValue* result, int argc, DynValue* args, SetResult mode) {
     ArraySet(result, args, index, valid, &args[3], mode);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- kind tests ----------------------------------------------------------------------------
 
-KW_MATH_HANDLER(F_IsBool) { KindTest<VALUE_BOOL>(result, argc, args); }
-KW_MATH_HANDLER(F_IsReal) { KindTest<VALUE_REAL>(result, argc, args); }
-KW_MATH_HANDLER(F_IsString) { KindTest<VALUE_STRING>(result, argc, args); }
-KW_MATH_HANDLER(F_IsArray) { KindTest<VALUE_ARRAY>(result, argc, args); }
-KW_MATH_HANDLER(F_IsUndefined) { KindTest<VALUE_UNDEFINED>(result, argc, args); }
-KW_MATH_HANDLER(F_IsInt32) { KindTest<VALUE_INT32>(result, argc, args); }
-KW_MATH_HANDLER(F_IsInt64) { KindTest<VALUE_INT64>(result, argc, args); }
-KW_MATH_HANDLER(F_IsPtr) { KindTest<VALUE_PTR>(result, argc, args); }
-KW_MATH_HANDLER(F_IsVec3) { KindTest<VALUE_VEC3>(result, argc, args); }
-KW_MATH_HANDLER(F_IsVec4) { KindTest<VALUE_VEC4>(result, argc, args); }
-KW_MATH_HANDLER(F_IsMatrix) { KindTest<VALUE_MATRIX>(result, argc, args); }
+KW_MATH_HANDLER(F_IsBool) { KW_LOCAL::KindTest<VALUE_BOOL>(result, argc, args); }
+KW_MATH_HANDLER(F_IsReal) { KW_LOCAL::KindTest<VALUE_REAL>(result, argc, args); }
+KW_MATH_HANDLER(F_IsString) { KW_LOCAL::KindTest<VALUE_STRING>(result, argc, args); }
+KW_MATH_HANDLER(F_IsArray) { KW_LOCAL::KindTest<VALUE_ARRAY>(result, argc, args); }
+KW_MATH_HANDLER(F_IsUndefined) { KW_LOCAL::KindTest<VALUE_UNDEFINED>(result, argc, args); }
+KW_MATH_HANDLER(F_IsInt32) { KW_LOCAL::KindTest<VALUE_INT32>(result, argc, args); }
+KW_MATH_HANDLER(F_IsInt64) { KW_LOCAL::KindTest<VALUE_INT64>(result, argc, args); }
+KW_MATH_HANDLER(F_IsPtr) { KW_LOCAL::KindTest<VALUE_PTR>(result, argc, args); }
+KW_MATH_HANDLER(F_IsVec3) { KW_LOCAL::KindTest<VALUE_VEC3>(result, argc, args); }
+KW_MATH_HANDLER(F_IsVec4) { KW_LOCAL::KindTest<VALUE_VEC4>(result, argc, args); }
+KW_MATH_HANDLER(F_IsMatrix) { KW_LOCAL::KindTest<VALUE_MATRIX>(result, argc, args); }
 
 // --- arrays --------------------------------------------------------------------------------
 
 KW_MATH_HANDLER(F_ArrayLength1D) {
     MathArgs<1> a;
     args = a.Get(args, argc);
-    const SharedArray* array = ArrayOf(&args[0]);
+    const SharedArray* array = KW_LOCAL::ArrayOf(&args[0]);
     const int32_t length = (array && array->rowCount > 0 && array->rows) ? array->rows[0].length : 0;
     DynValue_SetReal(result, length);
 }
@@ -98,14 +100,14 @@ KW_MATH_HANDLER(F_ArrayLength2D) {
     MathArgs<2> a;
     args = a.Get(args, argc);
     const int32_t row = Arg_GetInt32(args, 1);
-    const SharedArray* array = ArrayOf(&args[0]);
+    const SharedArray* array = KW_LOCAL::ArrayOf(&args[0]);
     int32_t length = 0;
     if (array && array->rows && row >= 0 && row < array->rowCount) length = array->rows[row].length;
     DynValue_SetReal(result, length);
 }
 
 KW_MATH_HANDLER(F_ArrayHeight2D) {
-    const SharedArray* array = (argc == 1 && args) ? ArrayOf(&args[0]) : nullptr;
+    const SharedArray* array = (argc == 1 && args) ? KW_LOCAL::ArrayOf(&args[0]) : nullptr;
     DynValue_SetReal(result, array ? array->rowCount : 0);
 }
 
@@ -113,11 +115,12 @@ KW_MATH_HANDLER(F_ArrayGet) {
     MathArgs<2> a;
     args = a.Get(args, argc);
     const int32_t index = Arg_GetInt32(args, 1);
-    if (!ArrayOf(&args[0])) return;
-    ReadElement(result, &args[0], index, true);
+    if (!KW_LOCAL::ArrayOf(&args[0])) return;
+    KW_LOCAL::ReadElement(result, &args[0], index, true);
 }
 
 KW_MATH_HANDLER(F_ArrayGet2D) {
+    using namespace KW_LOCAL;
     if (argc != 3) return;
     const int32_t row = Arg_GetInt32(args, 1);
     const int32_t column = Arg_GetInt32(args, 2);
@@ -127,12 +130,12 @@ KW_MATH_HANDLER(F_ArrayGet2D) {
     ReadElement(result, &args[0], index, valid);
 }
 
-KW_MATH_HANDLER(F_ArraySet) { ArraySet1D(result, argc, args, SetResult::None); }
-KW_MATH_HANDLER(F_ArraySetPre) { ArraySet1D(result, argc, args, SetResult::Stored); }
-KW_MATH_HANDLER(F_ArraySetPost) { ArraySet1D(result, argc, args, SetResult::Old); }
-KW_MATH_HANDLER(F_ArraySet2D) { ArraySet2D(result, argc, args, SetResult::None); }
-KW_MATH_HANDLER(F_ArraySet2DPre) { ArraySet2D(result, argc, args, SetResult::Stored); }
-KW_MATH_HANDLER(F_ArraySet2DPost) { ArraySet2D(result, argc, args, SetResult::Old); }
+KW_MATH_HANDLER(F_ArraySet) { KW_LOCAL::ArraySet1D(result, argc, args, KW_LOCAL::SetResult::None); }
+KW_MATH_HANDLER(F_ArraySetPre) { KW_LOCAL::ArraySet1D(result, argc, args, KW_LOCAL::SetResult::Stored); }
+KW_MATH_HANDLER(F_ArraySetPost) { KW_LOCAL::ArraySet1D(result, argc, args, KW_LOCAL::SetResult::Old); }
+KW_MATH_HANDLER(F_ArraySet2D) { KW_LOCAL::ArraySet2D(result, argc, args, KW_LOCAL::SetResult::None); }
+KW_MATH_HANDLER(F_ArraySet2DPre) { KW_LOCAL::ArraySet2D(result, argc, args, KW_LOCAL::SetResult::Stored); }
+KW_MATH_HANDLER(F_ArraySet2DPost) { KW_LOCAL::ArraySet2D(result, argc, args, KW_LOCAL::SetResult::Old); }
 
 // --- conversions ---------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "core/MemoryManager.h"
 
 namespace {
+namespace KW_LOCAL {
 
 char* NewText(const char* bytes, size_t length) {
     char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
@@ -19,6 +20,7 @@ uint16_t PeekChar(const char* p) { return UTF8_DecodeChar(&p); }
 
 uint16_t AsciiLower(uint16_t c) { return static_cast<uint16_t>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint16_t UTF8_DecodeChar(const char** cursor) {
@@ -78,6 +80,7 @@ int32_t UTF8_Length(const char* text) {
 }
 
 int UTF8_CompareNoCase(const char* a, const char* b) {
+    using namespace KW_LOCAL;
     while (*a && *b) {
         const uint16_t ca = UTF8_DecodeChar(&a);
         const uint16_t cb = UTF8_DecodeChar(&b);
@@ -90,7 +93,7 @@ int UTF8_CompareNoCase(const char* a, const char* b) {
 
 int UTF8_CompareN(const char* a, const char* b, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        if (*a == 0 || *b == 0) return static_cast<int>(PeekChar(a)) - static_cast<int>(PeekChar(b));
+        if (*a == 0 || *b == 0) return static_cast<int>(KW_LOCAL::PeekChar(a)) - static_cast<int>(KW_LOCAL::PeekChar(b));
         const uint16_t ca = UTF8_DecodeChar(&a);
         const uint16_t cb = UTF8_DecodeChar(&b);
         if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
@@ -125,6 +128,7 @@ int32_t UTF8_ByteOffset(const char* text, int32_t index) {
 }
 
 char* UTF8_Substring(const char* text, int32_t first, int32_t count) {
+    using namespace KW_LOCAL;
     if (!text) return NewText("", 0);
     if (first < 0) first = 0;
     if (count < 0) count = 0;
@@ -155,6 +159,7 @@ void String_AppendTo(char** heapText, const char* text) {
 }
 
 void String_ReplaceCore(char** out, const char* text, const char* needle, const char* replacement, bool all) {
+    using namespace KW_LOCAL;
     if (!text) {
         *out = NewText("", 0);
         return;

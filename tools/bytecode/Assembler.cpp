@@ -11,6 +11,7 @@
 
 namespace kwasm {
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kNamedVariable = 1u << 29;
 constexpr uint32_t kNoArrayIndex = 1u << 31;
@@ -347,12 +348,13 @@ private:
     int32_t m_Pc = 0;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Assemble(const std::string& text, const AssemblerNames& names, std::vector<uint32_t>* words,
               std::string* error) {
     std::string ignored;
-    return Assembly(names, error ? error : &ignored).Run(text, words);
+    return KW_LOCAL::Assembly(names, error ? error : &ignored).Run(text, words);
 }
 
 std::function<int32_t(const std::string&)> TableStrings(std::vector<std::string> table) {

@@ -8,6 +8,7 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 bool Fits(const Bytes& file, size_t offset, size_t width) {
   return offset <= file.size() && width <= file.size() - offset;
@@ -17,23 +18,24 @@ void Put(Bytes& file, size_t offset, uint32_t value, size_t width) {
   for (size_t i = 0; i < width; ++i) file[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::optional<uint32_t> ReadU32(const Bytes& file, size_t offset) {
-  if (!Fits(file, offset, 4)) return std::nullopt;
+  if (!KW_LOCAL::Fits(file, offset, 4)) return std::nullopt;
   uint32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(file[offset + i]) << (8 * i);
   return v;
 }
 
 std::optional<uint16_t> ReadU16(const Bytes& file, size_t offset) {
-  if (!Fits(file, offset, 2)) return std::nullopt;
+  if (!KW_LOCAL::Fits(file, offset, 2)) return std::nullopt;
   return static_cast<uint16_t>(file[offset] | (file[offset + 1] << 8));
 }
 
 bool PatchU32(Bytes& file, size_t offset, uint32_t value) {
-  if (!Fits(file, offset, 4)) return false;
-  Put(file, offset, value, 4);
+  if (!KW_LOCAL::Fits(file, offset, 4)) return false;
+  KW_LOCAL::Put(file, offset, value, 4);
   return true;
 }
 
@@ -42,8 +44,8 @@ bool PatchI32(Bytes& file, size_t offset, int32_t value) {
 }
 
 bool PatchU16(Bytes& file, size_t offset, uint16_t value) {
-  if (!Fits(file, offset, 2)) return false;
-  Put(file, offset, value, 2);
+  if (!KW_LOCAL::Fits(file, offset, 2)) return false;
+  KW_LOCAL::Put(file, offset, value, 2);
   return true;
 }
 
@@ -54,7 +56,7 @@ bool PatchF32(Bytes& file, size_t offset, float value) {
 }
 
 bool PatchU8(Bytes& file, size_t offset, uint8_t value) {
-  if (!Fits(file, offset, 1)) return false;
+  if (!KW_LOCAL::Fits(file, offset, 1)) return false;
   file[offset] = value;
   return true;
 }
@@ -62,13 +64,13 @@ bool PatchU8(Bytes& file, size_t offset, uint8_t value) {
 std::vector<ChunkSpan> ListChunks(const Bytes& file) {
   std::vector<ChunkSpan> chunks;
   size_t at = 8;
-  while (Fits(file, at, 8)) {
+  while (KW_LOCAL::Fits(file, at, 8)) {
     ChunkSpan c;
     c.tag.assign(reinterpret_cast<const char*>(&file[at]), 4);
     c.offset = at;
     c.bodyOffset = at + 8;
     c.length = *ReadU32(file, at + 4);
-    if (!Fits(file, c.bodyOffset, c.length)) break;
+    if (!KW_LOCAL::Fits(file, c.bodyOffset, c.length)) break;
     chunks.push_back(c);
     at = c.bodyOffset + c.length;
   }
@@ -101,7 +103,7 @@ bool AppendChunk(Bytes& file, const std::string& tag, const Bytes& body) {
   file.insert(file.end(), tag.begin(), tag.end());
   size_t lengthAt = file.size();
   file.resize(file.size() + 4);
-  Put(file, lengthAt, static_cast<uint32_t>(body.size()), 4);
+  KW_LOCAL::Put(file, lengthAt, static_cast<uint32_t>(body.size()), 4);
   file.insert(file.end(), body.begin(), body.end());
   return FixFormLength(file);
 }

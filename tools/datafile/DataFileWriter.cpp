@@ -10,9 +10,11 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const kEmptyChunks[] = {"DAFL"};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const std::vector<std::string>& StandardChunkOrder() {
@@ -174,7 +176,7 @@ bool DataFileBuild::WriteChunk(const std::string& tag) {
 }
 
 bool DataFileBuild::WriteBody(const std::string& tag) {
-  for (const char* empty : kEmptyChunks)
+  for (const char* empty : KW_LOCAL::kEmptyChunks)
     if (tag == empty) return true;
   if (tag == "GEN8") return WriteGEN8();
   if (tag == "OPTN") return WriteOPTN();

@@ -7,16 +7,18 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 bool IsNewFormat(uint8_t version) { return version > 14; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DataFileBuild::WriteCODE() {
   std::vector<uint32_t>& records = layout_.entries["CODE"];
   layout_.bytecodeOffsets.assign(w_.code_.size(), 0);
   List list = BeginList(w_.code_.size());
-  if (IsNewFormat(Version())) {
+  if (KW_LOCAL::IsNewFormat(Version())) {
     std::vector<size_t> relativeAt;
     for (size_t i = 0; i < w_.code_.size(); ++i) {
       const CodeEntry& c = w_.code_[i];
@@ -55,7 +57,7 @@ bool DataFileBuild::WriteCODE() {
 }
 
 bool DataFileBuild::WriteVARI() {
-  const bool newFormat = IsNewFormat(Version());
+  const bool newFormat = KW_LOCAL::IsNewFormat(Version());
   if (newFormat) {
     const VariableCounts& given = w_.variableCounts_;
     uint32_t globals = 0, instances = 0, locals = 0;
@@ -83,7 +85,7 @@ bool DataFileBuild::WriteVARI() {
 }
 
 bool DataFileBuild::WriteFUNC() {
-  const bool newFormat = IsNewFormat(Version());
+  const bool newFormat = KW_LOCAL::IsNewFormat(Version());
   if (newFormat) sink_.U32(static_cast<uint32_t>(w_.functions_.size()));
   for (const FunctionRef& f : w_.functions_) {
     Text(f.name);
@@ -133,12 +135,12 @@ bool DataFileBuild::LinkOccurrences() {
       if (chain.variable) {
         // The loader keeps the top bits and follows a signed 28-bit (29-bit
         // before format 15) distance.
-        const int bits = IsNewFormat(Version()) ? 28 : 29;
+        const int bits = KW_LOCAL::IsNewFormat(Version()) ? 28 : 29;
         const int64_t limit = int64_t{1} << (bits - 1);
         if (distance < -limit || distance >= limit)
           return Fail("variable occurrences lie too far apart to be chained");
         const uint32_t mask = (1u << bits) - 1;
-        const uint32_t keep = IsNewFormat(Version()) ? 0xF0000000u : 0xE0000000u;
+        const uint32_t keep = KW_LOCAL::IsNewFormat(Version()) ? 0xF0000000u : 0xE0000000u;
         sink_.PatchU32(link, (old & keep) | (static_cast<uint32_t>(distance) & mask));
       } else {
         sink_.PatchU32(link, static_cast<uint32_t>(static_cast<int32_t>(distance)));

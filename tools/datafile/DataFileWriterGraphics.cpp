@@ -6,9 +6,11 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kPngAlignment = 128;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DataFileBuild::WriteTPAG() {
@@ -39,7 +41,7 @@ bool DataFileBuild::WriteTXTR() {
     dataAt.push_back(sink_.ReserveU32());
   }
   for (size_t i = 0; i < w_.pages_.size(); ++i) {
-    sink_.Align(kPngAlignment);
+    sink_.Align(KW_LOCAL::kPngAlignment);
     sink_.PatchU32(dataAt[i], sink_.Here());
     layout_.pngOffsets.push_back(sink_.Here());
     sink_.Raw(w_.pages_[i].png.data(), w_.pages_[i].png.size());

@@ -4,6 +4,7 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kOptionsMarker = 0x80000000u;
 
@@ -18,6 +19,7 @@ uint32_t RoomOrderPosition(uint8_t version) {
   return 128;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DataFileBuild::WriteGEN8() {
@@ -49,7 +51,7 @@ bool DataFileBuild::WriteGEN8() {
   sink_.U32(h.steamAppId);
   sink_.U32(0);
 
-  size_t orderAt = start + RoomOrderPosition(h.formatVersion);
+  size_t orderAt = start + KW_LOCAL::RoomOrderPosition(h.formatVersion);
   // Drop what lies at or beyond the room order, with any reference in it.
   sink_.Truncate(orderAt);
 
@@ -67,7 +69,7 @@ bool DataFileBuild::WriteGEN8() {
 
 bool DataFileBuild::WriteOPTN() {
   const GameOptions& o = w_.options_;
-  sink_.U32(kOptionsMarker);
+  sink_.U32(KW_LOCAL::kOptionsMarker);
   sink_.U32(o.layoutVersion);
   sink_.U32(o.flags);
   sink_.U32(o.unused12);

@@ -5,12 +5,14 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 // Action records carry the code index in word 8; the other words are unused
 // by this runner and written as 0.
 constexpr uint32_t kActionRecordWords = 14;
 constexpr uint32_t kActionCodeWord = 8;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool DataFileBuild::WriteSCPT() {
@@ -25,8 +27,8 @@ bool DataFileBuild::WriteActionList(const std::vector<int32_t>& actions) {
   List list = BeginList(actions.size());
   for (size_t i = 0; i < actions.size(); ++i) {
     SetListEntry(list, i);
-    for (uint32_t word = 0; word < kActionRecordWords; ++word)
-      sink_.I32(word == kActionCodeWord ? actions[i] : 0);
+    for (uint32_t word = 0; word < KW_LOCAL::kActionRecordWords; ++word)
+      sink_.I32(word == KW_LOCAL::kActionCodeWord ? actions[i] : 0);
   }
   return true;
 }

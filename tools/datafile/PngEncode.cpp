@@ -7,6 +7,7 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 void AppendData(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -15,6 +16,7 @@ void AppendData(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool EncodePngRGBA(int width, int height, const std::vector<uint8_t>& rgba, std::vector<uint8_t>& png,
@@ -42,7 +44,7 @@ bool EncodePngRGBA(int width, int height, const std::vector<uint8_t>& rgba, std:
     if (error) *error = "libpng failed to encode";
     return false;
   }
-  png_set_write_fn(writer, &png, AppendData, NoFlush);
+  png_set_write_fn(writer, &png, KW_LOCAL::AppendData, KW_LOCAL::NoFlush);
   png_set_IHDR(writer, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

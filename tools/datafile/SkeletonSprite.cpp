@@ -3,11 +3,13 @@
 namespace kwdata {
 
 namespace {
+namespace KW_LOCAL {
 
 void Put(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<uint8_t> ScrambleSkeletonText(const std::string& text, uint8_t seed) {
@@ -22,6 +24,7 @@ std::vector<uint8_t> ScrambleSkeletonText(const std::string& text, uint8_t seed)
 
 std::vector<uint8_t> SkeletonSpriteData(const std::string& json, const std::string& atlas,
                                         const std::vector<uint8_t>& png, int32_t pageWidth, int32_t pageHeight) {
+  using namespace KW_LOCAL;
   std::vector<uint8_t> out;
   Put(out, static_cast<uint32_t>(json.size()));
   Put(out, static_cast<uint32_t>(atlas.size()));

@@ -9,6 +9,7 @@
 
 namespace ksc {
 namespace {
+namespace KW_LOCAL {
 
 // The names that are values of the language itself.
 const std::map<std::string, double> kLiterals = {{"true", 1},  {"false", 0}, {"self", -1}, {"other", -2},
@@ -27,6 +28,7 @@ constexpr size_t kMaxArguments = 1000;
 
 bool IsInteger(double v, double low, double high) { return v == std::floor(v) && v >= low && v <= high; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Generator::IsLocal(const std::string& name) const {
@@ -47,16 +49,16 @@ std::optional<double> Generator::ConstantOf(const Expr& e) const {
     // With the object model true and false are booleans, and the global object's names its own.
     if (model_ && (e.text == "true" || e.text == "false" || e.text == "this" || IsModelGlobal(e.text)))
         return std::nullopt;
-    if (auto literal = kLiterals.find(e.text); literal != kLiterals.end()) return literal->second;
+    if (auto literal = KW_LOCAL::kLiterals.find(e.text); literal != KW_LOCAL::kLiterals.end()) return literal->second;
     if (names_.isBuiltinVariable && names_.isBuiltinVariable(e.text)) return std::nullopt;
     return names_.constant ? names_.constant(e.text) : std::nullopt;
 }
 
 void Generator::Number(double value) {
-    if (IsInteger(value, -32768, 32767) && !std::signbit(value)) {
+    if (KW_LOCAL::IsInteger(value, -32768, 32767) && !std::signbit(value)) {
         Emit("push.i.e " + std::to_string(static_cast<int>(value)));
         Emit("conv.i.v");
-    } else if (IsInteger(value, INT32_MIN, INT32_MAX) && !std::signbit(value)) {
+    } else if (KW_LOCAL::IsInteger(value, INT32_MIN, INT32_MAX) && !std::signbit(value)) {
         Emit("push.i " + std::to_string(static_cast<int32_t>(value)));
         Emit("conv.i.v");
     } else {
@@ -116,7 +118,7 @@ void Generator::Value(const Expr& e) {
         if (e.text == "+" && model_) Emit("neg.v.v [0x200]");
         return;
     case ExprKind::Binary:
-        if (kArithmetic.count(e.text)) return Binary(e);
+        if (KW_LOCAL::kArithmetic.count(e.text)) return Binary(e);
         break;
     default:
         throw CompileError(e.line, "this form needs the object model (header flag 0x8000)");
@@ -129,12 +131,12 @@ void Generator::Value(const Expr& e) {
 void Generator::Binary(const Expr& e) {
     Value(*e.operands[0]);
     Value(*e.operands[1]);
-    Emit(ModelForm(kArithmetic.at(e.text) + ".v.v"));
+    Emit(ModelForm(KW_LOCAL::kArithmetic.at(e.text) + ".v.v"));
 }
 
 void Generator::Condition(const Expr& e) {
     if (e.kind == ExprKind::Binary) {
-        const std::map<std::string, int>& comparisons = model_ ? kModelComparisons : kComparisons;
+        const std::map<std::string, int>& comparisons = model_ ? KW_LOCAL::kModelComparisons : KW_LOCAL::kComparisons;
         if (auto kind = comparisons.find(e.text); kind != comparisons.end()) {
             Value(*e.operands[0]);
             Value(*e.operands[1]);
@@ -172,6 +174,7 @@ void Generator::ShortCircuit(const Expr& e) {
 }
 
 void Generator::Integer(const Expr& e) {
+    using namespace KW_LOCAL;
     if (auto constant = ConstantOf(e); constant && IsInteger(*constant, INT32_MIN, INT32_MAX)) {
         const auto n = static_cast<int32_t>(*constant);
         Emit((n >= -32768 && n <= 32767 ? "push.i.e " : "push.i ") + std::to_string(n));
@@ -183,6 +186,7 @@ void Generator::Integer(const Expr& e) {
 
 // Argument 0 goes on last, on top.
 void Generator::PushArguments(const std::vector<ExprPtr>& arguments, const Expr& at) {
+    using namespace KW_LOCAL;
     if (arguments.size() > kMaxArguments)
         throw CompileError(at.line,
                            at.kind == ExprKind::Call ? "too many arguments for " + at.text : "too many arguments");

@@ -5,10 +5,12 @@
 
 namespace ksc {
 namespace {
+namespace KW_LOCAL {
 
 // The local that holds a returned value while the blocks are left.
 const char* const kReturnLocal = "__ksc_return";
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Generator::Leave(size_t keep, bool pop) {
@@ -83,6 +85,7 @@ void Generator::Continue(const Stmt& s) {
 // it wait in a local while the blocks are left: nothing may be left beneath a "ret", whose level
 // ends without looking at what lies there.
 void Generator::Return(const Stmt& s) {
+    using namespace KW_LOCAL;
     if (!s.value) return Exit();
     bool keep = false;
     for (const Open& o : open_)

@@ -8,6 +8,7 @@
 
 namespace ksc {
 namespace {
+namespace KW_LOCAL {
 
 // Longest first, so that "<<" is not read as two "<" and "===" not as "==" and "=".
 constexpr std::array<const char*, 3> kThreeCharacterOperators = {"===", "!==", ">>>"};
@@ -209,8 +210,9 @@ private:
     int line_ = 1;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-std::vector<Token> Tokenize(const std::string& source) { return Lexer(source).Run(); }
+std::vector<Token> Tokenize(const std::string& source) { return KW_LOCAL::Lexer(source).Run(); }
 
 }  // namespace ksc

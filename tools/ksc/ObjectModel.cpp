@@ -8,6 +8,7 @@
 
 namespace ksc {
 namespace {
+namespace KW_LOCAL {
 
 // The global object's own properties that a name reads (the global scope's), when no local of
 // that name exists.
@@ -24,13 +25,14 @@ const std::set<std::string> kModelOperators = {"add.v.v", "sub.v.v", "mul.v.v", 
 
 std::string Count(size_t n) { return "[" + std::to_string(n) + "]"; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string Generator::ModelForm(const std::string& instruction) const {
-    return model_ && kModelOperators.count(instruction) ? instruction + " [0x100]" : instruction;
+    return model_ && KW_LOCAL::kModelOperators.count(instruction) ? instruction + " [0x100]" : instruction;
 }
 
-bool Generator::IsModelGlobal(const std::string& name) const { return kModelGlobals.count(name) && !IsLocal(name); }
+bool Generator::IsModelGlobal(const std::string& name) const { return KW_LOCAL::kModelGlobals.count(name) && !IsLocal(name); }
 
 // A built-in variable, or a member of a scope the instruction names: an engine variable, whose
 // index is an array index.
@@ -92,19 +94,19 @@ void Generator::ObjectLiteral(const Expr& e) {
         Value(*e.operands[i]);
         StringConstant(e.keys[i]);
     }
-    Emit("call.i @@NewObject@@ " + Count(e.operands.size() * 2));
+    Emit("call.i @@NewObject@@ " + KW_LOCAL::Count(e.operands.size() * 2));
 }
 
 void Generator::ArrayLiteral(const Expr& e) {
     PushArguments(e.operands, e);
-    Emit("call.i @@NewArray@@ " + Count(e.operands.size()));
+    Emit("call.i @@NewArray@@ " + KW_LOCAL::Count(e.operands.size()));
 }
 
 // The constructor is argument 0, its arguments follow.
 void Generator::NewOf(const Expr& e) {
     PushArguments(e.operands, e);
     Value(*e.base);
-    Emit("call.i @@new@@ " + Count(e.operands.size() + 1));
+    Emit("call.i @@new@@ " + KW_LOCAL::Count(e.operands.size() + 1));
 }
 
 // "call.v" takes the function on top, the this-value beneath it and the arguments beneath that.
@@ -144,7 +146,7 @@ void Generator::CallNamed(const Expr& e) {
         return Invoke(name, e.operands);
     }
     PushArguments(e.operands, e);
-    Emit("call.i " + e.text + " " + Count(e.operands.size()));
+    Emit("call.i " + e.text + " " + KW_LOCAL::Count(e.operands.size()));
 }
 
 // @@script_ref@@ takes the script's id, its index from 100000.

@@ -8,6 +8,7 @@
 
 namespace ksc {
 namespace {
+namespace KW_LOCAL {
 
 // Deeper nesting is refused rather than followed down the native stack (by the parser, the
 // generator and the tree's destruction).
@@ -478,10 +479,11 @@ private:
     int depth_ = 0;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<StmtPtr> Parse(const std::vector<Token>& tokens, bool objectModel) {
-    return Parser(tokens, objectModel).Run();
+    return KW_LOCAL::Parser(tokens, objectModel).Run();
 }
 
 }  // namespace ksc

@@ -9,6 +9,7 @@
 
 namespace ksc {
 namespace {
+namespace KW_LOCAL {
 
 const std::map<std::string, std::string> kCompound = {{"+=", "add"}, {"-=", "sub"}, {"*=", "mul"}, {"/=", "div"},
                                                       {"|=", "or"},  {"&=", "and"}, {"^=", "xor"}, {"++", "add"},
@@ -19,6 +20,7 @@ constexpr int kLowestFixedScope = -5;
 constexpr int kHighestFixedScope = 32767;
 constexpr int kMaxArgumentNumber = 15;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // A constant that an instruction can name as its scope (global, self, other ... or an object).
@@ -26,7 +28,7 @@ constexpr int kMaxArgumentNumber = 15;
 std::optional<int> Generator::FixedScope(const Expr& e) const {
     if (model_ && e.kind != ExprKind::Name) return std::nullopt;
     const auto scope = ConstantOf(e);
-    if (scope && *scope >= kLowestFixedScope && *scope <= kHighestFixedScope && *scope == std::floor(*scope))
+    if (scope && *scope >= KW_LOCAL::kLowestFixedScope && *scope <= KW_LOCAL::kHighestFixedScope && *scope == std::floor(*scope))
         return static_cast<int>(*scope);
     return std::nullopt;
 }
@@ -126,8 +128,8 @@ void Generator::Read(const Place& p) {
         p.name.find_first_not_of("0123456789", 8) == std::string::npos)
         number = std::atoi(p.name.c_str() + 8);
     if (p.name == "argument" && p.row && !p.column)
-        if (auto n = ConstantOf(*p.row); n && *n >= 0 && *n <= kMaxArgumentNumber) number = static_cast<int>(*n);
-    if (number >= 0 && number <= kMaxArgumentNumber && !p.scopeValue && p.scope == -1)
+        if (auto n = ConstantOf(*p.row); n && *n >= 0 && *n <= KW_LOCAL::kMaxArgumentNumber) number = static_cast<int>(*n);
+    if (number >= 0 && number <= KW_LOCAL::kMaxArgumentNumber && !p.scopeValue && p.scope == -1)
         argumentCount_ = std::max<uint16_t>(argumentCount_, static_cast<uint16_t>(number + 1));
 }
 
@@ -151,7 +153,7 @@ void Generator::Assign(const Stmt& s) {
         } else {
             Number(1);
         }
-        Emit(ModelForm(kCompound.at(s.text) + ".v.v"));
+        Emit(ModelForm(KW_LOCAL::kCompound.at(s.text) + ".v.v"));
         Emit(store + ".i.v " + Operand(p));
         return;
     }
@@ -170,7 +172,7 @@ void Generator::Assign(const Stmt& s) {
     } else {
         Number(1);
     }
-    Emit(ModelForm(kCompound.at(s.text) + ".v.v"));
+    Emit(ModelForm(KW_LOCAL::kCompound.at(s.text) + ".v.v"));
     Emit((entries > 0 ? "pop.i.v " : "pop.v.v ") + Operand(p));
 }
 

@@ -8,10 +8,10 @@
 #include "welkinor/controller/StartupSteps.h"
 #include "welkinor/models/ModelScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double pr_linelist = 2;
 constexpr double c_green = 65280;
@@ -57,9 +57,13 @@ void Axis(CInstance* self, CInstance* other, DynValue* call, StackTraceEntry& tr
     Call(self, other, call, fn::d3d_model_primitive_end, Get(self, axismodel));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Controller_BuildAxisModel(CInstance* self, CInstance* other, StackTraceEntry& trace) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CompiledLocal call;
     trace.line = 88;
     CallScript(ksc_Script_tr3d_init, self, other, &call);

@@ -6,10 +6,9 @@
 #include "welkinor/controller/StartupSteps.h"
 #include "welkinor/link/CodeEntries.h"
 
-using namespace app;
-using namespace ctl;
-
 void ksc_Object_oController_Step_1(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Object_oController_Step_1", 1);
     CompiledLocal call;
     trace.line = 1;

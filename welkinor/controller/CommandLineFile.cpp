@@ -21,19 +21,22 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/link/CodeEntries.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 void ReadWhereItLies(const DynValue* name) {
     if (name->Kind() != VALUE_STRING) return;
     if (const char* text = DynValue_GetText(name)) LoadSave_MarkPickedForOpen(text);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTraceEntry& trace) {
+    using namespace app;
+    using namespace ctl;
     CompiledLocal call, p, ext;
     trace.line = 4;
     if (!Compiled_GreaterReal(CallReal(self, other, &call, fn::parameter_count), 1)) return true;
@@ -46,7 +49,7 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
     trace.line = 8;
     ext = *CallValues(self, other, &call, fn::filename_ext, &p);
     if (TextIs(&ext, ".welk")) {
-        ReadWhereItLies(&p);
+        KW_LOCAL::ReadWhereItLies(&p);
         trace.line = 9;
         if (IsTrue(Compiled_Real(CallEntryValues(entry::load_sky, self, other, &call, &p)))) {
             trace.line = 10;
@@ -58,7 +61,7 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
     }
     trace.line = 14;
     if (!TextIs(&ext, ".sky")) return true;
-    ReadWhereItLies(&p);
+    KW_LOCAL::ReadWhereItLies(&p);
     trace.line = 15;
     const double type = Compiled_Real(CallEntryValues(entry::spyro_sky_get_type, self, other, &call, &p));
     trace.line = 16;
@@ -87,6 +90,8 @@ bool Controller_OpenCommandLineFile(CInstance* self, CInstance* other, StackTrac
 }
 
 void Controller_FinishStartup(CInstance* self, CInstance* other, StackTraceEntry& trace) {
+    using namespace app;
+    using namespace ctl;
     CompiledLocal call;
     trace.line = 3;
     if (!Controller_OpenCommandLineFile(self, other, trace)) return;

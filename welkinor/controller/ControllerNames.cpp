@@ -1,6 +1,7 @@
 #include "welkinor/controller/ControllerNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &ctl::modelname, &ctl::directory, &ctl::cam_lx, &ctl::cam_ly, &ctl::cam_lz, &ctl::cam_fov, &ctl::cam_pitch,
     &ctl::cam_yaw, &ctl::cam_inside, &ctl::xfrom, &ctl::yfrom, &ctl::zfrom, &ctl::xto, &ctl::yto, &ctl::zto,
@@ -30,7 +31,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::mouse_check_button_pressed, &fn::mouse_check_button_released, &fn::mouse_wheel_up,
     &fn::mouse_wheel_down, &fn::ord, nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* Controller_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* Controller_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* Controller_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* Controller_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

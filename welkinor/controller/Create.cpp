@@ -10,17 +10,20 @@
 #include "welkinor/controller/StartupSteps.h"
 #include "welkinor/mesh/MeshScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double font0 = 0;
 constexpr double ev_create = 0;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oController_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Object_oController_Create_0", 1);
     CompiledLocal call;
     // The window and the font.
@@ -33,7 +36,7 @@ void ksc_Object_oController_Create_0(CInstance* self, CInstance* other) {
     trace.line = 4;
     CallValues(self, other, &call, fn::window_set_caption, Var(self, modelname));
     trace.line = 5;
-    Call(self, other, &call, fn::draw_set_font, font0);
+    Call(self, other, &call, fn::draw_set_font, KW_LOCAL::font0);
     // The last folder used for a project.
     trace.line = 7;
     TextLocal ini("nubiform.ini"), general("General"), key("directory"), none("");
@@ -199,7 +202,7 @@ void ksc_Object_oController_Create_0(CInstance* self, CInstance* other) {
     trace.line = 125;
     With(self, other, obj::oPalette, [&](CInstance* palette, CInstance* caller) {
         trace.line = 126;
-        Call(palette, caller, &call, fn::event_perform, ev_create, 0);
+        Call(palette, caller, &call, fn::event_perform, KW_LOCAL::ev_create, 0);
     });
     // The file named on the command line and the first snapshot wait for the first begin step.
     trace.line = 128;

@@ -7,10 +7,9 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/link/CodeEntries.h"
 
-using namespace app;
-using namespace ctl;
-
 void ksc_Object_oController_Other_3(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Object_oController_Other_3", 1);
     CompiledLocal call, f;
     trace.line = 1;

@@ -7,10 +7,9 @@
 #include "welkinor/controller/StartupSteps.h"
 #include "welkinor/mesh/MeshScripts.h"
 
-using namespace app;
-using namespace ctl;
-
 void Controller_LinkImportedSky(CInstance* self, CInstance* other, StackTraceEntry& trace) {
+    using namespace app;
+    using namespace ctl;
     CompiledLocal call;
     trace.line = 23;
     Set(self, current_layer, Get(self, default_layer));

@@ -3,10 +3,9 @@
 #include "welkinor/controller/ControllerEvents.h"
 #include "welkinor/controller/ControllerScript.h"
 
-using namespace app;
-using namespace ctl;
-
 void ksc_Object_oController_KeyPress_90(CInstance* self, CInstance*) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Object_oController_KeyPress_90", 1);
     trace.line = 1;
     if (IsTrue(GetOr0(self, cam_inside))) {

@@ -14,10 +14,10 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/link/CodeEntries.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Ctrl with a letter: no mouse button held and Ctrl alone (Shift with Ctrl counts as Shift).
 bool CtrlShortcutsOpen(CInstance* self, const Input& in) {
@@ -61,9 +61,13 @@ void GroupKeys(CInstance* self, CInstance* other, const Input& in, StackTraceEnt
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oController_Step_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oController_Step_0", 1);
     CompiledLocal call;
     const Input in{self, other, &call};

@@ -5,6 +5,7 @@
 #include "welkinor/geometry/GeometryScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double ViewWidth(int32_t view) {
     const RoomViewFields fields = Room_CurrentView(view);
@@ -16,6 +17,7 @@ double ViewHeight(int32_t view) {
     return fields.hview ? *fields.hview : 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Controller_InstallViewReaders() { DomeProjection_SetViewReaders(ViewWidth, ViewHeight); }
+void Controller_InstallViewReaders() { DomeProjection_SetViewReaders(KW_LOCAL::ViewWidth, KW_LOCAL::ViewHeight); }

@@ -20,10 +20,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 struct Point2 {
     double x, y;
@@ -132,9 +132,13 @@ bool Overlaps(CInstance* self, CInstance* other, const Candidate& k, const Trian
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double Autofill_Vertices(CInstance* self, CInstance* other, DynValue* list, AutofillExistence existence) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CompiledLocal call;
     const double n = Compiled_Real(CallValues(self, other, &call, fn::array_length_1d, list));
     const double depthLimit = CallReal(self, other, &call, fn::max, Get(self, cam_dist) - 100 - 60, 0);
@@ -181,6 +185,7 @@ double Autofill_Vertices(CInstance* self, CInstance* other, DynValue* list, Auto
 
 DynValue* ksc_Script_autofill_vertices(CInstance* self, CInstance* other, DynValue* result, int argc,
                                        DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_autofill_vertices", 1);
     trace.line = 1;
     return ReturnReal(result, Autofill_Vertices(self, other, Compiled_Argument(argc, args, 0), AutofillExistence::ListedTriangles));

@@ -18,10 +18,10 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/topology/TopologyScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 struct Point3 {
     double x, y, z;
@@ -90,9 +90,13 @@ void SetEpsilon(CInstance* self, CInstance* other, double epsilon) {
     Call(self, other, &call, fn::math_set_epsilon, epsilon);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_edge_beautify(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_edge_beautify", 1);
     CompiledLocal tris, call;
     trace.line = 1;

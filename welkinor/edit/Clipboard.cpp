@@ -9,10 +9,10 @@
 #include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // A selection entry that names a vertex of the mesh (a selection kept across New may hold
 // entries past the last vertex).
@@ -20,10 +20,14 @@ bool NamesVertex(CInstance* self, double v) { return Ge(v, 0) && Lt(v, Get(self,
 
 bool IsNone(double n) { return Compiled_EqualReal(n, -1); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_selection_to_clipboard(CInstance* self, CInstance* other, DynValue* result, int argc,
                                             DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_selection_to_clipboard", 1);
     CompiledLocal vertexNewind, triangleNewind, copyTriangleOldind;
     trace.line = 1;
@@ -100,6 +104,8 @@ DynValue* ksc_Script_selection_to_clipboard(CInstance* self, CInstance* other, D
 
 DynValue* ksc_Script_paste_from_clipboard(CInstance* self, CInstance* other, DynValue* result, int argc,
                                           DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_paste_from_clipboard", 1);
     CompiledLocal vertind, triind;
 
@@ -154,7 +160,7 @@ DynValue* ksc_Script_paste_from_clipboard(CInstance* self, CInstance* other, Dyn
     for (double i = first; Lt(i, Get(self, num_triangles)); i += 1) {
         for (double j = 0; j < 3; j += 1) {
             const double n = Get2(self, copy_triangle_n, At(&triind, i), j);
-            Set2(self, triangle_n, i, j, IsNone(n) ? -1 : first + n);
+            Set2(self, triangle_n, i, j, KW_LOCAL::IsNone(n) ? -1 : first + n);
         }
     }
 

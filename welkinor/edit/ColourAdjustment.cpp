@@ -13,10 +13,10 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // A slider's value above 0.5 moves x towards the top of its range, below 0.5 towards 0.
 double Towards(CInstance* self, CInstance* other, double x, double slider, double top) {
@@ -111,10 +111,14 @@ void Transform(CInstance* self, CInstance* other, const Sliders& k, double v, do
     Set(self, vertex_color, v, CallReal(self, other, &call, fn::make_color_rgb, y[0], y[1], y[2]));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_apply_color_transformation(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                 DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_apply_color_transformation", 1);
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance* other) {

@@ -10,9 +10,9 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // One channel (0..1) of a lightness-saturation pair p, q at the channel's position t on the hue
 // circle.
@@ -23,9 +23,11 @@ double HueChannel(double p, double q, double t) {
     return p;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_colour_to_hsl(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_colour_to_hsl", 1);
     CompiledLocal hsl, call;
     trace.line = 1;
@@ -66,6 +68,8 @@ DynValue* ksc_Script_colour_to_hsl(CInstance* self, CInstance* other, DynValue* 
 
 DynValue* ksc_Script_make_colour_hsl(CInstance* self, CInstance* other, DynValue* result, int argc,
                                      DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_make_colour_hsl", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -101,6 +105,7 @@ DynValue* ksc_Script_make_colour_hsl(CInstance* self, CInstance* other, DynValue
 
 DynValue* ksc_Script_colour_get_saturation2(CInstance* self, CInstance* other, DynValue* result, int argc,
                                             DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_colour_get_saturation2", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -112,6 +117,7 @@ DynValue* ksc_Script_colour_get_saturation2(CInstance* self, CInstance* other, D
 
 DynValue* ksc_Script_colour_get_value2(CInstance* self, CInstance* other, DynValue* result, int argc,
                                        DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_colour_get_value2", 1);
     trace.line = 1;
     const Channels c = ChannelsOf(self, other, Arg(argc, args, 0));
@@ -120,6 +126,7 @@ DynValue* ksc_Script_colour_get_value2(CInstance* self, CInstance* other, DynVal
 
 DynValue* ksc_Script_make_colour_hsv2(CInstance* self, CInstance* other, DynValue* result, int argc,
                                       DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_make_colour_hsv2", 1);
     CompiledLocal call;
     trace.line = 1;

@@ -10,10 +10,10 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Copies entry `from` of a per-vertex table to entry `to`.
 void MoveEntry(CInstance* self, const CompiledNameRef& table, double from, double to) {
@@ -77,10 +77,14 @@ private:
     std::vector<std::vector<double>> m_Lists;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_delete_selection(CInstance* self, CInstance* other, DynValue* result, int argc,
                                       DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_delete_selection", 1);
     CompiledLocal vertexSelected, triangleDeleted, edgeDeleted, vertNewind, vertOldind, edgeOldind, triNewind,
         triOldind, call;
@@ -156,12 +160,14 @@ DynValue* ksc_Script_delete_selection(CInstance* self, CInstance* other, DynValu
 
 DynValue* ksc_Script_remove_free_edges_and_update_relevant_points(CInstance* self, CInstance* other,
                                                                   DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_remove_free_edges_and_update_relevant_points", 1);
     CompiledLocal vertRelevant, edgeDes;
     trace.line = 1;
     for (double v = 0; Lt(v, Get(self, num_vertices)); v += 1) SetAt(&vertRelevant, v, 0);
     trace.line = 5;
-    VertexTriangles vertTri(Get(self, num_vertices));
+    KW_LOCAL::VertexTriangles vertTri(Get(self, num_vertices));
     for (double t = 0; Lt(t, Get(self, num_triangles)); t += 1) {
         for (double j = 0; j < 3; j += 1) {
             if (std::vector<double>* list = vertTri.Of(Get2(self, triangle_v, t, j))) list->push_back(t);

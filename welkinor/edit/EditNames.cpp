@@ -1,6 +1,7 @@
 #include "welkinor/edit/EditNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &ctl::num_undo_layers, &ctl::num_redo_layers, &ctl::ask_if_save, &ctl::undo_worthy,
     &ctl::brush_color1, &ctl::brush_opacity1, &ctl::cam_dist, &ctl::brush_radius, &ctl::vertcolor, &ctl::c,
@@ -17,7 +18,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::ds_grid_create, &fn::ds_grid_set, &fn::ds_grid_get, &fn::ds_grid_sort, &fn::ds_grid_destroy,
     nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* Edit_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* Edit_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* Edit_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* Edit_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

@@ -28,10 +28,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Values small enough that single precision holds them exactly.
 constexpr double kExactLimit = 16777216.0;
@@ -189,9 +189,12 @@ std::string Message(CInstance* self, CInstance* other, double errors, double fli
     return message;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double SolveErrors_EdgePassByScan(CInstance* self) {
+    using namespace app;
+    using namespace ctl;
     double removed = 0;
     for (double i = 0; Lt(i, Get(self, num_edges)); i += 1) {
         const double a = Get2(self, edge_v, i, 0);
@@ -204,7 +207,7 @@ double SolveErrors_EdgePassByScan(CInstance* self) {
             repeated = (Eq(a, c) && Eq(b, d)) || (Eq(a, d) && Eq(b, c));
         }
         if (repeated) {
-            RemoveEdgeRow(self, i);
+            KW_LOCAL::RemoveEdgeRow(self, i);
             removed += 1;
             i -= 1;
         }
@@ -213,24 +216,28 @@ double SolveErrors_EdgePassByScan(CInstance* self) {
 }
 
 bool SolveErrors_SortedEdgePassApplies(CInstance* self) {
+    using namespace app;
+    using namespace ctl;
     // With an epsilon of 0 the value comparison finds no two values equal and the scan removes
     // nothing, which the sorted form does not model.
     if (!(g_MathEpsilon > 0)) return false;
-    const double rows = WholeCount(self, num_edges);
+    const double rows = KW_LOCAL::WholeCount(self, num_edges);
     if (rows < 0) return false;
     DynValue* ends = Var(self, edge_v);
     for (int32_t e = 0; e < static_cast<int32_t>(rows); ++e) {
         for (int32_t k = 0; k < 2; ++k) {
             const DynValue* end = DynValue_ArrayRead(ends, PackedIndex(e, k));
             if (!end || end->Kind() != VALUE_REAL) return false;
-            if (!(std::fabs(end->real) < kExactLimit) || end->real != std::trunc(end->real)) return false;
+            if (!(std::fabs(end->real) < KW_LOCAL::kExactLimit) || end->real != std::trunc(end->real)) return false;
         }
     }
     return true;
 }
 
 double SolveErrors_EdgePassSorted(CInstance* self) {
-    const int32_t rows = static_cast<int32_t>(std::max(0.0, WholeCount(self, num_edges)));
+    using namespace app;
+    using namespace ctl;
+    const int32_t rows = static_cast<int32_t>(std::max(0.0, KW_LOCAL::WholeCount(self, num_edges)));
     if (rows == 0) return 0;
     std::vector<int32_t> end(static_cast<size_t>(rows) * 2);
     for (int32_t e = 0; e < rows; ++e) {
@@ -262,12 +269,15 @@ double SolveErrors_EdgePassSorted(CInstance* self) {
         }
         ++kept;
     }
-    if (kept < rows) FillRows(self, edge_v, kept, rows, {static_cast<double>(end[(rows - 1) * 2]), static_cast<double>(end[(rows - 1) * 2 + 1])});
+    if (kept < rows) KW_LOCAL::FillRows(self, edge_v, kept, rows, {static_cast<double>(end[(rows - 1) * 2]), static_cast<double>(end[(rows - 1) * 2 + 1])});
     Set(self, num_edges, kept);
     return rows - kept;
 }
 
 DynValue* ksc_Script_solve_errors(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_solve_errors", 1);
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance* other) {

@@ -15,10 +15,10 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double kPaletteSize = 40;
 
@@ -43,9 +43,12 @@ std::vector<double> ClusterPass(CInstance* self, CInstance* other, double tol, s
     return representative;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<double> Palette_Representatives(CInstance* self, CInstance* other, bool stopAtFortyOne) {
+    using namespace app;
+    using namespace KW_LOCAL;
     CompiledLocal call;
     const size_t limit = stopAtFortyOne ? static_cast<size_t>(kPaletteSize) + 1 : SIZE_MAX;
     double k = 0;
@@ -59,6 +62,8 @@ std::vector<double> Palette_Representatives(CInstance* self, CInstance* other, b
 
 DynValue* ksc_Script_palette_from_sky(CInstance* self, CInstance* other, DynValue* result, int argc,
                                       DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_palette_from_sky", 1);
     std::vector<double> representative;
     trace.line = 1;

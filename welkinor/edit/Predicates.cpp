@@ -4,9 +4,9 @@
 #include "welkinor/edit/Predicates.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // The position ua of the crossing along the first segment (0 at its start, 1 at its end), or
 // 0 when the segments do not cross (parallel and collinear segments never do).
@@ -43,24 +43,28 @@ void Angles(CInstance* self, CInstance* other, int argc, DynValue** args, double
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_lines_intersect(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_lines_intersect", 1);
     trace.line = 1;
-    const double ua = CrossingAlongFirst(argc, args);
+    const double ua = KW_LOCAL::CrossingAlongFirst(argc, args);
     trace.line = 14;
     return ReturnReal(result, Compiled_GreaterReal(ua, 0) && Compiled_LessEqualReal(ua - 1, 0) ? 1 : 0);
 }
 
 DynValue* ksc_Script_lines_intersect2(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_lines_intersect2", 1);
     trace.line = 1;
-    return ReturnReal(result, CrossingAlongFirst(argc, args));
+    return ReturnReal(result, KW_LOCAL::CrossingAlongFirst(argc, args));
 }
 
 DynValue* ksc_Script_triangle_side_area(CInstance* self, CInstance* other, DynValue* result, int argc,
                                         DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_triangle_side_area", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -72,22 +76,24 @@ DynValue* ksc_Script_triangle_side_area(CInstance* self, CInstance* other, DynVa
 
 DynValue* ksc_Script_triangle_get_smallest_angle(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                  DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_triangle_get_smallest_angle", 1);
     CompiledLocal call;
     trace.line = 1;
     double angle[3];
-    Angles(self, other, argc, args, angle);
+    KW_LOCAL::Angles(self, other, argc, args, angle);
     trace.line = 10;
     return ReturnReal(result, CallReal(self, other, &call, fn::min, angle[0], angle[1], angle[2]));
 }
 
 DynValue* ksc_Script_triangle_get_largest_angle(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                 DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_triangle_get_largest_angle", 1);
     CompiledLocal call;
     trace.line = 1;
     double angle[3];
-    Angles(self, other, argc, args, angle);
+    KW_LOCAL::Angles(self, other, argc, args, angle);
     trace.line = 10;
     return ReturnReal(result, CallReal(self, other, &call, fn::max, angle[0], angle[1], angle[2]));
 }

@@ -6,10 +6,10 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // vertex_selected and vertex_selected2: 1 for every vertex selected at the start, 0 for the
 // others. Selection entries not below num_vertices are marked beyond the vertices and dropped
@@ -50,9 +50,13 @@ void MarkCorners(CInstance* self, DynValue* marks, double t, double mark) {
     SetAt(marks, Get2(self, triangle_v, t, 2), mark);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_select_more(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_select_more", 1);
     CompiledLocal vertexSelected, vertexSelected2;
     trace.line = 1;
@@ -70,6 +74,9 @@ DynValue* ksc_Script_select_more(CInstance* self, CInstance* other, DynValue* re
 }
 
 DynValue* ksc_Script_select_less(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_select_less", 1);
     CompiledLocal vertexSelected, vertexSelected2;
     trace.line = 1;
@@ -86,6 +93,7 @@ DynValue* ksc_Script_select_less(CInstance* self, CInstance* other, DynValue* re
 }
 
 DynValue* ksc_Script_select_linked(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_select_linked", 1);
     CompiledLocal call;
     trace.line = 1;

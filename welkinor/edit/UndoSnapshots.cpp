@@ -13,10 +13,10 @@
 #include "welkinor/edit/UndoStore.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The number of entries a count covers: the whole indices 0, 1, … that are below it.
 size_t Covered(double count) {
@@ -94,9 +94,13 @@ void StepTo(CInstance* self, double L, double step, StackTraceEntry& trace) {
     Set(self, num_redo_layers, Get(self, num_redo_layers) - step);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_undo_add_layer(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_undo_add_layer", 1);
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance*) {
@@ -148,32 +152,38 @@ DynValue* ksc_Script_undo_add_layer(CInstance* self, CInstance* other, DynValue*
 // Without an earlier snapshot (fewer than two in the history) there is nothing to go back to,
 // and undo changes nothing.
 DynValue* ksc_Script_undo(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_undo", 1);
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance*) {
         trace.line = 2;
         if (Lt(Get(self, num_undo_layers), 2)) return;
         trace.line = 3;
-        StepTo(self, Get(self, num_undo_layers) - 2, -1, trace);
+        KW_LOCAL::StepTo(self, Get(self, num_undo_layers) - 2, -1, trace);
     });
     return result;
 }
 
 // With nothing to redo (num_redo_layers not above 0) redo changes nothing.
 DynValue* ksc_Script_redo(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_redo", 1);
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance*) {
         trace.line = 2;
         if (!Gt(Get(self, num_redo_layers), 0)) return;
         trace.line = 3;
-        StepTo(self, Get(self, num_undo_layers), 1, trace);
+        KW_LOCAL::StepTo(self, Get(self, num_undo_layers), 1, trace);
     });
     return result;
 }
 
 DynValue* ksc_Script_undo_clear_layers(CInstance* self, CInstance* other, DynValue* result, int argc,
                                        DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_undo_clear_layers", 1);
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance*) {

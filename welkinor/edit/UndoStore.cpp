@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<UndoLayer> g_Layers;
 bool g_Sharing = true;
@@ -20,6 +21,7 @@ std::vector<const UndoList*> Lists(const UndoLayer& l) {
             &l.triangle_n2, &l.triangle_n3, &l.relevant_vertex, &l.selected_vertex};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<double> UndoList::Values() const {
@@ -48,22 +50,25 @@ void UndoList::Keep(size_t block, std::vector<double>* values, const UndoList* l
 }
 
 const UndoLayer* UndoStore_Layer(int64_t layer) {
+    using namespace KW_LOCAL;
     if (layer < 0 || static_cast<uint64_t>(layer) >= g_Layers.size()) return nullptr;
     return &g_Layers[static_cast<size_t>(layer)];
 }
 
 UndoLayer& UndoStore_Record(int64_t layer) {
+    using namespace KW_LOCAL;
     const size_t at = static_cast<size_t>(layer < 0 ? 0 : layer);
     if (at >= g_Layers.size()) g_Layers.resize(at + 1);
     return g_Layers[at];
 }
 
-void UndoStore_SetSharing(bool share) { g_Sharing = share; }
-bool UndoStore_Sharing() { return g_Sharing; }
+void UndoStore_SetSharing(bool share) { KW_LOCAL::g_Sharing = share; }
+bool UndoStore_Sharing() { return KW_LOCAL::g_Sharing; }
 
-size_t UndoStore_Count() { return g_Layers.size(); }
+size_t UndoStore_Count() { return KW_LOCAL::g_Layers.size(); }
 
 size_t UndoStore_Bytes() {
+    using namespace KW_LOCAL;
     size_t bytes = g_Layers.capacity() * sizeof(UndoLayer);
     std::unordered_set<const void*> counted;
     for (const UndoLayer& l : g_Layers) {
@@ -78,6 +83,6 @@ size_t UndoStore_Bytes() {
 }
 
 void UndoStore_Free() {
-    g_Layers.clear();
-    g_Layers.shrink_to_fit();
+    KW_LOCAL::g_Layers.clear();
+    KW_LOCAL::g_Layers.shrink_to_fit();
 }

@@ -14,10 +14,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 struct ScreenPoint {
     double x, y, d;  // pixel position in view 0 and depth in front of the camera
@@ -117,9 +117,13 @@ void SplitTriangle(CInstance* self, CInstance* other, double t, double a, double
     Set(self, num_vertices, w + 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_add_vertex(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_add_vertex", 1);
     CompiledLocal call;
     trace.line = 1;

@@ -13,10 +13,10 @@
 #include "welkinor/files/FileScriptHelpers.h"
 #include "welkinor/files/FileScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Whether a failed autosave was told already in this run (the variable is set only then).
 bool FaultTold(CInstance* self) {
@@ -24,9 +24,12 @@ bool FaultTold(CInstance* self) {
     return told->Kind() == VALUE_REAL && IsTrue(told->real);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_scr_autosave(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_scr_autosave", 1);
     trace.line = 1;
     if (!Gt(Get(self, num_undo_layers), Get(self, last_autosave))) return result;
@@ -34,7 +37,7 @@ DynValue* ksc_Script_scr_autosave(CInstance* self, CInstance* other, DynValue* r
     if (!Eq(std::fmod(Get(self, num_undo_layers), 10), 0)) return result;
     trace.line = 4;
     SaveSkyFault fault;
-    if (!SaveSky_Write(self, other, AutosaveFileName(self), &fault) && !FaultTold(self)) {
+    if (!SaveSky_Write(self, other, AutosaveFileName(self), &fault) && !KW_LOCAL::FaultTold(self)) {
         ShowFileFault(self, other, fault.headline, fault.detail);
         Set(self, autosave_fault_told, 1);
     }

@@ -5,6 +5,7 @@
 namespace app {
 
 namespace {
+namespace KW_LOCAL {
 
 // The text with every "#" kept as a "#": show_message breaks the line at a "#" unless a
 // backslash comes right before it.
@@ -18,11 +19,12 @@ std::string Literal(const std::string& text) {
     return out;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ShowFileFault(CInstance* self, CInstance* other, const std::string& headline, const std::string& detail) {
     CompiledLocal message, call;
-    DynValue_SetString(&message, (Literal(headline) + "#" + Literal(detail)).c_str());
+    DynValue_SetString(&message, (KW_LOCAL::Literal(headline) + "#" + KW_LOCAL::Literal(detail)).c_str());
     CallValues(self, other, &call, filefn::show_message, static_cast<DynValue*>(&message));
 }
 

@@ -1,6 +1,7 @@
 #include "welkinor/files/FileNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &ctl::last_autosave, &ctl::autosave_fault_told, &ctl::num_sketchlines, &ctl::sketch_erased,
     &ctl::sketch_x1, &ctl::sketch_y1, &ctl::sketch_z1, &ctl::sketch_x2, &ctl::sketch_y2, &ctl::sketch_z2,
@@ -15,7 +16,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &filefn::file_exists, &filefn::string_replace, &filefn::string_length, &filefn::is_string,
     &filefn::get_open_filename_ext, &filefn::get_save_filename, &filefn::window_set_caption, nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* Files_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* Files_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* Files_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* Files_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

@@ -16,10 +16,10 @@
 #include "welkinor/files/SkyProjectFile.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The file a name stands for, as the file layer maps it: its save-area form where that file
 // exists, else its bundle-area form where that one does, else the save-area form (the first
@@ -129,9 +129,13 @@ void PutSketch(CInstance* self, const SkyProjectContent& sky, StackTraceEntry& t
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_load_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_load_sky", 1);
     trace.line = 1;
     const std::string name = ArgText(argc, args, 0);

@@ -12,10 +12,10 @@
 #include "welkinor/files/SkyProjectFile.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // file_text_write_real(file, x)
 void Write(std::string* file, double x) { SkyProjectFile_AppendValue(file, x); }
@@ -28,9 +28,13 @@ void WriteColour(CInstance* self, CInstance* other, std::string* file, double co
     Write(file, CallReal(self, other, &call, fn::color_get_red, colour));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool SaveSky_Write(CInstance* self, CInstance* other, const std::string& name, SaveSkyFault* fault) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_save_sky", 1);
     std::string file;
     trace.line = 3;
@@ -118,6 +122,7 @@ bool SaveSky_Write(CInstance* self, CInstance* other, const std::string& name, S
 }
 
 DynValue* ksc_Script_save_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     SaveSkyFault fault;
     if (!SaveSky_Write(self, other, ArgText(argc, args, 0), &fault)) {
         ShowFileFault(self, other, fault.headline, fault.detail);

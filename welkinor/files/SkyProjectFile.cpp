@@ -8,6 +8,7 @@
 #include "storage/FileFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The rows a two-dimensional array can have: element [row, column] is kept at the packed index
 // row × 32000 + column, which must fit in 32 bits.
@@ -226,6 +227,7 @@ bool ReadSketch(Reader& in, SkyProjectContent* c) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SkyProjectFile_AppendValue(std::string* text, double value) {
@@ -240,6 +242,7 @@ double SkyProjectFile_Colour(double blue, double green, double red) {
 }
 
 bool SkyProjectFile_Read(const uint8_t* data, size_t size, SkyProjectContent* content, std::string* fault) {
+    using namespace KW_LOCAL;
     const Values values = Tokenise(data, size);
     Reader in(values);
     const bool ok = in.Colour(&content->background) && ReadVertices(in, content) && ReadEdges(in, content) &&

@@ -7,10 +7,10 @@
 #include "welkinor/geometry/GlobalVariables.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace glb;
-
-namespace {
 
 ViewSizeReader g_ReadWView = nullptr;
 ViewSizeReader g_ReadHView = nullptr;
@@ -34,17 +34,21 @@ Vector3 Normalised(CInstance* self, CInstance* other, Vector3 v) {
     return v;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DomeProjection_SetViewReaders(ViewSizeReader wview, ViewSizeReader hview) {
-    g_ReadWView = wview;
-    g_ReadHView = hview;
+    KW_LOCAL::g_ReadWView = wview;
+    KW_LOCAL::g_ReadHView = hview;
 }
-double DomeProjection_ViewWView() { return g_ReadWView ? g_ReadWView(0) : 0; }
-double DomeProjection_ViewHView() { return g_ReadHView ? g_ReadHView(0) : 0; }
+double DomeProjection_ViewWView() { return KW_LOCAL::g_ReadWView ? KW_LOCAL::g_ReadWView(0) : 0; }
+double DomeProjection_ViewHView() { return KW_LOCAL::g_ReadHView ? KW_LOCAL::g_ReadHView(0) : 0; }
 
 DynValue* ksc_Script_convert_3d_set_projection(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                DynValue** args) {
+    using namespace app;
+    using namespace glb;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_convert_3d_set_projection", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -80,6 +84,8 @@ DynValue* ksc_Script_convert_3d_set_projection(CInstance* self, CInstance* other
 }
 
 DynValue* ksc_Script_convert_3d(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace glb;
     StackTraceEntry trace("ksc_Script_convert_3d", 1);
     trace.line = 1;
     const double dx = Arg(argc, args, 0) - GetGlobal(Xfrom);
@@ -102,6 +108,8 @@ DynValue* ksc_Script_convert_3d(CInstance* self, CInstance* other, DynValue* res
 }
 
 DynValue* ksc_Script_convert_2d(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace glb;
     StackTraceEntry trace("ksc_Script_convert_2d", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -125,6 +133,8 @@ DynValue* ksc_Script_convert_2d(CInstance* self, CInstance* other, DynValue* res
 }
 
 DynValue* ksc_Script_ray_sphere(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace glb;
     StackTraceEntry trace("ksc_Script_ray_sphere", 1);
     CompiledLocal call;
     trace.line = 1;

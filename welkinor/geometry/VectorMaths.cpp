@@ -8,9 +8,9 @@
 #include "welkinor/geometry/GlobalVariables.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 double LengthOf(CInstance* self, CInstance* other, double x, double y, double z) {
     CompiledLocal call;
@@ -25,9 +25,11 @@ DynValue* ReturnIdentity(CInstance* self, CInstance* other, DynValue* result) {
     return CallScript(ksc_Script_axis_angle_to_matrix, self, other, result, 1, 0, 0, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 // The cross product of the vectors in arguments 0 to 2 and 3 to 5.
 struct Cross {
     double x, y, z;
@@ -37,12 +39,14 @@ Cross CrossOfArguments(int argc, DynValue** args) {
     const double bx = Arg(argc, args, 3), by = Arg(argc, args, 4), bz = Arg(argc, args, 5);
     return Cross{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_cross_product(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_cross_product", 1);
     trace.line = 1;
-    const Cross c = CrossOfArguments(argc, args);
+    const KW_LOCAL::Cross c = KW_LOCAL::CrossOfArguments(argc, args);
     trace.line = 3;
     SetGlobal(glb::return_x, c.x);
     SetGlobal(glb::return_y, c.y);
@@ -51,10 +55,11 @@ DynValue* ksc_Script_cross_product(CInstance* self, CInstance* other, DynValue* 
 }
 
 DynValue* ksc_Script_cross_product2(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_cross_product2", 1);
     CompiledLocal c;
     trace.line = 1;
-    const Cross product = CrossOfArguments(argc, args);
+    const KW_LOCAL::Cross product = KW_LOCAL::CrossOfArguments(argc, args);
     trace.line = 3;
     SetAt(&c, 2.0, product.z);
     SetAt(&c, 1.0, product.y);
@@ -68,6 +73,8 @@ DynValue* ksc_Script_cross_product2(CInstance* self, CInstance* other, DynValue*
 // that nearly opposite vectors, whose distance single precision may round past 2, give 180.
 DynValue* ksc_Script_angle_between_vectors(CInstance* self, CInstance* other, DynValue* result, int argc,
                                            DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_angle_between_vectors", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -93,6 +100,7 @@ DynValue* ksc_Script_angle_between_vectors(CInstance* self, CInstance* other, Dy
 
 DynValue* ksc_Script_axis_angle_to_matrix(CInstance* self, CInstance* other, DynValue* result, int argc,
                                           DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_axis_angle_to_matrix", 1);
     CompiledLocal call, m;
     trace.line = 1;
@@ -132,6 +140,8 @@ DynValue* ksc_Script_axis_angle_to_matrix(CInstance* self, CInstance* other, Dyn
 // a. No case divides by a zero length.
 DynValue* ksc_Script_rotation_matrix_from_vectors(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                   DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_rotation_matrix_from_vectors", 1);
     CompiledLocal call, axis;
     trace.line = 1;
@@ -189,6 +199,7 @@ DynValue* ksc_Script_rotation_matrix_from_vectors(CInstance* self, CInstance* ot
 
 DynValue* ksc_Script_matrix_multiply_vector(CInstance* self, CInstance* other, DynValue* result, int argc,
                                             DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_matrix_multiply_vector", 1);
     CompiledLocal out;
     trace.line = 1;
@@ -204,6 +215,7 @@ DynValue* ksc_Script_matrix_multiply_vector(CInstance* self, CInstance* other, D
 
 DynValue* ksc_Script_matrix_transpose(CInstance* self, CInstance* other, DynValue* result, int argc,
                                       DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_matrix_transpose", 1);
     CompiledLocal out;
     trace.line = 1;
@@ -219,6 +231,7 @@ DynValue* ksc_Script_matrix_transpose(CInstance* self, CInstance* other, DynValu
 }
 
 namespace {
+namespace KW_LOCAL {
 // n · (q − p), the signed distance of p from the plane through q with unit normal n.
 double PlaneDistance(int argc, DynValue** args) {
     const double qx = Arg(argc, args, 0), qy = Arg(argc, args, 1), qz = Arg(argc, args, 2);
@@ -226,14 +239,16 @@ double PlaneDistance(int argc, DynValue** args) {
     const double px = Arg(argc, args, 6), py = Arg(argc, args, 7), pz = Arg(argc, args, 8);
     return nx * (qx - px) + ny * (qy - py) + nz * (qz - pz);
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_project_to_plane(CInstance* self, CInstance* other, DynValue* result, int argc,
                                       DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_project_to_plane", 1);
     CompiledLocal out;
     trace.line = 1;
-    const double d = PlaneDistance(argc, args);
+    const double d = KW_LOCAL::PlaneDistance(argc, args);
     const double nx = Arg(argc, args, 3), ny = Arg(argc, args, 4), nz = Arg(argc, args, 5);
     const double px = Arg(argc, args, 6), py = Arg(argc, args, 7), pz = Arg(argc, args, 8);
     trace.line = 4;
@@ -246,13 +261,15 @@ DynValue* ksc_Script_project_to_plane(CInstance* self, CInstance* other, DynValu
 
 DynValue* ksc_Script_plane_point_distance(CInstance* self, CInstance* other, DynValue* result, int argc,
                                           DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_plane_point_distance", 1);
     trace.line = 1;
-    return ReturnReal(result, PlaneDistance(argc, args));
+    return ReturnReal(result, KW_LOCAL::PlaneDistance(argc, args));
 }
 
 DynValue* ksc_Script_point_line_distance(CInstance* self, CInstance* other, DynValue* result, int argc,
                                          DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_point_line_distance", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -283,6 +300,7 @@ DynValue* ksc_Script_point_line_distance(CInstance* self, CInstance* other, DynV
 
 DynValue* ksc_Script_circle_triangle(CInstance* self, CInstance* other, DynValue* result, int argc,
                                      DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_circle_triangle", 1);
     CompiledLocal call;
     trace.line = 1;

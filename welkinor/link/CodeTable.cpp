@@ -19,6 +19,7 @@
 #include "welkinor/ui/WidgetScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr CompiledCodeEntry kCodeTable[] = {
     // Scripts, code indexes 0 to 94.
@@ -307,7 +308,8 @@ constexpr CompiledCodeEntry kCodeTable[] = {
 constexpr int32_t kCodeCount = static_cast<int32_t>(sizeof(kCodeTable) / sizeof(kCodeTable[0]));
 static_assert(kCodeCount == 279);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-const CompiledCodeEntry* WelkinorLink_CodeTable() { return kCodeTable; }
-int32_t WelkinorLink_CodeCount() { return kCodeCount; }
+const CompiledCodeEntry* WelkinorLink_CodeTable() { return KW_LOCAL::kCodeTable; }
+int32_t WelkinorLink_CodeCount() { return KW_LOCAL::kCodeCount; }

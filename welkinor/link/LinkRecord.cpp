@@ -17,6 +17,7 @@
 #include "welkinor/ui/WidgetNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using RefList = WelkinorRefList;
 
@@ -62,15 +63,16 @@ const std::vector<CompiledNameRef*>& Functions() {
     return joined;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 WelkinorLinkModule::WelkinorLinkModule(WelkinorRefList variables, WelkinorRefList functions) {
-    if (variables) JoinedVariableLists().push_back(variables);
-    if (functions) JoinedFunctionLists().push_back(functions);
+    if (variables) KW_LOCAL::JoinedVariableLists().push_back(variables);
+    if (functions) KW_LOCAL::JoinedFunctionLists().push_back(functions);
 }
 
-CompiledNameRef* const* WelkinorLink_VariableRefs() { return Variables().data(); }
-CompiledNameRef* const* WelkinorLink_FunctionRefs() { return Functions().data(); }
+CompiledNameRef* const* WelkinorLink_VariableRefs() { return KW_LOCAL::Variables().data(); }
+CompiledNameRef* const* WelkinorLink_FunctionRefs() { return KW_LOCAL::Functions().data(); }
 
 CompiledLinkInfo* WelkinorLink_Fill(CompiledLinkInfo* info, const uint8_t* data, int32_t size) {
     std::set<std::string> names;

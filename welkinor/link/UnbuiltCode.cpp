@@ -6,6 +6,7 @@
 #include "welkinor/link/LinkRecord.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kEntries = 279;
 
@@ -18,6 +19,7 @@ constexpr std::array<CompiledScriptFunction, sizeof...(I)> ScriptPlaceholders(st
     return {&UnbuiltScriptFunction<static_cast<int32_t>(I)>...};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void UnbuiltCode_Report(int32_t index) {
@@ -27,6 +29,7 @@ void UnbuiltCode_Report(int32_t index) {
 }
 
 bool UnbuiltCode_IsPlaceholder(int32_t index) {
+    using namespace KW_LOCAL;
     static constexpr auto events = EventPlaceholders(std::make_index_sequence<kEntries>());
     static constexpr auto scripts = ScriptPlaceholders(std::make_index_sequence<kEntries>());
     if (index < 0 || index >= WelkinorLink_CodeCount() || static_cast<size_t>(index) >= kEntries) return false;

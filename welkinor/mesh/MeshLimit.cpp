@@ -4,22 +4,26 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double kRows = static_cast<double>(kSkyTableRows);
 
 std::string Whole(double n) { return std::to_string(static_cast<long long>(n)); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool SkyMesh_Fits(CInstance* self, double edges, double triangles) {
-    return Get(self, num_edges) + edges <= kRows && Get(self, num_triangles) + triangles <= kRows;
+    using namespace app;
+    using namespace ctl;
+    return Get(self, num_edges) + edges <= KW_LOCAL::kRows && Get(self, num_triangles) + triangles <= KW_LOCAL::kRows;
 }
 
 std::string SkyMesh_TooLargeMessage(const std::string& refused, double edges, double triangles) {
+    using namespace KW_LOCAL;
     std::string counts;
     if (edges > kRows) counts = Whole(edges) + " edges";
     if (triangles > kRows) counts += (counts.empty() ? "" : " and ") + Whole(triangles) + " triangles";
@@ -28,6 +32,8 @@ std::string SkyMesh_TooLargeMessage(const std::string& refused, double edges, do
 
 void SkyMesh_TellTooLarge(CInstance* self, CInstance* other, const std::string& refused, double edges,
                           double triangles) {
+    using namespace app;
+    using namespace ctl;
     CompiledLocal message, call;
     const std::string text =
         SkyMesh_TooLargeMessage(refused, Get(self, num_edges) + edges, Get(self, num_triangles) + triangles);
@@ -42,6 +48,7 @@ bool SkyMesh_RoomFor(CInstance* self, CInstance* other, const std::string& refus
 }
 
 bool SkyMesh_TriangleFits(CInstance* self, CInstance* other, double a, double b, double c, double* edges) {
+    using namespace app;
     *edges = 3;
     if (SkyMesh_Fits(self, *edges, 1)) return true;
     CompiledLocal call;

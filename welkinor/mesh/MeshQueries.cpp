@@ -5,10 +5,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // v is one of the three corners of triangle t.
 bool IsCorner(CInstance* self, double t, double v) {
@@ -26,10 +26,14 @@ double FindEdge(CInstance* self, double a, double b) {
     return -1;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_edge_get_triangles(CInstance* self, CInstance* other, DynValue* result, int argc,
                                         DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_edge_get_triangles", 1);
     CompiledLocal list;
     trace.line = 1;
@@ -57,26 +61,30 @@ DynValue* ksc_Script_edge_get_triangles(CInstance* self, CInstance* other, DynVa
 }
 
 DynValue* ksc_Script_edge_exists(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_edge_exists", 1);
     trace.line = 1;
     const double a = Arg(argc, args, 0);
     const double b = Arg(argc, args, 1);
     trace.line = 3;
-    return ReturnReal(result, Compiled_NotEqualReal(FindEdge(self, a, b), -1) ? 1 : 0);
+    return ReturnReal(result, Compiled_NotEqualReal(KW_LOCAL::FindEdge(self, a, b), -1) ? 1 : 0);
 }
 
 DynValue* ksc_Script_vertices_get_line(CInstance* self, CInstance* other, DynValue* result, int argc,
                                        DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_vertices_get_line", 1);
     trace.line = 1;
     const double a = Arg(argc, args, 0);
     const double b = Arg(argc, args, 1);
     trace.line = 3;
-    return ReturnReal(result, FindEdge(self, a, b));
+    return ReturnReal(result, KW_LOCAL::FindEdge(self, a, b));
 }
 
 DynValue* ksc_Script_triangle_exists(CInstance* self, CInstance* other, DynValue* result, int argc,
                                      DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_triangle_exists", 1);
     trace.line = 1;
     const double a = Arg(argc, args, 0);
@@ -98,6 +106,8 @@ DynValue* ksc_Script_triangle_exists(CInstance* self, CInstance* other, DynValue
 
 DynValue* ksc_Script_vertex_is_trapped(CInstance* self, CInstance* other, DynValue* result, int argc,
                                        DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_vertex_is_trapped", 1);
     CompiledLocal tris, call;
     trace.line = 1;

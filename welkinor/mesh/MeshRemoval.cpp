@@ -6,10 +6,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Closes the gap at row e of edge_v (num_edges already lowered).
 void CloseEdgeRow(CInstance* self, double e) {
@@ -30,10 +30,13 @@ void MoveVertexRow(CInstance* self, const CompiledNameRef& table, double i) {
     Set(self, table, i, Get(self, table, i + 1));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_triangle_destroy(CInstance* self, CInstance* other, DynValue* result, int argc,
                                       DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_triangle_destroy", 1);
     trace.line = 1;
     const double t = Arg(argc, args, 0);
@@ -91,6 +94,8 @@ DynValue* ksc_Script_triangle_destroy(CInstance* self, CInstance* other, DynValu
 }
 
 DynValue* ksc_Script_edge_destroy(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_edge_destroy", 1);
     CompiledLocal tris, call;
     trace.line = 1;
@@ -117,24 +122,29 @@ DynValue* ksc_Script_edge_destroy(CInstance* self, CInstance* other, DynValue* r
 
     trace.line = 11;
     Set(self, num_edges, Get(self, num_edges) - 1);
-    CloseEdgeRow(self, e);
+    KW_LOCAL::CloseEdgeRow(self, e);
     return result;
 }
 
 DynValue* ksc_Script_edge_destroy_quick(CInstance* self, CInstance* other, DynValue* result, int argc,
                                         DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_edge_destroy_quick", 1);
     trace.line = 1;
     const double e = Arg(argc, args, 0);
     if (Compiled_LessReal(e, 0)) return result;
     trace.line = 3;
     Set(self, num_edges, Get(self, num_edges) - 1);
-    CloseEdgeRow(self, e);
+    KW_LOCAL::CloseEdgeRow(self, e);
     return result;
 }
 
 DynValue* ksc_Script_vertex_destroy(CInstance* self, CInstance* other, DynValue* result, int argc,
                                     DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_vertex_destroy", 1);
     CompiledLocal call;
     trace.line = 1;

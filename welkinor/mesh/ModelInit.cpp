@@ -5,10 +5,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Appends one vertex of the starting mesh: white, group 0, the default layer.
 void AppendStartVertex(CInstance* self, double x, double y, double z) {
@@ -30,9 +30,13 @@ void AppendStartTriangle(CInstance* self, double a, double b, double c) {
     Set(self, num_triangles, t + 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_model_init(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_model_init", 1);
     trace.line = 1;
     Set(self, radius, 100);

@@ -18,10 +18,9 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
-using namespace app;
-using namespace ctl;
-
 void SkyMesh_AppendEdge(CInstance* self, double a, double b) {
+    using namespace app;
+    using namespace ctl;
     const double e = Get(self, num_edges);
     Set2(self, edge_v, e, 0, a);
     Set2(self, edge_v, e, 1, b);
@@ -29,6 +28,9 @@ void SkyMesh_AppendEdge(CInstance* self, double a, double b) {
 }
 
 namespace {
+namespace KW_LOCAL {
+using namespace app;
+using namespace ctl;
 
 void ClearLinks(CInstance* self) {
     for (double i = 0; Lt(i, Get(self, num_triangles)); i += 1) {
@@ -41,10 +43,13 @@ void ClearLinks(CInstance* self) {
 // Corner values small enough that single precision holds them exactly.
 constexpr double kExactCornerLimit = 16777216.0;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SkyMesh_RebuildLinksByScan(CInstance* self, CInstance* other) {
-    ClearLinks(self);
+    using namespace app;
+    using namespace ctl;
+    KW_LOCAL::ClearLinks(self);
     Set(self, num_edges, 0);
     for (double i = 0; Lt(i, Get(self, num_triangles)); i += 1) {
         for (double k = 0; k < 3; k += 1) {
@@ -112,6 +117,8 @@ int64_t SkyMesh_RebuiltEdgeCount(const std::vector<std::array<int32_t, 3>>& tria
 }
 
 bool SkyMesh_RebuildFits(CInstance* self, double* edges) {
+    using namespace app;
+    using namespace ctl;
     const double count = Get(self, num_triangles);
     *edges = 3 * count;
     if (!(*edges > static_cast<double>(kSkyTableRows))) return true;
@@ -129,25 +136,29 @@ bool SkyMesh_RebuildFits(CInstance* self, double* edges) {
 }
 
 bool SkyMesh_SortedRebuildApplies(CInstance* self) {
+    using namespace app;
+    using namespace ctl;
     // With an epsilon of 0 the value comparison finds no two values equal; the scan then links
     // nothing, which the sorted form does not model.
     if (!(g_MathEpsilon > 0)) return false;
     const double count = Get(self, num_triangles);
-    if (!(count >= 0 && count < kExactCornerLimit) || count != std::trunc(count)) return false;
+    if (!(count >= 0 && count < KW_LOCAL::kExactCornerLimit) || count != std::trunc(count)) return false;
     DynValue* corners = Var(self, triangle_v);
     for (int32_t t = 0; t < static_cast<int32_t>(std::ceil(count)); ++t) {
         for (int32_t k = 0; k < 3; ++k) {
             const DynValue* corner = DynValue_ArrayRead(corners, PackedIndex(t, k));
             if (!corner || corner->Kind() != VALUE_REAL) return false;
             const double v = corner->real;
-            if (!(std::fabs(v) < kExactCornerLimit) || v != std::trunc(v)) return false;
+            if (!(std::fabs(v) < KW_LOCAL::kExactCornerLimit) || v != std::trunc(v)) return false;
         }
     }
     return true;
 }
 
 void SkyMesh_RebuildLinksSorted(CInstance* self, CInstance* other) {
-    ClearLinks(self);
+    using namespace app;
+    using namespace ctl;
+    KW_LOCAL::ClearLinks(self);
     Set(self, num_edges, 0);
     const int32_t count = static_cast<int32_t>(std::ceil(Get(self, num_triangles)));
     if (count <= 0) return;

@@ -1,6 +1,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &ctl::num_vertices, &ctl::vertex_x, &ctl::vertex_y, &ctl::vertex_z,
     &ctl::vertex_x2d, &ctl::vertex_y2d, &ctl::vertex_d2d, &ctl::vertex_color,
@@ -21,7 +22,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::merge_color, &fn::make_color_rgb, &fn::color_get_red, &fn::color_get_green, &fn::color_get_blue,
     &fn::point_in_triangle, &fn::show_message, nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* SkyModel_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* SkyModel_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* SkyModel_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* SkyModel_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

@@ -6,10 +6,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Side m of triangle u joins p and q (in either direction).
 bool SideJoins(CInstance* self, double u, double m, double p, double q) {
@@ -34,10 +34,13 @@ void TakeOverLink(CInstance* self, double u, double m, double t, double p, doubl
     Set2(self, triangle_n, u, m, t);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other, DynValue* result, int argc,
                                               DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_vertices_create_triangle", 1);
     CompiledLocal call, n;
     trace.line = 1;
@@ -91,10 +94,10 @@ DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other,
         for (double u = 0; Lt(u, t) && !found; u += 1) {
             for (double m = 0; m < 3; m += 1) {
                 trace.line = 23;
-                if (SideJoins(self, u, m, p, q)) {
+                if (KW_LOCAL::SideJoins(self, u, m, p, q)) {
                     trace.line = 24;
                     Set2(self, triangle_n, t, k, u);
-                    TakeOverLink(self, u, m, t, p, q);
+                    KW_LOCAL::TakeOverLink(self, u, m, t, p, q);
                     found = true;
                     break;
                 }
@@ -115,6 +118,7 @@ DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other,
 }
 
 void SkyMesh_AddEdgeIfMissing(CInstance* self, CInstance* other, double a, double b) {
+    using namespace app;
     CompiledLocal call;
     if (!IsTrue(CallScript(ksc_Script_edge_exists, self, other, &call, a, b))) SkyMesh_AppendEdge(self, a, b);
 }

@@ -6,10 +6,10 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 struct Vector3 {
     double x, y, z;
@@ -24,14 +24,16 @@ Vector3 NormalOf(double x1, double y1, double z1, double x2, double y2, double z
     return n;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_triangle_normal(CInstance* self, CInstance* other, DynValue* result, int argc,
                                      DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_triangle_normal", 1);
     CompiledLocal call, normal;
     trace.line = 1;
-    const Vector3 n = NormalOf(Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3),
+    const KW_LOCAL::Vector3 n = KW_LOCAL::NormalOf(Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3),
                                Arg(argc, args, 4), Arg(argc, args, 5), Arg(argc, args, 6), Arg(argc, args, 7),
                                Arg(argc, args, 8));
     trace.line = 4;
@@ -54,6 +56,8 @@ DynValue* ksc_Script_triangle_normal(CInstance* self, CInstance* other, DynValue
 
 DynValue* ksc_Script_triangle_is_facing_in(CInstance* self, CInstance* other, DynValue* result, int argc,
                                            DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_triangle_is_facing_in", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -66,7 +70,7 @@ DynValue* ksc_Script_triangle_is_facing_in(CInstance* self, CInstance* other, Dy
     const double x2 = Get(self, vertex_x, v2), y2 = Get(self, vertex_y, v2), z2 = Get(self, vertex_z, v2);
     const double x3 = Get(self, vertex_x, v3), y3 = Get(self, vertex_y, v3), z3 = Get(self, vertex_z, v3);
     trace.line = 8;
-    const Vector3 n = NormalOf(x1, y1, z1, x2, y2, z2, x3, y3, z3);
+    const KW_LOCAL::Vector3 n = KW_LOCAL::NormalOf(x1, y1, z1, x2, y2, z2, x3, y3, z3);
     trace.line = 9;
     const double d = CallReal(self, other, &call, fn::dot_product_3d, n.x, n.y, n.z, x1 + x2 + x3, y1 + y2 + y3,
                               z1 + z2 + z3);
@@ -75,6 +79,7 @@ DynValue* ksc_Script_triangle_is_facing_in(CInstance* self, CInstance* other, Dy
 
 DynValue* ksc_Script_point_line_distance_3d(CInstance* self, CInstance* other, DynValue* result, int argc,
                                             DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_point_line_distance_3d", 1);
     CompiledLocal call;
     trace.line = 1;

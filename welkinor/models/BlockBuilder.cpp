@@ -4,9 +4,9 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/models/ModelCalls.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 CompiledUnitStatic g_Scratch;
 
@@ -16,9 +16,11 @@ struct Corner {
     double u, v;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_tr3d_model_block(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_tr3d_model_block", 1);
     DynValue* scratch = &g_Scratch.value;
     CompiledLocal model, colour, alpha, nz, ny, nx;

@@ -5,16 +5,18 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/models/ModelCalls.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 CompiledUnitStatic g_Scratch;
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_tr3d_model_cylinder(CInstance* self, CInstance* other, DynValue* result, int argc,
                                          DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_tr3d_model_cylinder", 1);
-    DynValue* scratch = &g_Scratch.value;
+    DynValue* scratch = &KW_LOCAL::g_Scratch.value;
     CompiledLocal model, colour, alpha;
     CompiledLocal up, axis1, axis2, normal, rim1, rim2, normal0, rim10, rim20;
     const auto [x1, y1, z1, x2, y2, z2, h, v] = mdl::BeginBuilder(trace, self, other, scratch, argc, args, &model);

@@ -5,9 +5,9 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/models/ModelCalls.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 CompiledUnitStatic g_FloorScratch;
 CompiledUnitStatic g_WallScratch;
 
@@ -53,12 +53,15 @@ Rectangle Wall(const mdl::Box& b) {
                      {{0, b.v}, {b.h, b.v}, {b.h, 0}, {0, 0}}};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_tr3d_model_floor(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace KW_LOCAL;
     return BuildRectangle("ksc_Script_tr3d_model_floor", &g_FloorScratch.value, Floor, self, other, result, argc, args);
 }
 
 DynValue* ksc_Script_tr3d_model_wall(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace KW_LOCAL;
     return BuildRectangle("ksc_Script_tr3d_model_wall", &g_WallScratch.value, Wall, self, other, result, argc, args);
 }

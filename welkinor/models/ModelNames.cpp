@@ -1,6 +1,7 @@
 #include "welkinor/models/ModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &mdl::transformed_model_matrix,
     &mdl::transformed_model_normal_matrix,
@@ -18,7 +19,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &mdl::d3d_model_primitive_end,
     nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* ModelLibrary_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* ModelLibrary_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* ModelLibrary_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* ModelLibrary_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

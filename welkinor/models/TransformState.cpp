@@ -11,9 +11,9 @@
 #include "welkinor/models/ModelNames.h"
 #include "welkinor/models/ModelScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // The scratch values of the two scripts that call out.
 CompiledUnitStatic g_UpdateScratch;
@@ -25,20 +25,22 @@ void Fill(DynValue* array, std::initializer_list<double> values) {
     for (double v : values) SetAt(array, i++, v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_tr3d_init(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_tr3d_init", 1);
     CompiledLocal matrix, normalMatrix;
     trace.line = 1;
-    Fill(&matrix, {1, 0, 0, 0,
+    KW_LOCAL::Fill(&matrix, {1, 0, 0, 0,
                    0, 1, 0, 0,
                    0, 0, 1, 0,
                    0, 0, 0, 1});
     trace.line = 2;
     DynValue_Assign(GlobalVar(mdl::transformed_model_matrix), &matrix);
     trace.line = 3;
-    Fill(&normalMatrix, {1, 0, 0,
+    KW_LOCAL::Fill(&normalMatrix, {1, 0, 0,
                          0, 1, 0,
                          0, 0, 1});
     trace.line = 4;
@@ -48,6 +50,8 @@ DynValue* ksc_Script_tr3d_init(CInstance* self, CInstance* other, DynValue* resu
 
 DynValue* ksc_Script_tr3d_matrix_update(CInstance* self, CInstance* other, DynValue* result, int argc,
                                         DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_tr3d_matrix_update", 1);
     CompiledLocal m, n;
     trace.line = 1;
@@ -95,6 +99,7 @@ DynValue* ksc_Script_tr3d_matrix_update(CInstance* self, CInstance* other, DynVa
 
 DynValue* ksc_Script_tr3d_transform_point(CInstance* self, CInstance* other, DynValue* result, int argc,
                                           DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_tr3d_transform_point", 1);
     CompiledLocal p;
     const double x = Arg(argc, args, 0), y = Arg(argc, args, 1), z = Arg(argc, args, 2);
@@ -105,12 +110,13 @@ DynValue* ksc_Script_tr3d_transform_point(CInstance* self, CInstance* other, Dyn
     const double py = ((x * At(w, 1.0) + y * At(w, 5.0)) + z * At(w, 9.0)) + At(w, 13.0);
     const double pz = ((x * At(w, 2.0) + y * At(w, 6.0)) + z * At(w, 10.0)) + At(w, 14.0);
     trace.line = 3;
-    Fill(&p, {px, py, pz});
+    KW_LOCAL::Fill(&p, {px, py, pz});
     return Compiled_Return(result, &p);
 }
 
 DynValue* ksc_Script_tr3d_transform_normal(CInstance* self, CInstance* other, DynValue* result, int argc,
                                            DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_tr3d_transform_normal", 1);
     CompiledLocal r;
     const double nx = Arg(argc, args, 0), ny = Arg(argc, args, 1), nz = Arg(argc, args, 2);
@@ -122,7 +128,7 @@ DynValue* ksc_Script_tr3d_transform_normal(CInstance* self, CInstance* other, Dy
     const double b = (nx * At(n, 3.0) + ny * At(n, 4.0)) + nz * At(n, 5.0);
     const double c = (nx * At(n, 6.0) + ny * At(n, 7.0)) + nz * At(n, 8.0);
     trace.line = 3;
-    const double length = mdl::Real(self, other, &g_NormalScratch.value, mdl::sqrt, (a * a + b * b) + c * c);
+    const double length = mdl::Real(self, other, &KW_LOCAL::g_NormalScratch.value, mdl::sqrt, (a * a + b * b) + c * c);
     trace.line = 4;
     if (std::fabs(length) > g_MathEpsilon) {
         SetAt(&r, 2.0, c / length);
@@ -131,7 +137,7 @@ DynValue* ksc_Script_tr3d_transform_normal(CInstance* self, CInstance* other, Dy
         trace.line = 5;
         if (!IsTrue(flag)) {
             // Back to the length of the normal passed in.
-            const double l0 = mdl::Real(self, other, &g_NormalScratch.value, mdl::sqrt, (nx * nx + ny * ny) + nz * nz);
+            const double l0 = mdl::Real(self, other, &KW_LOCAL::g_NormalScratch.value, mdl::sqrt, (nx * nx + ny * ny) + nz * nz);
             SetAt(&r, 0.0, At(&r, 0.0) * l0);
             SetAt(&r, 1.0, At(&r, 1.0) * l0);
             SetAt(&r, 2.0, At(&r, 2.0) * l0);

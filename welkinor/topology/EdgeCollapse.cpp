@@ -20,10 +20,10 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/topology/TopologyScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 using Triple = std::array<double, 3>;
 
@@ -151,9 +151,13 @@ void RemoveEdgeRow(CInstance* self, double i) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_edge_collapse(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_edge_collapse", 1);
     CompiledLocal tris, call;
     trace.line = 1;

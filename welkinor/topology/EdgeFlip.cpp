@@ -10,10 +10,10 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/topology/TopologyScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The corner of t that is neither a nor b (the last such corner in corner order), or -1.
 double OppositeCorner(CInstance* self, double t, double a, double b) {
@@ -45,9 +45,13 @@ void FaceIn(CInstance* self, CInstance* other, double t) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_edge_flip(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_edge_flip", 1);
     CompiledLocal tris, call;
     trace.line = 1;

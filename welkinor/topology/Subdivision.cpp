@@ -12,10 +12,10 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/topology/TopologyScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // What the user is told of a subdivision that the edge and triangle tables could not hold.
 constexpr const char* kRefused = "Nothing was subdivided";
@@ -51,10 +51,14 @@ double SideLinkingTo(CInstance* self, double f, double t, double p, double q) {
     return first;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_triangle_subdivide(CInstance* self, CInstance* other, DynValue* result, int argc,
                                         DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_triangle_subdivide", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -126,6 +130,8 @@ DynValue* ksc_Script_triangle_subdivide(CInstance* self, CInstance* other, DynVa
 }
 
 DynValue* ksc_Script_edge_subdivide(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_edge_subdivide", 1);
     CompiledLocal tris, call;
     trace.line = 1;
@@ -143,7 +149,7 @@ DynValue* ksc_Script_edge_subdivide(CInstance* self, CInstance* other, DynValue*
     for (double i = 0; Lt(i, length); i += 1) {
         if (Compiled_NotEqualReal(At(&tris, i), -1)) halves += 1;
     }
-    if (!SkyMesh_RoomFor(self, other, kRefused, halves + 1, halves)) return result;
+    if (!SkyMesh_RoomFor(self, other, KW_LOCAL::kRefused, halves + 1, halves)) return result;
 
     trace.line = 4;
     const double x = (Get(self, vertex_x, a) + Get(self, vertex_x, b)) / 2;
@@ -151,7 +157,7 @@ DynValue* ksc_Script_edge_subdivide(CInstance* self, CInstance* other, DynValue*
     const double z = (Get(self, vertex_z, a) + Get(self, vertex_z, b)) / 2;
     const double colour =
         CallReal(self, other, &call, fn::merge_color, Get(self, vertex_color, a), Get(self, vertex_color, b), 0.5);
-    const double m = AppendVertex(self, x, y, z, colour);
+    const double m = KW_LOCAL::AppendVertex(self, x, y, z, colour);
 
     // Every triangle on the edge is split, however many there are.
     std::vector<double> touched;

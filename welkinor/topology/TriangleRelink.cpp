@@ -6,10 +6,10 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/topology/TopologyScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 bool Contains(const std::vector<double>& list, double v) {
     return std::any_of(list.begin(), list.end(), [&](double x) { return Eq(x, v); });
@@ -22,9 +22,13 @@ bool SideJoins(CInstance* self, double u, double m, double p, double q) {
     return (Eq(p, r) && Eq(q, s)) || (Eq(p, s) && Eq(q, r));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SkyMesh_RelinkTriangles(CInstance* self, const std::vector<double>& touched, const std::vector<double>& neighbours) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     std::vector<double> outer;
     for (double n : neighbours) {
         if (Compiled_EqualReal(n, -1) || Contains(touched, n) || Contains(outer, n)) continue;

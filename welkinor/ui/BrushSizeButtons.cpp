@@ -8,9 +8,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr double kLargestBrush = 140;
 constexpr double kSmallestBrush = 5;
@@ -44,22 +44,25 @@ void BrushSizeDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, do
 bool BelowLargest(double radius) { return Lt(radius, kLargestBrush); }
 bool AboveSmallest(double radius) { return Gt(radius, kSmallestBrush); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButBrushBig_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButBrushBig_Create_0", 1);
     ButtonCreate(self, other, trace, "Increase brush size", 1, 0);
 }
 void ksc_Object_oButBrushBig_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButBrushBig_Draw_0", 1);
-    BrushSizeDraw(self, other, trace, 1.1, BelowLargest);
+    KW_LOCAL::BrushSizeDraw(self, other, trace, 1.1, KW_LOCAL::BelowLargest);
 }
 
 void ksc_Object_oButBrushSmall_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButBrushSmall_Create_0", 1);
     ButtonCreate(self, other, trace, "Decrease brush size", 1, 0);
 }
 void ksc_Object_oButBrushSmall_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButBrushSmall_Draw_0", 1);
-    BrushSizeDraw(self, other, trace, 0.9, AboveSmallest);
+    KW_LOCAL::BrushSizeDraw(self, other, trace, 0.9, KW_LOCAL::AboveSmallest);
 }

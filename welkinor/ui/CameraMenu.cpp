@@ -14,9 +14,9 @@
 #include "welkinor/ui/MenuRows.h"
 #include "welkinor/ui/RingDrawing.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr MenuRow kRows[] = {
     {"Look along horizon", "Aligns the camera to look along the ground plane"},
@@ -72,14 +72,17 @@ void RowText(CInstance* self, CInstance* other, StackTraceEntry& trace, double r
     MenuDrawText(self, other, left, top, &option);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oCameraMenu_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oCameraMenu_Create_0", 1);
-    MenuCreate(self, other, trace, "", kRows, static_cast<int>(std::size(kRows)), 0, 1);
+    MenuCreate(self, other, trace, "", KW_LOCAL::kRows, static_cast<int>(std::size(KW_LOCAL::kRows)), 0, 1);
 }
 
 void ksc_Object_oCameraMenu_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oCameraMenu_Draw_0", 1);
-    MenuDraw(self, other, trace, Choose, RowText);
+    MenuDraw(self, other, trace, KW_LOCAL::Choose, KW_LOCAL::RowText);
 }

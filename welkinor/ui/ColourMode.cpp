@@ -8,6 +8,7 @@
 namespace app {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double c_black = 0;
 constexpr double fa_left = 0;
@@ -23,6 +24,7 @@ double SavedCount(CInstance* controller) {
     return Compiled_Real(CallValues(controller, controller, &call, fn::array_length_1d, Var(controller, ctl::vertcolor)));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool InColourMode() { return OfIsText(obj::oController, ctl::edit_mode, "hsv"); }
@@ -47,7 +49,7 @@ bool MeshChangedSinceCopy(CInstance* button) {
 }
 
 void RestoreVertexColours(CInstance* controller) {
-    const double saved = SavedCount(controller);
+    const double saved = KW_LOCAL::SavedCount(controller);
     for (double i = 0; Lt(i, Get(controller, ctl::num_vertices)); i += 1) {
         if (!Lt(i, saved)) break;
         Set(controller, ctl::vertex_color, i, Get(controller, ctl::vertcolor, i));
@@ -55,10 +57,11 @@ void RestoreVertexColours(CInstance* controller) {
 }
 
 void NeutralSliders() {
-    for (int32_t slider : kSliders) SetOf(slider, widget::value, 0.5);
+    for (int32_t slider : KW_LOCAL::kSliders) SetOf(slider, widget::value, 0.5);
 }
 
 void DrawCentredLabel(CInstance* self, CInstance* other, double x, double y, DynValue* text) {
+    using namespace KW_LOCAL;
     CompiledLocal call;
     Call(self, other, &call, fn::draw_set_colour, c_black);
     Call(self, other, &call, fn::draw_set_halign, fa_center);

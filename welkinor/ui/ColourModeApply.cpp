@@ -17,9 +17,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // The click, with the controller as self.
 void ApplyTransformation(CInstance* controller, CInstance* button, StackTraceEntry& trace) {
@@ -39,14 +39,17 @@ void ApplyTransformation(CInstance* controller, CInstance* button, StackTraceEnt
     NeutralSliders();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oHSVApply_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oHSVApply_Create_0", 1);
     ButtonCreate(self, other, trace, "Apply color manipulation", 1, 0);
 }
 
 void ksc_Object_oHSVApply_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oHSVApply_Draw_0", 1);
     CompiledLocal call, text;
     CallScript(ksc_Script_tool_update_location, self, other, &call);
@@ -67,7 +70,7 @@ void ksc_Object_oHSVApply_Draw_0(CInstance* self, CInstance* other) {
     trace.line = 7;
     if (IsTrue(hover) && LeftButtonPressed(self, other)) {
         With(self, other, obj::oController,
-             [&](CInstance* controller, CInstance* button) { ApplyTransformation(controller, button, trace); });
+             [&](CInstance* controller, CInstance* button) { KW_LOCAL::ApplyTransformation(controller, button, trace); });
     }
     trace.line = 15;
     Call(self, other, &call, fn::draw_sprite_ext, spr::sButBg2, hover, x, y, 1 - 2 * down, 1 - 2 * down, 0,

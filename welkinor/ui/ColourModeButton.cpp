@@ -17,9 +17,8 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 void ksc_Object_oButHSV_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButHSV_Create_0", 1);
     ButtonCreate(self, other, trace, "Manipulate colors", 1, 0);
     trace.line = 4;
@@ -31,6 +30,7 @@ void ksc_Object_oButHSV_Create_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oButHSV_Step_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButHSV_Step_0", 1);
     if (InColourMode()) {
         trace.line = 2;
@@ -53,6 +53,7 @@ void ksc_Object_oButHSV_Step_0(CInstance* self, CInstance* other) {
 
 // The common button with a 32 x 32 rectangle, hovered and held while the mode is on.
 void ksc_Object_oButHSV_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButHSV_Draw_0", 1);
     const double x = Builtin(self, bv::x);
     const double y = Builtin(self, bv::y);

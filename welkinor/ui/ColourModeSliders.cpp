@@ -14,9 +14,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 void SliderCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description) {
     ButtonCreate(self, other, trace, description, 1, 0);
@@ -68,191 +68,192 @@ void SliderDraw(CInstance* self, CInstance* other, StackTraceEntry& trace) {
     DrawCentredLabel(self, other, x + 85, y - 14, &label);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oHueSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oHueSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Hue");
+    KW_LOCAL::SliderCreate(self, other, trace, "Hue");
 }
 void ksc_Object_oHueSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oHueSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oHueSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oHueSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oHueSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oHueSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oSaturationSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSaturationSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Saturation");
+    KW_LOCAL::SliderCreate(self, other, trace, "Saturation");
 }
 void ksc_Object_oSaturationSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oSaturationSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oSaturationSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSaturationSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oSaturationSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSaturationSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oValueSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oValueSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Linear lightness");
+    KW_LOCAL::SliderCreate(self, other, trace, "Linear lightness");
 }
 void ksc_Object_oValueSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oValueSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oValueSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oValueSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oValueSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oValueSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oLightSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oLightSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Lightness");
+    KW_LOCAL::SliderCreate(self, other, trace, "Lightness");
 }
 void ksc_Object_oLightSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oLightSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oLightSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oLightSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oLightSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oLightSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oContrastSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oContrastSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Contrast");
+    KW_LOCAL::SliderCreate(self, other, trace, "Contrast");
 }
 void ksc_Object_oContrastSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oContrastSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oContrastSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oContrastSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oContrastSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oContrastSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oRedSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oRedSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Red value");
+    KW_LOCAL::SliderCreate(self, other, trace, "Red value");
 }
 void ksc_Object_oRedSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oRedSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oRedSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oRedSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oRedSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oRedSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oGreenSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oGreenSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Green value");
+    KW_LOCAL::SliderCreate(self, other, trace, "Green value");
 }
 void ksc_Object_oGreenSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oGreenSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oGreenSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oGreenSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oGreenSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oGreenSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oBlueSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oBlueSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Blue value");
+    KW_LOCAL::SliderCreate(self, other, trace, "Blue value");
 }
 void ksc_Object_oBlueSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oBlueSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oBlueSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oBlueSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oBlueSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oBlueSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oRedMSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oRedMSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Red value multiply");
+    KW_LOCAL::SliderCreate(self, other, trace, "Red value multiply");
 }
 void ksc_Object_oRedMSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oRedMSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oRedMSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oRedMSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oRedMSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oRedMSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oGreenMSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oGreenMSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Green value multiply");
+    KW_LOCAL::SliderCreate(self, other, trace, "Green value multiply");
 }
 void ksc_Object_oGreenMSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oGreenMSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oGreenMSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oGreenMSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oGreenMSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oGreenMSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }
 
 void ksc_Object_oBlueMSlider_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oBlueMSlider_Create_0", 1);
-    SliderCreate(self, other, trace, "Blue value multiply");
+    KW_LOCAL::SliderCreate(self, other, trace, "Blue value multiply");
 }
 void ksc_Object_oBlueMSlider_Mouse_4(CInstance* self, CInstance*) {
     StackTraceEntry trace("ksc_Object_oBlueMSlider_Mouse_4", 1);
-    SliderPress(self, trace);
+    KW_LOCAL::SliderPress(self, trace);
 }
 void ksc_Object_oBlueMSlider_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oBlueMSlider_Step_0", 1);
-    SliderStep(self, other, trace);
+    KW_LOCAL::SliderStep(self, other, trace);
 }
 void ksc_Object_oBlueMSlider_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oBlueMSlider_Draw_0", 1);
-    SliderDraw(self, other, trace);
+    KW_LOCAL::SliderDraw(self, other, trace);
 }

@@ -15,9 +15,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr double pr_trianglefan = 6;
 constexpr double c_white = 16777215;
@@ -29,6 +29,7 @@ constexpr double kFieldFar = 77.0 / 79.0;
 // oRainbow.hue
 double PickerHue() { return Of(obj::oRainbow, widget::hue); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace app {
@@ -45,6 +46,7 @@ void LoadPicker(CInstance* self, CInstance* other, double colour) {
 // --- the hue strip ---------------------------------------------------------------------------
 
 void ksc_Object_oRainbow_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oRainbow_Create_0", 1);
     ButtonCreate(self, other, trace, "Color hue", 1, 0);
     trace.line = 4;
@@ -53,11 +55,13 @@ void ksc_Object_oRainbow_Create_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oRainbow_Mouse_4(CInstance* self, CInstance*) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oRainbow_Mouse_4", 1);
     StartDragThroughGate(self);
 }
 
 void ksc_Object_oRainbow_Step_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oRainbow_Step_0", 1);
     if (Dragged(self)) {
         trace.line = 2;
@@ -69,6 +73,7 @@ void ksc_Object_oRainbow_Step_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oRainbow_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oRainbow_Draw_0", 1);
     CompiledLocal call;
     Call(self, other, &call, fn::draw_self);
@@ -81,6 +86,7 @@ void ksc_Object_oRainbow_Draw_0(CInstance* self, CInstance* other) {
 // --- the saturation-value field --------------------------------------------------------------
 
 void ksc_Object_oValue_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oValue_Create_0", 1);
     AnchoredCreate(self, other, trace, "Color saturation and value", 1, 0);
     trace.line = 3;
@@ -90,11 +96,13 @@ void ksc_Object_oValue_Create_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oValue_Mouse_4(CInstance* self, CInstance*) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oValue_Mouse_4", 1);
     StartDragThroughGate(self);
 }
 
 void ksc_Object_oValue_Step_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oValue_Step_0", 1);
     if (Dragged(self)) {
         trace.line = 2;
@@ -112,6 +120,8 @@ void ksc_Object_oValue_Step_0(CInstance* self, CInstance* other) {
 // its vertices white on the left and the pure hue on the right; the border over it and the
 // cross-hair on the picker's saturation and value.
 void ksc_Object_oValue_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oValue_Draw_0", 1);
     CompiledLocal call, texture;
     const double x = Builtin(self, bv::x);
@@ -142,14 +152,16 @@ void ksc_Object_oValue_Draw_0(CInstance* self, CInstance* other) {
 // --- the swatch -------------------------------------------------------------------------------
 
 void ksc_Object_oColor_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oColor_Create_0", 1);
     AnchoredCreate(self, other, trace, "Paint color", 1, 0);
 }
 
 void ksc_Object_oColor_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oColor_Draw_0", 1);
     CompiledLocal call;
-    const double colour = CallReal(self, other, &call, fn::make_color_hsv, PickerHue(),
+    const double colour = CallReal(self, other, &call, fn::make_color_hsv, KW_LOCAL::PickerHue(),
                                    Of(obj::oValue, widget::saturation), Of(obj::oValue, widget::value));
     Call(self, other, &call, fn::draw_sprite_ext, Builtin(self, bv::sprite_index), Builtin(self, bv::image_index),
          Builtin(self, bv::x), Builtin(self, bv::y), 1, 1, 0, colour, 1);

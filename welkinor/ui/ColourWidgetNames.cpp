@@ -1,6 +1,7 @@
 #include "welkinor/ui/ColourWidgetNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &widget::active,          &widget::mx,          &widget::tolerance,          &widget::is_active,
     &widget::copied_undo_layers, &widget::copied_redo_layers, &widget::copied_vertices,
@@ -13,7 +14,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::collision_point,              &fn::round,                     &fn::floor,
     nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* ColourWidget_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* ColourWidget_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* ColourWidget_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* ColourWidget_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

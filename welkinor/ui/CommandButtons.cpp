@@ -22,9 +22,9 @@
 #include "welkinor/ui/WidgetNames.h"
 #include "welkinor/ui/WidgetScript.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // The mouse button constant mb_right.
 constexpr double mb_right = 2;
@@ -89,7 +89,7 @@ void ClipboardButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& tra
         trace.line = 5;
         SetBuiltin(self, bv::image_index, 1);
         if (IsTrue(b.down) && (!onPressOnly || LeftButtonPressed(self, other))) {
-            With(self, other, obj::oController, [&](CInstance* controller, CInstance* caller) {
+            With(self, other, app::obj::oController, [&](CInstance* controller, CInstance* caller) {
                 trace.line = 6;
                 CallScript(script, controller, caller, &call);
             });
@@ -101,33 +101,39 @@ void ClipboardButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& tra
     CommandButtonIcon(self, other, trace, 9);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButSelect_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButSelect_Create_0", 1);
     ButtonCreate(self, other, trace, "Select ...", 1, 1);
 }
 void ksc_Object_oButSelect_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButSelect_Draw_0", 1);
-    MenuButtonDraw(self, other, trace, obj::oMenu);
+    KW_LOCAL::MenuButtonDraw(self, other, trace, app::obj::oMenu);
 }
 
 void ksc_Object_oButCamera_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButCamera_Create_0", 1);
     ButtonCreate(self, other, trace, "Set camera position ...", 0, 1);
 }
 void ksc_Object_oButCamera_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButCamera_Draw_0", 1);
-    MenuButtonDraw(self, other, trace, obj::oCameraMenu);
+    KW_LOCAL::MenuButtonDraw(self, other, trace, app::obj::oCameraMenu);
 }
 
 void ksc_Object_oCurSolve_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oCurSolve_Create_0", 1);
     ButtonCreate(self, other, trace, "Attempt to solve errors", 0, 0);
 }
 // The repair ends with a message box, after which the runner has cleared the mouse state: the
 // next frame reads the button as released, so one press repairs once.
 void ksc_Object_oCurSolve_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oCurSolve_Draw_0", 1);
     CompiledLocal call;
     const CommandButtonState b = CommandButtonBegin(self, other, trace, kNoMenu);
@@ -139,6 +145,7 @@ void ksc_Object_oCurSolve_Draw_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oButCopy_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButCopy_Create_0", 1);
     ButtonCreate(self, other, trace, "Copy selection  Ctrl C", 0, 0);
 }
@@ -146,26 +153,30 @@ void ksc_Object_oButCopy_Create_0(CInstance* self, CInstance* other) {
 // frame's copy.
 void ksc_Object_oButCopy_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButCopy_Draw_0", 1);
-    ClipboardButtonDraw(self, other, trace, ctl::num_selected_vertices, ksc_Script_selection_to_clipboard, false);
+    KW_LOCAL::ClipboardButtonDraw(self, other, trace, ctl::num_selected_vertices, ksc_Script_selection_to_clipboard, false);
 }
 
 void ksc_Object_oButPaste_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButPaste_Create_0", 1);
     ButtonCreate(self, other, trace, "Paste geometry from clipboard  Ctrl V", 0, 0);
 }
 // One paste per press, in the frame the press begins; each appends one more copy.
 void ksc_Object_oButPaste_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButPaste_Draw_0", 1);
-    ClipboardButtonDraw(self, other, trace, ctl::num_copy_vertices, ksc_Script_paste_from_clipboard, true);
+    KW_LOCAL::ClipboardButtonDraw(self, other, trace, ctl::num_copy_vertices, ksc_Script_paste_from_clipboard, true);
 }
 
 void ksc_Object_oButBgColour_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButBgColour_Create_0", 1);
     ButtonCreate(self, other, trace, "Set Background colour", 1, 0);
 }
 // The colour is taken when the left button goes down on the button, and again when the right
 // button goes down while the left is held there; a right click alone does nothing.
 void ksc_Object_oButBgColour_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oButBgColour_Draw_0", 1);
     const CommandButtonState b = CommandButtonBegin(self, other, trace, kNoMenu);
     trace.line = 4;
@@ -185,11 +196,14 @@ void ksc_Object_oButBgColour_Draw_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oButPaletteFromSky_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButPaletteFromSky_Create_0", 1);
     ButtonCreate(self, other, trace, "Generate palette form sky", 1, 0);
 }
 // Held, the palette is rebuilt in every frame; the same sky gives the same palette.
 void ksc_Object_oButPaletteFromSky_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oButPaletteFromSky_Draw_0", 1);
     CompiledLocal call;
     const CommandButtonState b = CommandButtonBegin(self, other, trace, kNoMenu);

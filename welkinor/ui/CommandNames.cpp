@@ -1,6 +1,7 @@
 #include "welkinor/ui/CommandNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &command::select_menu, &command::cam_pitch, &command::cam_yaw,   &command::cam_lx,
     &command::cam_ly,      &command::cam_lz,    &menu::num_options,  &menu::option,
@@ -12,7 +13,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &cmdfn::draw_text,        &cmdfn::string_pos,      &cmdfn::string_copy,
     nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* Command_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* Command_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* Command_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* Command_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

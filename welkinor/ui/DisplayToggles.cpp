@@ -8,9 +8,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // The draw event of a toggle of the flag: the common button with a 32 x 32 rectangle.
 void ToggleDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, const CompiledNameRef& flag) {
@@ -30,67 +30,75 @@ void ToggleDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, const
     Call(self, other, &call, fn::draw_self);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButDisplayEdges_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButDisplayEdges_Create_0", 1);
     ButtonCreate(self, other, trace, "Display edges", 0, 1);
 }
 void ksc_Object_oButDisplayEdges_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButDisplayEdges_Draw_0", 1);
-    ToggleDraw(self, other, trace, ctl::display_edges);
+    KW_LOCAL::ToggleDraw(self, other, trace, ctl::display_edges);
 }
 
 void ksc_Object_oButDisplayPoints_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButDisplayPoints_Create_0", 1);
     ButtonCreate(self, other, trace, "Display vertices", 0, 1);
 }
 void ksc_Object_oButDisplayPoints_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButDisplayPoints_Draw_0", 1);
-    ToggleDraw(self, other, trace, ctl::display_points);
+    KW_LOCAL::ToggleDraw(self, other, trace, ctl::display_points);
 }
 
 void ksc_Object_oButDisplaySelection_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButDisplaySelection_Create_0", 1);
     ButtonCreate(self, other, trace, "Display selection", 0, 1);
 }
 void ksc_Object_oButDisplaySelection_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButDisplaySelection_Draw_0", 1);
-    ToggleDraw(self, other, trace, ctl::display_selection);
+    KW_LOCAL::ToggleDraw(self, other, trace, ctl::display_selection);
 }
 
 void ksc_Object_oButDisplayFaces_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButDisplayFaces_Create_0", 1);
     ButtonCreate(self, other, trace, "Display triangle faces", 0, 1);
 }
 void ksc_Object_oButDisplayFaces_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButDisplayFaces_Draw_0", 1);
-    ToggleDraw(self, other, trace, ctl::display_faces);
+    KW_LOCAL::ToggleDraw(self, other, trace, ctl::display_faces);
 }
 
 void ksc_Object_oButDisplaySketch_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButDisplaySketch_Create_0", 1);
     ButtonCreate(self, other, trace, "Display sketch", 0, 1);
 }
 void ksc_Object_oButDisplaySketch_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButDisplaySketch_Draw_0", 1);
-    ToggleDraw(self, other, trace, ctl::display_sketch);
+    KW_LOCAL::ToggleDraw(self, other, trace, ctl::display_sketch);
 }
 
 void ksc_Object_oDisplayLayers_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oDisplayLayers_Create_0", 1);
     ButtonCreate(self, other, trace, "Display layers other than active layer", 0, 1);
 }
 void ksc_Object_oDisplayLayers_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oDisplayLayers_Draw_0", 1);
-    ToggleDraw(self, other, trace, ctl::display_layers);
+    KW_LOCAL::ToggleDraw(self, other, trace, ctl::display_layers);
 }
 
 void ksc_Object_oDisplayAxis_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oDisplayAxis_Create_0", 1);
     ButtonCreate(self, other, trace, "Display axis cross and circles", 0, 1);
 }
 void ksc_Object_oDisplayAxis_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oDisplayAxis_Draw_0", 1);
-    ToggleDraw(self, other, trace, ctl::display_axis);
+    KW_LOCAL::ToggleDraw(self, other, trace, ctl::display_axis);
 }

@@ -15,9 +15,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // The layer move, run with the controller as self; `step` is +1 or -1.
 void MoveLayer(CInstance* self, CInstance* other, StackTraceEntry& trace, double step) {
@@ -85,22 +85,25 @@ void LayerButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, 
     DrawCentredIcon(self, other, b.x, b.y);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButLayerUp_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButLayerUp_Create_0", 1);
     ButtonCreate(self, other, trace, "Move selection to higher layer", 0, 1);
 }
 void ksc_Object_oButLayerUp_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButLayerUp_Draw_0", 1);
-    LayerButtonDraw(self, other, trace, +1);
+    KW_LOCAL::LayerButtonDraw(self, other, trace, +1);
 }
 
 void ksc_Object_oButLayerDown_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButLayerDown_Create_0", 1);
     ButtonCreate(self, other, trace, "Move selection to lower layer", 0, 1);
 }
 void ksc_Object_oButLayerDown_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButLayerDown_Draw_0", 1);
-    LayerButtonDraw(self, other, trace, -1);
+    KW_LOCAL::LayerButtonDraw(self, other, trace, -1);
 }

@@ -11,6 +11,7 @@
 namespace app {
 
 namespace {
+namespace KW_LOCAL {
 
 // sMenuBar: 180 × 20, origin at the top-left corner; the menu stands centred over the point
 // its button created it at.
@@ -25,10 +26,12 @@ void SetTextAt(CInstance* self, const CompiledNameRef& variable, double index, c
     Compiled_WriteElement(Var(self, variable), PackedIndex(0, index), &value);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void MenuCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const char* description,
                 const MenuRow* rows, int count, double h, double v) {
+    using namespace KW_LOCAL;
     CompiledLocal call;
     trace.line = 1;
     SetText(self, widget::description, description);
@@ -52,6 +55,7 @@ void MenuCreate(CInstance* self, CInstance* other, StackTraceEntry& trace, const
 }
 
 void MenuDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, MenuChoose choose, MenuRowText text) {
+    using namespace KW_LOCAL;
     CompiledLocal call;
     trace.line = 1;
     if (!IsTrue(Of(obj::oController, ctl::mouse_over_tools))) {

@@ -18,9 +18,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr double c_white = 16777215;
 constexpr double kRoomWidth = 1024;
@@ -90,49 +90,51 @@ void OpacityDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, cons
 
 bool SelectingByColour() { return OfIsText(obj::oController, ctl::edit_mode, "pipetteselect"); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // --- the left-button brush's opacity ------------------------------------------------------------
 
 void ksc_Object_oOpacity1_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity1_Create_0", 1);
-    OpacityCreate(self, other, trace, "LMB color opacity");
+    KW_LOCAL::OpacityCreate(self, other, trace, "LMB color opacity");
 }
 void ksc_Object_oOpacity1_Mouse_4(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity1_Mouse_4", 1);
-    OpacityPress(self, other, trace, kLeftBrush);
+    KW_LOCAL::OpacityPress(self, other, trace, KW_LOCAL::kLeftBrush);
 }
 void ksc_Object_oOpacity1_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity1_Step_0", 1);
-    OpacityStep(self, other, trace, kLeftBrush);
+    KW_LOCAL::OpacityStep(self, other, trace, KW_LOCAL::kLeftBrush);
 }
 void ksc_Object_oOpacity1_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity1_Draw_0", 1);
-    OpacityDraw(self, other, trace, kLeftBrush);
+    KW_LOCAL::OpacityDraw(self, other, trace, KW_LOCAL::kLeftBrush);
 }
 
 // --- the right-button brush's opacity -----------------------------------------------------------
 
 void ksc_Object_oOpacity2_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity2_Create_0", 1);
-    OpacityCreate(self, other, trace, "RMB color opacity");
+    KW_LOCAL::OpacityCreate(self, other, trace, "RMB color opacity");
 }
 void ksc_Object_oOpacity2_Mouse_4(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity2_Mouse_4", 1);
-    OpacityPress(self, other, trace, kRightBrush);
+    KW_LOCAL::OpacityPress(self, other, trace, KW_LOCAL::kRightBrush);
 }
 void ksc_Object_oOpacity2_Step_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity2_Step_0", 1);
-    OpacityStep(self, other, trace, kRightBrush);
+    KW_LOCAL::OpacityStep(self, other, trace, KW_LOCAL::kRightBrush);
 }
 void ksc_Object_oOpacity2_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oOpacity2_Draw_0", 1);
-    OpacityDraw(self, other, trace, kRightBrush);
+    KW_LOCAL::OpacityDraw(self, other, trace, KW_LOCAL::kRightBrush);
 }
 
 // --- the tolerance of the select-by-colour tool --------------------------------------------------
 
 void ksc_Object_oTolerance_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oTolerance_Create_0", 1);
     ButtonCreate(self, other, trace, "Selection color tolerance", 1, 1);
     trace.line = 4;
@@ -141,11 +143,14 @@ void ksc_Object_oTolerance_Create_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oTolerance_Mouse_4(CInstance* self, CInstance*) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oTolerance_Mouse_4", 1);
     StartDragThroughGate(self);
 }
 
 void ksc_Object_oTolerance_Step_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oTolerance_Step_0", 1);
     const double xstart = Builtin(self, bv::xstart);
     if (SelectingByColour()) {
@@ -163,6 +168,8 @@ void ksc_Object_oTolerance_Step_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oTolerance_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oTolerance_Draw_0", 1);
     if (!SelectingByColour()) return;
     DrawSlider(self, other, trace, Get(self, widget::tolerance), c_white);

@@ -17,9 +17,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr double mb_right = 2;
 constexpr double pr_trianglelist = 4;
@@ -48,9 +48,12 @@ void Pick(CInstance* self, CInstance* other, StackTraceEntry& trace, const Compi
     Set(self, widget::last, last);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oPalette_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oPalette_Create_0", 1);
     CompiledLocal call;
     AnchoredCreate(self, other, trace, "Color palette", 1, 0);
@@ -77,16 +80,20 @@ void ksc_Object_oPalette_Create_0(CInstance* self, CInstance* other) {
 }
 
 void ksc_Object_oPalette_Mouse_5(CInstance* self, CInstance*) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oPalette_Mouse_5", 1);
     StartDragThroughGate(self);
 }
 
 void ksc_Object_oPalette_Mouse_4(CInstance* self, CInstance*) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oPalette_Mouse_4", 1);
     StartDragThroughGate(self);
 }
 
 void ksc_Object_oPalette_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Object_oPalette_Draw_0", 1);
     CompiledLocal call;
     Call(self, other, &call, fn::draw_self);

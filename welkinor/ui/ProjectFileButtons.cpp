@@ -24,9 +24,9 @@
 #include "welkinor/ui/CommonButton.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 using Action = void (*)(CInstance* self, CInstance* other, StackTraceEntry& trace);
 
@@ -152,40 +152,45 @@ void FileButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, A
     DrawPlainButton(self, other, b);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButNew_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButNew_Create_0", 1);
     ButtonCreate(self, other, trace, "New sky", 0, 0);
 }
 void ksc_Object_oButNew_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButNew_Draw_0", 1);
-    FileButtonDraw(self, other, trace, NewSky);
+    KW_LOCAL::FileButtonDraw(self, other, trace, KW_LOCAL::NewSky);
 }
 
 void ksc_Object_oButLoad_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButLoad_Create_0", 1);
     ButtonCreate(self, other, trace, "Load sky", 0, 0);
 }
 void ksc_Object_oButLoad_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButLoad_Draw_0", 1);
-    FileButtonDraw(self, other, trace, LoadProject);
+    KW_LOCAL::FileButtonDraw(self, other, trace, KW_LOCAL::LoadProject);
 }
 
 void ksc_Object_oButSave_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButSave_Create_0", 1);
     ButtonCreate(self, other, trace, "Save sky", 0, 0);
 }
 void ksc_Object_oButSave_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButSave_Draw_0", 1);
-    FileButtonDraw(self, other, trace, SaveProject);
+    KW_LOCAL::FileButtonDraw(self, other, trace, KW_LOCAL::SaveProject);
 }
 
 void ksc_Object_oButLoadAutosave_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButLoadAutosave_Create_0", 1);
     ButtonCreate(self, other, trace, "Load last autosave", 0, 0);
 }
 void ksc_Object_oButLoadAutosave_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButLoadAutosave_Draw_0", 1);
-    FileButtonDraw(self, other, trace, LoadAutosave);
+    KW_LOCAL::FileButtonDraw(self, other, trace, KW_LOCAL::LoadAutosave);
 }

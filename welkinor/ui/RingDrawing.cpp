@@ -2,9 +2,9 @@
 
 #include "welkinor/AppScript.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 CompiledUnitStatic g_SolidScratch;
 CompiledUnitStatic g_DashedScratch;
@@ -49,12 +49,15 @@ void RingVertex(CInstance* self, CInstance* other, DynValue* scratch, const Ring
          r.alpha);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* RingDrawing_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* RingDrawing_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }
 
 DynValue* ksc_Script_draw_circle_width_colour(CInstance* self, CInstance* other, DynValue* result, int argc,
                                               DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_draw_circle_width_colour", 1);
     DynValue* scratch = &g_SolidScratch.value;
     Ring r;
@@ -77,6 +80,8 @@ DynValue* ksc_Script_draw_circle_width_colour(CInstance* self, CInstance* other,
 
 DynValue* ksc_Script_draw_circle_width_colour_stippled(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                        DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_draw_circle_width_colour_stippled", 1);
     DynValue* scratch = &g_DashedScratch.value;
     Ring r;

@@ -11,9 +11,9 @@
 #include "welkinor/ui/CommandScripts.h"
 #include "welkinor/ui/MenuRows.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // Each text is the command's name, one space and its shortcut, which begins with "Ctrl".
 constexpr MenuRow kRows[] = {
@@ -59,14 +59,17 @@ void RowText(CInstance* self, CInstance* other, StackTraceEntry& trace, double r
     Call(self, other, &call, cmdfn::draw_set_halign, fa_left);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oMenu_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oMenu_Create_0", 1);
-    MenuCreate(self, other, trace, "Select ...", kRows, static_cast<int>(std::size(kRows)), 1, 1);
+    MenuCreate(self, other, trace, "Select ...", KW_LOCAL::kRows, static_cast<int>(std::size(KW_LOCAL::kRows)), 1, 1);
 }
 
 void ksc_Object_oMenu_Draw_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oMenu_Draw_0", 1);
-    MenuDraw(self, other, trace, Choose, RowText);
+    MenuDraw(self, other, trace, KW_LOCAL::Choose, KW_LOCAL::RowText);
 }

@@ -10,9 +10,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // Where a button's icon frame comes from.
 enum class IconFrame {
@@ -85,166 +85,185 @@ constexpr ToolButton kFlip{"flip", kNoPipetteReturn, IconFrame::Fixed};
 constexpr ToolButton kGroup{"group", kNoPipetteReturn, IconFrame::Fixed};
 constexpr ToolButton kLayers{"layers", kNoPipetteReturn, IconFrame::Fixed};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButPaint_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButPaint_Create_0", 1);
     ButtonCreate(self, other, trace, "Paint brush", 1, 0);
 }
 void ksc_Object_oButPaint_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButPaint_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kPaint);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kPaint);
 }
 
 void ksc_Object_oButMove_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButMove_Create_0", 1);
     ButtonCreate(self, other, trace, "Move Brush", 1, 1);
 }
 void ksc_Object_oButMove_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButMove_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kMove);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kMove);
 }
 
 void ksc_Object_oButSketchPencil_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButSketchPencil_Create_0", 1);
     ButtonCreate(self, other, trace, "LMB: Sketch pencil | RMB: Erase", 0, 1);
 }
 void ksc_Object_oButSketchPencil_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButSketchPencil_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kSketchPencil);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kSketchPencil);
 }
 
 void ksc_Object_oButPipette_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButPipette_Create_0", 1);
     ButtonCreate(self, other, trace, "Color pipette", 1, 0);
 }
 void ksc_Object_oButPipette_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButPipette_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kPipette);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kPipette);
 }
 
 void ksc_Object_oButPipetteSelection_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButPipetteSelection_Create_0", 1);
     ButtonCreate(self, other, trace, "Select by color", 1, 1);
 }
 void ksc_Object_oButPipetteSelection_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButPipetteSelection_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kPipetteSelection);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kPipetteSelection);
 }
 
 void ksc_Object_oButGradient_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButGradient_Create_0", 1);
     ButtonCreate(self, other, trace, "Linear gradient | Shift/Control: Radial gradient", 1, 0);
 }
 void ksc_Object_oButGradient_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButGradient_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kGradient);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kGradient);
 }
 
 void ksc_Object_oButDelete_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButDelete_Create_0", 1);
     ButtonCreate(self, other, trace, "Delete brush | Shift: Delete only triangles", 1, 1);
 }
 void ksc_Object_oButDelete_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButDelete_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kDelete);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kDelete);
 }
 
 void ksc_Object_oButCollapseEdge_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButCollapseEdge_Create_0", 1);
     ButtonCreate(self, other, trace, "Collapse Edge", 1, 1);
 }
 void ksc_Object_oButCollapseEdge_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButCollapseEdge_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kCollapseEdge);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kCollapseEdge);
 }
 
 void ksc_Object_oButCreate_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButCreate_Create_0", 1);
     ButtonCreate(self, other, trace, "Create vertices|Shift: Combined with Beautify", 1, 0);
 }
 void ksc_Object_oButCreate_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButCreate_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kCreate);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kCreate);
 }
 
 void ksc_Object_oButFill_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButFill_Create_0", 1);
     ButtonCreate(self, other, trace, "Create triangle faces", 1, 0);
 }
 void ksc_Object_oButFill_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButFill_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kFill);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kFill);
 }
 
 void ksc_Object_oButAutofill_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButAutofill_Create_0", 1);
     ButtonCreate(self, other, trace, "Autofill triangle faces", 1, 0);
 }
 void ksc_Object_oButAutofill_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButAutofill_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kAutofill);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kAutofill);
 }
 
 void ksc_Object_oButBeautify_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButBeautify_Create_0", 1);
     ButtonCreate(self, other, trace, "Beautify(Even out triangle mapping)", 1, 0);
 }
 void ksc_Object_oButBeautify_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButBeautify_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kBeautify);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kBeautify);
 }
 
 void ksc_Object_oButGrab_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButGrab_Create_0", 1);
     ButtonCreate(self, other, trace, "LMB: Move vertices | RMB: Select vertices", 1, 1);
 }
 void ksc_Object_oButGrab_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButGrab_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kGrab);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kGrab);
 }
 
 void ksc_Object_oButGrabRotate_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButGrabRotate_Create_0", 1);
     ButtonCreate(self, other, trace, "LMB: Rotate vertices | RMB: Select vertices", 1, 1);
 }
 void ksc_Object_oButGrabRotate_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButGrabRotate_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kGrabRotate);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kGrabRotate);
 }
 
 void ksc_Object_oButGrabScale_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButGrabScale_Create_0", 1);
     ButtonCreate(self, other, trace, "LMB: Scale vertices | RMB: Select vertices", 1, 1);
 }
 void ksc_Object_oButGrabScale_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButGrabScale_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kGrabScale);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kGrabScale);
 }
 
 void ksc_Object_oButFlip_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButFlip_Create_0", 1);
     ButtonCreate(self, other, trace, "Flip edge", 1, 0);
 }
 void ksc_Object_oButFlip_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButFlip_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kFlip);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kFlip);
 }
 
 void ksc_Object_oButGroup_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButGroup_Create_0", 1);
     ButtonCreate(self, other, trace, "Vertex groups", 1, 1);
 }
 void ksc_Object_oButGroup_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButGroup_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kGroup);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kGroup);
 }
 
 void ksc_Object_oButLayers_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButLayers_Create_0", 1);
     ButtonCreate(self, other, trace, "Polygon layers", 0, 1);
 }
 void ksc_Object_oButLayers_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButLayers_Draw_0", 1);
-    ToolButtonDraw(self, other, trace, kLayers);
+    KW_LOCAL::ToolButtonDraw(self, other, trace, KW_LOCAL::kLayers);
 }

@@ -12,9 +12,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // The draw event of both: the step is possible while the controller's `count` is above `least`
 // (num_undo_layers > 1 for undo, num_redo_layers > 0 for redo).
@@ -37,22 +37,25 @@ void StepButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, c
     DrawPlainButton(self, other, b);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButUndo_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButUndo_Create_0", 1);
     ButtonCreate(self, other, trace, "Undo  Ctrl Z", 1, 1);
 }
 void ksc_Object_oButUndo_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButUndo_Draw_0", 1);
-    StepButtonDraw(self, other, trace, ctl::num_undo_layers, 1, ksc_Script_undo);
+    KW_LOCAL::StepButtonDraw(self, other, trace, ctl::num_undo_layers, 1, ksc_Script_undo);
 }
 
 void ksc_Object_oButRedo_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButRedo_Create_0", 1);
     ButtonCreate(self, other, trace, "Redo  Ctrl Y", 1, 1);
 }
 void ksc_Object_oButRedo_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButRedo_Draw_0", 1);
-    StepButtonDraw(self, other, trace, ctl::num_redo_layers, 0, ksc_Script_redo);
+    KW_LOCAL::StepButtonDraw(self, other, trace, ctl::num_redo_layers, 0, ksc_Script_redo);
 }

@@ -7,9 +7,9 @@
 #include "welkinor/ui/WidgetScript.h"
 #include "welkinor/ui/WidgetScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 CompiledUnitStatic g_Scratch;
 
@@ -17,9 +17,11 @@ CompiledUnitStatic g_Scratch;
 constexpr double kRoomWidth = 1024;
 constexpr double kRoomHeight = 768;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_tool_pos_lock(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     (void)other;
     StackTraceEntry trace("ksc_Script_tool_pos_lock", 1);
     trace.line = 1;
@@ -47,6 +49,7 @@ DynValue* ksc_Script_tool_pos_lock(CInstance* self, CInstance* other, DynValue* 
 
 DynValue* ksc_Script_tool_update_location(CInstance* self, CInstance* other, DynValue* result, int argc,
                                           DynValue** args) {
+    using namespace app;
     (void)other, (void)argc, (void)args;
     StackTraceEntry trace("ksc_Script_tool_update_location", 1);
     trace.line = 1;
@@ -69,6 +72,8 @@ DynValue* ksc_Script_tool_update_location(CInstance* self, CInstance* other, Dyn
 }
 
 DynValue* ksc_Script_update_gui(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     (void)argc, (void)args;
     StackTraceEntry trace("ksc_Script_update_gui", 1);
     DynValue* scratch = &g_Scratch.value;

@@ -1,6 +1,7 @@
 #include "welkinor/ui/WidgetNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &widget::description,   &widget::hlock,          &widget::vlock,           &widget::xlock,
     &widget::ylock,         &ctl::mouse_over_tools,  &ctl::edit_mode,          &ctl::pipette_create,
@@ -17,7 +18,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::display_get_gui_width,  &fn::display_get_gui_height, &fn::surface_resize,
     nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* Widget_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* Widget_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* Widget_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* Widget_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

@@ -5,6 +5,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 // A 16-bit mono PCM WAV image of half a second of a quiet square wave.
 std::vector<uint8_t> HalfSecondWav() {
@@ -26,6 +27,7 @@ std::vector<uint8_t> HalfSecondWav() {
     return out;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame AudioGame() {
@@ -39,13 +41,13 @@ SampleGame AudioGame() {
     base.name = "snd_base";
     base.fileName = "snd_base.wav";
     base.preload = 0;
-    base.audioIndex = w.AddWave(HalfSecondWav());
+    base.audioIndex = w.AddWave(KW_LOCAL::HalfSecondWav());
     const int32_t baseSound = w.AddSound(base);
     kwdata::Sound grouped = base;
     grouped.name = "snd_grouped";
     grouped.fileName = "snd_grouped.wav";
     grouped.preload = static_cast<uint32_t>(group);
-    grouped.audioIndex = w.AddGroupWave(group, HalfSecondWav());
+    grouped.audioIndex = w.AddGroupWave(group, KW_LOCAL::HalfSecondWav());
     const int32_t groupedSound = w.AddSound(grouped);
 
     const int32_t player = b.Object("obj_player");

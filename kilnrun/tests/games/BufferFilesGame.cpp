@@ -7,6 +7,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kGrow = 1, kU8 = 1;
 
@@ -20,9 +21,11 @@ std::string Bytes(const std::string& buffer, int count) {
     return text;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame BufferFilesGame() {
+    using namespace KW_LOCAL;
     SampleGame g("buffer files");
     GameBuilder& b = g.game;
     const int32_t keeper = b.Object("obj_keeper");

@@ -7,9 +7,11 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kCopied = "dawn sky \xE2\x98\x80 \xC3\xA9t\xC3\xA9";  // "dawn sky ☀ été"
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame ClipboardOwnerGame() {
@@ -17,12 +19,12 @@ SampleGame ClipboardOwnerGame() {
     GameBuilder& b = g.game;
     const int32_t owner = b.Object("obj_owner");
     b.Event(owner, 0, 0,
-            SayAs("before ", Call("clipboard_has_text")) + Do("clipboard_set_text", {Str(kCopied)}) +
+            SayAs("before ", Call("clipboard_has_text")) + Do("clipboard_set_text", {Str(KW_LOCAL::kCopied)}) +
                 SayAs("has text ", Call("clipboard_has_text")) + SayAs("reads ", Call("clipboard_get_text")) +
                 WriteTextFile("set.txt", Str("set")));
     b.Event(owner, 3, 0, IfEqual(Call("file_exists", {Str("pasted.txt")}), Num(1), Do("game_end")));
     b.Room("rm_owner", {{0, 0, owner}});
-    g.expected = {"before 0", "has text 1", std::string("reads ") + kCopied};
+    g.expected = {"before 0", "has text 1", std::string("reads ") + KW_LOCAL::kCopied};
     return g;
 }
 
@@ -34,7 +36,7 @@ SampleGame ClipboardReaderGame() {
             SayAs("has text ", Call("clipboard_has_text")) + SayAs("pastes ", Call("clipboard_get_text")) +
                 Do("game_end"));
     b.Room("rm_reader", {{0, 0, reader}});
-    g.expected = {"has text 1", std::string("pastes ") + kCopied};
+    g.expected = {"has text 1", std::string("pastes ") + KW_LOCAL::kCopied};
     return g;
 }
 

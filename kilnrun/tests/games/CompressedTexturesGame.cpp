@@ -9,6 +9,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kPageWidth = 16, kPageHeight = 8;
 
@@ -20,10 +21,11 @@ constexpr uint8_t kBlockColours[4][2][4] = {
     {{0, 0, 0, 0}, {250, 180, 20, 255}},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::array<uint8_t, 4> CompressedTexturesPagePixel(int x, int y) {
-    const uint8_t* c = kBlockColours[x / 4][(y % 4) / 2];
+    const uint8_t* c = KW_LOCAL::kBlockColours[x / 4][(y % 4) / 2];
     return {c[0], c[1], c[2], c[3]};
 }
 
@@ -34,13 +36,13 @@ SampleGame CompressedTexturesGame() {
     g.headless = true;
     GameBuilder& b = g.game;
     std::vector<uint8_t> rgba;
-    for (int y = 0; y < kPageHeight; ++y)
-        for (int x = 0; x < kPageWidth; ++x) {
+    for (int y = 0; y < KW_LOCAL::kPageHeight; ++y)
+        for (int x = 0; x < KW_LOCAL::kPageWidth; ++x) {
             const std::array<uint8_t, 4> p = CompressedTexturesPagePixel(x, y);
             rgba.insert(rgba.end(), p.begin(), p.end());
         }
     std::vector<uint8_t> png;
-    kwdata::EncodePngRGBA(kPageWidth, kPageHeight, rgba, png, nullptr);
+    kwdata::EncodePngRGBA(KW_LOCAL::kPageWidth, KW_LOCAL::kPageHeight, rgba, png, nullptr);
     const auto page = static_cast<int16_t>(b.Writer().AddTexturePage(kwdata::TexturePage{0, std::move(png)}));
     const auto left = static_cast<int16_t>(CompressedTexturesSpriteLeft());
     kwdata::Sprite sprite;

@@ -5,12 +5,15 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Keep(const std::string& name, const std::string& value) { return Set(name, value); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame DataStructuresGame() {
+    using namespace KW_LOCAL;
     SampleGame g("data structures");
     g.headless = true;
     GameBuilder& b = g.game;

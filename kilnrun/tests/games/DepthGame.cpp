@@ -11,14 +11,17 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Square(uint32_t colour, int x1, int y1, int x2, int y2) {
     return Do("draw_set_colour", {Num(colour)}) + Do("draw_rectangle", {Num(x1), Num(y1), Num(x2), Num(y2), Num(0)});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame DepthGame(bool preDraw) {
+    using namespace KW_LOCAL;
     SampleGame g("depth");
     GameBuilder& b = g.game;
     const int32_t painter = b.Object("obj_painter");

@@ -7,6 +7,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Chr(int code) { return Call("chr", {Num(code)}); }
 
@@ -18,9 +19,11 @@ std::string Visible(const std::string& text) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame FilesGame() {
+    using namespace KW_LOCAL;
     SampleGame g("files");
     g.headless = true;
     GameBuilder& b = g.game;
@@ -139,8 +142,8 @@ SampleGame FileSystemGame() {
     SampleGame g("file system");
     g.headless = true;
     GameBuilder& b = g.game;
-    g.files["shipped.txt"] = Bytes("from the bundle");
-    g.files["both.txt"] = Bytes("bundle copy");
+    g.files["shipped.txt"] = KW_LOCAL::Bytes("from the bundle");
+    g.files["both.txt"] = KW_LOCAL::Bytes("bundle copy");
     g.environment = {"KW_SKY=dawn"};
     // The first and the next three names of a search, joined by "|".
     const auto search = [](const std::string& pattern, int attributes) {

@@ -16,6 +16,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t CeilPixels(FT_Pos v) { return static_cast<int32_t>(std::floor(static_cast<double>(v + 63) / 64.0)); }
 
@@ -55,6 +56,7 @@ private:
     bool sized_ = false;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const std::vector<FontFileSize>& FontFileSizes() {
@@ -65,7 +67,7 @@ const std::vector<FontFileSize>& FontFileSizes() {
 }
 
 std::string FontFileSizeLog(int32_t pixels) {
-    const FT_Error error = DejaVuAtSize(pixels).SizeError();
+    const FT_Error error = KW_LOCAL::DejaVuAtSize(pixels).SizeError();
     if (error == 0) return "";
     char line[96];
     std::snprintf(line, sizeof line, "FreeType :: error = %08x(%d) :: Unable to set font pixel size\n", error, error);
@@ -103,13 +105,13 @@ SampleGame FontFileGame() {
     b.Room("rm_fonts", {}, Ksc(code));
 
     for (const FontFileSize& size : FontFileSizes()) {
-        const DejaVuAtSize face(size.pixels);
+        const KW_LOCAL::DejaVuAtSize face(size.pixels);
         g.expected.push_back("size " + size.script + " " + std::to_string(face.Width("Hello")) + " " +
                              std::to_string(face.LineHeight()));
     }
     // A line takes letters while it is narrower than 100 pixels, giving back the one that went
     // past; the word is cut into lines of that many letters, the last one shorter or as long.
-    const DejaVuAtSize face(16);
+    const KW_LOCAL::DejaVuAtSize face(16);
     const int32_t advance = face.Advance('a');
     int32_t letters = 0, sum = 0;
     while (sum < 100) sum += advance, ++letters;

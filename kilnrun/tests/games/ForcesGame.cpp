@@ -7,14 +7,17 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Hundredths(const std::string& value) {
     return Op(Call("round", {Op(value, "mul.v.v", Num(100))}), "div.v.v", Num(100));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame ForcesGame() {
+    using namespace KW_LOCAL;
     SampleGame g("forces");
     GameBuilder& b = g.game;
     const int32_t slider = b.Object("obj_slider");

@@ -19,6 +19,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 // The engine's variables the games read and write (resolved by name when the file loads).
 const std::set<std::string> kBuiltinVariables = {
@@ -92,9 +93,11 @@ std::string WithArguments(std::initializer_list<std::string> arguments, const st
     return text + then;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 GameSettings WithObjectModel(bool objectModel) {
     GameSettings settings;
@@ -102,10 +105,11 @@ GameSettings WithObjectModel(bool objectModel) {
     return settings;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 GameBuilder::GameBuilder(const std::string& displayName, bool objectModel)
-    : GameBuilder(displayName, WithObjectModel(objectModel)) {}
+    : GameBuilder(displayName, KW_LOCAL::WithObjectModel(objectModel)) {}
 
 GameBuilder::GameBuilder(const std::string& displayName, const GameSettings& settings) : settings_(settings) {
     writer_.Header().displayName = displayName;
@@ -156,7 +160,7 @@ void GameBuilder::Gather(const std::string& text) {
     std::string line;
     while (std::getline(lines, line)) {
         std::string pushed;
-        if (PushedString(line, &pushed)) {
+        if (KW_LOCAL::PushedString(line, &pushed)) {
             strings_.insert(pushed);
             continue;
         }
@@ -164,7 +168,7 @@ void GameBuilder::Gather(const std::string& text) {
         if (std::regex_search(line, m, variable)) {
             const std::string var = m[2];
             const int scope = m[4].matched ? std::stoi(m[5]) : 0;
-            if ((m[1].length() == 0 && (scope == -7 || scope == -12)) || IsBuiltinVariable(var)) continue;
+            if ((m[1].length() == 0 && (scope == -7 || scope == -12)) || KW_LOCAL::IsBuiltinVariable(var)) continue;
             Declare(var, m[1].length() == 0 && scope == -5 ? kwdata::kScopeGlobal : kwdata::kScopeInstance);
         }
     }
@@ -192,12 +196,12 @@ int32_t GameBuilder::Code(const std::string& name, const Ksc& source) {
 
 bool GameBuilder::CompileSources(std::string* error) {
     ksc::Names names;
-    names.isBuiltinVariable = IsBuiltinVariable;
+    names.isBuiltinVariable = KW_LOCAL::IsBuiltinVariable;
     names.objectModel = settings_.objectModel;
     names.constant = [this](const std::string& name) -> std::optional<double> {
         const int32_t resource = writer_.ResourceIndex(name);
         if (resource >= 0) return resource;
-        return RunnerConstant(name);
+        return KW_LOCAL::RunnerConstant(name);
     };
     for (Source& source : sources_) {
         if (!source.ksc) continue;
@@ -319,6 +323,7 @@ void GameBuilder::View(int32_t room, int32_t width, int32_t height, int32_t port
 }
 
 bool GameBuilder::Write(const std::string& path, std::string* error) {
+    using namespace KW_LOCAL;
     if (!unknownCodes_.empty()) {
         *error = "no code entry is named \"" + unknownCodes_.front() + "\"";
         return false;
@@ -401,41 +406,43 @@ bool GameBuilder::Write(const std::string& path, std::string* error) {
 }
 
 std::string Num(double value) {
+    using namespace KW_LOCAL;
     if (value == std::floor(value) && std::fabs(value) < 32768) return Line("push.i.e " + std::to_string(static_cast<int>(value))) + Line("conv.i.v");
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", value);
     return Line(std::string("push.d ") + text) + Line("conv.d.v");
 }
 
-std::string Str(const std::string& text) { return Line("push.s \"" + text + "\"") + Line("conv.s.v"); }
+std::string Str(const std::string& text) { return KW_LOCAL::Line("push.s \"" + text + "\"") + KW_LOCAL::Line("conv.s.v"); }
 
 std::string Get(const std::string& name, int scope) {
-    return Line("push.v $" + name + "$ [" + std::to_string(scope) + "]");
+    return KW_LOCAL::Line("push.v $" + name + "$ [" + std::to_string(scope) + "]");
 }
 
 std::string Set(const std::string& name, const std::string& value, int scope) {
-    return value + Line("pop.v.v $" + name + "$ [" + std::to_string(scope) + "]");
+    return value + KW_LOCAL::Line("pop.v.v $" + name + "$ [" + std::to_string(scope) + "]");
 }
 
 std::string Call(const std::string& function, std::initializer_list<std::string> arguments) {
-    return WithArguments(arguments, Line("call.i " + function + " [" + std::to_string(arguments.size()) + "]"));
+    return KW_LOCAL::WithArguments(arguments, KW_LOCAL::Line("call.i " + function + " [" + std::to_string(arguments.size()) + "]"));
 }
 
 std::string Do(const std::string& function, std::initializer_list<std::string> arguments) {
-    return Call(function, arguments) + Line("popz.v");
+    return Call(function, arguments) + KW_LOCAL::Line("popz.v");
 }
 
 std::string Op(const std::string& left, const std::string& instruction, const std::string& right) {
-    return left + right + Line(instruction);
+    return left + right + KW_LOCAL::Line(instruction);
 }
 
 std::string IfEqual(const std::string& left, const std::string& right, const std::string& then) {
     static int labels = 0;
     const std::string label = "if_" + std::to_string(++labels);
-    return Op(left, "set.v.v [0x300]", right) + Line("bf " + label) + then + label + ":\n";
+    return Op(left, "set.v.v [0x300]", right) + KW_LOCAL::Line("bf " + label) + then + label + ":\n";
 }
 
 std::string TryCatch(const std::string& body, const std::string& caught, const std::string& handler) {
+    using namespace KW_LOCAL;
     static int labels = 0;
     const std::string n = std::to_string(++labels);
     const std::string unhook = Line("call.i @@try_unhook@@ [0]") + Line("popz.v");
@@ -445,24 +452,26 @@ std::string TryCatch(const std::string& body, const std::string& caught, const s
            Line("popz.v") + "tried_" + n + ":\n";
 }
 
-std::string Global(const std::string& name) { return Property(Line("call.i @@GlobalScope@@ [0]"), name); }
+std::string Global(const std::string& name) { return Property(KW_LOCAL::Line("call.i @@GlobalScope@@ [0]"), name); }
 
 std::string Property(const std::string& object, const std::string& name) {
-    return object + Line("push.v $" + name + "$ [-9]");
+    return object + KW_LOCAL::Line("push.v $" + name + "$ [-9]");
 }
 
 std::string Method(const std::string& object, const std::string& name, std::initializer_list<std::string> arguments) {
+    using namespace KW_LOCAL;
     return WithArguments(arguments, object + Line("dup.v 0") + Line("push.v $" + name + "$ [-9]") +
                                         Line("call.v " + std::to_string(arguments.size())));
 }
 
 std::string CallValue(const std::string& function, std::initializer_list<std::string> arguments) {
+    using namespace KW_LOCAL;
     return WithArguments(arguments, Line("call.i @@GlobalScope@@ [0]") + function +
                                         Line("call.v " + std::to_string(arguments.size())));
 }
 
 std::string New(const std::string& constructor, std::initializer_list<std::string> arguments) {
-    return WithArguments(arguments, constructor + Line("call.i @@new@@ [" + std::to_string(arguments.size() + 1) + "]"));
+    return KW_LOCAL::WithArguments(arguments, constructor + KW_LOCAL::Line("call.i @@new@@ [" + std::to_string(arguments.size() + 1) + "]"));
 }
 
 std::string StartSteps() { return Set("steps", Num(0)); }
@@ -486,6 +495,7 @@ std::string WriteTextFile(const std::string& name, const std::string& text) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The with-block over the target that `pushTarget` leaves on the stack as an integer.
 std::string WithBlock(const std::string& name, const std::string& pushTarget, const std::string& body) {
@@ -493,14 +503,15 @@ std::string WithBlock(const std::string& name, const std::string& pushTarget, co
            Line("popenv " + name + "_body") + name + "_end:\n";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string WithValue(const std::string& name, const std::string& target, const std::string& body) {
-    return WithBlock(name, target + Line("conv.v.i"), body);
+    return KW_LOCAL::WithBlock(name, target + KW_LOCAL::Line("conv.v.i"), body);
 }
 
 std::string With(const std::string& name, int32_t object, const std::string& body) {
-    return WithBlock(name, Line("push.i " + std::to_string(object)), body);
+    return KW_LOCAL::WithBlock(name, KW_LOCAL::Line("push.i " + std::to_string(object)), body);
 }
 
 std::string CountStep() { return Increment("steps"); }
@@ -543,7 +554,7 @@ std::string SayAs(const std::string& label, const std::string& value) {
 
 std::string Compare(const std::string& left, const std::string& comparison, const std::string& right) {
     static const std::map<std::string, int> kinds = {{"<", 1}, {"<=", 2}, {"==", 3}, {"!=", 4}, {">=", 5}, {">", 6}};
-    return Op(left, "set.v.v [" + std::to_string(kinds.at(comparison) << 8) + "]", right) + Line("conv.b.v");
+    return Op(left, "set.v.v [" + std::to_string(kinds.at(comparison) << 8) + "]", right) + KW_LOCAL::Line("conv.b.v");
 }
 
 std::vector<std::string> GameLines(const std::string& log) {

@@ -8,6 +8,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<uint8_t> GifScreenFile() {
     return {
@@ -22,12 +23,13 @@ std::vector<uint8_t> GifScreenFile() {
     };
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame GifScreenGame() {
     SampleGame g("gif screen");
     g.headless = true;
-    g.files["screen.gif"] = GifScreenFile();
+    g.files["screen.gif"] = KW_LOCAL::GifScreenFile();
     g.game.Room("rm_gif", {}, Ksc(R"(
         var s = sprite_add("screen.gif", 1, false, false, 0, 0)
         show_debug_message("@ sprite " + string(sprite_get_width(s)) + " x " + string(sprite_get_height(s)))

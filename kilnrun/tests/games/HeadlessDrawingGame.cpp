@@ -7,6 +7,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 // Colours as scripts give them, red in the low byte.
 constexpr int kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00, kCyan = 0xFFFF00;
@@ -23,9 +24,11 @@ kwdata::Shader InvertingShader() {
     return shader;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame HeadlessDrawingGame() {
+    using namespace KW_LOCAL;
     SampleGame g("headless drawing");
     g.headless = true;
     GameBuilder& b = g.game;

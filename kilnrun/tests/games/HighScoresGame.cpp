@@ -11,6 +11,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string SayTable() {
     std::string text = Str("table");
@@ -22,9 +23,11 @@ std::string SayTable() {
 
 std::string Add(const std::string& name, int score) { return Do("highscore_add", {Str(name), Num(score)}); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame HighScoresGame(int run) {
+    using namespace KW_LOCAL;
     SampleGame g("high scores");
     g.headless = true;
     GameBuilder& b = g.game;

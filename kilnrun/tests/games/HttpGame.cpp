@@ -9,6 +9,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Url(const std::string& path) { return Op(Get("base"), "add.v.v", Str(path)); }
 
@@ -18,9 +19,11 @@ std::string SayAnswer(const std::string& label) {
            SayAs(label + " result ", Loaded("result"));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame HttpGame() {
+    using namespace KW_LOCAL;
     SampleGame g("http");
     GameBuilder& b = g.game;
     const int32_t web = b.Object("obj_web");

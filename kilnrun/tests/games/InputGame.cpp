@@ -11,15 +11,18 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kKeyA = 65;
 
 // A file whose text is its name (the test waits for a file with some text).
 std::string Touch(const std::string& name) { return WriteTextFile(name, Str(name)); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame InputGame() {
+    using namespace KW_LOCAL;
     SampleGame g("input");
     GameBuilder& b = g.game;
     const int32_t keys = b.Object("obj_keys");

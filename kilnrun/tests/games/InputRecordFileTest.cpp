@@ -14,6 +14,7 @@
 
 namespace games {
 namespace {
+namespace KW_LOCAL {
 
 // The record's fields: offset and size in bytes.
 constexpr size_t kRecordSize = 3034;
@@ -242,5 +243,6 @@ TEST_F(InputRecordFile, FileThatIsNotWholeRecordsIsRefused) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace games

@@ -6,6 +6,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 kwdata::GameObject AtDepth(const std::string& name, int32_t depth) {
     kwdata::GameObject object;
@@ -14,9 +15,11 @@ kwdata::GameObject AtDepth(const std::string& name, int32_t depth) {
     return object;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame InstancesGame() {
+    using namespace KW_LOCAL;
     SampleGame g("instances");
     GameBuilder& b = g.game;
     const std::string frame = Get("frame", -5);

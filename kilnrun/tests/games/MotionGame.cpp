@@ -5,6 +5,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string AtFrame(const std::string& label, const std::string& more = Str("")) {
     return Say(Text({Str(label + " at frame "), Get("frame"), more}));
@@ -12,9 +13,11 @@ std::string AtFrame(const std::string& label, const std::string& more = Str(""))
 
 std::string Where() { return Text({Str(" x "), Get("x"), Str(" y "), Get("y")}); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame MotionGame() {
+    using namespace KW_LOCAL;
     SampleGame g("motion");
     GameBuilder& b = g.game;
     kwdata::DataFileWriter& w = b.Writer();

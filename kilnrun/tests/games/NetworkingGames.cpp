@@ -8,6 +8,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kBufferGrow = 1;
 constexpr int kBufferText = 11;  // text with its terminating zero
@@ -35,9 +36,11 @@ std::string SayReceived(const std::string& label) {
 
 std::string Port() { return Call("real", {Call("environment_get_variable", {Str("KW_GAME_PORT")})}); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame NetServerGame() {
+    using namespace KW_LOCAL;
     SampleGame g("net server");
     GameBuilder& b = g.game;
     const int32_t host = b.Object("obj_server");
@@ -78,6 +81,7 @@ SampleGame NetServerGame() {
 }
 
 SampleGame NetClientGame() {
+    using namespace KW_LOCAL;
     SampleGame g("net client");
     GameBuilder& b = g.game;
     const int32_t guest = b.Object("obj_client");
@@ -114,6 +118,7 @@ SampleGame NetClientGame() {
 // datagram to "b" on the port in KW_GAME_PORT; b answers with a raw datagram to the sender's
 // address, which its data event names; then both are made reliable and a sends once more.
 SampleGame UdpGame() {
+    using namespace KW_LOCAL;
     SampleGame g("udp");
     GameBuilder& b = g.game;
     const int32_t pair = b.Object("obj_pair");

@@ -10,6 +10,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 struct EndActionCase {
     const char* label;
@@ -64,6 +65,7 @@ const EndActionCase kCases[] = {
     {"action 5, -25 onto the start", 5, kOntoTheStart, "75@75 50@50 25@25 100@100, ends 1, on the path 0, speed -25"},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame PathEndActionsGame() {
@@ -88,7 +90,7 @@ SampleGame PathEndActionsGame() {
         path_add_point(global.line, 100, 0, 100)
         var w
     )";
-    for (const EndActionCase& c : kCases) {
+    for (const KW_LOCAL::EndActionCase& c : KW_LOCAL::kCases) {
         std::string start = c.start;
         start.replace(start.find(", A,"), 4, ", " + std::to_string(c.action) + ",");
         code += "w = instance_create(300, 300, obj_walker)\nw.label = \"" + std::string(c.label) + "\"\nwith (w) { " +

@@ -6,6 +6,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 kwdata::GameObject PhysicsObject(const std::string& name, int32_t sprite, int32_t shapeKind, float density,
                                  std::vector<kwdata::PhysicsPoint> points) {
@@ -19,9 +20,11 @@ kwdata::GameObject PhysicsObject(const std::string& name, int32_t sprite, int32_
     return object;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame PhysicsGame() {
+    using namespace KW_LOCAL;
     SampleGame g("physics");
     GameBuilder& b = g.game;
     // A circle of radius 4 around the ball sprite's origin; the ground a 64 x 8 box, clockwise.

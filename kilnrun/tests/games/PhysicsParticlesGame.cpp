@@ -8,6 +8,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 // The particle bits and group flags a game passes.
 constexpr int kZombie = 1 << 1, kWall = 1 << 2, kSpring = 1 << 3, kElastic = 1 << 4, kTensile = 1 << 7,
@@ -38,9 +39,11 @@ std::string Coordinate(const std::string& particle, int offset) {
            Set("coordinate", Call("buffer_peek", {Get("data"), Num(offset), Num(8)}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame PhysicsParticlesGame() {
+    using namespace KW_LOCAL;
     SampleGame g("physics particles");
     GameBuilder& b = g.game;
     kwdata::GameObject object;

@@ -12,6 +12,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Place() {
     return Text({Str("x "), InHundredths(Get("x")), Str(" y "), InHundredths(Get("y")), Str(" direction "),
@@ -23,9 +24,11 @@ std::string SayStep(const std::string& label, const std::string& call) {
     return Set("answer", call) + Say(Op(Text({Str(label + " "), Get("answer"), Str(": ")}), "add.v.v", Place()));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame PlanningGame() {
+    using namespace KW_LOCAL;
     SampleGame g("planning");
     g.headless = true;
     GameBuilder& b = g.game;

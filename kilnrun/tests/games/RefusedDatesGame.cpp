@@ -6,6 +6,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 // The checks (KSC lines calling say) with the lines they give, then the making, which must end
 // the game.
@@ -23,12 +24,13 @@ SampleGame RefusedDateGame(const std::string& name, const std::string& checks, s
     return g;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // The validity test refuses 1969, and every getter answers its "nothing" for a date value of
 // 1960 (day 21916 after 30 December 1899, half a second in).
 SampleGame EarlyDateGame(const std::string& making) {
-    return RefusedDateGame("early date", R"(
+    return KW_LOCAL::RefusedDateGame("early date", R"(
         say("valid 1969", date_valid_date(1969, 12, 31))
         say("valid 1970", date_valid_datetime(1970, 1, 1, 0, 0, 0))
         say("year of 1970", date_get_year(date_create_datetime(1970, 1, 1, 0, 0, 0)))
@@ -49,7 +51,7 @@ SampleGame EarlyDateGame(const std::string& making) {
 // "nothing" for a date value of 3001-01-01 00:00 (day 402134 after 30 December 1899, half a
 // second in).
 SampleGame LateDateGame(const std::string& making) {
-    return RefusedDateGame("late date", R"(
+    return KW_LOCAL::RefusedDateGame("late date", R"(
         say("valid 3001", date_valid_datetime(3001, 1, 1, 0, 0, 0))
         var last = date_create_datetime(3000, 12, 31, 23, 59, 59)
         say("last year", date_get_year(last))

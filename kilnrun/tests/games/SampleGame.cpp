@@ -9,10 +9,12 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 // Only stops a hang: a game that waits on nothing ends in a second or two.
 constexpr auto kHangDeadline = std::chrono::minutes(4);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string ReadyAtFirstStep() { return AtStep(1, WriteTextFile("ready.txt", Str("ready"))); }
@@ -86,7 +88,7 @@ std::string GameFolder::WaitForFile(const std::string& name, pid_t pid) {
                 }
             return false;
         },
-        kHangDeadline);
+        KW_LOCAL::kHangDeadline);
     return text;
 }
 
@@ -94,7 +96,7 @@ Played GameFolder::Finish(pid_t pid, const std::string& name) {
     Played played;
     const auto process = processes_.find(pid);
     if (process == processes_.end()) return played;
-    played.exitCode = process->second.Wait(kHangDeadline).exitCode;
+    played.exitCode = process->second.Wait(KW_LOCAL::kHangDeadline).exitCode;
     processes_.erase(process);
     played.log = ReadFile(folder_.Path(name + ".log"));
     played.stdoutText = ReadFile(folder_.Path(name + ".stdout"));

@@ -27,6 +27,7 @@
 
 namespace games {
 namespace {
+namespace KW_LOCAL {
 
 // Windowed games need a display: the one the test run gives, else one of our own.
 class DisplayEnvironment : public ::testing::Environment {
@@ -876,5 +877,6 @@ TEST_F(SampleGames, Networking) {
     EXPECT_EQ(GameLines(serverPlayed.log), server.expected) << serverPlayed.log;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace games

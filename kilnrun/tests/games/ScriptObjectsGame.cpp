@@ -6,6 +6,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 // Logs "<name>: <message>" of the error held by the local e.
 std::string SayError() {
@@ -15,9 +16,11 @@ std::string SayError() {
 
 std::string ParseJson(const std::string& text) { return Method(Global("JSON"), "parse", {Str(text)}); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame ScriptObjectsGame() {
+    using namespace KW_LOCAL;
     SampleGame g("script objects", true);
     g.headless = true;
     GameBuilder& b = g.game;

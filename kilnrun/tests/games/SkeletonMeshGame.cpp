@@ -12,6 +12,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kAtlas = "\nmesh.png\nsize: 8, 8\nred\n  xy: 0, 0\n  size: 8, 8\n";
 
@@ -30,6 +31,7 @@ constexpr const char* kJson = R"({"bones": [{"name": "root"}, {"name": "arm", "p
       "flat": {"quad": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [12, 0, 12, 0]}]},
       "skinned": {"quad": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [12, 0, 12, 0]}]}}}}}})";
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame SkeletonMeshGame() {
@@ -38,7 +40,7 @@ SampleGame SkeletonMeshGame() {
     kwdata::Sprite sprite;
     sprite.name = "spr_meshes";
     sprite.specialKind = kwdata::kSpriteKindSkeleton;
-    sprite.specialData = kwdata::SkeletonSpriteData(kJson, kAtlas, kwdata::SolidPng(8, 8, 255, 0, 0, 255), 8, 8);
+    sprite.specialData = kwdata::SkeletonSpriteData(KW_LOCAL::kJson, KW_LOCAL::kAtlas, kwdata::SolidPng(8, 8, 255, 0, 0, 255), 8, 8);
     const int32_t meshes = b.Object("obj_meshes", b.Writer().AddSprite(sprite));
     b.Event(meshes, 0, 0, StartSteps() + Set("image_speed", Num(0)) + Set("image_index", Num(0)));
     // Each step reads the frame drawn after the step before.

@@ -6,6 +6,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kRed = 255, kBlue = 16711680;
 
@@ -13,9 +14,11 @@ std::string Filled(const std::string& surface, int colour) {
     return Do("surface_set_target", {surface}) + Do("draw_clear", {Num(colour)}) + Do("surface_reset_target");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame SurfacesGame() {
+    using namespace KW_LOCAL;
     SampleGame g("surfaces");
     GameBuilder& b = g.game;
     const int32_t painter = b.Object("obj_painter");

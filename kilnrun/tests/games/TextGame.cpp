@@ -9,6 +9,7 @@
 namespace games {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kPageSize = 8;
 
@@ -26,6 +27,7 @@ int32_t GlyphPage(kwdata::DataFileWriter& w, const std::vector<kwdata::FontGlyph
     return w.AddPageEntry({0, 0, s, s, 0, 0, s, s, s, s, page});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SampleGame TextGame() {
@@ -38,7 +40,7 @@ SampleGame TextGame() {
     font.last = 66;
     // {character, x, y, width, height, shift, offset}, in ascending character order.
     font.glyphs = {{32, 7, 7, 0, 0, 2, 0}, {65, 0, 0, 3, 5, 4, 0}, {66, 4, 0, 2, 5, 3, 1}};
-    font.pageEntry = GlyphPage(b.Writer(), font.glyphs);
+    font.pageEntry = KW_LOCAL::GlyphPage(b.Writer(), font.glyphs);
     const int32_t fnt = b.Writer().AddFont(font);
 
     const int32_t writer = b.Object("obj_writer");

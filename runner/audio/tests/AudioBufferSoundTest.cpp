@@ -24,6 +24,7 @@
 namespace audio_test {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kU8 = 1, kS16 = 4, kMono = 0, kStereo = 1;
 
@@ -295,5 +296,6 @@ TEST_F(AudioStream, ADestroyedStreamKeepsItsSlotUntilItsVoiceHasEnded) {
     EXPECT_EQ(Call("audio_destroy_stream", {300009}).Real(), -1.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -14,6 +14,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using AudioListenerTest = AudioTest;
 
@@ -232,5 +233,6 @@ TEST_F(AudioListenerTest, MasterGainDistanceModelAndListenerMasks) {
     EXPECT_EQ(Call("audio_sound_get_listener_mask", {h}).Real(), 4294967295.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -9,6 +9,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using AudioEngine = AudioTest;
 
@@ -71,5 +72,6 @@ TEST_F(AudioEngine, AudioOffClearsTheNewAudioOption) {
     EXPECT_EQ(Audio_SourceCount(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -22,6 +22,7 @@
 namespace audio_test {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kGroup = 3;
 constexpr int32_t kDecompressOnLoad = 103;
@@ -207,5 +208,6 @@ TEST_F(AudioGroupTest, AnAgrpEntryOutsideTheFileFailsTheLoad) {
     ExpectLoadFails(bytes, "the AGRP chunk's group 0 lies outside the file");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

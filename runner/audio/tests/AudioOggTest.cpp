@@ -25,6 +25,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDecompressOnLoad = 103;
 constexpr int32_t kCompressed = 102;
@@ -338,5 +339,6 @@ TEST(OggMemoryCallbacks, SeeksStayWithinTheDataAndReadsStopAtItsEnd) {
     EXPECT_EQ(kOggMemoryCallbacks.read_func(out, 1, 8, &source), 0u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

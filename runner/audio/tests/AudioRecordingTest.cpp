@@ -13,6 +13,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 class AudioRecording : public AudioTest {
 protected:
@@ -95,5 +96,6 @@ TEST_F(AudioRecording, WithAudioOffOnlyStoppingAnswers) {
     EXPECT_TRUE(Call("audio_get_recorder_count").LeftAsGiven());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -12,6 +12,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using AudioSounds = AudioTest;
 
@@ -168,5 +169,6 @@ TEST_F(AudioSounds, DamagedSoundChunksFailTheLoadNamingTheChunk) {
     ExpectLoadFails(bytes, "the AUDO chunk has no entry 1 for sound 0");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -8,6 +8,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using AudioSwitches = AudioTest;
 
@@ -78,5 +79,6 @@ TEST_F(AudioSwitches, TheEarlierMusicBuiltInsOnlyLogThatTheyAreDeprecated) {
     EXPECT_EQ(Call("audio_system").Real(), 1.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

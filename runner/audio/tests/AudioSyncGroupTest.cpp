@@ -20,6 +20,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kCompressed = 102;
 constexpr int32_t kStreamed = 100;
@@ -251,11 +252,13 @@ TEST_F(AudioSyncGroup, AGroupUnloadWaitsWhileAMemberDecodesItsData) {
     EXPECT_EQ(AudioGroup_State(1), kAudioGroupUnloaded);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_OverlayFlags = 0;
 
@@ -281,5 +284,6 @@ TEST_F(AudioSyncGroup, TheDebugBuiltInsReplaceTheOverlaysFlagsWord) {
     DebugOverlay_ResetHooks();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

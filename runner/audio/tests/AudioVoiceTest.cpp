@@ -12,6 +12,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using AudioVoices = AudioTest;
 
@@ -315,5 +316,6 @@ TEST_F(AudioVoices, TheChannelCountLeavesNoVoiceFromBefore) {
     EXPECT_TRUE(LogLines("OpenAL error").empty()) << Log();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

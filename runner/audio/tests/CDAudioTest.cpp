@@ -6,6 +6,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 class CDAudio : public AudioTest {
 protected:
@@ -106,5 +107,6 @@ TEST_F(CDAudio, MediaCommandsAnswerTheirReplyOrNothing) {
     EXPECT_EQ(mci_->commands.back(), "bad command");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -8,6 +8,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using LegacyPlayback = AudioTest;
 
@@ -180,5 +181,6 @@ TEST_F(LegacyPlayback, WithAudioOffNothingStartsAndTheQuerySetsNoResult) {
     EXPECT_TRUE(LogLines("AL").empty()) << Log();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

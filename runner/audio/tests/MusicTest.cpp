@@ -9,6 +9,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using Music = AudioTest;
 
@@ -103,5 +104,6 @@ TEST_F(Music, WithoutAMediaDeviceEveryCommandFailsAndIsLogged) {
     EXPECT_EQ(Call("cd_present").Real(), 0.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -5,6 +5,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 TEST(SoundFamily, RegistersItsNamesInOrderWithTheirArgumentCounts) {
     Function_FreeAll();
@@ -37,5 +38,6 @@ TEST(SoundFamily, RegistersItsNamesInOrderWithTheirArgumentCounts) {
     Function_FreeAll();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -14,6 +14,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 using SoundList = AudioTest;
 
@@ -195,5 +196,6 @@ TEST_F(SoundFiles, SoundsAddedAndReplacedFromFilesPlayAndAFailedAddKeepsItsIndex
     EXPECT_TRUE(LogLines("ALUT").empty()) << Log();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -23,6 +23,7 @@
 
 namespace audio_test {
 namespace {
+namespace KW_LOCAL {
 
 class SoundProcess : public ::testing::Test {
 protected:
@@ -194,5 +195,6 @@ TEST_F(SoundProcess, WithoutAnOutputDeviceOneLineSaysSoAndTheRunGoesOnWithAudioO
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace audio_test

@@ -15,6 +15,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kTypes[] = {BUFFER_FIXED, BUFFER_GROW, BUFFER_WRAP, BUFFER_FAST};
 
@@ -65,9 +66,11 @@ void Operate(IBuffer* b, uint8_t op) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     static const bool ready = (Fuzz_Setup(), true);
     (void)ready;
     if (size < 3) return 0;

@@ -53,6 +53,7 @@
 #include "tools/bytecode/Assembler.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kMaxScripts = 3;
 constexpr int32_t kLocalSlots = 8;
@@ -336,14 +337,16 @@ void WriteSeeds(const std::string& folder) {
                           "call.i make_text [0]\nret.v\n"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
+    Fuzz_WriteSeedsWhenAsked(KW_LOCAL::WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     Setup();
     const std::vector<std::vector<uint32_t>> blocks = Blocks(data, size);
     __lsan_disable();

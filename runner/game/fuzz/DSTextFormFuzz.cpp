@@ -13,6 +13,7 @@
 #include "storage/DSHashMap.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Writes the structure's text, reads it back into a fresh one and answers that one's text.
 template <typename T>
@@ -82,15 +83,17 @@ void WriteSeeds(const std::string& folder) {
     for (DynValue* v : {&word, &empty}) DynValue_Free(v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz_Setup();
-    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
+    Fuzz_WriteSeedsWhenAsked(KW_LOCAL::WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     const std::string text = Fuzz_Text(data, size);
     ReadBoth<CDS_Stack>(text.c_str());
     ReadBoth<CDS_Queue>(text.c_str());

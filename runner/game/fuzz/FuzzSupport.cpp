@@ -8,6 +8,7 @@
 #include "core/RuntimeError.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct QuietConsole : tagIConsole {
     void Output(const char*, ...) override {}
@@ -16,9 +17,11 @@ struct QuietConsole : tagIConsole {
 void ThrowOnExit(int code) { throw FuzzExit{code}; }
 void IgnoreReport(const char*, bool) {}
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Fuzz_Setup() {
+    using namespace KW_LOCAL;
     static QuietConsole console;
     g_pMainConsole = &console;
     g_pOutputConsole = &console;

@@ -11,6 +11,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Decoder = uint8_t* (*)(const void*, int64_t, int32_t*, int32_t*);
 
@@ -31,9 +32,11 @@ void Decode(Decoder decode, const std::vector<uint8_t>& data) {
     MEM_FREE(pixels);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     static const bool ready = (Fuzz_Setup(), true);
     (void)ready;
     // A copy of exactly the input, so that a read past it is a read past a heap block.

@@ -19,6 +19,7 @@
 #include "game/fuzz/FuzzSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string RecordPath() {
     static const std::string path = "/tmp/kw_input_record_fuzz_" + std::to_string(getpid()) + ".rec";
@@ -52,15 +53,17 @@ void WriteSeeds(const std::string& folder) {
     Fuzz_WriteSeed(folder, "cut_record.rec", std::vector<uint8_t>(two.begin(), two.end() - 100));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz_Setup();
-    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
+    Fuzz_WriteSeedsWhenAsked(KW_LOCAL::WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     FILE* file = std::fopen(RecordPath().c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);

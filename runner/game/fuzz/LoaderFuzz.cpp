@@ -15,6 +15,7 @@
 #include "game/fuzz/FuzzSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void Nothing(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
 
@@ -40,10 +41,11 @@ void Release() {
     g_PerformEventDepth = 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = Setup();
+    static const bool ready = KW_LOCAL::Setup();
     (void)ready;
     // With an exit path a fatal load error ends the game instead of the process.
     g_GameExitPathSet = true;
@@ -59,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const FuzzExit&) {
     }
-    Release();
+    KW_LOCAL::Release();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "storage/DSHashMap.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Keys looked at per entry: a walk of a bucket still too short for its index (fewer than 32
 // keys), or a few ordered searches of about log2 n steps each.
@@ -48,15 +49,17 @@ void WriteSeeds(const std::string& folder) {
     DynValue_Free(&word);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz_Setup();
-    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
+    Fuzz_WriteSeedsWhenAsked(KW_LOCAL::WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     const std::string text = Fuzz_Text(data, size);
     uint64_t entries = 1;
     for (char c : text) entries += c == ',';

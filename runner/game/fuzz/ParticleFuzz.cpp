@@ -20,6 +20,7 @@
 #include "physics/PhysicsParticleSystem.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The most particles a run makes, and the most steps it takes.
 constexpr int32_t kMaxParticles = 4000;
@@ -256,15 +257,17 @@ void WriteSeeds(const std::string& folder) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz_Setup();
-    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
+    Fuzz_WriteSeedsWhenAsked(KW_LOCAL::WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     Reader in(data, size);
     const Settings s = ReadSettings(in);
     b2World world(b2Vec2(0.0f, s.gravityY));

@@ -33,6 +33,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kSlotMarker = 12345.678;
 
@@ -178,9 +179,11 @@ void WriteSeeds(const std::string& folder) {
     Fuzz_WriteSeed(folder, "first_room.sav", Save());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace KW_LOCAL;
     Fuzz_Setup();
     // With an exit path a fatal error ends the game instead of the process.
     g_GameExitPathSet = true;
@@ -194,6 +197,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     if (Load(std::vector<uint8_t>(data, data + size)) && !Load(Pristine())) __builtin_trap();
     RoomChangeCode = -1;
     return 0;

@@ -14,6 +14,7 @@
 #include "sprites/skeleton/SkeletonRuntime.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kAtlas = "\npage.png\nsize: 64, 64\nred\n  xy: 0, 0\n  size: 8, 8\n"
                                "green\n  rotate: true\n  xy: 8, 0\n  size: 8, 4\n";
@@ -35,9 +36,11 @@ void Pose(skel::Skeleton& skeleton, skel::Bounds& bounds, std::vector<float>& ve
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     static const bool ready = (Fuzz_Setup(), true);
     (void)ready;
     const char* text = reinterpret_cast<const char*>(data);

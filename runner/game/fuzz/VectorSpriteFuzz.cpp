@@ -20,6 +20,7 @@
 #include "sprites/vector/VectorData.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kHead = 9;
 
@@ -60,16 +61,18 @@ void CheckTaken(const CSprite& sprite) {
     if (sprite.m_CullRadius < 0) __builtin_trap();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz_Setup();
-    Fuzz_WriteSeedsWhenAsked(WriteSeeds);
+    Fuzz_WriteSeedsWhenAsked(KW_LOCAL::WriteSeeds);
     VectorSprite_InstallHooks();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     if (size < kHead) return 0;
     int32_t xorigin, yorigin;
     std::memcpy(&xorigin, data + 1, 4);

@@ -22,6 +22,7 @@
 #include "storage/tests/files/StoredArchive.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string g_Root;     // the temporary folder holding the save area
 std::string g_Archive;  // the archive's name in the save area
@@ -64,9 +65,11 @@ void WriteSeeds(const std::string& folder) {
     seed("claims_less.zip", kwtest::StoredArchive({{"small.bin", "xyz", 1}}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace KW_LOCAL;
     Fuzz_Setup();
     Fuzz_WriteSeedsWhenAsked(WriteSeeds);
     char root[] = "/tmp/kw_zip_fuzz_XXXXXX";
@@ -87,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace KW_LOCAL;
     FILE* f = std::fopen(g_Archive.c_str(), "wb");
     if (f == nullptr || std::fwrite(data, 1, size, f) != size) __builtin_trap();
     std::fclose(f);

@@ -6,6 +6,7 @@
 #include "interaction/actions/ActionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const FamilyEntry kActionNames[] = {
     {"action_path_old", A_Inert, 3},
@@ -147,11 +148,12 @@ const FamilyEntry kActionNames[] = {
 };
 static_assert(sizeof(kActionNames) / sizeof(kActionNames[0]) == 136, "the action family has 136 names");
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_Inert) {}
 
 void InitActionFunctions() {
     ActionParticles_Reset();
-    Family_Register(kActionNames);
+    Family_Register(KW_LOCAL::kActionNames);
 }

@@ -10,6 +10,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kWhite = 16777215;
 
@@ -21,6 +22,7 @@ Corners ReadCorners(CInstance* self, DynValue* args) {
             Action_RelativeX(self, Arg_GetFloat(args, 2)), Action_RelativeY(self, Arg_GetFloat(args, 3))};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_DrawSprite) {
@@ -33,7 +35,7 @@ KW_ACTION(A_DrawSprite) {
     int32_t frame = Arg_GetInt32(args, 3);
     if (frame < 0) frame = Action_ToInt32(self->m_ImageIndex);
     sprite->Draw(frame, Action_RelativeX(self, Arg_GetFloat(args, 1)), Action_RelativeY(self, Arg_GetFloat(args, 2)), 1.0f,
-                 1.0f, 0.0f, kWhite, 1.0f);
+                 1.0f, 0.0f, KW_LOCAL::kWhite, 1.0f);
 }
 
 KW_ACTION(A_DrawBackground) {
@@ -48,7 +50,7 @@ KW_ACTION(A_DrawBackground) {
     const float height = room != nullptr ? static_cast<float>(room->m_Height) : 0.0f;
     const bool tiled = Arg_GetInt32(args, 3) > 0;
     background->DrawTiled(Action_RelativeX(self, Arg_GetFloat(args, 1)), Action_RelativeY(self, Arg_GetFloat(args, 2)), 1.0f,
-                          1.0f, tiled, tiled, 0.0f, 0.0f, width, height, kWhite, 1.0);
+                          1.0f, tiled, tiled, 0.0f, 0.0f, width, height, KW_LOCAL::kWhite, 1.0);
 }
 
 KW_ACTION(A_DrawText) {
@@ -68,33 +70,33 @@ KW_ACTION(A_DrawVariable) {
 }
 
 KW_ACTION(A_DrawRectangle) {
-    const Corners c = ReadCorners(self, args);
+    const KW_LOCAL::Corners c = KW_LOCAL::ReadCorners(self, args);
     GR_Draw_Rectangle(c.x1, c.y1, c.x2, c.y2, Arg_GetInt32(args, 4) > 0);
 }
 KW_ACTION(A_DrawGradientHor) {
-    const Corners c = ReadCorners(self, args);
+    const KW_LOCAL::Corners c = KW_LOCAL::ReadCorners(self, args);
     const uint32_t c1 = Arg_GetUInt32(args, 4), c2 = Arg_GetUInt32(args, 5);
     GR_Draw_Rectangle_Colour(c.x1, c.y1, c.x2, c.y2, c1, c2, c2, c1, false);
 }
 KW_ACTION(A_DrawGradientVert) {
-    const Corners c = ReadCorners(self, args);
+    const KW_LOCAL::Corners c = KW_LOCAL::ReadCorners(self, args);
     const uint32_t c1 = Arg_GetUInt32(args, 4), c2 = Arg_GetUInt32(args, 5);
     GR_Draw_Rectangle_Colour(c.x1, c.y1, c.x2, c.y2, c1, c1, c2, c2, false);
 }
 KW_ACTION(A_DrawEllipse) {
-    const Corners c = ReadCorners(self, args);
+    const KW_LOCAL::Corners c = KW_LOCAL::ReadCorners(self, args);
     GR_Draw_Ellipse(c.x1, c.y1, c.x2, c.y2, Arg_GetBool(args, 4));
 }
 KW_ACTION(A_DrawEllipseGradient) {
-    const Corners c = ReadCorners(self, args);
+    const KW_LOCAL::Corners c = KW_LOCAL::ReadCorners(self, args);
     GR_Draw_Ellipse_Colour(c.x1, c.y1, c.x2, c.y2, Arg_GetUInt32(args, 4), Arg_GetUInt32(args, 5), false);
 }
 KW_ACTION(A_DrawLine) {
-    const Corners c = ReadCorners(self, args);
+    const KW_LOCAL::Corners c = KW_LOCAL::ReadCorners(self, args);
     GR_Draw_Line(c.x1, c.y1, c.x2, c.y2);
 }
 KW_ACTION(A_DrawArrow) {
-    const Corners c = ReadCorners(self, args);
+    const KW_LOCAL::Corners c = KW_LOCAL::ReadCorners(self, args);
     GR_Draw_Arrow(c.x1, c.y1, c.x2, c.y2, Arg_GetFloat(args, 4));
 }
 KW_ACTION(A_Colour) { GR_SetColour(Arg_GetUInt32(args, 0)); }

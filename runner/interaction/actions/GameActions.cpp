@@ -14,6 +14,7 @@
 #include "interaction/actions/ActionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* TextArgument(DynValue* args, int i) {
     const char* text = args[i].Kind() == VALUE_STRING ? DynValue_GetText(&args[i]) : nullptr;
@@ -28,6 +29,7 @@ SoundResource* LegacySound(DynValue* args, const char* missing) {
     return sound;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_Message) {
@@ -39,8 +41,8 @@ KW_ACTION(A_ShowInfo) { IO_Clear(); }
 
 KW_ACTION(A_EndGame) { Command_GameEnd(); }
 KW_ACTION(A_RestartGame) { Command_GameRestart(); }
-KW_ACTION(A_SaveGame) { Game_SaveFile(TextArgument(args, 0)); }
-KW_ACTION(A_LoadGame) { Game_LoadFile(TextArgument(args, 0)); }
+KW_ACTION(A_SaveGame) { Game_SaveFile(KW_LOCAL::TextArgument(args, 0)); }
+KW_ACTION(A_LoadGame) { Game_LoadFile(KW_LOCAL::TextArgument(args, 0)); }
 
 // The sound actions reach the audio engine with the new-audio option, else the legacy system.
 KW_ACTION(A_Sound) {
@@ -48,7 +50,7 @@ KW_ACTION(A_Sound) {
         Audio_PlaySoundBasic(Arg_GetInt32(args, 0), 1.0f, Arg_GetBool(args, 1));
         return;
     }
-    if (SoundResource* sound = LegacySound(args, "Trying to play non-existing sound."))
+    if (SoundResource* sound = KW_LOCAL::LegacySound(args, "Trying to play non-existing sound."))
         Sound_Play(sound->FileNameOrNull(), sound->GetHardwareId(), Arg_GetBool(args, 1));
 }
 KW_ACTION(A_EndSound) {
@@ -56,7 +58,7 @@ KW_ACTION(A_EndSound) {
         Audio_StopSound(Arg_GetInt32(args, 0));
         return;
     }
-    if (SoundResource* sound = LegacySound(args, "Trying to stop non-existing sound."))
+    if (SoundResource* sound = KW_LOCAL::LegacySound(args, "Trying to stop non-existing sound."))
         Sound_Stop(sound->FileNameOrNull(), sound->GetHardwareId());
 }
 KW_ACTION(A_IfSound) {

@@ -6,6 +6,7 @@
 #include "interaction/actions/ActionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Creates the instance at the position (relative offsets applied), sets its motion first when
 // asked, then performs its create event with it as self and other.
@@ -23,14 +24,15 @@ void Create(CInstance* self, int32_t object, float x, float y, bool withMotion, 
     PerformInstanceEvent(made, made, EVENT_CREATE, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_KillObject) { Command_DestroyInstance(self); }
 
-KW_ACTION(A_CreateObject) { Create(self, Arg_GetInt32(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), false, 0, 0); }
+KW_ACTION(A_CreateObject) { KW_LOCAL::Create(self, Arg_GetInt32(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), false, 0, 0); }
 
 KW_ACTION(A_CreateObjectMotion) {
-    Create(self, Arg_GetInt32(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), true, Arg_GetFloat(args, 3),
+    KW_LOCAL::Create(self, Arg_GetInt32(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), true, Arg_GetFloat(args, 3),
            Arg_GetFloat(args, 4));
 }
 
@@ -46,7 +48,7 @@ KW_ACTION(A_CreateObjectRandom) {
     do {
         chosen = objects[Random_Int(4)];
     } while (!Object_Exists(chosen));
-    Create(self, chosen, Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), false, 0, 0);
+    KW_LOCAL::Create(self, chosen, Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), false, 0, 0);
 }
 
 KW_ACTION(A_ChangeObject) { Command_ChangeInstance(self, Arg_GetInt32(args, 0), Arg_GetBool(args, 1)); }

@@ -14,6 +14,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The direction of each of the nine places of action_move's text (row by row from the bottom
 // left); the centre stops the instance.
@@ -30,6 +31,7 @@ int32_t Snapped(int32_t value, int32_t snap) {
     return snap > 0 ? Action_ToInt32(snap * std::floor(static_cast<double>(value) / snap)) : value;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_SetRelative) { g_ArgumentRelative = Arg_GetBool(args, 0); }
@@ -46,8 +48,8 @@ KW_ACTION(A_Move) {
     do {
         place = Random_Int(9);
     } while (directions[place] != '1');
-    self->SetDirection(kMoveDirections[place]);
-    if (place == kCentre) self->SetSpeed(0);
+    self->SetDirection(KW_LOCAL::kMoveDirections[place]);
+    if (place == KW_LOCAL::kCentre) self->SetSpeed(0);
 }
 
 KW_ACTION(A_SetMotion) {
@@ -78,6 +80,7 @@ KW_ACTION(A_MoveTo) {
 KW_ACTION(A_MoveStart) { self->SetPosition(self->m_XStart, self->m_YStart); }
 
 KW_ACTION(A_MoveRandom) {
+    using namespace KW_LOCAL;
     const int32_t hsnap = Arg_GetInt32(args, 0), vsnap = Arg_GetInt32(args, 1);
     const CGameRoom* room = Run_CurrentRoom();
     if (room == nullptr) return;

@@ -14,6 +14,7 @@
 #include "interaction/actions/ActionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool Aligned(float position, double snap) {
     if (!(snap > 0)) return true;
@@ -38,6 +39,7 @@ double Difference(const DynValue& a, const DynValue& b) {
     return ra - rb;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string Action_TextForm(const DynValue* value, bool hashToNewline) {
@@ -96,6 +98,7 @@ KW_ACTION(A_IfMouse) {
 }
 
 KW_ACTION(A_IfAligned) {
+    using namespace KW_LOCAL;
     Action_SetFlag(result, Aligned(self->m_X, Arg_GetReal(args, 0)) && Aligned(self->m_Y, Arg_GetReal(args, 1)));
 }
 
@@ -105,7 +108,7 @@ KW_ACTION(A_IfVariable) {
         Action_SetFlag(result, false);
         return;
     }
-    const double difference = Difference(args[0], args[1]);
+    const double difference = KW_LOCAL::Difference(args[0], args[1]);
     bool flag;
     switch (Arg_GetInt32(args, 2)) {
     case 1: flag = difference < 0; break;

@@ -10,6 +10,7 @@
 #include "storage/FileName.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The file of argument 1, or null after reporting a missing resource or file.
 const char* CheckedFile(bool resourceExists, DynValue* args) {
@@ -25,12 +26,13 @@ const char* CheckedFile(bool resourceExists, DynValue* args) {
     return file;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_ReplaceSprite) {
     const int32_t index = Arg_GetInt32(args, 0);
     const CSprite* sprite = Sprite_Exists(index) ? Sprite_Get(index) : nullptr;
-    const char* file = CheckedFile(sprite != nullptr, args);
+    const char* file = KW_LOCAL::CheckedFile(sprite != nullptr, args);
     if (file == nullptr) return;
     SpriteImageOptions options;
     options.imageCount = Arg_GetInt32(args, 2);
@@ -47,14 +49,14 @@ KW_ACTION(A_ReplaceSprite) {
 KW_ACTION(A_ReplaceSound) {
     const int32_t index = Arg_GetInt32(args, 0);
     const SoundResource* sound = Sound_Get(index);
-    const char* file = CheckedFile(sound != nullptr, args);
+    const char* file = KW_LOCAL::CheckedFile(sound != nullptr, args);
     if (file != nullptr) Sound_Replace(index, file, sound->kind, sound->preload);
 }
 
 KW_ACTION(A_ReplaceBackground) {
     const int32_t index = Arg_GetInt32(args, 0);
     const BackgroundResource* background = Background_Exists(index) ? Background_Get(index) : nullptr;
-    const char* file = CheckedFile(background != nullptr, args);
+    const char* file = KW_LOCAL::CheckedFile(background != nullptr, args);
     if (file != nullptr)
         Background_Replace(index, file, background->GetTransparent(), background->GetSmooth(), background->GetPreload());
 }

@@ -13,6 +13,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kBlack = 0, kGray = 8421504, kWhite = 16777215;
 // The colours an argument names: the background table from 1 on (0 and 1 black), the single
@@ -38,6 +39,7 @@ void SetCaption(char** target, DynValue* value) {
     *target = copy;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_SetScore) {
@@ -45,7 +47,7 @@ KW_ACTION(A_SetScore) {
     g_RunState.score = g_ArgumentRelative ? static_cast<double>(Action_ToInt32(g_RunState.score)) + n : n;
 }
 KW_ACTION(A_IfScore) { Action_SetFlag(result, Action_Compare(g_RunState.score, Arg_GetReal(args, 0), Arg_GetInt32(args, 1))); }
-KW_ACTION(A_DrawScore) { DrawValueWithCaption(self, args, g_RunState.score); }
+KW_ACTION(A_DrawScore) { KW_LOCAL::DrawValueWithCaption(self, args, g_RunState.score); }
 
 KW_ACTION(A_SetLife) {
     const double before = g_RunState.lives;
@@ -54,7 +56,7 @@ KW_ACTION(A_SetLife) {
     if (before >= 1 && g_RunState.lives <= 0) PerformEventAll(EVENT_OTHER, 6);
 }
 KW_ACTION(A_IfLife) { Action_SetFlag(result, Action_Compare(g_RunState.lives, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1))); }
-KW_ACTION(A_DrawLife) { DrawValueWithCaption(self, args, g_RunState.lives); }
+KW_ACTION(A_DrawLife) { KW_LOCAL::DrawValueWithCaption(self, args, g_RunState.lives); }
 
 KW_ACTION(A_DrawLifeImages) {
     const CSprite* sprite = Sprite_Exists(Arg_GetInt32(args, 2)) ? Sprite_Get(Arg_GetInt32(args, 2)) : nullptr;
@@ -62,7 +64,7 @@ KW_ACTION(A_DrawLifeImages) {
     const float x = Action_RelativeX(self, Arg_GetFloat(args, 0)), y = Action_RelativeY(self, Arg_GetFloat(args, 1));
     const int32_t lives = Action_ToInt32(g_RunState.lives);
     for (int32_t i = 0; i < lives; ++i)
-        sprite->Draw(0, x + static_cast<float>(i) * static_cast<float>(sprite->m_Width), y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
+        sprite->Draw(0, x + static_cast<float>(i) * static_cast<float>(sprite->m_Width), y, 1.0f, 1.0f, 0.0f, KW_LOCAL::kWhite, 1.0f);
 }
 
 KW_ACTION(A_SetHealth) {
@@ -73,6 +75,7 @@ KW_ACTION(A_SetHealth) {
 KW_ACTION(A_IfHealth) { Action_SetFlag(result, Action_Compare(g_RunState.health, Arg_GetReal(args, 0), Arg_GetInt32(args, 1))); }
 
 KW_ACTION(A_DrawHealth) {
+    using namespace KW_LOCAL;
     const double back = Arg_GetReal(args, 4);
     const int32_t bar = Arg_GetInt32(args, 5);
     uint32_t low = kBlack, middle = kBlack, high = kBlack;
@@ -90,6 +93,7 @@ KW_ACTION(A_DrawHealth) {
 }
 
 KW_ACTION(A_SetCaption) {
+    using namespace KW_LOCAL;
     g_RunState.showScore = Arg_GetBool(args, 0);
     SetCaption(&g_RunState.captionScore, &args[1]);
     g_RunState.showLives = Arg_GetBool(args, 2);

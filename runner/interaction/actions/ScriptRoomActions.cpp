@@ -14,14 +14,17 @@
 #include "interaction/actions/ActionHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 constexpr int kScriptArguments = 5;
 constexpr double kLongestSleepMicroseconds = 3000000.0;
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_ACTION(A_If) { DynValue_Assign(result, &args[0]); }
 
 // The script always receives five arguments; its return value is the action's result.
 KW_ACTION(A_ExecuteScript) {
+    using namespace KW_LOCAL;
     DynValue block[kScriptArguments];
     for (int i = 0; i < kScriptArguments; ++i) {
         DynValue_SetUndefinedRaw(&block[i]);
@@ -61,7 +64,7 @@ KW_ACTION(A_Sleep) {
         Hooks_Graphics().StartFrame();
     }
     const double microseconds = std::nearbyint(Arg_GetReal(args, 0) * 1000.0);
-    if (microseconds > 0) Timing_Sleep(static_cast<int64_t>(std::min(microseconds, kLongestSleepMicroseconds)));
+    if (microseconds > 0) Timing_Sleep(static_cast<int64_t>(std::min(microseconds, KW_LOCAL::kLongestSleepMicroseconds)));
 }
 
 KW_ACTION(A_SetTimeline) {

@@ -8,6 +8,7 @@
 #include "storage/DSHashMap.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t INVALID_HANDLE = 0xFFFFFFFFu;
 constexpr int64_t GRID_WHOLE_LIMIT = 400;
@@ -42,6 +43,7 @@ bool Store(DynValue* slot, const DynValue* value) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Debug_WritePageCount(IBuffer* buffer, int32_t count, int32_t* start) {
@@ -60,14 +62,14 @@ int32_t Debug_WritePageCount(IBuffer* buffer, int32_t count, int32_t* start) {
 
 void Debug_WriteDsList(IBuffer* buffer, int32_t handle, int32_t start) {
     const CDS_List* list = DSList_Get(handle);
-    if (!list) return WriteInvalid(buffer);
+    if (!list) return KW_LOCAL::WriteInvalid(buffer);
     const int32_t length = Debug_WritePageCount(buffer, list->Size(), &start);
-    ForPage(list->Size(), start, length, [&](int32_t i) { Debug_WriteValue(buffer, list->GetItem(i)); });
+    KW_LOCAL::ForPage(list->Size(), start, length, [&](int32_t i) { Debug_WriteValue(buffer, list->GetItem(i)); });
 }
 
 void Debug_WriteDsMap(IBuffer* buffer, int32_t handle, int32_t start) {
     CDS_HashMap* map = DSMap_Get(handle);
-    if (!map) return WriteInvalid(buffer);
+    if (!map) return KW_LOCAL::WriteInvalid(buffer);
     const int32_t size = map->Size();
     const int32_t length = Debug_WritePageCount(buffer, size, &start);
     if (length <= 0) return;
@@ -90,26 +92,26 @@ void Debug_WriteDsMap(IBuffer* buffer, int32_t handle, int32_t start) {
 
 void Debug_WriteDsStack(IBuffer* buffer, int32_t handle, int32_t start) {
     const CDS_Stack* stack = DSStack_Get(handle);
-    if (!stack) return WriteInvalid(buffer);
+    if (!stack) return KW_LOCAL::WriteInvalid(buffer);
     const int32_t size = stack->Size();
     const int32_t length = Debug_WritePageCount(buffer, size, &start);
-    ForPage(size, start, length, [&](int32_t i) { Debug_WriteValue(buffer, &stack->Values()[size - 1 - i]); });
+    KW_LOCAL::ForPage(size, start, length, [&](int32_t i) { Debug_WriteValue(buffer, &stack->Values()[size - 1 - i]); });
 }
 
 void Debug_WriteDsQueue(IBuffer* buffer, int32_t handle, int32_t start) {
     const CDS_Queue* queue = DSQueue_Get(handle);
-    if (!queue) return WriteInvalid(buffer);
+    if (!queue) return KW_LOCAL::WriteInvalid(buffer);
     const int32_t waiting = queue->Size();
     const int32_t length = Debug_WritePageCount(buffer, waiting, &start);
-    ForPage(waiting, start, length,
+    KW_LOCAL::ForPage(waiting, start, length,
             [&](int32_t i) { Debug_WriteValue(buffer, &queue->Values()[queue->HeadIndex() + i]); });
 }
 
 void Debug_WriteDsPriority(IBuffer* buffer, int32_t handle, int32_t start) {
     const CDS_Priority* priority = DSPriority_Get(handle);
-    if (!priority) return WriteInvalid(buffer);
+    if (!priority) return KW_LOCAL::WriteInvalid(buffer);
     const int32_t length = Debug_WritePageCount(buffer, priority->Size(), &start);
-    ForPage(priority->Size(), start, length, [&](int32_t i) {
+    KW_LOCAL::ForPage(priority->Size(), start, length, [&](int32_t i) {
         Debug_WriteValue(buffer, &priority->Values()[i]);
         Debug_WriteF64(buffer, DynValue_ToReal(&priority->Priorities()[i]));
     });
@@ -117,7 +119,7 @@ void Debug_WriteDsPriority(IBuffer* buffer, int32_t handle, int32_t start) {
 
 void Debug_WriteDsGrid(IBuffer* buffer, int32_t handle, int32_t startColumn) {
     const CDS_Grid2D* grid = DSGrid_Get(handle);
-    if (!grid) return WriteInvalid(buffer);
+    if (!grid) return KW_LOCAL::WriteInvalid(buffer);
     const int32_t width = grid->Width();
     const int32_t height = grid->Height();
     Debug_WriteU32(buffer, static_cast<uint32_t>(width));
@@ -125,7 +127,7 @@ void Debug_WriteDsGrid(IBuffer* buffer, int32_t handle, int32_t startColumn) {
     int32_t first = 0;
     int32_t columns = 0;
     if (startColumn < 0) {
-        columns = grid->CellCount() <= GRID_WHOLE_LIMIT ? width : 0;
+        columns = grid->CellCount() <= KW_LOCAL::GRID_WHOLE_LIMIT ? width : 0;
     } else if (startColumn < width) {
         first = startColumn;
         columns = 1;
@@ -150,10 +152,11 @@ bool Debug_WriteDsPage(IBuffer* buffer, int32_t kind, int32_t handle, int32_t st
 bool Debug_SetDsListValue(int32_t handle, int32_t index, const DynValue* value) {
     CDS_List* list = DSList_Get(handle);
     if (!list || index < 0 || index >= list->Size()) return false;
-    return Store(list->GetItemForWrite(index), value);
+    return KW_LOCAL::Store(list->GetItemForWrite(index), value);
 }
 
 bool Debug_SetDsMapValue(int32_t handle, int32_t index, const DynValue* value) {
+    using namespace KW_LOCAL;
     CDS_HashMap* map = DSMap_Get(handle);
     if (!map || index < 0 || index >= map->Size()) return false;
     MapEntry* entry = MapEntryAt(map, index);
@@ -163,25 +166,25 @@ bool Debug_SetDsMapValue(int32_t handle, int32_t index, const DynValue* value) {
 bool Debug_SetDsStackValue(int32_t handle, int32_t index, const DynValue* value) {
     CDS_Stack* stack = DSStack_Get(handle);
     if (!stack || index < 0 || index >= stack->Size()) return false;
-    return Store(Writable(&stack->Values()[stack->Size() - 1 - index]), value);
+    return KW_LOCAL::Store(KW_LOCAL::Writable(&stack->Values()[stack->Size() - 1 - index]), value);
 }
 
 bool Debug_SetDsQueueValue(int32_t handle, int32_t index, const DynValue* value) {
     CDS_Queue* queue = DSQueue_Get(handle);
     if (!queue || index < 0 || index >= queue->Size()) return false;
-    return Store(Writable(&queue->Values()[queue->HeadIndex() + index]), value);
+    return KW_LOCAL::Store(KW_LOCAL::Writable(&queue->Values()[queue->HeadIndex() + index]), value);
 }
 
 bool Debug_SetDsPriorityValue(int32_t handle, int32_t index, const DynValue* value) {
     CDS_Priority* priority = DSPriority_Get(handle);
     if (!priority || index < 0 || index >= priority->Size()) return false;
-    return Store(Writable(&priority->Values()[index]), value);
+    return KW_LOCAL::Store(KW_LOCAL::Writable(&priority->Values()[index]), value);
 }
 
 bool Debug_SetDsGridValue(int32_t handle, int32_t x, int32_t y, const DynValue* value) {
     CDS_Grid2D* grid = DSGrid_Get(handle);
     if (!grid || x < 0 || x >= grid->Width() || y < 0 || y >= grid->Height()) return false;
-    return Store(grid->Cell(x, y), value);
+    return KW_LOCAL::Store(grid->Cell(x, y), value);
 }
 
 bool Debug_SetDsValue(int32_t kind, int32_t handle, int32_t index, int32_t row, const DynValue* value) {

@@ -17,6 +17,7 @@
 #include "script/CodeReference.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t PACKET_MAGIC = 0xBE11C0DEu;
 constexpr uint32_t COMMAND_GAME_STRUCTURE = 2;
@@ -55,6 +56,7 @@ void WriteCodeEntry(IBuffer* buffer, const CCode* code) {
     Debug_WriteText(buffer, n.name);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Debug_WriteCode(IBuffer* buffer) {
@@ -83,7 +85,7 @@ void Debug_WriteObjects(IBuffer* buffer) {
         Debug_WriteS32(buffer, object->m_Depth);
         Debug_WriteS32(buffer, object->m_ParentIndex);
         Debug_WriteText(buffer, object->m_pName);
-        for (int32_t type = 0; type < SENT_EVENT_TYPES; ++type) {
+        for (int32_t type = 0; type < KW_LOCAL::SENT_EVENT_TYPES; ++type) {
             const ObjectEventTable& table = object->m_Events[type];
             const int32_t slots = table.events ? table.count : 0;
             uint32_t defined = 0;
@@ -92,7 +94,7 @@ void Debug_WriteObjects(IBuffer* buffer) {
             for (int32_t n = 0; n < slots; ++n) {
                 if (!table.events[n]) continue;
                 Debug_WriteS32(buffer, n);
-                WriteCodeEntry(buffer, table.events[n]->m_pCode);
+                KW_LOCAL::WriteCodeEntry(buffer, table.events[n]->m_pCode);
             }
         }
         ++written;
@@ -105,7 +107,7 @@ void Debug_WriteScripts(IBuffer* buffer) {
     Debug_WriteS32(buffer, count);
     for (int32_t i = 0; i < count; ++i) {
         const CScript* script = Script_Data(i);
-        const CodeName n = NameOf(script ? script->GetCode() : nullptr);
+        const KW_LOCAL::CodeName n = KW_LOCAL::NameOf(script ? script->GetCode() : nullptr);
         Debug_WriteS32(buffer, n.index);
         if (n.index >= 0) Debug_WriteU64(buffer, n.reference);
         Debug_WriteText(buffer, script ? script->m_pName : nullptr);
@@ -149,6 +151,7 @@ void Debug_WriteFunctionNames(IBuffer* buffer) {
 }
 
 void Debug_WriteRooms(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     const int32_t rooms = Room_Count();
     Debug_WriteS32(buffer, rooms);
     // Instance creation codes take their names from the debug file in packet order.
@@ -191,7 +194,7 @@ void Debug_WriteTimeLines(IBuffer* buffer) {
         Debug_WriteS32(buffer, moments);
         for (int32_t m = 0; m < moments; ++m) {
             const TimeLineAction action = timeLine->GetMomentEvent(m);
-            const CodeName n = NameOf(action.kind == TimeLineAction::EVENT && action.event ? action.event->m_pCode : nullptr);
+            const KW_LOCAL::CodeName n = KW_LOCAL::NameOf(action.kind == TimeLineAction::EVENT && action.event ? action.event->m_pCode : nullptr);
             Debug_WriteS32(buffer, timeLine->GetMomentTime(m));
             Debug_WriteS32(buffer, n.index);
             Debug_WriteU64(buffer, n.reference);
@@ -200,6 +203,7 @@ void Debug_WriteTimeLines(IBuffer* buffer) {
 }
 
 int32_t Debug_WriteGameStructure(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     buffer->Seek(0, 0);
     Debug_WriteU32(buffer, PACKET_MAGIC);
     const DebugCountSlot size = Debug_ReserveCount(buffer);

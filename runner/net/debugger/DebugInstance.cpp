@@ -11,6 +11,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kRadiansToDegrees = 180.0 / 3.1415927410125732;
 
@@ -68,9 +69,11 @@ void WriteBody(IBuffer* buffer, CInstance* instance) {
     WriteU32(buffer, !body->IsAwake());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Debug_WriteInstance(IBuffer* buffer, CInstance* instance) {
+    using namespace KW_LOCAL;
     CInstance& i = *instance;
     WriteU32(buffer, i.m_ID);
     WriteU32(buffer, i.m_ObjectIndex);
@@ -122,8 +125,8 @@ void Debug_WriteInstanceList(IBuffer* buffer, bool include) {
     if (!include || !room) return;
     uint32_t written = 0;
     for (CInstance* instance = room->m_Active.first; instance; instance = instance->m_pNext) {
-        WriteU32(buffer, instance->m_ID);
-        WriteU32(buffer, instance->m_ObjectIndex);
+        KW_LOCAL::WriteU32(buffer, instance->m_ID);
+        KW_LOCAL::WriteU32(buffer, instance->m_ObjectIndex);
         ++written;
     }
     Debug_FillCount(buffer, count, written);

@@ -8,6 +8,7 @@
 #include "net/debugger/DebugWire.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t OUTPUT_CAPACITY = 32768;
 constexpr int32_t OUTPUT_LIMIT = OUTPUT_CAPACITY - 2;
@@ -18,9 +19,11 @@ char* g_ErrorText = nullptr;
 // Other threads log while the keep-alive thread sends the buffered text.
 std::mutex g_OutputLock;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Debugger_BufferOutput(const char* text) {
+    using namespace KW_LOCAL;
     if (!text) return;
     std::lock_guard<std::mutex> lock(g_OutputLock);
     if (!g_Output) {
@@ -35,6 +38,7 @@ void Debugger_BufferOutput(const char* text) {
 }
 
 void Debugger_WriteOutput(IBuffer* buffer) {
+    using namespace KW_LOCAL;
     std::lock_guard<std::mutex> lock(g_OutputLock);
     Debug_WriteText(buffer, g_Output ? g_Output : "");
     if (g_Output) {
@@ -43,20 +47,21 @@ void Debugger_WriteOutput(IBuffer* buffer) {
     }
 }
 
-int32_t Debugger_OutputLength() { return g_OutputLength; }
-int32_t Debugger_OutputCapacity() { return g_Output ? OUTPUT_CAPACITY : 0; }
+int32_t Debugger_OutputLength() { return KW_LOCAL::g_OutputLength; }
+int32_t Debugger_OutputCapacity() { return KW_LOCAL::g_Output ? KW_LOCAL::OUTPUT_CAPACITY : 0; }
 
 void Debugger_SetErrorText(const char* text) {
-    MEM_FREE(g_ErrorText);
-    g_ErrorText = text ? String_Duplicate(text) : nullptr;
+    MEM_FREE(KW_LOCAL::g_ErrorText);
+    KW_LOCAL::g_ErrorText = text ? String_Duplicate(text) : nullptr;
 }
 
 void Debugger_WriteErrorText(IBuffer* buffer) {
-    Debug_WriteText(buffer, g_ErrorText ? g_ErrorText : "");
+    Debug_WriteText(buffer, KW_LOCAL::g_ErrorText ? KW_LOCAL::g_ErrorText : "");
     Debugger_SetErrorText(nullptr);
 }
 
 void Debugger_FreeOutput() {
+    using namespace KW_LOCAL;
     std::lock_guard<std::mutex> lock(g_OutputLock);
     MEM_FREE(g_Output);
     g_Output = nullptr;

@@ -7,6 +7,7 @@
 #include "core/ObjectBase.h"
 
 namespace {
+namespace KW_LOCAL {
 
 enum class RefKind : uint8_t { Array, Object, Pointer };
 
@@ -57,22 +58,25 @@ const RefEntry* Find(uint64_t reference, RefKind kind) {
     return e.kind == kind ? &e : nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-uint64_t DebugRef_OfArray(SharedArray* array) { return Add(RefKind::Array, array, -1); }
+uint64_t DebugRef_OfArray(SharedArray* array) { return KW_LOCAL::Add(KW_LOCAL::RefKind::Array, array, -1); }
 
 uint64_t DebugRef_OfObject(ZUObjectBase* object) {
-    return Add(RefKind::Object, object, object ? object->m_RegistryIndex : -1);
+    return KW_LOCAL::Add(KW_LOCAL::RefKind::Object, object, object ? object->m_RegistryIndex : -1);
 }
 
-uint64_t DebugRef_OfPointer(void* pointer) { return Add(RefKind::Pointer, pointer, -1); }
+uint64_t DebugRef_OfPointer(void* pointer) { return KW_LOCAL::Add(KW_LOCAL::RefKind::Pointer, pointer, -1); }
 
 SharedArray* DebugRef_Array(uint64_t reference) {
+    using namespace KW_LOCAL;
     const RefEntry* e = Find(reference, RefKind::Array);
     return e ? static_cast<SharedArray*>(e->record) : nullptr;
 }
 
 ZUObjectBase* DebugRef_Object(uint64_t reference) {
+    using namespace KW_LOCAL;
     const RefEntry* e = Find(reference, RefKind::Object);
     if (!e) return nullptr;
     // Only an object still registered where it was is followed: the registry entry is
@@ -83,6 +87,7 @@ ZUObjectBase* DebugRef_Object(uint64_t reference) {
 }
 
 void DebugRef_Clear() {
+    using namespace KW_LOCAL;
     RefTable& t = Table();
     for (RefEntry& e : t.entries) {
         if (e.kind == RefKind::Array) DynValue_Free(&e.held);
@@ -91,4 +96,4 @@ void DebugRef_Clear() {
     t.byRecord.clear();
 }
 
-int32_t DebugRef_Count() { return static_cast<int32_t>(Table().entries.size()); }
+int32_t DebugRef_Count() { return static_cast<int32_t>(KW_LOCAL::Table().entries.size()); }

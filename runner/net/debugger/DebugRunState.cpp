@@ -14,6 +14,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t RENDER_STATE_WORDS = 35;
 
@@ -79,6 +80,7 @@ void WriteFrame(IBuffer* buffer, VMFrame* frame, int32_t flags) {
     Debug_WriteCallStack(buffer, frame, (flags & DEBUG_STATE_CALL_STACK) != 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Debug_WriteDsCounts(IBuffer* buffer) {
@@ -91,7 +93,7 @@ void Debug_WriteRenderState(IBuffer* buffer, bool include) {
         Debug_WriteU32(buffer, 0);
         return;
     }
-    Debug_WriteU32(buffer, RENDER_STATE_WORDS);
+    Debug_WriteU32(buffer, KW_LOCAL::RENDER_STATE_WORDS);
     RenderStateCache::WriteStates(buffer);
     Debug_WriteU32(buffer, g_DrawColour.colour);
     Debug_WriteU32(buffer, g_DrawColour.alpha);
@@ -99,6 +101,7 @@ void Debug_WriteRenderState(IBuffer* buffer, bool include) {
 }
 
 void Debug_WriteCallStack(IBuffer* buffer, VMFrame* frame, bool include) {
+    using namespace KW_LOCAL;
     if (!include) {
         Debug_WriteU32(buffer, 0xFFFFFFFFu);
         return;
@@ -130,12 +133,12 @@ void Debug_WriteRunState(IBuffer* buffer, int32_t flags) {
 }
 
 void Debug_WriteVMState(IBuffer* buffer, int32_t flags) {
-    WriteFrame(buffer, g_pVMCurrentFrame, flags);
+    KW_LOCAL::WriteFrame(buffer, g_pVMCurrentFrame, flags);
     Debug_WriteGlobals(buffer, (flags & DEBUG_STATE_GLOBALS) != 0);
     Debugger_WriteOutput(buffer);
     Debug_WriteDsCounts(buffer);
     Debug_WriteInstanceList(buffer, (flags & DEBUG_STATE_INSTANCES) != 0);
     Debug_WriteRenderState(buffer, (flags & DEBUG_STATE_RENDER) != 0);
-    WriteSurfaceList(buffer, (flags & DEBUG_STATE_SURFACES) != 0);
+    KW_LOCAL::WriteSurfaceList(buffer, (flags & DEBUG_STATE_SURFACES) != 0);
     Debugger_WriteErrorText(buffer);
 }

@@ -7,20 +7,22 @@
 #include "net/debugger/DebugReferences.h"
 
 namespace {
+namespace KW_LOCAL {
 
 template <typename T>
 void WriteRaw(IBuffer* buffer, T value) {
     buffer->WriteBlock(&value, sizeof(T), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Debug_WriteByte(IBuffer* buffer, uint8_t value) { WriteRaw(buffer, value); }
-void Debug_WriteU32(IBuffer* buffer, uint32_t value) { WriteRaw(buffer, value); }
-void Debug_WriteS32(IBuffer* buffer, int32_t value) { WriteRaw(buffer, value); }
-void Debug_WriteF32(IBuffer* buffer, float value) { WriteRaw(buffer, value); }
-void Debug_WriteF64(IBuffer* buffer, double value) { WriteRaw(buffer, value); }
-void Debug_WriteU64(IBuffer* buffer, uint64_t value) { WriteRaw(buffer, value); }
+void Debug_WriteByte(IBuffer* buffer, uint8_t value) { KW_LOCAL::WriteRaw(buffer, value); }
+void Debug_WriteU32(IBuffer* buffer, uint32_t value) { KW_LOCAL::WriteRaw(buffer, value); }
+void Debug_WriteS32(IBuffer* buffer, int32_t value) { KW_LOCAL::WriteRaw(buffer, value); }
+void Debug_WriteF32(IBuffer* buffer, float value) { KW_LOCAL::WriteRaw(buffer, value); }
+void Debug_WriteF64(IBuffer* buffer, double value) { KW_LOCAL::WriteRaw(buffer, value); }
+void Debug_WriteU64(IBuffer* buffer, uint64_t value) { KW_LOCAL::WriteRaw(buffer, value); }
 
 void Debug_WriteText(IBuffer* buffer, const char* text) {
     if (!text) text = "<null>";

@@ -37,6 +37,7 @@
 DebuggerState g_DebuggerState;
 
 namespace {
+namespace KW_LOCAL {
 
 // One service of the server with the breakpoint words out of the code, so a breakpoint the
 // debugger clears meanwhile leaves no break word behind. Never inside a request.
@@ -80,6 +81,7 @@ int32_t KeepAliveProc(CThread* thread) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Debugger_Open(const DebuggerOpenOptions& options) {
@@ -87,7 +89,7 @@ bool Debugger_Open(const DebuggerOpenOptions& options) {
     if (options.listen == nullptr || d.server != nullptr) return d.server != nullptr;
     uint32_t address = 0;
     int32_t port = 0;
-    if (!ParseListen(options.listen, &address, &port)) {
+    if (!KW_LOCAL::ParseListen(options.listen, &address, &port)) {
         g_pMainConsole->Output("Debugger: cannot listen on \"%s\": give PORT or ADDRESS:PORT\n", options.listen);
         return false;
     }
@@ -211,7 +213,7 @@ void Debugger_Tick() {
     g_DebuggerStep.lastTick = Timing_Time();
     // Reached from a watch's bytecode: the request it belongs to is still being answered.
     if (Debugger_CommandRunning()) return;
-    ServeWithoutBreakpoints();
+    KW_LOCAL::ServeWithoutBreakpoints();
     if (d.server == nullptr) return;
     if (d.waitForDebugger && !d.paused) {
         d.waitForDebugger = false;
@@ -260,7 +262,7 @@ void DebuggerLink_StartThread() {
     auto* record = new DebuggerThread;
     record->thread = new CThread;
     d.keepAlive = record;
-    if (!record->thread->Start(KeepAliveProc, record)) {
+    if (!record->thread->Start(KW_LOCAL::KeepAliveProc, record)) {
         g_pMainConsole->Output("Debugger: the keep-alive thread could not start\n");
         delete record->thread;
         delete record;

@@ -37,6 +37,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Set while a request runs: a request that reaches the link again (a watch's bytecode
 // running long) is not served inside it. The keep-alive thread reads it too.
@@ -319,7 +320,7 @@ void Debug_SendReply(int32_t command, zuSocket* client, IBuffer* reply, const ui
 // The fields of a command without a reply, read from the packet in place.
 struct PacketFields {
     DebugRequest request;
-    IBuffer wrapper;
+    Buffer_Standard wrapper;
     PacketFields(const uint8_t* packet, int32_t size)
         : wrapper(const_cast<uint8_t*>(packet), size, BUFFER_FIXED, 1, false) {
         request.buffer = &wrapper;
@@ -360,9 +361,10 @@ void Execute(zuSocket* client, IBuffer* reply, const uint8_t* packet, int32_t si
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-bool Debugger_CommandRunning() { return g_CommandRunning.load(); }
+bool Debugger_CommandRunning() { return KW_LOCAL::g_CommandRunning.load(); }
 
 uint32_t Debug_HeapInUse(const IBuffer* reply) {
     const struct mallinfo2 info = mallinfo2();
@@ -376,6 +378,7 @@ uint32_t Debug_HeapInUse(const IBuffer* reply) {
 }
 
 bool Debug_ReadCommand(int32_t command, IBuffer* reply, DebugRequest* request) {
+    using namespace KW_LOCAL;
     switch (command) {
     case DEBUG_COMMAND_STATUS: Debug_ReadStatus(reply, request); return true;
     case DEBUG_COMMAND_INSTANCES: Debug_ReadInstances(reply, request); return true;
@@ -392,6 +395,7 @@ bool Debug_ReadCommand(int32_t command, IBuffer* reply, DebugRequest* request) {
 }
 
 void ProcessDebugPacket(zuSocket* client, IBuffer* reply, const uint8_t* packet, int32_t size) {
+    using namespace KW_LOCAL;
     if (packet == nullptr || reply == nullptr || size < DEBUG_REQUEST_HEADER) return;
     // The size field may claim less than arrived; never more than arrived is read.
     const uint32_t claimed = Wire_Get32(packet + 8);

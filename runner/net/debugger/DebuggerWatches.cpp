@@ -25,6 +25,7 @@
 #include "script/VMFrame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The push of a watch string: its operand indexes the watch's string table.
 constexpr uint32_t WATCH_STRING_PUSH = 0xC0070000u;
@@ -197,9 +198,11 @@ void Debugger_EvaluateWatch(Watch* watch, VMFrame* stopped, DynValue* result) {
     g_DebuggerEvaluating = wasEvaluating;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Debug_EvaluateWatches(IBuffer* reply, DebugRequest* request) {
+    using namespace KW_LOCAL;
     const int32_t n = request->Count(WATCH_MINIMUM);
     std::vector<Watch> watches(static_cast<size_t>(n));
     for (Watch& watch : watches) {
@@ -221,6 +224,6 @@ void Debug_EvaluateWatches(IBuffer* reply, DebugRequest* request) {
 }
 
 void Debug_FreeWatchInstance() {
-    delete g_SpareInstance;
-    g_SpareInstance = nullptr;
+    delete KW_LOCAL::g_SpareInstance;
+    KW_LOCAL::g_SpareInstance = nullptr;
 }

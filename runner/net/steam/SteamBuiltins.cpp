@@ -17,6 +17,7 @@
 #include "net/steam/SteamUserStats.h"
 
 namespace {
+namespace KW_LOCAL {
 
 enum class Off : uint8_t { MinusOne, Zero, EmptyText, Int64MinusOne, Nothing };
 
@@ -358,9 +359,10 @@ void RegisterAll(std::index_sequence<I...>) {
     (Function_Add(kBuiltins[I].name, Handler<I>, kBuiltins[I].argc, 0), ...);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitSteamFunctions() {
     Steam_Init();
-    RegisterAll(std::make_index_sequence<kCount>{});
+    KW_LOCAL::RegisterAll(std::make_index_sequence<KW_LOCAL::kCount>{});
 }

@@ -11,6 +11,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class CSteamFriendsCallbacks {
 public:
@@ -45,21 +46,23 @@ ISteamFriends* Friends() { return Steam_Interfaces().friends; }
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Steam_Screenshots_Init() {
-    s_Screenshots = std::make_unique<ScreenshotCallbacks>();
+    KW_LOCAL::s_Screenshots = std::make_unique<KW_LOCAL::ScreenshotCallbacks>();
     // The user's screenshot key comes to the game instead of Steam taking the picture.
     if (ISteamScreenshots* screenshots = Steam_Interfaces().screenshots) screenshots->HookScreenshots(true);
 }
 
-void Steam_Screenshots_Shutdown() { s_Screenshots.reset(); }
+void Steam_Screenshots_Shutdown() { KW_LOCAL::s_Screenshots.reset(); }
 
-void Steam_Friends_Init() { s_Friends = std::make_unique<CSteamFriendsCallbacks>(); }
+void Steam_Friends_Init() { KW_LOCAL::s_Friends = std::make_unique<KW_LOCAL::CSteamFriendsCallbacks>(); }
 
-void Steam_Friends_Shutdown() { s_Friends.reset(); }
+void Steam_Friends_Shutdown() { KW_LOCAL::s_Friends.reset(); }
 
 double Steam_ActivateOverlay(int32_t index) {
+    using namespace KW_LOCAL;
     constexpr int32_t kDialogs = static_cast<int32_t>(sizeof kOverlayDialogs / sizeof kOverlayDialogs[0]);
     if (index < 0 || index >= kDialogs || Friends() == nullptr) return 0.0;
     Friends()->ActivateGameOverlay(kOverlayDialogs[index]);
@@ -67,20 +70,20 @@ double Steam_ActivateOverlay(int32_t index) {
 }
 
 double Steam_ActivateOverlayBrowser(const char* url) {
-    if (Friends() == nullptr) return 0.0;
-    Friends()->ActivateGameOverlayToWebPage(url);
+    if (KW_LOCAL::Friends() == nullptr) return 0.0;
+    KW_LOCAL::Friends()->ActivateGameOverlayToWebPage(url);
     return 1.0;
 }
 
 double Steam_ActivateOverlayUser(const char* dialog, uint64_t steamId) {
-    if (Friends() == nullptr) return 0.0;
-    Friends()->ActivateGameOverlayToUser(dialog, CSteamID{steamId});
+    if (KW_LOCAL::Friends() == nullptr) return 0.0;
+    KW_LOCAL::Friends()->ActivateGameOverlayToUser(dialog, CSteamID{steamId});
     return 1.0;
 }
 
 double Steam_ActivateOverlayStore(uint32_t appId) {
-    if (Friends() == nullptr) return 0.0;
-    Friends()->ActivateGameOverlayToStore(appId, k_EOverlayToStoreFlag_None);
+    if (KW_LOCAL::Friends() == nullptr) return 0.0;
+    KW_LOCAL::Friends()->ActivateGameOverlayToStore(appId, k_EOverlayToStoreFlag_None);
     return 1.0;
 }
 
@@ -89,16 +92,16 @@ double Steam_IsOverlayEnabled() {
     return utils != nullptr && utils->IsOverlayEnabled() ? 1.0 : 0.0;
 }
 
-double Steam_IsOverlayActivated() { return s_Friends != nullptr && s_Friends->overlayActive ? 1.0 : 0.0; }
+double Steam_IsOverlayActivated() { return KW_LOCAL::s_Friends != nullptr && KW_LOCAL::s_Friends->overlayActive ? 1.0 : 0.0; }
 
-std::string Steam_GetPersonaName() { return Friends() != nullptr ? Text(Friends()->GetPersonaName()) : "Unknown"; }
+std::string Steam_GetPersonaName() { return KW_LOCAL::Friends() != nullptr ? KW_LOCAL::Text(KW_LOCAL::Friends()->GetPersonaName()) : "Unknown"; }
 
 double Steam_GetUserPersonaName(uint64_t steamId) {
-    ISteamFriends* friends = Friends();
+    ISteamFriends* friends = KW_LOCAL::Friends();
     const CSteamID user{steamId};
     // While Steam fetches the name there is nothing to tell; the id is all the caller gets.
     if (friends == nullptr || friends->RequestUserInformation(user, true)) return AsyncRequest_TakeId();
-    const std::string name = Text(friends->GetFriendPersonaName(user));
+    const std::string name = KW_LOCAL::Text(friends->GetFriendPersonaName(user));
     const int32_t id = AsyncRequest_TakeId();
     const int32_t map = SteamEvent_NewMap("user_persona_name");
     DSMap_AddInt(map, "id", id);
@@ -109,6 +112,7 @@ double Steam_GetUserPersonaName(uint64_t steamId) {
 }
 
 double Steam_IsScreenshotRequested() {
+    using namespace KW_LOCAL;
     if (s_Screenshots == nullptr || !s_Screenshots->requested) return 0.0;
     s_Screenshots->requested = false;
     return 1.0;
@@ -144,10 +148,10 @@ double Steam_GetAppId() {
 
 std::string Steam_CurrentGameLanguage() {
     ISteamApps* apps = Steam_Interfaces().apps;
-    return apps != nullptr ? Text(apps->GetCurrentGameLanguage()) : "";
+    return apps != nullptr ? KW_LOCAL::Text(apps->GetCurrentGameLanguage()) : "";
 }
 
 std::string Steam_AvailableLanguages() {
     ISteamApps* apps = Steam_Interfaces().apps;
-    return apps != nullptr ? Text(apps->GetAvailableGameLanguages()) : "";
+    return apps != nullptr ? KW_LOCAL::Text(apps->GetAvailableGameLanguages()) : "";
 }

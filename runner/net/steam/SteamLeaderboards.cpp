@@ -17,6 +17,7 @@
 #include "storage/DSFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kNameBytes = 128;
 constexpr int kMaxEntries = 100;
@@ -365,9 +366,11 @@ std::vector<int32_t> ScoreDetails(int32_t bufferIndex) {
     return details;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Steam_Leaderboards_Init() {
+    using namespace KW_LOCAL;
     s_Boards.clear();
     s_Boards.reserve(64);
     s_Queue.clear();
@@ -375,11 +378,12 @@ void Steam_Leaderboards_Init() {
 }
 
 void Steam_Leaderboards_Shutdown() {
-    s_Boards.clear();
-    s_Queue.clear();
+    KW_LOCAL::s_Boards.clear();
+    KW_LOCAL::s_Queue.clear();
 }
 
 double Steam_CreateLeaderboard(const char* name, int32_t sortMethod, int32_t displayType) {
+    using namespace KW_LOCAL;
     if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("Create leaderboard failed: must be logged on\n");
         return 0.0;
@@ -397,6 +401,7 @@ double Steam_CreateLeaderboard(const char* name, int32_t sortMethod, int32_t dis
 }
 
 double Steam_UploadScore(const char* name, int32_t score, int32_t bufferIndex) {
+    using namespace KW_LOCAL;
     if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("Upload score failed: must be logged on\n");
         return -1.0;
@@ -421,6 +426,7 @@ double Steam_UploadScore(const char* name, int32_t score, int32_t bufferIndex) {
 }
 
 double Steam_DownloadScores(const char* name, int32_t kind, int32_t start, int32_t end) {
+    using namespace KW_LOCAL;
     if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("Download scores failed: must be logged on\n");
         return -1.0;

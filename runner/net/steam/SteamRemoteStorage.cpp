@@ -10,6 +10,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ISteamRemoteStorage* Storage() { return Steam_Interfaces().remoteStorage; }
 
@@ -96,29 +97,31 @@ bool Share(const char* name, bool forPublish) {
     return call != 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Steam_RemoteStorage_Init() { s_Publish = std::make_unique<RemoteStorageCallbacks>(); }
+void Steam_RemoteStorage_Init() { KW_LOCAL::s_Publish = std::make_unique<KW_LOCAL::RemoteStorageCallbacks>(); }
 
-void Steam_RemoteStorage_Shutdown() { s_Publish.reset(); }
+void Steam_RemoteStorage_Shutdown() { KW_LOCAL::s_Publish.reset(); }
 
-double Steam_IsCloudEnabledForApp() { return Storage() != nullptr ? Flag(Storage()->IsCloudEnabledForApp()) : 0.0; }
+double Steam_IsCloudEnabledForApp() { return KW_LOCAL::Storage() != nullptr ? KW_LOCAL::Flag(KW_LOCAL::Storage()->IsCloudEnabledForApp()) : 0.0; }
 
 double Steam_IsCloudEnabledForAccount() {
+    using namespace KW_LOCAL;
     return Storage() != nullptr ? Flag(Storage()->IsCloudEnabledForAccount()) : 0.0;
 }
 
-double Steam_FilePersisted(const char* name) { return Storage() != nullptr ? Flag(Storage()->FilePersisted(name)) : 0.0; }
+double Steam_FilePersisted(const char* name) { return KW_LOCAL::Storage() != nullptr ? KW_LOCAL::Flag(KW_LOCAL::Storage()->FilePersisted(name)) : 0.0; }
 
 double Steam_GetQuotaTotal() {
     uint64_t total = 0, available = 0;
-    if (Storage() != nullptr) Storage()->GetQuota(&total, &available);
+    if (KW_LOCAL::Storage() != nullptr) KW_LOCAL::Storage()->GetQuota(&total, &available);
     return static_cast<double>(total);
 }
 
 double Steam_GetQuotaFree() {
     uint64_t total = 0, available = 0;
-    if (Storage() != nullptr) Storage()->GetQuota(&total, &available);
+    if (KW_LOCAL::Storage() != nullptr) KW_LOCAL::Storage()->GetQuota(&total, &available);
     return static_cast<double>(available);
 }
 
@@ -126,7 +129,7 @@ double Steam_FileWrite(const char* name, const char* data, int32_t size) {
     const size_t length = data != nullptr ? std::strlen(data) : 0;
     int32_t bytes = size < 0 ? 0 : size;
     if (static_cast<size_t>(bytes) > length) bytes = static_cast<int32_t>(length);
-    return WriteBytes(name, data != nullptr ? data : "", bytes);
+    return KW_LOCAL::WriteBytes(name, data != nullptr ? data : "", bytes);
 }
 
 double Steam_FileWriteFile(const char* cloudName, const char* localName) {
@@ -142,13 +145,13 @@ double Steam_FileWriteFile(const char* cloudName, const char* localName) {
         return 0.0;
     }
     // The whole file, zero bytes and all.
-    const double written = WriteBytes(cloudName, bytes, size);
+    const double written = KW_LOCAL::WriteBytes(cloudName, bytes, size);
     MEM_FREE(bytes);
     return written;
 }
 
 bool Steam_FileRead(const char* name, std::string* text) {
-    ISteamRemoteStorage* storage = Storage();
+    ISteamRemoteStorage* storage = KW_LOCAL::Storage();
     if (storage == nullptr) return false;
     if (!storage->FileExists(name)) {
         g_pMainConsole->Output("File read failed: file does not exist\n");
@@ -162,13 +165,14 @@ bool Steam_FileRead(const char* name, std::string* text) {
     return true;
 }
 
-double Steam_FileDelete(const char* name) { return Storage() != nullptr ? Flag(Storage()->FileDelete(name)) : 0.0; }
+double Steam_FileDelete(const char* name) { return KW_LOCAL::Storage() != nullptr ? KW_LOCAL::Flag(KW_LOCAL::Storage()->FileDelete(name)) : 0.0; }
 
-double Steam_FileExists(const char* name) { return Storage() != nullptr ? Flag(Storage()->FileExists(name)) : 0.0; }
+double Steam_FileExists(const char* name) { return KW_LOCAL::Storage() != nullptr ? KW_LOCAL::Flag(KW_LOCAL::Storage()->FileExists(name)) : 0.0; }
 
-double Steam_FileSize(const char* name) { return Storage() != nullptr ? Storage()->GetFileSize(name) : 0.0; }
+double Steam_FileSize(const char* name) { return KW_LOCAL::Storage() != nullptr ? KW_LOCAL::Storage()->GetFileSize(name) : 0.0; }
 
 double Steam_FileShare(const char* name) {
+    using namespace KW_LOCAL;
     if (!Steam_LoggedOn()) {
         g_pMainConsole->Output("File share failed: must be logged on\n");
         return 0.0;
@@ -184,6 +188,7 @@ double Steam_FileShare(const char* name) {
 }
 
 double Steam_PublishWorkshopFile(const char* file, const char* preview, const char* title, const char* description) {
+    using namespace KW_LOCAL;
     if (s_Publish == nullptr || Storage() == nullptr) return 0.0;
     if (s_Publish->inProgress) {
         g_pMainConsole->Output("Workshop publish already in progress...\n");

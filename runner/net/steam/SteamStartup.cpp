@@ -13,6 +13,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool s_Initialised = false;
 bool s_Failed = false;
@@ -138,9 +139,11 @@ void ShutdownSubsystems() {
     SteamPending_DeleteAll();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Steam_Init() {
+    using namespace KW_LOCAL;
     if (s_Initialised || s_Failed) {
         Log("Steam already initialised\n");
         return;
@@ -181,12 +184,13 @@ void Steam_Init() {
 }
 
 void Steam_Process() {
-    if (!s_Initialised) return;
-    s_Api.runCallbacks();
+    if (!KW_LOCAL::s_Initialised) return;
+    KW_LOCAL::s_Api.runCallbacks();
     Steam_UserStats_Store();
 }
 
 void Steam_Shutdown() {
+    using namespace KW_LOCAL;
     if (!s_Initialised) return;
     Log("Steam_Shutdown\n");
     ShutdownSubsystems();
@@ -195,23 +199,24 @@ void Steam_Shutdown() {
     CloseLibrary();
 }
 
-bool Steam_IsInitialised() { return s_Initialised; }
+bool Steam_IsInitialised() { return KW_LOCAL::s_Initialised; }
 
-const SteamInterfaces& Steam_Interfaces() { return s_Interfaces; }
+const SteamInterfaces& Steam_Interfaces() { return KW_LOCAL::s_Interfaces; }
 
-const SteamEntryPoints& Steam_EntryPoints() { return s_Api; }
+const SteamEntryPoints& Steam_EntryPoints() { return KW_LOCAL::s_Api; }
 
 bool Steam_IsThisGame(uint64_t gameId) {
-    ISteamUtils* utils = s_Interfaces.utils;
+    ISteamUtils* utils = KW_LOCAL::s_Interfaces.utils;
     return utils != nullptr && (gameId >> 32) == 0 && static_cast<uint32_t>(gameId) == utils->GetAppID();
 }
 
 bool Steam_LoggedOn() {
-    ISteamUser* user = s_Interfaces.user;
+    ISteamUser* user = KW_LOCAL::s_Interfaces.user;
     return user != nullptr && user->BLoggedOn();
 }
 
 void Steam_ResetState() {
+    using namespace KW_LOCAL;
     if (s_Initialised) ShutdownSubsystems();
     s_Initialised = false;
     s_Failed = false;

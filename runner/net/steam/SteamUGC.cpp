@@ -18,6 +18,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kWhitelistFolderBytes = 1024;
 constexpr uint32_t kInstallInfoFolderBytes = 512;
@@ -258,9 +259,11 @@ bool ClearedMap(int32_t map) {
     return DSMap_Get(map) != nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Steam_UGC_Init() {
+    using namespace KW_LOCAL;
     s_Callbacks = std::make_unique<CUGCCallbacks>();
     if (Steam_LoggedOn())
         g_pMainConsole->Output("Logged in steam user id %ld\n",
@@ -277,9 +280,9 @@ void Steam_UGC_Init() {
     for (uint32_t i = 0; i < got && i < count; ++i) WhitelistItem(items[i]);
 }
 
-void Steam_UGC_Shutdown() { s_Callbacks.reset(); }
+void Steam_UGC_Shutdown() { KW_LOCAL::s_Callbacks.reset(); }
 
-ISteamUGC* Steam_UGC() { return UGC(); }
+ISteamUGC* Steam_UGC() { return KW_LOCAL::UGC(); }
 
 double Steam_UGC_Download(uint64_t ugcHandle, const char* name) {
     ISteamRemoteStorage* storage = Steam_Interfaces().remoteStorage;
@@ -289,56 +292,66 @@ double Steam_UGC_Download(uint64_t ugcHandle, const char* name) {
     char path[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(path, sizeof path, name);
     if (path[0] == 0) return -1.0;
-    return Start<CUGCDownloadResultHandler>(storage->UGCDownloadToLocation(ugcHandle, path, 0), name);
+    return KW_LOCAL::Start<KW_LOCAL::CUGCDownloadResultHandler>(storage->UGCDownloadToLocation(ugcHandle, path, 0), name);
 }
 
 double Steam_UGC_CreateItem(uint32_t appId, int32_t fileType) {
+    using namespace KW_LOCAL;
     if (UGC() == nullptr) return -1.0;
     return Start<CCreateItemResultHandler>(UGC()->CreateItem(appId, fileType));
 }
 
 double Steam_UGC_SubmitItemUpdate(uint64_t updateHandle, const char* changeNote) {
+    using namespace KW_LOCAL;
     if (UGC() == nullptr) return -1.0;
     return Start<CSubmitItemUpdateResultHandler>(UGC()->SubmitItemUpdate(updateHandle, changeNote));
 }
 
 double Steam_UGC_SubscribeItem(uint64_t item) {
+    using namespace KW_LOCAL;
     if (UGC() == nullptr) return -1.0;
     return Start<CSubscribeItemResultHandler>(UGC()->SubscribeItem(item), "ugc_subscribe_item");
 }
 
 double Steam_UGC_UnsubscribeItem(uint64_t item) {
+    using namespace KW_LOCAL;
     if (UGC() == nullptr) return -1.0;
     return Start<CUnsubscribeItemResultHandler>(UGC()->UnsubscribeItem(item), "ugc_unsubscribe_item");
 }
 
 double Steam_UGC_RequestItemDetails(uint64_t item, uint32_t maxAgeSeconds) {
+    using namespace KW_LOCAL;
     if (UGC() == nullptr) return -1.0;
     return Start<CRequestUGCDetailsResultHandler>(UGC()->RequestUGCDetails(item, maxAgeSeconds));
 }
 
 double Steam_UGC_SendQuery(uint64_t query) {
+    using namespace KW_LOCAL;
     if (UGC() == nullptr) return -1.0;
     return Start<CQueryUGCResultHandler>(UGC()->SendQueryUGCRequest(query));
 }
 
 uint64_t Steam_UGC_StartItemUpdate(uint32_t appId, uint64_t item) {
-    return UGC() != nullptr ? UGC()->StartItemUpdate(appId, item) : 0;
+    return KW_LOCAL::UGC() != nullptr ? KW_LOCAL::UGC()->StartItemUpdate(appId, item) : 0;
 }
 
 double Steam_UGC_SetItemTitle(uint64_t updateHandle, const char* title) {
+    using namespace KW_LOCAL;
     return UGC() != nullptr ? Flag(UGC()->SetItemTitle(updateHandle, title)) : 0.0;
 }
 
 double Steam_UGC_SetItemDescription(uint64_t updateHandle, const char* description) {
+    using namespace KW_LOCAL;
     return UGC() != nullptr ? Flag(UGC()->SetItemDescription(updateHandle, description)) : 0.0;
 }
 
 double Steam_UGC_SetItemVisibility(uint64_t updateHandle, int32_t visibility) {
+    using namespace KW_LOCAL;
     return UGC() != nullptr ? Flag(UGC()->SetItemVisibility(updateHandle, visibility)) : 0.0;
 }
 
 double Steam_UGC_SetItemTags(uint64_t updateHandle, const std::vector<const char*>& tags) {
+    using namespace KW_LOCAL;
     if (tags.empty() || UGC() == nullptr) return 0.0;
     std::vector<const char*> texts = tags;
     const SteamParamStringArray_t array{texts.data(), static_cast<int32_t>(texts.size())};
@@ -346,6 +359,7 @@ double Steam_UGC_SetItemTags(uint64_t updateHandle, const std::vector<const char
 }
 
 double Steam_UGC_SetItemContent(uint64_t updateHandle, const char* folder) {
+    using namespace KW_LOCAL;
     char path[LOADSAVE_NAME_CAPACITY];
     LoadSave_SavePath(path, sizeof path, folder);
     if (path[0] == 0 || !Support_DirectoryExists(path)) LoadSave_BundlePath(path, sizeof path, folder);
@@ -360,6 +374,7 @@ double Steam_UGC_SetItemContent(uint64_t updateHandle, const char* folder) {
 }
 
 double Steam_UGC_SetItemPreview(uint64_t updateHandle, const char* file) {
+    using namespace KW_LOCAL;
     char path[LOADSAVE_NAME_CAPACITY];
     if (!Steam_LocalFilePath(file, path, sizeof path)) {
         g_pMainConsole->Output("ERROR:failed to find preview file %s\n", file);
@@ -372,6 +387,7 @@ double Steam_UGC_SetItemPreview(uint64_t updateHandle, const char* file) {
 }
 
 double Steam_UGC_GetItemUpdateProgress(uint64_t updateHandle, int32_t map) {
+    using namespace KW_LOCAL;
     static const char* const kStatus[] = {"Invalid",           "PreparingConfig",      "PreparingContent",
                                           "UploadingContent",  "UploadingPreviewFile", "CommittingChanges"};
     uint64_t processed = 0, total = 0;
@@ -385,12 +401,12 @@ double Steam_UGC_GetItemUpdateProgress(uint64_t updateHandle, int32_t map) {
     return 1.0;
 }
 
-double Steam_UGC_NumSubscribedItems() { return UGC() != nullptr ? UGC()->GetNumSubscribedItems() : 0.0; }
+double Steam_UGC_NumSubscribedItems() { return KW_LOCAL::UGC() != nullptr ? KW_LOCAL::UGC()->GetNumSubscribedItems() : 0.0; }
 
 double Steam_UGC_GetSubscribedItems(int32_t list) {
     if (list < 0) return 0.0;
     DSList_Clear(list);
-    ISteamUGC* ugc = UGC();
+    ISteamUGC* ugc = KW_LOCAL::UGC();
     const uint32_t count = ugc != nullptr ? ugc->GetNumSubscribedItems() : 0;
     if (count == 0 || DSList_Get(list) == nullptr) return 0.0;
     std::vector<PublishedFileId_t> items(count);
@@ -400,6 +416,7 @@ double Steam_UGC_GetSubscribedItems(int32_t list) {
 }
 
 double Steam_UGC_GetItemInstallInfo(uint64_t item, int32_t map) {
+    using namespace KW_LOCAL;
     ISteamUGC* ugc = UGC();
     uint32_t state = 0;
     uint64_t size = 0;
@@ -421,6 +438,7 @@ double Steam_UGC_GetItemInstallInfo(uint64_t item, int32_t map) {
 }
 
 double Steam_UGC_GetItemUpdateInfo(uint64_t item, int32_t map) {
+    using namespace KW_LOCAL;
     ISteamUGC* ugc = UGC();
     uint64_t downloaded = 0, total = 0;
     const bool available = ugc != nullptr && ugc->GetItemDownloadInfo(item, &downloaded, &total);
@@ -444,8 +462,8 @@ uint64_t Steam_UGC_CreateQueryUser(int32_t listType, int32_t matchingType, int32
 
 uint64_t Steam_UGC_CreateQueryUserEx(int32_t listType, int32_t matchingType, int32_t sortOrder, uint32_t page,
                                      uint32_t accountId, uint32_t creatorAppId, uint32_t consumerAppId) {
-    if (UGC() == nullptr) return 0;
-    return UGC()->CreateQueryUserUGCRequest(accountId, listType, matchingType, sortOrder, creatorAppId, consumerAppId,
+    if (KW_LOCAL::UGC() == nullptr) return 0;
+    return KW_LOCAL::UGC()->CreateQueryUserUGCRequest(accountId, listType, matchingType, sortOrder, creatorAppId, consumerAppId,
                                             page);
 }
 
@@ -456,6 +474,6 @@ uint64_t Steam_UGC_CreateQueryAll(int32_t queryType, int32_t matchingType, uint3
 
 uint64_t Steam_UGC_CreateQueryAllEx(int32_t queryType, int32_t matchingType, uint32_t page, uint32_t creatorAppId,
                                     uint32_t consumerAppId) {
-    if (UGC() == nullptr) return 0;
-    return UGC()->CreateQueryAllUGCRequest(queryType, matchingType, creatorAppId, consumerAppId, page);
+    if (KW_LOCAL::UGC() == nullptr) return 0;
+    return KW_LOCAL::UGC()->CreateQueryAllUGCRequest(queryType, matchingType, creatorAppId, consumerAppId, page);
 }

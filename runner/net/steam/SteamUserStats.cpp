@@ -7,6 +7,7 @@
 #include "net/steam/SteamLeaderboards.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The three callbacks of the statistics, each acting only on this game's structures.
 class UserStatCallbacks {
@@ -73,9 +74,11 @@ double ResetAll(bool achievementsToo) {
     return 1.0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Steam_UserStats_Init() {
+    using namespace KW_LOCAL;
     s_Callbacks = std::make_unique<UserStatCallbacks>();
     Steam_Leaderboards_Init();
     s_StatsReceived = false;
@@ -85,6 +88,7 @@ void Steam_UserStats_Init() {
 }
 
 void Steam_UserStats_Store() {
+    using namespace KW_LOCAL;
     ISteamUserStats* stats = Ready();
     if (stats == nullptr || !s_StoreRequested) return;
     g_pMainConsole->Output("StoreStats called\n");
@@ -92,6 +96,7 @@ void Steam_UserStats_Store() {
 }
 
 void Steam_UserStats_Shutdown() {
+    using namespace KW_LOCAL;
     s_Callbacks.reset();
     Steam_Leaderboards_Shutdown();
     s_StatsReceived = false;
@@ -99,52 +104,52 @@ void Steam_UserStats_Shutdown() {
 }
 
 double Steam_SetAchievement(const char* name) {
-    ISteamUserStats* stats = Ready();
-    return stats != nullptr ? Changed(stats->SetAchievement(name)) : 0.0;
+    ISteamUserStats* stats = KW_LOCAL::Ready();
+    return stats != nullptr ? KW_LOCAL::Changed(stats->SetAchievement(name)) : 0.0;
 }
 
 double Steam_GetAchievement(const char* name) {
-    ISteamUserStats* stats = Ready();
+    ISteamUserStats* stats = KW_LOCAL::Ready();
     bool achieved = false;
     return stats != nullptr && stats->GetAchievement(name, &achieved) && achieved ? 1.0 : 0.0;
 }
 
 double Steam_ClearAchievement(const char* name) {
-    ISteamUserStats* stats = Ready();
-    return stats != nullptr ? Changed(stats->ClearAchievement(name)) : 0.0;
+    ISteamUserStats* stats = KW_LOCAL::Ready();
+    return stats != nullptr ? KW_LOCAL::Changed(stats->ClearAchievement(name)) : 0.0;
 }
 
 double Steam_SetStatInt(const char* name, int32_t value) {
-    ISteamUserStats* stats = Ready();
-    return stats != nullptr ? Changed(stats->SetStatInt32(name, value)) : 0.0;
+    ISteamUserStats* stats = KW_LOCAL::Ready();
+    return stats != nullptr ? KW_LOCAL::Changed(stats->SetStatInt32(name, value)) : 0.0;
 }
 
 double Steam_SetStatFloat(const char* name, double value) {
-    ISteamUserStats* stats = Ready();
-    return stats != nullptr ? Changed(stats->SetStatFloat(name, static_cast<float>(value))) : 0.0;
+    ISteamUserStats* stats = KW_LOCAL::Ready();
+    return stats != nullptr ? KW_LOCAL::Changed(stats->SetStatFloat(name, static_cast<float>(value))) : 0.0;
 }
 
 double Steam_SetStatAvgRate(const char* name, double count, double length) {
-    ISteamUserStats* stats = Ready();
-    return stats != nullptr ? Changed(stats->UpdateAvgRateStat(name, static_cast<float>(count), length)) : 0.0;
+    ISteamUserStats* stats = KW_LOCAL::Ready();
+    return stats != nullptr ? KW_LOCAL::Changed(stats->UpdateAvgRateStat(name, static_cast<float>(count), length)) : 0.0;
 }
 
 double Steam_GetStatInt(const char* name) {
-    ISteamUserStats* stats = Ready();
+    ISteamUserStats* stats = KW_LOCAL::Ready();
     int32_t value = 0;
     return stats != nullptr && stats->GetStatInt32(name, &value) ? static_cast<double>(value) : 0.0;
 }
 
 double Steam_GetStatFloat(const char* name) {
-    ISteamUserStats* stats = Ready();
+    ISteamUserStats* stats = KW_LOCAL::Ready();
     float value = 0.0f;
     return stats != nullptr && stats->GetStatFloat(name, &value) ? static_cast<double>(value) : 0.0;
 }
 
 double Steam_GetStatAvgRate(const char* name) { return Steam_GetStatFloat(name); }
 
-double Steam_ResetAllStats() { return ResetAll(false); }
+double Steam_ResetAllStats() { return KW_LOCAL::ResetAll(false); }
 
-double Steam_ResetAllStatsAchievements() { return ResetAll(true); }
+double Steam_ResetAllStatsAchievements() { return KW_LOCAL::ResetAll(true); }
 
-double Steam_StatsReady() { return s_StatsReceived ? 1.0 : 0.0; }
+double Steam_StatsReady() { return KW_LOCAL::s_StatsReceived ? 1.0 : 0.0; }

@@ -7,11 +7,11 @@
 #include "storage/Buffer.h"
 #include "storage/DSFunctions.h"
 
-using Lines = std::vector<std::string>;
-using loader_test::Reports;
-
 namespace async_test {
 namespace {
+namespace KW_LOCAL {
+using Lines = std::vector<std::string>;
+using loader_test::Reports;
 
 int32_t Map(std::initializer_list<DSMapPair> pairs) {
     return DSMap_CreateFromPairs(static_cast<int32_t>(pairs.size()), pairs.begin());
@@ -176,5 +176,6 @@ TEST_F(AsyncRequestList, EndingTheGameDropsItsRequestsThroughTheNetworkSeam) {
     EXPECT_EQ(ListedIds(), (std::vector<int32_t>{1}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace async_test

@@ -19,6 +19,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 using interaction_test::Value;
 
@@ -185,5 +186,6 @@ TEST_F(BufferAsync, GroupOptionsAnswerAndTemprlocAdmitsSavesUnderItsFolder) {
     EXPECT_EQ(FileText(outside + "/after.bin"), "kept");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -4,6 +4,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 class Clients : public NetworkTest {
 protected:
@@ -144,5 +145,6 @@ wait()
     peer.Say("end");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

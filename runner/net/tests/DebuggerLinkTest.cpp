@@ -25,6 +25,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 // A debugger that logs in when told, then waits; and a UDP listener that prints what it gets.
 const char* kDebugger = R"PY(
@@ -352,5 +353,6 @@ TEST_F(DebuggerLink, AStepStartsFromTheInstructionTheCurrentFrameRunsNext) {
     g_DebuggerStep = DebuggerStepState{};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -20,9 +20,11 @@
 #include "storage/DSContainers.h"
 #include "storage/DSFunctions.h"
 #include "storage/DSHandles.h"
+#include "storage/Buffer.h"
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -135,7 +137,7 @@ protected:
         EXPECT_EQ(header.U32(), static_cast<uint32_t>(command));
         return ReplyReader(reply_, 12);
     }
-    IBuffer reply_{256, BUFFER_GROW, 1};
+    Buffer_Standard reply_{256, BUFFER_GROW, 1};
 };
 
 TEST_F(DebuggerRequests, StatusSendsTheAverageFrameRateAndAppliesItsFlags) {
@@ -509,5 +511,6 @@ TEST_F(DebuggerRequests, WatchesArePatchedAndRunInTheStoppedContextAndFailAlone)
     ZUObjectBase_Release(locals);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -7,6 +7,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> g_Calls;
 
@@ -90,5 +91,6 @@ TEST_F(DebuggerServer, WithoutTheLinkALoginRaisesTheErrorNamingTheHook) {
     peer.Say("close");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

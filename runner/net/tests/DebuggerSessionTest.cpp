@@ -15,6 +15,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 class DebuggerSession : public DebuggerTest {
 protected:
@@ -304,5 +305,6 @@ TEST_F(DebuggerSession, BytecodeStopsAtABreakpointStepsOverAndOutAndRunsOnWhenTh
     ZUObjectBase_Release(locals);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -20,6 +20,7 @@
 #include "net/NetworkHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using kwdata::ExtensionFile;
 using kwdata::ExtensionFunction;
@@ -319,4 +320,5 @@ TEST_F(Extensions, DamagedChunksFailTheLoad) {
     EXPECT_EQ(LoadExit(good), -12345) << Log();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -16,6 +16,7 @@
 
 namespace async_test {
 namespace {
+namespace KW_LOCAL {
 
 // A script value the test owns.
 struct Value : DynValue {
@@ -189,5 +190,6 @@ TEST_F(ExternalLibrary, TheRegisteredRoutinesQueueAMapThatArrivesAsAnEvent) {
     EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"70 extra=1 name=\"ok\" score=12"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace async_test

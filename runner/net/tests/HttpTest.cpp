@@ -16,6 +16,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 // Answers GET /hello, /empty, /slow (300,000 bytes: the first 10,000, the rest once the test
 // says "release"), /hold (until the test says "release" once per request), /big (200,000 bytes
@@ -396,5 +397,6 @@ TEST_F(Http, ABackgroundFromAUrlGetsItsImageLoadedEventWithTheAnswersStatus) {
     EXPECT_EQ(AsyncRequest_PeekId(), id + 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -5,6 +5,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 class RawData : public NetworkTest {};
 
@@ -82,5 +83,6 @@ TEST_F(RawData, ARawConnectHandsOnEveryPieceAndWhatIsHeldWhenThePeerCloses) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

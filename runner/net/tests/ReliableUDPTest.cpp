@@ -5,6 +5,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 uint64_t g_Now = 1000000000;
 uint64_t FakeClock() { return g_Now; }
@@ -121,5 +122,6 @@ TEST_F(ReliableUDP, TwoReliableSocketsOfTheRunnerDeliverOnceAndAcknowledgeEachOt
     EXPECT_EQ(ReliableUDP_PendingCount(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -5,6 +5,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 class Servers : public NetworkTest {};
 
@@ -174,5 +175,6 @@ wait()
     peer.Say("end");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -6,6 +6,7 @@
 
 namespace net_test {
 namespace {
+namespace KW_LOCAL {
 
 using loader_test::Reports;
 
@@ -197,5 +198,6 @@ TEST_F(SocketTable, ASendThatCannotFinishWithinTheSendTimeOutFails) {
     EXPECT_EQ(Call("network_send_raw", {double(client), double(small), 1000.0}).Real(), 10);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace net_test

@@ -12,6 +12,7 @@
 #include "physics/ParticleHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // One square particle (of a type of its own) in a new system at the depth; answers the system.
 int32_t SystemAt(float depth, float x = 20, float y = 20, uint32_t colour = 0x00FF00) {
@@ -140,4 +141,5 @@ TEST_F(ParticleRoomTest, ASystemAtDepthFiveShowsBetweenInstancesAtTenAndZero) {
     EXPECT_TRUE(SurfaceErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

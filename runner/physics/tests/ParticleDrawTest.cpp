@@ -10,6 +10,7 @@
 #include "sprites/Bitmap32.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ParticleDrawTest : public ParticleGraphicsTest {
 protected:
@@ -181,4 +182,5 @@ TEST_F(ParticleDrawTest, ParticlesWithoutATextureOrAShapeAreLeftOut) {
     EXPECT_EQ(Pixel(10, 30), kBlack);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

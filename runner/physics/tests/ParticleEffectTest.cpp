@@ -12,6 +12,7 @@
 #include "physics/ParticleHooks.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ParticleEffects : public ParticleTest {
 protected:
@@ -201,4 +202,5 @@ TEST_F(ParticleEffects, AfterAResetTheEffectsMakeTheirSystemsAndTypesAgain) {
     EXPECT_EQ(ParticleType_Create(), kEffectTypeCount + 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

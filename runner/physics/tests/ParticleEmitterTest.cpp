@@ -8,6 +8,7 @@
 #include "physics/ParticleEmitter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ParticleEmitters = ParticleTest;
 
@@ -200,4 +201,5 @@ TEST_F(ParticleEmitters, HugeBurstsStopAtTheLimit) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

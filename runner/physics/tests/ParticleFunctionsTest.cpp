@@ -12,6 +12,7 @@
 #include "sprites/tests/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ParticleFunctions : public ParticleTest {
 protected:
@@ -199,4 +200,5 @@ TEST_F(ParticleFunctions, EffectsThroughTheBuiltIns) {
     EXPECT_EQ(Call("part_type_create"), kEffectTypeCount);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "physics/ParticleType.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Block {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(kParticleRawBlockSize);
@@ -66,4 +67,5 @@ TEST(ParticleShapes, EachFigureShowsItsName) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

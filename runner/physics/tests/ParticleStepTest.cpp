@@ -7,6 +7,7 @@
 #include "core/MemoryManager.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ParticleSystems = ParticleTest;
 
@@ -207,4 +208,5 @@ TEST_F(ParticleSystems, EndlessCreationAndSpawningStopAtTheLimitLoggedOncePerCal
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ParticleTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ParticleTypes = ParticleTest;
 
@@ -196,4 +197,5 @@ TEST_F(ParticleTypes, ColoursFollowTheModeAndTheAge) {
     EXPECT_EQ(p.colour, 0xFFFFFFu);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

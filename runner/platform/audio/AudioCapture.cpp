@@ -7,6 +7,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 class OpenALCapture : public IAudioCapture {
 public:
@@ -39,14 +40,16 @@ private:
 
 std::unique_ptr<IAudioCapture> g_Capture;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 IAudioCapture& AudioCapture() {
+    using namespace KW_LOCAL;
     if (!g_Capture) g_Capture = std::make_unique<OpenALCapture>();
     return *g_Capture;
 }
 
-void AudioCapture_Set(std::unique_ptr<IAudioCapture> capture) { g_Capture = std::move(capture); }
+void AudioCapture_Set(std::unique_ptr<IAudioCapture> capture) { KW_LOCAL::g_Capture = std::move(capture); }
 
 uintptr_t FedAudioCapture::Open(const std::string& name, int32_t, int32_t) {
     if (std::find(refused.begin(), refused.end(), name) != refused.end()) return 0;

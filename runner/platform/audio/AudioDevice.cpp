@@ -11,6 +11,7 @@
 #include <mutex>
 
 namespace {
+namespace KW_LOCAL {
 
 struct DeviceState {
     ALCdevice* device = nullptr;
@@ -50,15 +51,18 @@ LoopbackCalls GetLoopbackCalls() {
 // ALSA's messages, which OpenAL Soft's ALSA back end would have printed, go nowhere.
 void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void AudioDevice_QuietLibraries() {
+    using namespace KW_LOCAL;
     snd_lib_error_set_handler(&DropAlsaMessage);
     // OpenAL Soft reads its log level once, when its first device call sets it up.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
 }
 
 bool AudioDevice_Open(std::string* error) {
+    using namespace KW_LOCAL;
     if (g_State.device != nullptr) return true;
     const bool loopback = g_State.loopbackRate > 0;
     ALCdevice* device = nullptr;
@@ -96,6 +100,7 @@ bool AudioDevice_Open(std::string* error) {
 }
 
 void AudioDevice_Close() {
+    using namespace KW_LOCAL;
     if (g_State.device == nullptr) return;
     std::map<const void*, std::function<void()>> listeners;
     {
@@ -113,25 +118,26 @@ void AudioDevice_Close() {
 }
 
 void AudioDevice_AddCloseListener(const void* owner, std::function<void()> listener) {
-    std::lock_guard<std::mutex> hold(Listeners().lock);
-    Listeners().byOwner[owner] = std::move(listener);
+    std::lock_guard<std::mutex> hold(KW_LOCAL::Listeners().lock);
+    KW_LOCAL::Listeners().byOwner[owner] = std::move(listener);
 }
 
 void AudioDevice_RemoveCloseListener(const void* owner) {
-    std::lock_guard<std::mutex> hold(Listeners().lock);
-    Listeners().byOwner.erase(owner);
+    std::lock_guard<std::mutex> hold(KW_LOCAL::Listeners().lock);
+    KW_LOCAL::Listeners().byOwner.erase(owner);
 }
 
-bool AudioDevice_IsOpen() { return g_State.device != nullptr; }
+bool AudioDevice_IsOpen() { return KW_LOCAL::g_State.device != nullptr; }
 
 void AudioDevice_UseLoopback(int32_t sampleRate, int32_t channels) {
-    g_State.loopbackRate = sampleRate > 0 ? sampleRate : 0;
-    g_State.loopbackChannels = channels == 1 ? 1 : 2;
+    KW_LOCAL::g_State.loopbackRate = sampleRate > 0 ? sampleRate : 0;
+    KW_LOCAL::g_State.loopbackChannels = channels == 1 ? 1 : 2;
 }
 
-bool AudioDevice_IsLoopback() { return g_State.device != nullptr && g_State.loopback; }
+bool AudioDevice_IsLoopback() { return KW_LOCAL::g_State.device != nullptr && KW_LOCAL::g_State.loopback; }
 
 void AudioDevice_RenderFrame(int32_t framesPerSecond) {
+    using namespace KW_LOCAL;
     if (!AudioDevice_IsLoopback()) return;
     const int32_t fps = framesPerSecond > 0 ? framesPerSecond : 30;
     const int32_t samples = g_State.openRate / fps;
@@ -139,4 +145,4 @@ void AudioDevice_RenderFrame(int32_t framesPerSecond) {
     if (samples > 0) GetLoopbackCalls().render(g_State.device, g_State.lastFrame.data(), samples);
 }
 
-const std::vector<int16_t>& AudioDevice_LastFrame() { return g_State.lastFrame; }
+const std::vector<int16_t>& AudioDevice_LastFrame() { return KW_LOCAL::g_State.lastFrame; }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Trim(const std::string& text) {
     size_t begin = 0;
@@ -31,9 +32,11 @@ bool HasWildcard(const std::string& text) {
     return text.find_first_of("*?[") != std::string::npos;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<DialogFilter> DialogFilter_Parse(const std::string& filter) {
+    using namespace KW_LOCAL;
     std::vector<DialogFilter> filters;
     if (filter.empty()) return filters;
     std::vector<std::string> parts = Split(filter, '|');
@@ -54,7 +57,7 @@ std::string DialogFilter_Extension(const DialogFilter& filter) {
     const std::string& pattern = filter.patterns.front();
     if (pattern.size() < 3 || pattern[0] != '*' || pattern[1] != '.') return std::string();
     std::string extension = pattern.substr(2);
-    if (HasWildcard(extension) || extension.find('.') != std::string::npos) return std::string();
+    if (KW_LOCAL::HasWildcard(extension) || extension.find('.') != std::string::npos) return std::string();
     return extension;
 }
 
@@ -65,9 +68,9 @@ std::string DialogFilter_DefaultExtension(const std::string& filter) {
     if (dot == std::string::npos) return std::string();
     size_t end = filter.find_first_of("|;", dot + 1);
     std::string extension = filter.substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
-    extension = Trim(extension);
+    extension = KW_LOCAL::Trim(extension);
     // "*.*" stands for every file, not for an extension.
-    if (HasWildcard(extension)) return std::string();
+    if (KW_LOCAL::HasWildcard(extension)) return std::string();
     return extension;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::unique_ptr<IDialogs>& Current() {
     static std::unique_ptr<IDialogs> current;
@@ -24,15 +25,16 @@ std::unique_ptr<IDialogs> Choose() {
     return Dialogs_CreateHeadless();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 IDialogs* Dialogs_Get() {
-    std::unique_ptr<IDialogs>& current = Current();
-    if (!current) current = Choose();
+    std::unique_ptr<IDialogs>& current = KW_LOCAL::Current();
+    if (!current) current = KW_LOCAL::Choose();
     return current.get();
 }
 
-void Dialogs_Set(std::unique_ptr<IDialogs> dialogs) { Current() = std::move(dialogs); }
+void Dialogs_Set(std::unique_ptr<IDialogs> dialogs) { KW_LOCAL::Current() = std::move(dialogs); }
 
 const char* Dialog_ChooseGameFile() {
     static std::string chosen;

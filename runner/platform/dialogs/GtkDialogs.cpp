@@ -15,6 +15,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kResponseCopy = 1063;
 constexpr int kResponseClear = 1064;
@@ -491,9 +492,10 @@ void OnModelessResponse(GtkDialog* dialog, gint response, gpointer data) {
     owner->Answered(GTK_WIDGET(dialog), handle, answer);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::unique_ptr<IDialogs> Dialogs_CreateGtk() {
-    if (!StartGtk()) return nullptr;
-    return std::make_unique<GtkDialogs>();
+    if (!KW_LOCAL::StartGtk()) return nullptr;
+    return std::make_unique<KW_LOCAL::GtkDialogs>();
 }

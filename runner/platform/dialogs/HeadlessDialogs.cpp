@@ -4,6 +4,7 @@
 #include "platform/dialogs/ModelessAnswers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class HeadlessDialogs final : public IDialogs {
 public:
@@ -39,6 +40,7 @@ private:
     ModelessAnswers m_Answers;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-std::unique_ptr<IDialogs> Dialogs_CreateHeadless() { return std::make_unique<HeadlessDialogs>(); }
+std::unique_ptr<IDialogs> Dialogs_CreateHeadless() { return std::make_unique<KW_LOCAL::HeadlessDialogs>(); }

@@ -13,6 +13,7 @@
 extern char** environ;
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<pid_t>& Unwaited() {
     static std::vector<pid_t> children;
@@ -29,10 +30,11 @@ void Describe(OSProcessResult* result, int status) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void OSProcess_Reap() {
-    std::vector<pid_t>& children = Unwaited();
+    std::vector<pid_t>& children = KW_LOCAL::Unwaited();
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [](pid_t pid) {
                                       int status = 0;
@@ -80,7 +82,7 @@ bool OSProcess_Spawn(const std::vector<std::string>& argv, bool wait, OSProcessR
     }
     out->pid = pid;
     if (!wait) {
-        Unwaited().push_back(pid);
+        KW_LOCAL::Unwaited().push_back(pid);
         return true;
     }
     int status = 0;
@@ -88,7 +90,7 @@ bool OSProcess_Spawn(const std::vector<std::string>& argv, bool wait, OSProcessR
     do {
         r = waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
-    if (r == pid) Describe(out, status);
+    if (r == pid) KW_LOCAL::Describe(out, status);
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Lower(std::string text) {
     for (char& c : text)
@@ -331,9 +332,10 @@ private:
     ModelessAnswers m_Modeless;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::unique_ptr<IDialogs> Dialogs_CreateScripted(const std::string& scriptPath,
                                                  const std::string& transcriptPath) {
-    return std::make_unique<ScriptedDialogs>(scriptPath, transcriptPath);
+    return std::make_unique<KW_LOCAL::ScriptedDialogs>(scriptPath, transcriptPath);
 }

@@ -10,6 +10,7 @@
 #include "platform/gfx/GfxDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class WindowHost final : public GLContextHost {
 public:
@@ -72,6 +73,7 @@ private:
     EGLContext m_Context;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::unique_ptr<GLContextHost> GLContextHost_OnWindow(SDL_Window* window, std::string* error) {
@@ -81,7 +83,7 @@ std::unique_ptr<GLContextHost> GLContextHost_OnWindow(SDL_Window* window, std::s
         *error = std::string("could not create an OpenGL 3.3 context: ") + SDL_GetError();
         return nullptr;
     }
-    auto host = std::make_unique<WindowHost>(window, context);
+    auto host = std::make_unique<KW_LOCAL::WindowHost>(window, context);
     if (!host->MakeCurrent()) {
         *error = std::string("could not use the OpenGL context: ") + SDL_GetError();
         return nullptr;
@@ -90,6 +92,7 @@ std::unique_ptr<GLContextHost> GLContextHost_OnWindow(SDL_Window* window, std::s
 }
 
 std::unique_ptr<GLContextHost> GLContextHost_Offscreen(std::string* error) {
+    using namespace KW_LOCAL;
     // The platform and a context without a configuration or a surface are extensions of Mesa's.
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {

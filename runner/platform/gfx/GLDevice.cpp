@@ -10,6 +10,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t BitsFromFloat(float f) {
     uint32_t bits;
@@ -26,6 +27,7 @@ constexpr int kKeptFreeHeapBytes = 128 << 20;
 
 void KeepFreedHeap() { mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
@@ -33,7 +35,7 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
         GfxLog("GfxDevice: %s\n", "an empty back buffer");
         return false;
     }
-    KeepFreedHeap();
+    KW_LOCAL::KeepFreedHeap();
     std::string error;
     m_Host = window != nullptr ? GLContextHost_OnWindow(window, &error) : GLContextHost_Offscreen(&error);
     if (m_Host == nullptr) {
@@ -234,6 +236,7 @@ GLDevice::~GLDevice() {
 
 // The states a new device starts with.
 void GLDevice::SetDefaultStates() {
+    using namespace KW_LOCAL;
     uint32_t* rs = m_RenderStates;
     rs[GFX_RS_ZENABLE] = 1;
     rs[GFX_RS_FILLMODE] = GFX_FILL_SOLID;

@@ -2,6 +2,7 @@
 #include "platform/gfx/GLDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 GLenum PrimitiveMode(uint32_t type) {
     switch (type) {
@@ -14,6 +15,7 @@ GLenum PrimitiveMode(uint32_t type) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool GLDevice::SetFVF(uint32_t fvf) {
@@ -151,7 +153,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
 // piece whose vertices come in whole sixes. A long triangle list goes out in pieces of 682 quads.
 void GLDevice::DrawArrays(uint32_t type, int64_t count) {
     constexpr int64_t kPiece = 4092;
-    const GLenum mode = PrimitiveMode(type);
+    const GLenum mode = KW_LOCAL::PrimitiveMode(type);
     if (type != GFX_PT_TRIANGLELIST || count <= kPiece) {
         glDrawArrays(mode, 0, static_cast<GLsizei>(count));
         return;

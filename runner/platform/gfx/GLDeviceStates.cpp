@@ -2,6 +2,7 @@
 #include "platform/gfx/GLDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 GLenum CompareFunc(uint32_t func) {
     switch (func) {
@@ -58,6 +59,7 @@ GLenum StencilOp(uint32_t op) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // The library's state always matches the states kept here (a call that changes it for a moment
@@ -77,7 +79,7 @@ void GLDevice::ApplyRenderState(uint32_t state) {
             if (rs[state] != 0) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
             break;
         case GFX_RS_ZWRITEENABLE: glDepthMask(rs[state] != 0 ? GL_TRUE : GL_FALSE); break;
-        case GFX_RS_ZFUNC: glDepthFunc(CompareFunc(rs[state])); break;
+        case GFX_RS_ZFUNC: glDepthFunc(KW_LOCAL::CompareFunc(rs[state])); break;
         case GFX_RS_FILLMODE:
             glPolygonMode(GL_FRONT_AND_BACK, rs[state] == GFX_FILL_POINT       ? GL_POINT
                                              : rs[state] == GFX_FILL_WIREFRAME ? GL_LINE
@@ -103,7 +105,7 @@ void GLDevice::ApplyRenderState(uint32_t state) {
             break;
         case GFX_RS_SRCBLEND:
         case GFX_RS_DESTBLEND: ApplyBlend(); break;
-        case GFX_RS_BLENDOP: glBlendEquation(BlendEquation(rs[state])); break;
+        case GFX_RS_BLENDOP: glBlendEquation(KW_LOCAL::BlendEquation(rs[state])); break;
         case GFX_RS_BLENDFACTOR: {
             uint32_t c = rs[state];
             glBlendColor(Unorm8(c, 16), Unorm8(c, 8), Unorm8(c, 0), Unorm8(c, 24));
@@ -151,7 +153,7 @@ void GLDevice::ApplyRenderState(uint32_t state) {
 void GLDevice::ApplyBlend() {
     uint32_t src = m_RenderStates[GFX_RS_SRCBLEND];
     uint32_t dst = m_RenderStates[GFX_RS_DESTBLEND];
-    GLenum s = BlendFactor(src), d = BlendFactor(dst);
+    GLenum s = KW_LOCAL::BlendFactor(src), d = KW_LOCAL::BlendFactor(dst);
     if (src == GFX_BLEND_BOTHSRCALPHA) {
         s = GL_SRC_ALPHA;
         d = GL_ONE_MINUS_SRC_ALPHA;
@@ -164,6 +166,7 @@ void GLDevice::ApplyBlend() {
 }
 
 void GLDevice::ApplyStencil() {
+    using namespace KW_LOCAL;
     const uint32_t* rs = m_RenderStates;
     glStencilFunc(CompareFunc(rs[GFX_RS_STENCILFUNC]), static_cast<GLint>(rs[GFX_RS_STENCILREF] & 0xFF),
                   rs[GFX_RS_STENCILMASK]);

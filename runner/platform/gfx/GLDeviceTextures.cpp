@@ -4,6 +4,7 @@
 #include "platform/gfx/GLDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr GLenum kGLCompressedDXT1 = 0x83F1;  // GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
 constexpr GLenum kGLCompressedDXT3 = 0x83F2;  // GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
@@ -16,12 +17,14 @@ uint32_t FullChain(uint32_t width, uint32_t height) {
     return levels;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // The 8-bit formats are stored as the library picks for blue-green-red-alpha bytes (see
 // GLDevice::Init); colourInternal is that choice. The premultiplied block formats (DXT2, DXT4)
 // are stored as their plain twins: sampling gives the stored colour either way.
 bool GLDevice::LookUpFormat(uint32_t format, GLenum colourInternal, FormatInfo* info) {
+    using namespace KW_LOCAL;
     switch (format) {
         case GFX_FMT_A8R8G8B8: *info = {colourInternal, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false}; return true;
         case GFX_FMT_X8R8G8B8: *info = {colourInternal, GL_BGRA, GL_UNSIGNED_BYTE, 4, true, false}; return true;
@@ -225,7 +228,7 @@ GfxTexture* GLDevice::CreateTexture(const GfxTextureDesc& desc) {
         Fail("sample count not supported", samples);
         return nullptr;
     }
-    const uint32_t chain = FullChain(width, height);
+    const uint32_t chain = KW_LOCAL::FullChain(width, height);
     const uint32_t levels = desc.renderTarget ? 1 : desc.levels == 0 ? chain : std::min(desc.levels, chain);
     auto* t = new GLTexture();
     t->m_Width = width;

@@ -3,6 +3,7 @@
 #include "platform/gfx/GfxTypes.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // An operation the blend knows keeps its number; any other yields the diffuse colour (0).
 uint8_t FoldOp(uint32_t op) {
@@ -49,9 +50,11 @@ uint64_t ArgBits(uint8_t arg) {
     return selector | static_cast<uint64_t>((arg >> 4) & 3) << 2;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint64_t GLFixedFunctionKey::Packed() const {
+    using namespace KW_LOCAL;
     uint64_t bits = 0;
     int shift = 0;
     auto put = [&bits, &shift](uint64_t value, int width) {
@@ -82,6 +85,7 @@ uint64_t GLFixedFunctionKey::Packed() const {
 }
 
 GLFixedFunctionKey GLFixedFunction_MakeKey(const GLFixedFunctionStates& states) {
+    using namespace KW_LOCAL;
     const uint32_t* rs = states.renderStates;
     const uint32_t* ts = states.stage0;
     GLFixedFunctionKey key;
@@ -143,6 +147,7 @@ GLFixedFunctionKey GLFixedFunction_MakeKey(const GLFixedFunctionStates& states) 
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // What one channel group (colour or alpha) of stage 0 comes to: one input as it is, or a mix.
 enum class Yield { White, Texel, Diffuse, Mixed };
@@ -464,15 +469,18 @@ void main() {
 }
 )GLSL";
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string GLFixedFunction_VertexSource(const GLFixedFunctionKey& key) {
+    using namespace KW_LOCAL;
     std::string source = Header(key);
     if (key.fogSource == GL_FOG_SOURCE_VERTEX) source += kFogFactorSource;
     return source + kVertexSource;
 }
 
 std::string GLFixedFunction_FragmentSource(const GLFixedFunctionKey& key) {
+    using namespace KW_LOCAL;
     std::string source = Header(key);
     if (key.fogSource == GL_FOG_SOURCE_DEPTH || key.fogSource == GL_FOG_SOURCE_W) source += kFogFactorSource;
     return source + kFragmentSource;

@@ -6,6 +6,7 @@
 #include "platform/gfx/GLProgram.h"
 
 namespace {
+namespace KW_LOCAL {
 
 float Unorm8(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; }
 
@@ -19,6 +20,7 @@ void UploadColour(GLint at, const GfxColorValue& c) {
     if (at >= 0) glUniform4f(at, c.r, c.g, c.b, c.a);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 GLFixedFunctionPrograms::~GLFixedFunctionPrograms() {
@@ -86,6 +88,7 @@ void GLFixedFunctionPrograms::MarkStale(uint32_t groups) {
 }
 
 void GLFixedFunctionPrograms::Upload(GLFixedFunctionProgram* p, uint32_t primitiveType) {
+    using namespace KW_LOCAL;
     const float bias = GLProgram_PixelBias(primitiveType);
     if (bias != p->pixelBias) {
         glUniform2f(p->pixelBiasLocation, bias, bias);

@@ -9,6 +9,7 @@
 #include "platform/gfx/GLProgram.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // GLSL ES 1.00 names mapped onto GLSL 3.30 core, for both stages.
 constexpr const char* kEsTextureFunctions =
@@ -241,17 +242,6 @@ std::string WithOwnVersionLine(const std::string& text, size_t end, int line, co
     return text.substr(0, end) + "#define main kwgfx_Main\n" + LineDirective(line + 1) + text.substr(end) + epilogue;
 }
 
-}  // namespace
-
-std::string GLGameProgram_VertexSource(const char* source) {
-    const std::string text = source != nullptr ? source : "";
-    size_t end = 0;
-    int line = 0;
-    if (FindVersionLine(text, &end, &line)) return WithOwnVersionLine(text, end, line, kVertexEpilogue);
-    return std::string("#version 330 core\n#define attribute in\n#define varying out\n") + kEsTextureFunctions +
-           "#define main kwgfx_Main\n" + LineDirective(1) + text + kVertexEpilogue;
-}
-
 // Mesa's 8-bit path for framebuffers without depth draws programs that mix inputs or read
 // uniforms wrongly (see HandsOneInputOn in GLFixedFunction.cpp). A game's program cannot be
 // told apart, so each one's own main runs inside one that keeps it on the general path: it
@@ -279,7 +269,21 @@ void main() {
 }
 )GLSL";
 
+}  // namespace KW_LOCAL
+}  // namespace
+
+std::string GLGameProgram_VertexSource(const char* source) {
+    using namespace KW_LOCAL;
+    const std::string text = source != nullptr ? source : "";
+    size_t end = 0;
+    int line = 0;
+    if (FindVersionLine(text, &end, &line)) return WithOwnVersionLine(text, end, line, kVertexEpilogue);
+    return std::string("#version 330 core\n#define attribute in\n#define varying out\n") + kEsTextureFunctions +
+           "#define main kwgfx_Main\n" + LineDirective(1) + text + kVertexEpilogue;
+}
+
 std::string GLGameProgram_FragmentSource(const char* source) {
+    using namespace KW_LOCAL;
     const std::string text = source != nullptr ? source : "";
     size_t end = 0;
     int line = 0;
@@ -295,6 +299,7 @@ std::string GLGameProgram_FragmentSource(const char* source) {
 }
 
 void GLProgram_Reflect(GLProgram* p) {
+    using namespace KW_LOCAL;
     const GLuint program = p->m_Program;
     glUseProgram(program);
     p->m_Uniforms.clear();
@@ -344,6 +349,7 @@ void GLProgram_Reflect(GLProgram* p) {
 }
 
 bool GLProgram_WriteRegisters(GLProgramUniform* u, int first, int count, const float* floats, const int32_t* ints) {
+    using namespace KW_LOCAL;
     const GfxUniform& info = u->info;
     if (info.kind == GFX_UNIFORM_SAMPLER || info.kind == GFX_UNIFORM_OTHER) return false;
     const int64_t total = static_cast<int64_t>(info.elements) * info.registersPerElement;

@@ -6,6 +6,7 @@
 #include "platform/gfx/GLProgram.h"
 
 namespace {
+namespace KW_LOCAL {
 
 GLuint CompileShader(GLenum kind, const char* const* sources, int count, std::string* errors) {
     GLuint shader = glCreateShader(kind);
@@ -29,15 +30,16 @@ GLuint CompileShader(GLenum kind, const char* const* sources, int count, std::st
     return shader;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 GLuint GLProgram_Link(const char* const* vertexSources, int vertexCount, const char* const* fragmentSources,
                       int fragmentCount, std::string* errors, bool* fragmentFailed) {
     if (fragmentFailed) *fragmentFailed = false;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSources, vertexCount, errors);
+    GLuint vs = KW_LOCAL::CompileShader(GL_VERTEX_SHADER, vertexSources, vertexCount, errors);
     if (vs == 0) return 0;
     if (fragmentFailed) *fragmentFailed = true;
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSources, fragmentCount, errors);
+    GLuint fs = KW_LOCAL::CompileShader(GL_FRAGMENT_SHADER, fragmentSources, fragmentCount, errors);
     if (fs == 0) {
         glDeleteShader(vs);
         return 0;

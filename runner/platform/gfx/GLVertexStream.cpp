@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kFirstCapacity = size_t{4} << 20;
 // Growth stops here; past it a ring that is still in use gets fresh storage of the same size.
@@ -21,6 +22,7 @@ uint32_t TakeError() {
     return first;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GLVertexStream::Release() {
@@ -38,6 +40,7 @@ bool GLVertexStream::Init() {
 }
 
 bool GLVertexStream::Replace(size_t size, uint32_t* errorCode) {
+    using namespace KW_LOCAL;
     size = (size + kAlignment - 1) & ~static_cast<size_t>(kAlignment - 1);
     for (const Frame& f : m_Frames) glDeleteSync(f.fence);
     m_Frames.clear();
@@ -65,6 +68,7 @@ void GLVertexStream::RetireFinishedFrames() {
 }
 
 bool GLVertexStream::Write(const void* bytes, size_t size, size_t* offset, uint32_t* errorCode) {
+    using namespace KW_LOCAL;
     glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
     if (size > m_Capacity && !Replace(std::max({m_Capacity * 2, size, kFirstCapacity}), errorCode)) return false;
     // A write never runs over the end of the buffer: one that does not fit before it starts
@@ -125,7 +129,7 @@ bool GLVertexStream::WaitForRoom(uint64_t* start, size_t size) {
         }
         GLenum state = GL_TIMEOUT_EXPIRED;
         while (state == GL_TIMEOUT_EXPIRED) {
-            state = glClientWaitSync(m_Frames.front().fence, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNanoseconds);
+            state = glClientWaitSync(m_Frames.front().fence, GL_SYNC_FLUSH_COMMANDS_BIT, KW_LOCAL::kWaitNanoseconds);
         }
         if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED) return false;
         RetireFinishedFrames();

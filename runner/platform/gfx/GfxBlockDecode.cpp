@@ -6,6 +6,7 @@
 #include "platform/gfx/GfxTypes.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t ReadU16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
 
@@ -81,6 +82,7 @@ void DecodeInterpolatedAlpha(const uint8_t* block, uint32_t pixels[16]) {
     for (int i = 0; i < 16; ++i) SetAlpha(&pixels[i], palette[(indices >> (3 * i)) & 7]);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t GfxBlock_Bytes(uint32_t format) {
@@ -95,6 +97,7 @@ uint32_t GfxBlock_Bytes(uint32_t format) {
 }
 
 bool GfxBlock_Decode(uint32_t format, const uint8_t* block, uint32_t pixels[16]) {
+    using namespace KW_LOCAL;
     switch (format) {
         case GFX_FMT_DXT1: DecodeColours(block, true, pixels); return true;
         case GFX_FMT_DXT2:

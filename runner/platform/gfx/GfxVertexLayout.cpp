@@ -22,8 +22,11 @@ uint32_t GfxDeclType_Size(uint8_t type) {
     }
 }
 
-static void AddElement(GfxVertexLayout* out, uint32_t* offset, uint8_t type, uint8_t usage,
-                       uint8_t usageIndex) {
+namespace {
+namespace KW_LOCAL {
+
+void AddElement(GfxVertexLayout* out, uint32_t* offset, uint8_t type, uint8_t usage,
+                uint8_t usageIndex) {
     GfxVertexElement& e = out->Elements[out->ElementCount++];
     e.Offset = static_cast<uint16_t>(*offset);
     e.Type = type;
@@ -32,7 +35,11 @@ static void AddElement(GfxVertexLayout* out, uint32_t* offset, uint8_t type, uin
     *offset += GfxDeclType_Size(type);
 }
 
+}  // namespace KW_LOCAL
+}  // namespace
+
 bool GfxVertexLayout_FromFVF(uint32_t fvf, GfxVertexLayout* out) {
+    using namespace KW_LOCAL;
     const uint32_t known = GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_SPECULAR |
                            GFX_FVF_TEXCOUNT_MASK;
     if ((fvf & ~known) != 0) return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 int s_LastCode = 0;
 std::string s_LastText;
@@ -16,6 +17,7 @@ void KeepError(int code) {
     s_LastText = text != nullptr ? text : "";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string OSLibrary_SharedName(const char* name) {
@@ -32,7 +34,7 @@ OSLibrary* OSLibrary_Open(const char* path) {
     errno = 0;
     // Its own symbols stay its own: a library never takes the program's or another library's.
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) KeepError(errno);
+    if (handle == nullptr) KW_LOCAL::KeepError(errno);
     return static_cast<OSLibrary*>(handle);
 }
 
@@ -40,7 +42,7 @@ void* OSLibrary_Symbol(OSLibrary* library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
     dlerror();
     void* address = dlsym(library, name);
-    if (address == nullptr) KeepError(0);
+    if (address == nullptr) KW_LOCAL::KeepError(0);
     return address;
 }
 
@@ -48,6 +50,6 @@ void OSLibrary_Close(OSLibrary* library) {
     if (library != nullptr) dlclose(library);
 }
 
-int OSLibrary_LastErrorCode() { return s_LastCode; }
+int OSLibrary_LastErrorCode() { return KW_LOCAL::s_LastCode; }
 
-std::string OSLibrary_LastErrorText() { return s_LastText; }
+std::string OSLibrary_LastErrorText() { return KW_LOCAL::s_LastText; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 class AbsentMciDevice : public IMciDevice {
 public:
@@ -27,17 +28,19 @@ void CopyCut(const std::string& text, char* out, size_t size) {
     out[n] = '\0';
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t Mci_SendString(const char* command, char* reply, size_t replySize) {
     std::string answer;
-    const uint32_t code = Device().Send(command != nullptr ? command : "", &answer);
+    const uint32_t code = KW_LOCAL::Device().Send(command != nullptr ? command : "", &answer);
     if (code != 0) answer.clear();
-    CopyCut(answer, reply, replySize);
+    KW_LOCAL::CopyCut(answer, reply, replySize);
     return code;
 }
 
 void Mci_GetErrorString(uint32_t code, char* text, size_t size) {
+    using namespace KW_LOCAL;
     switch (code) {
         case 0: CopyCut("", text, size); break;
         case MCI_ERROR_NO_DEVICE: CopyCut("there is no media device on this system", text, size); break;
@@ -53,9 +56,9 @@ void Mci_GetErrorString(uint32_t code, char* text, size_t size) {
     }
 }
 
-void Mci_SetDevice(std::unique_ptr<IMciDevice> device) { g_Device = std::move(device); }
+void Mci_SetDevice(std::unique_ptr<IMciDevice> device) { KW_LOCAL::g_Device = std::move(device); }
 
-bool Mci_HasDevice() { return g_Device != nullptr && dynamic_cast<AbsentMciDevice*>(g_Device.get()) == nullptr; }
+bool Mci_HasDevice() { return KW_LOCAL::g_Device != nullptr && dynamic_cast<KW_LOCAL::AbsentMciDevice*>(KW_LOCAL::g_Device.get()) == nullptr; }
 
 uint32_t ScriptedMciDevice::Send(const std::string& command, std::string* reply) {
     commands.push_back(command);

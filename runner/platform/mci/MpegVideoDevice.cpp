@@ -18,6 +18,7 @@
 #include "platform/audio/AudioDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kBuffers = 4;
 constexpr size_t kBufferFrames = 4096;
@@ -106,19 +107,20 @@ ALenum Format(const MediaFile& f) { return f.channels == 1 ? AL_FORMAT_MONO16 : 
 
 int64_t Milliseconds(const MediaFile& f, int64_t frames) { return f.rate > 0 ? frames * 1000 / f.rate : 0; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 struct MpegVideoDevice::State {
     std::mutex lock;
     std::condition_variable wake;
-    std::map<std::string, MediaFile> files;  // by lower-case alias
+    std::map<std::string, KW_LOCAL::MediaFile> files;  // by lower-case alias
     std::thread thread;
     bool quit = false;
 
     // ---- decoding and the source ----------------------------------------------------------
     // Decodes the next piece into the buffer; false when the file has no more to give now.
-    bool Fill(MediaFile& f, ALuint buffer) {
-        std::vector<int16_t> samples(kBufferFrames * static_cast<size_t>(f.channels));
+    bool Fill(KW_LOCAL::MediaFile& f, ALuint buffer) {
+        std::vector<int16_t> samples(KW_LOCAL::kBufferFrames * static_cast<size_t>(f.channels));
         const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(f.channels);
         size_t done = 0;
         int result = Read(f, samples, &done);
@@ -132,17 +134,17 @@ struct MpegVideoDevice::State {
             f.ended = true;
             return false;
         }
-        alBufferData(buffer, Format(f), samples.data(), static_cast<ALsizei>(frames * static_cast<int64_t>(frameBytes)),
+        alBufferData(buffer, KW_LOCAL::Format(f), samples.data(), static_cast<ALsizei>(frames * static_cast<int64_t>(frameBytes)),
                      static_cast<ALsizei>(f.rate));
         alSourceQueueBuffers(f.source, 1, &buffer);
-        f.queued.push_back(Piece{buffer, f.decodeAt, frames});
+        f.queued.push_back(KW_LOCAL::Piece{buffer, f.decodeAt, frames});
         f.decodeAt += frames;
         return true;
     }
 
     // Decodes into the samples; the decoder's result (a read that only announces the output
     // format, which was fixed at the open, is read again).
-    static int Read(MediaFile& f, std::vector<int16_t>& samples, size_t* done) {
+    static int Read(KW_LOCAL::MediaFile& f, std::vector<int16_t>& samples, size_t* done) {
         int result = MPG123_OK;
         for (int tries = 0; tries < 3; ++tries) {
             result = mpg123_read(f.decoder, samples.data(), samples.size() * sizeof(int16_t), done);
@@ -151,7 +153,7 @@ struct MpegVideoDevice::State {
         return result;
     }
 
-    void FillIdle(MediaFile& f) {
+    void FillIdle(KW_LOCAL::MediaFile& f) {
         while (!f.idle.empty() && !f.ended) {
             if (!Fill(f, f.idle.back())) break;
             f.idle.pop_back();
@@ -159,7 +161,7 @@ struct MpegVideoDevice::State {
     }
 
     // Takes the pieces the source has played off its queue.
-    void TakePlayed(MediaFile& f) {
+    void TakePlayed(KW_LOCAL::MediaFile& f) {
         ALint played = 0;
         alGetSourcei(f.source, AL_BUFFERS_PROCESSED, &played);
         for (; played > 0 && !f.queued.empty(); --played) {
@@ -171,20 +173,20 @@ struct MpegVideoDevice::State {
     }
 
     // Empties the source's queue.
-    void Detach(MediaFile& f) {
+    void Detach(KW_LOCAL::MediaFile& f) {
         alSourceStop(f.source);
         alSourcei(f.source, AL_BUFFER, 0);
-        for (const Piece& p : f.queued) f.idle.push_back(p.buffer);
+        for (const KW_LOCAL::Piece& p : f.queued) f.idle.push_back(p.buffer);
         f.queued.clear();
     }
 
     // The frame the listener hears now.
-    int64_t Position(MediaFile& f) {
-        if (f.mode == Mode::Stopped || f.queued.empty()) return f.mode == Mode::Stopped ? f.stoppedAt : f.decodeAt;
+    int64_t Position(KW_LOCAL::MediaFile& f) {
+        if (f.mode == KW_LOCAL::Mode::Stopped || f.queued.empty()) return f.mode == KW_LOCAL::Mode::Stopped ? f.stoppedAt : f.decodeAt;
         ALint offset = 0;
         alGetSourcei(f.source, AL_SAMPLE_OFFSET, &offset);
         int64_t left = offset;
-        for (const Piece& p : f.queued) {
+        for (const KW_LOCAL::Piece& p : f.queued) {
             if (left < p.frames) return p.start + left;
             left -= p.frames;
         }
@@ -194,7 +196,7 @@ struct MpegVideoDevice::State {
     // One look at a playing file: played pieces come off, new ones go on, a source that ran dry
     // before the end starts again, and one that played the last piece leaves the file stopped
     // at its end.
-    void Service(MediaFile& f) {
+    void Service(KW_LOCAL::MediaFile& f) {
         TakePlayed(f);
         FillIdle(f);
         ALint state = AL_STOPPED;
@@ -203,7 +205,7 @@ struct MpegVideoDevice::State {
         if (!f.queued.empty()) {
             alSourcePlay(f.source);
         } else if (f.ended) {
-            f.mode = Mode::Stopped;
+            f.mode = KW_LOCAL::Mode::Stopped;
             f.stoppedAt = f.length;
         }
     }
@@ -213,11 +215,11 @@ struct MpegVideoDevice::State {
         while (!quit) {
             bool playing = false;
             for (auto& [alias, f] : files) {
-                if (f.mode != Mode::Playing) continue;
+                if (f.mode != KW_LOCAL::Mode::Playing) continue;
                 Service(f);
-                playing = playing || f.mode == Mode::Playing;
+                playing = playing || f.mode == KW_LOCAL::Mode::Playing;
             }
-            if (playing) wake.wait_for(hold, kPace);
+            if (playing) wake.wait_for(hold, KW_LOCAL::kPace);
             else wake.wait(hold);
         }
     }
@@ -226,10 +228,10 @@ struct MpegVideoDevice::State {
     uint32_t Open(const std::string& path, const std::string& alias) {
         if (alcGetCurrentContext() == nullptr) return MCI_ERROR_NO_OUTPUT;
         if (files.count(alias) != 0) return MCI_ERROR_ALIAS_IN_USE;
-        StartDecoderLibrary();
+        KW_LOCAL::StartDecoderLibrary();
         std::string name = path;
         std::replace(name.begin(), name.end(), '\\', '/');
-        MediaFile f;
+        KW_LOCAL::MediaFile f;
         f.decoder = mpg123_new(nullptr, nullptr);
         if (f.decoder == nullptr) return MCI_ERROR_FILE;
         mpg123_param(f.decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
@@ -250,27 +252,27 @@ struct MpegVideoDevice::State {
         mpg123_scan(f.decoder);
         f.length = std::max<int64_t>(0, mpg123_length(f.decoder));
         alGenSources(1, &f.source);
-        alGenBuffers(kBuffers, f.buffers);
+        alGenBuffers(KW_LOCAL::kBuffers, f.buffers);
         if (!alIsSource(f.source) || !alIsBuffer(f.buffers[0])) {
             Release(f);
             return MCI_ERROR_NO_OUTPUT;
         }
         alSourcei(f.source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(f.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        f.idle.assign(f.buffers, f.buffers + kBuffers);
+        f.idle.assign(f.buffers, f.buffers + KW_LOCAL::kBuffers);
         files.emplace(alias, std::move(f));
         if (!thread.joinable()) thread = std::thread([this] { Run(); });
         return 0;
     }
 
-    void Release(MediaFile& f) {
+    void Release(KW_LOCAL::MediaFile& f) {
         if (f.source != 0 && alcGetCurrentContext() != nullptr) {
             Detach(f);
             alDeleteSources(1, &f.source);
-            if (alIsBuffer(f.buffers[0])) alDeleteBuffers(kBuffers, f.buffers);
+            if (alIsBuffer(f.buffers[0])) alDeleteBuffers(KW_LOCAL::kBuffers, f.buffers);
         }
         if (f.decoder != nullptr) mpg123_delete(f.decoder);
-        f = MediaFile{};
+        f = KW_LOCAL::MediaFile{};
     }
 
     void CloseAll() {
@@ -278,10 +280,10 @@ struct MpegVideoDevice::State {
         files.clear();
     }
 
-    void Play(MediaFile& f, bool loop) {
+    void Play(KW_LOCAL::MediaFile& f, bool loop) {
         f.loop = loop;
-        if (f.mode == Mode::Playing) return;
-        if (f.mode == Mode::Paused) {
+        if (f.mode == KW_LOCAL::Mode::Playing) return;
+        if (f.mode == KW_LOCAL::Mode::Paused) {
             alSourcePlay(f.source);
         } else {
             const int64_t from = f.stoppedAt >= f.length ? 0 : f.stoppedAt;
@@ -291,54 +293,54 @@ struct MpegVideoDevice::State {
             FillIdle(f);
             alSourcePlay(f.source);
         }
-        f.mode = Mode::Playing;
+        f.mode = KW_LOCAL::Mode::Playing;
         wake.notify_all();
     }
 
-    void Stop(MediaFile& f) {
-        if (f.mode == Mode::Stopped) return;
+    void Stop(KW_LOCAL::MediaFile& f) {
+        if (f.mode == KW_LOCAL::Mode::Stopped) return;
         f.stoppedAt = Position(f);
         Detach(f);
-        f.mode = Mode::Stopped;
+        f.mode = KW_LOCAL::Mode::Stopped;
     }
 
     // ---- commands ---------------------------------------------------------------------------
     uint32_t OpenCommand(const std::vector<std::string>& w) {
         if (w.size() < 2) return MCI_ERROR_BAD_ARGUMENT;
-        std::string type, alias = Lower(w[1]);
+        std::string type, alias = KW_LOCAL::Lower(w[1]);
         for (size_t i = 2; i < w.size(); ++i) {
-            const std::string word = Lower(w[i]);
+            const std::string word = KW_LOCAL::Lower(w[i]);
             if ((word == "type" || word == "alias") && i + 1 < w.size()) {
-                (word == "type" ? type : alias) = Lower(w[++i]);
+                (word == "type" ? type : alias) = KW_LOCAL::Lower(w[++i]);
             } else if (word != "shareable") {
                 return MCI_ERROR_BAD_ARGUMENT;
             }
         }
-        const std::string element = Lower(w[1]);
+        const std::string element = KW_LOCAL::Lower(w[1]);
         const bool mp3 = element.size() > 4 && element.compare(element.size() - 4, 4, ".mp3") == 0;
         if (type.empty() ? !mp3 : type != "mpegvideo") return MCI_ERROR_NO_DEVICE;
         return Open(w[1], alias);
     }
 
-    uint32_t StatusCommand(MediaFile& f, const std::vector<std::string>& w, std::string* reply) {
+    uint32_t StatusCommand(KW_LOCAL::MediaFile& f, const std::vector<std::string>& w, std::string* reply) {
         if (w.size() != 3) return MCI_ERROR_BAD_ARGUMENT;
-        const std::string item = Lower(w[2]);
-        if (item == "mode") *reply = ModeName(f.mode);
-        else if (item == "position") *reply = std::to_string(Milliseconds(f, Position(f)));
-        else if (item == "length") *reply = std::to_string(Milliseconds(f, f.length));
+        const std::string item = KW_LOCAL::Lower(w[2]);
+        if (item == "mode") *reply = KW_LOCAL::ModeName(f.mode);
+        else if (item == "position") *reply = std::to_string(KW_LOCAL::Milliseconds(f, Position(f)));
+        else if (item == "length") *reply = std::to_string(KW_LOCAL::Milliseconds(f, f.length));
         else if (item == "volume") *reply = std::to_string(f.volume);
         else if (item == "ready") *reply = "true";
         else return MCI_ERROR_BAD_ARGUMENT;
         return 0;
     }
 
-    uint32_t SeekCommand(MediaFile& f, const std::vector<std::string>& w) {
-        if (w.size() != 4 || Lower(w[2]) != "to") return MCI_ERROR_BAD_ARGUMENT;
-        const std::string to = Lower(w[3]);
+    uint32_t SeekCommand(KW_LOCAL::MediaFile& f, const std::vector<std::string>& w) {
+        if (w.size() != 4 || KW_LOCAL::Lower(w[2]) != "to") return MCI_ERROR_BAD_ARGUMENT;
+        const std::string to = KW_LOCAL::Lower(w[3]);
         int64_t milliseconds = 0;
         int64_t frame = 0;
         if (to == "end") frame = f.length;
-        else if (to != "start" && !Count(to, &milliseconds)) return MCI_ERROR_BAD_ARGUMENT;
+        else if (to != "start" && !KW_LOCAL::Count(to, &milliseconds)) return MCI_ERROR_BAD_ARGUMENT;
         else if (to != "start") frame = std::min(f.length, milliseconds * f.rate / 1000);
         Stop(f);
         f.stoppedAt = frame;
@@ -347,7 +349,7 @@ struct MpegVideoDevice::State {
 
     uint32_t SetCommand(const std::vector<std::string>& w) {
         std::vector<std::string> rest;
-        for (size_t i = 2; i < w.size(); ++i) rest.push_back(Lower(w[i]));
+        for (size_t i = 2; i < w.size(); ++i) rest.push_back(KW_LOCAL::Lower(w[i]));
         const bool timeFormat = rest.size() == 3 && rest[0] == "time" && rest[1] == "format" &&
                                 (rest[2] == "milliseconds" || rest[2] == "ms");
         const bool seekExactly = rest.size() == 3 && rest[0] == "seek" && rest[1] == "exactly" &&
@@ -355,9 +357,9 @@ struct MpegVideoDevice::State {
         return timeFormat || seekExactly ? 0 : MCI_ERROR_BAD_ARGUMENT;
     }
 
-    uint32_t SetAudioCommand(MediaFile& f, const std::vector<std::string>& w) {
+    uint32_t SetAudioCommand(KW_LOCAL::MediaFile& f, const std::vector<std::string>& w) {
         int64_t volume = 0;
-        if (w.size() != 5 || Lower(w[2]) != "volume" || Lower(w[3]) != "to" || !Count(w[4], &volume))
+        if (w.size() != 5 || KW_LOCAL::Lower(w[2]) != "volume" || KW_LOCAL::Lower(w[3]) != "to" || !KW_LOCAL::Count(w[4], &volume))
             return MCI_ERROR_BAD_ARGUMENT;
         f.volume = static_cast<int32_t>(std::min<int64_t>(volume, 1000));
         alSourcef(f.source, AL_GAIN, static_cast<float>(f.volume) / 1000.0f);
@@ -366,41 +368,41 @@ struct MpegVideoDevice::State {
 
     uint32_t Send(const std::string& command, std::string* reply) {
         std::vector<std::string> w;
-        for (const std::string& word : Words(command)) {
-            const std::string lower = Lower(word);
+        for (const std::string& word : KW_LOCAL::Words(command)) {
+            const std::string lower = KW_LOCAL::Lower(word);
             if (lower != "wait" && lower != "notify") w.push_back(word);
         }
         if (w.empty()) return MCI_ERROR_UNRECOGNISED;
-        const std::string verb = Lower(w[0]);
+        const std::string verb = KW_LOCAL::Lower(w[0]);
         std::lock_guard<std::mutex> hold(lock);
         if (verb == "open") return OpenCommand(w);
         if (w.size() < 2) return MCI_ERROR_BAD_ARGUMENT;
-        const std::string name = Lower(w[1]);
+        const std::string name = KW_LOCAL::Lower(w[1]);
         if (verb == "close" && name == "all" && w.size() == 2) {
             CloseAll();
             return 0;
         }
         const auto it = files.find(name);
-        if (it == files.end()) return IsDeviceType(name) ? MCI_ERROR_NO_DEVICE : MCI_ERROR_NOT_OPEN;
-        MediaFile& f = it->second;
+        if (it == files.end()) return KW_LOCAL::IsDeviceType(name) ? MCI_ERROR_NO_DEVICE : MCI_ERROR_NOT_OPEN;
+        KW_LOCAL::MediaFile& f = it->second;
         // Up to date before the command: a file that has just played its last piece is stopped.
-        if (f.mode == Mode::Playing) Service(f);
+        if (f.mode == KW_LOCAL::Mode::Playing) Service(f);
         const bool plain = w.size() == 2;
         if (verb == "status") return StatusCommand(f, w, reply);
         if (verb == "set") return SetCommand(w);
         if (verb == "setaudio") return SetAudioCommand(f, w);
         if (verb == "seek") return SeekCommand(f, w);
-        if (verb == "play" && (plain || (w.size() == 3 && Lower(w[2]) == "repeat"))) {
+        if (verb == "play" && (plain || (w.size() == 3 && KW_LOCAL::Lower(w[2]) == "repeat"))) {
             Play(f, !plain);
         } else if (verb == "stop" && plain) {
             Stop(f);
         } else if (verb == "pause" && plain) {
-            if (f.mode == Mode::Playing) {
+            if (f.mode == KW_LOCAL::Mode::Playing) {
                 alSourcePause(f.source);
-                f.mode = Mode::Paused;
+                f.mode = KW_LOCAL::Mode::Paused;
             }
         } else if (verb == "resume" && plain) {
-            if (f.mode == Mode::Paused) Play(f, f.loop);
+            if (f.mode == KW_LOCAL::Mode::Paused) Play(f, f.loop);
         } else if (verb == "close" && plain) {
             Release(f);
             files.erase(it);

@@ -5,10 +5,13 @@
 #include "core/Console.h"
 
 namespace {
+namespace KW_LOCAL {
 int g_Started = -1;  // -1 not tried, 0 failed, 1 running
+}  // namespace KW_LOCAL
 }
 
 bool OSControllers_Start() {
+    using namespace KW_LOCAL;
     if (g_Started < 0) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // The pads keep working while another window has the focus, as the runner polls them.
@@ -19,4 +22,4 @@ bool OSControllers_Start() {
     return g_Started == 1;
 }
 
-bool OSControllers_Started() { return g_Started == 1; }
+bool OSControllers_Started() { return KW_LOCAL::g_Started == 1; }

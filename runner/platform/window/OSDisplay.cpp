@@ -7,6 +7,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool VideoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
@@ -20,25 +21,26 @@ OSDisplayMode ModeOf(const SDL_DisplayMode& sdl) {
     return mode;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-int32_t OSDisplay_Count() { return VideoStarted() ? std::max(SDL_GetNumVideoDisplays(), 0) : 0; }
+int32_t OSDisplay_Count() { return KW_LOCAL::VideoStarted() ? std::max(SDL_GetNumVideoDisplays(), 0) : 0; }
 
 std::string OSDisplay_Name(int32_t display) {
-    const char* name = VideoStarted() ? SDL_GetDisplayName(display) : nullptr;
+    const char* name = KW_LOCAL::VideoStarted() ? SDL_GetDisplayName(display) : nullptr;
     return name != nullptr ? name : "";
 }
 
 bool OSDisplay_DesktopMode(int32_t display, OSDisplayMode* mode) {
     SDL_DisplayMode sdl{};
-    if (!VideoStarted() || SDL_GetDesktopDisplayMode(display, &sdl) != 0) return false;
-    *mode = ModeOf(sdl);
+    if (!KW_LOCAL::VideoStarted() || SDL_GetDesktopDisplayMode(display, &sdl) != 0) return false;
+    *mode = KW_LOCAL::ModeOf(sdl);
     return true;
 }
 
 bool OSDisplay_Bounds(int32_t display, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     SDL_Rect bounds{};
-    if (!VideoStarted() || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    if (!KW_LOCAL::VideoStarted() || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
     *x = bounds.x;
     *y = bounds.y;
     *width = bounds.w;
@@ -53,13 +55,13 @@ bool OSDisplay_Bounds(int32_t display, int32_t* x, int32_t* y, int32_t* width, i
 }
 
 int32_t OSDisplay_ModeCount(int32_t display) {
-    return VideoStarted() ? std::max(SDL_GetNumDisplayModes(display), 0) : 0;
+    return KW_LOCAL::VideoStarted() ? std::max(SDL_GetNumDisplayModes(display), 0) : 0;
 }
 
 bool OSDisplay_Mode(int32_t display, int32_t index, OSDisplayMode* mode) {
     SDL_DisplayMode sdl{};
-    if (!VideoStarted() || SDL_GetDisplayMode(display, index, &sdl) != 0) return false;
-    *mode = ModeOf(sdl);
+    if (!KW_LOCAL::VideoStarted() || SDL_GetDisplayMode(display, index, &sdl) != 0) return false;
+    *mode = KW_LOCAL::ModeOf(sdl);
     return true;
 }
 
@@ -69,5 +71,5 @@ int32_t OSDisplay_OfWindow() {
 }
 
 void OSDisplay_WarpMouse(int32_t x, int32_t y) {
-    if (VideoStarted()) SDL_WarpMouseGlobal(x, y);
+    if (KW_LOCAL::VideoStarted()) SDL_WarpMouseGlobal(x, y);
 }

@@ -14,6 +14,7 @@
 #include "platform/window/OSDisplay.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Switched {
     OSDisplayMode desktop;  // the desktop's own mode, put back by OSDisplay_RestoreModes
@@ -84,11 +85,12 @@ bool Same(const OSDisplayMode& a, const OSDisplayMode& b) {
            a.refreshRate == b.refreshRate;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool OSDisplay_CurrentMode(int32_t display, OSDisplayMode* mode) {
-    const auto found = SwitchedDisplays().find(display);
-    if (found != SwitchedDisplays().end()) {
+    const auto found = KW_LOCAL::SwitchedDisplays().find(display);
+    if (found != KW_LOCAL::SwitchedDisplays().end()) {
         *mode = found->second.now;
         return true;
     }
@@ -126,6 +128,7 @@ bool OSDisplay_ChooseMode(int32_t display, int32_t width, int32_t height, int32_
 }
 
 bool OSDisplay_SwitchMode(int32_t display, const OSDisplayMode& mode) {
+    using namespace KW_LOCAL;
     OSDisplayMode current;
     if (!OSDisplay_CurrentMode(display, &current)) return false;
     if (Same(current, mode)) return true;
@@ -143,18 +146,20 @@ bool OSDisplay_SwitchMode(int32_t display, const OSDisplayMode& mode) {
 }
 
 bool OSDisplay_ModeSwitched(int32_t display, OSDisplayMode* mode) {
-    const auto found = SwitchedDisplays().find(display);
-    if (found == SwitchedDisplays().end()) return false;
+    const auto found = KW_LOCAL::SwitchedDisplays().find(display);
+    if (found == KW_LOCAL::SwitchedDisplays().end()) return false;
     if (mode != nullptr) *mode = found->second.now;
     return true;
 }
 
 void OSDisplay_ReapplyMode(int32_t display) {
+    using namespace KW_LOCAL;
     const auto found = SwitchedDisplays().find(display);
     if (found != SwitchedDisplays().end()) SetCrtcMode(display, found->second.now);
 }
 
 void OSDisplay_RestoreModes() {
+    using namespace KW_LOCAL;
     for (const auto& [display, switched] : SwitchedDisplays()) SetCrtcMode(display, switched.desktop);
     SwitchedDisplays().clear();
 }

@@ -5,6 +5,7 @@
 #include "platform/window/OSControllers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRumbleMilliseconds = 250;
 
@@ -30,11 +31,13 @@ uint8_t TriggerByte(int16_t value) {
 // SDL's y grows downwards; the pad's grows upwards.
 int16_t Upwards(int16_t value) { return value == -32768 ? 32767 : static_cast<int16_t>(-value); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool OSGamepads_Start() { return OSControllers_Start(); }
 
 void OSGamepads_Refresh() {
+    using namespace KW_LOCAL;
     if (!OSControllers_Started()) return;
     SDL_GameControllerUpdate();
     for (SDL_GameController*& c : g_Slots) {
@@ -54,6 +57,7 @@ void OSGamepads_Refresh() {
 }
 
 bool OSGamepads_Read(int32_t slot, OSGamepadState* state) {
+    using namespace KW_LOCAL;
     SDL_GameController* c = SlotController(slot);
     if (c == nullptr) return false;
     SDL_GameControllerUpdate();
@@ -92,17 +96,17 @@ bool OSGamepads_Read(int32_t slot, OSGamepadState* state) {
 }
 
 std::string OSGamepads_Name(int32_t slot) {
-    SDL_GameController* c = SlotController(slot);
+    SDL_GameController* c = KW_LOCAL::SlotController(slot);
     const char* name = c != nullptr ? SDL_GameControllerName(c) : nullptr;
     return name != nullptr ? name : "";
 }
 
 void OSGamepads_Rumble(int32_t slot, uint16_t low, uint16_t high) {
-    if (SDL_GameController* c = SlotController(slot)) SDL_GameControllerRumble(c, low, high, kRumbleMilliseconds);
+    if (SDL_GameController* c = KW_LOCAL::SlotController(slot)) SDL_GameControllerRumble(c, low, high, KW_LOCAL::kRumbleMilliseconds);
 }
 
 void OSGamepads_CloseAll() {
-    for (SDL_GameController*& c : g_Slots) {
+    for (SDL_GameController*& c : KW_LOCAL::g_Slots) {
         if (c != nullptr) SDL_GameControllerClose(c);
         c = nullptr;
     }

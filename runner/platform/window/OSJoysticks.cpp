@@ -7,6 +7,7 @@
 #include "platform/window/OSControllers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Joysticks stay open while attached, by SDL instance id.
 std::map<SDL_JoystickID, SDL_Joystick*>& Open() {
@@ -50,10 +51,11 @@ uint32_t PovOf(uint8_t hat) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool OSJoysticks_Read(int32_t device, OSJoystickState* state) {
-    SDL_Joystick* j = Joystick(device);
+    SDL_Joystick* j = KW_LOCAL::Joystick(device);
     if (j == nullptr) return false;
     OSJoystickState s;
     const int axes = SDL_JoystickNumAxes(j);
@@ -63,13 +65,13 @@ bool OSJoysticks_Read(int32_t device, OSJoystickState* state) {
     const int buttons = SDL_JoystickNumButtons(j);
     for (int b = 0; b < buttons && b < 32; ++b)
         if (SDL_JoystickGetButton(j, b)) s.buttons |= 1u << b;
-    if (SDL_JoystickNumHats(j) > 0) s.pov = PovOf(SDL_JoystickGetHat(j, 0));
+    if (SDL_JoystickNumHats(j) > 0) s.pov = KW_LOCAL::PovOf(SDL_JoystickGetHat(j, 0));
     *state = s;
     return true;
 }
 
 bool OSJoysticks_Info(int32_t device, OSJoystickInfo* info) {
-    SDL_Joystick* j = Joystick(device);
+    SDL_Joystick* j = KW_LOCAL::Joystick(device);
     if (j == nullptr) return false;
     const char* name = SDL_JoystickName(j);
     info->name = name != nullptr ? name : "";
@@ -81,6 +83,6 @@ bool OSJoysticks_Info(int32_t device, OSJoystickInfo* info) {
 }
 
 void OSJoysticks_CloseAll() {
-    for (auto& [id, joystick] : Open()) SDL_JoystickClose(joystick);
-    Open().clear();
+    for (auto& [id, joystick] : KW_LOCAL::Open()) SDL_JoystickClose(joystick);
+    KW_LOCAL::Open().clear();
 }

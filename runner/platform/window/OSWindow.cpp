@@ -15,6 +15,7 @@
 #include "platform/window/X11Window.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kMaxQueuedMessages = 8192;
 constexpr int kCursorCount = static_cast<int>(OSCursor::SizeAll) + 1;
@@ -119,9 +120,11 @@ void Enqueue(const WindowMessage& message) {
     s.queue.push_back(message);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int OSWindow_TranslateEvent(const SDL_Event& event, WindowMessage* out, int capacity) {
+    using namespace KW_LOCAL;
     if (out == nullptr || capacity < 1) return 0;
     int count = 0;
     auto add = [&]() -> WindowMessage* {
@@ -231,7 +234,7 @@ bool OSWindow_WindowSystemNamed() {
 }
 
 bool OSWindow_InitVideo() {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     if (s.videoStarted) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's close arrives as a window event; no separate quit event follows it.
@@ -252,7 +255,7 @@ bool OSWindow_InitVideo() {
 }
 
 void OSWindow_QuitVideo() {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     if (!s.videoStarted) return;
     OSWindow_Destroy();
     if (s.glLibraryHeld) SDL_GL_UnloadLibrary();
@@ -262,7 +265,7 @@ void OSWindow_QuitVideo() {
 }
 
 bool OSWindow_Create(const OSWindowDesc& desc) {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     if (s.window != nullptr) return true;
     if (!OSWindow_InitVideo()) return false;
     uint32_t flags = 0;
@@ -291,7 +294,7 @@ bool OSWindow_Create(const OSWindowDesc& desc) {
 }
 
 void OSWindow_Destroy() {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     for (SDL_Cursor*& c : s.cursors) {
         if (c != nullptr) SDL_FreeCursor(c);
         c = nullptr;
@@ -305,19 +308,19 @@ void OSWindow_Destroy() {
     s.queue.clear();
 }
 
-bool OSWindow_Exists() { return State().window != nullptr; }
-SDL_Window* OSWindow_GetSDLWindow() { return State().window; }
-OSWindowHandle* OSWindow_GetHandle() { return OSWindow_HandleOf(State().window); }
+bool OSWindow_Exists() { return KW_LOCAL::State().window != nullptr; }
+SDL_Window* OSWindow_GetSDLWindow() { return KW_LOCAL::State().window; }
+OSWindowHandle* OSWindow_GetHandle() { return OSWindow_HandleOf(KW_LOCAL::State().window); }
 OSWindowHandle* OSWindow_HandleOf(SDL_Window* window) { return reinterpret_cast<OSWindowHandle*>(window); }
 SDL_Window* OSWindow_SDLWindowOf(OSWindowHandle* handle) { return reinterpret_cast<SDL_Window*>(handle); }
-uint32_t OSWindow_GetID() { return State().window ? SDL_GetWindowID(State().window) : 0; }
+uint32_t OSWindow_GetID() { return KW_LOCAL::State().window ? SDL_GetWindowID(KW_LOCAL::State().window) : 0; }
 
 void OSWindow_Show() {
-    if (SDL_Window* w = State().window) SDL_ShowWindow(w);
+    if (SDL_Window* w = KW_LOCAL::State().window) SDL_ShowWindow(w);
 }
 
 void OSWindow_BringToFront() {
-    SDL_Window* w = State().window;
+    SDL_Window* w = KW_LOCAL::State().window;
     if (w == nullptr) return;
     SDL_ShowWindow(w);
     SDL_RaiseWindow(w);
@@ -325,14 +328,14 @@ void OSWindow_BringToFront() {
 }
 
 void OSWindow_SetCaption(const char* utf8) {
-    if (SDL_Window* w = State().window) SDL_SetWindowTitle(w, utf8 != nullptr ? utf8 : "");
+    if (SDL_Window* w = KW_LOCAL::State().window) SDL_SetWindowTitle(w, utf8 != nullptr ? utf8 : "");
 }
 
 // Full screen covers the display in the mode it shows. On a display switched to a mode of the
 // game's, the window takes that mode as SDL's full-screen mode (SDL sizes the window by the modes
 // it knows of); leaving full screen SDL puts its desktop mode back, and the game's is shown again.
 void OSWindow_SetFullscreen(bool on) {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     if (s.window == nullptr || s.fullscreen == on) return;
     const int32_t display = OSDisplay_OfWindow();
     OSDisplayMode switched;
@@ -357,41 +360,41 @@ void OSWindow_SetFullscreen(bool on) {
     s.fullscreenWithMode = withMode;
 }
 
-bool OSWindow_GetFullscreen() { return State().fullscreen; }
+bool OSWindow_GetFullscreen() { return KW_LOCAL::State().fullscreen; }
 
 void OSWindow_SetResizable(bool on) {
-    if (SDL_Window* w = State().window) SDL_SetWindowResizable(w, on ? SDL_TRUE : SDL_FALSE);
+    if (SDL_Window* w = KW_LOCAL::State().window) SDL_SetWindowResizable(w, on ? SDL_TRUE : SDL_FALSE);
 }
 
 void OSWindow_SetBordered(bool on) {
-    if (SDL_Window* w = State().window) SDL_SetWindowBordered(w, on ? SDL_TRUE : SDL_FALSE);
+    if (SDL_Window* w = KW_LOCAL::State().window) SDL_SetWindowBordered(w, on ? SDL_TRUE : SDL_FALSE);
 }
 
 void OSWindow_SetSize(int32_t width, int32_t height) {
     if (width < 1 || height < 1) return;
-    if (SDL_Window* w = State().window) SDL_SetWindowSize(w, width, height);
+    if (SDL_Window* w = KW_LOCAL::State().window) SDL_SetWindowSize(w, width, height);
 }
 
 void OSWindow_GetSize(int32_t* width, int32_t* height) {
     int w = 0, h = 0;
-    if (State().window != nullptr) SDL_GetWindowSize(State().window, &w, &h);
+    if (KW_LOCAL::State().window != nullptr) SDL_GetWindowSize(KW_LOCAL::State().window, &w, &h);
     if (width) *width = w;
     if (height) *height = h;
 }
 
 void OSWindow_SetPosition(int32_t x, int32_t y) {
-    if (SDL_Window* w = State().window) SDL_SetWindowPosition(w, x, y);
+    if (SDL_Window* w = KW_LOCAL::State().window) SDL_SetWindowPosition(w, x, y);
 }
 
 void OSWindow_GetPosition(int32_t* x, int32_t* y) {
     int px = 0, py = 0;
-    if (State().window != nullptr) SDL_GetWindowPosition(State().window, &px, &py);
+    if (KW_LOCAL::State().window != nullptr) SDL_GetWindowPosition(KW_LOCAL::State().window, &px, &py);
     if (x) *x = px;
     if (y) *y = py;
 }
 
 void OSWindow_SetSizeLimits(int32_t minWidth, int32_t maxWidth, int32_t minHeight, int32_t maxHeight) {
-    SDL_Window* w = State().window;
+    SDL_Window* w = KW_LOCAL::State().window;
     if (w == nullptr) return;
     // SDL takes only positive limits: "no limit" is 1 below and a size no screen reaches above.
     constexpr int32_t kNoMaximum = 16384;
@@ -406,6 +409,7 @@ void OSWindow_SetSizeLimits(int32_t minWidth, int32_t maxWidth, int32_t minHeigh
 }
 
 void OSWindow_GetScreenSize(int32_t* width, int32_t* height) {
+    using namespace KW_LOCAL;
     int display = 0;
     if (State().window != nullptr) display = SDL_GetWindowDisplayIndex(State().window);
     if (display < 0) display = 0;
@@ -419,6 +423,7 @@ void OSWindow_GetScreenSize(int32_t* width, int32_t* height) {
 }
 
 bool OSDisplay_GetDPI(float* horizontal, float* vertical) {
+    using namespace KW_LOCAL;
     if (!State().videoStarted) return false;
     int display = 0;
     if (State().window != nullptr) display = SDL_GetWindowDisplayIndex(State().window);
@@ -432,7 +437,7 @@ bool OSDisplay_GetDPI(float* horizontal, float* vertical) {
 
 void OSWindow_GetFrameSize(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
     int t = 0, l = 0, b = 0, r = 0;
-    if (State().window == nullptr || SDL_GetWindowBordersSize(State().window, &t, &l, &b, &r) != 0) t = l = b = r = 0;
+    if (KW_LOCAL::State().window == nullptr || SDL_GetWindowBordersSize(KW_LOCAL::State().window, &t, &l, &b, &r) != 0) t = l = b = r = 0;
     if (left) *left = l;
     if (top) *top = t;
     if (right) *right = r;
@@ -440,7 +445,7 @@ void OSWindow_GetFrameSize(int32_t* left, int32_t* top, int32_t* right, int32_t*
 }
 
 int32_t OSWindow_MonitorCount() {
-    if (!State().videoStarted) return 0;
+    if (!KW_LOCAL::State().videoStarted) return 0;
     const int count = SDL_GetNumVideoDisplays();
     return count > 0 ? count : 0;
 }
@@ -456,15 +461,16 @@ bool OSWindow_GetMonitorRect(int32_t index, int32_t* left, int32_t* top, int32_t
 }
 
 bool OSWindow_HasFocus() {
-    SDL_Window* w = State().window;
+    SDL_Window* w = KW_LOCAL::State().window;
     return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 void OSWindow_ShowCursor(bool show) {
-    if (State().videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (KW_LOCAL::State().videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void OSWindow_SetCursor(OSCursor cursor) {
+    using namespace KW_LOCAL;
     WindowState& s = State();
     int index = static_cast<int>(cursor);
     if (!s.videoStarted || index < 0 || index >= kCursorCount) return;
@@ -473,17 +479,18 @@ void OSWindow_SetCursor(OSCursor cursor) {
 }
 
 void OSWindow_WarpMouse(int32_t x, int32_t y) {
-    if (SDL_Window* w = State().window) SDL_WarpMouseInWindow(w, x, y);
+    if (SDL_Window* w = KW_LOCAL::State().window) SDL_WarpMouseInWindow(w, x, y);
 }
 
 void OSWindow_GetGlobalMouse(int32_t* x, int32_t* y) {
     int gx = 0, gy = 0;
-    if (State().videoStarted) SDL_GetGlobalMouseState(&gx, &gy);
+    if (KW_LOCAL::State().videoStarted) SDL_GetGlobalMouseState(&gx, &gy);
     if (x) *x = gx;
     if (y) *y = gy;
 }
 
 void OSWindow_PumpEvents() {
+    using namespace KW_LOCAL;
     WindowState& s = State();
     if (!s.videoStarted && !OSControllers_Started()) return;
     SDL_Event event;
@@ -531,7 +538,7 @@ void OSWindow_PumpEvents() {
 }
 
 bool OSWindow_PollMessage(WindowMessage* message) {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     if (s.queue.empty() || message == nullptr) return false;
     *message = s.queue.front();
     s.queue.pop_front();
@@ -539,19 +546,19 @@ bool OSWindow_PollMessage(WindowMessage* message) {
     return true;
 }
 
-void OSWindow_PostMessage(const WindowMessage& message) { Enqueue(message); }
+void OSWindow_PostMessage(const WindowMessage& message) { KW_LOCAL::Enqueue(message); }
 
-size_t OSWindow_PendingMessages() { return State().queue.size(); }
+size_t OSWindow_PendingMessages() { return KW_LOCAL::State().queue.size(); }
 
 void OSWindow_WaitEvents(int32_t timeoutMs) {
-    if (!State().videoStarted) return;
+    if (!KW_LOCAL::State().videoStarted) return;
     if (timeoutMs < 0) timeoutMs = 0;
     SDL_WaitEventTimeout(nullptr, timeoutMs);
     OSWindow_PumpEvents();
 }
 
 void OSWindow_ReleasePointer() {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     if (s.window == nullptr) return;
     // The runner never confines the pointer to the window; a grab is let go of all the same.
     if (SDL_GetWindowGrab(s.window)) SDL_SetWindowGrab(s.window, SDL_FALSE);
@@ -563,12 +570,12 @@ void OSWindow_ReleasePointer() {
     X11Window_UngrabPointer(s.window);
 }
 
-int OSWindow_EventFd() { return X11Window_ConnectionFd(State().window); }
+int OSWindow_EventFd() { return X11Window_ConnectionFd(KW_LOCAL::State().window); }
 
-bool OSWindow_EventsWaiting() { return X11Window_EventsQueued(State().window); }
+bool OSWindow_EventsWaiting() { return X11Window_EventsQueued(KW_LOCAL::State().window); }
 
 void OSWindow_ServiceWhileWaiting() {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     OSWindow_PumpEvents();
     // An expose pumped before (a dialog that closed just now) counts too: the frame shown again
     // is the one the window shows anyway where nothing covered it.
@@ -578,18 +585,19 @@ void OSWindow_ServiceWhileWaiting() {
 }
 
 void OSWindow_KeepShownFrame() {
-    WindowState& s = State();
+    KW_LOCAL::WindowState& s = KW_LOCAL::State();
     if (s.keepShown != nullptr) s.keepShown(s.repaintContext);
 }
 
 void OSWindow_SetRepaint(void (*repaint)(void* context), void (*keep)(void* context), void* context) {
+    using namespace KW_LOCAL;
     State().repaint = repaint;
     State().keepShown = keep;
     State().repaintContext = context;
 }
 
 void OSWindow_DropRepaint(void* context) {
-    if (State().repaintContext == context) OSWindow_SetRepaint(nullptr, nullptr, nullptr);
+    if (KW_LOCAL::State().repaintContext == context) OSWindow_SetRepaint(nullptr, nullptr, nullptr);
 }
 
 bool OSKeyboard_GetNumLock() { return (SDL_GetModState() & KMOD_NUM) != 0; }

@@ -5,6 +5,7 @@
 #include <array>
 
 namespace {
+namespace KW_LOCAL {
 
 struct ScancodeKey {
     SDL_Scancode scancode;
@@ -112,12 +113,13 @@ const ScancodeTable& Table() {
     return table;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t VK_FromScancode(SDL_Scancode scancode) {
     int index = static_cast<int>(scancode);
     if (index < 0 || index >= SDL_NUM_SCANCODES) return VK::NoKey;
-    return Table()[index];
+    return KW_LOCAL::Table()[index];
 }
 
 int32_t VK_GenericOf(int32_t vk) {
@@ -140,7 +142,7 @@ bool VK_IsDownIn(int32_t vk, const uint8_t* keyState, int count, uint32_t mouseB
         default: break;
     }
     if (keyState == nullptr) return false;
-    const ScancodeTable& table = Table();
+    const KW_LOCAL::ScancodeTable& table = KW_LOCAL::Table();
     int limit = count < SDL_NUM_SCANCODES ? count : SDL_NUM_SCANCODES;
     for (int s = 0; s < limit; ++s) {
         if (!keyState[s] || table[s] == 0) continue;

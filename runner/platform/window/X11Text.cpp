@@ -9,6 +9,7 @@
 #include <iterator>
 
 namespace {
+namespace KW_LOCAL {
 
 struct KeysymCharacter {
     uint16_t keysym;
@@ -31,9 +32,11 @@ LookupStringFn LookupString() {
     return fn;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t X11Text_KeysymToUnicode(uint32_t keysym) {
+    using namespace KW_LOCAL;
     if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) return keysym;
     if ((keysym & 0xff000000u) == 0x01000000u) {
         uint32_t character = keysym & 0x00ffffffu;
@@ -78,7 +81,7 @@ bool X11Text_FromSystemEvent(const SDL_Event& event, char out[5]) {
     if (msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != KeyPress) return false;
     XKeyEvent key = msg->msg.x11.event.xkey;
     if (key.state & (ControlMask | Mod1Mask)) return false;
-    LookupStringFn lookup = LookupString();
+    KW_LOCAL::LookupStringFn lookup = KW_LOCAL::LookupString();
     if (lookup == nullptr) return false;
     char bytes[16];
     KeySym keysym = 0;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 
 namespace {
+namespace KW_LOCAL {
 
 struct X11Target {
     Display* display = nullptr;
@@ -25,9 +26,11 @@ bool TargetOf(SDL_Window* window, X11Target* target) {
 constexpr unsigned int kXButtons[] = {Button1, Button2, Button3, 8, 9};
 constexpr unsigned int kXButtonMasks[] = {Button1Mask, Button2Mask, Button3Mask, 0, 0};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool X11Window_SendButtonRelease(SDL_Window* window, uint32_t sdlButtons) {
+    using namespace KW_LOCAL;
     X11Target t;
     if (!TargetOf(window, &t)) return false;
     Window root = 0, child = 0;
@@ -63,18 +66,18 @@ bool X11Window_SendButtonRelease(SDL_Window* window, uint32_t sdlButtons) {
 }
 
 void X11Window_UngrabPointer(SDL_Window* window) {
-    X11Target t;
-    if (!TargetOf(window, &t)) return;
+    KW_LOCAL::X11Target t;
+    if (!KW_LOCAL::TargetOf(window, &t)) return;
     XUngrabPointer(t.display, CurrentTime);
     XSync(t.display, False);
 }
 
 int X11Window_ConnectionFd(SDL_Window* window) {
-    X11Target t;
-    return TargetOf(window, &t) ? ConnectionNumber(t.display) : -1;
+    KW_LOCAL::X11Target t;
+    return KW_LOCAL::TargetOf(window, &t) ? ConnectionNumber(t.display) : -1;
 }
 
 bool X11Window_EventsQueued(SDL_Window* window) {
-    X11Target t;
-    return TargetOf(window, &t) && XEventsQueued(t.display, QueuedAlready) > 0;
+    KW_LOCAL::X11Target t;
+    return KW_LOCAL::TargetOf(window, &t) && XEventsQueued(t.display, QueuedAlready) > 0;
 }

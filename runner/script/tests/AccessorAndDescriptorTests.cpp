@@ -10,6 +10,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ZUObjectBase* g_SetterSelf = nullptr;
 double g_SetterValue = 0;
@@ -189,4 +190,5 @@ TEST_F(ObjectPrototypeTest, OwnPropertyTestsOfAnUndefinedProperty) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "script/tests/ModelFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ArrayMethodTest = ModelTest;
 using Texts = std::vector<std::string>;
@@ -240,4 +241,5 @@ TEST_F(ArrayMethodTest, MisuseThrows) {
     DynValue_Free(&first);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

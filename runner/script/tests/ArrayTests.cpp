@@ -13,6 +13,7 @@
 #include "script/tests/ModelFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ArrayTest = ModelTest;
 using Texts = std::vector<std::string>;
@@ -180,4 +181,5 @@ TEST_F(ArrayTest, ArgumentsObjectsAssignment) {
     EXPECT_EQ(Stored(o, "5").real, 9);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

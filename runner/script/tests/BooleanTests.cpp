@@ -7,6 +7,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class BooleanTest : public BuiltinObjectTest {
 protected:
@@ -67,4 +68,5 @@ TEST_F(BooleanTest, ThePrototypeIsFalseAndOtherObjectsAreRefused) {
     EXPECT_EQ(TakeText(CallMethod(hollow, "toString")), "unknown-bool");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void ResetPrototypes() {
     g_JSBooleanPrototype = nullptr;
@@ -34,16 +35,17 @@ struct CallArguments {
     int32_t Count() const { return static_cast<int32_t>(values.size()); }
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void BuiltinObjectTest::SetUp() {
     ScriptObjectTest::SetUp();
-    ResetPrototypes();
+    KW_LOCAL::ResetPrototypes();
     g_pGlobalObject = Ordinary();
 }
 
 void BuiltinObjectTest::TearDown() {
-    ResetPrototypes();
+    KW_LOCAL::ResetPrototypes();
     ScriptObjectTest::TearDown();
 }
 
@@ -53,7 +55,7 @@ ZUObjectBase* BuiltinObjectTest::Global(const char* name) {
 }
 
 DynValue BuiltinObjectTest::Call(ZUObjectBase* function, ZUObjectBase* self, std::initializer_list<DynValue> args) {
-    CallArguments arguments(args);
+    KW_LOCAL::CallArguments arguments(args);
     DynValue result = JS_Unset();
     JS_Call(self, &result, function, arguments.Count(), arguments.values.data());
     return result;
@@ -70,7 +72,7 @@ DynValue BuiltinObjectTest::CallMethod(ZUObjectBase* self, const char* name, std
 }
 
 DynValue BuiltinObjectTest::Construct(ZUObjectBase* constructor, std::initializer_list<DynValue> args) {
-    CallArguments arguments(args);
+    KW_LOCAL::CallArguments arguments(args);
     DynValue result = JS_Unset();
     auto construct = reinterpret_cast<JSNativeRoutine>(JS_OwnPointer(constructor, "[[Construct]]"));
     EXPECT_NE(construct, nullptr);

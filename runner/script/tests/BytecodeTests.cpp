@@ -6,6 +6,7 @@
 #include "script/Bytecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t Word(uint8_t opcode, uint8_t first, uint8_t second, uint16_t immediate) {
     return static_cast<uint32_t>(opcode) << 24 | static_cast<uint32_t>(second & 0x0F) << 20 |
@@ -131,4 +132,5 @@ TEST(Bytecode, StackEntriesBecomeValues) {
     EXPECT_EQ(v.Kind(), VALUE_UNDEFINED);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

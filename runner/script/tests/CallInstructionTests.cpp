@@ -26,6 +26,7 @@
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const uint32_t kPopzValue = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
 const uint32_t kRetValue = Word(VM_OP_RET, VM_TYPE_VARIABLE);
@@ -1058,4 +1059,5 @@ TEST(InterpreterStateTest, TermForgetsTheWithBlockVisitList) {
     VisitList_Free();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

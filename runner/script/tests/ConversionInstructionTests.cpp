@@ -7,6 +7,7 @@
 #include "script/tests/OperatorFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -179,4 +180,5 @@ TEST_F(ComparisonTest, Reports) {
     ExpectErrors(cases);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

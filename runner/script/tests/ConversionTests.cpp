@@ -7,6 +7,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ConversionTest = ScriptObjectTest;
 
@@ -312,4 +313,5 @@ TEST_F(ConversionTest, ToObject) {
     DynValue_Free(&ab);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

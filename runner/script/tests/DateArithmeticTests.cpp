@@ -8,6 +8,7 @@
 #include "script/DateArithmetic.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -102,4 +103,5 @@ TEST(DateArithmeticTest, YearsDaysTimesAndClipping) {
     EXPECT_EQ(std::bit_cast<uint64_t>(kJSNaNTime), 0x7FFFFFFFFFFFFFFFu);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,7 @@
 #include "script/tests/FamilyStartupFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DateTest : public FamilyStartupTest<JS_InitDate, &g_JSDatePrototype> {
 protected:
@@ -258,4 +259,5 @@ TEST_F(DateTest, EveryOtherMemberIsUnimplemented) {
     }, "ReferenceError: unimplemented function");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -17,6 +17,7 @@
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const uint32_t kPopzInt = Word(VM_OP_POPZ, VM_TYPE_INT);
 const uint32_t kPopzValue = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
@@ -311,4 +312,5 @@ TEST_F(DebugLoopTest, AnErrorDuringAWatchEvaluationEndsTheRunQuietly) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,7 @@
 #include "script/tests/BytecodeNamesFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using bytecode_test::Word;
 
@@ -138,4 +139,5 @@ TEST_F(Disassembler, AListingStopsAtAnInstructionCutByTheEnd) {
     code.m_pData = nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

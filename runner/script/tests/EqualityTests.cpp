@@ -8,6 +8,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using EqualityTest = ScriptObjectTest;
 
@@ -159,4 +160,5 @@ TEST_F(EqualityTest, AnUnconvertibleObjectThrowsATypeErrorNamingItsSide) {
               std::string::npos);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

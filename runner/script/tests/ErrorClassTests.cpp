@@ -9,6 +9,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ErrorClassTest : public BuiltinObjectTest {
 protected:
@@ -108,4 +109,5 @@ TEST_F(ErrorClassTest, ToStringOfAnObjectThatIsNoErrorThrows) {
     EXPECT_EQ(Thrown([&] { Call(toString, nullptr); }), "TypeError: NoMessage");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

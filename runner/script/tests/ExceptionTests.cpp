@@ -8,6 +8,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ExceptionTest = ScriptObjectTest;
 
@@ -120,4 +121,5 @@ TEST_F(ExceptionTest, AStrictDeleteOfANonConfigurablePropertyThrows) {
     EXPECT_TRUE(g_JSException.throwFlag);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/bytecode/Assembler.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int32_t g_SeenLine = 0;
 std::string g_SeenText;
@@ -62,4 +63,5 @@ TEST_F(InterpreterTest, TheRunningInstructionNamesItsSourceLine) {
     Function_FreeAll();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

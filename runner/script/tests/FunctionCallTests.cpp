@@ -13,6 +13,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Recorded {
     ZUObjectBase* self = nullptr;
@@ -278,4 +279,5 @@ TEST_F(FunctionCallTest, AScriptReferenceMakesAScriptFunction) {
     DynValue_Free(&type);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

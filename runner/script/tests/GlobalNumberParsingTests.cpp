@@ -6,6 +6,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using GlobalNumberParsingTest = BuiltinObjectTest;
 
@@ -86,4 +87,5 @@ TEST_F(GlobalNumberParsingTest, NodeAgreesWhereTheStandardDoes) {
     ExpectNodeAgrees(program, expected);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

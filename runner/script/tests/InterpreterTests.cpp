@@ -13,6 +13,7 @@
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const uint32_t kPopzValue = Word(VM_OP_POPZ, VM_TYPE_VARIABLE);
 
@@ -392,9 +393,11 @@ TEST_F(VariableInstructionTest, ReadAndStoreErrors) {
     ExpectErrors(cases);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 TEST_F(VariableInstructionTest, WithTheObjectModelUnsetValuesThrow) {
     g_ObjectModelEnabled = true;
@@ -413,4 +416,5 @@ TEST_F(VariableInstructionTest, WithTheObjectModelUnsetValuesThrow) {
     g_ObjectModelEnabled = false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

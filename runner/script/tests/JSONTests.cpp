@@ -6,6 +6,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class JSONTest : public BuiltinObjectTest {
 protected:
@@ -106,4 +107,5 @@ TEST_F(JSONTest, StringifyListsOwnEnumerableProperties) {
     EXPECT_EQ(Stringify(Undefined()), "{ }");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class MathTest : public BuiltinObjectTest {
 protected:
@@ -100,4 +101,5 @@ TEST_F(MathTest, RandomStepsThrough32767thsUpToOne) {
     EXPECT_TRUE(sawOne);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -16,6 +16,7 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void Doubler(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, argc > 0 ? Arg_GetReal(args, 0) * 2 : 0);
@@ -29,14 +30,16 @@ bool SetScore(CInstance*, int32_t, const DynValue*) { return true; }
 
 std::vector<DynValue> g_OwnedTexts;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue ModelTest::Owned(const char* text) {
-    g_OwnedTexts.push_back(String(text));
-    return g_OwnedTexts.back();
+    KW_LOCAL::g_OwnedTexts.push_back(String(text));
+    return KW_LOCAL::g_OwnedTexts.back();
 }
 
 void ModelTest::SetUp() {
+    using namespace KW_LOCAL;
     ScriptObjectTest::SetUp();
     Function_FreeAll();
     Code_Constant_FreeAll();
@@ -54,8 +57,8 @@ void ModelTest::SetUp() {
 }
 
 void ModelTest::TearDown() {
-    for (DynValue& v : g_OwnedTexts) DynValue_Free(&v);
-    g_OwnedTexts.clear();
+    for (DynValue& v : KW_LOCAL::g_OwnedTexts) DynValue_Free(&v);
+    KW_LOCAL::g_OwnedTexts.clear();
     ScriptObjectTest::TearDown();
     JS_ResetModelReferences();
     g_ScopeChainHead = nullptr;

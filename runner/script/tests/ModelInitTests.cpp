@@ -11,6 +11,7 @@
 #include "script/tests/ModelFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ModelInitTest = ModelTest;
 
@@ -201,4 +202,5 @@ TEST_F(ModelInitTest, ARestartBuildsAFreshModel) {
     EXPECT_TRUE(JS_IsCallable(&twice));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

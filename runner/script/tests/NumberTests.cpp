@@ -11,6 +11,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class NumberTest : public BuiltinObjectTest {
 protected:
@@ -195,4 +196,5 @@ TEST_F(NumberTest, ConstantsOnTheConstructor) {
     EXPECT_EQ(JS_ObjectOf(&number->m_pSlots[0]), g_JSNumberPrototype);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -17,6 +17,7 @@
 #include "script/NumberText.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Text(double d) {
     char buffer[256];
@@ -149,4 +150,5 @@ TEST(DoubleToText, RandomDoublesHavePythonsShortestDigitsAndReadBackExactly) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

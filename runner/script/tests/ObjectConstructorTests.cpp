@@ -12,6 +12,7 @@
 #include "script/tests/ModelFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ObjectConstructorTest = ModelTest;
 
@@ -224,4 +225,5 @@ TEST_F(ObjectConstructorTest, PrototypeMembers) {
     EXPECT_EQ(r.obj, o);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

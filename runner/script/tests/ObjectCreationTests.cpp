@@ -11,6 +11,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ObjectCreationTest = ScriptObjectTest;
 
@@ -180,4 +181,5 @@ TEST_F(ObjectCreationTest, TheCoresTextAndNumberOfAnObject) {
     EXPECT_TRUE(std::isnan(JS_ObjectToNumber(Ordinary())));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

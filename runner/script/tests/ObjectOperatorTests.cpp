@@ -14,6 +14,7 @@
 #include "core/tests/support/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ObjectOperatorTest = ModelTest;
 
@@ -183,4 +184,5 @@ TEST_F(ObjectOperatorTest, TheHelpersAreRegisteredInOrder) {
     EXPECT_EQ(Elements(JS_ObjectOf(&result)), (std::vector<std::string>{"4", "5"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,7 @@
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kInWord = kNoIndex | kScopeInWord;
 const uint32_t kRet = Word(VM_OP_RET, VM_TYPE_VARIABLE);
@@ -321,4 +322,5 @@ TEST_F(ObjectScopeTest, OperandsThatNameNoObjectThrow) {
     ExpectErrors(cases);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "script/tests/OperatorFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -217,4 +218,5 @@ TEST_F(BitwiseTest, Reports) {
     ExpectErrors(cases);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ZUObjectBase* g_GetterSelf = nullptr;
 ZUObjectBase* g_LookupSelf = nullptr;
@@ -224,4 +225,5 @@ TEST_F(PropertyAccessTest, DeleteOfArrayElementsAndProperties) {
               std::string::npos);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

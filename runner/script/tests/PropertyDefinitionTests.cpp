@@ -3,6 +3,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void Getter(DynValue* result, ZUObjectBase*, ZUObjectBase*, int32_t, DynValue*) { DynValue_SetReal(result, 1); }
 
@@ -103,4 +104,5 @@ TEST_F(PropertyDefinitionTest, RedefiningOnAnObjectThatTakesNoNewPropertiesStill
     EXPECT_EQ(JS_DefineOwnProperty(o, "q", &second, false), JS_DEFINE_REFUSED);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "script/tests/ScriptObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using PropertyIteratorTest = ScriptObjectTest;
 
@@ -113,4 +114,5 @@ TEST_F(PropertyIteratorTest, TheForInBuiltInsNeedTheIteratorOnTop) {
     JS_ForInIteratorDelete(nullptr, nullptr, nullptr, 1, &undefined);  // a for-in over undefined made none
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

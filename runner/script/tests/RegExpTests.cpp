@@ -10,6 +10,7 @@
 #include "script/tests/FamilyStartupFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using RegExpTest = FamilyStartupTest<JS_InitRegExp, &g_JSRegExpPrototype>;
 
@@ -64,4 +65,5 @@ TEST_F(RegExpTest, TheNamesExistAndEveryUseIsUnimplemented) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

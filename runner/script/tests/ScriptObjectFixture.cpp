@@ -12,12 +12,14 @@
 #include "script/WellKnownObjects.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void ResetExceptionState() {
     DynValue_Free(&g_JSException.pending);
     g_JSException = JSExceptionState{DynValue_Undefined(), false, false, nullptr, 0};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ScriptObjectTest::SetUp() {
@@ -29,7 +31,7 @@ void ScriptObjectTest::SetUp() {
     g_pGlobalObject = nullptr;
     g_JSObjectPrototype = nullptr;
     g_JSFunctionPrototype = nullptr;
-    ResetExceptionState();
+    KW_LOCAL::ResetExceptionState();
 }
 
 void ScriptObjectTest::TearDown() {
@@ -42,7 +44,7 @@ void ScriptObjectTest::TearDown() {
     g_pGlobalObject = nullptr;
     g_JSObjectPrototype = nullptr;
     g_JSFunctionPrototype = nullptr;
-    ResetExceptionState();
+    KW_LOCAL::ResetExceptionState();
 }
 
 ZUObjectBase* ScriptObjectTest::Ordinary(ZUObjectBase* prototype, const char* cls) {

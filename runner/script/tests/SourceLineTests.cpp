@@ -9,6 +9,7 @@
 #include "script/SourceLines.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A line table over its own bytes.
 struct LineTable {
@@ -122,4 +123,5 @@ TEST(SourceLines, TheTextOfALine) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

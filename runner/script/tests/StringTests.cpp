@@ -12,6 +12,7 @@
 #include "script/tests/BuiltinObjectFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class StringTest : public BuiltinObjectTest {
 protected:
@@ -322,4 +323,5 @@ TEST_F(StringTest, NodeAgreesWhereTheStandardDoes) {
     ExpectNodeAgrees(program, expected);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

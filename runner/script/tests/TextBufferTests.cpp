@@ -5,6 +5,7 @@
 #include "script/TextBuffers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(TextBuilder, GrowsByHalfAgainAndKeepsItsText) {
     TextBuilder b;
@@ -60,4 +61,5 @@ TEST(HexDigit, FindsDigitsOfEitherCaseBelowTheBase) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

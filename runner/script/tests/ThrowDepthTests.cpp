@@ -34,6 +34,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
+namespace KW_LOCAL {
 
 // The bytes the process's allocator has handed out and not taken back.
 int64_t AllocatedBytes() {
@@ -347,4 +348,5 @@ TEST_F(ThrowDepthTest, AHandlerOfTargetsThatAreNotConstantsIsFollowedWhenTheThro
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/bytecode/Assembler.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<uint32_t> Words(const std::string& text) {
     std::vector<uint32_t> words;
@@ -43,4 +44,5 @@ TEST_F(InterpreterTest, TracingLogsRunsAndScriptCalls) {
     g_JSScriptTableHooks = saved;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "script/UTF16Text.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The code points a cursor yields over exactly these bytes and a NUL, in a block of exactly
 // that size (so that reading past the NUL is caught under the address sanitizer).
@@ -118,4 +119,5 @@ TEST(SplitMatch, MatchesTheSeparatorsBytesAtAPosition) {
     EXPECT_EQ(state.end, 2);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "script/UnicodeTable.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const kCategories[] = {"Cn", "Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd",
                                    "Nl", "No", "Pc", "Pd", "Ps", "Pe", "Pi", "Pf", "Po", "Sm",
@@ -103,4 +104,5 @@ TEST(UnicodeTable, NumberWhiteSpaceFollowsTheCategories) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -13,6 +13,7 @@
 #include "script/tests/InterpreterFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A branch word with its offset in words.
 uint32_t Branch(uint8_t opcode, int32_t offset) {
@@ -244,4 +245,5 @@ TEST_F(WithInstructionTest, Reports) {
     ExpectErrors(cases);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

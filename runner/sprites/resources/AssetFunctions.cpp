@@ -13,6 +13,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kAssetUnknown = -1;
 
@@ -36,6 +37,7 @@ const AssetKind kAssetKinds[] = {
     {7, Font_Find},   {8, TimeLine_Find}, {6, Script_Find},   {3, Room_Find},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // asset_get_index(name): the first resource of that name in the lookup order, else a named
@@ -44,6 +46,7 @@ KW_RESOURCE_HANDLER(F_AssetGetIndex) { Code_Constant_Evaluate(GameArgs<1>(argc, 
 
 // asset_get_type(name): the asset type code of the first kind with a resource of that name.
 KW_RESOURCE_HANDLER(F_AssetGetType) {
+    using namespace KW_LOCAL;
     const char* name = GameArgs<1>(argc, args).String(0);
     int32_t type = kAssetUnknown;
     for (const AssetKind& kind : kAssetKinds)

@@ -14,6 +14,7 @@
 #include "sprites/resources/ResourcePrefetch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const BackgroundResource* BackgroundOf(int argc, DynValue* args) {
     return Background_Get(GameArgs<1>(argc, args).Int(0));
@@ -47,6 +48,7 @@ bool PrefetchEntry(int32_t index) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_RESOURCE_HANDLER(F_BackgroundExists) { ResourceFlag(result, Background_Exists(GameArgs<1>(argc, args).Int(0))); }
@@ -54,19 +56,19 @@ KW_RESOURCE_HANDLER(F_BackgroundGetName) {
     ResourceText(result, Background_GetName(GameArgs<1>(argc, args).Int(0)));
 }
 KW_RESOURCE_HANDLER(F_BackgroundGetWidth) {
-    BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetWidth(); });
+    KW_LOCAL::BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetWidth(); });
 }
 KW_RESOURCE_HANDLER(F_BackgroundGetHeight) {
-    BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetHeight(); });
+    KW_LOCAL::BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetHeight(); });
 }
 KW_RESOURCE_HANDLER(F_BackgroundGetTransparent) {
-    BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetTransparent() ? 1 : 0; });
+    KW_LOCAL::BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetTransparent() ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_BackgroundGetSmooth) {
-    BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetSmooth() ? 1 : 0; });
+    KW_LOCAL::BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetSmooth() ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_BackgroundGetPreload) {
-    BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetPreload() ? 1 : 0; });
+    KW_LOCAL::BackgroundNumber(result, argc, args, [](const BackgroundResource& b) { return b.GetPreload() ? 1 : 0; });
 }
 
 KW_RESOURCE_HANDLER(F_BackgroundSetAlphaFromBackground) {
@@ -112,7 +114,7 @@ KW_RESOURCE_HANDLER(F_BackgroundCreateFromScreen) {
     const bool remove = values[4] > 0, smooth = values[5] > 0;
     const bool preload = argc == 7 && a.Int(6) > 0;
     const bool keepAlpha = argc == 6 && !remove;
-    GameResult(result, CreateFromRead(GR_ScreenToBitmap(values[0], values[1], values[2], values[3]), remove, smooth,
+    GameResult(result, KW_LOCAL::CreateFromRead(GR_ScreenToBitmap(values[0], values[1], values[2], values[3]), remove, smooth,
                                       preload, keepAlpha));
 }
 
@@ -123,7 +125,7 @@ KW_RESOURCE_HANDLER(F_BackgroundCreateFromSurface) {
     a.Ints(rect);
     const bool remove = a.Bool(5), smooth = a.Bool(6);
     const bool preload = argc >= 8 ? a.Bool(7) : true;
-    GameResult(result, CreateFromRead(Surface_ToBitmap(rect[0], rect[1], rect[2], rect[3], rect[4]), remove, smooth,
+    GameResult(result, KW_LOCAL::CreateFromRead(Surface_ToBitmap(rect[0], rect[1], rect[2], rect[3], rect[4]), remove, smooth,
                                       preload, !remove));
 }
 
@@ -189,12 +191,12 @@ KW_RESOURCE_HANDLER(F_BackgroundPrefetch) {
     if (background == nullptr)
         g_pMainConsole->Output("background_prefetch: Background id %d not found\n", index);
     else
-        Prefetch(*background);
+        KW_LOCAL::Prefetch(*background);
     GameResult(result, 0.0);
 }
 
 KW_RESOURCE_HANDLER(F_BackgroundPrefetchMulti) {
     const PrefetchWalk walk =
-        Resource_PrefetchEach("background_prefetch_multi", "background", argc, args, PrefetchEntry);
+        Resource_PrefetchEach("background_prefetch_multi", "background", argc, args, KW_LOCAL::PrefetchEntry);
     GameResult(result, walk == PrefetchWalk::Done ? 0.0 : -1.0);
 }

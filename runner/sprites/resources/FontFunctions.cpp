@@ -5,6 +5,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const CFontKW* FontOf(int argc, DynValue* args) { return Font_Data(GameArgs<1>(argc, args).Int(0)); }
 
@@ -25,28 +26,29 @@ bool ReplaceTargetsExist(DynValue* result, int32_t font, int32_t sprite) {
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_RESOURCE_HANDLER(F_FontExists) { ResourceFlag(result, Font_Exists(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_FontGetName) { ResourceText(result, Font_GetName(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_FontGetFontName) {
-    const CFontKW* font = FontOf(argc, args);
+    const CFontKW* font = KW_LOCAL::FontOf(argc, args);
     ResourceText(result, font != nullptr ? font->GetName() : "");
 }
 KW_RESOURCE_HANDLER(F_FontGetSize) {
-    FontNumber(result, argc, args, 0.0, [](const CFontKW& f) { return f.GetSize(); });
+    KW_LOCAL::FontNumber(result, argc, args, 0.0, [](const CFontKW& f) { return f.GetSize(); });
 }
 KW_RESOURCE_HANDLER(F_FontGetBold) {
-    FontNumber(result, argc, args, 0.0, [](const CFontKW& f) { return f.GetBold() ? 1 : 0; });
+    KW_LOCAL::FontNumber(result, argc, args, 0.0, [](const CFontKW& f) { return f.GetBold() ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_FontGetItalic) {
-    FontNumber(result, argc, args, 0.0, [](const CFontKW& f) { return f.GetItalic() ? 1 : 0; });
+    KW_LOCAL::FontNumber(result, argc, args, 0.0, [](const CFontKW& f) { return f.GetItalic() ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_FontGetFirst) {
-    FontNumber(result, argc, args, -1.0, [](const CFontKW& f) { return f.GetFirst(); });
+    KW_LOCAL::FontNumber(result, argc, args, -1.0, [](const CFontKW& f) { return f.GetFirst(); });
 }
 KW_RESOURCE_HANDLER(F_FontGetLast) {
-    FontNumber(result, argc, args, -1.0, [](const CFontKW& f) { return f.GetLast(); });
+    KW_LOCAL::FontNumber(result, argc, args, -1.0, [](const CFontKW& f) { return f.GetLast(); });
 }
 
 // font_add(name, size, bold, italic, first, last).
@@ -97,7 +99,7 @@ KW_RESOURCE_HANDLER(F_FontAddSpriteExt) {
 KW_RESOURCE_HANDLER(F_FontReplaceSprite) {
     GameArgs<5> a(argc, args);
     const int32_t font = a.Int(0), sprite = a.Int(1);
-    if (!ReplaceTargetsExist(result, font, sprite)) return;
+    if (!KW_LOCAL::ReplaceTargetsExist(result, font, sprite)) return;
     const int32_t first = a.Int(2);
     const bool proportional = a.Bool(3);
     ResourceFlag(result, Font_ReplaceSprite(font, sprite, first, proportional, a.Int(4)));
@@ -107,7 +109,7 @@ KW_RESOURCE_HANDLER(F_FontReplaceSprite) {
 KW_RESOURCE_HANDLER(F_FontReplaceSpriteExt) {
     GameArgs<5> a(argc, args);
     const int32_t font = a.Int(0), sprite = a.Int(1);
-    if (!ReplaceTargetsExist(result, font, sprite)) return;
+    if (!KW_LOCAL::ReplaceTargetsExist(result, font, sprite)) return;
     const char* characters = a.String(2);
     const bool proportional = a.Bool(3);
     ResourceFlag(result, Font_ReplaceSpriteExt(font, sprite, characters, proportional, a.Int(4)));

@@ -6,6 +6,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 CObjectDef* ObjectOf(int32_t index) { return ObjectMap_Find(index); }
 
@@ -43,54 +44,56 @@ int32_t TruncatedIndex(double value) {
     return static_cast<int32_t>(value);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_RESOURCE_HANDLER(F_ObjectExists) { ResourceFlag(result, Object_Exists(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_ObjectGetName) { ResourceText(result, Object_GetName(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_ObjectGetSprite) {
-    ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_SpriteIndex; });
+    KW_LOCAL::ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_SpriteIndex; });
 }
 KW_RESOURCE_HANDLER(F_ObjectGetDepth) {
-    ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_Depth; });
+    KW_LOCAL::ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_Depth; });
 }
 KW_RESOURCE_HANDLER(F_ObjectGetMask) {
-    ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_MaskIndex; });
+    KW_LOCAL::ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_MaskIndex; });
 }
 KW_RESOURCE_HANDLER(F_ObjectGetParent) {
-    ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_ParentIndex; });
+    KW_LOCAL::ObjectNumber(result, argc, args, -1.0, [](const CObjectDef& o) { return o.m_ParentIndex; });
 }
-KW_RESOURCE_HANDLER(F_ObjectGetSolid) { ObjectFlag(result, argc, args, OBJECT_FLAG_SOLID); }
-KW_RESOURCE_HANDLER(F_ObjectGetVisible) { ObjectFlag(result, argc, args, OBJECT_FLAG_VISIBLE); }
-KW_RESOURCE_HANDLER(F_ObjectGetPersistent) { ObjectFlag(result, argc, args, OBJECT_FLAG_PERSISTENT); }
+KW_RESOURCE_HANDLER(F_ObjectGetSolid) { KW_LOCAL::ObjectFlag(result, argc, args, OBJECT_FLAG_SOLID); }
+KW_RESOURCE_HANDLER(F_ObjectGetVisible) { KW_LOCAL::ObjectFlag(result, argc, args, OBJECT_FLAG_VISIBLE); }
+KW_RESOURCE_HANDLER(F_ObjectGetPersistent) { KW_LOCAL::ObjectFlag(result, argc, args, OBJECT_FLAG_PERSISTENT); }
 KW_RESOURCE_HANDLER(F_ObjectGetPhysics) {
-    ObjectNumber(result, argc, args, 0.0, [](const CObjectDef& o) { return o.m_UsesPhysics != 0 ? 1 : 0; });
+    KW_LOCAL::ObjectNumber(result, argc, args, 0.0, [](const CObjectDef& o) { return o.m_UsesPhysics != 0 ? 1 : 0; });
 }
 
 // object_is_ancestor(object, ancestor): the object itself does not count.
 KW_RESOURCE_HANDLER(F_ObjectIsAncestor) {
     GameArgs<2> a(argc, args);
-    const CObjectDef* object = ObjectOf(a.Int(0));
+    const CObjectDef* object = KW_LOCAL::ObjectOf(a.Int(0));
     const int32_t ancestor = a.Int(1);
-    const CObjectDef* parent = object != nullptr ? ObjectOf(object->m_ParentIndex) : nullptr;
+    const CObjectDef* parent = object != nullptr ? KW_LOCAL::ObjectOf(object->m_ParentIndex) : nullptr;
     ResourceFlag(result, parent != nullptr && parent->IsDescendantOf(ancestor));
 }
 
 KW_RESOURCE_HANDLER(F_ObjectSetSprite) {
-    SetObjectValue(argc, args, [](CObjectDef& o, int32_t v) { o.m_SpriteIndex = v; });
+    KW_LOCAL::SetObjectValue(argc, args, [](CObjectDef& o, int32_t v) { o.m_SpriteIndex = v; });
 }
 KW_RESOURCE_HANDLER(F_ObjectSetDepth) {
-    SetObjectValue(argc, args, [](CObjectDef& o, int32_t v) { o.m_Depth = v; });
+    KW_LOCAL::SetObjectValue(argc, args, [](CObjectDef& o, int32_t v) { o.m_Depth = v; });
 }
 KW_RESOURCE_HANDLER(F_ObjectSetMask) {
-    SetObjectValue(argc, args, [](CObjectDef& o, int32_t v) { o.m_MaskIndex = v; });
+    KW_LOCAL::SetObjectValue(argc, args, [](CObjectDef& o, int32_t v) { o.m_MaskIndex = v; });
 }
-KW_RESOURCE_HANDLER(F_ObjectSetSolid) { SetObjectFlag(argc, args, OBJECT_FLAG_SOLID); }
-KW_RESOURCE_HANDLER(F_ObjectSetVisible) { SetObjectFlag(argc, args, OBJECT_FLAG_VISIBLE); }
-KW_RESOURCE_HANDLER(F_ObjectSetPersistent) { SetObjectFlag(argc, args, OBJECT_FLAG_PERSISTENT); }
+KW_RESOURCE_HANDLER(F_ObjectSetSolid) { KW_LOCAL::SetObjectFlag(argc, args, OBJECT_FLAG_SOLID); }
+KW_RESOURCE_HANDLER(F_ObjectSetVisible) { KW_LOCAL::SetObjectFlag(argc, args, OBJECT_FLAG_VISIBLE); }
+KW_RESOURCE_HANDLER(F_ObjectSetPersistent) { KW_LOCAL::SetObjectFlag(argc, args, OBJECT_FLAG_PERSISTENT); }
 
 // object_set_parent(object, parent). A negative parent leaves the object without one: its
 // record link goes with its index, so instances and events stop inheriting together.
 KW_RESOURCE_HANDLER(F_ObjectSetParent) {
+    using namespace KW_LOCAL;
     GameArgs<2> a(argc, args);
     const int32_t index = TruncatedIndex(a.Real(0));
     const int32_t parent = TruncatedIndex(a.Real(1));
@@ -122,7 +125,7 @@ KW_RESOURCE_HANDLER(F_ObjectAdd) { GameResult(result, Object_Add()); }
 // alive is kept: they reach their object through its record and its instance lists.
 KW_RESOURCE_HANDLER(F_ObjectDelete) {
     const int32_t index = GameArgs<1>(argc, args).Int(0);
-    const CObjectDef* object = ObjectOf(index);
+    const CObjectDef* object = KW_LOCAL::ObjectOf(index);
     if (!ResourceRequire(result, object != nullptr, "Trying to delete non-existing object.", 0.0)) return;
     const bool alone = object->m_AllInstances.count == 0;
     if (!ResourceRequire(result, alone, "Trying to delete an object that still has instances.", 0.0)) return;
@@ -134,7 +137,7 @@ KW_RESOURCE_HANDLER(F_ObjectDelete) {
 // and the event lists made again (the event stays in the object).
 KW_RESOURCE_HANDLER(F_ObjectEventClear) {
     GameArgs<3> a(argc, args);
-    CObjectDef* object = ObjectOf(a.Int(0));
+    CObjectDef* object = KW_LOCAL::ObjectOf(a.Int(0));
     if (object == nullptr) return;
     CEvent* event = object->GetEvent(a.Int(1), a.Int(2));
     if (event == nullptr) return;

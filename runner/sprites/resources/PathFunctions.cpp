@@ -4,6 +4,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 template <typename Field>
 void PathNumber(DynValue* result, int argc, DynValue* args, double missing, Field field) {
@@ -29,62 +30,63 @@ void EditPath(int argc, DynValue* args, Edit edit) {
     if (path != nullptr) edit(*path, a);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_RESOURCE_HANDLER(F_PathExists) { ResourceFlag(result, Path_Exists(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_PathGetName) { ResourceText(result, Path_GetName(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_PathGetLength) {
-    PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetLength(); });
+    KW_LOCAL::PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetLength(); });
 }
 KW_RESOURCE_HANDLER(F_PathGetKind) {
-    PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetKind(); });
+    KW_LOCAL::PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetKind(); });
 }
 KW_RESOURCE_HANDLER(F_PathGetClosed) {
-    PathNumber(result, argc, args, 0.0, [](const PathResource& p) { return p.GetClosed() ? 1 : 0; });
+    KW_LOCAL::PathNumber(result, argc, args, 0.0, [](const PathResource& p) { return p.GetClosed() ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_PathGetPrecision) {
-    PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetPrecision(); });
+    KW_LOCAL::PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetPrecision(); });
 }
 KW_RESOURCE_HANDLER(F_PathGetNumber) {
-    PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetPointCount(); });
+    KW_LOCAL::PathNumber(result, argc, args, -1.0, [](const PathResource& p) { return p.GetPointCount(); });
 }
 
 // path_get_time(path, position): position × the path's time, kept in single precision.
 KW_RESOURCE_HANDLER(F_PathGetTime) {
-    PathValue(result, argc, args,
+    KW_LOCAL::PathValue(result, argc, args,
               [](const PathResource& p, GameArgs<2>& a) { return static_cast<float>(a.Real(1) * p.GetTime()); });
 }
 
 // Point index outside the path: its constant point (0, 0, speed 1).
 KW_RESOURCE_HANDLER(F_PathGetPointX) {
-    PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return PathPoint_Get(&p, a.Int(1)).x; });
+    KW_LOCAL::PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return PathPoint_Get(&p, a.Int(1)).x; });
 }
 KW_RESOURCE_HANDLER(F_PathGetPointY) {
-    PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return PathPoint_Get(&p, a.Int(1)).y; });
+    KW_LOCAL::PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return PathPoint_Get(&p, a.Int(1)).y; });
 }
 KW_RESOURCE_HANDLER(F_PathGetPointSpeed) {
-    PathValue(result, argc, args,
+    KW_LOCAL::PathValue(result, argc, args,
               [](const PathResource& p, GameArgs<2>& a) { return PathPoint_Get(&p, a.Int(1)).speed; });
 }
 // Positions are fractions of the length.
 KW_RESOURCE_HANDLER(F_PathGetX) {
-    PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return p.GetX(a.Float(1)); });
+    KW_LOCAL::PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return p.GetX(a.Float(1)); });
 }
 KW_RESOURCE_HANDLER(F_PathGetY) {
-    PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return p.GetY(a.Float(1)); });
+    KW_LOCAL::PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return p.GetY(a.Float(1)); });
 }
 KW_RESOURCE_HANDLER(F_PathGetSpeed) {
-    PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return p.GetSpeed(a.Float(1)); });
+    KW_LOCAL::PathValue(result, argc, args, [](const PathResource& p, GameArgs<2>& a) { return p.GetSpeed(a.Float(1)); });
 }
 
 KW_RESOURCE_HANDLER(F_PathSetKind) {
-    EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.SetKind(a.Int(1)); });
+    KW_LOCAL::EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.SetKind(a.Int(1)); });
 }
 KW_RESOURCE_HANDLER(F_PathSetClosed) {
-    EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.SetClosed(a.Bool(1)); });
+    KW_LOCAL::EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.SetClosed(a.Bool(1)); });
 }
 KW_RESOURCE_HANDLER(F_PathSetPrecision) {
-    EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.SetPrecision(a.Int(1)); });
+    KW_LOCAL::EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.SetPrecision(a.Int(1)); });
 }
 
 KW_RESOURCE_HANDLER(F_PathAdd) { GameResult(result, Path_Add()); }
@@ -117,39 +119,39 @@ KW_RESOURCE_HANDLER(F_PathDelete) {
 }
 
 KW_RESOURCE_HANDLER(F_PathAddPoint) {
-    EditPath<4>(argc, args, [](PathResource& p, GameArgs<4>& a) { p.AddPoint(a.Float(1), a.Float(2), a.Float(3)); });
+    KW_LOCAL::EditPath<4>(argc, args, [](PathResource& p, GameArgs<4>& a) { p.AddPoint(a.Float(1), a.Float(2), a.Float(3)); });
 }
 KW_RESOURCE_HANDLER(F_PathInsertPoint) {
-    EditPath<5>(argc, args, [](PathResource& p, GameArgs<5>& a) {
+    KW_LOCAL::EditPath<5>(argc, args, [](PathResource& p, GameArgs<5>& a) {
         p.InsertPoint(a.Int(1), a.Float(2), a.Float(3), a.Float(4));
     });
 }
 KW_RESOURCE_HANDLER(F_PathChangePoint) {
-    EditPath<5>(argc, args, [](PathResource& p, GameArgs<5>& a) {
+    KW_LOCAL::EditPath<5>(argc, args, [](PathResource& p, GameArgs<5>& a) {
         p.ChangePoint(a.Int(1), a.Float(2), a.Float(3), a.Float(4));
     });
 }
 KW_RESOURCE_HANDLER(F_PathDeletePoint) {
-    EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.DeletePoint(a.Int(1)); });
+    KW_LOCAL::EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.DeletePoint(a.Int(1)); });
 }
 KW_RESOURCE_HANDLER(F_PathClearPoints) {
-    EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Clear(); });
+    KW_LOCAL::EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Clear(); });
 }
 KW_RESOURCE_HANDLER(F_PathReverse) {
-    EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Reverse(); });
+    KW_LOCAL::EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Reverse(); });
 }
 KW_RESOURCE_HANDLER(F_PathMirror) {
-    EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Mirror(); });
+    KW_LOCAL::EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Mirror(); });
 }
 KW_RESOURCE_HANDLER(F_PathFlip) {
-    EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Flip(); });
+    KW_LOCAL::EditPath<1>(argc, args, [](PathResource& p, GameArgs<1>&) { p.Flip(); });
 }
 KW_RESOURCE_HANDLER(F_PathRotate) {
-    EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.Rotate(a.Float(1)); });
+    KW_LOCAL::EditPath<2>(argc, args, [](PathResource& p, GameArgs<2>& a) { p.Rotate(a.Float(1)); });
 }
 KW_RESOURCE_HANDLER(F_PathRescale) {
-    EditPath<3>(argc, args, [](PathResource& p, GameArgs<3>& a) { p.Rescale(a.Float(1), a.Float(2)); });
+    KW_LOCAL::EditPath<3>(argc, args, [](PathResource& p, GameArgs<3>& a) { p.Rescale(a.Float(1), a.Float(2)); });
 }
 KW_RESOURCE_HANDLER(F_PathShift) {
-    EditPath<3>(argc, args, [](PathResource& p, GameArgs<3>& a) { p.Shift(a.Float(1), a.Float(2)); });
+    KW_LOCAL::EditPath<3>(argc, args, [](PathResource& p, GameArgs<3>& a) { p.Shift(a.Float(1), a.Float(2)); });
 }

@@ -5,6 +5,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct ResourceFunction {
     const char* name;
@@ -205,10 +206,11 @@ constexpr ResourceFunction kResourceFunctions[] = {
 };
 static_assert(sizeof(kResourceFunctions) / sizeof(kResourceFunctions[0]) == 189);
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void InitResourceFunctions() {
-    for (const ResourceFunction& f : kResourceFunctions) {
+    for (const KW_LOCAL::ResourceFunction& f : KW_LOCAL::kResourceFunctions) {
         int index = -1;
         if (!Code_Function_Find(f.name, &index)) Function_Add(f.name, f.handler, f.argc, 0);
     }

@@ -8,6 +8,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The stored room of the first argument, with the N arguments read; null when missing.
 template <int N, typename Change>
@@ -46,33 +47,34 @@ void AddTile(DynValue* result, GameArgs<N>& a, float xscale, float yscale, uint3
                                            static_cast<float>(place[6]), xscale, yscale, blend));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_RESOURCE_HANDLER(F_RoomExists) { ResourceFlag(result, Room_Exists(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_RoomGetName) { ResourceText(result, Room_GetName(GameArgs<1>(argc, args).Int(0))); }
 
 KW_RESOURCE_HANDLER(F_RoomSetWidth) {
-    ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_Width = a.Int(1); });
+    KW_LOCAL::ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_Width = a.Int(1); });
 }
 KW_RESOURCE_HANDLER(F_RoomSetHeight) {
-    ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_Height = a.Int(1); });
+    KW_LOCAL::ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_Height = a.Int(1); });
 }
 KW_RESOURCE_HANDLER(F_RoomSetCaption) {
-    ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { ReplaceText(r.m_pCaption, a.String(1)); });
+    KW_LOCAL::ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { KW_LOCAL::ReplaceText(r.m_pCaption, a.String(1)); });
 }
 KW_RESOURCE_HANDLER(F_RoomSetPersistent) {
-    ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_Persistent = a.Bool(1); });
+    KW_LOCAL::ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_Persistent = a.Bool(1); });
 }
 KW_RESOURCE_HANDLER(F_RoomSetCode) {
-    ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { ReplaceText(r.m_pCreationCodeText, a.String(1)); });
+    KW_LOCAL::ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { KW_LOCAL::ReplaceText(r.m_pCreationCodeText, a.String(1)); });
 }
 KW_RESOURCE_HANDLER(F_RoomSetViewEnabled) {
-    ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_ViewsEnabled = a.Bool(1); });
+    KW_LOCAL::ChangeRoom<2>(argc, args, [](CGameRoom& r, GameArgs<2>& a) { r.m_ViewsEnabled = a.Bool(1); });
 }
 
 // room_set_background_colour(room, colour, show).
 KW_RESOURCE_HANDLER(F_RoomSetBackgroundColour) {
-    ChangeRoom<3>(argc, args, [](CGameRoom& r, GameArgs<3>& a) {
+    KW_LOCAL::ChangeRoom<3>(argc, args, [](CGameRoom& r, GameArgs<3>& a) {
         r.m_Colour = a.Int(1);
         r.m_ShowColour = a.Bool(2);
     });
@@ -81,7 +83,7 @@ KW_RESOURCE_HANDLER(F_RoomSetBackgroundColour) {
 // room_set_background(room, index, visible, foreground, background, x, y, htiled, vtiled,
 // hspeed, vspeed, alpha): the blend is left as it was, the scales become 1.
 KW_RESOURCE_HANDLER(F_RoomSetBackground) {
-    ChangeRoom<12>(argc, args, [](CGameRoom& r, GameArgs<12>& a) {
+    KW_LOCAL::ChangeRoom<12>(argc, args, [](CGameRoom& r, GameArgs<12>& a) {
         const int32_t slot = a.Int(1);
         if (slot < 0 || slot >= ROOM_BACKGROUND_COUNT) return;
         RoomBackground& b = *r.m_pBackgrounds[slot];
@@ -103,7 +105,7 @@ KW_RESOURCE_HANDLER(F_RoomSetBackground) {
 // room_set_view(room, index, visible, xview, yview, wview, hview, xport, yport, wport, hport,
 // hborder, vborder, hspeed, vspeed, object): the angle and surface are left as they were.
 KW_RESOURCE_HANDLER(F_RoomSetView) {
-    ChangeRoom<16>(argc, args, [](CGameRoom& r, GameArgs<16>& a) {
+    KW_LOCAL::ChangeRoom<16>(argc, args, [](CGameRoom& r, GameArgs<16>& a) {
         const int32_t slot = a.Int(1);
         if (slot < 0 || slot >= ROOM_VIEW_COUNT) return;
         RoomView& v = *r.m_pViews[slot];
@@ -154,7 +156,7 @@ KW_RESOURCE_HANDLER(F_RoomInstanceClear) {}
 // room_tile_add(room, background, left, top, width, height, x, y, depth).
 KW_RESOURCE_HANDLER(F_RoomTileAdd) {
     GameArgs<9> a(argc, args);
-    AddTile(result, a, 1.0f, 1.0f, 0xFFFFFFFFu);
+    KW_LOCAL::AddTile(result, a, 1.0f, 1.0f, 0xFFFFFFFFu);
 }
 
 // room_tile_add_ext(room, background, left, top, width, height, x, y, depth, xscale, yscale,
@@ -162,9 +164,9 @@ KW_RESOURCE_HANDLER(F_RoomTileAdd) {
 KW_RESOURCE_HANDLER(F_RoomTileAddExt) {
     GameArgs<12> a(argc, args);
     const float xscale = a.Float(9), yscale = a.Float(10);
-    AddTile(result, a, xscale, yscale, TileBlend(a.Float(11)));
+    KW_LOCAL::AddTile(result, a, xscale, yscale, KW_LOCAL::TileBlend(a.Float(11)));
 }
 
 KW_RESOURCE_HANDLER(F_RoomTileClear) {
-    ChangeRoom<1>(argc, args, [](CGameRoom& r, GameArgs<1>&) { r.ClearTileRecords(); });
+    KW_LOCAL::ChangeRoom<1>(argc, args, [](CGameRoom& r, GameArgs<1>&) { r.ClearTileRecords(); });
 }

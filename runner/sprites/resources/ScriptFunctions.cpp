@@ -10,6 +10,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The script index and up to 15 arguments after it.
 constexpr int32_t kMaxExecuteValues = 16;
@@ -22,6 +23,7 @@ int32_t RoundedIndex(DynValue* first) {
     return static_cast<int32_t>(std::lround(real));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_RESOURCE_HANDLER(F_ScriptExists) { ResourceFlag(result, Script_Exists(GameArgs<1>(argc, args).Int(0))); }
@@ -37,6 +39,7 @@ KW_RESOURCE_HANDLER(F_ScriptGetText) {
 
 // script_execute(script, arguments...).
 KW_RESOURCE_HANDLER(F_ScriptExecute) {
+    using namespace KW_LOCAL;
     if (argc < 1 || args == nullptr) {
         ResourceError("Trying to execute non-existing script.");
         return;

@@ -10,6 +10,7 @@
 #include "sprites/resources/ResourceHandlers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The error texts of sprite_assign and sprite_merge, in the order the tests run.
 struct CopyErrors {
@@ -141,6 +142,7 @@ SpriteImageOptions ShortForm(GameArgs<N>& a, int first, bool precise, bool prelo
     return options;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // sprite_add(name, image count, remove background, smooth, xorigin, yorigin), or with eight
@@ -149,7 +151,7 @@ KW_RESOURCE_HANDLER(F_SpriteAdd) {
     GameArgs<8> a(argc, args);
     const char* name = a.String(0);
     const int32_t imageCount = a.Int(1);
-    SpriteImageOptions options = argc == 6 ? ShortForm(a, 2, false, false) : LongForm(a, 2);
+    SpriteImageOptions options = argc == 6 ? KW_LOCAL::ShortForm(a, 2, false, false) : KW_LOCAL::LongForm(a, 2);
     options.imageCount = imageCount;
     GameResult(result, Sprite_Add(name, options));
 }
@@ -166,7 +168,7 @@ KW_RESOURCE_HANDLER(F_SpriteReplace) {
     }
     const char* name = a.String(1);
     const int32_t imageCount = a.Int(2);
-    SpriteImageOptions options = argc == 7 ? ShortForm(a, 3, true, true) : LongForm(a, 3);
+    SpriteImageOptions options = argc == 7 ? KW_LOCAL::ShortForm(a, 3, true, true) : KW_LOCAL::LongForm(a, 3);
     options.imageCount = imageCount;
     ResourceFlag(result, Sprite_Replace(index, name, options));
     Sprite_InvalidateInstanceBoxes(index);
@@ -175,6 +177,7 @@ KW_RESOURCE_HANDLER(F_SpriteReplace) {
 // sprite_create_from_screen(x, y, w, h, remove background, smooth, xorigin, yorigin), or with
 // ten arguments (x, y, w, h, precise, transparent, smooth, preload, xorigin, yorigin).
 KW_RESOURCE_HANDLER(F_SpriteCreateFromScreen) {
+    using namespace KW_LOCAL;
     GameArgs<10> a(argc, args);
     int32_t rect[4];
     a.Ints(rect);
@@ -187,6 +190,7 @@ KW_RESOURCE_HANDLER(F_SpriteCreateFromScreen) {
 // xorigin, yorigin), or with another count (surface, x, y, w, h, remove background, smooth,
 // xorigin, yorigin).
 KW_RESOURCE_HANDLER(F_SpriteCreateFromSurface) {
+    using namespace KW_LOCAL;
     GameArgs<11> a(argc, args);
     int32_t rect[5];
     a.Ints(rect);
@@ -200,9 +204,9 @@ KW_RESOURCE_HANDLER(F_SpriteAddFromScreen) {
     GameArgs<7> a(argc, args);
     int32_t values[7];
     a.Ints(values);
-    CSprite* sprite = FrameTaker("sprite_add_from_screen", values[0]);
+    CSprite* sprite = KW_LOCAL::FrameTaker("sprite_add_from_screen", values[0]);
     if (sprite == nullptr) return;
-    AddFrame(sprite, values[0], GR_ScreenToBitmap(values[1], values[2], values[3], values[4]), values[5] > 0,
+    KW_LOCAL::AddFrame(sprite, values[0], GR_ScreenToBitmap(values[1], values[2], values[3], values[4]), values[5] > 0,
              values[6] > 0);
 }
 
@@ -211,9 +215,9 @@ KW_RESOURCE_HANDLER(F_SpriteAddFromSurface) {
     GameArgs<8> a(argc, args);
     int32_t values[8];
     a.Ints(values);
-    CSprite* sprite = FrameTaker("sprite_add_from_surface", values[0]);
+    CSprite* sprite = KW_LOCAL::FrameTaker("sprite_add_from_surface", values[0]);
     if (sprite == nullptr) return;
-    AddFrame(sprite, values[0], Surface_ToBitmap(values[1], values[2], values[3], values[4], values[5]),
+    KW_LOCAL::AddFrame(sprite, values[0], Surface_ToBitmap(values[1], values[2], values[3], values[4], values[5]),
              values[6] > 0, values[7] > 0);
 }
 
@@ -241,6 +245,7 @@ KW_RESOURCE_HANDLER(F_SpriteDuplicate) {
 }
 
 KW_RESOURCE_HANDLER(F_SpriteAssign) {
+    using namespace KW_LOCAL;
     CopyPair pair;
     if (!ReadCopyPair(kAssignErrors, argc, args, &pair)) return;
     if (!Sprite_Assign(pair.destination, pair.source)) {
@@ -251,6 +256,7 @@ KW_RESOURCE_HANDLER(F_SpriteAssign) {
 }
 
 KW_RESOURCE_HANDLER(F_SpriteMerge) {
+    using namespace KW_LOCAL;
     CopyPair pair;
     if (!ReadCopyPair(kMergeErrors, argc, args, &pair)) return;
     pair.target->Merge(*pair.from);

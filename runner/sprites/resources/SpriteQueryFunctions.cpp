@@ -6,6 +6,7 @@
 #include "sprites/SpriteAdd.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const CSprite* SpriteOf(int argc, DynValue* args) { return Sprite_Get(GameArgs<1>(argc, args).Int(0)); }
 
@@ -16,51 +17,52 @@ void SpriteNumber(DynValue* result, int argc, DynValue* args, Field field) {
     GameResult(result, sprite != nullptr ? static_cast<double>(field(*sprite)) : -1.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_RESOURCE_HANDLER(F_SpriteExists) { ResourceFlag(result, Sprite_Exists(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_SpriteGetName) { ResourceText(result, Sprite_GetName(GameArgs<1>(argc, args).Int(0))); }
 KW_RESOURCE_HANDLER(F_SpriteGetNumber) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_FrameCount; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_FrameCount; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetWidth) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Width; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Width; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetHeight) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Height; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Height; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetTransparent) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Transparent ? 1 : 0; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Transparent ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetSmooth) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Smooth ? 1 : 0; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Smooth ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetPreload) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Preload ? 1 : 0; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Preload ? 1 : 0; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetXOffset) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_XOrigin; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_XOrigin; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetYOffset) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_YOrigin; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_YOrigin; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetBBoxMode) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxMode; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxMode; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetBBoxLeft) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxLeft; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxLeft; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetBBoxRight) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxRight; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxRight; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetBBoxTop) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxTop; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxTop; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetBBoxBottom) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxBottom; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_BBoxBottom; });
 }
 KW_RESOURCE_HANDLER(F_SpriteGetPrecise) {
-    SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Precise ? 1 : 0; });
+    KW_LOCAL::SpriteNumber(result, argc, args, [](const CSprite& s) { return s.m_Precise ? 1 : 0; });
 }
 
 // sprite_set_offset(sprite, xoff, yoff): the culling radius is not recomputed.

@@ -12,6 +12,7 @@
 #include "sprites/resources/ResourcePrefetch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void WritePng(const char* name, const TBitmap& bitmap) {
     write_png_file(name, bitmap.GetPixelAddress(), bitmap.GetWidth(), bitmap.GetHeight());
@@ -64,6 +65,7 @@ std::unique_ptr<CBitmap32> StripOf(const CSprite& sprite) {
     return strip;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // sprite_save(sprite, frame, file name): the frame's image as a PNG file in the save area.
@@ -82,7 +84,7 @@ KW_RESOURCE_HANDLER(F_SpriteSave) {
         g_pMainConsole->Output("sprite_save() failed - no bitmap data available\n");
         return;
     }
-    if (name != nullptr) WritePng(name, *bitmap);
+    if (name != nullptr) KW_LOCAL::WritePng(name, *bitmap);
 }
 
 // sprite_save_strip(sprite, file name): every frame side by side in one PNG file.
@@ -95,10 +97,10 @@ KW_RESOURCE_HANDLER(F_SpriteSaveStrip) {
         return;
     }
     if (sprite->m_FrameCount < 1) return;
-    const std::unique_ptr<CBitmap32> strip = StripOf(*sprite);
+    const std::unique_ptr<CBitmap32> strip = KW_LOCAL::StripOf(*sprite);
     if (!strip) return;
     const std::unique_ptr<TBitmap> bitmap(strip->ToTBitmap());
-    if (bitmap) WritePng(a.String(1), *bitmap);
+    if (bitmap) KW_LOCAL::WritePng(a.String(1), *bitmap);
 }
 
 // sprite_prefetch(sprite): 0, or -1 for a vector or skeleton sprite.
@@ -115,13 +117,13 @@ KW_RESOURCE_HANDLER(F_SpritePrefetch) {
         GameResult(result, -1.0);
         return;
     }
-    PrefetchFrames(*sprite);
+    KW_LOCAL::PrefetchFrames(*sprite);
     GameResult(result, 0.0);
 }
 
 // sprite_prefetch_multi(array of sprites): 0, or -1 when the array is refused or holds a
 // vector or skeleton sprite (the entries after it are not prefetched).
 KW_RESOURCE_HANDLER(F_SpritePrefetchMulti) {
-    const PrefetchWalk walk = Resource_PrefetchEach("sprite_prefetch_multi", "sprite", argc, args, PrefetchEntry);
+    const PrefetchWalk walk = Resource_PrefetchEach("sprite_prefetch_multi", "sprite", argc, args, KW_LOCAL::PrefetchEntry);
     GameResult(result, walk == PrefetchWalk::Done ? 0.0 : -1.0);
 }

@@ -10,6 +10,7 @@
 namespace skel {
 
 namespace {
+namespace KW_LOCAL {
 
 // The key at or before the time, and how far the time lies towards the next one.
 bool KeyAt(const std::vector<float>& times, float time, size_t* key, float* toward) {
@@ -90,11 +91,13 @@ void ApplyDeform(const Timeline& t, size_t key, float toward, float alpha, Slot*
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t Animation_FrameCount(float speed, float duration) { return WholeNumber(speed * duration + 0.5f); }
 
 void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha) {
+    using namespace KW_LOCAL;
     if (loop && animation.duration > 0.0f) time = std::fmod(time, animation.duration);
     for (const Timeline& t : animation.timelines) {
         size_t key = 0;

@@ -8,6 +8,7 @@
 namespace skel {
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Trim(const std::string& s) {
     size_t a = 0, b = s.size();
@@ -31,6 +32,7 @@ bool Pair(const std::string& value, int32_t* a, int32_t* b) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const AtlasRegion* Atlas::FindRegion(const std::string& name) const {
@@ -40,6 +42,7 @@ const AtlasRegion* Atlas::FindRegion(const std::string& name) const {
 }
 
 bool Atlas_Read(const char* text, size_t length, Atlas* out, std::string* error) {
+    using namespace KW_LOCAL;
     out->pages.clear();
     out->regions.clear();
     bool pageNext = true;

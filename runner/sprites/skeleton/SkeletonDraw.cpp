@@ -11,6 +11,7 @@
 #include "sprites/skeleton/SkeletonSprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t Byte(float v) {
     const float b = v * 255.0f;
@@ -31,9 +32,11 @@ void Choose(CSkeletonInstance* state, const std::string& animation, const std::s
     if (always || skin.empty() || skin != state->GetSkinName()) state->SetSkin(skin);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void CSkeletonInstance::DrawSlots(uint32_t colour, float alpha) const {
+    using namespace KW_LOCAL;
     shared->MakeTextures();
     const float red = static_cast<float>(colour & 0xFFu) / 255.0f;
     const float green = static_cast<float>((colour >> 8) & 0xFFu) / 255.0f;
@@ -93,7 +96,7 @@ void SkeletonSpriteData::Draw(const std::string& animation, const std::string& s
         temporary = std::make_unique<CSkeletonInstance>(shared);
         own = temporary.get();
     }
-    Choose(own, animation, skin, false);
+    KW_LOCAL::Choose(own, animation, skin, false);
     own->UpdatePose(frame, x, y, xscale, yscale, angle, nullptr);
     own->DrawSlots(colour, alpha);
 }
@@ -102,7 +105,7 @@ void SkeletonSpriteData::DrawTime(const std::string& animation, const std::strin
                                   float xscale, float yscale, float angle, uint32_t colour, float alpha) {
     skel::Skeleton_SetYDown(true);
     CSkeletonInstance state(shared);
-    Choose(&state, animation, skin, true);
+    KW_LOCAL::Choose(&state, animation, skin, true);
     const float duration = state.current != nullptr ? state.current->duration : 0.0f;
     const int32_t frames = state.ImageNumber();
     const int32_t frame = duration > 0.0f ? skel::WholeNumber(static_cast<float>(frames) * (time / duration) + 0.5f) : 0;
@@ -114,7 +117,7 @@ void SkeletonSpriteData::DrawCollision(const std::string& animation, int32_t fra
                                        float yscale, float angle) {
     skel::Skeleton_SetYDown(true);
     CSkeletonInstance state(shared);
-    Choose(&state, animation, "", false);
+    KW_LOCAL::Choose(&state, animation, "", false);
     state.UpdatePose(frame, x, y, xscale, yscale, angle, nullptr);
     state.DrawBounds();
 }

@@ -9,6 +9,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 CSkeletonInstance* StateOf(CInstance* self) { return self != nullptr ? self->GetSkeletonInstance() : nullptr; }
 
@@ -55,11 +56,12 @@ CSkeletonInstance* CallerState(CInstance* self, const SkeletonSpriteData* data) 
     return state != nullptr && state->shared == data->shared ? state : nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 KW_GRAPHICS_HANDLER(F_SkeletonAnimationSet) {
-    const std::string name = Name(args, argc, 0);
-    CSkeletonInstance* state = StateOf(self);
+    const std::string name = KW_LOCAL::Name(args, argc, 0);
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
     if (state == nullptr) {
         *result = DynValue_Real(0);
         return;
@@ -70,9 +72,9 @@ KW_GRAPHICS_HANDLER(F_SkeletonAnimationSet) {
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonAnimationSetExt) {
-    const std::string name = Name(args, argc, 0);
+    const std::string name = KW_LOCAL::Name(args, argc, 0);
     const int32_t track = ReadArg<int32_t>(args, 1);
-    CSkeletonInstance* state = StateOf(self);
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
     if (state != nullptr) state->SetAnimationTrack(name, track);
     *result = DynValue_Real(state != nullptr ? 1 : -1);
 }
@@ -80,23 +82,24 @@ KW_GRAPHICS_HANDLER(F_SkeletonAnimationSetExt) {
 // Shared by the plain and _ext names: the track is read only when exactly one argument came.
 KW_GRAPHICS_HANDLER(F_SkeletonAnimationGet) {
     const int32_t track = argc == 1 ? Arg_GetInt32(args, 0) : 0;
-    CSkeletonInstance* state = StateOf(self);
-    AnswerText(result, state != nullptr ? state->GetAnimationName(track) : "");
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
+    KW_LOCAL::AnswerText(result, state != nullptr ? state->GetAnimationName(track) : "");
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonAnimationGetDuration) {
-    const std::string name = Name(args, argc, 0);
-    CSkeletonInstance* state = StateOf(self);
+    const std::string name = KW_LOCAL::Name(args, argc, 0);
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
     *result = DynValue_Real(state != nullptr ? state->GetAnimationDuration(name) : 0.0);
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonAnimationClear) {
     const int32_t track = ReadArg<int32_t>(args, 0);
-    if (CSkeletonInstance* state = StateOf(self)) state->ClearTrack(track);
+    if (CSkeletonInstance* state = KW_LOCAL::StateOf(self)) state->ClearTrack(track);
     *result = DynValue_Real(0);
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonAnimationMix) {
+    using namespace KW_LOCAL;
     const std::string from = Name(args, argc, 0), to = Name(args, argc, 1);
     const float seconds = ReadArg<float>(args, 2);
     CSkeletonInstance* state = StateOf(self);
@@ -105,18 +108,19 @@ KW_GRAPHICS_HANDLER(F_SkeletonAnimationMix) {
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonSkinSet) {
-    const std::string name = Name(args, argc, 0);
-    CSkeletonInstance* state = StateOf(self);
+    const std::string name = KW_LOCAL::Name(args, argc, 0);
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
     if (state != nullptr) state->SetSkin(name);
     *result = DynValue_Real(state != nullptr ? 1 : -1);
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonSkinGet) {
-    CSkeletonInstance* state = StateOf(self);
-    AnswerText(result, state != nullptr ? state->GetSkinName() : "");
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
+    KW_LOCAL::AnswerText(result, state != nullptr ? state->GetSkinName() : "");
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonAttachmentSet) {
+    using namespace KW_LOCAL;
     const std::string slot = Name(args, argc, 0);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr) {
@@ -135,16 +139,17 @@ KW_GRAPHICS_HANDLER(F_SkeletonAttachmentSet) {
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonAttachmentGet) {
+    using namespace KW_LOCAL;
     const std::string slot = Name(args, argc, 0);
     CSkeletonInstance* state = StateOf(self);
     AnswerText(result, state != nullptr ? state->GetAttachmentName(slot) : "");
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonAttachmentCreate) {
-    const std::string name = Name(args, argc, 0);
+    const std::string name = KW_LOCAL::Name(args, argc, 0);
     const auto [spriteIndex, subimage, xorigin, yorigin, xscale, yscale, angle] =
         ReadArgs<int32_t, int32_t, float, float, float, float, float>(args, 1);
-    CSkeletonInstance* state = StateOf(self);
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
     const CSprite* sprite = Sprite_Get(spriteIndex);
     *result = DynValue_Real(-1);
     if (state == nullptr || sprite == nullptr || subimage < 0) return;
@@ -154,17 +159,18 @@ KW_GRAPHICS_HANDLER(F_SkeletonAttachmentCreate) {
 
 KW_GRAPHICS_HANDLER(F_SkeletonCollisionDrawSet) {
     const bool on = ReadArg<bool>(args, 0);
-    CSkeletonInstance* state = StateOf(self);
+    CSkeletonInstance* state = KW_LOCAL::StateOf(self);
     if (state != nullptr) state->drawCollision = on;
     *result = DynValue_Real(state != nullptr ? 1 : -1);
 }
 
-KW_GRAPHICS_HANDLER(F_SkeletonBoneDataGet) { BoneMap<&CSkeletonInstance::GetBoneDataForMap>(result, self, argc, args); }
-KW_GRAPHICS_HANDLER(F_SkeletonBoneDataSet) { BoneMap<&CSkeletonInstance::SetBoneData>(result, self, argc, args); }
-KW_GRAPHICS_HANDLER(F_SkeletonBoneStateGet) { BoneMap<&CSkeletonInstance::GetBoneStateForMap>(result, self, argc, args); }
-KW_GRAPHICS_HANDLER(F_SkeletonBoneStateSet) { BoneMap<&CSkeletonInstance::SetBoneState>(result, self, argc, args); }
+KW_GRAPHICS_HANDLER(F_SkeletonBoneDataGet) { KW_LOCAL::BoneMap<&CSkeletonInstance::GetBoneDataForMap>(result, self, argc, args); }
+KW_GRAPHICS_HANDLER(F_SkeletonBoneDataSet) { KW_LOCAL::BoneMap<&CSkeletonInstance::SetBoneData>(result, self, argc, args); }
+KW_GRAPHICS_HANDLER(F_SkeletonBoneStateGet) { KW_LOCAL::BoneMap<&CSkeletonInstance::GetBoneStateForMap>(result, self, argc, args); }
+KW_GRAPHICS_HANDLER(F_SkeletonBoneStateSet) { KW_LOCAL::BoneMap<&CSkeletonInstance::SetBoneState>(result, self, argc, args); }
 
 KW_GRAPHICS_HANDLER(F_DrawSkeleton) {
+    using namespace KW_LOCAL;
     *result = DynValue_Real(-1);
     SkeletonSpriteData* data = Skeleton_OfSprite(ReadArg<int32_t>(args, 0));
     const std::string animation = Name(args, argc, 1), skin = Name(args, argc, 2);
@@ -178,7 +184,7 @@ KW_GRAPHICS_HANDLER(F_DrawSkeleton) {
 KW_GRAPHICS_HANDLER(F_DrawSkeletonTime) {
     *result = DynValue_Real(-1);
     SkeletonSpriteData* data = Skeleton_OfSprite(ReadArg<int32_t>(args, 0));
-    const std::string animation = Name(args, argc, 1), skin = Name(args, argc, 2);
+    const std::string animation = KW_LOCAL::Name(args, argc, 1), skin = KW_LOCAL::Name(args, argc, 2);
     const auto [time, x, y, xscale, yscale, angle, colour, alpha] =
         ReadArgs<float, float, float, float, float, float, uint32_t, float>(args, 3);
     if (data == nullptr) return;
@@ -188,7 +194,7 @@ KW_GRAPHICS_HANDLER(F_DrawSkeletonTime) {
 KW_GRAPHICS_HANDLER(F_DrawSkeletonCollision) {
     *result = DynValue_Real(-1);
     SkeletonSpriteData* data = Skeleton_OfSprite(ReadArg<int32_t>(args, 0));
-    const std::string animation = Name(args, argc, 1);
+    const std::string animation = KW_LOCAL::Name(args, argc, 1);
     const auto [frame, x, y, xscale, yscale, angle] = ReadArgs<int32_t, float, float, float, float, float>(args, 2);
     if (data == nullptr) return;
     data->DrawCollision(animation, frame, x, y, xscale, yscale, angle);
@@ -197,17 +203,17 @@ KW_GRAPHICS_HANDLER(F_DrawSkeletonCollision) {
 KW_GRAPHICS_HANDLER(F_SkeletonAnimationList) {
     *result = DynValue_Real(-1);
     int32_t list = -1;
-    if (SkeletonSpriteData* data = ListTarget(args, "skeleton_animation_list", &list)) data->ListAnimations(list);
+    if (SkeletonSpriteData* data = KW_LOCAL::ListTarget(args, "skeleton_animation_list", &list)) data->ListAnimations(list);
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonSkinList) {
     *result = DynValue_Real(-1);
     int32_t list = -1;
-    if (SkeletonSpriteData* data = ListTarget(args, "skeleton_skin_list", &list)) data->ListSkins(list);
+    if (SkeletonSpriteData* data = KW_LOCAL::ListTarget(args, "skeleton_skin_list", &list)) data->ListSkins(list);
 }
 
 KW_GRAPHICS_HANDLER(F_SkeletonSlotData) {
     *result = DynValue_Real(-1);
     int32_t list = -1;
-    if (SkeletonSpriteData* data = ListTarget(args, "skeleton_slot_map", &list)) data->ListSlots(list);
+    if (SkeletonSpriteData* data = KW_LOCAL::ListTarget(args, "skeleton_slot_map", &list)) data->ListSlots(list);
 }

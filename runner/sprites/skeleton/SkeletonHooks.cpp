@@ -9,6 +9,7 @@
 #include "sprites/skeleton/SkeletonSprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using skel::Bounds;
 
@@ -133,6 +134,7 @@ bool CollideSpriteMask(CSkeletonInstance* s, int32_t frame, float x, float y, fl
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SkeletonSpriteData::DrawInstance(int32_t frame, float x, float y, float xscale, float yscale, float angle,
@@ -150,6 +152,7 @@ void SkeletonSpriteData::DrawInstance(int32_t frame, float x, float y, float xsc
 }
 
 void SkeletonSprite_InstallHooks() {
+    using namespace KW_LOCAL;
     g_SpriteSpecialHooks.loadSkeleton = LoadRecord;
     g_SpriteSpecialHooks.deleteSkeleton = Delete;
     g_SpriteSpecialHooks.drawSkeleton = DrawSkeleton;

@@ -11,6 +11,7 @@
 namespace skel {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kDegrees = 180.0f / 3.1415927f;
 // Lengths and distances below this are taken as none.
@@ -30,9 +31,11 @@ bool TurnsWith(const std::vector<Bone>& bones, int32_t index, int32_t ancestor) 
 
 void Turn(Bone& b, float degrees, float mix) { b.appliedRotation += Wrap180(degrees) * mix; }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void IkConstraint_Apply(Skeleton* skeleton, const IkConstraint& constraint) {
+    using namespace KW_LOCAL;
     if (constraint.mix == 0.0f) return;
     const float fx = skeleton->flipX ? -1.0f : 1.0f;
     const float fy = skeleton->flipY != Skeleton_YDown() ? -1.0f : 1.0f;

@@ -15,6 +15,7 @@
 #include "storage/DSFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kPoseEvent = 58;  // the other event scripts adjust bones in
 
@@ -46,6 +47,7 @@ void ReadPlace(CDS_HashMap* map, float* x, float* y, float* angle, float* xscale
     MapReal(map, "yscale", yscale);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 float Skeleton_RoomSpeed() {
@@ -175,7 +177,7 @@ bool CSkeletonInstance::GetBoneData(const std::string& name, int32_t map) const 
     if (index < 0 || DSMap_Get(map) == nullptr) return false;
     const skel::BoneData& b = shared->data.bones[static_cast<size_t>(index)];
     DSMap_AddDouble(map, "length", b.length);
-    WritePlace(map, b.x, b.y, b.rotation, b.scaleX, b.scaleY);
+    KW_LOCAL::WritePlace(map, b.x, b.y, b.rotation, b.scaleX, b.scaleY);
     if (b.parent >= 0) DSMap_AddString(map, "parent", shared->data.bones[static_cast<size_t>(b.parent)].name.c_str());
     return true;
 }
@@ -186,8 +188,8 @@ bool CSkeletonInstance::SetBoneData(const std::string& name, int32_t map) {
     if (index < 0 || m == nullptr) return false;
     // The setup data is shared by every instance of the sprite.
     auto& b = const_cast<skel::BoneData&>(shared->data.bones[static_cast<size_t>(index)]);
-    MapReal(m, "length", &b.length);
-    ReadPlace(m, &b.x, &b.y, &b.rotation, &b.scaleX, &b.scaleY);
+    KW_LOCAL::MapReal(m, "length", &b.length);
+    KW_LOCAL::ReadPlace(m, &b.x, &b.y, &b.rotation, &b.scaleX, &b.scaleY);
     return true;
 }
 
@@ -195,7 +197,7 @@ bool CSkeletonInstance::GetBoneState(const std::string& name, int32_t map) const
     const int32_t index = shared->data.FindBone(name);
     if (index < 0 || DSMap_Get(map) == nullptr) return false;
     const skel::Bone& b = skeleton->bones[static_cast<size_t>(index)];
-    WritePlace(map, b.x, b.y, b.rotation, b.scaleX, b.scaleY);
+    KW_LOCAL::WritePlace(map, b.x, b.y, b.rotation, b.scaleX, b.scaleY);
     DSMap_AddDouble(map, "worldX", b.worldX);
     DSMap_AddDouble(map, "worldY", b.worldY);
     DSMap_AddDouble(map, "worldAngle", b.worldRotation);
@@ -211,7 +213,7 @@ bool CSkeletonInstance::SetBoneState(const std::string& name, int32_t map) {
     CDS_HashMap* m = DSMap_Get(map);
     if (index < 0 || m == nullptr) return false;
     skel::Bone& b = skeleton->bones[static_cast<size_t>(index)];
-    ReadPlace(m, &b.x, &b.y, &b.rotation, &b.scaleX, &b.scaleY);
+    KW_LOCAL::ReadPlace(m, &b.x, &b.y, &b.rotation, &b.scaleX, &b.scaleY);
     return true;
 }
 
@@ -281,7 +283,7 @@ void CSkeletonInstance::UpdatePose(int32_t frame, float x, float y, float xscale
         root.scaleX = sx, root.scaleY = sy, root.rotation = angle;
     }
     if (!changed && instance == nullptr) return;
-    if (instance != nullptr) PerformInstanceEvent(instance, instance, EVENT_OTHER, kPoseEvent);
+    if (instance != nullptr) PerformInstanceEvent(instance, instance, EVENT_OTHER, KW_LOCAL::kPoseEvent);
     skeleton->UpdateWorldTransform();
     bounds.Update(*skeleton);
 }

@@ -15,6 +15,7 @@
 namespace skel {
 
 namespace {
+namespace KW_LOCAL {
 
 struct Failure {
     std::string why;
@@ -529,6 +530,7 @@ void ReadAnimation(const char* name, json_object* o, const SkeletonData& data, A
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int32_t SkeletonData::FindBone(const std::string& name) const {
@@ -568,6 +570,7 @@ Attachment* Skin::Find(int32_t slot, const std::string& name) const {
 }
 
 bool SkeletonData_Read(const char* text, size_t length, const Atlas& atlas, SkeletonData* out, std::string* error) {
+    using namespace KW_LOCAL;
     json_tokener* tokener = json_tokener_new();
     json_object* root = length <= INT32_MAX ? json_tokener_parse_ex(tokener, text, static_cast<int>(length)) : nullptr;
     const json_tokener_error status = json_tokener_get_error(tokener);

@@ -10,16 +10,19 @@
 namespace skel {
 
 namespace {
+namespace KW_LOCAL {
 
 bool s_YDown = false;
 constexpr float kRadians = 3.1415927f / 180.0f;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-void Skeleton_SetYDown(bool on) { s_YDown = on; }
-bool Skeleton_YDown() { return s_YDown; }
+void Skeleton_SetYDown(bool on) { KW_LOCAL::s_YDown = on; }
+bool Skeleton_YDown() { return KW_LOCAL::s_YDown; }
 
 void Attachment::UpdateOffset() {
+    using namespace KW_LOCAL;
     const float x2 = width / 2 * scaleX, y2 = height / 2 * scaleY;
     const float c = std::cos(rotation * kRadians), s = std::sin(rotation * kRadians);
     const float corners[8] = {-x2, -y2, -x2, y2, x2, y2, x2, -y2};
@@ -100,6 +103,7 @@ Attachment* Skeleton::GetAttachment(int32_t slot, const std::string& name) const
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The bone's world transform from its parent's (placed before it) and its applied rotation.
 void PlaceBone(std::vector<Bone>& bones, Bone& b, bool flipX, bool flipDown) {
@@ -125,9 +129,11 @@ void PlaceBone(std::vector<Bone>& bones, Bone& b, bool flipX, bool flipDown) {
     if (flipDown) b.m10 = -b.m10, b.m11 = -b.m11;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Skeleton::UpdateWorldTransform() {
+    using namespace KW_LOCAL;
     const bool flipDown = flipY != s_YDown;
     // Parents come before their children in the data, so one pass in order places every bone.
     for (Bone& b : bones) {

@@ -15,6 +15,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A whole file of the save area, else of the bundle area; empty when neither has it.
 bool ReadAreaFile(const std::string& path, std::vector<uint8_t>* out) {
@@ -63,6 +64,7 @@ void AddText(int32_t list, const std::string& text) {
     DynValue_Free(&v);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Skeleton_Unscramble(uint8_t* bytes, size_t length, uint8_t seed) {
@@ -74,6 +76,7 @@ void Skeleton_Unscramble(uint8_t* bytes, size_t length, uint8_t seed) {
 }
 
 void SkeletonShared::MakeTextures() {
+    using namespace KW_LOCAL;
     if (texturesMade) return;
     texturesMade = true;
     for (skel::AtlasPage& page : atlas.pages) {
@@ -99,7 +102,7 @@ SkeletonSpriteData* SkeletonSpriteData::LoadFromMemory(const uint8_t* json, uint
     auto shared = std::make_shared<SkeletonShared>();
     shared->png.assign(png, png + pngSize);
     shared->pageWidth = pageWidth, shared->pageHeight = pageHeight;
-    return Make(reinterpret_cast<const char*>(jsonText.data()), jsonText.size(),
+    return KW_LOCAL::Make(reinterpret_cast<const char*>(jsonText.data()), jsonText.size(),
                 reinterpret_cast<const char*>(atlasText.data()), atlasText.size(), std::move(shared));
 }
 
@@ -114,7 +117,7 @@ SkeletonSpriteData* SkeletonSpriteData::LoadFromPath(const char* path) {
     auto shared = std::make_shared<SkeletonShared>();
     shared->folder = folder;
     std::vector<uint8_t> atlasText, json;
-    if (!ReadAreaFile(folder + name + ".atlas", &atlasText)) {
+    if (!KW_LOCAL::ReadAreaFile(folder + name + ".atlas", &atlasText)) {
         g_pMainConsole->Output("Error: %s\n", ("Unable to read atlas file " + folder + name + ".atlas").c_str());
         return nullptr;
     }
@@ -129,7 +132,7 @@ SkeletonSpriteData* SkeletonSpriteData::LoadFromPath(const char* path) {
     }
     const skel::AtlasPage& page = shared->atlas.pages.front();
     g_pMainConsole->Output("First page name: %s, size: %d, %d\n", page.name.c_str(), page.width, page.height);
-    if (!ReadAreaFile(folder + name + ".json", &json) ||
+    if (!KW_LOCAL::ReadAreaFile(folder + name + ".json", &json) ||
         !skel::SkeletonData_Read(reinterpret_cast<const char*>(json.data()), json.size(), shared->atlas, &shared->data,
                                  &error)) {
         if (error.empty()) error = "Unable to read skeleton file " + folder + name + ".json";
@@ -145,11 +148,11 @@ SkeletonSpriteData* SkeletonSpriteData::LoadFromPath(const char* path) {
 }
 
 void SkeletonSpriteData::ListAnimations(int32_t list) const {
-    for (const skel::Animation& a : Data().animations) AddText(list, a.name);
+    for (const skel::Animation& a : Data().animations) KW_LOCAL::AddText(list, a.name);
 }
 
 void SkeletonSpriteData::ListSkins(int32_t list) const {
-    for (const skel::Skin& s : Data().skins) AddText(list, s.name);
+    for (const skel::Skin& s : Data().skins) KW_LOCAL::AddText(list, s.name);
 }
 
 void SkeletonSpriteData::ListSlots(int32_t list) const {

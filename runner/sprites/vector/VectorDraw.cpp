@@ -17,6 +17,7 @@
 #include "sprites/vector/VectorData.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Device stencil functions and operations as the render-state cache takes them.
 constexpr uint32_t kCompareEqual = 3, kCompareAlways = 8;
@@ -235,10 +236,12 @@ void SetStencil(uint32_t function, uint32_t pass, uint32_t colourWrite, uint32_t
     RenderStateCache::SetRenderState(RS_ZWRITEENABLE, depthWrite);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void VectorSprite_Draw(const CSprite* sprite, int32_t frame, float xorigin, float yorigin, float x, float y,
                        float xscale, float yscale, float angle, uint32_t colour, float alpha) {
+    using namespace KW_LOCAL;
     VectorData* data = static_cast<VectorData*>(sprite->m_pVectorItems);
     if (data == nullptr || data->items.empty() || data->frames.empty()) return;
     VectorData_CreateTextures(data);

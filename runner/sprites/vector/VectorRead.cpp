@@ -14,6 +14,7 @@
 #include "sprites/vector/VectorData.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class WordReader {
 public:
@@ -295,6 +296,7 @@ bool ReadFrame(WordReader& r, size_t items, VectorFrame* frame) {
     return r.ok();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 uint32_t VectorColour_FromWord(uint32_t word) {
@@ -303,6 +305,7 @@ uint32_t VectorColour_FromWord(uint32_t word) {
 }
 
 bool VectorData_Read(const uint8_t* data, size_t size, VectorData* out) {
+    using namespace KW_LOCAL;
     std::vector<VectorImage>* images = &out->images;
     if (data == nullptr) return false;
     WordReader r(data, size);

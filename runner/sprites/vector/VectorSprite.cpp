@@ -12,6 +12,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 VectorData* DataOf(const CSprite* sprite) { return static_cast<VectorData*>(sprite->m_pVectorItems); }
 
@@ -64,9 +65,11 @@ bool LoadVectorFile(CSprite* sprite, const char* path, int32_t xorigin, int32_t 
     return loaded;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool VectorSprite_LoadFromData(CSprite* sprite, const uint8_t* bytes, size_t size, int32_t xorigin, int32_t yorigin) {
+    using namespace KW_LOCAL;
     auto* data = new VectorData();
     if (!VectorData_Read(bytes, size, data) || !VectorData_SizeAllowed(*data, GR_D3D_MaxTextureSize())) {
         delete data;
@@ -122,6 +125,7 @@ bool VectorSprite_LoadFromData(CSprite* sprite, const uint8_t* bytes, size_t siz
 }
 
 void VectorSprite_InstallHooks() {
+    using namespace KW_LOCAL;
     g_SpriteSpecialHooks.loadVector = [](CSprite* sprite, const DataFileView& view, uint64_t offset) {
         return LoadFromFile(view, offset, sprite);
     };

@@ -18,6 +18,7 @@
 #include "tools/bytecode/Assembler.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using bytecode_test::Word;
 
@@ -179,4 +180,5 @@ TEST_F(Assembler, ErrorsNameTheLine) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,9 @@
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using kwdata_test::BuildOrFail;
 using kwdata_test::TestReader;
@@ -79,3 +82,6 @@ TEST(AudioGroups, GroupFilesAreWrittenByName) {
   ASSERT_TRUE(w.BuildAudioGroupFile(2, expected));
   EXPECT_EQ(bytes, expected);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

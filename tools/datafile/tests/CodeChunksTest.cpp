@@ -5,11 +5,12 @@
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using kwdata_test::BuildOrFail;
 using kwdata_test::TestReader;
-
-namespace {
 
 // Bytecode of `words` 32-bit words, word i holding `fill + i`.
 std::vector<uint8_t> Words(size_t words, uint32_t fill) {
@@ -27,8 +28,6 @@ std::string BuildError(const DataFileWriter& w) {
   EXPECT_FALSE(w.Build(out, &error));
   return error;
 }
-
-}  // namespace
 
 TEST(ScriptChunk, EntriesHoldNameAndCodeIndex) {
   DataFileWriter w;
@@ -286,3 +285,6 @@ TEST(FunctionChunk, BadOccurrencesAreReported) {
   w.AddFunction(FunctionRef{"f", {{0, 0}}});
   EXPECT_NE(BuildError(w).find("CODE"), std::string::npos);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -11,11 +11,12 @@
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using kwdata_test::BuildOrFail;
 using kwdata_test::TestReader;
-
-namespace {
 
 // A writer with a little of everything, so every chunk has a body.
 DataFileWriter SmallGame() {
@@ -30,8 +31,6 @@ DataFileWriter SmallGame() {
   w.AddRoom(room);
   return w;
 }
-
-}  // namespace
 
 TEST(DataFileFraming, FormLengthIsFileSizeMinusEight) {
   std::vector<uint8_t> file = BuildOrFail(SmallGame());
@@ -232,3 +231,6 @@ TEST(DataFileBytes, WriteFileGoesThroughATemporaryName) {
   EXPECT_FALSE(WriteBytesToFile(dir.Path("missing/x.win"), read, &error));
   EXPECT_FALSE(error.empty());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

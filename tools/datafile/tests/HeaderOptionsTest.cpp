@@ -4,6 +4,9 @@
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using kwdata_test::BuildOrFail;
 using kwdata_test::TestReader;
@@ -144,3 +147,6 @@ TEST(OptionsChunk, AbsentTextIsOffsetZero) {
   EXPECT_EQ(r.U32(b + 52), 0u);
   EXPECT_EQ(r.U32(b + 60), 0u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

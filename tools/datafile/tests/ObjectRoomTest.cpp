@@ -5,11 +5,12 @@
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using kwdata_test::BuildOrFail;
 using kwdata_test::TestReader;
-
-namespace {
 
 // The code index of the first action of an action list.
 int32_t FirstActionCode(const TestReader& r, uint32_t actionList) {
@@ -17,8 +18,6 @@ int32_t FirstActionCode(const TestReader& r, uint32_t actionList) {
   if (actions.empty()) return -999;
   return r.I32(actions[0] + 32);
 }
-
-}  // namespace
 
 TEST(ObjectChunk, EntryFieldsAndPhysics) {
   DataFileWriter w;
@@ -394,3 +393,6 @@ TEST(TimeLineChunk, MomentsWithActionLists) {
   EXPECT_EQ(r.I32(e + 24), 90);
   EXPECT_EQ(r.List(r.U32(e + 28)).size(), 0u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

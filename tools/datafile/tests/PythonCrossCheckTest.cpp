@@ -9,6 +9,9 @@
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 
 TEST(PythonCrossCheck, SampleGameReadsBackWithStruct) {
@@ -41,3 +44,6 @@ TEST(PythonCrossCheck, SampleGameReadsBackWithStruct) {
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << "check_datafile.py found differences (printed above)";
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -6,6 +6,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(ResourceIndex, FindsTheFirstKindThatHasTheName) {
     kwdata::DataFileWriter writer;
@@ -32,4 +33,5 @@ TEST(ResourceIndex, FindsTheFirstKindThatHasTheName) {
     EXPECT_EQ(writer.ResourceIndex(""), -1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,11 +7,12 @@
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using kwdata_test::BuildOrFail;
 using kwdata_test::TestReader;
-
-namespace {
 
 // Every text in the STRG list, in list order.
 std::vector<std::string> TableTexts(const TestReader& r) {
@@ -23,8 +24,6 @@ std::vector<std::string> TableTexts(const TestReader& r) {
   }
   return texts;
 }
-
-}  // namespace
 
 TEST(StringTable, ListEntriesPointAtTheLengthWord) {
   DataFileWriter w;
@@ -113,3 +112,6 @@ TEST(StringTable, OmittedTableIsReported) {
   EXPECT_FALSE(w.Build(out, &error));
   EXPECT_NE(error.find("STRG"), std::string::npos);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -7,11 +7,12 @@
 #include "tools/datafile/PngEncode.h"
 #include "tools/datafile/tests/TestReader.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using kwdata_test::BuildOrFail;
 using kwdata_test::TestReader;
-
-namespace {
 
 std::string BuildError(const DataFileWriter& w) {
   std::vector<uint8_t> out;
@@ -32,8 +33,6 @@ bool DecodePng(const uint8_t* data, size_t size, int& width, int& height, std::v
   height = static_cast<int>(image.height);
   return true;
 }
-
-}  // namespace
 
 TEST(TexturePages, EntriesAndPngPages) {
   DataFileWriter w;
@@ -331,3 +330,6 @@ TEST(PathChunk, EntryAndPoints) {
   EXPECT_EQ(r.F32(e + 20 + 16), -2.0f);
   EXPECT_EQ(r.F32(e + 20 + 20), 50.0f);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -11,6 +11,7 @@
 #include "tools/datafile/welkinor/WelkinorPack.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Writes through a temporary name, so that a failed run never leaves half a file behind.
 bool WriteWhole(const std::string& path, const char* data, size_t size) {
@@ -38,9 +39,11 @@ int Usage() {
   return 2;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace KW_LOCAL;
   kwpack::PackInputs inputs;
   std::string out, cxx, symbol;
   for (int i = 1; i < argc; ++i) {

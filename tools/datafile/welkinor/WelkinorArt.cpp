@@ -9,6 +9,7 @@
 namespace kwpack {
 
 namespace {
+namespace KW_LOCAL {
 
 struct Rect {
   int32_t x = 0, y = 0, w = 0, h = 0;
@@ -85,6 +86,7 @@ struct Piece {
   Rect crop;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Image_ReadPng(const std::string& path, Image* image, std::string* error) {
@@ -117,6 +119,7 @@ void Image_Copy(const Image& from, int32_t fx, int32_t fy, int32_t w, int32_t h,
 
 bool Art_BuildPages(const Manifest& manifest, const std::string& artFolder, const Image& fontArea, ArtPages* out,
                     std::string* error) {
+  using namespace KW_LOCAL;
   *out = ArtPages{};
   auto fail = [error](const std::string& why) {
     if (error) *error = why;

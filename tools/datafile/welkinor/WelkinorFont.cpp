@@ -8,6 +8,7 @@
 namespace kwpack {
 
 namespace {
+namespace KW_LOCAL {
 
 // Frees the library (and with it the face) on every way out.
 struct FreeTypeLibrary {
@@ -17,6 +18,7 @@ struct FreeTypeLibrary {
   }
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Font_Render(const ManifestFont& font, const std::string& fontFile, FontSheet* sheet, std::string* error) {
@@ -29,7 +31,7 @@ bool Font_Render(const ManifestFont& font, const std::string& fontFile, FontShee
   if (font.cellHeight > kFontAreaHeight || font.baseline < 1 || font.baseline > font.cellHeight)
     return fail("the font's cell does not fit its area");
 
-  FreeTypeLibrary ft;
+  KW_LOCAL::FreeTypeLibrary ft;
   if (FT_Init_FreeType(&ft.library) != 0) return fail("FreeType did not start");
   FT_Face face = nullptr;
   if (FT_New_Face(ft.library, fontFile.c_str(), 0, &face) != 0) return fail("cannot read the font file " + fontFile);

@@ -10,6 +10,7 @@
 namespace kwpack {
 
 namespace {
+namespace KW_LOCAL {
 
 const char* const kEventTypeNames[kwdata::kEventTypeCount] = {
     "Create", "Destroy", "Alarm", "Step", "Collision", "Keyboard",
@@ -340,11 +341,12 @@ class Parser {
   std::vector<std::string> pendingInstances_;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Manifest_Parse(const std::string& text, Manifest* manifest, std::string* error) {
   *manifest = Manifest{};
-  Parser parser(manifest);
+  KW_LOCAL::Parser parser(manifest);
   return parser.Parse(text, error);
 }
 

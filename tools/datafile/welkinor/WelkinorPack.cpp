@@ -11,6 +11,7 @@
 namespace kwpack {
 
 namespace {
+namespace KW_LOCAL {
 
 bool ReadText(const std::string& path, std::string* text, std::string* error) {
   std::ifstream in(path, std::ios::binary);
@@ -180,9 +181,11 @@ bool Shader(const Manifest& m, const PackInputs& in, kwdata::DataFileWriter* w, 
   return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool Pack_Build(const PackInputs& inputs, kwdata::DataFileWriter* writer, std::string* error) {
+  using namespace KW_LOCAL;
   Manifest m;
   if (!Manifest_Load(inputs.resources + "/manifest.txt", &m, error)) return false;
   Header(m, writer);

@@ -5,9 +5,8 @@
 
 namespace kscgames {
 
-using games::Ksc;
-
 games::SampleGame CallbacksGame() {
+    using games::Ksc;
     games::SampleGame g = ModelGameWithSay("ksc callbacks");
     games::GameBuilder& b = g.game;
     b.Script("twice", Ksc("return argument0 * 2"));

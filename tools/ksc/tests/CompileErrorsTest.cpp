@@ -7,6 +7,7 @@
 #include "tools/ksc/Ksc.h"
 
 namespace {
+namespace KW_LOCAL {
 
 ksc::Names TestNames(bool objectModel = false) {
     ksc::Names names;
@@ -160,4 +161,5 @@ TEST(KscErrors, NoTextCrashesTheCompiler) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace kscgames {
 namespace {
+namespace KW_LOCAL {
 
 struct GameCase {
     const char* name;
@@ -40,5 +41,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
                                            GameCase{"FarDates", FarDatesGame}),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace kscgames

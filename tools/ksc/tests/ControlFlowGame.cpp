@@ -3,9 +3,8 @@
 
 namespace kscgames {
 
-using games::Ksc;
-
 games::SampleGame ControlFlowGame() {
+    using games::Ksc;
     games::SampleGame g = GameWithSay("ksc control flow");
     games::GameBuilder& b = g.game;
     b.Script("sign_of", Ksc(R"(

@@ -6,9 +6,8 @@
 
 namespace kscgames {
 
-using games::Ksc;
-
 games::SampleGame ExpressionsGame() {
+    using games::Ksc;
     games::SampleGame g = GameWithSay("ksc expressions");
     games::GameBuilder& b = g.game;
     b.Script("counted", Ksc("global.calls += 1; return 1"));

@@ -6,9 +6,8 @@
 
 namespace kscgames {
 
-using games::Ksc;
-
 games::SampleGame FarDatesGame() {
+    using games::Ksc;
     games::SampleGame g = ModelGameWithSay("ksc far dates");
     games::GameBuilder& b = g.game;
     const int32_t probe = b.Object("obj_probe");

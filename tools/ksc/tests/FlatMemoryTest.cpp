@@ -19,6 +19,7 @@
 
 namespace kscgames {
 namespace {
+namespace KW_LOCAL {
 
 using games::Ksc;
 
@@ -154,5 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, KscFlatMemory,
                                            FlatCase{"LaidOutWithValuesBeneath", LaidOutReturnsGame}),
                          [](const ::testing::TestParamInfo<FlatCase>& info) { return info.param.name; });
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace kscgames

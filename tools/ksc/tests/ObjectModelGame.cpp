@@ -6,9 +6,8 @@
 
 namespace kscgames {
 
-using games::Ksc;
-
 games::SampleGame ObjectModelGame() {
+    using games::Ksc;
     games::SampleGame g("ksc object model", true);
     g.headless = true;
     games::GameBuilder& b = g.game;

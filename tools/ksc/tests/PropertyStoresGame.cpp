@@ -9,9 +9,8 @@
 
 namespace kscgames {
 
-using games::Ksc;
-
 games::SampleGame PropertyStoresGame() {
+    using games::Ksc;
     games::SampleGame g = ModelGameWithSay("ksc property stores");
     games::GameBuilder& b = g.game;
     b.Script("keep_value", Ksc("this.seen = argument0"));

@@ -17,6 +17,7 @@
 #include "tools/ksc/Ksc.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Ids given to names in the order they are first met, from `base`.
 std::function<int32_t(const std::string&)> Numbering(int32_t base) {
@@ -69,4 +70,5 @@ TEST(KscReturnLayout, NothingLiesBeneathARetOrAnExit) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/ksc/Ksc.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -67,4 +68,5 @@ TEST(KscTryLayout, HooksPushTheirTargetsAsConstants) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

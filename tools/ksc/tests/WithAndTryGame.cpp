@@ -5,9 +5,8 @@
 
 namespace kscgames {
 
-using games::Ksc;
-
 games::SampleGame WithAndTryGame() {
+    using games::Ksc;
     games::SampleGame g = GameWithSay("ksc with and try");
     games::GameBuilder& b = g.game;
     b.Script("first_x", Ksc("with (obj_b) { return x } return -1"));

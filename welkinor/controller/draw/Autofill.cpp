@@ -13,10 +13,9 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/controller/StrokeSnapshot.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section26_Autofill(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     CInstance* other = f.other;
     const Input in{self, other, &f.call};

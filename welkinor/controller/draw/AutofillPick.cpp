@@ -7,10 +7,9 @@
 #include "welkinor/controller/draw/VertexPass.h"
 #include "welkinor/mesh/MeshScripts.h"
 
-using namespace app;
-using namespace ctl;
-
 void VertexPass_AutofillPick(DrawFrame& f, double i) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 917;
     if (IsTrue(CallScript(ksc_Script_vertex_is_trapped, self, f.other, &f.call, i))) return;

@@ -5,10 +5,9 @@
 #include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section18_AxisModel(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 611;
     if (Get(self, display_axis) > 0.5) {

@@ -17,10 +17,9 @@
 #include "welkinor/controller/StrokeSnapshot.h"
 #include "welkinor/edit/EditScripts.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section35_Beautify(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 1418;

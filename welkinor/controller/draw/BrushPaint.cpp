@@ -9,12 +9,11 @@
 #include "welkinor/controller/draw/VertexPass.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
 
-using namespace app;
-using namespace ctl;
-
 // The right button's statements start at line 750, the left's at 818; each is the other's
 // line moved by the same distance.
 void VertexPass_Paint(DrawFrame& f, double i, double colour, double opacity, int32_t firstLine) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const auto at = [&](int32_t n) { return firstLine + (n - 750); };
     const auto line = [&](int32_t n) { f.trace.line = at(n); };

@@ -12,10 +12,9 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/VertexPass.h"
 
-using namespace app;
-using namespace ctl;
-
 void VertexPass_BrushSelection(DrawFrame& f, double i) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 777;

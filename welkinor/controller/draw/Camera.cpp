@@ -7,10 +7,9 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/geometry/GeometryScripts.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section3_Camera(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 20;
     Set(self, cam_lx, LengthdirX(LengthdirX(1, Get(self, cam_yaw)), Get(self, cam_pitch)));

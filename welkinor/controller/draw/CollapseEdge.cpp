@@ -13,10 +13,10 @@
 #include "welkinor/controller/draw/EdgeToolNames.h"
 #include "welkinor/topology/TopologyScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double c_white = 16777215;
 constexpr double c_black = 0;
@@ -52,9 +52,12 @@ void Drag(DrawFrame& f) {
     Call(self, f.other, &f.call, fn::edge::draw_line_width_colour, x - 2, y, x + 2, y, 4, c_black, c_black);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section34_CollapseEdge(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 1359;
@@ -66,7 +69,7 @@ void Section34_CollapseEdge(DrawFrame& f) {
     }
     f.trace.line = 1364;
     if (Compiled_NotEqualReal(Get(self, collapsed_edge_held_vertex), -1) && in.Button(mb_left)) {
-        Drag(f);
+        KW_LOCAL::Drag(f);
     } else {
         EdgePick_Nearest(f, 1380);
         f.trace.line = 1403;

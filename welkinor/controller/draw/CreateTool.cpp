@@ -22,10 +22,10 @@
 #include "welkinor/edit/EditScripts.h"
 #include "welkinor/geometry/GlobalVariables.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Whether the left button places in this frame: a press always, a held button only once the
 // dome point lies beyond the reach from the last attempt's point.
@@ -85,9 +85,12 @@ void Place(DrawFrame& f, const Input& in) {
     Set(self, tool_used, 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section11_CreateTool(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 313;
@@ -95,7 +98,7 @@ void Section11_CreateTool(DrawFrame& f) {
     f.trace.line = 315;
     if (!IsTrue(Get(self, mouse_over_tools)) &&
         DomePointPresent(Get(self, mouse_x3d), Get(self, mouse_y3d), Get(self, mouse_z3d))) {
-        Place(f, in);
+        KW_LOCAL::Place(f, in);
     }
     // The stroke's end.
     f.trace.line = 340;

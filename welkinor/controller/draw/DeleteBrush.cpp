@@ -15,10 +15,10 @@
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 CompiledNameRef* const kFunctions[] = {&pass::texture_set_repeat, nullptr};
 CompiledNameRef* const* Functions() { return kFunctions; }
@@ -60,9 +60,13 @@ void Show(DrawFrame& f, const Corner& c) {
          0.5);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section22_DeleteBrush(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     CInstance* other = f.other;
     const Input in{self, other, &f.call};

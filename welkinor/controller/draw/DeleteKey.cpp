@@ -12,10 +12,9 @@
 #include "welkinor/controller/draw/VertexScreenPoint.h"
 #include "welkinor/edit/EditScripts.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section21_DeleteKey(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 630;

@@ -7,10 +7,9 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/VertexPass.h"
 
-using namespace app;
-using namespace ctl;
-
 void VertexPass_DeleteMark(DrawFrame& f, double i) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 857;
     if (Compiled_EqualReal(Get(self, shiftcontrol), 1)) return;

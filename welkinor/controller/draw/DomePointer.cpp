@@ -9,10 +9,9 @@
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/geometry/GlobalVariables.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section6_DomePointer(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 68;
     CallScript(ksc_Script_convert_2d, self, f.other, &f.call, BuiltinReal(self, bv::mouse_x),

@@ -6,10 +6,10 @@
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 CompiledNameRef* const kFunctions[] = {&fn::edge::draw_line_width_colour, nullptr};
 CompiledNameRef* const* Functions() { return kFunctions; }
@@ -34,9 +34,13 @@ ScreenPoint CachedPoint(DrawFrame& f, double v, int32_t line) {
     return p;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool EdgePick_Distance(DrawFrame& f, double e, int32_t line, double& distance) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     f.trace.line = line;
     const double a = Get2(self, edge_v, e, 0);
@@ -56,6 +60,8 @@ bool EdgePick_Distance(DrawFrame& f, double e, int32_t line, double& distance) {
 }
 
 void EdgePick_Nearest(DrawFrame& f, int32_t line) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = line;
     Put(f.best_distance, Get(self, brush_radius) + 1);
@@ -75,6 +81,9 @@ void EdgePick_Nearest(DrawFrame& f, int32_t line) {
 }
 
 void EdgePick_Highlight(DrawFrame& f, double e, int32_t line) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     f.trace.line = line;
     const double a = Get2(self, edge_v, e, 0), b = Get2(self, edge_v, e, 1);

@@ -9,10 +9,10 @@
 #include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The line list of the edges, its statements from `line` on (the second end of an edge at
 // `secondEndLine`): the begin, the opening line, and for each edge of the current layer its two
@@ -45,9 +45,12 @@ void EdgeList(DrawFrame& f, int line, int secondEndLine, ColourOf colourOf, doub
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section15_Edges(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 520;
     Call(self, f.other, &f.call, dome::d3d_set_hidden, 0);
@@ -57,12 +60,12 @@ void Section15_Edges(DrawFrame& f) {
     if (!IsTrue(Get(self, display_edges))) return;
     f.trace.line = 525;
     if (IsTrue(Get(self, display_layers))) {
-        EdgeList(f, 526, 537, [self](double v) { return Get(self, vertex_color, v) + 8421504; }, 0.5);
+        KW_LOCAL::EdgeList(f, 526, 537, [self](double v) { return Get(self, vertex_color, v) + 8421504; }, 0.5);
         f.trace.line = 540;
         Call(self, f.other, &f.call, dome::d3d_primitive_end);
         return;
     }
-    EdgeList(f, 542, 552, [](double) { return 0.0; }, 0.25);
+    KW_LOCAL::EdgeList(f, 542, 552, [](double) { return 0.0; }, 0.25);
     f.trace.line = 555;
     Call(self, f.other, &f.call, dome::d3d_primitive_end);
 }

@@ -12,10 +12,10 @@
 #include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // d3d_vertex_colour(vertex_x[v] × s, vertex_y[v] × s, vertex_z[v] × s, vertex_color[v], 1)
 void FaceCorner(DrawFrame& f, double v, double s) {
@@ -45,9 +45,13 @@ void ZeroTriangle(DrawFrame& f, int line) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section13_Faces(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     f.trace.line = 400;
     if (!(ToIndex(Get(self, display_faces)) > 0 || EditModeIs(self, "pipette") || EditModeIs(self, "pipetteselect"))) {

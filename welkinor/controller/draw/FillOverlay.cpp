@@ -15,10 +15,10 @@
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/geometry/GeometryScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double pr_trianglelist = 4;
 constexpr double c_black = 0;
@@ -98,15 +98,18 @@ void TrianglePreview(DrawFrame& f, double v1, double v2) {
     Call(self, other, &f.call, fillguide::draw_triangle, x1, y1, x2, y2, mx, my, 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section32_FillOverlay(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 1262;
     if (!EditModeIs(self, "fill") || IsTrue(Get(self, mouse_over_tools))) return;
     f.trace.line = 1263;
     Put(f.marker_size, 5);
-    PickSquares(f);
+    KW_LOCAL::PickSquares(f);
     f.trace.line = 1289;
     if (Compiled_EqualReal(Get(self, num_fill_v), 1)) {
         f.trace.line = 1290;
@@ -116,6 +119,6 @@ void Section32_FillOverlay(DrawFrame& f) {
              BuiltinReal(self, bv::mouse_x), BuiltinReal(self, bv::mouse_y));
     } else if (f.trace.line = 1292, Compiled_EqualReal(Get(self, num_fill_v), 2)) {
         if (!FillPick_NamesAVertex(self, 0) || !FillPick_NamesAVertex(self, 1)) return;
-        TrianglePreview(f, Get(self, fill_v, 0), Get(self, fill_v, 1));
+        KW_LOCAL::TrianglePreview(f, Get(self, fill_v, 0), Get(self, fill_v, 1));
     }
 }

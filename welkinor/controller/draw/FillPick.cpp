@@ -19,10 +19,10 @@
 #include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 CompiledNameRef* const kVariables[] = {&ctl::fill_v, &fillguide::background_colour, nullptr};
 CompiledNameRef* const kFunctions[] = {&fillguide::draw_line, &fillguide::draw_triangle,
@@ -101,9 +101,13 @@ void MakeTriangle(DrawFrame& f) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void VertexPass_FillPick(DrawFrame& f, double i) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     f.trace.line = 869;
     DropPicksNamingNoVertex(self);

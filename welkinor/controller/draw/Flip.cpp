@@ -8,10 +8,9 @@
 #include "welkinor/controller/draw/EdgePick.h"
 #include "welkinor/topology/TopologyScripts.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section33_Flip(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 1317;

@@ -13,10 +13,10 @@
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 CompiledNameRef* const kVariables[] = {&ctl::move_start_count, nullptr};
 CompiledNameRef* const kFunctions[] = {&fn::grab::angle_difference, &fn::grab::arcsin, nullptr};
@@ -42,13 +42,16 @@ void TurnSelection(DrawFrame& f, DynValue* matrix) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section8_GrabDrag(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 157;
-    if (!(IsGrabTool(self) && Compiled_GreaterReal(Get(self, num_selected_vertices), 0) && in.Button(mb_left) &&
+    if (!(KW_LOCAL::IsGrabTool(self) && Compiled_GreaterReal(Get(self, num_selected_vertices), 0) && in.Button(mb_left) &&
           !IsTrue(Get(self, mouse_over_tools)) && !in.ButtonPressed(mb_left))) {
         return;
     }
@@ -95,7 +98,7 @@ void Section8_GrabDrag(DrawFrame& f) {
                     matrix = *CallScript(ksc_Script_axis_angle_to_matrix, self, f.other, &f.call, Get(self, cam_lx),
                                          Get(self, cam_ly), Get(self, cam_lz), -turn);
                 }
-                TurnSelection(f, &matrix);
+                KW_LOCAL::TurnSelection(f, &matrix);
             }
         }
     }

@@ -9,14 +9,15 @@
 #include "welkinor/controller/draw/GrabDrag.h"
 #include "welkinor/controller/draw/GrabNames.h"
 
-using namespace app;
-using namespace ctl;
-
 bool GrabDrag_HasStart(CInstance* self, double i) {
+    using namespace app;
+    using namespace ctl;
     return Lt(i, Get(self, num_selected_vertices)) && Lt(i, GetOr0(self, move_start_count));
 }
 
 void GrabDrag_Place(DrawFrame& f, double i, int32_t line, double x, double y, double z) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const int32_t v = ToIndex(Get(self, selected_vertex, i));
     if (v < 0 || v >= Get(self, num_vertices)) return;

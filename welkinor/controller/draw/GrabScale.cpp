@@ -16,10 +16,10 @@
 #include "welkinor/controller/draw/GrabDrag.h"
 #include "welkinor/controller/draw/GrabNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The view centre, half of view 0's size.
 double CentreX(CInstance* self) { return BuiltinAt(self, bv::view_wview, 0) * 0.5; }
@@ -149,13 +149,16 @@ void AxisScale(DrawFrame& f) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GrabDrag_Scale(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     f.trace.line = 179;
     if (Compiled_NotEqualReal(Get(f.self, shiftcontrol), 0)) {
-        AxisScale(f);
+        KW_LOCAL::AxisScale(f);
     } else {
-        UniformScale(f);
+        KW_LOCAL::UniformScale(f);
     }
 }

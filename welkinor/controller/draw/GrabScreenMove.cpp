@@ -7,10 +7,9 @@
 #include "welkinor/controller/draw/GrabDrag.h"
 #include "welkinor/geometry/GlobalVariables.h"
 
-using namespace app;
-using namespace ctl;
-
 void GrabDrag_ScreenMove(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 161;
     const double factor = (Math_Abs(Num(f.cam_offset)) + 100) / 100 * GetGlobal(glb::FOV) * 0.125;

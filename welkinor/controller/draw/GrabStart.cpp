@@ -8,10 +8,9 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/GrabNames.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section28_GrabStart(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 1086;

@@ -13,10 +13,10 @@
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/controller/StrokeSnapshot.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // What one release blends: the start point, the unit drag direction and its length, and the
 // colours and opacities at the start and at the end.
@@ -68,9 +68,13 @@ void Blend(DrawFrame& f, const Gradient& g, double v, int32_t line) {
         CallReal(self, other, &f.call, fn::merge_color, Get(self, vertex_color, v), blended, opacity));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section6_GradientRelease(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     CInstance* other = f.other;
     const Input in{self, other, &f.call};

@@ -7,10 +7,9 @@
 #include "welkinor/controller/draw/VertexPass.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
 
-using namespace app;
-using namespace ctl;
-
 void VertexPass_Group(DrawFrame& f, double i) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 842;
     const double j = VertexPass_Find(f, Var(self, pass::painted_v), Get(self, num_painted_v), i, 843, 844);

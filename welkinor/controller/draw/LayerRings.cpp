@@ -15,10 +15,10 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/ui/RingDrawing.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // draw_circle_width_colour(0, 0, radius, width, colour, alpha, 36): one band of the ring.
 void Band(DrawFrame& f, double radius, double width, double colour, double alpha) {
@@ -32,9 +32,13 @@ double LayerColour(DrawFrame& f, double i) {
                     Get(self, layer_blue, i));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section17_LayerRings(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     f.trace.line = 584;
     if (!IsTrue(Get(self, display_layers))) return;

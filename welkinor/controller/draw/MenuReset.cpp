@@ -3,9 +3,8 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-using namespace app;
-
 void Section30_MenuReset(DrawFrame& f) {
+    using namespace app;
     const Input in{f.self, f.other, &f.call};
     f.trace.line = 1209;
     if (GrabInProgress(f.self, in)) return;

@@ -20,10 +20,10 @@
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/geometry/GlobalVariables.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 bool OnDome(double x, double y, double z) {
     return Compiled_NotEqualReal(x, 0) || Compiled_NotEqualReal(y, 0) || Compiled_NotEqualReal(z, 0);
@@ -73,9 +73,12 @@ void Brush(DrawFrame& f) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section9_MoveBrush(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 258;
@@ -84,7 +87,7 @@ void Section9_MoveBrush(DrawFrame& f) {
         Set(self, brushmoved, 0);
     } else if (f.trace.line = 261,
                EditModeIs(self, "movebrush") && in.Button(mb_left) && !IsTrue(Get(self, mouse_over_tools))) {
-        Brush(f);
+        KW_LOCAL::Brush(f);
     }
     f.trace.line = 278;
     if (EditModeIs(self, "movebrush") && in.ButtonReleased(mb_left) && ToIndex(GetOr0(self, brushmoved)) > 0) {

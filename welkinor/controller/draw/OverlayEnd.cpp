@@ -3,9 +3,8 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
 
-using namespace app;
-
 void Section25_OverlayEnd(DrawFrame& f) {
+    using namespace app;
     f.trace.line = 926;
     Call(f.self, f.other, &f.call, pass::draw_primitive_end);
 }

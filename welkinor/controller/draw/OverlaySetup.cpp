@@ -8,18 +8,21 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/VertexPass.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The tools in which no vertex is ever under the brush.
 constexpr const char* kToolsWithoutVertexBrush[] = {"sketch", "create",   "beautify", "flip",
                                                     "collapse edge", "hsv", "gradient", "pipetteselect"};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section23_OverlaySetup(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     VertexPass_OpenBatch(f, 681);
     f.trace.line = 685;
@@ -40,7 +43,7 @@ void Section23_OverlaySetup(DrawFrame& f) {
     f.trace.line = 692;
     Put(f.brush_active, 1);
     f.trace.line = 693;
-    for (const char* tool : kToolsWithoutVertexBrush) {
+    for (const char* tool : KW_LOCAL::kToolsWithoutVertexBrush) {
         if (EditModeIs(self, tool)) {
             f.trace.line = 694;
             Put(f.brush_active, 0);

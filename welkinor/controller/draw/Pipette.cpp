@@ -23,10 +23,10 @@
 #include "welkinor/controller/draw/SelectByColour.h"
 #include "welkinor/link/LinkRecord.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 CompiledNameRef* const kVariables[] = {&ctl::b, nullptr};
 CompiledNameRef* const kFunctions[] = {&fn::draw_getpixel, nullptr};
@@ -85,9 +85,12 @@ void Pipette(DrawFrame& f) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section14_Pipette(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 440;
     if (IsTrue(Get(self, mouse_over_tools))) {
@@ -97,7 +100,7 @@ void Section14_Pipette(DrawFrame& f) {
     }
     f.trace.line = 441;
     if (EditModeIs(self, "pipette")) {
-        Pipette(f);
+        KW_LOCAL::Pipette(f);
     } else if (f.trace.line = 473, EditModeIs(self, "pipetteselect")) {
         Section14_SelectByColour(f);
     }

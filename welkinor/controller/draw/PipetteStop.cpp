@@ -3,9 +3,8 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-using namespace app;
-
 bool Section20_PipetteStop(DrawFrame& f) {
+    using namespace app;
     f.trace.line = 627;
     if (!EditModeIs(f.self, "pipette")) return false;
     f.trace.line = 628;

@@ -6,10 +6,9 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/geometry/GeometryScripts.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section4_Projection(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 39;
     const double aspect = BuiltinAt(self, bv::view_wview, 0) / BuiltinAt(self, bv::view_hview, 0);

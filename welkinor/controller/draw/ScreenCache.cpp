@@ -17,10 +17,10 @@
 #include "welkinor/geometry/GlobalVariables.h"
 #include "welkinor/link/LinkRecord.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 CompiledNameRef* const kVariables[] = {&ctl::layer_red, &ctl::layer_green, &ctl::layer_blue, nullptr};
 CompiledNameRef* const kFunctions[] = {
@@ -59,14 +59,17 @@ struct LayerElements {
     bool Holds(int32_t element) const { return element >= first && element <= last; }
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section10_ScreenCache(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     CInstance* other = f.other;
 
     // The reset: every layer's count and colour sums to 0.
-    LayerElements reset;
+    KW_LOCAL::LayerElements reset;
     f.trace.line = 285;
     for (double i = Get(self, min_layer); Compare(i, Get(self, max_layer)) <= 0; i += 1) {
         f.trace.line = 286;

@@ -3,9 +3,8 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-using namespace app;
-
 void Section19_ScreenProjection(DrawFrame& f) {
+    using namespace app;
     f.trace.line = 626;
     Call(f.self, f.other, &f.call, fn::d3d_set_projection_ortho, 0, 0, BuiltinAt(f.self, bv::view_wview, 0),
          BuiltinAt(f.self, bv::view_hview, 0), 0);

@@ -19,10 +19,9 @@
 #include "welkinor/edit/ColourChannels.h"
 #include "welkinor/ui/ColourWidgetNames.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section14_SelectByColour(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     CInstance* other = f.other;
     const Input in{self, other, &f.call};

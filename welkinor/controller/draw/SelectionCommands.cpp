@@ -24,10 +24,10 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/edit/EditScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double vk_add = 107;
 constexpr double vk_subtract = 109;
@@ -157,9 +157,13 @@ void ShiftCommands(DrawFrame& f, const Input& in) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section29_SelectionCommands(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 1104;

@@ -2,10 +2,9 @@
 
 #include "welkinor/controller/ControllerScript.h"
 
-using namespace app;
-using namespace ctl;
-
 void SelectionFromFlags(DrawFrame& f, int32_t line) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = line;
     Set(self, num_selected_vertices, 0);

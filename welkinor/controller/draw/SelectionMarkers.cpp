@@ -12,10 +12,10 @@
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/geometry/GeometryScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double pr_trianglelist = 4;
 constexpr double c_white = 16777215;
@@ -39,9 +39,13 @@ void OpenBatch(DrawFrame& f, int32_t line) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section31_SelectionMarkers(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     f.trace.line = 1212;
     if (EditModeIs(self, "group") || ToIndex(Get(self, display_selection)) < 1) return;

@@ -12,10 +12,10 @@
 #include "welkinor/geometry/GlobalVariables.h"
 #include "welkinor/mesh/MeshScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The left button: one line from last frame's dome point to this frame's.
 void Pencil(DrawFrame& f) {
@@ -91,17 +91,20 @@ void Eraser(DrawFrame& f) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section12_Sketch(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 352;
     if (!EditModeIs(self, "sketch") || IsTrue(Get(self, mouse_over_tools))) return;
     f.trace.line = 353;
     if (in.Button(mb_left)) {
-        Pencil(f);
+        KW_LOCAL::Pencil(f);
     } else if (f.trace.line = 375, in.Button(mb_right)) {
-        Eraser(f);
+        KW_LOCAL::Eraser(f);
     }
 }

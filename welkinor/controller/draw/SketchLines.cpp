@@ -6,10 +6,9 @@
 #include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section16_SketchLines(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     f.trace.line = 558;
     if (!IsTrue(Get(self, display_sketch))) return;

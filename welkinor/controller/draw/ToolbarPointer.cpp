@@ -7,10 +7,10 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double noone = -4;
 
@@ -20,9 +20,13 @@ double WidgetUnderPointer(DrawFrame& f) {
                     BuiltinReal(f.self, bv::mouse_y), obj::oToolParent, 0, 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section5_ToolbarPointer(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     f.trace.line = 42;

@@ -10,10 +10,10 @@
 #include "welkinor/controller/draw/VertexPass.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double pr_trianglelist = 4;
 constexpr double c_black = 0;
@@ -30,9 +30,13 @@ void Square(DrawFrame& f, double x, double y, double h, double colour, double al
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void VertexPass_Mark(DrawFrame& f, double i, double colour) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = f.self;
     f.trace.line = 701;
     if (EditModeIs(self, "group")) {
@@ -56,6 +60,7 @@ void VertexPass_Mark(DrawFrame& f, double i, double colour) {
 }
 
 void VertexPass_BatchRestart(DrawFrame& f) {
+    using namespace app;
     CInstance* self = f.self;
     f.trace.line = 739;
     if (!Compiled_GreaterEqualReal(Num(f.batch_vertices), 1000)) return;
@@ -67,8 +72,9 @@ void VertexPass_BatchRestart(DrawFrame& f) {
 }
 
 void VertexPass_OpenBatch(DrawFrame& f, int32_t line) {
+    using namespace app;
     f.trace.line = line;
-    Call(f.self, f.other, &f.call, pass::draw_primitive_begin, pr_trianglelist);
+    Call(f.self, f.other, &f.call, pass::draw_primitive_begin, KW_LOCAL::pr_trianglelist);
     for (int32_t seed = 1; seed <= 3; ++seed) {
         f.trace.line = line + seed;
         Call(f.self, f.other, &f.call, pass::d3d_vertex_colour, 0, 0, 0, 0, 0);

@@ -13,10 +13,10 @@
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 CompiledNameRef* const kVariables[] = {&pass::painted_v, nullptr};
 CompiledNameRef* const kFunctions[] = {&pass::draw_primitive_begin,      &pass::draw_primitive_end,
@@ -55,9 +55,11 @@ void LeftButtonStep(DrawFrame& f, double i) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double VertexPass_Find(DrawFrame& f, DynValue* list, double count, double i, int32_t loopLine, int32_t testLine) {
+    using namespace app;
     double j = 0;
     for (;; j += 1) {
         f.trace.line = loopLine;
@@ -69,6 +71,8 @@ double VertexPass_Find(DrawFrame& f, DynValue* list, double count, double i, int
 }
 
 void Section24_VertexPass(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
     for (double i = 0;; i += 1) {
@@ -101,12 +105,12 @@ void Section24_VertexPass(DrawFrame& f) {
             f.trace.line = 748;
             if (EditModeIs(self, "paint")) {
                 VertexPass_Paint(f, i, Get(self, brush_color2), Get(self, brush_opacity2), 750);
-            } else if (GrabTool(self)) {
+            } else if (KW_LOCAL::GrabTool(self)) {
                 VertexPass_BrushSelection(f, i);
             }
             continue;
         }
         f.trace.line = 815;
-        if (in.Button(mb_left) && ToIndex(Num(f.in_brush)) > 0) LeftButtonStep(f, i);
+        if (in.Button(mb_left) && ToIndex(Num(f.in_brush)) > 0) KW_LOCAL::LeftButtonStep(f, i);
     }
 }

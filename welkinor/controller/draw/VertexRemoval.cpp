@@ -21,10 +21,10 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/SelectionFlags.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // The per-vertex tables, in the order they move (lines 968 to 976).
 const CompiledNameRef* const kVertexTables[] = {&vertex_x,   &vertex_y,     &vertex_z,     &vertex_x2d, &vertex_y2d,
@@ -244,12 +244,14 @@ private:
     bool m_Corrupt = false;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Section27_VertexRemoval(DrawFrame& f) {
+    using namespace app;
     f.trace.line = 941;
     if (!IsTrue(Num(f.destroy_pending))) return;
-    Removal removal(f);
+    KW_LOCAL::Removal removal(f);
     removal.Vertices();
     removal.Edges();
     removal.Triangles();

@@ -4,10 +4,9 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 
-using namespace app;
-using namespace ctl;
-
 void Section1_Zoom(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = f.self;
     CompiledLocal step;
     f.trace.line = 3;

@@ -3,9 +3,8 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/gui/GuiFrame.h"
 
-using namespace app;
-
 void GuiStep6_CullingOff(GuiFrame& g) {
+    using namespace app;
     g.trace.line = 84;
     Call(g.self, g.other, &g.call, fn::d3d_set_culling, 0);
 }

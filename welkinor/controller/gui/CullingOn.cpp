@@ -3,9 +3,8 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/gui/GuiFrame.h"
 
-using namespace app;
-
 void GuiStep9_CullingOn(GuiFrame& g) {
+    using namespace app;
     g.trace.line = 142;
     Call(g.self, g.other, &g.call, fn::d3d_set_culling, 1);
 }

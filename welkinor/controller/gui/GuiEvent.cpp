@@ -6,6 +6,7 @@
 #include "welkinor/link/LinkRecord.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariables[] = {&gui::w, &gui::h, nullptr};
 CompiledNameRef* const kFunctions[] = {
     &guifn::draw_primitive_begin, &guifn::draw_vertex_colour, &guifn::draw_primitive_end, &guifn::draw_set_colour,
@@ -16,6 +17,7 @@ CompiledNameRef* const kFunctions[] = {
 CompiledNameRef* const* Variables() { return kVariables; }
 CompiledNameRef* const* Functions() { return kFunctions; }
 const WelkinorLinkModule kGuiNames(Variables, Functions);
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oController_Draw_64(CInstance* self, CInstance* other) {

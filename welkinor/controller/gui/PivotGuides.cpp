@@ -8,10 +8,10 @@
 
 #include "welkinor/controller/gui/GuiDrawing.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 using Point = std::array<double, 2>;
 
@@ -39,9 +39,13 @@ bool DraggingOnTheDome(GuiFrame& g, const Input& in) {
     return in.Button(mb_left) && !IsTrue(Get(g.self, mouse_over_tools));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GuiStep7_PivotGuides(GuiFrame& g) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = g.self;
     const Input in{self, g.other, &g.call};
     const Point c{BuiltinAt(self, bv::view_wview, 0) * 0.5, BuiltinAt(self, bv::view_hview, 0) * 0.5};

@@ -10,10 +10,10 @@
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/controller/gui/GuiDrawing.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 constexpr double cr_default = 0;
 constexpr double cr_none = -1;
@@ -108,13 +108,16 @@ void OverTheDome(GuiFrame& g) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GuiStep4_Pointer(GuiFrame& g) {
+    using namespace app;
+    using namespace ctl;
     g.trace.line = 18;
     if (IsTrue(Get(g.self, mouse_over_tools))) {
-        OverTheToolbar(g);
+        KW_LOCAL::OverTheToolbar(g);
     } else {
-        OverTheDome(g);
+        KW_LOCAL::OverTheDome(g);
     }
 }

@@ -4,10 +4,9 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/gui/GuiFrame.h"
 
-using namespace app;
-using namespace ctl;
-
 void GuiStep5_PointerTiming(GuiFrame& g) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = g.self;
     g.trace.line = 78;
     if (Eq(BuiltinReal(self, bv::mouse_x), Get(self, mouse_xprevious)) &&

@@ -3,18 +3,20 @@
 // band fades upwards.
 #include "welkinor/controller/gui/GuiDrawing.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 constexpr double pr_trianglefan = 6;
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GuiStep1_StatusBand(GuiFrame& g) {
+    using namespace app;
     CInstance* self = g.self;
     const double W = BuiltinAt(self, bv::view_wview, 0);
     const double H = BuiltinAt(self, bv::view_hview, 0);
     g.trace.line = 3;
-    Call(self, g.other, &g.call, guifn::draw_primitive_begin, pr_trianglefan);
+    Call(self, g.other, &g.call, guifn::draw_primitive_begin, KW_LOCAL::pr_trianglefan);
     const double corners[4][3] = {{0, H, 0.8}, {0, H - 15, 0.4}, {W, H - 15, 0.4}, {W, H, 0.8}};
     for (int i = 0; i < 4; ++i) {
         g.trace.line = 4 + i;

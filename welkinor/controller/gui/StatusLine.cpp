@@ -6,10 +6,10 @@
 
 #include "welkinor/controller/gui/GuiDrawing.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // string(value), appended to the text.
 void AppendString(GuiFrame& g, std::string& text, DynValue* value) {
@@ -25,9 +25,13 @@ void AppendString(GuiFrame& g, std::string& text, double x) {
     AppendString(g, text, &value);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GuiStep2_StatusLine(GuiFrame& g) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     CInstance* self = g.self;
     g.trace.line = 10;
     gui::SetColour(g, gui::c_white);

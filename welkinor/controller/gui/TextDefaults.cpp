@@ -2,15 +2,17 @@
 // the pivot guides and the tooltip start from and the event leaves behind.
 #include "welkinor/controller/gui/GuiDrawing.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 constexpr double fa_left = 0;
+}  // namespace KW_LOCAL
 }  // namespace
 
 void GuiStep3_TextDefaults(GuiFrame& g) {
+    using namespace app;
     g.trace.line = 15;
-    Call(g.self, g.other, &g.call, guifn::draw_set_halign, fa_left);
+    Call(g.self, g.other, &g.call, guifn::draw_set_halign, KW_LOCAL::fa_left);
     g.trace.line = 16;
     gui::SetColour(g, gui::c_black);
 }

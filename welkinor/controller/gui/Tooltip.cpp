@@ -7,10 +7,9 @@
 #include "welkinor/ResourceIndexes.h"
 #include "welkinor/controller/gui/GuiDrawing.h"
 
-using namespace app;
-using namespace ctl;
-
 void GuiStep8_Tooltip(GuiFrame& g) {
+    using namespace app;
+    using namespace ctl;
     CInstance* self = g.self;
     CInstance* other = g.other;
     const double W = BuiltinAt(self, bv::view_wview, 0);

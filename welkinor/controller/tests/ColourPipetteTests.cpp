@@ -15,6 +15,7 @@
 #include "welkinor/ui/ColourWidgetNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kStep0 = 101;  // ksc_Object_oController_Step_0
 constexpr int32_t kDraw0 = 104;  // ksc_Object_oController_Draw_0
@@ -402,4 +403,5 @@ TEST_F(ColourPipetteTest, SelectByColourActsOncePerPressAndSnapshotsAtTheRelease
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

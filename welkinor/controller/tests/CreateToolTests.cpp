@@ -12,6 +12,7 @@
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t vk_control = 17;
 
@@ -374,4 +375,5 @@ TEST_F(CreateToolTest, UndoOrRedoRightAfterAStrokeTakesItsSnapshotFirst) {
     EXPECT_EQ(State().V(), click.V() - 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -16,6 +16,7 @@
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDraw0 = 104;  // ksc_Object_oController_Draw_0
 constexpr int32_t vk_shift = 16, vk_control = 17, vk_delete = 46;
@@ -630,4 +631,5 @@ TEST_F(DeleteToolTest, CorruptMeshGivesOneErrorAndIsDropped) {
     EXPECT_EQ(Errors(), 1u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

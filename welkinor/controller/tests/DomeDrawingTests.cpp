@@ -16,6 +16,7 @@
 #include "welkinor/link/tests/LinkedApp.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using app::Get;
 using app::Set;
@@ -575,4 +576,5 @@ TEST_F(DomeDrawing, AxisCrossOnlyAboveOneHalf) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

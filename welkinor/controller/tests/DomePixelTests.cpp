@@ -18,6 +18,7 @@
 #include "welkinor/controller/ControllerScript.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDraw0 = 104;  // ksc_Object_oController_Draw_0
 constexpr double kBackground = 12632256;  // room0's colour, (192, 192, 192)
@@ -316,4 +317,5 @@ TEST_F(DomePixelTest, ErrorInTheFacesReportsItsLine) {
     EXPECT_NE(log.find("called from - ksc_Object_oController_Draw_0 (line 411)"), std::string::npos) << log;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

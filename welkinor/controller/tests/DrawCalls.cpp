@@ -7,6 +7,7 @@
 #include "core/Builtins.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct RecorderState {
     std::map<std::string, BuiltinHandler> originals;
@@ -31,9 +32,11 @@ void Recording(DynValue* result, CInstance* self, CInstance* other, int argc, Dy
     if (original != state.originals.end() && original->second) original->second(result, self, other, argc, args);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DrawCalls::DrawCalls(std::vector<std::string> names) {
+    using namespace KW_LOCAL;
     State() = RecorderState{};
     for (const std::string& name : names) {
         int id = -1;
@@ -45,6 +48,7 @@ DrawCalls::DrawCalls(std::vector<std::string> names) {
 }
 
 DrawCalls::~DrawCalls() {
+    using namespace KW_LOCAL;
     for (const auto& [name, handler] : State().originals) {
         int id = -1;
         if (Code_Function_Find(name.c_str(), &id)) Function_GetEntry(id)->handler = handler;
@@ -52,9 +56,9 @@ DrawCalls::~DrawCalls() {
     State() = RecorderState{};
 }
 
-void DrawCalls::Watch(CInstance* self) { State().watched = self; }
+void DrawCalls::Watch(CInstance* self) { KW_LOCAL::State().watched = self; }
 
-std::vector<DrawCall> DrawCalls::Take() { return std::exchange(State().calls, {}); }
+std::vector<DrawCall> DrawCalls::Take() { return std::exchange(KW_LOCAL::State().calls, {}); }
 
 std::string DrawCalls_Outline(const std::vector<DrawCall>& calls, const std::string& counted,
                               const std::function<std::string(const DrawCall&)>& token) {

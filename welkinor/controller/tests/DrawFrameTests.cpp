@@ -14,6 +14,7 @@
 #include "welkinor/geometry/GlobalVariables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kStep0 = 101;  // ksc_Object_oController_Step_0
 constexpr int32_t kDraw0 = 104;  // ksc_Object_oController_Draw_0
@@ -316,4 +317,5 @@ TEST_F(DrawFrameTest, PreviousPointerIsLastFramesDuringTheDrawEvent) {
     EXPECT_EQ(still, (std::vector<double>{0, 1, 2, 0, 0, 1}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -18,6 +18,7 @@
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDraw0 = 104;  // ksc_Object_oController_Draw_0
 constexpr int32_t vk_shift = 16, vk_control = 17;
@@ -428,4 +429,5 @@ TEST_F(EdgeToolTest, CreateWithShiftBeautifiesWithoutHighlightOrSnapshot) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

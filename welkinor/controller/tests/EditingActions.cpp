@@ -4,6 +4,7 @@
 #include <sstream>
 
 namespace {
+namespace KW_LOCAL {
 
 using Kind = EditingAction::Kind;
 
@@ -152,9 +153,11 @@ bool ParseLine(const std::string& line, EditingAction* a) {
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string EditingAction_Text(const EditingAction& a) {
+    using namespace KW_LOCAL;
     std::string text = KindNames().at(a.kind);
     switch (a.kind) {
         case Kind::Click: return text + " " + a.object;
@@ -182,7 +185,7 @@ std::vector<EditingAction> EditingAction_Parse(const std::string& text, std::str
     while (std::getline(lines, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         EditingAction a;
-        if (!ParseLine(line, &a)) {
+        if (!KW_LOCAL::ParseLine(line, &a)) {
             *error = "not an action: \"" + line + "\"";
             return {};
         }

@@ -19,6 +19,7 @@
 #include "welkinor/ui/WidgetNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Kind = EditingAction::Kind;
 using Clock = std::chrono::steady_clock;
@@ -96,6 +97,7 @@ bool HasKeys(const EditingAction& a, std::initializer_list<int32_t> keys) {
     return a.kind == Kind::Keys && a.keys == std::vector<int32_t>(keys);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 // ---- The editor's side ----
@@ -129,8 +131,8 @@ bool EditingSession::WidgetPoint(const std::string& object, int32_t* x, int32_t*
     WithIterator it;
     bool found = WithIterator_Begin(&it, &widget, &other, static_cast<int32_t>(name - app::obj::kNames)) > 0;
     if (found) {
-        *x = static_cast<int32_t>(std::floor(widget->m_X)) + HitOffset(object);
-        *y = static_cast<int32_t>(std::floor(widget->m_Y)) + HitOffset(object);
+        *x = static_cast<int32_t>(std::floor(widget->m_X)) + KW_LOCAL::HitOffset(object);
+        *y = static_cast<int32_t>(std::floor(widget->m_Y)) + KW_LOCAL::HitOffset(object);
     }
     WithIterator_End(&it, &widget, &other);
     // The colour widgets lie above the window while the tool uses no colour.
@@ -188,7 +190,7 @@ bool EditingSession::Begin() {
         return false;
     m_Frames = 0;
     Steps(2);
-    MoveTo((kDomeLeft + kDomeRight) / 2, (kDomeTop + kDomeBottom) / 2);
+    MoveTo((KW_LOCAL::kDomeLeft + KW_LOCAL::kDomeRight) / 2, (KW_LOCAL::kDomeTop + KW_LOCAL::kDomeBottom) / 2);
     WaitForToolbar(false);
     m_Rows.assign(static_cast<size_t>(std::max(1.0, Var(ctl::num_undo_layers))), std::nullopt);
     m_Rows.back() = Recorded();
@@ -215,14 +217,14 @@ SessionReport EditingSession::Replay(const std::vector<EditingAction>& actions) 
     return report;
 }
 
-SessionReport EditingSession::RandomSession(uint32_t seed, size_t count, Clock::time_point until) {
+SessionReport EditingSession::RandomSession(uint32_t seed, size_t count, KW_LOCAL::Clock::time_point until) {
     SessionReport report;
     if (!Begin()) {
         report.finding = EditingFinding{0, "start", "the editor did not start: " + Log()};
         return report;
     }
     std::mt19937 random(seed);
-    while (report.actions.size() < count && Clock::now() < until) {
+    while (report.actions.size() < count && KW_LOCAL::Clock::now() < until) {
         report.actions.push_back(Make(random));
         if (std::optional<EditingFinding> f = Perform(report.actions.back())) {
             f->action = report.actions.size() - 1;
@@ -235,6 +237,7 @@ SessionReport EditingSession::RandomSession(uint32_t seed, size_t count, Clock::
 }
 
 std::vector<EditingAction> EditingSession::Minimise(const SessionReport& failed, std::chrono::seconds budget) {
+    using namespace KW_LOCAL;
     if (!failed.finding) return failed.actions;
     const Clock::time_point deadline = Clock::now() + budget;
     const std::string signature = failed.finding->signature;
@@ -259,6 +262,7 @@ std::vector<EditingAction> EditingSession::Minimise(const SessionReport& failed,
 // ---- One action ----
 
 void EditingSession::Do(const EditingAction& a) {
+    using namespace KW_LOCAL;
     switch (a.kind) {
         case Kind::Click:
         case Kind::Hold:
@@ -334,7 +338,7 @@ void EditingSession::Do(const EditingAction& a) {
 }
 
 std::optional<EditingFinding> EditingSession::Found(const std::string& signature, const std::string& detail) {
-    return EditingFinding{0, WithoutNumbers(signature), detail};
+    return EditingFinding{0, KW_LOCAL::WithoutNumbers(signature), detail};
 }
 
 std::optional<EditingFinding> EditingSession::Check(const EditingAction& a) {
@@ -348,7 +352,7 @@ std::optional<EditingFinding> EditingSession::Check(const EditingAction& a) {
     options.requireFacingIn = false;
     options.requireRelevantVertices = false;
     // The Delete key's deletion leaves no edge without a triangle, anywhere in the mesh.
-    options.requireNoFreeEdges = a.kind == Kind::Keys && std::count(a.keys.begin(), a.keys.end(), kKeyDelete) > 0 &&
+    options.requireNoFreeEdges = a.kind == KW_LOCAL::Kind::Keys && std::count(a.keys.begin(), a.keys.end(), kKeyDelete) > 0 &&
                                  Text(ctl::edit_mode) != "pipette";
     const std::vector<std::string> faults = SkyMesh_CheckInvariants(SkyMesh_Read(Controller()), options);
     if (faults.empty()) return std::nullopt;
@@ -358,6 +362,7 @@ std::optional<EditingFinding> EditingSession::Check(const EditingAction& a) {
 }
 
 std::optional<EditingFinding> EditingSession::Perform(const EditingAction& a) {
+    using namespace KW_LOCAL;
     if (a.kind == Kind::UndoRedo) {
         for (int32_t i = 0; i < a.count; ++i) {
             if (std::optional<EditingFinding> f = UndoStep(a, false)) return f;
@@ -404,6 +409,7 @@ std::optional<EditingFinding> EditingSession::Perform(const EditingAction& a) {
 }
 
 std::optional<EditingFinding> EditingSession::UndoStep(const EditingAction& a, bool redo) {
+    using namespace KW_LOCAL;
     const Counters before = Observe();
     const SkyMeshState was = Recorded();
     auto row = [&](double index) -> std::optional<SkyMeshState> {
@@ -464,6 +470,7 @@ std::optional<EditingFinding> EditingSession::UndoStep(const EditingAction& a, b
 // ---- Random actions ----
 
 EditingAction EditingSession::Make(std::mt19937& random) {
+    using namespace KW_LOCAL;
     auto below = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
     auto chance = [&](int32_t percent) { return below(100) < percent; };
 

@@ -30,6 +30,7 @@
 #include "welkinor/link/LinkRecord.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kEntries = 279;
 
@@ -117,6 +118,7 @@ bool Exits(F&& f) {
     return CatchExit(std::forward<F>(f)) != -12345;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::string ReadWholeFile(const std::string& name) {
@@ -132,6 +134,7 @@ void WriteWholeFile(const std::string& name, const std::string& text) {
 }
 
 void EditorRun::SetUp() {
+    using namespace KW_LOCAL;
     if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == 0)
         GTEST_SKIP() << "no display";
     ASSERT_FALSE(DataFileBytes().empty()) << "no data file at " WELKINOR_DATA_FILE;
@@ -149,6 +152,7 @@ void EditorRun::SetUp() {
 }
 
 void EditorRun::Stop() {
+    using namespace KW_LOCAL;
     if (m_Running) {
         Close();
         Exits([] {
@@ -184,6 +188,7 @@ void EditorRun::TearDown() {
 }
 
 bool EditorRun::Start(const std::vector<std::string>& parameters, const std::string& answers) {
+    using namespace KW_LOCAL;
     WriteWholeFile(Path("answers.txt"), answers);
     Dialogs_Set(Dialogs_CreateScripted(Path("answers.txt"), Path("transcript.txt")));
     Compiled_SetLinkProvider(TestLink);
@@ -208,6 +213,7 @@ bool EditorRun::Start(const std::vector<std::string>& parameters, const std::str
 }
 
 void EditorRun::Frame(int count) {
+    using namespace KW_LOCAL;
     for (int i = 0; i < count && !m_Exited && g_RunState.running; ++i) {
         Hooks_Input().CopyPointerSlots();
         IO_OnMouseMove(State().pointerX, State().pointerY);
@@ -226,16 +232,16 @@ void EditorRun::Tap(std::initializer_list<int32_t> keys) {
 void EditorRun::Close() {
     if (!m_Running || m_Exited || !g_RunState.running) return;
     g_RunState.running = false;
-    m_Exited = Exits([] { Game_End(); });
+    m_Exited = KW_LOCAL::Exits([] { Game_End(); });
 }
 
 void EditorRun::KeyDown(int32_t key) { IO_OnKeyDown(key, false); }
 void EditorRun::KeyUp(int32_t key) { IO_OnKeyUp(key); }
-void EditorRun::ButtonDown(int32_t button) { IO_OnMouseDown(button, State().pointerX, State().pointerY); }
-void EditorRun::ButtonUp(int32_t button) { IO_OnMouseUp(button, State().pointerX, State().pointerY); }
+void EditorRun::ButtonDown(int32_t button) { IO_OnMouseDown(button, KW_LOCAL::State().pointerX, KW_LOCAL::State().pointerY); }
+void EditorRun::ButtonUp(int32_t button) { IO_OnMouseUp(button, KW_LOCAL::State().pointerX, KW_LOCAL::State().pointerY); }
 void EditorRun::MoveTo(int32_t x, int32_t y) {
-    State().pointerX = x;
-    State().pointerY = y;
+    KW_LOCAL::State().pointerX = x;
+    KW_LOCAL::State().pointerY = y;
     IO_OnMouseMove(x, y);
 }
 void EditorRun::WheelDown() { IO_OnWheelDown(); }
@@ -260,13 +266,13 @@ void EditorRun::SetText(const CompiledNameRef& variable, const char* text) {
 }
 
 std::vector<std::string> EditorRun::TakeCalls() {
-    std::vector<std::string> calls = std::move(State().calls);
-    State().calls.clear();
+    std::vector<std::string> calls = std::move(KW_LOCAL::State().calls);
+    KW_LOCAL::State().calls.clear();
     return calls;
 }
-void EditorRun::StandInFor(int32_t entry, StandIn standIn) { State().standIns[entry] = std::move(standIn); }
+void EditorRun::StandInFor(int32_t entry, StandIn standIn) { KW_LOCAL::State().standIns[entry] = std::move(standIn); }
 void EditorRun::AfterControllerEvent(std::function<void(int32_t)> probe) {
-    State().afterControllerEvent = std::move(probe);
+    KW_LOCAL::State().afterControllerEvent = std::move(probe);
 }
 
 std::string EditorRun::SaveArea() const { return m_Dir->Path("data/Welkinor"); }

@@ -16,6 +16,7 @@
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t vk_control = 17;
 using Corners = std::array<double, 3>;
@@ -437,4 +438,5 @@ TEST_F(AutofillTest, HeldOverAHoleItAddsATriangleAFrameAndTheStrokeIsOneUndoStep
     ExpectSound();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "welkinor/link/CodeEntries.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const std::string kQuestion = "question\tuntitled.welk\tSKY EDITOR:\\rDo you want to save your work before quitting?\t\t";
 
@@ -120,4 +121,5 @@ TEST_F(GameEndTest, SavedProjectIsWrittenWhereChosen) {
     EXPECT_EQ(Ini(), "[General]\r\ndirectory=\"" + Path("s/") + "\"\r\n");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -16,6 +16,7 @@
 #include "welkinor/geometry/GlobalVariables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t vk_shift = 16, vk_control = 17;
 constexpr double kDegrees = 3.14159265358979323846 / 180;
@@ -494,4 +495,5 @@ TEST_F(GrabTest, DragKeepsToTheEntriesThePressRecorded) {
     EXPECT_EQ(Vertex(2), (Vec{0, 0, 100}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

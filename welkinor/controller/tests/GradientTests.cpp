@@ -10,6 +10,7 @@
 #include "welkinor/controller/tests/EditorRun.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kStep0 = 101;  // ksc_Object_oController_Step_0
 constexpr int32_t kShift = 16;
@@ -207,4 +208,5 @@ TEST_F(GradientTest, NoDragOrNoDomeAtTheReleaseChangesNothing) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

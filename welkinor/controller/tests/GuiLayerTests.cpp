@@ -28,6 +28,7 @@
 #include "welkinor/ui/CommandNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDraw64 = 103;  // ksc_Object_oController_Draw_64
 constexpr int32_t kDraw0 = 104;   // ksc_Object_oController_Draw_0
@@ -603,4 +604,5 @@ TEST_F(GuiLayerTest, LeavesBlackLeftAlignedAndCullingOn) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "welkinor/controller/ControllerScript.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class KeyPressTest : public EditorRun {
 protected:
@@ -42,4 +43,5 @@ TEST_F(KeyPressTest, SpaceChangesNothing) {
     EXPECT_EQ(Text(ctl::edit_mode), "paint");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "welkinor/edit/EditScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t vk_control = 17;
 
@@ -204,4 +205,5 @@ TEST_F(MoveBrushTest, StrokeThatMovedSomethingTakesOneSnapshotAtItsRelease) {
     EXPECT_EQ(Vertex(0), moved);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

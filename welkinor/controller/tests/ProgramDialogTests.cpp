@@ -30,6 +30,7 @@
 #include "welkinor/controller/tests/ProgramProcess.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Toolbar buttons by their room places: the 32 x 32 square from there takes the pointer.
 struct ToolbarButton {
@@ -647,4 +648,5 @@ TEST_F(EditorByHandOnASmallScreen, TheFileDialogFitsTheScreen) {
     EXPECT_TRUE(WaitUntil([&] { return !ReadWholeFile(dir_.Path("untitled.welk")).empty(); }));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

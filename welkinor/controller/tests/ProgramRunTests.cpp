@@ -22,6 +22,7 @@
 #include "welkinor/controller/tests/ProgramProcess.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The top-level window with this name on the display; 0 when there is none.
 Window FindWindow(Display* x, Window under, const std::string& name) {
@@ -100,4 +101,5 @@ TEST(WelkinorEditor, StartsUntitledAndSavesOnClose) {
     EXPECT_EQ(ReadWholeFile(dir + "/data/Welkinor/nubiform.ini"), "[General]\r\ndirectory=\"" + dir + "/s/\"\r\n");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

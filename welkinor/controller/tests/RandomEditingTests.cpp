@@ -18,6 +18,7 @@
 #include "welkinor/controller/tests/NearLimitSky.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kShortSessions = 16;
 constexpr size_t kShortSessionActions = 125;
@@ -180,4 +181,5 @@ TEST(EditingActions, TextReadsBackAsTheSameAction) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

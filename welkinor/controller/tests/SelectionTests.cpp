@@ -13,6 +13,7 @@
 #include "welkinor/controller/tests/PassFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDraw0 = 104;  // ksc_Object_oController_Draw_0
 constexpr int32_t vk_shift = 16, vk_control = 17, vk_add = 107, vk_subtract = 109;
@@ -313,4 +314,5 @@ TEST_F(SelectionTest, ErrorInTheMarkersReportsItsLine) {
     EXPECT_NE(log.find("called from - ksc_Object_oController_Draw_0 (line 1221)"), std::string::npos) << log;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

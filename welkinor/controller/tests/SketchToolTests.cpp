@@ -10,6 +10,7 @@
 #include "welkinor/controller/tests/PassFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t vk_control = 17;
 
@@ -280,4 +281,5 @@ TEST_F(SketchToolTest, UndoAndRedoLeaveTheSketchAlone) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -19,6 +19,7 @@
 #include "welkinor/link/CodeEntries.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using StartupTest = EditorRun;
 namespace entry = app::entry;
@@ -368,4 +369,5 @@ TEST_F(StartupTest, ProjectFromTheCommandLineKeepsItsPalette) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -15,6 +15,7 @@
 #include "welkinor/link/CodeEntries.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t vk_shift = 16, vk_control = 17;
 
@@ -330,4 +331,5 @@ TEST_F(StepTest, EveryTenthSnapshotIsSavedAside) {
     EXPECT_FALSE(ReadWholeFile(autosave).empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "welkinor/controller/tests/PassFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDraw0 = 104;  // ksc_Object_oController_Draw_0
 constexpr int32_t vk_shift = 16, vk_control = 17;
@@ -426,4 +427,5 @@ TEST_F(VertexPassTest, ErrorInThePassReportsItsLine) {
     EXPECT_NE(log.find("called from - ksc_Object_oController_Draw_0 (line 702)"), std::string::npos) << log;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class Autofill : public EditTest {
 protected:
@@ -144,4 +145,5 @@ TEST_F(Autofill, TheListedTrianglesGiveWhatATriangleExistsScanPerCandidateGives)
     EXPECT_GT(made, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Offset {
     double dx, dy;  // pixels from the centre of the view
@@ -114,4 +115,5 @@ TEST_F(Beautify, EdgesWithoutTwoTrianglesAndCornersAroundTheCentre) {
     EXPECT_EQ(m_Guard->MainText(), "");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

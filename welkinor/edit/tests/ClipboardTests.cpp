@@ -2,6 +2,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Edge = std::array<double, 2>;
 
@@ -190,4 +191,5 @@ TEST_F(ClipboardTest, APastePastTheLastTableRowIsRefusedWithAMessageAndChangesNo
     EXPECT_TRUE(Faults().empty()) << Faults().front();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

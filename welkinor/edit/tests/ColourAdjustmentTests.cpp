@@ -6,6 +6,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double Rgb(int red, int green, int blue) { return red + green * 256 + blue * 65536; }
 
@@ -162,4 +163,5 @@ TEST_F(ColourAdjustment, ASliderCallingItChangesTheController) {
     EXPECT_EQ(app::Get(slider, widget::value), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

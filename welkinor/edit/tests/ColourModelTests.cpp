@@ -2,6 +2,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using ColourModels = EditTest;
 
@@ -87,4 +88,5 @@ TEST_F(ColourModels, TheOtherHueSaturationValueScripts) {
     EXPECT_EQ(RunReal(ksc_Script_make_colour_hsv2, {256 + 170}), Rgb(0, 0, 255));  // the hue's low byte
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Edge = std::array<double, 2>;
 
@@ -100,4 +101,5 @@ TEST_F(DeletionTest, ASelectionEntryPastTheLastVertexIsDropped) {
     EXPECT_TRUE(AllFaults().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

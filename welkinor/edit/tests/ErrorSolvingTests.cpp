@@ -9,6 +9,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SolveErrors : public EditTest {
 protected:
@@ -259,4 +260,5 @@ TEST_F(SolveErrors, TheSolveButtonCallingItRepairsTheController) {
     EXPECT_TRUE(AllFaults().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double Rgb(int red, int green, int blue) { return red + green * 256 + blue * 65536; }
 
@@ -141,4 +142,5 @@ TEST_F(PaletteFromSky, APassThatStopsAtFortyOneFindsWhatTheWholePassFinds) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SelectionGrowthTest : public EditTest {
 protected:
@@ -86,4 +87,5 @@ TEST_F(SelectionGrowthTest, SelectLinkedStopsAfterThirtyRings) {
     EXPECT_TRUE(AllFaults().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

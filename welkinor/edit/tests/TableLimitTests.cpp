@@ -6,6 +6,7 @@
 #include "welkinor/topology/TopologyScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kRows = 67109;
 
@@ -190,4 +191,5 @@ TEST_F(TableLimit, ARebuildWhoseEdgesWouldNotFitIsRefusedAndTheOtherRepairsAreMa
     EXPECT_EQ(m_Guard->MainText(), "");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

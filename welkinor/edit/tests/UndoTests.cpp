@@ -5,6 +5,7 @@
 #include "welkinor/geometry/GlobalVariables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class UndoTest : public EditTest {
 protected:
@@ -199,8 +200,6 @@ TEST_F(UndoTest, ASkyOf44100TrianglesComesBackExactly) {
     EXPECT_EQ(Mesh(), edited);
 }
 
-}  // namespace
-
 // 500 strokes of paint on a sky of 25,280 triangles, each with its snapshot, and a vertex
 // deleted before every hundredth: undoing back to the first snapshot gives back exactly the sky
 // of each snapshot in turn, and redoing gives back each one again. A stroke's snapshot keeps the
@@ -274,3 +273,6 @@ TEST_F(UndoTest, EveryOfFiveHundredPaintSnapshotsOfALargeSkyComesBackExactly) {
     }
     EXPECT_EQ(Counters(), std::make_pair(501.0, 0.0));
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -6,6 +6,7 @@
 #include "welkinor/edit/tests/EditFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The screen triangle A (512, 384), B (512, 344), C (552, 384), facing in.
 constexpr double kA[2] = {512, 384}, kB[2] = {512, 344}, kC[2] = {552, 384};
@@ -206,4 +207,5 @@ TEST_F(VertexCreationTest, AColourWeightThatIsNotFiniteCountsAsZero) {
     fn::point_in_triangle.id = bound;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,9 +14,9 @@
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // A view of the cube: the world transform it is drawn under (none for the first) and its tile.
 struct CubeView {
@@ -33,10 +33,12 @@ const CubeView kViews[] = {
     {&xp::fn::d3d_transform_set_rotation_y, 90, 1, 2},
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_export_png_cube(CInstance* self, CInstance* other, DynValue* result, int argc,
                                      DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_export_png_cube", 1);
     trace.line = 1;
     const std::string name = ArgText(argc, args, 0);
@@ -57,7 +59,7 @@ DynValue* ksc_Script_export_png_cube(CInstance* self, CInstance* other, DynValue
     Call(self, other, &call, xp::fn::d3d_set_zwriteenable, 0);
     Call(self, other, &call, xp::fn::d3d_set_hidden, 0);
 
-    for (const CubeView& view : kViews) {
+    for (const KW_LOCAL::CubeView& view : KW_LOCAL::kViews) {
         trace.line = 28;
         Call(self, other, &call, xp::fn::surface_set_target, tile.id);
         Call(self, other, &call, xp::fn::draw_clear, BuiltinGet(self, bv::background_color));

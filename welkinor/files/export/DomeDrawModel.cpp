@@ -13,6 +13,7 @@
 namespace app {
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double pr_trianglelist = 4;
 
@@ -24,9 +25,11 @@ void AddVertex(CInstance* self, CInstance* other, double model, double v, double
          1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double DomeDrawModel_Build(CInstance* self, CInstance* other, double k) {
+    using namespace KW_LOCAL;
     CompiledLocal call;
     const double model = CallReal(self, other, &call, xp::fn::d3d_model_create);
     Call(self, other, &call, xp::fn::d3d_model_primitive_begin, model, pr_trianglelist);

@@ -19,9 +19,9 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/ui/CommonButton.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr const char* kExportFilter =
     "Wavefront(.obj)|*.obj|Kilnworks model(.d3d)|*.d3d|Stanford(.ply)|*.ply|Autodesk FBX(.fbx)|*.fbx|"
@@ -148,17 +148,21 @@ void ExportSpyroFromController(CInstance* self, CInstance* other) {
     CodeEntry_Call("ksc_Script_export_sky_spyro", self, other, &call, 1, argv);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ExportButton_Click(CInstance* self, CInstance* other) {
-    With(self, other, obj::oController, ExportFromController);
+    using namespace app;
+    With(self, other, obj::oController, KW_LOCAL::ExportFromController);
 }
 
 void SpyroExportButton_Click(CInstance* self, CInstance* other) {
-    With(self, other, obj::oController, ExportSpyroFromController);
+    using namespace app;
+    With(self, other, obj::oController, KW_LOCAL::ExportSpyroFromController);
 }
 
 namespace {
+namespace KW_LOCAL {
 
 // The draw event of both: the common button, the click's action, the background and the icon.
 void ExportButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& trace, void (*click)(CInstance*, CInstance*)) {
@@ -169,24 +173,27 @@ void ExportButtonDraw(CInstance* self, CInstance* other, StackTraceEntry& trace,
     DrawPlainButton(self, other, b);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oButExport_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButExport_Create_0", 1);
     ButtonCreate(self, other, trace, "Export sky", 0, 0);
 }
 
 void ksc_Object_oButExport_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButExport_Draw_0", 1);
-    ExportButtonDraw(self, other, trace, ExportButton_Click);
+    KW_LOCAL::ExportButtonDraw(self, other, trace, ExportButton_Click);
 }
 
 void ksc_Object_oButExport2_Create_0(CInstance* self, CInstance* other) {
+    using namespace app;
     StackTraceEntry trace("ksc_Object_oButExport2_Create_0", 1);
     ButtonCreate(self, other, trace, "Export sky", 0, 0);
 }
 
 void ksc_Object_oButExport2_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oButExport2_Draw_0", 1);
-    ExportButtonDraw(self, other, trace, SpyroExportButton_Click);
+    KW_LOCAL::ExportButtonDraw(self, other, trace, SpyroExportButton_Click);
 }

@@ -1,6 +1,7 @@
 #include "welkinor/files/export/ExportNames.h"
 
 namespace {
+namespace KW_LOCAL {
 using namespace xp;
 CompiledNameRef* const kVariableRefs[] = {
     &ctl::pitch, &bv::current_year, &bv::current_month, &bv::current_day, &bv::current_hour,
@@ -17,7 +18,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &fn::d3d_model_create, &fn::d3d_model_destroy, &fn::d3d_model_primitive_begin, &fn::d3d_model_primitive_end,
     &fn::d3d_model_vertex_texture_colour, &fn::d3d_model_draw, nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* Export_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* Export_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* Export_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* Export_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

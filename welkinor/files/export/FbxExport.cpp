@@ -16,10 +16,10 @@
 #include "welkinor/files/export/ExportText.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // filename_name(name) as the model's name.
 std::string ModelName(CInstance* self, CInstance* other, DynValue* fileName) {
@@ -39,9 +39,13 @@ void DateLine(CInstance* self, std::string* file, const char* label, const Compi
     file->append("\r\n");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_export_fbx(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_export_fbx", 1);
     trace.line = 1;
     const std::string fileName = ArgText(argc, args, 0);

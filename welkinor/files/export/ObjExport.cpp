@@ -11,10 +11,9 @@
 #include "welkinor/files/export/ExportText.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
-using namespace app;
-using namespace ctl;
-
 DynValue* ksc_Script_export_obj(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace ctl;
     StackTraceEntry trace("ksc_Script_export_obj", 1);
     trace.line = 1;
     const std::string name = ArgText(argc, args, 0);

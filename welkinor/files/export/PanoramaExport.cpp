@@ -14,9 +14,8 @@
 #include "welkinor/files/export/ExportNames.h"
 #include "welkinor/files/export/ExportScripts.h"
 
-using namespace app;
-
 DynValue* ksc_Script_export_png(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_export_png", 1);
     trace.line = 1;
     const std::string name = ArgText(argc, args, 0);

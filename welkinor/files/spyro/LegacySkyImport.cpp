@@ -26,9 +26,9 @@
 #include "welkinor/files/spyro/SpyroScripts.h"
 #include "welkinor/files/spyro/SpyroSkyFile.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr double pr_pointlist = 1;
 constexpr double pr_trianglelist = 4;
@@ -115,9 +115,12 @@ std::string Text(CInstance* self, CInstance* other, double value) {
     return s ? s : "";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_load_spyro_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_load_spyro_sky", 1);
     CompiledLocal call;
     trace.line = 1;
@@ -183,6 +186,7 @@ DynValue* ksc_Script_load_spyro_sky(CInstance* self, CInstance* other, DynValue*
 }
 
 DynValue* ksc_Script_poly_from_4_bytes(CInstance*, CInstance*, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_poly_from_4_bytes", 1);
     CompiledLocal fields;
     trace.line = 1;

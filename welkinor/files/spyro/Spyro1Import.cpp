@@ -23,9 +23,9 @@
 #include "welkinor/files/spyro/SpyroSkyFile.h"
 #include "welkinor/files/spyro/SpyroStagedSky.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 bool StageSector(const SpyroSkyBytes& bytes, uint64_t o, SpyroSkyStager* stager) {
     Spyro1SectorLayout sector;
@@ -52,10 +52,11 @@ bool StageSector(const SpyroSkyBytes& bytes, uint64_t o, SpyroSkyStager* stager)
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_load_spyro1_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_load_spyro1_sky", 1);
     trace.line = 2;
-    return SpyroStagedSky_Import(self, other, result, argc, args, SpyroSkyStager::Unit::Spyro1, true, StageSector);
+    return SpyroStagedSky_Import(self, other, result, argc, args, SpyroSkyStager::Unit::Spyro1, true, KW_LOCAL::StageSector);
 }

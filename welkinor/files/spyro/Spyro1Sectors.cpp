@@ -16,9 +16,9 @@
 #include "welkinor/files/spyro/SpyroScripts.h"
 #include "welkinor/files/spyro/SpyroSkyFile.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 struct SectorValues {
     std::array<double, 11> values;
@@ -45,16 +45,18 @@ bool ReadSector(const SpyroSkyBytes& bytes, uint64_t o, SectorValues* values) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_load_spyro1_segmentation(CInstance* self, CInstance* other, DynValue* result, int argc,
                                               DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_load_spyro1_segmentation", 1);
     CompiledLocal call;
     trace.line = 1;
     SpyroSkyHeader header;
-    std::vector<SectorValues> sectors;
-    const bool sound = SpyroSkyFile_ReadSectors(SpyroTextArgument(argc, args, 0), &header, &sectors, ReadSector);
+    std::vector<KW_LOCAL::SectorValues> sectors;
+    const bool sound = SpyroSkyFile_ReadSectors(SpyroTextArgument(argc, args, 0), &header, &sectors, KW_LOCAL::ReadSector);
     if (!sound) {
         SpyroRefuseFile(self, other);
         return ReturnReal(result, -1);

@@ -26,9 +26,9 @@
 #include "welkinor/files/spyro/SpyroSkyFile.h"
 #include "welkinor/files/spyro/SpyroStagedSky.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 // One sector being staged: its vertex count and colours, by which each triangle is checked.
 class Sector {
@@ -102,10 +102,11 @@ private:
 
 bool StageSector(const SpyroSkyBytes& bytes, uint64_t o, SpyroSkyStager* stager) { return Sector(bytes, stager).Stage(o + 8); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_load_spyro2_sky(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_load_spyro2_sky", 1);
     trace.line = 2;
-    return SpyroStagedSky_Import(self, other, result, argc, args, SpyroSkyStager::Unit::Spyro2, false, StageSector);
+    return SpyroStagedSky_Import(self, other, result, argc, args, SpyroSkyStager::Unit::Spyro2, false, KW_LOCAL::StageSector);
 }

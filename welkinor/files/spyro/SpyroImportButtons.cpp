@@ -23,11 +23,10 @@
 #include "welkinor/files/spyro/SpyroSkyFile.h"
 #include "welkinor/mesh/MeshScripts.h"
 
-using namespace app;
-
 // --- what every caller of the imports does ----------------------------------------------------
 
 bool SpyroSky_ImportByType(CInstance* self, CInstance* other, const std::string& path) {
+    using namespace app;
     CompiledLocal argument, call;
     DynValue_SetString(&argument, path.c_str());
     DynValue* argv[] = {&argument};
@@ -39,12 +38,14 @@ bool SpyroSky_ImportByType(CInstance* self, CInstance* other, const std::string&
 }
 
 void SpyroSky_RelinkAfterImport(CInstance* self, CInstance* other) {
+    using namespace app;
     CompiledLocal call;
     Set(self, ctl::num_selected_vertices, 0);
     CallScript(ksc_Script_triangles_update_neighbors_and_edges, self, other, &call);
 }
 
 void SpyroSky_RebuildAfterImport(CInstance* self, CInstance* other) {
+    using namespace app;
     Set(self, ctl::current_layer, Get(self, ctl::default_layer));
     SpyroSky_RelinkAfterImport(self, other);
 }
@@ -52,6 +53,8 @@ void SpyroSky_RebuildAfterImport(CInstance* self, CInstance* other) {
 // --- the buttons ---------------------------------------------------------------------------------
 
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr double mb_left = 1;
 // sButBg1, the buttons' background (37 × 37, origin 2, 2): the held look is drawn about the
@@ -212,43 +215,44 @@ void Draw(CInstance* self, CInstance* other, StackTraceEntry& trace) {
     Call(self, other, &call, spyrofn::draw_self);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ksc_Object_oSpyroImport_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport_Create_0", 1);
-    Create(self, other, kSpyroImport, trace);
+    KW_LOCAL::Create(self, other, KW_LOCAL::kSpyroImport, trace);
 }
 void ksc_Object_oSpyroImport_Draw_76(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport_Draw_76", 1);
-    PreDraw(self, other, kSpyroImport, trace);
+    KW_LOCAL::PreDraw(self, other, KW_LOCAL::kSpyroImport, trace);
 }
 void ksc_Object_oSpyroImport_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport_Draw_0", 1);
-    Draw(self, other, trace);
+    KW_LOCAL::Draw(self, other, trace);
 }
 
 void ksc_Object_oSpyroImport1_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport1_Create_0", 1);
-    Create(self, other, kSpyroImport1, trace);
+    KW_LOCAL::Create(self, other, KW_LOCAL::kSpyroImport1, trace);
 }
 void ksc_Object_oSpyroImport1_Draw_76(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport1_Draw_76", 1);
-    PreDraw(self, other, kSpyroImport1, trace);
+    KW_LOCAL::PreDraw(self, other, KW_LOCAL::kSpyroImport1, trace);
 }
 void ksc_Object_oSpyroImport1_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport1_Draw_0", 1);
-    Draw(self, other, trace);
+    KW_LOCAL::Draw(self, other, trace);
 }
 
 void ksc_Object_oSpyroImport2_Create_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport2_Create_0", 1);
-    Create(self, other, kSpyroImport2, trace);
+    KW_LOCAL::Create(self, other, KW_LOCAL::kSpyroImport2, trace);
 }
 void ksc_Object_oSpyroImport2_Draw_76(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport2_Draw_76", 1);
-    PreDraw(self, other, kSpyroImport2, trace);
+    KW_LOCAL::PreDraw(self, other, KW_LOCAL::kSpyroImport2, trace);
 }
 void ksc_Object_oSpyroImport2_Draw_0(CInstance* self, CInstance* other) {
     StackTraceEntry trace("ksc_Object_oSpyroImport2_Draw_0", 1);
-    Draw(self, other, trace);
+    KW_LOCAL::Draw(self, other, trace);
 }

@@ -1,6 +1,7 @@
 #include "welkinor/files/spyro/SpyroNames.h"
 
 namespace {
+namespace KW_LOCAL {
 CompiledNameRef* const kVariableRefs[] = {
     &spyro::vert_redir, &spyro::sector_list, &spyro::directory, &spyro::poly_extra_vertices,
     &spyro::mouse_over_tools, &spyro::description,
@@ -15,7 +16,8 @@ CompiledNameRef* const kFunctionRefs[] = {
     &spyrofn::ini_write_string, &spyrofn::ini_close, &spyrofn::point_in_rectangle, &spyrofn::mouse_check_button,
     &spyrofn::mouse_check_button_pressed, nullptr,
 };
+}  // namespace KW_LOCAL
 }  // namespace
 
-CompiledNameRef* const* Spyro_VariableRefs() { return kVariableRefs; }
-CompiledNameRef* const* Spyro_FunctionRefs() { return kFunctionRefs; }
+CompiledNameRef* const* Spyro_VariableRefs() { return KW_LOCAL::kVariableRefs; }
+CompiledNameRef* const* Spyro_FunctionRefs() { return KW_LOCAL::kFunctionRefs; }

@@ -25,9 +25,9 @@
 #include "welkinor/files/spyro/SpyroScripts.h"
 #include "welkinor/files/spyro/SpyroSkyFile.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 constexpr int kSectors = 41;
 constexpr int kSectorValues = 5;
@@ -152,9 +152,12 @@ void ReportExport(CInstance* self, CInstance* other, const std::string& name, co
     SpyroShowMessage(self, other, "Could not export the Spyro sky to " + Literal(name) + "#" + fault);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_export_sky_spyro(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
+    using namespace KW_LOCAL;
     StackTraceEntry trace("ksc_Script_export_sky_spyro", 1);
     const std::string name = SpyroTextArgument(argc, args, 0);
     trace.line = 1;

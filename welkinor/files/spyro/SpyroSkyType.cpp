@@ -10,9 +10,9 @@
 #include "welkinor/files/spyro/SpyroScripts.h"
 #include "welkinor/files/spyro/SpyroSkyFile.h"
 
-using namespace app;
-
 namespace {
+namespace KW_LOCAL {
+using namespace app;
 
 double TypeOf(const SpyroSkyBytes& bytes, StackTraceEntry& trace) {
     trace.line = 2;
@@ -37,12 +37,14 @@ double TypeOf(const SpyroSkyBytes& bytes, StackTraceEntry& trace) {
     return marker == 4294967295u ? 1 : 2;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DynValue* ksc_Script_spyro_sky_get_type(CInstance*, CInstance*, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_spyro_sky_get_type", 1);
     trace.line = 1;
     SpyroSkyBytes bytes;
     if (!SpyroSkyFile_Load(SpyroTextArgument(argc, args, 0), &bytes)) return ReturnReal(result, 0);
-    return ReturnReal(result, TypeOf(bytes, trace));
+    return ReturnReal(result, KW_LOCAL::TypeOf(bytes, trace));
 }

@@ -9,10 +9,10 @@
 #include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
-
-namespace {
 
 // Sums lie within ±2^17 (an 11-bit field and a 16-bit offset): 20 bits each, offset to be
 // non-negative, make the key of a position.
@@ -22,6 +22,7 @@ uint64_t PositionKey(int64_t x, int64_t y, int64_t z) {
            static_cast<uint64_t>(z + kBias);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 double SpyroSkyStager::Coordinate(int64_t sum) const {
@@ -31,7 +32,7 @@ double SpyroSkyStager::Coordinate(int64_t sum) const {
 
 void SpyroSkyStager::MapVertex(int32_t i, int64_t sumX, int64_t sumY, int64_t sumZ) {
     const auto [at, added] =
-        m_ByPosition.try_emplace(PositionKey(sumX, sumY, sumZ), static_cast<int32_t>(m_Sky.x.size()));
+        m_ByPosition.try_emplace(KW_LOCAL::PositionKey(sumX, sumY, sumZ), static_cast<int32_t>(m_Sky.x.size()));
     if (added) {
         m_Sky.x.push_back(Coordinate(sumX));
         m_Sky.y.push_back(Coordinate(sumY));
@@ -43,6 +44,7 @@ void SpyroSkyStager::MapVertex(int32_t i, int64_t sumX, int64_t sumY, int64_t su
 }
 
 void SpyroSkyStager::AddTriangle(int32_t g0, int32_t g1, int32_t g2, double c0, double c1, double c2) {
+    using namespace app;
     ++m_Triangles;
     if (m_Triangles > kSkyTableRows) return;
     CompiledLocal normal, call;
@@ -81,6 +83,8 @@ std::string SpyroSkyStager::TooLarge() const {
 }
 
 void SpyroStagedSky_Put(CInstance* self, CInstance* other, const SpyroStagedSky& sky, bool progress) {
+    using namespace app;
+    using namespace ctl;
     CompiledLocal call;
     Set(self, num_vertices, 0);
     Set(self, num_edges, 0);
@@ -122,6 +126,7 @@ void SpyroStagedSky_Put(CInstance* self, CInstance* other, const SpyroStagedSky&
 
 DynValue* SpyroStagedSky_Import(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args,
                                 SpyroSkyStager::Unit unit, bool progress, SpyroSectorStager stageSector) {
+    using namespace app;
     SpyroSkyBytes bytes;
     SpyroSkyHeader header;
     SpyroSkyStager stager(self, other, unit);

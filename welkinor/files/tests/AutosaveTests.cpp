@@ -9,6 +9,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class AutosaveTest : public FilesGame {
 protected:
@@ -100,4 +101,5 @@ TEST_F(AutosaveTest, AFailedAutosaveIsReportedOnce) {
     EXPECT_EQ(Messages(), once);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -19,6 +19,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const CompiledCodeEntry kTestCode[] = {
     Compiled_Script("ksc_Script_save_sky", ksc_Script_save_sky),
@@ -63,9 +64,11 @@ void RegisterBuiltins() {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void FilesGame::SetUp() {
+    using namespace KW_LOCAL;
     FileAreaTest::SetUp();
     if (HasFatalFailure()) return;
     LoadSave_SetWorkingDirectory((m_Bundle + "/").c_str());

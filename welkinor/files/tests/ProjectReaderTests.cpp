@@ -12,6 +12,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A small sky's file as a list of values: three vertices on layers 0, 1 and 2, one edge, one
 // triangle without neighbours, vertex 2 selected, palette entry k the colour k, one sketch line.
@@ -357,4 +358,5 @@ TEST_F(ProjectReaderTest, APickedFileIsReadWhereItLies) {
     EXPECT_EQ(View().mesh.V(), 3u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

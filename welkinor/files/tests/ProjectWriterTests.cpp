@@ -8,6 +8,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Repeat(const std::string& text, int times) {
     std::string out;
@@ -155,4 +156,5 @@ TEST_F(ProjectWriterTest, AFailedSaveIsReportedByTheFileName) {
     EXPECT_TRUE(std::filesystem::is_directory(m_Save + "/taken.welk"));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double g_W = 1024, g_H = 768;
 double ReadW(int32_t) { return g_W; }
@@ -146,4 +147,5 @@ TEST_F(DomeProjection, MouseRayFindsTheDomePointUnderIt) {
     EXPECT_NEAR(std::sqrt(dx * t * dx * t + dy * t * dy * t + dz * t * dz * t), 100, 1e-9);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

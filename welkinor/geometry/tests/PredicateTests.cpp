@@ -3,6 +3,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Predicates = SkyModelGame;
 
@@ -54,4 +55,5 @@ TEST_F(Predicates, AreaOfLengthsThatCannotCloseIsAnError) {
         << exit << " " << m_Guard->MainText();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class VectorMaths : public SkyModelGame {
 protected:
@@ -183,4 +184,5 @@ TEST_F(VectorMaths, CircleTriangle) {
     EXPECT_EQ(Get(ctl::y0), 88);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,7 @@
 #include "welkinor/link/tests/LinkedApp.h"
 
 namespace {
+namespace KW_LOCAL {
 
 kwpack::Manifest LoadManifest() {
     kwpack::Manifest manifest;
@@ -158,4 +159,5 @@ TEST_F(UnbuiltEntries, ModulesJoinTheirListsByThemselves) {
     EXPECT_GE(g_JoinedVariable.id, VARIABLE_ID_BASE) << "bound to a slot at load";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

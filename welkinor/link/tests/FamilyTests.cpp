@@ -13,6 +13,7 @@
 #include "welkinor/models/ModelScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ThreeDFamily : public LinkedApp {
 protected:
@@ -93,4 +94,5 @@ TEST_F(ThreeDFamily, AxisModelBuildsUnderTheWorldRotations) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "welkinor/link/LinkRecord.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string>& Errors() {
     static std::vector<std::string> errors;
@@ -18,6 +19,7 @@ void Capture(const char* message, bool) { Errors().push_back(message ? message :
 
 CompiledLinkInfo* Link(CompiledLinkInfo* info) { return WelkinorLink_Fill(info, nullptr, 0); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void LinkedApp::AddBuiltin(const char* name, BuiltinHandler handler, int argc) {
@@ -26,6 +28,7 @@ void LinkedApp::AddBuiltin(const char* name, BuiltinHandler handler, int argc) {
 }
 
 void LinkedApp::SetUp() {
+    using namespace KW_LOCAL;
     m_Guard = std::make_unique<TestExitGuard>();
     Errors().clear();
     m_SavedReporter = Runtime_SetErrorReporter(Capture);
@@ -86,8 +89,8 @@ std::vector<double> LinkedApp::RunArray(CompiledScriptFunction script, std::init
 }
 
 std::vector<std::string> LinkedApp::TakeErrors() {
-    std::vector<std::string> errors = Errors();
-    Errors().clear();
+    std::vector<std::string> errors = KW_LOCAL::Errors();
+    KW_LOCAL::Errors().clear();
     return errors;
 }
 

@@ -6,6 +6,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class MeshErrorTest : public SkyModelGame {
 protected:
@@ -68,4 +69,5 @@ TEST_F(MeshErrorTest, AnErrorInACalledScriptNamesBothScripts) {
     EXPECT_LT(inner, outer) << report;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -16,6 +16,7 @@
 #include "welkinor/topology/TopologyScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Shape = std::array<double, 9>;
 
@@ -330,9 +331,11 @@ TEST_F(MeshPropertyTest, RandomSequencesKeepTheMeshSound) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 // A few vertices on the upper cap and empty tables: creation meets existing sides far more
 // often, so sides with three triangles and repeated triangles come and go.
@@ -355,4 +358,5 @@ TEST_F(MeshPropertyTest, RandomSequencesOnAFewVerticesKeepTheMeshSound) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class MeshQueryTest : public SkyModelGame {
 protected:
@@ -110,4 +111,5 @@ TEST_F(MeshQueryTest, VertexIsTrappedNeedsTwoTrianglesOnEveryEdge) {
     EXPECT_EQ(RunReal(ksc_Script_vertex_is_trapped, {0}), 0);  // three triangles on (0, 1)
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

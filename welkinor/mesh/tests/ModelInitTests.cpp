@@ -7,6 +7,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ModelInitTest : public SkyModelGame {
 protected:
@@ -103,4 +104,5 @@ TEST_F(ModelInitTest, RebuildingTheLinksReproducesTheStartingMesh) {
     EXPECT_EQ(State(), before);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Corners = std::array<double, 3>;
 
@@ -109,4 +110,5 @@ TEST_F(NeighborRebuildTest, WithEpsilonZeroNoTwoCornersCompareEqual) {
     EXPECT_EQ(State().links, (std::vector<Corners>{{-1, -1, -1}, {-1, -1, -1}}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class OrientationTest : public SkyModelGame {};
 
@@ -67,4 +68,5 @@ TEST_F(OrientationTest, PointLineDistance3d) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,6 +5,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Corners = std::array<double, 3>;
 
@@ -239,4 +240,5 @@ TEST_F(DomeRemovalTest, VertexDestroyLeavesNoTriangleNamingTheWrongVertex) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

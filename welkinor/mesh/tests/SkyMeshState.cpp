@@ -11,6 +11,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -73,6 +74,7 @@ void Rows(CInstance* self, const CompiledNameRef& ref, long n, std::vector<std::
 
 bool IsIndex(double v, size_t count) { return v == std::trunc(v) && v >= 0 && v < static_cast<double>(count); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SkyMeshState SkyMesh_Read(CInstance* self) {
@@ -82,6 +84,7 @@ SkyMeshState SkyMesh_Read(CInstance* self) {
 }
 
 void SkyMesh_ReadInto(CInstance* self, SkyMeshState* into) {
+    using namespace KW_LOCAL;
     using namespace ctl;
     SkyMeshState& s = *into;
     const long nv = Count(self, num_vertices);
@@ -153,6 +156,7 @@ int SkyMesh_TrianglesOnPair(const SkyMeshState& s, double a, double b) {
 }
 
 std::vector<std::string> SkyMesh_CheckInvariants(const SkyMeshState& s, const InvariantOptions& options) {
+    using namespace KW_LOCAL;
     std::vector<std::string> faults;
     auto fault = [&](const std::string& text) {
         if (faults.size() < 20) faults.push_back(text);

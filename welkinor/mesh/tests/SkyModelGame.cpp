@@ -29,6 +29,7 @@ void SkyModelGame::TearDown() {
 }
 
 namespace {
+namespace KW_LOCAL {
 void CallScript(CInstance* self, CompiledScriptFunction script, std::initializer_list<double> args, DynValue* result) {
     std::vector<DynValue> values;
     for (double a : args) values.push_back(DynValue_Real(a));
@@ -36,23 +37,24 @@ void CallScript(CInstance* self, CompiledScriptFunction script, std::initializer
     for (DynValue& v : values) argv.push_back(&v);
     script(self, self, result, static_cast<int>(argv.size()), argv.empty() ? nullptr : argv.data());
 }
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SkyModelGame::Run(CompiledScriptFunction script, std::initializer_list<double> args) {
     CompiledLocal result;
-    CallScript(m_Self, script, args, &result);
+    KW_LOCAL::CallScript(m_Self, script, args, &result);
 }
 
 double SkyModelGame::RunReal(CompiledScriptFunction script, std::initializer_list<double> args) {
     CompiledLocal result;
-    CallScript(m_Self, script, args, &result);
+    KW_LOCAL::CallScript(m_Self, script, args, &result);
     EXPECT_EQ(result.Kind(), VALUE_REAL);
     return result.Kind() == VALUE_REAL ? result.real : NAN;
 }
 
 std::vector<double> SkyModelGame::RunArray(CompiledScriptFunction script, std::initializer_list<double> args) {
     CompiledLocal result;
-    CallScript(m_Self, script, args, &result);
+    KW_LOCAL::CallScript(m_Self, script, args, &result);
     std::vector<double> out;
     EXPECT_EQ(result.Kind(), VALUE_ARRAY);
     if (result.Kind() != VALUE_ARRAY || !result.arr || result.arr->rowCount < 1) return out;

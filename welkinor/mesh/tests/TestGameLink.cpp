@@ -18,6 +18,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const CompiledCodeEntry kTestCode[] = {
     Compiled_Script("ksc_Script_model_init", ksc_Script_model_init),
@@ -66,6 +67,7 @@ void RecordMessage(DynValue* result, CInstance*, CInstance*, int argc, DynValue*
     DynValue_SetUndefined(result);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<CompiledNameRef*> TestGame_Joined(std::initializer_list<CompiledNameRef* const*> lists) {
@@ -103,7 +105,7 @@ CompiledLinkInfo* TestGame_FillLink(CompiledLinkInfo* info, const CompiledCodeEn
 }
 
 CompiledLinkInfo* TestGame_Link(CompiledLinkInfo* info) {
-    return TestGame_FillLink(info, kTestCode, std::size(kTestCode), TestGame_VariableRefs(), TestGame_FunctionRefs());
+    return TestGame_FillLink(info, KW_LOCAL::kTestCode, std::size(KW_LOCAL::kTestCode), TestGame_VariableRefs(), TestGame_FunctionRefs());
 }
 
 bool TestGameBinding::Bind(CompiledLinkProvider provider, CompiledNameRef* const* variables, std::string* fault) {
@@ -164,6 +166,7 @@ void TestGameBinding::Unbind() {
 }
 
 void TestGame_RegisterBuiltins() {
+    using namespace KW_LOCAL;
     int found = -1;
     if (!Code_Function_Find("point_distance_3d", &found)) InitMathFunctions();
     if (!Code_Function_Find("ds_grid_create", &found)) InitDSFunctions();
@@ -175,17 +178,17 @@ void TestGame_RegisterBuiltins() {
 }
 
 void TestGame_SetMouse(double x, double y) {
-    g_MouseX = x;
-    g_MouseY = y;
+    KW_LOCAL::g_MouseX = x;
+    KW_LOCAL::g_MouseY = y;
 }
 
 void TestGame_AddBackgroundColour() {
     if (Variable_BuiltIn_Find("background_color") < 0) {
-        Variable_BuiltIn_Add("background_color", ReadBackground, WriteBackground);
+        Variable_BuiltIn_Add("background_color", KW_LOCAL::ReadBackground, KW_LOCAL::WriteBackground);
     }
 }
 
-double& TestGame_BackgroundColour() { return g_Background; }
+double& TestGame_BackgroundColour() { return KW_LOCAL::g_Background; }
 
 std::vector<std::string>& TestGame_ShownMessages() {
     static std::vector<std::string> messages;

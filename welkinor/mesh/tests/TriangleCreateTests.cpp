@@ -5,6 +5,7 @@
 #include "welkinor/mesh/tests/SkyModelGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Corners = std::array<double, 3>;
 
@@ -148,4 +149,5 @@ TEST_F(SharedSideTest, AThirdTriangleOnASharedSideLeavesOnlyMutualLinks) {
     EXPECT_EQ(linkAcross(1), -1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,6 +5,7 @@
 #include "welkinor/models/tests/ModelTestGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Vec3 = std::array<double, 3>;
 
@@ -250,4 +251,5 @@ TEST_F(ModelBuilder, EllipsoidSurfaceNormalsAndColour) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

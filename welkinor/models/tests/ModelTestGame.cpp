@@ -5,6 +5,7 @@
 #include "welkinor/models/ModelScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::array<float, 16> g_World;
 
@@ -30,6 +31,7 @@ void PrimitiveEnd(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) {
 void VertexNormalTexture(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) { Record(8, argc, args); }
 void VertexNormalTextureColour(DynValue*, CInstance*, CInstance*, int argc, DynValue* args) { Record(9, argc, args); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<ModelCommand>& ModelTestGame::Commands() {
@@ -38,6 +40,7 @@ std::vector<ModelCommand>& ModelTestGame::Commands() {
 }
 
 void ModelTestGame::InstallBuiltins() {
+    using namespace KW_LOCAL;
     AddBuiltin("matrix_get", MatrixGet, 1);
     AddBuiltin("d3d_model_primitive_begin", PrimitiveBegin, 2);
     AddBuiltin("d3d_model_primitive_end", PrimitiveEnd, 1);
@@ -52,7 +55,7 @@ void ModelTestGame::SetUp() {
 }
 
 void ModelTestGame::SetWorld(const std::array<double, 16>& matrix) {
-    for (size_t i = 0; i < 16; ++i) g_World[i] = static_cast<float>(matrix[i]);
+    for (size_t i = 0; i < 16; ++i) KW_LOCAL::g_World[i] = static_cast<float>(matrix[i]);
 }
 
 std::array<double, 16> ModelTestGame::Identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }

@@ -7,6 +7,7 @@
 #include "welkinor/models/tests/ModelTestGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Matrix = std::array<double, 16>;
 using Vec = std::vector<double>;
@@ -147,4 +148,5 @@ TEST_F(TransformState, WithoutInitEveryUseReportsTheMissingArray) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

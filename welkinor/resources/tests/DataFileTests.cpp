@@ -14,6 +14,7 @@
 #include "welkinor/resources/tests/WelkinorGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 kwpack::Manifest Manifest() {
     kwpack::Manifest m;
@@ -291,4 +292,5 @@ TEST_F(WelkinorChunks, BackgroundsEachFillATexturePageOfTheirOwn) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "welkinor/resources/tests/WelkinorGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class WelkinorFamilies : public WelkinorGame {
 protected:
@@ -68,4 +69,5 @@ TEST_F(WelkinorFamilies, StartingStatusLineFitsTheWindowInFontZero) {
     EXPECT_GT(DynValue_ToReal(&result), 500);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tools/datafile/welkinor/WelkinorManifest.h"
 
 namespace {
+namespace KW_LOCAL {
 
 kwpack::Manifest Real() {
     kwpack::Manifest m;
@@ -146,4 +147,5 @@ TEST(Manifest, ObjectCollisionBoxesFollowFromSpritesAndMasks) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

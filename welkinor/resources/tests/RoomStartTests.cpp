@@ -15,6 +15,7 @@
 #include "welkinor/resources/tests/WelkinorGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class WelkinorRoom : public WelkinorGame {
 protected:
@@ -104,4 +105,5 @@ TEST(WelkinorStatusLine, StartingLineFitsTheWindowInFontZero) {
     EXPECT_GT(width, 500) << "a font this narrow would be hard to read";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

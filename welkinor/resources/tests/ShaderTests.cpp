@@ -9,6 +9,7 @@
 #include "welkinor/resources/tests/WelkinorGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ShaderOne : public GfxDeviceTest {
 protected:
@@ -34,4 +35,5 @@ TEST_F(ShaderOne, GlslSourcesCompileOnTheDevice) {
     if (program) m_Device->DestroyProgram(program);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "welkinor/link/LinkRecord.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void EmptyEvent(CInstance*, CInstance*) {}
 DynValue* EmptyScript(CInstance*, CInstance*, DynValue* result, int, DynValue**) { return result; }
@@ -30,6 +31,7 @@ CompiledLinkInfo* EmptyLink(CompiledLinkInfo* info) {
     return info;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 const std::vector<uint8_t>& WelkinorGame::FileBytes() {
@@ -43,7 +45,7 @@ const std::vector<uint8_t>& WelkinorGame::FileBytes() {
 void WelkinorGame::SetUp() {
     GameTest::SetUp();
     ASSERT_FALSE(FileBytes().empty()) << "no data file at " WELKINOR_DATA_FILE;
-    Compiled_SetLinkProvider(EmptyLink);
+    Compiled_SetLinkProvider(KW_LOCAL::EmptyLink);
     Compiled_TakeLink();
     KilnRun_InstallResources();
     ASSERT_TRUE(Load(FileBytes())) << Log();

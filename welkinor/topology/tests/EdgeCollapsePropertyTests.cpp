@@ -11,6 +11,7 @@
 #include "welkinor/topology/tests/TopologyFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class EdgeCollapseProperty : public TopologyTest {
 protected:
@@ -107,4 +108,5 @@ TEST_F(EdgeCollapseProperty, RandomCollapsesAfterRandomDeletions) {
     EXPECT_TRUE(refused);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

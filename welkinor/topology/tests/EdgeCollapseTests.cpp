@@ -5,6 +5,7 @@
 #include "welkinor/topology/tests/TopologyFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using EdgeCollapse = TopologyTest;
 
@@ -193,4 +194,5 @@ TEST_F(EdgeCollapse, RefusedWhenANeighbourWouldKeepALinkToARemovedTriangle) {
     EXPECT_EQ(State(), s);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,6 +5,7 @@
 #include "welkinor/topology/tests/TopologyFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using EdgeFlip = TopologyTest;
 
@@ -112,4 +113,5 @@ TEST_F(EdgeFlip, FlippingTwiceInTheDomeGivesBackTheFirstDiagonal) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

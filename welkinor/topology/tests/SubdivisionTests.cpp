@@ -3,6 +3,7 @@
 #include "welkinor/topology/tests/TopologyFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Subdivision = TopologyTest;
 
@@ -115,4 +116,5 @@ TEST_F(Subdivision, EdgeWithThreeTrianglesSplitsThemAll) {
     EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

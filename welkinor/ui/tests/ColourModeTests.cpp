@@ -13,6 +13,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 using app::spr::sButBg1;
 using app::spr::sButBg2;
@@ -294,5 +295,6 @@ TEST_F(ColourMode, TheMeshChangedUnderTheModeKeepsItsOwnColours) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

@@ -8,6 +8,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 using app::spr::sCurRainbow;
 using app::spr::sCurValue;
@@ -289,5 +290,6 @@ TEST_F(ColourPicker, ThePointedCellKeepsTheEdgesInTheLastColumnAndRow) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

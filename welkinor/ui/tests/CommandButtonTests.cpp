@@ -21,6 +21,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 using app::spr::sButBg1;
 
@@ -326,5 +327,6 @@ TEST_F(CommandButtons, AtTwelveEightyByTenTwentyFourTheButtonsKeepTheirEdges) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

@@ -7,6 +7,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 using app::spr::sButBg1;
 using app::spr::sButBrushBg;
@@ -91,5 +92,6 @@ TEST_F(CommonButton, WithTheGateShutNothingReactsButTheCurrentToolShowsHeld) {
     EXPECT_EQ(Var(c, "brush_radius"), 15);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

@@ -9,6 +9,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 class DisplayAndBrush : public OpenToolbar {
 protected:
@@ -117,5 +118,6 @@ TEST_F(DisplayAndBrush, AtTheLargestRadiusOnlyTheSmallerButtonWorks) {
     EXPECT_EQ(IconOf(100025).function, "draw_self");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

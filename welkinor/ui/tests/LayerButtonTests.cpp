@@ -11,6 +11,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kUp = 100045, kDown = 100046;
 constexpr int32_t kUpX = 16, kUpY = 636, kDownX = 16, kDownY = 676;
@@ -200,5 +201,6 @@ TEST_F(LayerButtons, WithTheGateShutAClickDoesNothingButTheIconFollows) {
     EXPECT_EQ(UpFrame(), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

@@ -14,6 +14,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 using app::obj::oCameraMenu;
 using app::obj::oMenu;
@@ -306,5 +307,6 @@ TEST_F(Menus, ADownLookThenTheHorizonComesBackToTheHeading) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

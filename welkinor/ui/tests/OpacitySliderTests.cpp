@@ -8,6 +8,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 using app::spr::sOpacity;
 using app::spr::sTolerance;
@@ -168,5 +169,6 @@ TEST_F(OpacitySliders, HiddenSlidersAndApplyStayOutsideTheView) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

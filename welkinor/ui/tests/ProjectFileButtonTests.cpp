@@ -23,6 +23,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kNew = 100052, kLoad = 100018, kSave = 100017, kAutosave = 100054, kUndo = 100019, kRedo = 100020;
 constexpr const char* kQuestion = "Are you sure you want to load the last autosave?";
@@ -364,5 +365,6 @@ TEST_F(ProjectFileButtons, WithTheGateShutNoButtonActs) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

@@ -5,6 +5,7 @@
 #include "welkinor/ui/RingDrawing.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Primitive {
     double kind = -1;
@@ -117,4 +118,5 @@ TEST_F(RingDrawing, RingWithoutPositiveSegmentsDrawsNothing) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 using app::spr::sButBg1;
 
@@ -166,5 +167,6 @@ TEST_F(ToolButtons, TheUnplacedLayersButtonIsAToolButtonToo) {
     EXPECT_EQ(icon.arguments, (std::vector<double>{app::spr::sCurLayers, 0, 116, 316}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

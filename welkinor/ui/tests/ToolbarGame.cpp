@@ -22,6 +22,7 @@
 namespace toolbar_test {
 
 namespace {
+namespace KW_LOCAL {
 
 // --- the stand-in built-ins -------------------------------------------------------------------
 
@@ -90,9 +91,11 @@ const CompiledNameRef* FindRef(const char* name) {
     return nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ToolbarGame::SetUp() {
+    using namespace KW_LOCAL;
     GameTest::SetUp();
     ASSERT_FALSE(ToolbarRoom_Bytes().empty()) << ToolbarRoom_Error();
     g_MathEpsilon = 1e-10;
@@ -155,7 +158,7 @@ void ToolbarGame::SetInput(const Pointer& pointer) {
 }
 
 void ToolbarGame::Frame(const Pointer& pointer) {
-    g_Drawn.clear();
+    KW_LOCAL::g_Drawn.clear();
     SetInput(pointer);
     CGameRoom* room = Run_CurrentRoom();
     ASSERT_NE(room, nullptr);
@@ -169,7 +172,7 @@ void ToolbarGame::Frame(const Pointer& pointer) {
 }
 
 void ToolbarGame::Step() {
-    g_Drawn.clear();
+    KW_LOCAL::g_Drawn.clear();
     IO_StartFrame();
     CGameRoom* room = Run_CurrentRoom();
     ASSERT_NE(room, nullptr);
@@ -197,11 +200,11 @@ void ToolbarGame::Step(const Pointer& pointer) {
     Frame(pointer);
 }
 
-const std::vector<DrawCall>& ToolbarGame::Drawn() const { return g_Drawn; }
+const std::vector<DrawCall>& ToolbarGame::Drawn() const { return KW_LOCAL::g_Drawn; }
 
 std::vector<DrawCall> ToolbarGame::DrawnBy(int32_t id) const {
     std::vector<DrawCall> calls;
-    for (const DrawCall& c : g_Drawn)
+    for (const DrawCall& c : KW_LOCAL::g_Drawn)
         if (c.instance == id) calls.push_back(c);
     return calls;
 }
@@ -230,22 +233,22 @@ DrawCall ToolbarGame::IconOf(int32_t id) const {
 }
 
 void ToolbarGame::SetWindowSize(double width, double height) {
-    g_WindowWidth = width;
-    g_WindowHeight = height;
+    KW_LOCAL::g_WindowWidth = width;
+    KW_LOCAL::g_WindowHeight = height;
 }
 
-std::vector<double> ToolbarGame::LastSurfaceResize() { return g_SurfaceResize; }
+std::vector<double> ToolbarGame::LastSurfaceResize() { return KW_LOCAL::g_SurfaceResize; }
 
 CInstance* ToolbarGame::Instance(int32_t id) const { return InstanceMap_Find(id); }
 
 double ToolbarGame::Var(CInstance* instance, const char* name) const {
-    const CompiledNameRef* ref = FindRef(name);
+    const CompiledNameRef* ref = KW_LOCAL::FindRef(name);
     EXPECT_NE(ref, nullptr) << name;
     return ref ? app::Get(instance, *ref) : 0;
 }
 
 std::string ToolbarGame::Text(CInstance* instance, const char* name) const {
-    const CompiledNameRef* ref = FindRef(name);
+    const CompiledNameRef* ref = KW_LOCAL::FindRef(name);
     EXPECT_NE(ref, nullptr) << name;
     if (!ref) return "";
     const DynValue* v = app::Var(instance, *ref);
@@ -254,31 +257,31 @@ std::string ToolbarGame::Text(CInstance* instance, const char* name) const {
 }
 
 void ToolbarGame::SetVar(CInstance* instance, const char* name, double value) {
-    const CompiledNameRef* ref = FindRef(name);
+    const CompiledNameRef* ref = KW_LOCAL::FindRef(name);
     ASSERT_NE(ref, nullptr) << name;
     app::Set(instance, *ref, value);
 }
 
 void ToolbarGame::SetText(CInstance* instance, const char* name, const char* text) {
-    const CompiledNameRef* ref = FindRef(name);
+    const CompiledNameRef* ref = KW_LOCAL::FindRef(name);
     ASSERT_NE(ref, nullptr) << name;
     app::SetText(instance, *ref, text);
 }
 
 double ToolbarGame::Element(CInstance* instance, const char* name, int32_t index) const {
-    const CompiledNameRef* ref = FindRef(name);
+    const CompiledNameRef* ref = KW_LOCAL::FindRef(name);
     EXPECT_NE(ref, nullptr) << name;
     return ref ? app::Get(instance, *ref, index) : 0;
 }
 
 void ToolbarGame::SetElement(CInstance* instance, const char* name, int32_t index, double value) {
-    const CompiledNameRef* ref = FindRef(name);
+    const CompiledNameRef* ref = KW_LOCAL::FindRef(name);
     ASSERT_NE(ref, nullptr) << name;
     app::Set(instance, *ref, index, value);
 }
 
 std::string ToolbarGame::TextElement(CInstance* instance, const char* name, int32_t index) const {
-    const CompiledNameRef* ref = FindRef(name);
+    const CompiledNameRef* ref = KW_LOCAL::FindRef(name);
     EXPECT_NE(ref, nullptr) << name;
     if (!ref) return "";
     CompiledLocal value;

@@ -43,6 +43,7 @@
 #include "welkinor/ui/tests/ToolbarRoom.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kStepLimit = 300;
 
@@ -449,9 +450,11 @@ void GuiDraw(CInstance* self, CInstance*) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace KW_LOCAL;
     const char* results = std::getenv("KW_TOOLBAR_RESULTS");
     g_Results = results ? std::fopen(results, "w") : nullptr;
     ToolbarRoom_SetControllerEvents(BeginStep, GuiDraw);

@@ -20,6 +20,7 @@
 #include "welkinor/ui/tests/ToolbarRoom.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Played {
     std::map<std::string, double> values;
@@ -248,4 +249,5 @@ TEST_F(ToolbarPixels, ThePaletteAndThePickerShowTheirColours) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -19,6 +19,7 @@
 #include "welkinor/ui/WidgetScripts.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The objects whose events are the real ones.
 const std::set<std::string> kObjectsUnderTest = {
@@ -131,12 +132,13 @@ const std::vector<CompiledCodeEntry>& TestCode() {
     return table;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 CompiledLinkInfo* ToolbarRoom_Link(CompiledLinkInfo* info) {
     WelkinorLink_Fill(info, nullptr, 0);
-    info->codeEntryCount = static_cast<int32_t>(TestCode().size());
-    info->codeTable = TestCode().data();
+    info->codeEntryCount = static_cast<int32_t>(KW_LOCAL::TestCode().size());
+    info->codeTable = KW_LOCAL::TestCode().data();
     return info;
 }
 
@@ -159,7 +161,7 @@ const std::vector<uint8_t>& ToolbarRoom_Bytes() {
         std::vector<kwdata::RoomInstance>& placed = writer.RoomAt(0).instances;
         std::erase_if(placed, [&](const kwdata::RoomInstance& i) {
             const std::string& object = manifest.objects.at(static_cast<size_t>(i.object)).name;
-            return object != "oController" && !kObjectsUnderTest.count(object);
+            return object != "oController" && !KW_LOCAL::kObjectsUnderTest.count(object);
         });
         if (!writer.Build(built, &error)) ToolbarRoom_Error() = error;
         return built;
@@ -173,6 +175,7 @@ std::string& ToolbarRoom_Error() {
 }
 
 void ToolbarRoom_SetControllerEvents(CompiledEventFunction beginStep, CompiledEventFunction guiDraw) {
+    using namespace KW_LOCAL;
     g_ControllerBeginStep = beginStep ? beginStep : NoEvent;
     g_ControllerGuiDraw = guiDraw ? guiDraw : NoEvent;
 }

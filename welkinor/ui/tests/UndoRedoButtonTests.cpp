@@ -11,6 +11,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kUndo = 100019, kRedo = 100020;
 constexpr int32_t kUndoX = 536, kRedoX = 576, kButtonY = 716;
@@ -132,5 +133,6 @@ TEST_F(UndoRedoButtons, AHeldButtonStepsOnceAndAShutGateNotAtAll) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

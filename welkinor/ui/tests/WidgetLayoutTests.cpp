@@ -8,6 +8,7 @@
 
 namespace toolbar_test {
 namespace {
+namespace KW_LOCAL {
 
 struct Placed {
     int32_t id;
@@ -147,5 +148,6 @@ TEST_F(WidgetLayout, AtTwelveEightyByTenTwentyFourTheFourCornersMoveApart) {
     EXPECT_EQ(Position(100020), std::make_pair(576.0, 716.0));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace toolbar_test

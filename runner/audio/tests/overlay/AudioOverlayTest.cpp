@@ -22,6 +22,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -90,4 +91,5 @@ TEST_F(AudioOverlay, TheSyncViewShowsItsGroupsHeadingAndBufferCount) {
     EXPECT_EQ(Flags(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 enum class Getter { NumberOrPointer, Bool, Int32, UInt32, Int64, Real, Float };
 
@@ -81,8 +82,6 @@ protected:
         g_GameExitPathSet = true;
     }
 };
-
-}  // namespace
 
 TEST_P(ArgGetter, ConvertsOrReportsAndFallsBack) {
     const GetterCase& c = GetParam();
@@ -265,3 +264,14 @@ TEST_F(ArgGetters, ObjectsConvertThroughTheObjectModelsHook) {
     EXPECT_EQ(Arg_GetInt64(args, 0), 42);
     EXPECT_EQ(Arg_GetReal(args, 0), 42.75);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+#undef NP
+#undef GB
+#undef I32
+#undef U32
+#undef I64
+#undef GR
+#undef GF

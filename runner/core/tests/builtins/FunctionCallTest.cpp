@@ -9,6 +9,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // What the recording handler saw on its last call.
 struct Seen {
@@ -53,8 +54,6 @@ protected:
 };
 
 CInstance* FakeInstance(uintptr_t n) { return reinterpret_cast<CInstance*>(n); }
-
-}  // namespace
 
 TEST_F(FunctionCall, PassesSelfOtherAndAContiguousCopyOfTheArguments) {
     Function_Add("other_fn", Silent, 0, 0);
@@ -154,3 +153,6 @@ TEST_F(FunctionCall, AnIndexOutsideTheTableIsReportedNotCalled) {
     }
     EXPECT_EQ(g_Seen.calls, 0);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -10,6 +10,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void HandlerA(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
 void HandlerB(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
@@ -30,8 +31,6 @@ int FindScript(const char* name) { return FindIn(Scripts(), name); }
 int FindExtension(const char* name) { return FindIn(Extensions(), name); }
 
 using FunctionRegistry = RegistryTest;
-
-}  // namespace
 
 TEST_F(FunctionRegistry, RegistrationStoresTheEntryAtTheNextIndex) {
     EXPECT_EQ(Function_Add("first", HandlerA, 2, 1), 1);
@@ -213,3 +212,6 @@ TEST_F(FunctionRegistry, WithoutLookupsInstalledOnlyBuiltinsAndScriptExecuteReso
     EXPECT_FALSE(Code_Function_Find("script_execute", &id));
     EXPECT_EQ(id, -1);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -7,6 +7,7 @@
 #include "core/Builtins.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct NumberCase {
     const char* text;
@@ -14,8 +15,6 @@ struct NumberCase {
 };
 
 class TextToNumber : public ::testing::TestWithParam<NumberCase> {};
-
-}  // namespace
 
 TEST_P(TextToNumber, ReadsDecimalWrappingHexAndInfinityBetweenWhiteSpaceElseNaN) {
     const NumberCase& c = GetParam();
@@ -63,3 +62,6 @@ TEST(TextToNumber, ValuesOfOtherKinds) {
     object.kind = VALUE_OBJECT;
     EXPECT_TRUE(std::isnan(Value_ToNumber(&object))) << "NaN until the object model installs its hook";
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

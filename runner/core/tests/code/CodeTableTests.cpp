@@ -6,6 +6,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int g_EventRuns = 0;
 void Event_Count(CInstance*, CInstance*) { ++g_EventRuns; }
@@ -156,4 +157,5 @@ TEST_F(CodeTableTest, DestroyUnlinksUnlessKeptLinked) {
     b->m_KeepLinked = 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

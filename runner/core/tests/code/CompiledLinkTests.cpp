@@ -6,9 +6,9 @@
 #include "core/tests/testgame/TestGame.h"
 #include "core/tests/testgame/TestWorld.h"
 
-using namespace testgame;
-
 namespace {
+namespace KW_LOCAL {
+using namespace testgame;
 
 class CompiledGameTest : public ::testing::Test {
 protected:
@@ -182,4 +182,5 @@ TEST_F(CompiledGameTest, AnotherProviderCanBeBoundInTheSameProgram) {
     Compiled_TakeLink();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string>& Messages() {
     static std::vector<std::string> shown;
@@ -61,8 +62,6 @@ struct Evaluated {
     Evaluated() { DynValue_SetUndefinedRaw(&v); }
     ~Evaluated() { DynValue_Free(&v); }
 };
-
-}  // namespace
 
 TEST_F(NamedConstants, InitRegistersThe414BuiltinsInOrderAsReals) {
     Code_Constant_Init();
@@ -289,3 +288,6 @@ TEST_F(NamedConstants, DataFileConstantsAllValid) {
     // A game constant named like a built-in hides it, and reads as 0.
     EXPECT_EQ(Code_Constant_Find("c_red")->real, 0);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -11,6 +11,9 @@
 #include "core/RuntimeError.h"
 #include "core/tests/support/TestExit.h"
 
+namespace {
+namespace KW_LOCAL {
+
 TEST(Errors, StackChainPushesAndPops) {
     EXPECT_EQ(g_pStackTraceHead, nullptr);
     {
@@ -105,3 +108,6 @@ TEST(Consoles, ErrStreamGrowsWithoutLosingText) {
     EXPECT_GT(console.m_Capacity, 102400 + 2 * 1024);
     EXPECT_EQ(std::string(console.Text()).find('\0'), std::string::npos);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

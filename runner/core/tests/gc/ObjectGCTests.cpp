@@ -10,6 +10,7 @@
 #include "storage/DSContainers.h"
 
 namespace {
+namespace KW_LOCAL {
 
 InstanceList* g_TestActive = nullptr;
 InstanceList* g_TestDeactivated = nullptr;
@@ -255,4 +256,5 @@ TEST_F(ObjectGCTest, ReleasedObjectsAreReusedAndCollectedAgain) {
     EXPECT_EQ(g_ObjectRegistry.count, 1);  // the global object
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

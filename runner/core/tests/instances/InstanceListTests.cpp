@@ -6,6 +6,7 @@
 #include "core/tests/instances/InstanceFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<CInstance*> Order(const InstanceList& list) {
     std::vector<CInstance*> v;
@@ -194,4 +195,5 @@ TEST_F(InstanceTest, InstanceMapIteratorVisitsEveryInstance) {
     EXPECT_EQ(g_InstanceMap.Count(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

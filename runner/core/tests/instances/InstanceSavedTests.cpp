@@ -7,8 +7,10 @@
 #include "core/VariableList.h"
 #include "core/tests/instances/InstanceFixture.h"
 #include "core/tests/support/TestExit.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const char* NameOf(int32_t id) { return id == 100005 ? "lives_left" : nullptr; }
 int32_t IdOf(const char* name) { return std::string(name) == "lives_left" ? 100005 : -1; }
@@ -27,7 +29,7 @@ protected:
     }
     // Writes the instance and reads the record back into a fresh instance.
     CInstance* RoundTrip(CInstance* source, bool isCurrent) {
-        IBuffer buffer(64, BUFFER_GROW, 1);
+        Buffer_Standard buffer(64, BUFFER_GROW, 1);
         source->Serialise(&buffer);
         buffer.Seek(0, 0);
         CInstance* loaded = Make(0, 0, 0, false);
@@ -38,7 +40,7 @@ protected:
     // Writes both instances into one buffer, gives the game `slotCount` slots an instance, and
     // reads the two records back into fresh instances.
     std::pair<CInstance*, CInstance*> ReloadWithSlotCount(CInstance* a, CInstance* b, int32_t slotCount) {
-        IBuffer buffer(64, BUFFER_GROW, 1);
+        Buffer_Standard buffer(64, BUFFER_GROW, 1);
         a->Serialise(&buffer);
         b->Serialise(&buffer);
         g_InstanceVariableCount = slotCount;
@@ -50,7 +52,7 @@ protected:
         return {la, lb};
     }
     static int32_t WrittenSize(CInstance* source) {
-        IBuffer buffer(64, BUFFER_GROW, 1);
+        Buffer_Standard buffer(64, BUFFER_GROW, 1);
         source->Serialise(&buffer);
         return buffer.m_Position;
     }
@@ -157,12 +159,12 @@ TEST_F(InstanceSavedTest, ASlotCountWithoutItsValuesEndsTheLoad) {
     CInstance* s = Make(0, 0, 1);
     s->m_pSlots[0] = DynValue_Real(1.0);
     s->m_pSlots[1] = DynValue_Real(2.0);
-    IBuffer whole(64, BUFFER_GROW, 1);
+    Buffer_Standard whole(64, BUFFER_GROW, 1);
     s->Serialise(&whole);
     const int32_t countAt = whole.m_Position - 2 * 12 - 4;
     for (int32_t tail : {0, 1, 3, 12}) {
         SCOPED_TRACE(tail);
-        IBuffer buffer(countAt + 4 + tail, BUFFER_FIXED, 1);
+        Buffer_Standard buffer(countAt + 4 + tail, BUFFER_FIXED, 1);
         std::memcpy(buffer.m_pData, whole.m_pData, static_cast<size_t>(countAt));
         DynValue huge = DynValue_Real(2147483647.0);
         buffer.Poke(countAt, BUFFER_S32, &huge);
@@ -178,4 +180,5 @@ TEST_F(InstanceSavedTest, ASlotCountWithoutItsValuesEndsTheLoad) {
     EXPECT_TRUE(Make(0, 0, 0, false)->Deserialise(&whole, true));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

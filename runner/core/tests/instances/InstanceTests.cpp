@@ -5,6 +5,7 @@
 #include "core/tests/instances/InstanceFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // --- construction ---------------------------------------------------------------------------
 
@@ -589,4 +590,5 @@ TEST_F(InstanceTest, ObjectModelGivesAccessorsForNonGlobalBuiltins) {
     for (ZUObjectBase* o : made) ZUObjectBase_Release(o);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

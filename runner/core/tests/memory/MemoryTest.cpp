@@ -11,6 +11,9 @@
 #include "core/ProcessExit.h"
 #include "core/tests/support/TestExit.h"
 
+namespace {
+namespace KW_LOCAL {
+
 TEST(Memory, ZeroSizeAndNull) {
     EXPECT_EQ(MEM_ALLOC(0), nullptr);
     MEM_FREE(nullptr);
@@ -134,3 +137,6 @@ TEST(MemoryDeathTest, ExhaustionEndsWithMinusOne) {
     EXPECT_EXIT(MemoryManager_OutOfMemory(12345), testing::ExitedWithCode(255), "");
     g_RunHeadless = false;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -7,6 +7,7 @@
 #include "core/GlobalTables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Counted {
     explicit Counted(int* deletions) : m_pDeletions(deletions) {}
@@ -146,4 +147,5 @@ TEST(GlobalTablesTest, StartValues) {
     EXPECT_EQ(InstanceMap_Find(-5), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Each test starts with an empty registry and empty pools, and leaves them so.
 class ObjectBaseTest : public ::testing::Test {
@@ -392,4 +393,5 @@ TEST_F(MarkTest, IndexOutsideTheTableIsNotWritten) {
     EXPECT_EQ(a->m_MarkStamp, g_ObjectGCPass);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,8 +10,10 @@
 #include "core/VariableList.h"
 #include "core/tests/objects/VariableListValues.h"
 #include "core/tests/support/TestExit.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // One table of variable names, ids from 100000: the writer and the reader both use it.
 std::vector<std::string> g_Names;
@@ -37,7 +39,7 @@ protected:
 
     // Writes the list, then reads it back from the start into `into`.
     static void RoundTrip(const CVariableList& from, CVariableList& into) {
-        IBuffer buffer(16, BUFFER_GROW, 1);
+        Buffer_Standard buffer(16, BUFFER_GROW, 1);
         from.Serialise(&buffer);
         buffer.Seek(0, 0);
         into.Deserialise(&buffer);
@@ -85,7 +87,7 @@ TEST_F(SavedFormTest, VariablesReadBackAreWritable) {
 TEST_F(SavedFormTest, WrittenNamesComeFromTheSameTableTheReaderUses) {
     CVariableList list;
     Set(list, 100002, 5.0);
-    IBuffer buffer(16, BUFFER_GROW, 1);
+    Buffer_Standard buffer(16, BUFFER_GROW, 1);
     list.Serialise(&buffer);
     buffer.Seek(0, 0);
     DynValue count = DynValue_Real(0.0);
@@ -105,7 +107,7 @@ TEST_F(SavedFormTest, BucketOrderIsReversedByTheReader) {
     Set(list, 100067, 67.0);
     ASSERT_EQ(list.BucketHead((100003) & 63)->key.i32, 100067);
 
-    IBuffer buffer(16, BUFFER_GROW, 1);
+    Buffer_Standard buffer(16, BUFFER_GROW, 1);
     list.Serialise(&buffer);
     buffer.Seek(0, 0);
     DynValue count = DynValue_Real(0.0);
@@ -127,7 +129,7 @@ TEST_F(SavedFormTest, UnknownNameIsSkippedWithAWarningAndLaterEntriesStillRead) 
     Set(list, 100000, 1.0);   // bucket 32
     Set(list, 100001, 2.0);   // bucket 33 ("name")
     Set(list, 100002, 3.0);   // bucket 34
-    IBuffer buffer(16, BUFFER_GROW, 1);
+    Buffer_Standard buffer(16, BUFFER_GROW, 1);
     list.Serialise(&buffer);
 
     // The running game has no variable "name" any more.
@@ -174,7 +176,7 @@ TEST_F(SavedFormTest, TruncatedRecordStopsReading) {
     CVariableList list;
     Set(list, 100000, 1.0);
     Set(list, 100002, 3.0);
-    IBuffer buffer(16, BUFFER_GROW, 1);
+    Buffer_Standard buffer(16, BUFFER_GROW, 1);
     list.Serialise(&buffer);
     // Claim far more entries than the record holds.
     buffer.Seek(0, 0);
@@ -189,7 +191,7 @@ TEST_F(SavedFormTest, TruncatedRecordStopsReading) {
 }
 
 TEST_F(SavedFormTest, EmptyBufferReadsAnEmptyList) {
-    IBuffer buffer(16, BUFFER_GROW, 1);
+    Buffer_Standard buffer(16, BUFFER_GROW, 1);
     buffer.Resize(0);
     CVariableList loaded;
     Set(loaded, 100000, 1.0);
@@ -197,4 +199,5 @@ TEST_F(SavedFormTest, EmptyBufferReadsAnEmptyList) {
     EXPECT_EQ(loaded.Count(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class VariableListTest : public VariableListValues {
 protected:
@@ -179,4 +180,5 @@ TEST_F(VariableListTest, IteratorVisitsBucketsInOrderNewestFirst) {
     EXPECT_EQ(BucketIterator_Begin(&empty).current, nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

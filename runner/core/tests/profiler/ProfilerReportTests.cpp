@@ -18,6 +18,7 @@
 
 namespace profiler_test {
 namespace {
+namespace KW_LOCAL {
 
 void Nothing(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
 
@@ -262,5 +263,6 @@ TEST_F(ProfilerReportTest, DumpModeSendsNoFrameRecords) {
     EXPECT_EQ(Reader{&buffer}.Next(BUFFER_U32), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace profiler_test

@@ -2,6 +2,7 @@
 
 namespace profiler_test {
 namespace {
+namespace KW_LOCAL {
 
 TEST_F(ProfilerTest, StartInDebuggerModeKeepsFrameRecordsAndWaitsToBeAsked) {
     Profiler_Start(nullptr, 0);
@@ -282,5 +283,6 @@ TEST_F(ProfilerTest, StepNamesByIndex) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace profiler_test

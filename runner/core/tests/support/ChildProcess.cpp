@@ -12,6 +12,7 @@ extern char** environ;
 namespace kwtest {
 
 namespace {
+namespace KW_LOCAL {
 
 bool LeftOut(const std::string& entry, const std::vector<std::string>& prefixes) {
     for (const std::string& prefix : prefixes)
@@ -19,6 +20,7 @@ bool LeftOut(const std::string& entry, const std::vector<std::string>& prefixes)
     return false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 ChildProcess::ChildProcess(const Launch& launch) {
@@ -26,7 +28,7 @@ ChildProcess::ChildProcess(const Launch& launch) {
     args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
-        if (!LeftOut(*e, launch.leftOut)) environment.push_back(*e);
+        if (!KW_LOCAL::LeftOut(*e, launch.leftOut)) environment.push_back(*e);
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());

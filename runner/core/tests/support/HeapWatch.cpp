@@ -6,6 +6,7 @@
 #include <cstddef>
 
 namespace {
+namespace KW_LOCAL {
 
 std::atomic<int64_t> g_InUse{0};
 std::atomic<int64_t> g_Peak{0};
@@ -18,6 +19,7 @@ void Taken(int64_t bytes) {
 }
 void Given(int64_t bytes) { g_InUse.fetch_sub(bytes, std::memory_order_relaxed); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +30,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*made)(const vola
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 
 namespace {
+namespace KW_LOCAL {
 
 void Made(const volatile void*, size_t size) { Taken(static_cast<int64_t>(size)); }
 void Freed(const volatile void* p) { Given(static_cast<int64_t>(__sanitizer_get_allocated_size(p))); }
@@ -37,6 +40,7 @@ void Freed(const volatile void* p) { Given(static_cast<int64_t>(__sanitizer_get_
     return true;
 }();
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 #else
@@ -49,19 +53,21 @@ extern "C" void* __libc_memalign(size_t alignment, size_t size);
 extern "C" void __libc_free(void* p);
 
 namespace {
+namespace KW_LOCAL {
 
 void* Counted(void* p) {
     if (p != nullptr) Taken(static_cast<int64_t>(malloc_usable_size(p)));
     return p;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-extern "C" void* malloc(size_t size) { return Counted(__libc_malloc(size)); }
-extern "C" void* calloc(size_t count, size_t size) { return Counted(__libc_calloc(count, size)); }
+extern "C" void* malloc(size_t size) { return KW_LOCAL::Counted(__libc_malloc(size)); }
+extern "C" void* calloc(size_t count, size_t size) { return KW_LOCAL::Counted(__libc_calloc(count, size)); }
 extern "C" void free(void* p) {
     if (p == nullptr) return;
-    Given(static_cast<int64_t>(malloc_usable_size(p)));
+    KW_LOCAL::Given(static_cast<int64_t>(malloc_usable_size(p)));
     __libc_free(p);
 }
 extern "C" void* realloc(void* p, size_t size) {
@@ -69,14 +75,14 @@ extern "C" void* realloc(void* p, size_t size) {
     void* moved = __libc_realloc(p, size);
     // A failed growth keeps the old block; a new size of 0 frees it (the C library's choice).
     if (moved == nullptr && size != 0) return nullptr;
-    Given(old);
-    return Counted(moved);
+    KW_LOCAL::Given(old);
+    return KW_LOCAL::Counted(moved);
 }
-extern "C" void* memalign(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
-extern "C" void* aligned_alloc(size_t alignment, size_t size) { return Counted(__libc_memalign(alignment, size)); }
+extern "C" void* memalign(size_t alignment, size_t size) { return KW_LOCAL::Counted(__libc_memalign(alignment, size)); }
+extern "C" void* aligned_alloc(size_t alignment, size_t size) { return KW_LOCAL::Counted(__libc_memalign(alignment, size)); }
 extern "C" int posix_memalign(void** out, size_t alignment, size_t size) {
     if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return 22;  // EINVAL
-    void* p = Counted(__libc_memalign(alignment, size));
+    void* p = KW_LOCAL::Counted(__libc_memalign(alignment, size));
     if (p == nullptr) return 12;  // ENOMEM
     *out = p;
     return 0;
@@ -86,10 +92,10 @@ extern "C" int posix_memalign(void** out, size_t alignment, size_t size) {
 
 namespace kwtest {
 
-int64_t HeapInUse() { return g_InUse.load(std::memory_order_relaxed); }
+int64_t HeapInUse() { return KW_LOCAL::g_InUse.load(std::memory_order_relaxed); }
 
-void HeapMarkPeak() { g_Peak.store(HeapInUse(), std::memory_order_relaxed); }
+void HeapMarkPeak() { KW_LOCAL::g_Peak.store(HeapInUse(), std::memory_order_relaxed); }
 
-int64_t HeapPeak() { return g_Peak.load(std::memory_order_relaxed); }
+int64_t HeapPeak() { return KW_LOCAL::g_Peak.load(std::memory_order_relaxed); }
 
 }  // namespace kwtest

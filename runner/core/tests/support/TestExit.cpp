@@ -9,13 +9,15 @@
 #include "core/ProcessExit.h"
 
 namespace {
+namespace KW_LOCAL {
 void ThrowingInterceptor(int code) { throw TestExitException{code}; }
+}  // namespace KW_LOCAL
 }
 
 TestExitGuard::TestExitGuard()
     : m_PreviousMain(g_pMainConsole), m_PreviousOutput(g_pOutputConsole),
       m_Main(new TErrStreamConsole()), m_Output(new TErrStreamConsole()) {
-    m_PreviousInterceptor = Process_SetExitInterceptor(ThrowingInterceptor);
+    m_PreviousInterceptor = Process_SetExitInterceptor(KW_LOCAL::ThrowingInterceptor);
     g_pMainConsole = m_Main;
     g_pOutputConsole = m_Output;
 }

@@ -11,6 +11,7 @@
 #include "core/tests/support/ReferenceCases.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(Crc32Check, MatchesZlib) {
     const std::vector<kwtest::ReferenceCase> cases = kwtest::ReferenceCases_Read(KW_CRC32_CASES_FILE);
@@ -25,4 +26,5 @@ TEST(Crc32Check, MatchesZlib) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,9 @@
 // Expected values below were computed independently with Python (zlib.crc32, base64, and a
 // direct transcription of WELL512a).
 
+namespace {
+namespace KW_LOCAL {
+
 TEST(Random, SeedZeroSequence) {
     Random_Seed(0);
     const uint32_t expected[] = {0x27C5F82D, 0x15B1730F, 0xB48C6B74, 0x6DE81C14, 0xA6E448CD};
@@ -92,3 +95,6 @@ TEST(Text, WideToNarrowKeepsLowBytes) {
     EXPECT_EQ(narrow[3], 0);
     MEM_FREE(narrow);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -11,10 +11,10 @@
 
 #include "core/tests/support/TempFolder.h"
 
+namespace {
+namespace KW_LOCAL {
 namespace fs = std::filesystem;
 using kwtest::TempFolder;
-
-namespace {
 
 // Sets an environment variable (or clears it, for nullopt) until the object goes.
 class ScopedVariable {
@@ -104,4 +104,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, TempFolderKeeping,
                                            KeepCase{TempFolder::Keep::WhenAsked, false, false},
                                            KeepCase{TempFolder::Keep::WhenAsked, true, true}));
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,7 +12,11 @@ CompiledNameRef ref_v_name = {"name", 0};
 CompiledNameRef ref_f_kwtest_add = {"kwtest_add", 0};
 CompiledNameRef ref_f_kwtest_missing = {"kwtest_missing", 0};
 
-static CompiledUnitStatic s_Discard;
+namespace {
+namespace KW_LOCAL {
+CompiledUnitStatic s_Discard;
+}  // namespace KW_LOCAL
+}  // namespace
 
 DynValue* ksc_Script_scr_add(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
     StackTraceEntry trace("ksc_Script_scr_add", 1);
@@ -72,7 +76,7 @@ void ksc_Object_obj_player_Step_0(CInstance* self, CInstance* other) {
     trace.line = 1;
     one = DynValue_Real(1);
     DynValue* args[] = {&one};
-    ksc_Script_scr_hurt(self, other, &s_Discard.value, 1, args);
+    ksc_Script_scr_hurt(self, other, &KW_LOCAL::s_Discard.value, 1, args);
     trace.line = 2;
     WithIterator it;
     if (WithIterator_Begin(&it, &self, &other, TARGET_ALL) > 0) {
@@ -84,6 +88,7 @@ void ksc_Object_obj_player_Step_0(CInstance* self, CInstance* other) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 const CompiledCodeEntry g_CodeTable[CODE_COUNT] = {
     Compiled_Script("ksc_Script_scr_add", ksc_Script_scr_add),
@@ -96,6 +101,7 @@ const CompiledCodeEntry g_CodeTable[CODE_COUNT] = {
 CompiledNameRef* const g_VariableRefs[] = {&ref_v_x, &ref_v_hp, &ref_v_hits, &ref_v_name, nullptr};
 CompiledNameRef* const g_FunctionRefs[] = {&ref_f_kwtest_add, &ref_f_kwtest_missing, nullptr};
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace testgame
 
@@ -105,13 +111,14 @@ CompiledLinkInfo* TestGame_GetLinkInfo(CompiledLinkInfo* info) {
     info->globalVariableCount = testgame::GLOBAL_VARIABLE_COUNT;
     info->instanceVariableCount = testgame::INSTANCE_VARIABLE_COUNT;
     info->codeEntryCount = testgame::CODE_COUNT;
-    info->variableRefs = testgame::g_VariableRefs;
-    info->functionRefs = testgame::g_FunctionRefs;
-    info->codeTable = testgame::g_CodeTable;
+    info->variableRefs = testgame::KW_LOCAL::g_VariableRefs;
+    info->functionRefs = testgame::KW_LOCAL::g_FunctionRefs;
+    info->codeTable = testgame::KW_LOCAL::g_CodeTable;
     return info;
 }
 
 namespace {
+namespace KW_LOCAL {
 
 void Builtin_kwtest_add(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
     DynValue_SetReal(result, argc >= 2 ? DynValue_ToReal(&args[0]) + DynValue_ToReal(&args[1]) : 0.0);
@@ -131,9 +138,11 @@ bool Get_id(CInstance* instance, int32_t, DynValue* result) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void TestGame_Start() {
+    using namespace KW_LOCAL;
     if (!Code_Function_Find("kwtest_add", nullptr)) Function_Add("kwtest_add", Builtin_kwtest_add, 2, 0);
     if (Variable_BuiltIn_Find("x") < 0) Variable_BuiltIn_Add("x", Get_x, Set_x);
     if (Variable_BuiltIn_Find("id") < 0) Variable_BuiltIn_Add("id", Get_id, nullptr);

@@ -8,6 +8,7 @@
 #include "core/Thread.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Work {
     std::atomic<bool> release{false};
@@ -57,4 +58,5 @@ TEST(Thread, ADestroyedWrapperWaitsForItsThread) {
     EXPECT_EQ(work.calls, 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

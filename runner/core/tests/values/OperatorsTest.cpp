@@ -7,14 +7,13 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Holder {
     DynValue v;
     Holder() { DynValue_SetUndefinedRaw(&v); }
     ~Holder() { DynValue_Free(&v); }
 };
-
-}  // namespace
 
 TEST(Operators, AddingStringsMakesANewString) {
     Holder a, b, r;
@@ -117,3 +116,6 @@ TEST(Operators, ArrayReadErrors) {
     EXPECT_EQ(CatchExit([&] { DynValue_ArrayRead(&real, 3); }), 1);
     EXPECT_NE(guard.MainText().find("trying to index variable that is not an array"), std::string::npos);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -8,6 +8,7 @@
 #include "core/tests/support/TestExit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Value {
     DynValue v;
@@ -34,8 +35,6 @@ double ReadReal(DynValue* array, int32_t index) {
     EXPECT_EQ(out.v.Kind(), VALUE_REAL);
     return out.v.real;
 }
-
-}  // namespace
 
 TEST(Values, StaysSixteenBytesWithFullPointer) {
     EXPECT_EQ(sizeof(DynValue), 16u);
@@ -336,3 +335,6 @@ TEST(Values, StringHelpers) {
     EXPECT_EQ(String_DuplicateWithLength(nullptr, &length), nullptr);
     EXPECT_EQ(length, 0);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -5,8 +5,10 @@
 #include "core/ObjectBase.h"
 #include "core/Variables.h"
 #include "core/tests/support/TestExit.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class GlobalSaveTest : public ::testing::Test {
 protected:
@@ -26,7 +28,7 @@ protected:
 TEST_F(GlobalSaveTest, RoundTripRestoresSlotsAndFlags) {
     DynValue_SetReal(&g_pGlobalObject->m_pSlots[0], 4.5);
     DynValue_SetString(&g_pGlobalObject->m_pSlots[1], "name");
-    IBuffer buffer(64, BUFFER_GROW, 1);
+    Buffer_Standard buffer(64, BUFFER_GROW, 1);
     Global_SaveVariables(&buffer);
 
     DynValue_SetReal(&g_pGlobalObject->m_pSlots[0], 0);
@@ -43,7 +45,7 @@ TEST_F(GlobalSaveTest, RoundTripRestoresSlotsAndFlags) {
 }
 
 TEST_F(GlobalSaveTest, ADifferentGlobalCountIsReported) {
-    IBuffer buffer(64, BUFFER_GROW, 1);
+    Buffer_Standard buffer(64, BUFFER_GROW, 1);
     Global_SaveVariables(&buffer);
     ZUObjectBase_Release(g_pGlobalObject);
     g_pGlobalObject = ZUObjectBase_Alloc(3, VALUE_UNSET);
@@ -54,7 +56,7 @@ TEST_F(GlobalSaveTest, ADifferentGlobalCountIsReported) {
 }
 
 TEST_F(GlobalSaveTest, AFlagTableSizeBeyondTheStreamIsNotBelieved) {
-    IBuffer buffer(64, BUFFER_GROW, 1);
+    Buffer_Standard buffer(64, BUFFER_GROW, 1);
     DynValue n = DynValue_Real(2);
     buffer.Write(BUFFER_S32, &n);                      // two globals
     DynValue_Save(&g_pGlobalObject->m_pSlots[0], &buffer);
@@ -67,4 +69,5 @@ TEST_F(GlobalSaveTest, AFlagTableSizeBeyondTheStreamIsNotBelieved) {
     EXPECT_EQ(InstanceVariable_FlagTableSize(), 10000);  // left as it was
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/Variables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void Builtin_Probe(DynValue* result, CInstance*, CInstance*, int, DynValue*) { DynValue_SetReal(result, 1); }
 
@@ -109,4 +110,5 @@ TEST_F(GlobalTest, DeletingNeedsTheConfigurableAttribute) {
     EXPECT_FALSE(ScopeChain_GetVariable(100000, ARRAY_INDEX_NONE, &out));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

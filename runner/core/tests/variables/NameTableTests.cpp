@@ -4,6 +4,7 @@
 #include "core/Variables.h"
 
 namespace {
+namespace KW_LOCAL {
 
 bool GetNothing(CInstance*, int32_t, DynValue*) { return true; }
 
@@ -84,4 +85,5 @@ TEST_F(NameTableTest, NamesOfDeclaredVariablesByScope) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

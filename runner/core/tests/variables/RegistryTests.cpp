@@ -8,6 +8,7 @@
 #include "core/tests/testgame/TestWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> g_Shown;
 void CaptureBox(const char* text) { g_Shown.push_back(text); }
@@ -138,4 +139,5 @@ TEST_F(DirectAccessTest, AnIdBeyondTheSlotArrayIsKeptInTheVariableList) {
     EXPECT_DOUBLE_EQ(out.real, 9.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

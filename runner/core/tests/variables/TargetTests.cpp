@@ -7,6 +7,7 @@
 #include "core/tests/testgame/TestWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t SLOT = 0;
 constexpr int32_t ID = VARIABLE_ID_BASE + SLOT;
@@ -168,4 +169,5 @@ TEST_F(TargetTest, ObjectNames) {
     EXPECT_TRUE(g_VariableNotFound);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/tests/testgame/TestWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class WithTest : public ::testing::Test {
 protected:
@@ -174,4 +175,5 @@ TEST(VisitListTest, TestAndAddAndCopyOut) {
     VisitList_Clear();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

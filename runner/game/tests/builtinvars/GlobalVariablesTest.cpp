@@ -8,9 +8,9 @@
 #include "game/Scripts.h"
 #include "game/tests/builtinvars/SpineFixture.h"
 
-using namespace spine_test;
-
 namespace {
+namespace KW_LOCAL {
+using namespace spine_test;
 
 class GlobalVariables : public SpineTest {};
 
@@ -275,4 +275,5 @@ TEST_F(GlobalVariables, InputSettersIgnoreOutOfRangeValues) {
     EXPECT_EQ(Text("keyboard_string"), "");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,9 +4,9 @@
 #include "core/Instance.h"
 #include "game/tests/builtinvars/SpineFixture.h"
 
-using namespace spine_test;
-
 namespace {
+namespace KW_LOCAL {
+using namespace spine_test;
 
 class InstanceVariables : public SpineTest {
 protected:
@@ -163,4 +163,5 @@ TEST_F(InstanceVariables, AStringAssignedToANumberIsConverted) {
     DynValue_Free(&s);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -3,9 +3,9 @@
 #include "game/InstanceCommands.h"
 #include "game/tests/builtinvars/SpineFixture.h"
 
-using namespace spine_test;
-
 namespace {
+namespace KW_LOCAL {
+using namespace spine_test;
 
 class InstanceCommands : public SpineTest {};
 
@@ -209,4 +209,5 @@ TEST_F(InstanceCommands, PositionDestroyAndChange) {
     EXPECT_EQ(Reports()[0].message, "Asking to change into non-existing object: 9");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

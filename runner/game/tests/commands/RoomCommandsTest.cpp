@@ -2,9 +2,9 @@
 #include "game/RoomCommands.h"
 #include "game/tests/builtinvars/SpineFixture.h"
 
-using namespace spine_test;
-
 namespace {
+namespace KW_LOCAL {
+using namespace spine_test;
 
 class RoomCommands : public SpineTest {};
 
@@ -59,4 +59,5 @@ TEST_F(RoomCommands, ScreenSaveNeedsAName) {
     EXPECT_FALSE(Reports()[0].fatal);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

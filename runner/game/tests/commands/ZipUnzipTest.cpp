@@ -13,9 +13,9 @@
 #include "storage/FileFunctions.h"
 #include "storage/LoadSave.h"
 
-namespace fs = std::filesystem;
-
 namespace {
+namespace KW_LOCAL {
+namespace fs = std::filesystem;
 
 class ZipUnzip : public ::testing::Test {
 protected:
@@ -91,4 +91,5 @@ TEST_F(ZipUnzip, AnArchiveThatCannotBeOpenedGivesZero) {
     EXPECT_EQ(Command_ZipUnzip((prefix + "junk.zip").c_str(), (prefix + "out").c_str(), 0, 0, nullptr), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

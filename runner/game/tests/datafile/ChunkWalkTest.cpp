@@ -5,10 +5,10 @@
 #include "game/tests/LoaderFixture.h"
 #include "tools/datafile/PngEncode.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 class ChunkWalk : public LoaderTest {};
 
@@ -210,4 +210,5 @@ TEST_F(ChunkWalk, InvalidConstantNameFailsThePreparation) {
     EXPECT_EQ(shown, "Failed to define the constants.");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

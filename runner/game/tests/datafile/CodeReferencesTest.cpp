@@ -5,10 +5,10 @@
 
 #include "game/tests/LoaderFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> bytes;
@@ -224,4 +224,5 @@ TEST_F(CodeReferences, UnresolvedFunctionWithAnExitPathEndsTheGameAndPatchesOn) 
     EXPECT_EQ(DataWord(layout.bytecodeOffsets[0] + 4), 0xFFFFFFFFu);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -2,10 +2,10 @@
 // code 1, never with a read outside the data.
 #include "game/tests/LoaderFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 struct Damage {
     const char* name;
@@ -241,4 +241,5 @@ TEST_F(DamagedFile, WithAnExitPathTheGameEndsInstead) {
     EXPECT_EQ(RoomChangeCode, -100);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

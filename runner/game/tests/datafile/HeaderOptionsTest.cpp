@@ -4,10 +4,10 @@
 #include "game/tests/LoaderFixture.h"
 #include "storage/IniFile.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 class HeaderOptions : public LoaderTest {};
 
@@ -247,4 +247,5 @@ TEST_F(HeaderOptions, DefaultSectionDebugAndTrace) {
     EXPECT_EQ(g_RunnerSettings.debugOverlayFlags, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

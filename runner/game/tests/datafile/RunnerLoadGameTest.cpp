@@ -10,10 +10,10 @@
 #include "game/tests/LoaderFixture.h"
 #include "platform/dialogs/Dialogs.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 std::string g_Shown;
 
@@ -158,4 +158,5 @@ TEST_F(RunnerLoad, MissingGameWithAnExitPathEndsTheGame) {
     EXPECT_EQ(DataFile_Data(), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

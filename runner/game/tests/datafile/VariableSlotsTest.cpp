@@ -8,10 +8,10 @@
 #include "core/ObjectBase.h"
 #include "game/tests/LoaderFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 int32_t g_LinkInstanceCount = 0;
 
@@ -62,4 +62,5 @@ TEST_F(VariableSlots, TheCompiledLinksCountReplacesItWhenAboveZero) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const std::string kRule = "\r\n" + std::string(43, '_') + "\r\n";
 
@@ -111,4 +112,5 @@ TEST_F(ErrorReportTest, ConnectedDebuggerHoldsTheGameInsteadOfTheForm) {
     g_DebuggerHooks.isConnected = nullptr;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/ErrorReport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(ErrorNames, KeyNames) {
     struct Case {
@@ -70,4 +71,5 @@ TEST(ErrorNames, SubtypeNames) {
     for (const Case& c : cases) EXPECT_STREQ(c.name(c.subtype), c.text) << c.subtype;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

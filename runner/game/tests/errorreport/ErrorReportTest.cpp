@@ -3,6 +3,7 @@
 #include "game/Startup.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST_F(ErrorReportTest, CreateEventReportIsLaidOutLineByLine) {
     SetContext(0, 0, "oBox");
@@ -181,4 +182,5 @@ TEST_F(ErrorReportTest, NonFatalRuntimeErrorIgnoredLetsTheGameGoOn) {
     Runtime_SetErrorReporter(nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "tools/datafile/DataFileWriter.h"
 
-using namespace kwdata;
-
 namespace {
+namespace KW_LOCAL {
+using namespace kwdata;
 
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> bytes;
@@ -56,9 +56,12 @@ bool Write(const DataFileWriter& w, const std::string& path) {
     return true;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace kwdata;
+    using namespace KW_LOCAL;
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
         return 2;

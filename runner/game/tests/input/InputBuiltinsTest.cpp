@@ -6,6 +6,7 @@
 #include "core/tests/support/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class InputBuiltinsTest : public InputTest {
 protected:
@@ -96,4 +97,5 @@ TEST_F(InputBuiltinsTest, WaitsAnswerWhatArrivesAndEndWithoutAWindow) {
     EXPECT_EQ(Call("keyboard_check_direct", {'Q'}), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

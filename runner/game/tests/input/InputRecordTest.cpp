@@ -9,6 +9,7 @@
 #include "core/tests/support/TempFolder.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -238,4 +239,5 @@ TEST_F(InputRecordTest, PlaybackWinsOverRecording) {
     EXPECT_EQ(ReadFile(m_File).size(), size_t(3034));  // untouched
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 TEST_F(InputTest, KeyPressedAndReleasedBetweenStepsIsBothButNotDown) {
     IO_OnKeyDown('A', false);
@@ -264,4 +265,5 @@ TEST_F(InputTest, LeftButtonDrivesPointerSlotZero) {
     EXPECT_EQ(g_PointerSlots[0].x, 13);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

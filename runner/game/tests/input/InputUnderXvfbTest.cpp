@@ -14,6 +14,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class InputUnderXvfb : public InputTest {
 protected:
@@ -144,9 +145,11 @@ TEST_F(InputUnderXvfb, PlaybackReproducesTheRecordedSteps) {
     EXPECT_EQ(played, recorded);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 TEST_F(InputUnderXvfb, WindowManagerCloseEndsTheLoopLikeTheWindowsOwnClose) {
     ASSERT_TRUE(SendWindowManagerClose(OSWindow_GetSDLWindow()));
@@ -156,4 +159,5 @@ TEST_F(InputUnderXvfb, WindowManagerCloseEndsTheLoopLikeTheWindowsOwnClose) {
     Window_ClearQuit();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

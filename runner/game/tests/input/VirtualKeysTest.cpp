@@ -6,8 +6,10 @@
 #include "core/Constants.h"
 #include "core/IBuffer.h"
 #include "storage/IniFile.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class VirtualKeysTest : public InputTest {
 protected:
@@ -159,7 +161,7 @@ TEST_F(VirtualKeysTest, VisibleKeysAreDrawnAsTwoTriangles) {
 TEST_F(VirtualKeysTest, SavedGameBlockRoundTrip) {
     ReadIni(kIni);
     g_pVirtualKeys[2].flags |= VIRTUAL_KEY_VISIBLE;
-    IBuffer buffer(64, BUFFER_GROW, 1);
+    Buffer_Standard buffer(64, BUFFER_GROW, 1);
     IO_SaveVirtualKeys(&buffer);
     EXPECT_EQ(buffer.m_Position, 8 + 128 * 44);
 
@@ -175,17 +177,17 @@ TEST_F(VirtualKeysTest, SavedGameBlockRoundTrip) {
 
 TEST_F(VirtualKeysTest, BadBlocksAreRefusedAndChangeNothing) {
     ReadIni(kIni);
-    IBuffer saved(64, BUFFER_GROW, 1);
+    Buffer_Standard saved(64, BUFFER_GROW, 1);
     IO_SaveVirtualKeys(&saved);
 
-    IBuffer wrong(64, BUFFER_GROW, 1);
+    Buffer_Standard wrong(64, BUFFER_GROW, 1);
     DynValue v = DynValue_Real(850);
     wrong.Write(BUFFER_S32, &v);
     wrong.Seek(0, 0);
     EXPECT_FALSE(IO_LoadVirtualKeys(&wrong));
 
     IO_DeleteAllVirtualKeys();
-    IBuffer cut(64, BUFFER_GROW, 1);
+    Buffer_Standard cut(64, BUFFER_GROW, 1);
     cut.WriteBlock(saved.GetData(), 1, 8 + 10 * 44 + 3);
     cut.Resize(8 + 10 * 44 + 3);
     cut.Seek(0, 0);
@@ -193,4 +195,5 @@ TEST_F(VirtualKeysTest, BadBlocksAreRefusedAndChangeNothing) {
     EXPECT_EQ(g_pVirtualKeys[0].flags, 0);  // unchanged
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class WindowProcTest : public InputTest {
 protected:
@@ -224,9 +225,11 @@ TEST_F(WindowProcTest, ColourCaptionCursorAndPorts) {
     EXPECT_EQ(g_WindowState.portCount, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 class WindowPortsTest : public WindowProcTest {
 protected:
@@ -341,4 +344,5 @@ TEST_F(WindowPortsTest, MouseToRoomPicksTheTopmostPortHoldingThePoint) {
     EXPECT_EQ(Window_ViewMouseGetX(0), 200);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "game/tests/layers/LayerFixture.h"
 
-using namespace kwdata;
-
 namespace {
+namespace KW_LOCAL {
+using namespace kwdata;
 
 using LayerLive = layer_test::LayerTest;
 using layer_test::InstanceLayer;
@@ -153,4 +153,5 @@ TEST_F(LayerLive, TilesFollowTheirBlockWhenTheStoreGrows) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "game/tests/layers/LayerFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
-
-namespace {
 
 struct BackgroundSizes : ISpriteHooks {
     bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) override {
@@ -179,4 +179,5 @@ TEST(LayerStoredDamage, ListsReachingOutsideTheDataAreRefused) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

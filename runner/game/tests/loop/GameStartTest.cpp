@@ -3,11 +3,11 @@
 
 #include "game/tests/loop/GameFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 constexpr uint32_t OTHER = kEventOther;
 
@@ -238,4 +238,5 @@ TEST_F(GameStart, RoomRequestsRefuseRoomsThatDoNotExist) {
     EXPECT_EQ(RoomChangeCode, -1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

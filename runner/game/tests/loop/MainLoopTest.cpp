@@ -6,10 +6,10 @@
 #include "game/Timing.h"
 #include "game/tests/loop/GameFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
-
-namespace {
 
 struct WaitCase {
     int32_t speed;
@@ -160,9 +160,11 @@ TEST_F(MainLoop, FailedExtensionInitialisationRunsFramesWithoutARoom) {
     Hooks_SetNetwork(nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 // The node reached from `parent` through a child with the key; -1 when there is none.
 int32_t ChildWithKey(int32_t parent, uint32_t key) {
@@ -214,4 +216,5 @@ TEST_F(MainLoop, AFrameThatStopsTheGameBeforeItsStepStillEndsItsProfile) {
     Profiler_Free();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

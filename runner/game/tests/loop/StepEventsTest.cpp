@@ -5,11 +5,11 @@
 #include "game/GameHeader.h"
 #include "game/tests/loop/GameFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 constexpr uint32_t OTHER = kEventOther;
 
@@ -218,4 +218,5 @@ TEST_F(StepEvents, AsyncEventsOnlyForTheirSubtypesAndUnfiltered) {
     EXPECT_EQ(TakeLog(), (Lines{"E7.62:100001"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

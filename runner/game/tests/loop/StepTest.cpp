@@ -6,11 +6,11 @@
 
 #include "game/tests/loop/GameFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 constexpr uint32_t OTHER = kEventOther;
 
@@ -253,4 +253,5 @@ TEST_F(Step, TimingBarsOpenAroundInputUpdateDrawAndScroll) {
     Hooks_SetGraphics(nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

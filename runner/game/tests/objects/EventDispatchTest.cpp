@@ -4,10 +4,10 @@
 #include "game/ErrorReport.h"
 #include "game/tests/LoaderFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 // The compiled application of these tests: every event records the event context it ran in.
 struct Run {
@@ -235,9 +235,11 @@ TEST_F(EventDispatch, ArgumentRelativeIsClearedForTheEventAndRestored) {
     g_ArgumentRelative = false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(EventErrorContext, TheErrorReportReadsTheEventContextAndTheAbortOption) {
     ASSERT_NE(g_ErrorReportHooks.getEventContext, nullptr);
@@ -256,4 +258,5 @@ TEST(EventErrorContext, TheErrorReportReadsTheEventContextAndTheAbortOption) {
     EXPECT_FALSE(g_ErrorReportHooks.everyErrorAborts());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

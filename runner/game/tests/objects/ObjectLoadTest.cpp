@@ -1,10 +1,11 @@
 // The OBJT chunk and the object table.
 #include "game/tests/LoaderFixture.h"
 
-using namespace kwdata;
-using loader_test::LoaderTest;
 
 namespace {
+namespace KW_LOCAL {
+using namespace kwdata;
+using loader_test::LoaderTest;
 
 
 class ObjectLoad : public LoaderTest {};
@@ -168,4 +169,5 @@ TEST_F(ObjectLoad, EventsWithoutCodeAreNotDefined) {
     EXPECT_EQ(Object_Data(0)->GetEvent(EVENT_STEP, 0), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "game/tests/loop/GameFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
-
-namespace {
 
 class RoomLoad : public GameTest {
 protected:
@@ -247,4 +247,5 @@ TEST_F(RoomLoad, AnInstanceRecordPointingPastTheFileFailsTheLoad) {
     EXPECT_EQ(LoadExit(bytes), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -1,11 +1,12 @@
 // The room record of saved games: written and read back, and a cut-short stream.
 #include "core/IBuffer.h"
 #include "game/tests/loop/GameFixture.h"
-
-using namespace kwdata;
-using spine_test::GameTest;
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
+using namespace kwdata;
+using spine_test::GameTest;
 
 class RoomSaved : public GameTest {};
 
@@ -37,7 +38,7 @@ TEST_F(RoomSaved, RoundTripKeepsFieldsTilesAndInstances) {
     g_ActivationChanged = true;
     UpdateActiveLists();
 
-    IBuffer buffer(64, BUFFER_GROW, 1);
+    Buffer_Standard buffer(64, BUFFER_GROW, 1);
     live->Serialise(&buffer);
     const int32_t written = buffer.m_Position;
     buffer.m_Position = 0;
@@ -72,12 +73,12 @@ TEST_F(RoomSaved, RoundTripKeepsFieldsTilesAndInstances) {
 TEST_F(RoomSaved, ACutShortStreamIsRefused) {
     CGameRoom room;
     room.AddTile(::RoomTile{});
-    IBuffer buffer(64, BUFFER_GROW, 1);
+    Buffer_Standard buffer(64, BUFFER_GROW, 1);
     room.Serialise(&buffer);
     const int32_t full = buffer.m_Position;
     for (int32_t cut : {0, 8, full / 2, full - 4}) {
         SCOPED_TRACE(cut);
-        IBuffer part(cut > 0 ? cut : 1, BUFFER_FIXED, 1);
+        Buffer_Standard part(cut > 0 ? cut : 1, BUFFER_FIXED, 1);
         if (cut > 0) part.WriteBlock(buffer.GetData(), 1, cut);
         part.m_Size = cut;
         part.m_Position = 0;
@@ -86,4 +87,5 @@ TEST_F(RoomSaved, ACutShortStreamIsRefused) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

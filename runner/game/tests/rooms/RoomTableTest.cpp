@@ -1,10 +1,10 @@
 // The room table: names, the order, added and duplicated rooms.
 #include "game/tests/loop/GameFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
-
-namespace {
 
 class RoomTable : public GameTest {
 protected:
@@ -104,4 +104,5 @@ TEST_F(RoomTable, CountersHandOutTheNextIds) {
     EXPECT_EQ(Room_NextTileId(), 10000021);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/Room.h"
 
 namespace {
+namespace KW_LOCAL {
 
 RoomTile Tile(float x, float y, float depth, int32_t width = 16, int32_t height = 16) {
     RoomTile t{};
@@ -104,4 +105,5 @@ TEST(RoomTiles, ScrollingMovesBackgroundsBySpeed) {
     EXPECT_FLOAT_EQ(room.m_pBackgrounds[2]->y, -4);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -2,6 +2,7 @@
 #include "game/tests/savedgames/SavedGameFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class LoadQueue : public SavedGameTest {};
 
@@ -58,4 +59,5 @@ TEST_F(LoadQueue, BufferRequestsKeepTheLastAndRefuseMissingBuffers) {
     EXPECT_NE(Buffer_Get(b), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -18,10 +18,10 @@
 #include "storage/Buffer.h"
 #include "storage/LoadSave.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using spine_test::GameTest;
-
-namespace {
 
 class SaveLoad : public GameTest {
 protected:
@@ -296,4 +296,5 @@ TEST_F(SaveLoad, APhysicsRoomEndsTheGameAndWritesNothing) {
     Run_CurrentRoom()->m_Physics = false;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/tests/savedgames/SavedGameFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SavedRunState_ : public SavedGameTest {
 protected:
@@ -99,4 +100,5 @@ TEST_F(SavedRunState_, DamagedStreamsChangeNothing) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,10 +5,10 @@
 #include "core/DynValueOps.h"
 #include "game/tests/LoaderFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using loader_test::LoaderTest;
-
-namespace {
 
 // The compiled application of these tests: script 0 sums its arguments and calls script 1,
 // which records the argument count it saw.
@@ -182,4 +182,5 @@ TEST_F(Scripts, ObjectModelPublishesNamedScripts) {
     for (ZUObjectBase* f : functions) ZUObjectBase_Release(f);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

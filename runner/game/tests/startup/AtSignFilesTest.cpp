@@ -13,6 +13,7 @@
 #include "game/Startup.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class AtSignFiles : public ::testing::Test {
 protected:
@@ -76,4 +77,5 @@ TEST_F(AtSignFiles, NoFolderMeansNothingToDo) {
     EXPECT_EQ(RelocateAtSignFiles(dir_.Path("absent").c_str()), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "storage/FileFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> Tokens(const char* text) {
     std::vector<std::string> tokens;
@@ -184,4 +185,5 @@ TEST_F(CommandLine, ArgumentVectorSurvivesTheRoundTrip) {
     EXPECT_TRUE(g_CommandLine.headless);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,7 @@
 #include "storage/LoadSave.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class Restart : public ::testing::Test {
 protected:
@@ -122,4 +123,5 @@ TEST_F(Restart, HeadlessExitCodeFailsOnlyForAnAbortedGame) {
     EXPECT_EQ(Startup_HeadlessExitCode(), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

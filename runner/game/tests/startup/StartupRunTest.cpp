@@ -18,6 +18,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 int g_GraphicsStarts = 0;
 bool FailingGraphics() {
@@ -67,4 +68,5 @@ TEST(StartupRun, FailedGraphicsStartNeverReachesTheWork) {
     g_CommandLine = CommandLineSwitches{};
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -13,9 +13,9 @@
 #include "storage/Buffer.h"
 #include "storage/LoadSave.h"
 
-using namespace kwdata;
-
 namespace {
+namespace KW_LOCAL {
+using namespace kwdata;
 
 constexpr int32_t ID = 100001;
 
@@ -163,4 +163,5 @@ TEST_F(ProfilerServices, FrameRecordsGoIntoTheBufferAtItsPosition) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,9 +5,9 @@
 #include "game/TimeLine.h"
 #include "game/tests/LoaderFixture.h"
 
-using namespace kwdata;
-
 namespace {
+namespace KW_LOCAL {
+using namespace kwdata;
 
 class TimeLineLoad : public loader_test::LoaderTest {
 protected:
@@ -151,4 +151,5 @@ TEST_F(TimeLineLoad, AListLongerThanItsChunkIsALoadError) {
     DataFile_ClearError();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/TimeLine.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<int32_t> Times(const CTimeLine& t) {
     std::vector<int32_t> times;
@@ -144,4 +145,5 @@ TEST_F(TimeLineTable, DeletingMovesLaterTimeLinesDown) {
     EXPECT_EQ(TimeLine_Count(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

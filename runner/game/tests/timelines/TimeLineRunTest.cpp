@@ -4,10 +4,10 @@
 
 #include "game/tests/timelines/TimeLineFixture.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 constexpr int32_t ID = 100001;
 
@@ -217,4 +217,5 @@ TEST_F(TimeLineRun, TheStepAdvancesTimeLinesOnlyWhenAnInstanceRunsOne) {
     EXPECT_EQ(TakeLog(), (Lines{Moment(10)}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

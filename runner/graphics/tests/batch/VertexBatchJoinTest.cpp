@@ -7,6 +7,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class BatchJoinTest : public GraphicsTest, public ::testing::WithParamInterface<int32_t> {
 protected:
     void SetUp() override {
@@ -143,3 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Methods, BatchJoinTest, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return "Method" + std::to_string(info.param);
                          });
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -10,6 +10,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class VertexPoolTest : public GraphicsTest {
 protected:
     void SetUp() override {
@@ -204,3 +207,6 @@ TEST_F(VertexPoolTest, VertexBufferRecordUploadsAndDraws) {
     record.Release();
     EXPECT_EQ(record.vertexBuffer, nullptr);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

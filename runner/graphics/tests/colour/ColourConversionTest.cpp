@@ -3,6 +3,9 @@
 
 #include "graphics/Colour.h"
 
+namespace {
+namespace KW_LOCAL {
+
 TEST(ColourAlphaTest, AlphaBecomesATruncatedLimitedByte) {
     struct Case {
         double alpha;
@@ -72,3 +75,6 @@ TEST(ColourPackTest, BytesGoWhereTheOrderSays) {
     const uint8_t bytes[3] = {0x12, 0x34, 0x56};
     EXPECT_EQ(Colour_Unpack24(bytes), 0x123456u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

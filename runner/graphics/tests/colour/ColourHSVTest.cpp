@@ -3,6 +3,9 @@
 
 #include "graphics/Colour.h"
 
+namespace {
+namespace KW_LOCAL {
+
 TEST(ColourHSVTest, HueSaturationAndValueOfScriptColours) {
     struct Case {
         uint32_t colour;
@@ -66,3 +69,6 @@ TEST(ColourHSVTest, RGBToHSVReadsRedFromTheHighByte) {
     EXPECT_EQ(bgr[0], 0);
     EXPECT_EQ(bgr[2], 255);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -5,6 +5,7 @@
 #include "graphics/D3DFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Info {
     int id = -1;
@@ -20,8 +21,6 @@ Info Lookup(const char* name) {
     Function_GetInfo(info.id, &found, &info.handler, &info.argc, &info.flag);
     return info;
 }
-
-}  // namespace
 
 TEST(D3DBuiltinTable, NamesFollowOneAnotherInOrderWithTheirCountsAndFlags) {
     Init3DFunctions();
@@ -72,3 +71,6 @@ TEST(D3DBuiltinTable, BothSpellingsOfColourShareOneHandler) {
         EXPECT_EQ(a.handler, b.handler) << p[0];
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

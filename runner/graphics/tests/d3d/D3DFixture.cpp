@@ -13,6 +13,7 @@
 std::vector<Reported> D3DTest::s_Errors;
 
 namespace {
+namespace KW_LOCAL {
 
 void Record(const char* message, bool fatal) {
     D3DTest::s_Errors.push_back({message, fatal});
@@ -39,23 +40,24 @@ DynValue MakeValue(const A& a) {
     return v;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void D3DTest::SetUp() {
     Graphics2DTest::SetUp();
-    Runtime_SetErrorReporter(Record);
+    Runtime_SetErrorReporter(KW_LOCAL::Record);
     s_Errors.clear();
     Init3DFunctions();
     Lights_Reset();
     g_Frustum = FrustumPlanes{};
-    ResetBuilder();
+    KW_LOCAL::ResetBuilder();
     Model_FreeAll();
     BeginFrame(0xFF000000u);
 }
 
 void D3DTest::TearDown() {
     Model_FreeAll();
-    ResetBuilder();
+    KW_LOCAL::ResetBuilder();
     Lights_Reset();
     Graphics2DTest::TearDown();
 }
@@ -64,7 +66,7 @@ Outcome D3DTest::Call(const char* name, const std::vector<A>& args) {
     int id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     std::vector<DynValue> values;
-    for (const A& a : args) values.push_back(MakeValue(a));
+    for (const A& a : args) values.push_back(KW_LOCAL::MakeValue(a));
     std::vector<DynValue*> pointers;
     for (DynValue& v : values) pointers.push_back(&v);
     DynValue result = DynValue_Undefined();

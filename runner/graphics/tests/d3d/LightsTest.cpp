@@ -8,6 +8,9 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/Lights.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class LightsTest : public D3DTest {
 protected:
     void SetUp() override {
@@ -134,3 +137,6 @@ TEST_F(LightsTest, ALightWithoutADirectionAddsNothingAndLeavesNoNaN) {
     LitTriangle();
     EXPECT_EQ(Pixel(10, 10), 0xFF000000u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

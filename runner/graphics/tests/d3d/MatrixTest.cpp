@@ -6,9 +6,10 @@
 #include "D3DFixture.h"
 #include "graphics/View.h"
 
-using MatrixTest = D3DTest;
-
 namespace {
+namespace KW_LOCAL {
+
+using MatrixTest = D3DTest;
 
 std::vector<double> Identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
@@ -16,8 +17,6 @@ void ExpectMatrixNear(const std::vector<double>& actual, const std::vector<doubl
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << "element " << i;
 }
-
-}  // namespace
 
 TEST_F(MatrixTest, BuildPlacesRotatesAndScales) {
     std::vector<double> moved = Identity();
@@ -115,3 +114,6 @@ TEST_F(MatrixTest, SpheresTestAgainstTheFrustum) {
         EXPECT_EQ(CallReal("frustum_test_sphere", {c.x, c.y, c.z, c.r}), c.inside) << c.x << " " << c.z << " " << c.r;
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

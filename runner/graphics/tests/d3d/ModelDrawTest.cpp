@@ -17,6 +17,9 @@
 #include "graphics/Texture.h"
 #include "graphics/View.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class ModelDrawTest : public D3DTest {
 protected:
     void SetUp() override {
@@ -171,8 +174,6 @@ TEST_F(ModelDrawTest, ModelsTakeTheLowestFreeSlotAndBadIndexesDoNothing) {
     EXPECT_TRUE(Errors().empty());
 }
 
-namespace {
-
 // A triangle of a model: three corners and one colour.
 struct ModelTriangle {
     std::array<std::array<double, 3>, 3> corner;
@@ -246,8 +247,6 @@ bool Every(const ModelTriangle& t, const std::function<bool(const std::array<dou
     return test(t.corner[0]) && test(t.corner[1]) && test(t.corner[2]);
 }
 
-}  // namespace
-
 // A model of many triangles, only some of them in view, drawn at a position: the pixels are
 // those of its triangles drawn one by one through the immediate 3-D primitives, which send every
 // vertex, and the triangles that lie far outside the view are not sent. Without a depth test,
@@ -316,3 +315,6 @@ TEST_F(ModelDrawTest, TrianglesOutOfViewAreNotSentAndChangeNoPixel) {
         EXPECT_TRUE(Errors().empty());
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

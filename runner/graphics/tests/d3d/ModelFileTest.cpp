@@ -16,6 +16,9 @@
 #include "graphics/Primitives2D.h"
 #include "storage/LoadSave.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class ModelFileTest : public D3DTest {
 protected:
     void SetUp() override {
@@ -57,8 +60,6 @@ protected:
     std::string m_Save, m_Bundle, m_OldCwd;
 };
 
-namespace {
-
 // A command line: the kind, then ten values in fixed notation.
 std::string Line(const char* kind, std::initializer_list<const char*> values) {
     std::string line = kind;
@@ -70,8 +71,6 @@ std::string Line(const char* kind, std::initializer_list<const char*> values) {
     for (; n < 10; ++n) line += "     0.0000";
     return line + "\r\n";
 }
-
-}  // namespace
 
 TEST_F(ModelFileTest, SavingWritesTheCountAndOneFixedNotationLinePerCommand) {
     const double m = CallReal("d3d_model_create");
@@ -201,3 +200,6 @@ TEST_F(ModelFileTest, SaveAnswersMinusOneAndLogsAFailure) {
     EXPECT_FALSE(std::filesystem::exists(m_Save + "/none.d3d"));
     EXPECT_TRUE(Errors().empty());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -8,6 +8,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/Texture.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class Primitive3DTest : public D3DTest {
 protected:
     void SetUp() override {
@@ -162,3 +165,6 @@ TEST_F(Primitive3DTest, TextureCoordinatesMapIntoAnEntry) {
     EXPECT_EQ(Pixel(1, 8), 0xFF00FF00u);
     EXPECT_EQ(Pixel(14, 8), 0xFF00FF00u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

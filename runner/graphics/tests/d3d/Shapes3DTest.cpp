@@ -7,6 +7,9 @@
 #include "graphics/Primitives2D.h"
 #include "graphics/RenderStateCache.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class Shapes3DTest : public D3DTest {
 protected:
     void SetUp() override {
@@ -112,3 +115,6 @@ TEST_F(Shapes3DTest, ShapeTexturesRepeatAcrossTheWholeTexture) {
     EXPECT_EQ(Pixel(36, 20), 0xFFFF0000u);
     EXPECT_EQ(Pixel(52, 20), 0xFF0000FEu);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

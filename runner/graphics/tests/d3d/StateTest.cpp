@@ -7,6 +7,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/View.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using StateTest = D3DTest;
 
 TEST_F(StateTest, SwitchesSetTheirRenderStatesFromHalfUp) {
@@ -127,3 +130,6 @@ TEST_F(StateTest, FlushesDrawWhatIsPending) {
     EXPECT_EQ(CallReal("draw_texture_flush"), 0.0);
     EXPECT_EQ(g_pGfxDevice->DrawCallCount(), before + 2);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -8,6 +8,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class ClearTest : public GraphicsTest {};
 
 TEST_F(ClearTest, ClearColourReadsBackInDeviceByteOrder) {
@@ -127,3 +130,6 @@ TEST_F(ManualClearTest, StatesAndMatricesComeBack) {
     EXPECT_EQ(Pixel(0, 0), GR_SwapRedBlue(0xFF102030u));
     EXPECT_EQ(Pixel(63, 47), GR_SwapRedBlue(0xFF102030u));
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

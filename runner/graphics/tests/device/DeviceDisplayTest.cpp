@@ -6,6 +6,9 @@
 #include "graphics/GRTexture.h"
 #include "graphics/RenderStateCache.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class DisplayTest : public GraphicsTest {};
 
 TEST_F(DisplayTest, ScreenSizeIsCappedAtTheDesktopAndSetsPortAndView) {
@@ -195,3 +198,6 @@ TEST_F(DisplayTest, ShaderSupportFollowsTheCapabilities) {
     Start();
     EXPECT_TRUE(Display_GetShaderSupport());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/RenderStateCache.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // True when the lines appear in this order in the text.
 bool InOrder(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
@@ -24,8 +25,6 @@ bool InOrder(const std::string& text, const std::vector<std::string>& lines, std
     }
     return true;
 }
-
-}  // namespace
 
 class StartupTest : public GraphicsTest {};
 
@@ -210,3 +209,6 @@ TEST_F(StartupTest, FullScreenUsesTheDesktopSize) {
     EXPECT_EQ(g_pGfxDevice->BackBuffer()->Width(), 64u);
     EXPECT_EQ(g_pGfxDevice->BackBuffer()->Height(), 48u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

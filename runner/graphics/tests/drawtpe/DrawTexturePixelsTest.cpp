@@ -9,6 +9,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/Texture.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class DrawTexturePixelsTest : public Graphics2DTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
@@ -75,3 +78,6 @@ TEST_P(DrawTexturePixelsTest, TheDrawAlphaBlendsATexture) {
 
 INSTANTIATE_TEST_SUITE_P(Interpolation, DrawTexturePixelsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Linear" : "Point"; });
+
+}  // namespace KW_LOCAL
+}  // namespace

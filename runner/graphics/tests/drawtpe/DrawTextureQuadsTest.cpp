@@ -9,6 +9,9 @@
 #include "graphics/Primitives2D.h"
 #include "graphics/Texture.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class DrawTextureQuadsTest : public Graphics2DTest {
 protected:
     void SetUp() override {
@@ -186,3 +189,6 @@ TEST_F(DrawTextureQuadsTest, APartOfATextureUsesPixelCoordinatesBeyondTheImage) 
     EXPECT_FLOAT_EQ(v[1].u, 68.0f / 64);
     EXPECT_FLOAT_EQ(v[2].x, 8.0f);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

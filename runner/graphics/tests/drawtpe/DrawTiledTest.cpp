@@ -6,6 +6,9 @@
 #include "graphics/Texture.h"
 #include "graphics/View.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class DrawTiledTest : public Graphics2DTest {
 protected:
     void SetUp() override {
@@ -92,3 +95,6 @@ TEST_F(DrawTiledTest, ALargeViewIsSplitIntoRequestsOfWholeRows) {
     // Every tile was drawn: the screen is white.
     EXPECT_TRUE(PixelsNot(0xFFFFFFFFu).empty());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -6,6 +6,7 @@
 #include "graphics/Matrix.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void ExpectMatrixNear(const GfxMatrix& a, const GfxMatrix& b, float tolerance = 1e-5f) {
     for (int r = 0; r < 4; ++r) {
@@ -18,8 +19,6 @@ void ExpectPointNear(const Vec3& p, float x, float y, float z) {
     EXPECT_NEAR(p.y, y, 1e-5f);
     EXPECT_NEAR(p.z, z, 1e-5f);
 }
-
-}  // namespace
 
 TEST(MatrixBuildTest, RotationsTurnTheAxesAsRowVectors) {
     struct Case {
@@ -90,3 +89,6 @@ TEST(MatrixBuildTest, LookAtPutsTheEyeAtTheOriginLookingAlongZ) {
     ExpectPointNear(Matrix_TransformPoint(view, {10, 20, 7}), 0, 0, 12);
     ExpectPointNear(Matrix_TransformPoint(view, {11, 20, 0}), 1, 0, 5);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -6,6 +6,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/View.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class ViewTest : public Graphics2DTest {};
 
 TEST_F(ViewTest, TheVisibleRectangleOfAViewIsItsBox) {
@@ -125,3 +128,6 @@ TEST_F(ViewTest, TheShaderHookReceivesTheFiveMatrices) {
     ASSERT_NE(seen, nullptr);
     EXPECT_FLOAT_EQ(seen[MK_WORLD].m[3][2], 3.0f);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

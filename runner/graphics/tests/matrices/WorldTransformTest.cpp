@@ -4,6 +4,9 @@
 #include "Graphics2DFixture.h"
 #include "graphics/View.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class WorldTransformTest : public Graphics2DTest {
 protected:
     static void ExpectTransformed(float x, float y, float z, float ex, float ey, float ez) {
@@ -100,3 +103,6 @@ TEST_F(WorldTransformTest, AMovedWorldDrawsMovedPixels) {
     EXPECT_EQ(Pixel(1, 1), 0xFF000000u);
     GR_Transform_SetIdentity();
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

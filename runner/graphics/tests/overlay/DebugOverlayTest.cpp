@@ -15,6 +15,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRed = 0xFF0000FFu;    // script order
 constexpr uint32_t kBlue = 0xFFFF0000u;
@@ -29,8 +30,6 @@ bool AnyLit(const std::vector<uint32_t>& pixels) {
     }
     return false;
 }
-
-}  // namespace
 
 // A frame without pushes: "Total" runs from the reset to the end; the previous present counts.
 TEST_F(OverlayTest, TheFrameRateAndTheRunStatisticsComeFromTotalAndThePresent) {
@@ -255,3 +254,6 @@ TEST_F(OverlayTest, TheMenuShowsItsBannerGameLineCloseLabelAndUnlockedToggles) {
             << c.marker << " " << (c.game ? c.game : "-") << " " << c.flags;
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

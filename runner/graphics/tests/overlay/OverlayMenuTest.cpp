@@ -11,6 +11,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Point {
     int32_t x, y;
@@ -24,8 +25,6 @@ std::vector<Point> Cells(std::span<const GestureCell> gesture) {
     for (const GestureCell& c : gesture) points.push_back(Cell(c.x, c.y));
     return points;
 }
-
-}  // namespace
 
 class OverlayMenuTest : public OverlayTest {
 protected:
@@ -166,3 +165,6 @@ TEST_F(OverlayMenuTest, TheDrawingStateIsAsBeforeAfterTheOverlayDraws) {
     }
     EXPECT_FALSE(g_View.scriptOrthographic);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -4,6 +4,9 @@
 #include "Graphics2DFixture.h"
 #include "graphics/Primitives2D.h"
 
+namespace {
+namespace KW_LOCAL {
+
 TEST(DrawColourStateTest, ColourAndAlphaKeepTheirOwnLayouts) {
     GR_Draw_Init();
     EXPECT_EQ(g_DrawColour.colour, 0xFF000000u);
@@ -51,3 +54,6 @@ TEST_F(DrawClearTest, ClearsFillTheScreenWithTheColourAndAlpha) {
     GR_Draw_Clear_Alpha(0x00FF00u, 0.5);
     EXPECT_EQ(Pixel(63, 47), 0x7F00FF00u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

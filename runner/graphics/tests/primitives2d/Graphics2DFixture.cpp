@@ -13,6 +13,7 @@
 std::string Graphics2DTest::s_LastError;
 
 namespace {
+namespace KW_LOCAL {
 
 void RecordError(const char* message, bool) { Graphics2DTest::s_LastError = message; }
 
@@ -25,13 +26,14 @@ void PNGWriteData(png_structp png, png_bytep data, png_size_t length) {
 
 void PNGFlush(png_structp) {}
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void Graphics2DTest::SetUp() {
     GraphicsTest::SetUp();
     s_LastError.clear();
-    Runtime_SetErrorReporter(RecordError);
-    Process_SetExitInterceptor(ThrowOnExit);
+    Runtime_SetErrorReporter(KW_LOCAL::RecordError);
+    Process_SetExitInterceptor(KW_LOCAL::ThrowOnExit);
     Texture_InstallServices();
     View_InstallServices();
     View_Reset();
@@ -89,7 +91,7 @@ std::vector<uint8_t> EncodePNG(int32_t width, int32_t height, const std::vector<
         png_destroy_write_struct(&png, &info);
         return {};
     }
-    png_set_write_fn(png, &out, PNGWriteData, PNGFlush);
+    png_set_write_fn(png, &out, KW_LOCAL::PNGWriteData, KW_LOCAL::PNGFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

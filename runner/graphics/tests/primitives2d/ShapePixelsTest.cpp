@@ -7,6 +7,9 @@
 #include "Graphics2DFixture.h"
 #include "graphics/Primitives2D.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class ShapePixelsTest : public Graphics2DTest {
 protected:
     void SetUp() override {
@@ -75,3 +78,6 @@ TEST_F(ShapePixelsTest, AFilledCircleStaysInsideItsBox) {
     }
     EXPECT_TRUE(lit.count({21, 21}));
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

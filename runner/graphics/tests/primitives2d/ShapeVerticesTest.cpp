@@ -7,6 +7,9 @@
 #include "graphics/Primitives2D.h"
 #include "graphics/RenderStateCache.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class ShapeVerticesTest : public Graphics2DTest {
 protected:
     void SetUp() override {
@@ -211,3 +214,6 @@ TEST_F(ShapeVerticesTest, ButtonsBevelLightAndDarkAndSwapWhenDown) {
         EXPECT_FLOAT_EQ(v[8].y, 9.0f);
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -7,6 +7,9 @@
 #include "graphics/RenderStateCache.h"
 #include "graphics/Texture.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class UserPrimitiveTest : public Graphics2DTest {
 protected:
     void SetUp() override {
@@ -102,3 +105,6 @@ TEST_F(UserPrimitiveTest, TextureCoordinatesMapIntoAnEntry) {
     EXPECT_EQ(Pixel(1, 8), 0xFF00FF00u);
     EXPECT_EQ(Pixel(14, 8), 0xFF00FF00u);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

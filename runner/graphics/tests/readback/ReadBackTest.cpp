@@ -10,9 +10,10 @@
 #include "graphics/GraphicsDevice.h"
 #include "graphics/ReadBack.h"
 
-using ReadBackTest = SurfaceTest;
-
 namespace {
+namespace KW_LOCAL {
+
+using ReadBackTest = SurfaceTest;
 
 // Pixel (x, y) of the pattern surfaces.
 uint32_t PatternPixel(int32_t x, int32_t y) {
@@ -25,8 +26,6 @@ std::vector<uint32_t> BlockPixels(void* block, int32_t w, int32_t h) {
     MEM_FREE(block);
     return pixels;
 }
-
-}  // namespace
 
 class PatternReadBackTest : public ReadBackTest {
 protected:
@@ -192,3 +191,6 @@ TEST_F(ReadBackTest, TheScreenReadTakesTheBoundSurfaceAndClips) {
     EXPECT_EQ(GR_ScreenReadPixels(64, 48, 64, 0, &w, &h), nullptr);
     EXPECT_EQ(w, 10);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

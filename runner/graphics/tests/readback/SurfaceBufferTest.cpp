@@ -9,6 +9,9 @@
 #include "storage/Buffer.h"
 #include "storage/BufferFunctions.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class SurfaceBufferTest : public SurfaceTest {
 protected:
     void SetUp() override {
@@ -84,3 +87,6 @@ TEST_F(SurfaceBufferTest, TheBuiltInsReportAnAbsentSurface) {
                                                          "Error in buffer_set_surface(): surface does not exist"}));
     Buffer_Delete(handle);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -18,9 +18,10 @@
 #include "graphics/ReadBack.h"
 #include "graphics/SurfaceTargets.h"
 
-using SurfaceSaveTest = SurfaceTest;
-
 namespace {
+namespace KW_LOCAL {
+
+using SurfaceSaveTest = SurfaceTest;
 
 std::string RunCommand(const std::string& command) {
     std::string output;
@@ -63,8 +64,6 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 const std::vector<uint32_t> kSixPixels = {0xFF102030u, 0x80405060u, 0x00708090u,
                                           0xFFA0B0C0u, 0x01D0E0F0u, 0xFE010203u};
-
-}  // namespace
 
 TEST_F(SurfaceSaveTest, A3x2SurfaceBecomesAnRGBAPNGWithItsOwnPixels) {
     const int32_t id = Surface_Create(3, 2, -1);
@@ -159,3 +158,6 @@ TEST_F(SurfaceSaveTest, ANameOutsideTheSaveAreaIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(m_Root.Path("escape.png")));
     EXPECT_FALSE(std::filesystem::exists(m_Root.Path("data/escape.png")));
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -4,11 +4,12 @@
 #include "game/tests/loop/GameFixture.h"
 #include "graphics/RoomDrawGame.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using namespace kwdata;
 using spine_test::GameTest;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 constexpr uint32_t kGUI = 64;
 constexpr uint32_t kNormal = 0;
@@ -81,8 +82,6 @@ protected:
 
 const std::string kGUIRun = "E8." + std::to_string(kGUI) + ":";
 
-}  // namespace
-
 TEST_F(RoomDrawEvents, HoldersAndHeirsRunADrawEventInDrawOrderWhateverTheNumberOfInstances) {
     struct Case {
         const char* what;
@@ -151,3 +150,6 @@ TEST_F(RoomDrawEvents, AParentChangedByADrawEventHoldsForTheInstancesAfterIt) {
         Game_End();
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

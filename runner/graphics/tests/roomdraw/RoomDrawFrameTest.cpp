@@ -12,6 +12,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A tiny game: its room draws one white rectangle at a room position, and every event it
 // is asked to run is recorded (the instances "have" the events listed in `handled`).
@@ -98,8 +99,6 @@ std::vector<uint32_t> Pattern(int32_t w, int32_t h) {
     }
     return pixels;
 }
-
-}  // namespace
 
 TEST_F(RoomDrawFrame, TheApplicationSurfaceIsCopiedOneToOneBitExact) {
     const int32_t id = Surface_Create(kWidth, kHeight, -1);
@@ -309,3 +308,6 @@ TEST_F(RoomDrawFrame, APendingResizeChangesTheSurface) {
     EXPECT_EQ(g_ApplicationSurfaceWidth, 32);
     EXPECT_EQ(g_ApplicationSurfaceHeight, 16);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

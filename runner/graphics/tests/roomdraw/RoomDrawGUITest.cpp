@@ -7,6 +7,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class RoomDrawGUI : public GraphicsTest {
 protected:
@@ -25,8 +26,6 @@ protected:
     }
     // Window position (x, y) through the inverse GUI matrix, in GUI coordinates.
 };
-
-}  // namespace
 
 TEST_F(RoomDrawGUI, VisibleRectangleFollowsTheGUISize) {
     struct Case {
@@ -92,3 +91,6 @@ TEST_F(RoomDrawGUI, TheApplicationSurfaceRectangleDrivesTheScale) {
     EXPECT_FLOAT_EQ(GR_D3D_GetMatrix(MK_VIEW).m[0][0], 2.0f);
     EXPECT_FLOAT_EQ(GR_D3D_GetMatrix(MK_VIEW).m[1][1], 2.0f);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

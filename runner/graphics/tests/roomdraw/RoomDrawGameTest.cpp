@@ -8,6 +8,7 @@
 #include "sprites/Bitmap32.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class RoomDrawGameTest : public SurfaceTest {
 protected:
@@ -23,8 +24,6 @@ protected:
         SurfaceTest::TearDown();
     }
 };
-
-}  // namespace
 
 TEST_F(RoomDrawGameTest, AnEmptyRoomShowsItsColour) {
     CGameRoom room;
@@ -121,3 +120,6 @@ TEST_F(RoomDrawGameTest, TheCursorSpriteFollowsTheMouseWithTheStepCounterAsItsFr
     g_InputFrame = FrameInput{};
     Sprite_Shutdown();
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -9,6 +9,7 @@
 #include "graphics/RoomDraw.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Sequences of depths (decreasing); each draw is logged as "i<index>", "t<index>", "p<depth>",
 // with the frame rule and the depth set just before it.
@@ -60,8 +61,6 @@ protected:
     void TearDown() override { g_DrawState = m_Saved; }
     DrawingState m_Saved;
 };
-
-}  // namespace
 
 TEST_F(RoomDrawLayersTest, MergesInDecreasingDepthWithTiesResolved) {
     struct Case {
@@ -130,3 +129,6 @@ TEST(RoomDrawTiles, OverlapTheRectangleWhenTouching) {
         EXPECT_EQ(RoomDraw_TileOverlaps(c.x, c.y, c.w, c.h, c.xs, c.ys, rect), c.expect) << c.name;
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

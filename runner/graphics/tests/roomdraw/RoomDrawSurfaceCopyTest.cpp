@@ -12,6 +12,7 @@
 #include "graphics/View.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Every pixel different, some translucent: a blended or shifted transfer shows.
 uint32_t PatternPixel(int32_t x, int32_t y) {
@@ -110,4 +111,5 @@ TEST_F(RoomDrawCopy, AStateTheCopyCannotHonourDrawsTheSurface) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

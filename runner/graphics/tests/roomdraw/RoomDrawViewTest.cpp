@@ -5,6 +5,7 @@
 #include "graphics/Surface.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct FollowCase {
     const char* name;
@@ -13,8 +14,6 @@ struct FollowCase {
     int32_t roomWidth, roomHeight;
     float expectX, expectY;
 };
-
-}  // namespace
 
 TEST(RoomDrawViewFollow, MovesTheViewByBordersClampsAndSpeeds) {
     const FollowCase cases[] = {
@@ -120,3 +119,6 @@ TEST(RoomDrawWindowSize, ComesFromTheVisiblePortsOrTheRoom) {
         EXPECT_EQ(h, c.expectH) << c.name;
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

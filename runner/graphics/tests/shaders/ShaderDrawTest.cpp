@@ -10,6 +10,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
@@ -19,8 +20,6 @@ std::vector<uint32_t> Rows() {
     for (uint32_t c : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u}) p.insert(p.end(), 4, c);
     return p;
 }
-
-}  // namespace
 
 class ShaderDrawTest : public ShaderTest {
 protected:
@@ -256,3 +255,6 @@ TEST_F(ShaderDrawTest, AModelUnderAShaderSendsTheTrianglesTheFixedFunctionWouldN
     EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
     EXPECT_TRUE(Errors().empty());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -7,7 +7,7 @@
 #include "graphics/View.h"
 #include "tools/datafile/DataFileWriter.h"
 
-const char* const kPassVertex = R"(attribute vec3 in_Position;
+extern const char* const kPassVertex = R"(attribute vec3 in_Position;
 attribute vec4 in_Colour;
 attribute vec2 in_TextureCoord;
 varying vec2 v_vTexcoord;
@@ -20,13 +20,13 @@ void main() {
 }
 )";
 
-const char* const kColourFragment = R"(precision mediump float;
+extern const char* const kColourFragment = R"(precision mediump float;
 varying vec2 v_vTexcoord;
 varying vec4 v_vColour;
 void main() { gl_FragColor = v_vColour; }
 )";
 
-const char* const kTexturedFragment = R"(precision mediump float;
+extern const char* const kTexturedFragment = R"(precision mediump float;
 varying vec2 v_vTexcoord;
 varying vec4 v_vColour;
 uniform sampler2D kw_BaseTexture;
@@ -36,6 +36,7 @@ void main() { gl_FragColor = v_vColour * texture2D(kw_BaseTexture, v_vTexcoord);
 std::vector<CompileReport> ShaderTest::s_Reports;
 
 namespace {
+namespace KW_LOCAL {
 
 void RecordCompileReport(const char* shader, bool fragment, const char* error) {
     ShaderTest::s_Reports.push_back({shader, fragment, error});
@@ -43,6 +44,7 @@ void RecordCompileReport(const char* shader, bool fragment, const char* error) {
     Process_Exit(1);  // as the fatal report does
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void ShaderTest::SetUp() {
@@ -55,7 +57,7 @@ void ShaderTest::SetUp() {
     Shader_InstallServices();
     VertexFormat_InstallServices();
     VertexBuffer_InstallServices();
-    Shader_Services().compileReport = RecordCompileReport;
+    Shader_Services().compileReport = KW_LOCAL::RecordCompileReport;
 }
 
 void ShaderTest::TearDown() {

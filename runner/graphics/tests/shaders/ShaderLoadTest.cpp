@@ -9,6 +9,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 kwdata::Shader Full() {
     kwdata::Shader s = ShaderTest::Glsl("shader1", kPassVertex, kColourFragment);
@@ -22,8 +23,6 @@ kwdata::Shader Full() {
     s.extraData[1] = {9, 9};
     return s;
 }
-
-}  // namespace
 
 TEST_F(ShaderTest, RecordsKeepTheEntryAndEmptyEntriesTakeNoSlot) {
     kwdata::Shader plain = Glsl("plain", kPassVertex, kColourFragment);
@@ -168,3 +167,6 @@ void main() { o_Colour = v_Colour.bgra; }
     BatchTriangle(0, 0, 40, 0, 0, 40, 0xFFFF0000u);
     EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

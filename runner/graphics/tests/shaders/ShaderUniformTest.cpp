@@ -9,6 +9,7 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Shows one of its uniforms, chosen by u_Show, as red, green and blue (alpha 1).
 const char* const kShowFragment = R"(precision mediump float;
@@ -34,8 +35,6 @@ void main() {
     gl_FragColor = vec4(c, 1.0);
 }
 )";
-
-}  // namespace
 
 class ShaderUniformTest : public ShaderTest {
 protected:
@@ -184,3 +183,6 @@ TEST_F(ShaderUniformTest, TextureStagesAndTexelSizes) {
     EXPECT_EQ(CallReal("shaders_are_supported"), 1.0);
     EXPECT_TRUE(Errors().empty());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

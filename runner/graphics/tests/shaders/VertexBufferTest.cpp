@@ -12,6 +12,7 @@
 #include "storage/BufferFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kGreenish = 8437824.0;   // script colour 0x80C040: device 0xFF40C080
 
@@ -26,8 +27,6 @@ uint32_t WordAt(const VertexBuffer* b, int offset) {
     std::memcpy(&w, b->data + offset, 4);
     return w;
 }
-
-}  // namespace
 
 class VertexBufferTest : public ShaderTest {
 protected:
@@ -400,3 +399,6 @@ TEST_F(VertexBufferTest, DeletedBuffersFreeTheirSlotForTheNextBuffer) {
     EXPECT_NE(Buffer(41), nullptr);
     EXPECT_TRUE(Errors().empty());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -5,6 +5,9 @@
 #include "ShaderFixture.h"
 #include "graphics/VertexFormat.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using VertexFormatTest = ShaderTest;
 
 TEST_F(VertexFormatTest, IdsStartAtBit24AndAnEmptiedSlotIsTakenFirst) {
@@ -154,3 +157,6 @@ TEST_F(VertexFormatTest, AFormatTheDeviceCannotLayOutDrawsNothing) {
     EXPECT_TRUE(PixelsNot(0xFF000000u).empty());
     EXPECT_TRUE(Errors().empty());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

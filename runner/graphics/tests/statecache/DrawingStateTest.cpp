@@ -9,14 +9,13 @@
 #include "graphics/VertexBatch.h"
 
 namespace {
+namespace KW_LOCAL {
 
 float FloatOf(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
 }
-
-}  // namespace
 
 class DrawingStateTest : public GraphicsTest {
 protected:
@@ -220,3 +219,6 @@ TEST_F(StatePixelsTest, HiddenSurfacesIn3DModeUseTheDepthBuffer) {
     GR_SetHiddenSurface(true);
     GR_Set3DMode(false);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -8,16 +8,16 @@
 #include "core/IBuffer.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t Bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
 }
-
-}  // namespace
 
 class CacheTest : public ::testing::Test {
 protected:
@@ -138,7 +138,7 @@ TEST_F(CacheTest, SaveAndRestore) {
 
 TEST_F(CacheTest, WritesTheThirtyTwoWantedStatesToABuffer) {
     RenderStateCache::SetRenderState(RS_ALPHAREF, 0x11223344u);
-    IBuffer buffer(4, BUFFER_GROW, 1);
+    Buffer_Standard buffer(4, BUFFER_GROW, 1);
     EXPECT_EQ(RenderStateCache::WriteStates(&buffer), 32);
     ASSERT_GE(buffer.m_Size, 128);
     EXPECT_EQ(buffer.m_Position, 128);
@@ -177,3 +177,6 @@ TEST_F(CacheDeviceTest, SamplerKindsAreSentAsFiltersAndAddressing) {
     EXPECT_EQ(g_pGfxDevice->GetSamplerState(3, GFX_SAMP_ADDRESSU), static_cast<uint32_t>(GFX_TADDRESS_WRAP));
     EXPECT_EQ(g_pGfxDevice->GetSamplerState(3, GFX_SAMP_ADDRESSV), static_cast<uint32_t>(GFX_TADDRESS_CLAMP));
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

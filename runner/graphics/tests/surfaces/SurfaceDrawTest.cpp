@@ -8,9 +8,10 @@
 #include "graphics/GraphicsDevice.h"
 #include "sprites/Bitmap.h"
 
-using SurfaceDrawTest = SurfaceTest;
-
 namespace {
+namespace KW_LOCAL {
+
+using SurfaceDrawTest = SurfaceTest;
 
 // Distinct opaque 0xAARRGGBB pixels.
 std::vector<uint32_t> Pattern(int32_t w, int32_t h) {
@@ -21,8 +22,6 @@ std::vector<uint32_t> Pattern(int32_t w, int32_t h) {
     }
     return pixels;
 }
-
-}  // namespace
 
 TEST_F(SurfaceDrawTest, ASurfaceDrawnOneToOneShowsItsPixels) {
     const int32_t id = Surface_Create(4, 3, -1);
@@ -111,3 +110,6 @@ TEST_F(SurfaceDrawTest, ARectangleGoesIntoABitmapZeroOutsideTheSurface) {
     EXPECT_EQ(Surface_ToBitmap(99, 0, 0, 2, 2), nullptr);
     EXPECT_EQ(Surface_ToBitmap(id, 0, 0, 0, 2), nullptr);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -18,9 +18,11 @@ std::vector<std::string>& SurfaceErrors() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 void CaptureError(const char* message, bool) { SurfaceErrors().push_back(message); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void SurfaceTest::SetUp() {
@@ -32,7 +34,7 @@ void SurfaceTest::SetUp() {
     LoadSave_ResetAreas();
 
     SurfaceErrors().clear();
-    m_PreviousReporter = Runtime_SetErrorReporter(CaptureError);
+    m_PreviousReporter = Runtime_SetErrorReporter(KW_LOCAL::CaptureError);
     Surface_ResetGlobals();
     View_Reset();
     Graphics_InstallServices();

@@ -8,6 +8,9 @@
 #include "graphics/GRTexture.h"
 #include "graphics/Texture.h"
 
+namespace {
+namespace KW_LOCAL {
+
 using SurfaceLifecycleTest = SurfaceTest;
 
 TEST_F(SurfaceLifecycleTest, IdsCountUpAndAreNotReusedWhileTheCounterIsAhead) {
@@ -127,3 +130,6 @@ TEST_F(SurfaceLifecycleTest, WithTexturesMadeOnDemandASurfaceIsStillReadyAndClea
     for (uint32_t p : SurfacePixels(id)) ASSERT_EQ(p, 0xFFFF0000u);
     g_CreateTexturesOnDemand = false;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

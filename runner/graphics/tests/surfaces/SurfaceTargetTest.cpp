@@ -9,9 +9,10 @@
 #include "graphics/Texture.h"
 #include "graphics/View.h"
 
-using SurfaceTargetTest = SurfaceTest;
-
 namespace {
+namespace KW_LOCAL {
+
+using SurfaceTargetTest = SurfaceTest;
 
 struct PortAndView {
     int32_t x, y, w, h;
@@ -23,8 +24,6 @@ PortAndView Current() {
     return {g_Display.portX, g_Display.portY, g_Display.portWidth, g_Display.portHeight, g_View.viewX,
             g_View.viewY,    g_View.viewW,    g_View.viewH,        g_View.viewAngle};
 }
-
-}  // namespace
 
 TEST_F(SurfaceTargetTest, SettingATargetDrawsIntoTheSurfaceWithItsPortAndView) {
     const int32_t id = Surface_Create(20, 10, -1);
@@ -200,3 +199,6 @@ TEST_F(SurfaceTargetTest, FunctionsWithoutADeviceAnswerFalse) {
     EXPECT_FALSE(GR_D3D_PushTargets());
     EXPECT_FALSE(GR_D3D_PopTargets());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

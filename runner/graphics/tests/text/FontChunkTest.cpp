@@ -16,6 +16,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;    // 0xAARRGGBB
@@ -82,8 +83,6 @@ protected:
     std::vector<uint8_t> m_File;
 };
 
-}  // namespace
-
 TEST_F(FontChunkTest, TheFileFontIsFoundByItsExactNameAndDrawsEachGlyphAtItsOffset) {
     ASSERT_TRUE(Load(Game())) << DataFile_ErrorText();
     EXPECT_EQ(Font_Find("font0"), 0);
@@ -142,3 +141,6 @@ TEST_F(FontChunkTest, FreeingTheGameDataFreesTheFontsAndTheDefaultFont) {
     // The debug overlay makes its record anew at the next graphics start.
     EXPECT_EQ(DebugOverlay_FontRecord(), nullptr);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -21,9 +21,10 @@
 #include "storage/LoadSave.h"
 #include "storage/UTF8.h"
 
-namespace fs = std::filesystem;
-
 namespace {
+namespace KW_LOCAL {
+
+namespace fs = std::filesystem;
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
@@ -60,8 +61,6 @@ protected:
 
     kwtest::TempFolder m_Dir{"kw_fontfile_"};
 };
-
-}  // namespace
 
 TEST_F(FontFileTest, ADejaVuFaceFromTheBundleAreaDrawsLegibleText) {
     const std::string python = Python();
@@ -228,3 +227,6 @@ TEST_F(FontFileTest, MoreDistinctCharactersInAFrameThanCellsStillDrawRight) {
     }
     EXPECT_GT(inked, 1000);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

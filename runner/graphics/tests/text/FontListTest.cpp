@@ -16,6 +16,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 kwdata::FontGlyph Glyph(uint16_t c, int16_t x, int16_t width, int16_t height, int16_t shift, int16_t offset) {
     kwdata::FontGlyph g;
@@ -97,8 +98,6 @@ protected:
         return out;
     }
 };
-
-}  // namespace
 
 TEST_F(FontListTest, TheChunkGivesNamedFontsWhoseGlyphsAreReadWhereTheyLie) {
     BuiltFile file = Build(TwoFonts());
@@ -293,3 +292,6 @@ TEST(FontSpriteServices, AnEntryNeverInstalledRaisesTheErrorNamingIt) {
     Runtime_SetErrorReporter(previous);
     EXPECT_NE(s_Message.find("FontSpriteServices::exists is not installed"), std::string::npos) << s_Message;
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

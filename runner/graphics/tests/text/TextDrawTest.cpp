@@ -15,6 +15,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class TextDrawTest : public TextTest {
 protected:
@@ -50,8 +51,6 @@ protected:
 
     std::vector<uint8_t> m_File;
 };
-
-}  // namespace
 
 TEST_F(TextDrawTest, WithNoFontSelectedTheDefaultFontDrawsQuadsHalfAPixelWiderEachSide) {
     GR_SetColour(0x00FF00);
@@ -184,3 +183,6 @@ TEST_F(TextDrawTest, TheFrameCounterAdvancesOnceAtEveryFrameEnd) {
     EXPECT_EQ(DebugOverlay_FrameNumber(), before + 2);
     ASSERT_TRUE(Start_Frame());
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

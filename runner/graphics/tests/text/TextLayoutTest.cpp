@@ -7,6 +7,7 @@
 #include "graphics/TextLayout.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> Lines(const char* text, int32_t width, CFontKW* font) {
     TStringList list;
@@ -21,8 +22,6 @@ struct LayoutCase {
     int32_t width;
     std::vector<std::string> lines;
 };
-
-}  // namespace
 
 TEST(TextLayout, HashesCarriageReturnsAndLineFeedsMakeLines) {
     const std::unique_ptr<CFontKW> font(MakeFixedFont(1));
@@ -93,3 +92,6 @@ TEST(TextLayout, HashToNewlineRewritesInPlaceAndNeverWritesPastWhatItRead) {
     EXPECT_EQ(Text_WideLength(wide.data()), 4);
     EXPECT_EQ(Text_WideLength(nullptr), 0);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -6,6 +6,7 @@
 #include "graphics/TextHash.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(TextHash, HashesBreakLinesUnlessABackslashComesFirst) {
     struct Case {
@@ -34,4 +35,5 @@ TEST(TextHash, HashesBreakLinesUnlessABackslashComesFirst) {
     EXPECT_EQ(Text_HashToNewline(nullptr), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

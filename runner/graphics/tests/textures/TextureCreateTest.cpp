@@ -8,6 +8,9 @@
 #include "graphics/GRTexture.h"
 #include "graphics/VertexBatch.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class TextureTest : public GraphicsTest {
 protected:
     void SetUp() override {
@@ -244,3 +247,6 @@ TEST_F(TextureTest, RecordsAreListedNewestFirst) {
     EXPECT_EQ(GRTexture_ListHead(), a);
     GR_D3D_FreeTexture(a);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/GRTexture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<uint8_t> RawBlock(uint32_t width, uint32_t height, uint32_t format, const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> block(16 + pixels.size());
@@ -33,8 +34,6 @@ std::vector<uint8_t> MakePNG(uint32_t width, uint32_t height, const std::vector<
     out.resize(size);
     return out;
 }
-
-}  // namespace
 
 class TextureFileTest : public GraphicsTest {
 protected:
@@ -205,3 +204,6 @@ TEST_F(TextureFileTest, UnreadableImagesGiveNull) {
     EXPECT_NE(m_Log->Text().find("an error occured"), std::string::npos);
     GR_D3D_FreeTexture(record);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

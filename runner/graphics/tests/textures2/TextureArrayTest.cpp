@@ -6,6 +6,9 @@
 #include "graphics/Texture.h"
 #include "graphics/TextureBitmap.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class TextureArrayTest : public Graphics2DTest {};
 
 TEST_F(TextureArrayTest, TheWhiteTextureIsTheFirstIndex) {
@@ -120,3 +123,6 @@ TEST_F(TextureArrayTest, FreeAllFreesSurfacesFirstThenEmptiesTheArray) {
     EXPECT_FALSE(Texture_IsValid(0));
     g_Display.whiteTexture = nullptr;  // freed with the array
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

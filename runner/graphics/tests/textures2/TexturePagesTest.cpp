@@ -9,6 +9,7 @@
 #include "graphics/Texture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A small data file: a TPAG body, a TXTR body, the entries and the PNG pages.
 class DataFileImage {
@@ -63,8 +64,6 @@ DataFileImage BuildFile(int16_t lastPage) {
     f.txtrLength = f.Here() - f.txtr;
     return f;
 }
-
-}  // namespace
 
 class TexturePagesTest : public Graphics2DTest {
 protected:
@@ -151,3 +150,6 @@ TEST_F(TexturePagesTest, DamagedListsAreRefusedAndChangeNothing) {
     EXPECT_FALSE(LoadPages(badPages));
     EXPECT_EQ(g_TextureCount, textures);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

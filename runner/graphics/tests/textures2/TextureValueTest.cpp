@@ -4,6 +4,9 @@
 #include "Graphics2DFixture.h"
 #include "graphics/Texture.h"
 
+namespace {
+namespace KW_LOCAL {
+
 class TextureValueTest : public Graphics2DTest {};
 
 TEST_F(TextureValueTest, ValuesResolveThroughTheTables) {
@@ -41,3 +44,6 @@ TEST_F(TextureValueTest, ValuesResolveThroughTheTables) {
     TPE_ClearTable();
     EXPECT_EQ(TPE_FromHandle(handle), nullptr);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -14,14 +14,14 @@
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleType.h"
 
+namespace interaction_test {
+namespace {
+namespace KW_LOCAL {
 using kwdata::DataFileWriter;
 using kwdata::Room;
 using Lines = std::vector<std::string>;
 using spine_test::GameTest;
 using loader_test::Reports;
-
-namespace interaction_test {
-namespace {
 
 void RegisterWithActions() {
     RegisterFamilies();
@@ -331,5 +331,6 @@ TEST_F(Actions, EffectsTakeRelativeOffsetsAndAPlaceBelowOrAbove) {
     Effect_ForgetSystems();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -13,6 +13,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -236,5 +237,6 @@ TEST_F(AsyncDialogs, AtTheGamesEndOpenFormsCloseAndWaitingRequestsGoWithoutEvent
     EXPECT_EQ(TakeEvents(), (Lines{"63 id=3 status=1"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -9,6 +9,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kHalfSecond = 0.5 / 86400.0;
 
@@ -220,5 +221,6 @@ TEST_F(Dates, TheTimeZoneFlagChoosesHowTheClockIsBrokenDown) {
     EXPECT_NEAR(now, Date_FromSeconds(before), 2.0 / 86400);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

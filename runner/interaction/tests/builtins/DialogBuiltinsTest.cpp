@@ -8,6 +8,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class DialogBuiltins : public BuiltinTest {
 protected:
@@ -203,5 +204,6 @@ TEST_F(DialogBuiltins, TextDialogsKeepAConnectedDebuggerServicedFileDialogsDoNot
     EXPECT_EQ(g_Started, 4);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -3,13 +3,13 @@
 
 #include "core/WithLoop.h"
 
+namespace interaction_test {
+namespace {
+namespace KW_LOCAL {
 using kwdata::DataFileWriter;
 using kwdata::GameObject;
 using kwdata::Room;
 using Lines = std::vector<std::string>;
-
-namespace interaction_test {
-namespace {
 
 constexpr int32_t kBase = 0, kMid = 1, kLeaf = 2, kCaller = 3;
 
@@ -104,5 +104,6 @@ TEST_F(EventBuiltins, AlarmsZeroToElevenOnly) {
     for (int32_t a = 0; a < 12; ++a) EXPECT_EQ(self->GetAlarm(a), a == 3 ? 20 : -1) << a;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

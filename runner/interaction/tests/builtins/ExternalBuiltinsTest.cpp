@@ -7,6 +7,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class ExternalBuiltins : public BuiltinTest {
 protected:
@@ -103,5 +104,6 @@ TEST_F(ExternalBuiltins, TheNumberedFormsTakeTheirKindsFromTheirOwnArguments) {
     EXPECT_TRUE(Extension_Record(1)->resultIsText);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

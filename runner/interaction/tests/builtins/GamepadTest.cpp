@@ -7,6 +7,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 using Lines = std::vector<std::string>;
 using loader_test::Reports;
@@ -186,5 +187,6 @@ TEST_F(Gamepads, WithoutControllerSupportTheWarningIsLoggedOnce) {
     EXPECT_EQ(std::string(GAMEPAD_UNSUPPORTED_WARNING), "!!!!! xinput1_3.dll not found. Gamepad support disabled\n");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

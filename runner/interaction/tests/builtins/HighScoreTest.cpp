@@ -10,6 +10,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class HighScores : public SaveAreaTest {
 protected:
@@ -194,5 +195,6 @@ TEST_F(HighScores, AFailedSaveIsLoggedWithTheFilesNameAndForgotten) {
     EXPECT_FALSE(HighScore_Changed());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

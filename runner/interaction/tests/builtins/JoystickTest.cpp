@@ -5,6 +5,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -135,5 +136,6 @@ TEST_F(Joysticks, TheSecondJoystickHasEventsOfItsOwn) {
     EXPECT_EQ(TakeStepEvents(), (Lines{"E6.31:100001", "E6.36:100001"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -5,6 +5,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class KeyboardMouse : public BuiltinTest {};
 
@@ -104,5 +105,6 @@ TEST_F(KeyboardMouse, WheelFlagsLastOneStep) {
     EXPECT_EQ(Call("mouse_wheel_down").Real(), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

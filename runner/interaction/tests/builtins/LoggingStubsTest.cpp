@@ -5,6 +5,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class LoggingStubs : public BuiltinTest {};
 
@@ -82,5 +83,6 @@ TEST_F(LoggingStubs, SplashAndShowSettingsKeepTheirLastValues) {
     EXPECT_TRUE(g_SplashSettings.main);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -20,6 +20,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class PlatformServices : public SaveAreaTest {
 protected:
@@ -440,5 +441,6 @@ TEST_F(AchievementOffers, AnEntryOfAnUnknownKindIsDroppedAndOffersPause) {
     EXPECT_EQ(Steps(1), Posts{"1 a 2"});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

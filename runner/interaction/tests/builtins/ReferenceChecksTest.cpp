@@ -12,6 +12,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 using kwtest::ReferenceCase;
 using kwtest::ReferenceCases_Bytes;
@@ -94,5 +95,6 @@ TEST_F(ReferenceChecks, DigestsAndBase64MatchHashlibAndBase64) {
     EXPECT_TRUE(Reports().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -8,6 +8,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 struct Registered {
     std::string name;
@@ -166,5 +167,6 @@ TEST_F(Registration, GamepadFamilyHasEighteenNamesFlaggedAndStartsFourPads) {
     EXPECT_EQ(Call("gamepad_get_device_count").Real(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -16,6 +16,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class SystemQueries : public BuiltinTest {
 protected:
@@ -236,5 +237,6 @@ TEST_F(SystemQueries, NetworkStateFollowsTheInterfaces) {
     EXPECT_EQ(Call("os_is_network_connected").Real(), up ? 1 : 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

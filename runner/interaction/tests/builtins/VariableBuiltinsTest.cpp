@@ -3,11 +3,11 @@
 
 #include "core/Variables.h"
 
-using kwdata::DataFileWriter;
-using kwdata::VariableRef;
-
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
+using kwdata::DataFileWriter;
+using kwdata::VariableRef;
 
 // Globals score_x, list and grid and the instance variable hp are declared; one instance.
 DataFileWriter VariablesGame() {
@@ -147,5 +147,6 @@ TEST_F(VariableBuiltins, DebugMessagesPrintTheTextFormOfTheValue) {
     EXPECT_EQ(g_RunnerSettings.debugOverlayFlags & 2, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

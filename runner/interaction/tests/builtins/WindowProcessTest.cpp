@@ -8,6 +8,7 @@
 
 namespace interaction_test {
 namespace {
+namespace KW_LOCAL {
 
 class WindowProcess : public BuiltinTest {};
 
@@ -49,5 +50,6 @@ TEST_F(WindowProcess, HandlesAreEmptyPointersWithoutAWindowOrDevice) {
     EXPECT_TRUE(Call("set_application_title", {3.0}).LeftAsGiven());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace interaction_test

@@ -15,6 +15,7 @@
 #include "physics/ParticleTextures.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class EmbeddedImages : public Graphics2DTest {
 protected:
@@ -77,4 +78,5 @@ TEST_F(EmbeddedImages, EntriesOutsideTheTableMakeNoTexture) {
     EXPECT_EQ(EmbeddedImage_CreateTexture(0), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

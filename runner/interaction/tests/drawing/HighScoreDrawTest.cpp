@@ -12,6 +12,7 @@
 #include "interaction/HighScoreTable.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using interaction_test::CallBuiltin;
 using interaction_test::Value;
@@ -58,4 +59,5 @@ TEST_F(HighScoreDraw, RowsStepByATenthOfTheHeightWithScoresEndingAtTheRightEdge)
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

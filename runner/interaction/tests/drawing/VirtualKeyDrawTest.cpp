@@ -14,6 +14,7 @@
 #include "core/tests/support/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using interaction_test::Value;
 
@@ -62,4 +63,5 @@ TEST_F(VirtualKeyDraw, AShownKeyFillsItsRectangleInWhite) {
     EXPECT_TRUE(KeysDrawn().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

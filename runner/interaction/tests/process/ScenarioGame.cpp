@@ -21,6 +21,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kStepLimit = 900;
 
@@ -261,9 +262,10 @@ CompiledLinkInfo* Link(CompiledLinkInfo* info) {
     return info;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
-    Compiled_SetLinkProvider(Link);
+    Compiled_SetLinkProvider(KW_LOCAL::Link);
     Process_Exit(KilnRun_Main(argc, argv));
 }

@@ -22,6 +22,7 @@
 #include "tools/datafile/DataFileWriter.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -204,9 +205,11 @@ TEST_F(ScenarioProcess, GuiSizeFollowsTheScreenUntilSetAndTheSurfaceGetsItsSizeB
     ExpectLines(r.debugOutput, {"Pause event has been registered for this frame", "Pause event has been unregistered"});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 // The real message box: a key held in the game when it opens is released while it is open, and
 // Return closes it. Neither that release nor anything else reaches the game afterwards, and the
@@ -338,4 +341,5 @@ TEST_F(RealDialogs, AWindowUncoveredWhileOneIsUpShowsTheLastFrame) {
     EXPECT_EQ(r.exitCode, 0) << r.debugOutput;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,8 +11,10 @@
 #include "storage/DSGrid.h"
 #include "storage/DSHandles.h"
 #include "storage/DSHashMap.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -39,7 +41,7 @@ protected:
         }
         return values;
     }
-    IBuffer buffer_{64, BUFFER_GROW, 1};
+    Buffer_Standard buffer_{64, BUFFER_GROW, 1};
 };
 
 TEST_F(DebugPages, ListPagesFollowTheStart) {
@@ -56,7 +58,7 @@ TEST_F(DebugPages, ListPagesFollowTheStart) {
         {small, -1, 30, 30, 0}, {small, 40, 30, -10, 0},  // past the end: no values
     };
     for (const auto& c : cases) {
-        IBuffer buffer(64, BUFFER_GROW, 1);
+        Buffer_Standard buffer(64, BUFFER_GROW, 1);
         Debug_WriteDsList(&buffer, c.handle, c.start);
         ReplyReader r(buffer);
         EXPECT_EQ(r.U32(), c.count);
@@ -170,7 +172,7 @@ TEST_F(DebugPages, GridsArePagedByColumns) {
         {small, 1000, 20, 0, 0},
     };
     for (const auto& c : cases) {
-        IBuffer buffer(64, BUFFER_GROW, 1);
+        Buffer_Standard buffer(64, BUFFER_GROW, 1);
         Debug_WriteDsGrid(&buffer, c.handle, c.start);
         ReplyReader r(buffer);
         EXPECT_EQ(r.U32(), c.width);
@@ -194,7 +196,7 @@ TEST_F(DebugPages, BadHandlesAnswerAbsent) {
     DS_DestroyHandle(DS_KIND_LIST, list);
     for (int32_t kind = DEBUG_DS_LIST; kind <= DEBUG_DS_GRID; ++kind) {
         for (int32_t handle : {list, -1, 99}) {
-            IBuffer buffer(64, BUFFER_GROW, 1);
+            Buffer_Standard buffer(64, BUFFER_GROW, 1);
             EXPECT_TRUE(Debug_WriteDsPage(&buffer, kind, handle, 0));
             ReplyReader r(buffer);
             EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
@@ -217,4 +219,5 @@ TEST_F(DebugPages, ATextStoredByAnEditSharesItsRecord) {
     DynValue_Free(&text);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

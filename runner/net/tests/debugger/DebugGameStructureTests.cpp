@@ -15,8 +15,10 @@
 #include "net/debugger/DebugGameStructure.h"
 #include "net/tests/debugger/ReplyReader.h"
 #include "script/CodeReference.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -94,7 +96,7 @@ protected:
         g_CodeSourceHooks = CodeSourceHooks{};
         GameTest::TearDown();
     }
-    IBuffer buffer_{256, BUFFER_GROW, 1};
+    Buffer_Standard buffer_{256, BUFFER_GROW, 1};
 };
 
 void ExpectCode(ReplyReader& r, int32_t index, const char* name) {
@@ -252,4 +254,5 @@ TEST_F(GameStructure, BytecodePositionsNameOnlyWordsInsideABlock) {
     EXPECT_EQ(value, 0x9E020000u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -16,8 +16,10 @@
 #include "net/tests/debugger/ReplyReader.h"
 #include "storage/DSFunctions.h"
 #include "storage/DSHandles.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -29,7 +31,7 @@ protected:
         Debugger_FreeOutput();
         DS_FreeAllTables();
     }
-    IBuffer buffer_{64, BUFFER_GROW, 1};
+    Buffer_Standard buffer_{64, BUFFER_GROW, 1};
 };
 
 DynValue Text(const char* text) {
@@ -255,7 +257,7 @@ TEST_F(DebugReadouts, ByteBlocksArePaddedAndRequestTextsBounded) {
 
     // Texts the debugger sends: a length past the request's end reads nothing.
     uint8_t request[12] = {3, 0, 0, 0, 'a', 'b', 'c', 9, 0, 0, 0, 'z'};
-    IBuffer in(request, sizeof request, BUFFER_FIXED, 1, false);
+    Buffer_Standard in(request, sizeof request, BUFFER_FIXED, 1, false);
     char* text = Debug_ReadString(&in);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "abc");
@@ -263,4 +265,5 @@ TEST_F(DebugReadouts, ByteBlocksArePaddedAndRequestTextsBounded) {
     EXPECT_EQ(Debug_ReadString(&in), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -24,8 +24,10 @@
 #include "script/VMFrame.h"
 #include "script/tests/InterpreterFixture.h"
 #include "script/tests/ScriptObjectFixture.h"
+#include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using debugger_test::ReplyReader;
 
@@ -37,7 +39,7 @@ protected:
         g_pVMCurrentFrame = nullptr;
         ScriptObjectTest::TearDown();
     }
-    IBuffer buffer_{64, BUFFER_GROW, 1};
+    Buffer_Standard buffer_{64, BUFFER_GROW, 1};
 };
 
 TEST_F(DebugState, ObjectPropertiesIncludeInternalNames) {
@@ -302,4 +304,5 @@ TEST_F(DebugState, ABodyFillsThePhysicsFields) {
     EXPECT_EQ(r.U32(), 0u);                        // 74 awake
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

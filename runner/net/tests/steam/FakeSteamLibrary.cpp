@@ -10,6 +10,7 @@
 #include "FakeSteam.h"
 
 namespace {
+namespace KW_LOCAL {
 
 FakeSteam& State() { return *FakeSteam_Get(); }
 
@@ -378,23 +379,25 @@ private:
     }
 } s_Client;
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) bool SteamAPI_Init() { return State().initSafe; }
+__attribute__((visibility("default"))) bool SteamAPI_Init() { return KW_LOCAL::State().initSafe; }
 
 __attribute__((visibility("default"))) bool SteamAPI_InitSafe() {
-    Record("SteamAPI_InitSafe");
-    return State().initSafe;
+    KW_LOCAL::Record("SteamAPI_InitSafe");
+    return KW_LOCAL::State().initSafe;
 }
 
 __attribute__((visibility("default"))) ISteamClient* SteamClient() {
+    using namespace KW_LOCAL;
     return State().clientPresent ? &s_Client : nullptr;
 }
 
 __attribute__((visibility("default"))) void SteamAPI_RunCallbacks() {
-    FakeSteam& state = State();
+    FakeSteam& state = KW_LOCAL::State();
     std::vector<FakeSteam::Pending> pending;
     pending.swap(state.pending);
     for (FakeSteam::Pending& p : pending) {
@@ -415,7 +418,7 @@ __attribute__((visibility("default"))) void SteamAPI_RunCallbacks() {
 }
 
 #ifndef FAKE_STEAM_WITHOUT_SHUTDOWN
-__attribute__((visibility("default"))) void SteamAPI_Shutdown() { Record("SteamAPI_Shutdown"); }
+__attribute__((visibility("default"))) void SteamAPI_Shutdown() { KW_LOCAL::Record("SteamAPI_Shutdown"); }
 #endif
 
 __attribute__((visibility("default"))) HSteamUser SteamAPI_GetHSteamUser() { return 3; }
@@ -423,23 +426,24 @@ __attribute__((visibility("default"))) HSteamUser SteamAPI_GetHSteamUser() { ret
 __attribute__((visibility("default"))) HSteamPipe SteamAPI_GetHSteamPipe() { return 5; }
 
 __attribute__((visibility("default"))) void SteamAPI_RegisterCallback(CCallbackBase* callback, int id) {
-    Record("RegisterCallback " + std::to_string(id));
-    State().callbacks.push_back(callback);
+    KW_LOCAL::Record("RegisterCallback " + std::to_string(id));
+    KW_LOCAL::State().callbacks.push_back(callback);
 }
 
 __attribute__((visibility("default"))) void SteamAPI_UnregisterCallback(CCallbackBase* callback) {
-    Record("UnregisterCallback " + std::to_string(callback->m_Callback));
-    auto& list = State().callbacks;
+    KW_LOCAL::Record("UnregisterCallback " + std::to_string(callback->m_Callback));
+    auto& list = KW_LOCAL::State().callbacks;
     list.erase(std::remove(list.begin(), list.end(), callback), list.end());
 }
 
 __attribute__((visibility("default"))) void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call) {
-    Record("RegisterCallResult " + std::to_string(call));
-    State().callResults[callback] = call;
+    KW_LOCAL::Record("RegisterCallResult " + std::to_string(call));
+    KW_LOCAL::State().callResults[callback] = call;
 }
 
 __attribute__((visibility("default"))) void SteamAPI_UnregisterCallResult(CCallbackBase* callback,
                                                                           SteamAPICall_t call) {
+    using namespace KW_LOCAL;
     Record("UnregisterCallResult " + std::to_string(call));
     auto it = State().callResults.find(callback);
     if (it != State().callResults.end() && it->second == call) State().callResults.erase(it);

@@ -8,6 +8,7 @@
 #include "SteamFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using namespace steam_test;
 
@@ -148,4 +149,5 @@ TEST_F(SteamTest, APublishSharesItsFilesThenPublishesOneAtATime) {
     EXPECT_EQ(Call("steam_publish_workshop_file", {Value("item.dat"), Value(""), Value("T"), Value("D")}), "real 1");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "SteamFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using namespace steam_test;
 
@@ -109,4 +110,5 @@ TEST_F(SteamTest, TheUserAppAndLanguageQueriesAnswerWhatSteamSays) {
     EXPECT_EQ(Call("steam_is_user_logged_on"), "real 0");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "storage/Buffer.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using namespace steam_test;
 
@@ -244,4 +245,5 @@ TEST_F(SteamLeaderboardTest, RequestsStillWaitingAtShutdownGoWithSteam) {
     EXPECT_TRUE(Fake().callResults.empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

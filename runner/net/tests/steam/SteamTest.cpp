@@ -33,6 +33,7 @@ extern "C" FakeSteam* FakeSteam_Get() {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 using namespace steam_test;
 
@@ -422,4 +423,5 @@ TEST_F(SteamTest, ACallResultRunsOnceForTheCallItWaitsFor) {
     EXPECT_TRUE(Fake().callResults.empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

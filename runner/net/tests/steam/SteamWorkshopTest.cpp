@@ -14,6 +14,7 @@
 #include "core/tests/support/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using namespace steam_test;
 namespace fs = std::filesystem;
@@ -293,4 +294,5 @@ TEST_F(SteamWorkshopTest, SubscribedItemsAndTheirStateFillTheScriptsStructures) 
     EXPECT_EQ(MapText(map), "bytes_downloaded=10 bytes_total=50 is_downloading=1 needs_update=1");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

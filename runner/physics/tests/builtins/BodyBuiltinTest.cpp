@@ -6,6 +6,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 class BodyBuiltins : public PhysicsTest {
 protected:
@@ -80,5 +81,6 @@ TEST_F(BodyBuiltins, FixturesAreRemovedByIndexFromTheirTargets) {
     EXPECT_EQ(TakeReports(), std::vector<std::string>{"  is not valid."});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

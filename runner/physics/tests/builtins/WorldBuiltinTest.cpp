@@ -8,6 +8,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* M1 = "No room is available to create a physics world for";
 constexpr const char* M2 = "The current room does not have a physics world representation";
@@ -166,5 +167,6 @@ TEST_F(WorldBuiltins, BindingAShapelessFixtureAbortsTheRun) {
     EXPECT_TRUE(g_ErrorAborted);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -8,6 +8,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t BALL = 0, GROUND = 1, SENSOR = 2, PLAIN = 3, FALLING = 4;
 
@@ -120,5 +121,6 @@ TEST_F(Contacts, ObjectsWithoutEventsCollideWithNothing) {
     EXPECT_TRUE(Seen().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -10,6 +10,7 @@
 #include "physics/PhysicsWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
@@ -121,4 +122,5 @@ TEST_F(DebugDraw, ABodyDrawsItsOutlinesAndJointMarksInTheDrawColour) {
     EXPECT_LE(Span(lit, true), 12);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ParticleQuads : public Graphics2DTest {
 protected:
@@ -69,4 +70,5 @@ TEST_F(ParticleQuads, APositiveAngleTurnsTheQuadsCounterClockwise) {
     EXPECT_EQ(v[0].colour, 0x7FFF0000u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -19,6 +19,7 @@
 #include "physics/PhysicsObject.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double g_Joint = -1;
 
@@ -75,9 +76,10 @@ CompiledLinkInfo* Link(CompiledLinkInfo* info) {
     return info;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 int main(int argc, char** argv) {
-    Compiled_SetLinkProvider(Link);
+    Compiled_SetLinkProvider(KW_LOCAL::Link);
     Process_Exit(KilnRun_Main(argc, argv));
 }

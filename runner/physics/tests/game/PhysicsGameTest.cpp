@@ -24,6 +24,7 @@
 extern char** environ;
 
 namespace {
+namespace KW_LOCAL {
 
 std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -148,4 +149,5 @@ TEST(PhysicsGame, TwoBoxesOnARevoluteJointFallOntoTheFloorAndStop) {
     EXPECT_NEAR(anchorY, by + 8, 0.5) << "the joint moved down with the boxes";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDynamic = 0, kStatic = 1, kPlain = 2;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -167,5 +168,6 @@ TEST_F(JointFaults, ValuesTheLibraryWouldStopOnAreRefused) {
     for (int i = 0; i < 5; ++i) room.m_pPhysicsWorld->Update(60, false);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

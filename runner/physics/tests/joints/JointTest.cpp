@@ -8,6 +8,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kDynamic = 0, kStatic = 1;
 
@@ -217,5 +218,6 @@ TEST_F(Joints, TwoBoxesOnARevoluteJointFallOntoAFloorAndStop) {
     EXPECT_NEAR(std::hypot(b->m_X - a->m_X, b->m_Y - a->m_Y), 16.0, 0.5) << "still joined";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -6,6 +6,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 using ParticleBonds = ParticleBehaviour;
 
@@ -136,5 +137,6 @@ TEST_F(ParticleBonds, ABarrierStopsFastParticlesPassingBetweenItsParticles) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -8,6 +8,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 class ParticleBuiltins : public PhysicsTest {
 protected:
@@ -132,5 +133,6 @@ TEST_F(ParticleBuiltins, GroupsAndSettings) {
     DS_FreeAllTables();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

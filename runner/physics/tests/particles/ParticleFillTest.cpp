@@ -9,6 +9,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -141,5 +142,6 @@ TEST_F(ParticleFill, TheMaximumCountCutsAFillShortAtTheSameParticles) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

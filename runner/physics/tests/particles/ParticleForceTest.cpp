@@ -6,6 +6,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 using ParticleForces = ParticleBehaviour;
 
@@ -160,5 +161,6 @@ TEST_F(ParticleForces, ListenerAndFilterBitsMoveAsWater) {
     EXPECT_EQ(w->Particles().m_Flags[static_cast<size_t>(w->ParticleGroup(flagged)->First())], bits) << "kept";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -5,6 +5,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 using ParticleGroupFlags = ParticleBehaviour;
 
@@ -62,5 +63,6 @@ TEST_F(ParticleGroupFlags, ZombieParticlesGoAtTheNextStep) {
     EXPECT_EQ(w->ParticleGroup(group)->Count(), count - 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

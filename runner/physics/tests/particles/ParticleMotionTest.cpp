@@ -6,6 +6,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 class ParticleMotion : public PhysicsTest {
 protected:
@@ -91,5 +92,6 @@ TEST_F(ParticleMotion, ParticlesPushDynamicBodies) {
     for (const b2Vec2& at : w->Particles().m_Positions) EXPECT_LT(at.x, face - 0.4f) << "none went into the body";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -9,6 +9,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kSpring = PARTICLE_SPRING, kTensile = PARTICLE_TENSILE, kBarrier = PARTICLE_BARRIER,
                    kColourMixing = PARTICLE_COLOUR_MIXING, kStaticPressure = PARTICLE_STATIC_PRESSURE;
@@ -92,5 +93,6 @@ TEST_F(ParticleStability, CrowdedBarriersKeepEveryParticleFiniteAndWithinTheSpee
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

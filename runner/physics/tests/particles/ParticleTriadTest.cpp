@@ -10,6 +10,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kReactiveElastic = PARTICLE_REACTIVE | PARTICLE_ELASTIC;
 
@@ -124,5 +125,6 @@ TEST_F(ParticleTriads, ReactiveParticlesAreBoundAsTheWholeTileSearchBindsThem) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

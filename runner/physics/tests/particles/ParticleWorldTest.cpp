@@ -4,6 +4,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 class ParticleWorld : public PhysicsTest {
 protected:
@@ -137,5 +138,6 @@ TEST_F(ParticleWorld, AMaximumCountStopsNewParticles) {
     EXPECT_EQ(w->CreateParticle(0, 0, 0, 0, 0, 0, 1, 0), -1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -8,6 +8,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 constexpr float kParticleStride = 0.75f;
 constexpr float kMaxTriadDistance = 2.0f;
@@ -101,10 +102,12 @@ int32_t TileOf(float cells) {
     return static_cast<int32_t>(std::clamp(tile, -1.0e9f, 1.0e9f));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<PhysicsParticleTriad> ReferenceTriads(const PhysicsParticleSystem& system, int32_t first, int32_t last,
                                                   const std::function<bool(int32_t)>& necessary) {
+    using namespace KW_LOCAL;
     std::vector<PhysicsParticleTriad> triads;
     const auto& positions = system.m_Positions;
     const auto& flags = system.m_Flags;

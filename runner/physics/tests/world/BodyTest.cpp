@@ -5,6 +5,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 class Bodies : public PhysicsTest {};
 
@@ -155,11 +156,13 @@ TEST_F(Bodies, ChangingObjectReplacesTheBodyInItsWorld) {
     EXPECT_EQ(w->World()->GetBodyCount(), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 class BodyForces : public PhysicsTest {};
 
@@ -230,5 +233,6 @@ TEST_F(BodyForces, OverlapTestsPlaceTheFirstBody) {
     EXPECT_FALSE(Physics_TestOverlap(a, b, std::nanf(""), 10, 0));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

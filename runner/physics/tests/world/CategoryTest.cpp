@@ -5,6 +5,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 class Categories : public PhysicsTest {};
 
@@ -67,5 +68,6 @@ TEST_F(Categories, ParentLoopsEndTheWalk) {
     EXPECT_TRUE(owner == 0 || owner == 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -5,6 +5,7 @@
 
 namespace physics_test {
 namespace {
+namespace KW_LOCAL {
 
 // Path following that moves the instance 5 pixels right per step.
 class SlidingPaths final : public ISpriteHooks {
@@ -116,5 +117,6 @@ TEST_F(WorldStep, CopiedWorldsKeepSettingsAndGravityButNoBodies) {
     Hooks_Physics().DestroyWorld(copy);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

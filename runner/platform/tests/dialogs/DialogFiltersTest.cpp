@@ -4,6 +4,7 @@
 #include "platform/dialogs/ErrorFormState.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(DialogFilters, ParsesDescriptionsAndPatterns) {
     struct Case {
@@ -98,4 +99,5 @@ TEST(ErrorForm, CopyAfterClearCopiesNothing) {
     EXPECT_EQ(state.Shown(), " ");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

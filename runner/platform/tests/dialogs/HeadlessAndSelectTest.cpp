@@ -10,6 +10,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(HeadlessDialogs, AnswerAsAnAcceptingUser) {
     auto d = Dialogs_CreateHeadless();
@@ -118,4 +119,5 @@ TEST_F(DialogSelect, SetReplacesTheChoice) {
     EXPECT_STREQ(Dialogs_Get()->Name(), "scripted");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/dialogs/OSProcess.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class OSProcessTest : public ::testing::Test {
 protected:
@@ -89,4 +90,5 @@ TEST_F(OSProcessTest, UrlsGoToXdgOpenAsOneArgument) {
     OSProcess_Reap();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

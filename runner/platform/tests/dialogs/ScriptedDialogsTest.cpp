@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ScriptedDialogsTest : public ::testing::Test {
 protected:
@@ -188,4 +189,5 @@ TEST_F(ScriptedDialogsTest, ModelessDialogsAreAnsweredWhenTheyOpen) {
     EXPECT_EQ(t[3], "login-modeless\tLogin\t\tuser\tann");  // the password is not recorded
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/gfx/GfxTypes.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct BlockCase {
     const char* what;
@@ -113,4 +114,5 @@ TEST(GfxBlockDecode, ARectangleIsDecodedFromTheBlocksItCrosses) {
                                      reinterpret_cast<uint8_t*>(out.data()), kPitch));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

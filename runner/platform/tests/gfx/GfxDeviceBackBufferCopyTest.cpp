@@ -6,6 +6,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
 
@@ -207,4 +208,5 @@ TEST_F(GfxDeviceTest, AWholeDepthClearHoldsForTheNextDepthTestedDraw) {
     EXPECT_EQ(px[20 * kWidth + 2], kBlue);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/gfx/GfxBlockDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Varied bytes, the same every run.
 std::vector<uint8_t> VariedBytes(size_t count, uint32_t seed) {
@@ -27,8 +28,6 @@ void ExpectSameWithinOneStep(uint32_t got, uint32_t want, const std::string& whe
         EXPECT_LE(std::abs(g - w), 1) << where << std::hex << " read 0x" << got << ", drawn 0x" << want;
     }
 }
-
-}  // namespace
 
 TEST_F(GfxDeviceTest, BlockCompressedTexturesReadBackAsTheyAreSampled) {
     constexpr uint32_t kSize = 8;  // two by two blocks
@@ -67,3 +66,6 @@ TEST_F(GfxDeviceTest, BlockCompressedTexturesReadBackAsTheyAreSampled) {
         m_Device->DestroyTexture(t);
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

@@ -3,6 +3,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST_F(GfxDeviceTest, ClearReadsBackInBlueGreenRedAlphaOrder) {
     ASSERT_TRUE(m_Device->Clear(GFX_CLEAR_TARGET, 0xFF00FF00, 1.0f, 0));
@@ -161,4 +162,5 @@ TEST_F(GfxDeviceTest, PresentShowsTheFrame) {
     EXPECT_EQ(Read()[kWidth + 1], 0xFF00FF00u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Texel {
     int r, g, b, a;
@@ -72,8 +73,6 @@ protected:
         return texels;
     }
 };
-
-}  // namespace
 
 TEST_F(GfxFormatsTest, EachBlockFormatIsMadeFromBlocksAndSampled) {
     Use2D();
@@ -175,3 +174,6 @@ TEST_F(GfxFormatsTest, DepthFormatsHoldTheirValuesAndAreSampledAsGrey) {
         m_Device->DestroyTexture(t);
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

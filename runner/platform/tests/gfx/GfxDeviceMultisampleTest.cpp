@@ -6,6 +6,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
@@ -116,4 +117,5 @@ TEST_F(GfxMultisampleTest, DrawingOverACopyKeepsTheCopiedPixels) {
     m_Device->DestroyTexture(source);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

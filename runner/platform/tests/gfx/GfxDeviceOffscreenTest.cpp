@@ -5,6 +5,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kW = 16, kH = 8;
 constexpr uint32_t kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
@@ -14,8 +15,6 @@ void Fill(GfxDevice& device, float x1, float y1, float x2, float y2, uint32_t co
     ASSERT_TRUE(device.SetFVF(GFX_FVF_BATCH16));
     ASSERT_TRUE(device.DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex16)));
 }
-
-}  // namespace
 
 TEST(GfxDeviceOffscreen, DrawsReadsBackAndPresentsWithoutAWindow) {
     std::unique_ptr<GfxDevice> device = GfxDevice_Create(nullptr, kW, kH);
@@ -60,3 +59,6 @@ TEST(GfxDeviceOffscreen, DrawsReadsBackAndPresentsWithoutAWindow) {
     }
     device->DestroyProgram(green);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

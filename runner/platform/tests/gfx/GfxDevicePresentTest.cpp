@@ -12,6 +12,7 @@
 #include "core/tests/support/WaitFor.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct WindowPixels {
     bool ok = false;
@@ -126,4 +127,5 @@ TEST(GfxDevicePresent, ShowsASurfaceCopiedWholeOntoTheBackBuffer) {
     });
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
@@ -382,4 +383,5 @@ TEST_F(GfxDeviceTest, ViewportPlacesTheImageAndScalesTheHalfPixel) {
     EXPECT_EQ(m_Device->GetViewport().X, 30u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t FloatBits(float f) {
     uint32_t b;
@@ -355,4 +356,5 @@ void main() { o_Colour = v_Colour * u_Tint; })";
     EXPECT_FALSE(m_Device->SetProgram(program));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -3,6 +3,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
@@ -208,4 +209,5 @@ TEST_F(GfxDeviceTest, ResizingTheBackBufferResetsTargetsAndViewport) {
     EXPECT_FALSE(m_Device->ResizeBackBuffer(0, 30));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/gfx/GfxTypes.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Device states as 2-D drawing leaves them: no lighting, no fog, no alpha test, a bound
 // texture modulated by the vertex colour.
@@ -235,4 +236,5 @@ TEST(GfxFixedFunctionKey, StatesThatChangeThePixelsGetKeysOfTheirOwn) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

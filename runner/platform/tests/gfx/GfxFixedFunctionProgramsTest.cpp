@@ -6,6 +6,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 uint32_t FloatBits(float f) {
     uint32_t b;
@@ -101,4 +102,5 @@ TEST_F(GfxDeviceTest, AValueChangedWhileAnotherProgramDrawsReachesEveryProgram) 
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

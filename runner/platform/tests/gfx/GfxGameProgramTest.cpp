@@ -6,6 +6,7 @@
 #include "GfxTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Carries the world-view-projection in u_Matrix (rows as the graphics code keeps them).
 const char* const kVertex = R"(attribute vec3 in_Position;
@@ -61,8 +62,6 @@ protected:
     GfxProgram* m_Program = nullptr;
     std::map<std::string, int> m_Index;
 };
-
-}  // namespace
 
 TEST_F(GfxGameProgramTest, UniformsAreListedInRegistersWithSamplersOnStagesInOrder) {
     const struct {
@@ -202,3 +201,6 @@ void main() { gl_FragColor = vec4(u_Tint.rgb, 1.0); }
         m_Device->DestroyProgram(program);
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace

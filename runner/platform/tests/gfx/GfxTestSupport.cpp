@@ -6,6 +6,7 @@
 #include <cstring>
 
 namespace {
+namespace KW_LOCAL {
 
 SDL_Window* SharedWindow() {
     static SDL_Window* window = nullptr;
@@ -17,6 +18,7 @@ SDL_Window* SharedWindow() {
     return window;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 bool BackBufferInWindowWanted() {
@@ -59,7 +61,7 @@ void GfxDeviceTest::SetUp() {
         ASSERT_NE(m_Device, nullptr);
         return;
     }
-    SDL_Window* window = SharedWindow();
+    SDL_Window* window = KW_LOCAL::SharedWindow();
     ASSERT_NE(window, nullptr) << "no display for the device tests: " << SDL_GetError();
     m_Device = GfxDevice_Create(OSWindow_HandleOf(window), kWidth, kHeight);
     ASSERT_NE(m_Device, nullptr);

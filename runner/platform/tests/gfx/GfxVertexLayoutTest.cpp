@@ -3,6 +3,7 @@
 #include "platform/gfx/GfxVertexLayout.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct FvfCase {
     uint32_t fvf;
@@ -101,4 +102,5 @@ TEST(GfxVertexLayout, AllWhiteLooksAtEveryVertexColour) {
     EXPECT_FALSE(GfxVertexLayout_AllWhite(floats, white, 1, 28));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/gfx/GLVertexStream.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct StreamCase {
     const char* what;
@@ -109,8 +110,6 @@ TEST_F(GfxDeviceTest, AFrameLargerThanTheLargestStoreKeepsItsStorage) {
     stream.Release();
 }
 
-}  // namespace
-
 // 70 draws in one frame, each of a megabyte of vertices: triangles of no area, and last one that
 // lights a pixel of its own in a colour of its own. Every pixel shows its draw's colour.
 TEST_F(GfxDeviceTest, DrawsOfAFrameLargerThanTheLargestStoreEachDrawTheirOwnVertices) {
@@ -136,3 +135,8 @@ TEST_F(GfxDeviceTest, DrawsOfAFrameLargerThanTheLargestStoreEachDrawTheirOwnVert
         EXPECT_EQ(px[static_cast<size_t>(y) * kWidth + x], colourOf(draw)) << "draw " << draw;
     }
 }
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+#undef GL_GLEXT_PROTOTYPES

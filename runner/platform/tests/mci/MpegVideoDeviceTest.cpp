@@ -19,6 +19,7 @@
 #include "platform/mci/MpegVideoDevice.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int32_t kRate = 44100;
 constexpr int32_t kFramesPerSecond = 30;
@@ -194,4 +195,5 @@ TEST_F(MpegVideo, OtherDevicesAreAbsentAndBadCommandsFail) {
     EXPECT_EQ(Code("status MediaFile1 mode"), MCI_ERROR_NOT_OPEN);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

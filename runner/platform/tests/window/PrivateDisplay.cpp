@@ -127,6 +127,7 @@ bool SyncWithXServer(SDL_Window* window) {
 }
 
 namespace {
+namespace KW_LOCAL {
 
 bool SendKey(const char* keysymName, bool press, bool release) {
     Display* display = XOpenDisplay(nullptr);
@@ -142,12 +143,13 @@ bool SendKey(const char* keysymName, bool press, bool release) {
     return code != 0;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-bool PrivateDisplay::TapKey(const char* keysymName) const { return SendKey(keysymName, true, true); }
+bool PrivateDisplay::TapKey(const char* keysymName) const { return KW_LOCAL::SendKey(keysymName, true, true); }
 
 bool PrivateDisplay::HoldKey(const char* keysymName, bool down) const {
-    return SendKey(keysymName, down, !down);
+    return KW_LOCAL::SendKey(keysymName, down, !down);
 }
 
 

@@ -9,6 +9,7 @@
 #include "platform/window/VirtualKeys.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct KeyCase {
     SDL_Scancode scancode;
@@ -145,4 +146,5 @@ TEST(ScancodeTable, IsDownReadsMouseButtons) {
     for (const Case& c : cases) EXPECT_EQ(VK_IsDownIn(c.vk, nullptr, 0, c.buttons), c.down) << c.vk;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 namespace {
+namespace KW_LOCAL {
 
 // While it lives, X errors of requests about windows are ignored: a window listed a moment ago
 // may be gone by the time it is asked about (a dialog closing, a toolkit's passing window), and
@@ -29,6 +30,7 @@ private:
     int (*m_Previous)(Display*, XErrorEvent*) = nullptr;
 };
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 ScreenWatch::ScreenWatch() : m_X(XOpenDisplay(nullptr)) {}
@@ -39,7 +41,7 @@ ScreenWatch::~ScreenWatch() {
 
 std::vector<ShownWindow> ScreenWatch::WindowsOf(pid_t pid) {
     std::vector<ShownWindow> shown;
-    const IgnoredXErrors ignored(m_X);
+    const KW_LOCAL::IgnoredXErrors ignored(m_X);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(m_X, DefaultRootWindow(m_X), &root, &parent, &children, &count)) return shown;
@@ -79,7 +81,7 @@ bool ScreenWatch::WaitForNewWindow(pid_t pid, const std::vector<ShownWindow>& kn
 bool ScreenWatch::Focus(const ShownWindow& window) {
     // Asked again until it holds: a window being mapped cannot take the focus yet.
     return WaitUntil([&] {
-        const IgnoredXErrors ignored(m_X);
+        const KW_LOCAL::IgnoredXErrors ignored(m_X);
         XSetInputFocus(m_X, window.id, RevertToParent, CurrentTime);
         Window focused = 0;
         int revert = 0;
@@ -95,7 +97,7 @@ bool ScreenWatch::ReadyForInput(pid_t pid, const std::function<bool()>& takesInp
 bool ScreenWatch::WaitUntilGone(const ShownWindow& window) {
     return WaitUntil([&] {
         XWindowAttributes a;
-        const IgnoredXErrors ignored(m_X);
+        const KW_LOCAL::IgnoredXErrors ignored(m_X);
         return !(XGetWindowAttributes(m_X, window.id, &a) && a.map_state == IsViewable);
     });
 }
@@ -103,7 +105,7 @@ bool ScreenWatch::WaitUntilGone(const ShownWindow& window) {
 std::string ScreenWatch::Title(const ShownWindow& window) {
     char* name = nullptr;
     std::string title;
-    const IgnoredXErrors ignored(m_X);
+    const KW_LOCAL::IgnoredXErrors ignored(m_X);
     if (XFetchName(m_X, window.id, &name) && name != nullptr) title = name;
     if (name != nullptr) XFree(name);
     return title;

@@ -8,6 +8,7 @@
 #include "platform/window/OSWindow.h"
 
 namespace {
+namespace KW_LOCAL {
 
 SDL_Event Key(uint32_t type, SDL_Scancode scancode, uint16_t mods = KMOD_NONE, bool repeat = false) {
     SDL_Event e{};
@@ -262,4 +263,5 @@ TEST(MessageQueue, AFullQueueStillTakesTheClose) {
     EXPECT_EQ(last.kind, WindowMessageKind::Close);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

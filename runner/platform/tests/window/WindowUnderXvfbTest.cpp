@@ -14,6 +14,7 @@
 #include "platform/window/VirtualKeys.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr int kLeft = 100, kTop = 100, kWidth = 200, kHeight = 150;
 
@@ -279,4 +280,5 @@ TEST_F(WindowUnderXvfb, ClipboardKeepsTextAsUtf8) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/window/X11Text.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(X11Text, KeysymsToCharacters) {
     const struct {
@@ -60,4 +61,5 @@ TEST(X11Text, OnlyWindowSystemKeyPressesTypeText) {
     EXPECT_FALSE(X11Text_FromSystemEvent(empty, out));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -23,6 +23,7 @@
 #include "kilnrun/tests/games/SampleGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr size_t kCasesPerGame = 600;
 // Games played at once.
@@ -326,4 +327,5 @@ TEST(ModelTable, EveryCaseGivesItsAnswer) {
                                      << " cases differ from the table:\n" << report.str();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

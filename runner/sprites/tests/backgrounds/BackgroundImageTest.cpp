@@ -26,6 +26,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A 128 × 64 page: the left half opaque red, the right half green with alpha 128.
 std::vector<uint8_t> PagePng() {
@@ -309,4 +310,5 @@ TEST_F(BackgroundFileTest, TheImageLoadedEventCarriesItsMap) {
     DSMap_Destroy(failed);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Slots: 0 "bg_sky" on a 64 × 64 entry, 1 empty, 2 "bg_tile" on a 16 × 16 entry, 3 "bg_none"
 // without entry.
@@ -202,4 +203,5 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+}  // namespace KW_LOCAL
 }  // namespace

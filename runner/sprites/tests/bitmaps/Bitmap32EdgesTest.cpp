@@ -3,6 +3,7 @@
 #include "BitmapTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t MAGENTA = 0xffff00ff;
 constexpr uint32_t RED = 0xffff0000;
@@ -80,4 +81,5 @@ TEST(Bitmap32Edges, AlphaBelow32IsLeftAlone) {
     EXPECT_EQ(PixelWords(bitmap), (std::vector<uint32_t>{0x00000000, 0x1f000000}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "BitmapTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t BLACK = 0x000000;
 constexpr uint32_t WHITE = 0xffffff;
@@ -95,4 +96,5 @@ TEST(Gradient, SizesBelowOneBecomeOne) {
     EXPECT_EQ(PixelWords(bitmap), std::vector<uint32_t>{0xffff0000});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "sprites/Bitmap32.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(Bitmap32, SolidColourSwapsRedAndBlueAndIsOpaque) {
     CBitmap32 bitmap(3, 2, 0x00332211);  // script colour: red 0x11, green 0x22, blue 0x33
@@ -250,4 +251,5 @@ TEST(Bitmap32, OperationsOnAnInvalidBitmapDoNothing) {
     EXPECT_EQ(invalid.GetWidth(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "sprites/Bitmap.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(BitmapLoader, HoldsOneImageAndHandsOutIndependentCopies) {
     const std::vector<uint32_t> pixels = {0x11223344, 0x55667788, 0x99aabbcc, 0xddeeff00, 1, 2};
@@ -60,4 +61,5 @@ TEST(BitmapLoader, FreesItsBlockAndTheCopies) {
     EXPECT_EQ(MemoryManager_Total(), before);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "sprites/BitmapBytes.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct BmpFile {
     int32_t width = 1;
@@ -202,4 +203,5 @@ TEST(TBitmapBMP, SignatureIsLookedForAtThePositionAndTheWholeDataIsRead) {
     EXPECT_EQ(bitmap.GetBlock(), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

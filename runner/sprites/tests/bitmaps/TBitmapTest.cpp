@@ -7,6 +7,7 @@
 #include "sprites/BitmapBytes.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(TBitmap, NewBitmapIsEmpty32Bit) {
     TBitmap* bitmap = TBitmap_Create();
@@ -174,4 +175,5 @@ TEST(TBitmap, AttachImageTakesABlockWhosePixelsFit) {
     EXPECT_FALSE(bitmap.AttachImage(nullptr, 100));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

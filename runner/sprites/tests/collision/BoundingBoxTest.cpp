@@ -5,6 +5,7 @@
 #include "graphics/Texture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 void ExpectBox(const CSprite& s, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     EXPECT_EQ(s.m_BBoxLeft, left);
@@ -105,4 +106,5 @@ TEST(BoundingBoxTest, ModeSetterIgnoresUnknownAndUnchangedModes) {
     ExpectBox(s, 1, 1, 2, 2);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

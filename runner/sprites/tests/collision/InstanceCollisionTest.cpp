@@ -11,6 +11,7 @@
 #include "sprites/tests/ErrorCapture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A ring: solid border, clear 4 × 4 hole in the middle.
 const Picture kRing = {"########", "########", "##....##", "##....##", "##....##", "##....##", "########", "########"};
@@ -174,4 +175,5 @@ TEST_F(InstanceCollision, AnInstanceWithASkeletonStateTakesItsBoundsAndTestsThro
     EXPECT_FALSE(in->CollidesPoint(2, 2, true)) << "outside the skeleton's bounds";
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

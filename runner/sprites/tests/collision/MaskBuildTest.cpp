@@ -5,6 +5,7 @@
 #include "graphics/Texture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const Picture kDot = {".....", ".....", "..#..", ".....", "....."};
 const Picture kCorner = {"#....", ".....", ".....", ".....", "....."};
@@ -153,4 +154,5 @@ TEST(MaskBuildTest, RunsFillMasksFromTheStart) {
     EXPECT_FALSE(s.m_HasMasks);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "CollisionSprites.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const Picture kBar = {"###"};
 const Picture kDot = {"...", ".#.", "..."};
@@ -160,4 +161,5 @@ TEST(CollideLineTest, SegmentsFindSolidPixelsEitherWay) {
     EXPECT_TRUE(none.CollideLine(0, {}, 0, 0, 1, 1, 0, 100, 100, 200, 300));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sprites/tests/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double CallBuiltin(const char* name, std::initializer_list<double> numbers) {
     InitColourFunctions();
@@ -103,4 +104,5 @@ TEST(ColourFunctions, RegisteringTwiceAddsNothing) {
     EXPECT_EQ(Function_Count(), before);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sprites/Bitmap32.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(BMPRead, PillowFilesGiveTheirPixelsTopRowFirst) {
     struct Case {
@@ -43,4 +44,5 @@ TEST(BMPRead, EveryCutOfAFileIsRefusedWithoutReadingPastIt) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

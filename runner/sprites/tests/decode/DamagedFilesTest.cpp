@@ -10,6 +10,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Decoder = uint8_t* (*)(const void*, int64_t, int32_t*, int32_t*);
 
@@ -83,4 +84,5 @@ TEST(DamagedFiles, ScrambledBytesAreDecodedSafely) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

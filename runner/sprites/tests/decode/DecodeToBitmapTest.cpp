@@ -12,6 +12,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(DecodeToBitmap, PixelsArriveUnchangedWithAlphaKeptOrMadeOpaque) {
     struct Case {
@@ -49,4 +50,5 @@ TEST(DecodeToBitmap, PixelsArriveUnchangedWithAlphaKeptOrMadeOpaque) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct DecodedGIF {
     uint8_t* pixels = nullptr;
@@ -75,4 +76,5 @@ TEST(GIFDecode, UnreadableFilesGiveNull) {
     EXPECT_EQ(GIF_Decode(header, 0, &width, &height), nullptr);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

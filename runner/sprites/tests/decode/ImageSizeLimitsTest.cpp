@@ -7,6 +7,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Decoder = uint8_t* (*)(const void*, int64_t, int32_t*, int32_t*);
 
@@ -74,4 +75,5 @@ TEST(ImageSizeLimits, TheLimitIsOnTheAreaNotTheSides) {
         EXPECT_EQ(ImageDecode_SizeAllowed(c.width, c.height), c.allowed) << c.width << " x " << c.height;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct DecodedJPEG {
     uint8_t* pixels = nullptr;
@@ -103,4 +104,5 @@ TEST(JPEGDecode, MissingEndMarkerStillGivesTheWholeImage) {
     EXPECT_TRUE(PixelsMatch(ReadExpected("jpeg_rgb"), jpeg.pixels, jpeg.width, jpeg.height));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sprites/ImageDecode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct DecodedPNG {
     uint8_t* pixels = nullptr;
@@ -162,4 +163,5 @@ TEST(ImageDecodeRecognise, ChoosesTheDecoderByTheFirstBytes) {
     EXPECT_EQ(ImageDecode_Recognise(nullptr, 10), ImageKind::Unknown);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

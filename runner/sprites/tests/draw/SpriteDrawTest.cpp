@@ -23,6 +23,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;
@@ -521,4 +522,5 @@ TEST_F(SpriteDrawTest, InstancesDrawPlainlyUnlessTransformedAndRecordThemselvesM
     EXPECT_TRUE(g_VectorCalls.empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -16,10 +16,10 @@
 #include "storage/LoadSave.h"
 #include "core/tests/support/BuiltinCall.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 class GameFunctions : public GameWorld {};
 
@@ -321,4 +321,5 @@ TEST_F(GameSaving, GameSaveThenGameLoadRestoresAMovedInstance) {
     EXPECT_FLOAT_EQ(loaded->m_Speed, 45);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sprites/tests/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double CallBuiltin(const char* name, std::initializer_list<double> numbers) {
     InitGameFunctions();
@@ -110,4 +111,5 @@ TEST(Geometry, RectangleInCircle) {
             << c.what;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

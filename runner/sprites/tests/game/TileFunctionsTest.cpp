@@ -9,10 +9,10 @@
 #include "sprites/tests/game/GameWorld.h"
 #include "core/tests/support/BuiltinCall.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 class TileFunctions : public GameWorld {
 protected:
@@ -157,4 +157,5 @@ TEST_F(TileFunctions, IdListsInArrayOrder) {
     EXPECT_EQ(Messages(), (Lines{"Incorrect argument count"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

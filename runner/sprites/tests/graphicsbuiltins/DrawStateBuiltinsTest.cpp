@@ -21,6 +21,7 @@
 #include "sprites/GraphicsFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using DrawStateBuiltinsTest = GraphicsBuiltinTest;
 
@@ -262,4 +263,5 @@ TEST_F(DrawStateBuiltinsTest, VisibleRectsGiveEightRealsPerMonitor) {
     EXPECT_EQ(std::vector<double>(rects.begin(), rects.begin() + 4), std::vector<double>(4, 0.0));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

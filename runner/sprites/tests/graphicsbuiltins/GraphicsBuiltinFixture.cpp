@@ -23,6 +23,7 @@
 #include "core/tests/support/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> s_Errors;
 
@@ -31,6 +32,7 @@ void CollectError(const char* message, bool) {
     Graphics2DTest::s_LastError = message;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 ScriptValue::ScriptValue(const char* text) {
@@ -82,8 +84,8 @@ void GraphicsBuiltinTest::SetUp() {
     Font_InitAndClear();
     GR_Text_Reset();
     InitGraphicsFunctions();
-    s_Errors.clear();
-    Runtime_SetErrorReporter(CollectError);
+    KW_LOCAL::s_Errors.clear();
+    Runtime_SetErrorReporter(KW_LOCAL::CollectError);
     BeginFrame(kBlack);
     GR_SetVisibleRect(0, 0, kWidth, kHeight);
 }
@@ -117,8 +119,8 @@ ScriptValue GraphicsBuiltinTest::Call(const char* name, std::vector<ScriptValue>
     return result;
 }
 
-const std::vector<std::string>& GraphicsBuiltinTest::Errors() const { return s_Errors; }
-void GraphicsBuiltinTest::ClearErrors() { s_Errors.clear(); }
+const std::vector<std::string>& GraphicsBuiltinTest::Errors() const { return KW_LOCAL::s_Errors; }
+void GraphicsBuiltinTest::ClearErrors() { KW_LOCAL::s_Errors.clear(); }
 
 std::set<std::pair<int32_t, int32_t>> GraphicsBuiltinTest::Lit() {
     const auto lit = PixelsNot(kBlack);

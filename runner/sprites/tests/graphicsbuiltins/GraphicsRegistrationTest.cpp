@@ -10,6 +10,7 @@
 #include "sprites/GraphicsFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Registered {
     std::string name;
@@ -109,4 +110,5 @@ TEST_F(GraphicsRegistrationTest, SkeletonNamesWithoutASkeletonAnswerTheirNoState
     EXPECT_EQ(Call("draw_skeleton", {0, "walk", "", 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1}).Real(), -1.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

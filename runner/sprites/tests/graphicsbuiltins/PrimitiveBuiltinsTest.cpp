@@ -16,6 +16,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kPointList = 1, kTriangleList = 4, kTriangleStrip = 5;
 constexpr int32_t kLineStrip = 3;
@@ -355,4 +356,5 @@ TEST_F(DrawPathTest, APathGetsOnePositionForEveryFourPixelsOfLength) {
     EXPECT_TRUE(Errors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

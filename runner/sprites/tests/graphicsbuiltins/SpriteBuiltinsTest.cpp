@@ -12,6 +12,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr uint32_t kMagenta = 0xFFFF00FFu;
 
@@ -188,4 +189,5 @@ TEST_F(SpriteBuiltinsTest, BackgroundsOfTheDataFileDraw) {
     EXPECT_TRUE(Errors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "graphics/TextDraw.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class TextBuiltinsTest : public GraphicsBuiltinTest {
 protected:
@@ -119,4 +120,5 @@ TEST_F(TextBuiltinsTest, ColouredAndTransformedForms) {
     EXPECT_NEAR(left, 32 - Width("MM") / 2, 2);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Mode, size and the distinct pixels of a PNG file as Pillow reads them:
 // "RGBA 20 8" then "r g b a" lines.
@@ -322,4 +323,5 @@ TEST_F(TextureSurfaceBuiltinsTest, SavedSurfacesKeepTheirAlphaAndTheScreenIsOpaq
     EXPECT_TRUE(Errors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

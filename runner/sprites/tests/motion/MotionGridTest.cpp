@@ -9,6 +9,7 @@
 #include "storage/DSHandles.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class MotionGridTest : public MotionWorld {
 protected:
@@ -182,4 +183,5 @@ TEST_F(MotionGridTest, CopyingToADsGridNeedsTheSameSize) {
                                                    "Invalid source or destination grid"}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

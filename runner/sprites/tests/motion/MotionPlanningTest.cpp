@@ -5,6 +5,7 @@
 #include "sprites/tests/motion/MotionWorld.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using MotionPlanning = MotionWorld;
 
@@ -149,4 +150,5 @@ TEST_F(MotionPlanning, APotentialPathThatCannotReachTheGoalFailsAndPutsTheInstan
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

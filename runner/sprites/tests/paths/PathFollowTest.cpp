@@ -6,6 +6,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class PathFollow : public ::testing::Test {
 protected:
@@ -178,4 +179,5 @@ TEST_F(PathFollow, AStandingPathWithEndActionStopKeepsThePath) {
     EXPECT_FLOAT_EQ(in->m_PathPosition, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

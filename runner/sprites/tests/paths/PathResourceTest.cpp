@@ -10,6 +10,7 @@
 #include "sprites/Path.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct Point3 {
     float x, y, speed;
@@ -189,4 +190,5 @@ TEST(PathResource, TransformsTurnAboutTheCentreOfTheControlPoints) {
     EXPECT_EQ(cy, 0.0f);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

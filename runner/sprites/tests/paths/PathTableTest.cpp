@@ -13,6 +13,7 @@
 #include "sprites/tests/sprites/SpriteFile.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class PathTable : public ::testing::Test {
 protected:
@@ -151,4 +152,5 @@ TEST_F(PathTable, ADamagedChunkFailsTheLoadAndChangesNothing) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

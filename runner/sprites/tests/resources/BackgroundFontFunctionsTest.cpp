@@ -5,6 +5,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -132,4 +133,5 @@ TEST_F(BackgroundFontFunctions, FontsFromSpritesAndTheirReplacement) {
     EXPECT_EQ(Call("font_exists", {font}), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,10 +4,10 @@
 #include "game/Room.h"
 #include "sprites/tests/resources/ResourceWorld.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 class ObjectRoom : public ResourceWorld {};
 
@@ -173,4 +173,5 @@ TEST_F(ObjectRoom, SpriteChangesMarkTheBoxesOfInstancesShowingIt) {
     EXPECT_TRUE(sleeping->m_Deactivated);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

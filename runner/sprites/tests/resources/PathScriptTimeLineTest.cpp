@@ -8,10 +8,10 @@
 #include "game/TimeLine.h"
 #include "sprites/tests/resources/ResourceWorld.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 class PathScriptTimeLine : public ResourceWorld {};
 
@@ -179,4 +179,5 @@ TEST_F(PathScriptTimeLine, TimeLineMoments) {
     EXPECT_EQ(Call("timeline_exists", nullptr, {line}), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

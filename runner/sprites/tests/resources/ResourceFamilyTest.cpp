@@ -4,10 +4,10 @@
 #include "sprites/tests/resources/ResourceWorld.h"
 #include "core/tests/support/BuiltinCall.h"
 
+namespace {
+namespace KW_LOCAL {
 using namespace kwdata;
 using Lines = std::vector<std::string>;
-
-namespace {
 
 class ResourceFamily : public ResourceWorld {};
 
@@ -120,4 +120,5 @@ TEST_F(ResourceFamily, AssetsAreFoundByNameInTheirOrder) {
     Code_Constant_FreeAll();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Lines = std::vector<std::string>;
 
@@ -431,4 +432,5 @@ TEST_F(SpriteImages, AScreenSizedGifIsHeldAtMostFourTimesOnTheWay) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using skeleton_test::PosedAt;
 using skeleton_test::Read;
@@ -189,4 +190,5 @@ TEST(SkeletonDeform, KeysThatDoNotFitTheirMeshRefuseTheSkeleton) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sprites/skeleton/SkeletonSprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kPage = "\npage.png\nsize: 16, 16\n";
 
@@ -90,4 +91,5 @@ TEST_F(SkeletonHugeBox, TheCollisionTestsFindAPolygonReachingBeyondWholeNumbers)
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

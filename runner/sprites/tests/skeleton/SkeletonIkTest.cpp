@@ -12,6 +12,7 @@
 #include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using skeleton_test::PosedAt;
 using skeleton_test::Read;
@@ -141,4 +142,5 @@ TEST(SkeletonIk, AnimationsKeyTheMixAndTheBendDirection) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using skeleton_test::ReadJson;
 
@@ -107,4 +108,5 @@ TEST(SkeletonSizeLimits, SkeletonsLargerThanAnyAnimationNeedsAreRefused) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

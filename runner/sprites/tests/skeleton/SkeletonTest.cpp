@@ -24,6 +24,7 @@
 #include "tools/datafile/SkeletonSprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kAtlas = "\nhero.png\nsize: 16, 16\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
                                "red\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
@@ -370,4 +371,5 @@ TEST_F(SkeletonTest, SpriteListsReportSpritesThatAreNotSkeletons) {
     EXPECT_TRUE(Lit().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sprites/tests/skeleton/SkeletonReading.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using skeleton_test::PosedAt;
 using skeleton_test::Read;
@@ -185,4 +186,5 @@ TEST(SkeletonEvents, KeysOfUndefinedEventsRefuseTheSkeleton) {
     EXPECT_EQ(error, "Event not found: jump");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

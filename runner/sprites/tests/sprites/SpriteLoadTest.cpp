@@ -13,6 +13,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // A 10 × 3 mask (the width is not a multiple of 8, so every row has padding bits).
 std::vector<uint8_t> BallMask() {
@@ -378,4 +379,5 @@ TEST_F(SpriteLoadTest, AFileCutShortIsRefused) {
     EXPECT_EQ(Sprite_Count(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

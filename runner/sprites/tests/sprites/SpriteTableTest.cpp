@@ -4,6 +4,7 @@
 #include "sprites/Sprite.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SpriteTableTest : public ::testing::Test {
 protected:
@@ -73,4 +74,5 @@ TEST_F(SpriteTableTest, ClearGivesAnEmptyBitmapSpriteAndKeepsTheRadius) {
     EXPECT_EQ(sprite.m_CullRadius, 12);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

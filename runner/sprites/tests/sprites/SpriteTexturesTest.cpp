@@ -10,6 +10,7 @@
 #include "tools/datafile/PngEncode.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SpriteTexturesTest : public Graphics2DTest {
 protected:
@@ -99,4 +100,5 @@ TEST_F(SpriteTexturesTest, DataFileSpritesUseThePagesOfTheFile) {
     EXPECT_TRUE(Texture_IsValid(entry->texture));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,9 +7,9 @@
 #include "sprites/tests/vector/VectorFile.h"
 #include "sprites/vector/VectorData.h"
 
-using namespace vector_test;
-
 namespace {
+namespace KW_LOCAL {
+using namespace vector_test;
 
 bool Read(const std::vector<uint8_t>& bytes, VectorData* out) { return VectorData_Read(bytes.data(), bytes.size(), out); }
 
@@ -164,4 +164,5 @@ TEST(VectorData, DamagedDataIsRefused) {
     EXPECT_FALSE(VectorData_Read(nullptr, 0, &none));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

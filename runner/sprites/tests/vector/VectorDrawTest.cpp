@@ -4,9 +4,9 @@
 #include "graphics/RenderStateCache.h"
 #include "sprites/tests/vector/VectorFixture.h"
 
-using namespace vector_test;
-
 namespace {
+namespace KW_LOCAL {
+using namespace vector_test;
 
 class VectorDrawTest : public VectorSpriteTest {
 protected:
@@ -128,4 +128,5 @@ TEST_F(VectorDrawTest, ColourAndAlphaTintSolidFills) {
     EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFFu), 127, 2);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

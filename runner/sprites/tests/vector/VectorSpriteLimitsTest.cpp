@@ -15,9 +15,9 @@
 #include "graphics/tests/support/GraphicsFixture.h"
 #include "sprites/tests/vector/VectorFixture.h"
 
-using namespace vector_test;
-
 namespace {
+namespace KW_LOCAL {
+using namespace vector_test;
 
 class VectorSpriteLimits : public VectorSpriteTest {};
 
@@ -170,4 +170,5 @@ TEST_F(VectorSpriteLimits, ColourTransformsOfWholeWordsGiveTheirClampedColour) {
     EXPECT_TRUE(Errors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

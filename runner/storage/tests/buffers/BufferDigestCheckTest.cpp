@@ -13,6 +13,7 @@
 #include "storage/BufferFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class BufferDigestCheck : public testing::Test {
 protected:
@@ -58,4 +59,5 @@ TEST_F(BufferDigestCheck, RangesMatchHashlibAndBase64) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

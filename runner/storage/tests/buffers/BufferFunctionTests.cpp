@@ -13,6 +13,7 @@
 #include "core/tests/support/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> g_Messages;
 // Keeps the non-fatal reports; fatal ones take the plain report (they end the run).
@@ -426,4 +427,5 @@ TEST_F(BufferFunctions, RegisteredInOrderAndCallableByIndex) {
     Function_FreeAll();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -3,6 +3,7 @@
 #include "BufferTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(BufferConstruction, AlignmentBecomesAPowerOfTwo) {
     const int32_t cases[][2] = {{1, 1}, {0, 1}, {3, 4}, {4, 4}, {5, 8}, {300, 512}, {511, 512}, {512, 1}, {1024, 1},
@@ -274,4 +275,5 @@ TEST(BufferBlocks, ReadBlockUnderEachType) {
     EXPECT_EQ(wrap.m_Position, 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/MemoryManager.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<uint8_t> Counting(int n, uint8_t first = 0) {
     std::vector<uint8_t> v(static_cast<size_t>(n));
@@ -362,9 +363,11 @@ TEST(BufferCopyRange, ClampsAndClips) {
     EXPECT_EQ(length, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 namespace {
+namespace KW_LOCAL {
 
 TEST(BufferUsedSize, FollowsTheHighestByteEachOperationWrites) {
     struct Case {
@@ -392,4 +395,5 @@ TEST(BufferUsedSize, FollowsTheHighestByteEachOperationWrites) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

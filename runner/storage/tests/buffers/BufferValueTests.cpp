@@ -7,6 +7,7 @@
 #include "core/MemoryManager.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct ValueCase {
     const char* name;
@@ -183,4 +184,5 @@ TEST(BufferFast, OnlyBytesInsideTheBuffer) {
     EXPECT_EQ(PeekReal(b, 0, BUFFER_U16), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

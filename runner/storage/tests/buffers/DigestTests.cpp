@@ -12,6 +12,7 @@
 #include "storage/Digest.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Md5Of(const std::vector<std::string>& pieces) {
     MD5Context context;
@@ -136,4 +137,5 @@ TEST(Digest, Sha1InputAfterResultCorruptsTheContext) {
     EXPECT_EQ(SHA1_Result(&context), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

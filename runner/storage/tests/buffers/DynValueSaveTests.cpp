@@ -2,6 +2,7 @@
 #include "BufferTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct SavedValue {
     DynValue value = DynValue_Undefined();
@@ -163,4 +164,5 @@ TEST(DynValueSave, ASavedWrapBufferValueLoadsBack) {
     EXPECT_EQ(loaded.value.arr->rows[0].items[1].real, 2);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DSContainers : public DSTest {};
 
@@ -307,4 +308,5 @@ TEST_F(DSContainers, CopyingAContainerOntoItselfKeepsItsValues) {
     EXPECT_EQ(TextOf(*pq.FindMin()), "kept");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

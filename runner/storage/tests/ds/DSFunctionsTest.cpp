@@ -16,6 +16,7 @@
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DSBuiltins : public DSTest {
 protected:
@@ -561,4 +562,5 @@ TEST_F(DSBuiltins, MapServices) {
     EXPECT_TRUE(Errors().size() == 2u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,6 +5,7 @@
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DSGrid : public DSTest {
 protected:
@@ -276,4 +277,5 @@ TEST_F(DSGrid, CheckedCellOperationReportsOutsideCells) {
     EXPECT_EQ(g.Cell(4, 2)->real, 1.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DSHandles : public DSTest {
 protected:
@@ -207,4 +208,5 @@ TEST_F(DSHandles, AWorkerThreadMayBuildMapsWhileTheMainThreadUsesTheTables) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

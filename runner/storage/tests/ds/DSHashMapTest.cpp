@@ -11,6 +11,7 @@
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DSHashMap : public DSTest {};
 
@@ -255,4 +256,5 @@ TEST_F(DSHashMap, CreateFromPairsKeepsTheFirstOfRepeatedKeys) {
     EXPECT_EQ(DSMap_Get(DSMap_CreateFromPairs(0, nullptr))->Size(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -15,6 +15,7 @@
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DSMapKeysInOneBucket : public DSTest {
 protected:
@@ -179,4 +180,5 @@ TEST_F(DSMapKeysInOneBucket, KeysInALongBucketMatchByTheSameRules) {
     EXPECT_EQ(Call(F_DsMapFindLast, {R(map)}).real, 39.0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,16 +7,18 @@
 #include "core/tests/support/BuiltinCall.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<ReportedError> g_Errors;
 void Record(const char* message, bool fatal) { g_Errors.push_back({message, fatal}); }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 void DSTest::SetUp() {
     m_Guard = std::make_unique<TestExitGuard>();
-    g_Errors.clear();
-    DS_SetErrorReporter(Record);
+    KW_LOCAL::g_Errors.clear();
+    DS_SetErrorReporter(KW_LOCAL::Record);
     DS_FreeAllTables();
     DS_SetPrecisionValue(1e-08);
     Random_Seed(0);
@@ -64,11 +66,11 @@ DynValue DSTest::Call(BuiltinHandler handler, std::initializer_list<DynValue> ar
     return result;
 }
 
-std::vector<ReportedError>& DSTest::Errors() { return g_Errors; }
+std::vector<ReportedError>& DSTest::Errors() { return KW_LOCAL::g_Errors; }
 
 int DSTest::ErrorCount(const std::string& message) {
     int n = 0;
-    for (const ReportedError& e : g_Errors) n += e.message == message ? 1 : 0;
+    for (const ReportedError& e : KW_LOCAL::g_Errors) n += e.message == message ? 1 : 0;
     return n;
 }
 

@@ -12,6 +12,7 @@
 #include "storage/tests/ds/DSTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DSTextForm : public DSTest {};
 
@@ -361,4 +362,5 @@ TEST_F(DSMapText, MalformedTextsStopAtTheirEnd) {
     EXPECT_EQ(map.FindFirst()->key.bits, 0x3FF0000000000000u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -2,6 +2,7 @@
 #include "FileAreaFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using BinaryFiles = FileAreaTest;
 
@@ -63,4 +64,5 @@ TEST_F(BinaryFiles, MissingFileForReadingIsLogged) {
     EXPECT_NE(Log().find("Error opening binary file absent.bin\n"), std::string::npos);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

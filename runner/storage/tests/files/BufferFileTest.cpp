@@ -5,6 +5,7 @@
 #include "storage/BufferFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::vector<std::string> g_BufferMessages;
 // Keeps the non-fatal reports; fatal ones take the plain report (they end the run).
@@ -86,4 +87,5 @@ TEST_F(BufferFiles, LoadIntoExistingBuffers) {
     EXPECT_EQ(g_BufferMessages, std::vector<std::string>{"Illegal Buffer Index"});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "storage/FileHandle.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using FileHandles = FileAreaTest;
 
@@ -111,4 +112,5 @@ TEST_F(FileHandles, ManySmallWritesGrowTheBlockGeometrically) {
     LoadSave_FClose(h);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

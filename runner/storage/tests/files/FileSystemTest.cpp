@@ -7,6 +7,7 @@
 #include "storage/FileName.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using FileSystem = FileAreaTest;
 
@@ -220,4 +221,5 @@ TEST(FileRegistration, RegistersTheFamilyInOrderAndMarksTheMissingHandlers) {
     EXPECT_NE(guard.MainText().find("http_get"), std::string::npos);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

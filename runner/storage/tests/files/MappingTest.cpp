@@ -7,6 +7,7 @@
 #include "FileAreaFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct SaveCase {
     const char* label;
@@ -143,4 +144,5 @@ TEST_F(FileAreaTest, WhitelistPrefixMatchesWholeComponentsOnly) {
     EXPECT_FALSE(LoadSave_IsWhitelisted(&g_SaveWhitelist, "/games/whole.sav2"));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

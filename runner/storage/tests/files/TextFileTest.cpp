@@ -2,6 +2,7 @@
 #include "FileAreaFixture.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using TextFiles = FileAreaTest;
 
@@ -213,4 +214,5 @@ TEST_F(TextFiles, OlderFamilyMapsItsNamesAndUsesTextModeLines) {
     EXPECT_EQ(Errors().back(), "File not opened for reading.");
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

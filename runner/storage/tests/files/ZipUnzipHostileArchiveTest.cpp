@@ -15,6 +15,7 @@
 #include "storage/tests/files/StoredArchive.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class ZipUnzipHostileArchive : public FileAreaTest {
 protected:
@@ -79,4 +80,5 @@ TEST_F(ZipUnzipHostileArchive, EntriesThatNameNoFileAreRefused) {
     EXPECT_NE(Log().find("UNZIP: refusing entry that names no file: 'sub/.'"), std::string::npos) << Log();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

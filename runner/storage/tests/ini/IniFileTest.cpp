@@ -5,6 +5,7 @@
 #include "storage/IniFile.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct ParseCase {
     const char* label;
@@ -163,4 +164,5 @@ TEST_F(IniFiles, BuiltInsWithoutAnIniReport) {
     EXPECT_EQ(Errors(), expected);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

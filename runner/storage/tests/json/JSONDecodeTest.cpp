@@ -14,6 +14,7 @@
 #include "storage/tests/json/JSONTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using JSONDecode = JSONTest;
 
@@ -252,4 +253,5 @@ TEST_F(JSONDecode, ToValueTurnsParsedScalarsIntoValues) {
     json_object_put(parsed);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

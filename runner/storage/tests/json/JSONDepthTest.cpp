@@ -16,6 +16,7 @@
 #include "storage/tests/json/JSONTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using JSONDepth = JSONTest;
 
@@ -96,4 +97,5 @@ TEST_F(JSONDepth, AChainOfNestedMapsAndListsOfAnyDepthEncodesOnASmallStack) {
     EXPECT_TRUE(text == expected) << "the chain's text differs; its length " << text.size();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

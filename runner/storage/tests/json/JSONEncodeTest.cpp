@@ -14,6 +14,7 @@
 #include "storage/tests/json/JSONTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using JSONEncode = JSONTest;
 
@@ -115,4 +116,5 @@ TEST_F(JSONEncode, FromValueConvertsASingleValue) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

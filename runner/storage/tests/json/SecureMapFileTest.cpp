@@ -12,6 +12,7 @@
 #include "storage/tests/json/JSONTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SecureMapFile : public JSONTest {
 protected:
@@ -88,4 +89,5 @@ TEST_F(SecureMapFile, AChangedHeaderOrAMissingFileLoadsAsMinusOne) {
     EXPECT_TRUE(Errors().empty());
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

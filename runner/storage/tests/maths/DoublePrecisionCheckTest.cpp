@@ -12,6 +12,7 @@
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class DoublePrecisionCheck : public MathReportTest {
 protected:
@@ -48,4 +49,5 @@ TEST_F(DoublePrecisionCheck, MatchesPythonsArithmetic) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 double Call1(BuiltinHandler h, double x) {
     HandlerCall c(h, {RealArg(x)});
@@ -496,4 +497,5 @@ TEST(MathEpsilon, SetAcceptsOnlyZeroUpToOne) {
     g_MathEpsilon = saved;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

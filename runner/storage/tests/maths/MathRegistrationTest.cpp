@@ -9,6 +9,7 @@
 #include "storage/TypeFunctions.h"
 
 namespace {
+namespace KW_LOCAL {
 
 const std::vector<std::string> kOrder = {
     "is_bool", "is_real", "is_string", "is_array", "is_undefined", "is_int32", "is_int64", "is_ptr",
@@ -90,4 +91,5 @@ TEST_F(MathRegistration, RecordsArgumentCountsAndHandlers) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -14,6 +14,7 @@
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // Output of the script under an interpreter that has numpy; empty when none does.
 std::string RunExpectationScript() {
@@ -68,4 +69,5 @@ TEST(MathSinglePrecision, MatchesNumpyFloat32Steps) {
     EXPECT_GT(checked, 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -8,6 +8,7 @@
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // --- kind tests ----------------------------------------------------------------------------
 
@@ -304,4 +305,5 @@ TEST(MathConversions, StringFormatHoldsAtMost255Characters) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -7,6 +7,7 @@
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 struct CompareCase {
     const char* what;
@@ -98,4 +99,5 @@ TEST(ValueCompare, NestingMarksAreIgnored) {
     EXPECT_EQ(DynValue_Compare(&marked, &plain, 0.0), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

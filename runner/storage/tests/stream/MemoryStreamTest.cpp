@@ -9,6 +9,7 @@
 #include "storage/MemoryStream.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Hex(CMemoryStream& s) {
     char* text = nullptr;
@@ -209,4 +210,5 @@ TEST_F(Inflation, LoadFileTakesTheSaveCopyFromAnOffset) {
     EXPECT_EQ(s.GetSize(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

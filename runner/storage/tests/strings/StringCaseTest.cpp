@@ -11,6 +11,7 @@
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Lower(const char* s) {
     HandlerCall c(F_StringLower, {StringArg(s)});
@@ -59,4 +60,5 @@ TEST(StringCase, ProcessLocaleStaysCAndNumbersKeepTheirPoint) {
     EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

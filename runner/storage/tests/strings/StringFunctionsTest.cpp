@@ -9,6 +9,7 @@
 #include "storage/tests/maths/MathTestSupport.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // An argument of a table row: a text or a number.
 struct Arg {
@@ -188,4 +189,5 @@ TEST(StringArguments, ANumberWhereTextIsReadIsARunTimeError) {
     EXPECT_NE(guard.MainText().find("expecting a String (ZUGS)"), std::string::npos);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

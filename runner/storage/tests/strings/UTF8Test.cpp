@@ -7,6 +7,7 @@
 #include "storage/UTF8.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string Take(char* text) {
     std::string s = text ? text : "";
@@ -163,4 +164,5 @@ TEST(UTF8Text, FirstCharCode) {
     EXPECT_EQ(String_FirstCharCode("Z"), 'Z');
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -19,6 +19,7 @@
 #include "welkinor/ui/WidgetNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr const char* kFilter =
     "Wavefront(.obj)|*.obj|Kilnworks model(.d3d)|*.d3d|Stanford(.ply)|*.ply|Autodesk FBX(.fbx)|*.fbx|"
@@ -345,4 +346,5 @@ TEST_F(ExportButtonTest, TheDrawEventHoversHoldsAndClicks) {
     EXPECT_EQ(Drawn().backgrounds.size(), 1u);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -5,15 +5,15 @@
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
-using namespace ctl;
-
 void ExportSky_Clear(CInstance* controller) {
+    using namespace ctl;
     SkyMesh_Write(controller, SkyMeshState{});
     app::Set(controller, min_layer, 0);
     app::Set(controller, max_layer, 5);
 }
 
 void ExportSky_Starting(CInstance* controller) {
+    using namespace ctl;
     app::Set(controller, num_selected_vertices, 0);
     app::Set(controller, brush_group, 0);
     CompiledLocal result;
@@ -21,6 +21,7 @@ void ExportSky_Starting(CInstance* controller) {
 }
 
 double ExportSky_AddVertex(CInstance* controller, double x, double y, double z, double colour, double layer) {
+    using namespace ctl;
     const double i = app::Get(controller, num_vertices);
     app::Set(controller, vertex_x, i, x);
     app::Set(controller, vertex_y, i, y);
@@ -33,6 +34,7 @@ double ExportSky_AddVertex(CInstance* controller, double x, double y, double z, 
 }
 
 double ExportSky_AddTriangle(CInstance* controller, double a, double b, double c) {
+    using namespace ctl;
     const double t = app::Get(controller, num_triangles);
     const double corners[3] = {a, b, c};
     for (int k = 0; k < 3; ++k) {

@@ -22,6 +22,7 @@
 #include "welkinor/link/LinkRecord.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // The program's link record, without its data file.
 CompiledLinkInfo* TestLink(CompiledLinkInfo* info) { return WelkinorLink_Fill(info, nullptr, 0); }
@@ -77,6 +78,7 @@ void RegisterBuiltins() {
     AddVariable("y", ReadPlace<&CInstance::m_Y>);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 DialogLog& ExportWorld::Dialogs() {
@@ -100,7 +102,7 @@ double& ExportWorld::Background() {
 }
 
 bool ExportWorld::Start(std::string* fault) {
-    RegisterBuiltins();
+    KW_LOCAL::RegisterBuiltins();
     Dialogs() = DialogLog{};
     Date() = TestDate{};
     Pointer() = TestPointer{};
@@ -108,7 +110,7 @@ bool ExportWorld::Start(std::string* fault) {
     Dialogs_Set(std::make_unique<RecordingDialogs>(&Dialogs()));
     g_MathEpsilon = 1e-10;
 
-    if (!m_Binding.Bind(TestLink, WelkinorLink_VariableRefs(), fault)) return false;
+    if (!m_Binding.Bind(KW_LOCAL::TestLink, WelkinorLink_VariableRefs(), fault)) return false;
     m_Controller = m_Binding.AddInstance(app::obj::oController, 100000);
     m_Button = m_Binding.AddInstance(app::obj::oButExport, 100001, 152, 8);
     m_SpyroButton = m_Binding.AddInstance(app::obj::oButExport2, 100002, 200, 8);

@@ -23,6 +23,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 std::string RunCommand(const std::string& command) {
     std::string output;
@@ -373,4 +374,5 @@ TEST_F(ImageExportTest, AnImageThatCannotBeWrittenIsReportedByItsName) {
     EXPECT_EQ(Models(), 0);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -11,6 +11,7 @@
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
+namespace KW_LOCAL {
 
 constexpr double kWhite = 16777215;
 
@@ -346,4 +347,5 @@ TEST_F(MeshExportTest, AssimpReadsTheStartingSky) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -6,6 +6,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SpyroExport : public SpyroTest {
 protected:
@@ -167,4 +168,5 @@ TEST_F(SpyroExport, AFileThatCannotBeWrittenIsReported) {
                                                         "not be written."});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -10,6 +10,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using Event = void (*)(CInstance*, CInstance*);
 
@@ -270,4 +271,5 @@ TEST_F(SpyroImportButton, TheStartUpsImportByTypeAndRebuild) {
     EXPECT_EQ(SpyroTest::Get(ctl::num_undo_layers), 1);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -9,6 +9,7 @@
 #include "welkinor/mesh/MeshLimit.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SpyroImportFaults : public SpyroTest {
 protected:
@@ -240,4 +241,5 @@ TEST_F(SpyroImportFaults, TheEdgeCountIsTheRebuildsOwn) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

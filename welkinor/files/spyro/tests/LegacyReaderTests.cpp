@@ -4,6 +4,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class LegacyReader : public SpyroTest {
 protected:
@@ -109,4 +110,5 @@ TEST_F(LegacyReader, ADamagedFileIsRefusedAlone) {
     EXPECT_EQ(Background(), 99);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -2,6 +2,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using SpyroWords = SpyroTest;
 
@@ -42,4 +43,5 @@ TEST_F(SpyroWords, PolygonWordGivesColoursStripCountAndTheLastByteAsGiven) {
               (std::vector<double>{127, 127, 127, 7, 255}));
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

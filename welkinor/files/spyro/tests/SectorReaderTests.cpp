@@ -2,6 +2,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class SectorReader : public SpyroTest {
 protected:
@@ -82,4 +83,5 @@ TEST_F(SectorReader, ADamagedFileIsRefusedBeforeAnythingIsMade) {
     EXPECT_EQ(Background(), 5);
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

@@ -4,6 +4,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class Spyro1Import : public SpyroTest {
 protected:
@@ -132,4 +133,5 @@ TEST_F(Spyro1Import, GeneratedSkiesImportAsTheOrderedSearchDoes) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

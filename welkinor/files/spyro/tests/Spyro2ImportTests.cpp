@@ -3,6 +3,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 class Spyro2Import : public SpyroTest {
 protected:
@@ -125,4 +126,5 @@ TEST_F(Spyro2Import, GeneratedSkiesImportAsTheOrderedSearchDoes) {
     }
 }
 
+}  // namespace KW_LOCAL
 }  // namespace

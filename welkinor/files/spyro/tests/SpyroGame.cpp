@@ -14,6 +14,7 @@
 #include "welkinor/mesh/tests/TestGameLink.h"
 
 namespace {
+namespace KW_LOCAL {
 
 // tool_pos_lock as the code table reaches it: records who anchored itself, and how.
 DynValue* RecordAnchor(CInstance* self, CInstance*, DynValue* result, int argc, DynValue** args) {
@@ -83,6 +84,7 @@ void RegisterBuiltins() {
     if (Variable_BuiltIn_Find("x") < 0) Variable_BuiltIn_RegisterInstance();
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 std::vector<std::string>& SpyroTest::Drawn() {
@@ -95,12 +97,12 @@ std::vector<std::string>& SpyroTest::AnchorCalls() {
     return calls;
 }
 
-CompiledLinkProvider SpyroTest::GameLink() const { return Link; }
+CompiledLinkProvider SpyroTest::GameLink() const { return KW_LOCAL::Link; }
 const std::vector<CompiledNameRef*>& SpyroTest::GameVariableRefs() const { return SpyroTestLink_VariableRefs(); }
 
 void SpyroTest::SetUp() {
     m_Files.Open();
-    RegisterBuiltins();
+    KW_LOCAL::RegisterBuiltins();
     EditTest::SetUp();
     Drawn().clear();
     AnchorCalls().clear();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 namespace {
+namespace KW_LOCAL {
 
 // A buffer with a read position, as the scripts read the file.
 struct Buffer {
@@ -81,9 +82,11 @@ std::vector<long long> Header(Buffer* b, SpyroReferenceMesh* mesh) {
     return offsets;
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
 
 SpyroReferenceMesh SpyroReference_Spyro1(const SpyroFileBytes& file) {
+    using namespace KW_LOCAL;
     SpyroReferenceMesh mesh;
     Buffer b{file};
     std::vector<int> redirect(65536, -1);
@@ -117,6 +120,7 @@ SpyroReferenceMesh SpyroReference_Spyro1(const SpyroFileBytes& file) {
 }
 
 SpyroReferenceMesh SpyroReference_Spyro2(const SpyroFileBytes& file) {
+    using namespace KW_LOCAL;
     SpyroReferenceMesh mesh;
     Buffer b{file};
     std::vector<int> redirect(256, -1);

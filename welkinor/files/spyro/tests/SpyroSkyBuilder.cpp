@@ -3,6 +3,7 @@
 #include <fstream>
 
 namespace {
+namespace KW_LOCAL {
 
 void Put8(SpyroFileBytes* out, uint32_t v) { out->push_back(static_cast<uint8_t>(v)); }
 void Put16(SpyroFileBytes* out, uint32_t v) {
@@ -101,10 +102,11 @@ std::vector<SpyroVertex> SectorVertices() {
 
 const std::vector<SpyroColour> kColours = {{250, 20, 30, 0}, {10, 200, 30, 7}, {40, 50, 220, 0}, {128, 128, 128, 0}};
 
+}  // namespace KW_LOCAL
 }  // namespace
 
-SpyroFileBytes SpyroSky_Bytes(const Spyro1Sky& sky) { return Bytes(sky); }
-SpyroFileBytes SpyroSky_Bytes(const Spyro2Sky& sky) { return Bytes(sky); }
+SpyroFileBytes SpyroSky_Bytes(const Spyro1Sky& sky) { return KW_LOCAL::Bytes(sky); }
+SpyroFileBytes SpyroSky_Bytes(const Spyro2Sky& sky) { return KW_LOCAL::Bytes(sky); }
 
 uint32_t SpyroSky_SectorOffset(const SpyroFileBytes& file, int s) { return SpyroPeek32(file, 12 + 4 * static_cast<size_t>(s)); }
 
@@ -157,8 +159,8 @@ Spyro1Sky SpyroSky_EqualSectors1(int sectors) {
         sector.word0 = 1000 + s;
         sector.word1 = 2000 + s;
         sector.c = 32 * s;
-        sector.vertices = SectorVertices();
-        sector.colours = kColours;
+        sector.vertices = KW_LOCAL::SectorVertices();
+        sector.colours = KW_LOCAL::kColours;
         // The wheel, each triangle listed from a different corner, and the strip below.
         const int ring[9] = {1, 2, 3, 4, 5, 6, 7, 8, 1};
         for (int i = 0; i < 8; ++i) {
@@ -183,8 +185,8 @@ Spyro2Sky SpyroSky_EqualSectors2(int sectors) {
     for (int s = 0; s < sectors; ++s) {
         Spyro2Sector sector;
         sector.dx = 32 * s;
-        sector.vertices = SectorVertices();
-        sector.colours = kColours;
+        sector.vertices = KW_LOCAL::SectorVertices();
+        sector.colours = KW_LOCAL::kColours;
         // The wheel round 0: (2, 0, 1), then across 2–0 (2, 0, 3) and on round 0 to (8, 0, 1).
         Spyro2Polygon wheel{2, 0, 1, 1, 2, 3, {}};
         for (int v : {3, 4, 5, 6, 7, 8, 1}) wheel.strip.push_back({v, v % 4, false});

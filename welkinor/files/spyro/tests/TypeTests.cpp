@@ -4,6 +4,7 @@
 #include "welkinor/files/spyro/tests/SpyroGame.h"
 
 namespace {
+namespace KW_LOCAL {
 
 using SpyroType = SpyroTest;
 
@@ -111,4 +112,5 @@ TEST_F(SpyroType, TellsTheGameFromTheHeaderAndTheFirstSectorAlone) {
     EXPECT_EQ(ShownMessages(), std::vector<std::string>{});
 }
 
+}  // namespace KW_LOCAL
 }  // namespace
