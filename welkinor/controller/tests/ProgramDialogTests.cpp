@@ -488,10 +488,13 @@ TEST_F(EditorByHand, AStrokeUndoneAndRedoneFromTheKeyboardIsSavedAsShown) {
     // through.
     ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 24));
     ASSERT_NO_FATAL_FAILURE(DragUntil({}, [&] { return screen_->Pixel(editor_.x + slider + 82, editor_.y + 24) != kRed; }));
-    // The slider's step after the release reads the pointer once more: the pointer goes a pixel
-    // lower by way of the one below that, never leaving the same x (coming from the pixel beside
-    // it, it could be read there), and rests until the tooltip has followed it.
-    ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 25, 0, 1));
+    // The slider's step after the release reads the pointer once more, and a step that takes the
+    // release together with the pointer's next moves sets the opacity from where the pointer went.
+    // So the pointer goes two pixels lower by way of the one below that, never leaving the same x
+    // (coming from the pixel beside it, it could be read there), and rests until the tooltip has
+    // followed it: a step has then taken the release. (One pixel lower, the tooltip still shown
+    // from before the press would pass for one that followed, as it may sit a row higher.)
+    ASSERT_NO_FATAL_FAILURE(PointAt(slider + 31, 26, 0, 1));
     // The paint brush, the tool from the start, chosen again with its button.
     ASSERT_TRUE(MoveTo(FromRightEdge(976) + 16, 200 + 16));
     ASSERT_TRUE(display_->Xdotool({"click", "1"}));
