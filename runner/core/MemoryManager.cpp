@@ -31,7 +31,17 @@ bool GuardsIntact(const void* p) {
     return h->guard1 == MEMORY_GUARD1 && h->guard2 == MEMORY_GUARD2;
 }
 
-void OnNewHandlerFailure() { MemoryManager_OutOfMemory(0); }
+// Shows the message box (unless headless), writes the report line and ends the process.
+[[noreturn]] void ReportOutOfMemory(const char* line) {
+    if (!g_RunHeadless && g_OutOfMemoryNotifier) g_OutOfMemoryNotifier();
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+    Process_Exit(-1);
+}
+
+// The heap's failure under plain object creation: the handler is not told the size asked for,
+// so the report names none.
+void OnNewHandlerFailure() { ReportOutOfMemory("Out of Memory allocating an unknown number of bytes\n"); }
 
 struct MemoryManagerStartup {
     MemoryManagerStartup() {
@@ -51,11 +61,11 @@ void MemoryManager_SetOutOfMemoryNotifier(void (*notifier)()) { KW_LOCAL::g_OutO
 bool MemoryManager_HasOutOfMemoryNotifier() { return KW_LOCAL::g_OutOfMemoryNotifier != nullptr; }
 
 void MemoryManager_OutOfMemory(uint64_t requested) {
-    using namespace KW_LOCAL;
-    if (!g_RunHeadless && g_OutOfMemoryNotifier) g_OutOfMemoryNotifier();
-    std::printf("Out of Memory allocating %lld bytes\n", static_cast<long long>(requested));
-    std::fflush(stdout);
-    Process_Exit(-1);
+    // Unsigned: a request beyond the signed range is named as asked, not as a negative number.
+    char line[80];
+    std::snprintf(line, sizeof line, "Out of Memory allocating %llu bytes\n",
+                  static_cast<unsigned long long>(requested));
+    KW_LOCAL::ReportOutOfMemory(line);
 }
 
 void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {

@@ -153,12 +153,15 @@ void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time,
 
 void AnimationState::SetAnimation(int32_t track, const Animation* animation, bool loop) {
     if (track < 0) return;
-    if (static_cast<size_t>(track) >= tracks.size()) tracks.resize(static_cast<size_t>(track) + 1);
-    TrackEntry& e = tracks[static_cast<size_t>(track)];
+    if (animation == nullptr) {
+        tracks.erase(track);
+        return;
+    }
+    TrackEntry& e = tracks[track];
     TrackEntry next;
     next.animation = animation;
     next.loop = loop;
-    if (e.animation != nullptr && animation != nullptr) {
+    if (e.animation != nullptr) {
         const auto mix = mixes.find({e.animation->name, animation->name});
         next.mixDuration = mix != mixes.end() ? mix->second : defaultMix;
         if (next.mixDuration > 0.0f) {
@@ -170,17 +173,16 @@ void AnimationState::SetAnimation(int32_t track, const Animation* animation, boo
     e = next;
 }
 
-void AnimationState::ClearTrack(int32_t track) {
-    if (track >= 0 && static_cast<size_t>(track) < tracks.size()) tracks[static_cast<size_t>(track)] = TrackEntry{};
-}
+void AnimationState::ClearTrack(int32_t track) { tracks.erase(track); }
 
 const Animation* AnimationState::Current(int32_t track) const {
-    if (track < 0 || static_cast<size_t>(track) >= tracks.size()) return nullptr;
-    return tracks[static_cast<size_t>(track)].animation;
+    const auto e = tracks.find(track);
+    return e != tracks.end() ? e->second.animation : nullptr;
 }
 
 void AnimationState::Update(float delta) {
-    for (TrackEntry& e : tracks) {
+    for (auto& numbered : tracks) {
+        TrackEntry& e = numbered.second;
         if (e.animation == nullptr) continue;
         e.time += delta;
         if (e.previous == nullptr) continue;
@@ -191,7 +193,8 @@ void AnimationState::Update(float delta) {
 }
 
 void AnimationState::Apply(Skeleton* skeleton) const {
-    for (const TrackEntry& e : tracks) {
+    for (const auto& numbered : tracks) {
+        const TrackEntry& e = numbered.second;
         if (e.animation == nullptr) continue;
         if (e.previous != nullptr && e.mixDuration > 0.0f) {
             Animation_Apply(*e.previous, skeleton, e.previousTime, e.previousLoop, 1.0f);

@@ -71,21 +71,48 @@ bool Rectangle(CSkeletonInstance* s, int32_t frame, float x, float y, float xsca
            b.IntersectsSegment(x1, y2, x1, y1);
 }
 
-// Every whole pixel of the rectangle inside the ellipse and the bounds' box gets the point test.
+// The whole pixels from lo to hi (bounds inclusive, either may be fractional or past the int32
+// range) that also lie in [first, last]; false when there are none.
+bool PixelSpan(double lo, double hi, int32_t first, int32_t last, int64_t* from, int64_t* to) {
+    lo = std::max(std::ceil(lo), static_cast<double>(first));
+    hi = std::min(std::floor(hi), static_cast<double>(last));
+    if (!(lo <= hi)) return false;
+    *from = static_cast<int64_t>(lo), *to = static_cast<int64_t>(hi);
+    return true;
+}
+
+// Every whole pixel of the rectangle that lies inside the ellipse and within the bounds' box gets
+// the point test. The ellipse's centre and half sizes are whole numbers, halved toward zero as
+// the instance's corner test halves them; with a half size of 0 no pixel is inside. Unscaled and
+// unturned, a pixel is tested only when its offset from trunc(x - (skeleton x - minX) - 0.5)
+// lies in [0, maxX - minX), and likewise down from y: that leaves out the last column and row of
+// the box.
 bool Ellipse(CSkeletonInstance* s, int32_t frame, int32_t x, int32_t y, float xscale, float yscale, float angle,
              const SpriteRect& rect) {
     s->UpdatePose(frame, static_cast<float>(x), static_cast<float>(y), xscale, yscale, angle, nullptr);
     const Bounds& b = s->bounds;
     if (b.polygons.empty()) return false;
-    const double cx = (rect.left + rect.right) / 2.0, cy = (rect.top + rect.bottom) / 2.0;
-    const double hx = (rect.right - rect.left) / 2.0, hy = (rect.bottom - rect.top) / 2.0;
-    const int32_t left = std::max(rect.left, skel::WholeNumber(std::floor(b.minX)));
-    const int32_t right = std::min(rect.right, skel::WholeNumber(std::ceil(b.maxX)));
-    const int32_t top = std::max(rect.top, skel::WholeNumber(std::floor(b.minY)));
-    const int32_t bottom = std::min(rect.bottom, skel::WholeNumber(std::ceil(b.maxY)));
-    for (int64_t j = top; j <= bottom; ++j)
-        for (int64_t i = left; i <= right; ++i) {
-            const double dx = hx > 0 ? (i - cx) / hx : 0.0, dy = hy > 0 ? (j - cy) / hy : 0.0;
+    const int64_t cx = (int64_t{rect.left} + rect.right) / 2, cy = (int64_t{rect.top} + rect.bottom) / 2;
+    const int64_t hx = (int64_t{rect.right} - rect.left) / 2, hy = (int64_t{rect.bottom} - rect.top) / 2;
+    if (hx == 0 || hy == 0) return false;
+    double left = b.minX, right = b.maxX, top = b.minY, bottom = b.maxY;
+    if (xscale == 1.0f && yscale == 1.0f && std::fabs(angle) < 0.0001f) {
+        // i - start < maxX - minX, written as i < maxX - (minX - start) so that a box reaching
+        // far out keeps its near end.
+        const double startX = std::trunc(x - (static_cast<double>(s->skeleton->x) - b.minX) - 0.5);
+        const double startY = std::trunc(y - (static_cast<double>(s->skeleton->y) - b.minY) - 0.5);
+        left = std::max(left, startX), top = std::max(top, startY);
+        right = std::min(right, std::ceil(b.maxX - (b.minX - startX)) - 1.0);
+        bottom = std::min(bottom, std::ceil(b.maxY - (b.minY - startY)) - 1.0);
+    }
+    int64_t iFrom = 0, iTo = 0, jFrom = 0, jTo = 0;
+    if (!PixelSpan(left, right, rect.left, rect.right, &iFrom, &iTo) ||
+        !PixelSpan(top, bottom, rect.top, rect.bottom, &jFrom, &jTo))
+        return false;
+    for (int64_t j = jFrom; j <= jTo; ++j)
+        for (int64_t i = iFrom; i <= iTo; ++i) {
+            const double dx = static_cast<double>(i - cx) / static_cast<double>(hx);
+            const double dy = static_cast<double>(j - cy) / static_cast<double>(hy);
             if (dx * dx + dy * dy <= 1.0 && b.ContainsPoint(static_cast<float>(i), static_cast<float>(j))) return true;
         }
     return false;

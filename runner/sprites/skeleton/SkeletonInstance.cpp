@@ -113,9 +113,7 @@ bool CSkeletonInstance::SetAnimationTrack(const std::string& name, int32_t track
     return true;
 }
 
-void CSkeletonInstance::ClearTrack(int32_t track) {
-    if (track >= 0 && static_cast<size_t>(track) < state.tracks.size()) state.ClearTrack(track);
-}
+void CSkeletonInstance::ClearTrack(int32_t track) { state.ClearTrack(track); }
 
 void CSkeletonInstance::SetMix(const std::string& from, const std::string& to, float seconds) {
     if (shared->data.FindAnimation(from) == nullptr || shared->data.FindAnimation(to) == nullptr) return;

@@ -285,11 +285,14 @@ struct TrackEntry {
     float mixTime = 0, mixDuration = 0;
 };
 
+// Tracks are kept by number, only those that hold an animation: a game may name any track up to
+// the largest int32, and memory and the time of a pose follow the tracks it sets, not the
+// largest number it names. They are applied from the lowest number up.
 class AnimationState {
 public:
     std::map<std::pair<std::string, std::string>, float> mixes;  // (from, to) → seconds
     float defaultMix = 0;
-    std::vector<TrackEntry> tracks;  // an entry without animation is an empty track
+    std::map<int32_t, TrackEntry> tracks;  // by track number; a cleared track is removed
 
     void SetAnimation(int32_t track, const Animation* animation, bool loop);
     void ClearTrack(int32_t track);

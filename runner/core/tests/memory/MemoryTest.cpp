@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +138,34 @@ TEST(MemoryDeathTest, GrowingAForeignPointerStopsWithADiagnostic) {
 TEST(MemoryDeathTest, ExhaustionEndsWithMinusOne) {
     g_RunHeadless = true;
     EXPECT_EXIT(MemoryManager_OutOfMemory(12345), testing::ExitedWithCode(255), "");
+    g_RunHeadless = false;
+}
+
+// The report names the size the manager was asked for, in full; the handler that plain object
+// creation reaches when the heap fails is not told a size, and names none. The report goes to
+// standard output, sent here where the death test reads (standard error).
+TEST(MemoryDeathTest, TheReportNamesTheSizeOnlyWhereItIsKnown) {
+    struct Case {
+        size_t size;
+        const char* report;
+    };
+    // Larger than a block's 32-bit size can hold, so refused before the heap is asked.
+    const Case cases[] = {{5000000000ull, "^Out of Memory allocating 5000000000 bytes\n$"},
+                          {SIZE_MAX, "^Out of Memory allocating 18446744073709551615 bytes\n$"}};
+    g_RunHeadless = true;
+    for (const Case& c : cases)
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                (void)MEM_ALLOC(c.size);
+            },
+            testing::ExitedWithCode(255), c.report);
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            std::get_new_handler()();
+        },
+        testing::ExitedWithCode(255), "^Out of Memory allocating an unknown number of bytes\n$");
     g_RunHeadless = false;
 }
 
