@@ -1,5 +1,6 @@
 // Vertex buffers in compiled games that kilnrun runs: release mode (ksc_release_mode) binds the
-// unchecked vertex builders and switching it off binds the checked ones again.
+// unchecked vertex builders and switching it off binds the checked ones again; and a vertex
+// format without a position is drawn by a shader that places its vertices by another element.
 // Every game runs -headless and ends after its room's creation code; its graphics are drawn
 // off-screen and read back from a surface.
 #include <gtest/gtest.h>
@@ -205,6 +206,90 @@ surface_reset_target()
     rows.erase(rows.begin());
     // A room coordinate c lands at c - 0.5 on the surface: the pixels 4 to 11 both ways.
     EXPECT_EQ(rows, Picture(16, 16, 4, 4, 12, 12)) << r.log;
+}
+
+// A shader whose vertices take their place from a three-float texture coordinate.
+kwdata::Shader PlacedByTexcoord() {
+    kwdata::Shader s;
+    s.name = "sh_by_texcoord";
+    s.attributes = {"in_TextureCoord", "in_Colour"};
+    s.glslVertex = "attribute vec3 in_TextureCoord;\nattribute vec4 in_Colour;\nvarying vec4 v_vColour;\n"
+                   "uniform mat4 kw_Matrices[5];\n"
+                   "void main() { gl_Position = kw_Matrices[4] * vec4(in_TextureCoord, 1.0); v_vColour = in_Colour; }\n";
+    s.glslFragment = "precision mediump float;\nvarying vec4 v_vColour;\nvoid main() { gl_FragColor = v_vColour; }\n";
+    return s;
+}
+
+// The two triangles of the square (x, y)-(x + 24, y + 24) in the buffer, each vertex its place
+// as three floats and the colour c, with a position (0, 0) after them when the format has one.
+std::string Quad(const std::string& buffer, int x, int y, bool withPosition) {
+    std::string code;
+    for (auto [cx, cy] : {std::pair{x, y}, {x + 24, y}, {x, y + 24}, {x + 24, y}, {x + 24, y + 24}, {x, y + 24}}) {
+        code += "vertex_float3(" + buffer + ", " + std::to_string(cx) + ", " + std::to_string(cy) + ", 0)\n";
+        code += "vertex_colour(" + buffer + ", c, 1)\n";
+        if (withPosition) code += "vertex_position(" + buffer + ", 0, 0)\n";
+    }
+    return code;
+}
+
+// A 34 x 30 surface of that name cleared black with the drawing on it.
+std::string OnSurface(const std::string& name, const std::string& drawing) {
+    return name + " = surface_create(34, 30)\nsurface_set_target(" + name + ")\ndraw_clear(c_black)\n" + drawing +
+           "surface_reset_target()\n";
+}
+
+// A format without a position draws under a shader that never reads one exactly as the same
+// data with an unused position added; without a shader nothing gives its vertices a place, so
+// it draws nothing and the log says so once.
+TEST_F(VertexBuilderGame, AFormatWithoutAPositionIsDrawnByAShaderThatPlacesItsVertices) {
+    constexpr int kColour = 0x4080C0;  // as scripts give colours: red in the low byte
+    const std::string code = "c = " + std::to_string(kColour) + R"(
+vertex_format_begin()
+vertex_format_add_custom(3, 4)
+vertex_format_add_colour()
+bare = vertex_format_end()
+vertex_format_begin()
+vertex_format_add_custom(3, 4)
+vertex_format_add_colour()
+vertex_format_add_position()
+positioned = vertex_format_end()
+a = vertex_create_buffer()
+vertex_begin(a, bare)
+)" + Quad("a", 5, 3, false) + "vertex_end(a)\nb = vertex_create_buffer()\nvertex_begin(b, positioned)\n" +
+                             Quad("b", 5, 3, true) + "vertex_end(b)\n" +
+                             // Under the shader: the format without a position, then the one
+                             // with an unused position.
+                             OnSurface("bare", "shader_set(0)\nvertex_submit(a, pr_trianglelist, -1)\nshader_reset()\n") +
+                             OnSurface("positioned", "shader_set(0)\nvertex_submit(b, pr_trianglelist, -1)\nshader_reset()\n") +
+                             // No shader: drawn from the batch, then frozen.
+                             OnSurface("unshaded", "vertex_submit(a, pr_trianglelist, -1)\ndraw_flush()\nvertex_freeze(a)\n"
+                                                   "vertex_submit(a, pr_trianglelist, -1)\n") +
+                             ReadBack("bare", 34, 30, "without a position", kColour) +
+                             ReadBack("positioned", 34, 30, "with a position", kColour) +
+                             ReadBack("unshaded", 34, 30, "without a shader", kColour);
+    const RunResult r = Play(code, {PlacedByTexcoord()});
+    ASSERT_EQ(r.exitCode, 0) << r.log;
+    // A room coordinate c lands at c - 0.5 on the surface, where pixel centres lie on whole
+    // coordinates: the 24 x 24 pixels whose centres the square covers, 5 to 28 across and 3 to
+    // 26 down.
+    const std::vector<std::string> quad = Picture(34, 30, 5, 3, 29, 27);
+    const std::vector<std::string> empty = Picture(34, 30, 0, 0, 0, 0);
+    const struct {
+        const char* name;
+        const std::vector<std::string>& picture;
+    } surfaces[] = {{"without a position", quad}, {"with a position", quad}, {"without a shader", empty}};
+    for (const auto& s : surfaces) {
+        std::vector<std::string> rows = LinesFrom(r.log, s.name, 31);
+        ASSERT_EQ(rows.size(), 31u) << s.name << "\n" << r.log;
+        rows.erase(rows.begin());
+        EXPECT_EQ(rows, s.picture) << s.name << "\n" << r.log;
+    }
+    const std::string told =
+        "GfxDevice: vertices whose format has no position are drawn only by a shader; without one they draw nothing\n";
+    const size_t first = r.log.find(told);
+    EXPECT_NE(first, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find(told, first + 1), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR"), std::string::npos) << r.log;
 }
 
 }  // namespace KW_LOCAL
