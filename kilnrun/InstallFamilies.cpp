@@ -5,6 +5,7 @@
 #include "audio/SoundFamily.h"
 #include "core/DebuggerLink.h"
 #include "core/Builtins.h"
+#include "game/ReleaseMode.h"
 #include "game/Startup.h"
 #include "graphics/D3DFunctions.h"
 #include "graphics/Shader.h"
@@ -79,6 +80,7 @@ void RegisterFamily(const char* label) {
 
 void KilnRun_InstallFamilies() {
     g_StartupHooks.registerFamily = KW_LOCAL::RegisterFamily;
+    g_ReleaseModeHooks.bindVertexBuilders = VertexBuffer_BindWriters;
     Interaction_InstallHooks();
     Network_InstallHooks();
     g_DebuggerHooks.writeString = Debug_WriteText;

@@ -21,6 +21,7 @@
 #include "game/ErrorReport.h"
 #include "game/GlobalVariables.h"
 #include "game/Input.h"
+#include "game/ReleaseMode.h"
 #include "game/Scripts.h"
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
@@ -186,6 +187,7 @@ const SeamEntry kSeams[] = {
     SeamEntry{"Support_SetMessagePump", Support_HasMessagePump},
     // Built-in families (InstallFamilies.cpp).
     KW_SEAM(g_StartupHooks, registerFamily),
+    KW_SEAM(g_ReleaseModeHooks, bindVertexBuilders),
     KW_SEAM(g_WindowHooks, registerPauseEvent),
     KW_SEAM(g_InputHooks, platformStep),
     KW_SEAM(g_ConstantHooks, addPlatformConstants),

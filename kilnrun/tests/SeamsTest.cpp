@@ -140,6 +140,7 @@ const char* const kExpectedSeams[] = {
     "MemoryManager_SetOutOfMemoryNotifier",
     "Support_SetMessagePump",
     "g_StartupHooks.registerFamily",
+    "g_ReleaseModeHooks.bindVertexBuilders",
     "g_WindowHooks.registerPauseEvent",
     "g_InputHooks.platformStep",
     "g_ConstantHooks.addPlatformConstants",

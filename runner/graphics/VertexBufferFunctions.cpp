@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/IBuffer.h"
+#include "core/NumberOrZero.h"
 #include "graphics/D3DArgs.h"
 #include "graphics/GraphicsBuiltins.h"
 #include "graphics/VertexBuffer.h"
@@ -123,11 +124,12 @@ KW_VB_HANDLER(F_VertexSubmit) {
     VertexBuffer_Submit(b, static_cast<int32_t>(type), GraphicsBuiltin_Texture(args[2]));
 }
 
-// With checks off a bad buffer, an unended one or an unknown primitive type draws nothing.
+// With checks off a bad buffer, an unended one or an unknown primitive type draws nothing; a
+// triangle fan is drawn.
 KW_VB_HANDLER(F_VertexSubmitUnchecked) {
     if (argc < 3) return;
-    VertexBuffer* b = VertexBuffer_Get(D3D_TruncateToInt64(DynValue_ToReal(&args[0])));
-    const int64_t type = D3D_TruncateToInt64(DynValue_ToReal(&args[1]));
+    VertexBuffer* b = VertexBuffer_UncheckedBuffer(args[0]);
+    const int64_t type = D3D_TruncateToInt64(DynValue_NumberOrZero(&args[1]));
     if (b == nullptr || b->contents == nullptr || type < PR_POINTLIST || type > PR_TRIANGLEFAN) return;
     VertexBuffer_Submit(b, static_cast<int32_t>(type), GraphicsBuiltin_Texture(args[2]));
 }
@@ -144,9 +146,10 @@ KW_VB_HANDLER(F_VertexFreeze) {
     VertexBuffer_Freeze(b);
 }
 
+// With checks off a bad buffer, a frozen one or one never ended is left as it is.
 KW_VB_HANDLER(F_VertexFreezeUnchecked) {
     if (argc < 1) return;
-    VertexBuffer* b = VertexBuffer_Get(D3D_TruncateToInt64(DynValue_ToReal(&args[0])));
+    VertexBuffer* b = VertexBuffer_UncheckedBuffer(args[0]);
     if (b == nullptr || b->frozen || b->contents == nullptr) return;
     VertexBuffer_Freeze(b);
 }

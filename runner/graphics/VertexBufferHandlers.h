@@ -3,6 +3,12 @@
 #pragma once
 #include "core/Builtins.h"
 
+struct VertexBuffer;
+
+// The buffer an unchecked handler's argument names: null for a value that is not a number or
+// an index that names no buffer, so that nothing is ever written through it.
+VertexBuffer* VertexBuffer_UncheckedBuffer(const DynValue& v);
+
 #define KW_VB_HANDLER(name) \
     void name(DynValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
               [[maybe_unused]] int argc, [[maybe_unused]] DynValue* args)

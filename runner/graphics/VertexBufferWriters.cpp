@@ -2,9 +2,12 @@
 // two forms. A checked writer finds the first element of its kind that the current vertex
 // has not had yet, so a vertex's elements may come in any order; every error is fatal. An
 // unchecked writer appends its bytes at the write position whatever the format says (values
-// must then come in the format's order); it checks only what keeps memory safe.
+// must then come in the format's order) and reports nothing; it keeps memory safe only: the
+// block grows before a value would pass its end, a buffer that does not exist, is frozen or
+// was never begun is left alone, and a value that is not a number is written as 0.
 #include <cstring>
 
+#include "core/NumberOrZero.h"
 #include "graphics/Colour.h"
 #include "graphics/D3DArgs.h"
 #include "graphics/GraphicsBuiltins.h"
@@ -38,7 +41,9 @@ constexpr Writer kUbyte4{5, 0, VET_UBYTE4, Values::Bytes};
 
 bool Refuse(bool failed, const char* message) { return GraphicsBuiltin_Refuse(failed, true, message); }
 
-double Real(const DynValue& v) { return v.Kind() == VALUE_REAL ? v.real : DynValue_ToReal(&v); }
+// A value to write (the checked writers have seen that every one is a real; the unchecked ones
+// write anything that is not a number as 0).
+double Real(const DynValue& v) { return DynValue_NumberOrZero(&v); }
 
 // The alpha byte of vertex_colour: the alpha as a float, times 255, truncated into 0..255.
 uint32_t AlphaByte(double alpha) {
@@ -101,7 +106,7 @@ uint8_t* CheckedPlace(int argc, DynValue* args, const Writer& w) {
 // null for a missing argument, an unknown or frozen buffer or one not begun.
 uint8_t* UncheckedPlace(int argc, DynValue* args, const Writer& w) {
     if (argc < w.argc) return nullptr;
-    VertexBuffer* b = VertexBuffer_Get(D3D_TruncateToInt64(Real(args[0])));
+    VertexBuffer* b = VertexBuffer_UncheckedBuffer(args[0]);
     if (b == nullptr || b->frozen || b->writing == nullptr) return nullptr;
     const int32_t bytes = VertexFormat_TypeSize(w.type);
     const int64_t end = static_cast<int64_t>(b->writePosition) + bytes;
@@ -125,6 +130,16 @@ void Unchecked(const Writer& w, int argc, DynValue* args) {
 
 }  // namespace KW_LOCAL
 }  // namespace
+
+VertexBuffer* VertexBuffer_UncheckedBuffer(const DynValue& v) {
+    switch (v.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+        case VALUE_INT32:
+        case VALUE_INT64: return VertexBuffer_Get(D3D_TruncateToInt64(DynValue_NumberOrZero(&v)));
+        default: return nullptr;
+    }
+}
 
 KW_VB_HANDLER(F_VertexPosition) { KW_LOCAL::Checked(KW_LOCAL::kPosition, argc, args); }
 KW_VB_HANDLER(F_VertexPositionUnchecked) { KW_LOCAL::Unchecked(KW_LOCAL::kPosition, argc, args); }

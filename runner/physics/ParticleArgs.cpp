@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/NumberOrZero.h"
+
 namespace {
 namespace KW_LOCAL {
 
@@ -11,16 +13,7 @@ constexpr double kTwo63 = 9223372036854775808.0;
 }  // namespace KW_LOCAL
 }  // namespace
 
-double ParticleArg_Number(const DynValue* args, int p) {
-    const DynValue& v = args[p];
-    switch (v.Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL: return v.real;
-        case VALUE_INT32: return v.i32;
-        case VALUE_INT64: return static_cast<double>(v.i64);
-        default: return 0.0;
-    }
-}
+double ParticleArg_Number(const DynValue* args, int p) { return DynValue_NumberOrZero(&args[p]); }
 
 int32_t ParticleArg_Id(const DynValue* args, int p) {
     const double r = std::nearbyint(ParticleArg_Number(args, p));

@@ -375,6 +375,7 @@ private:
 
     GfxVertexLayout m_Layout;
     bool m_HasLayout = false;
+    bool m_NoPositionTold = false;  // a draw without a position was logged
     GLuint m_VertexArray = 0;
     GLVertexStream m_VertexStream;
 

@@ -74,6 +74,16 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     }
     uint64_t bytes = static_cast<uint64_t>(count) * stride;
     if (bytes > (uint64_t{1} << 31)) return false;
+    // Only a shader can place vertices that have no position: the fixed function would put
+    // them all at the origin. They are left out, and the log says so once.
+    if (m_Program == nullptr && m_Layout.Find(GFX_DECLUSAGE_POSITION, 0) == nullptr) {
+        if (!m_NoPositionTold) {
+            GfxLog("GfxDevice: %s\n",
+                   "vertices whose format has no position are drawn only by a shader; without one they draw nothing");
+            m_NoPositionTold = true;
+        }
+        return false;
+    }
 
     if (m_RenderStates[GFX_RS_ZENABLE] != 0 || m_RenderStates[GFX_RS_STENCILENABLE] != 0) {
         ReadyDepthStencil(m_DepthOwner);

@@ -65,16 +65,13 @@ bool GfxVertexLayout_FromElements(const GfxVertexElement* elements, int count, u
     if (elements == nullptr || count <= 0 || count > GfxVertexLayout::kMaxElements) return false;
     if (stride == 0 || stride > 0xFFFF) return false;
     GfxVertexLayout layout;
-    bool hasPosition = false;
     for (int i = 0; i < count; ++i) {
         const GfxVertexElement& e = elements[i];
         uint32_t size = GfxDeclType_Size(e.Type);
         if (size == 0) return false;
         if (static_cast<uint32_t>(e.Offset) + size > stride) return false;
-        if (e.Usage == GFX_DECLUSAGE_POSITION && e.UsageIndex == 0) hasPosition = true;
         layout.Elements[layout.ElementCount++] = e;
     }
-    if (!hasPosition) return false;
     layout.Stride = stride;
     *out = layout;
     return true;

@@ -23,8 +23,9 @@ uint32_t GfxDeclType_Size(uint8_t type);
 // draw (no xyz position, or bits it does not know).
 bool GfxVertexLayout_FromFVF(uint32_t fvf, GfxVertexLayout* out);
 
-// A layout from elements: false when an element's type is unknown, an element runs
-// past the stride, there is no position or the list is too long.
+// A layout from elements, whatever their usages (a layout without a position is drawn only
+// by a shader): false when an element's type is unknown, an element runs past the stride or
+// the list is empty or too long.
 bool GfxVertexLayout_FromElements(const GfxVertexElement* elements, int count, uint32_t stride,
                                   GfxVertexLayout* out);
 

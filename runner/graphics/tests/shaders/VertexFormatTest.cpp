@@ -45,7 +45,7 @@ TEST_F(VertexFormatTest, ElementsFollowOneAnotherAndGiveTheStride) {
     EXPECT_EQ(empty->declaration, nullptr);
 }
 
-TEST_F(VertexFormatTest, TheDeviceListCountsUsageIndexesPerUsageAndNeedsAPosition) {
+TEST_F(VertexFormatTest, TheDeviceListCountsUsageIndexesPerUsageWithOrWithoutAPosition) {
     Call("vertex_format_begin");
     Call("vertex_format_add_textcoord");
     Call("vertex_format_add_position_3d");
@@ -72,10 +72,14 @@ TEST_F(VertexFormatTest, TheDeviceListCountsUsageIndexesPerUsageAndNeedsAPositio
     }
     EXPECT_TRUE(VertexFormat_Apply(static_cast<uint32_t>(f->id)));
 
-    // Without a position the device cannot lay the vertices out.
+    // A format without a position is laid out as it is.
     const double noPosition = Format({"vertex_format_add_colour", "vertex_format_add_textcoord"});
-    EXPECT_EQ(VertexFormat_Get(static_cast<int64_t>(noPosition))->declaration, nullptr);
-    EXPECT_FALSE(VertexFormat_Apply(static_cast<uint32_t>(noPosition)));
+    const VertexFormat* g = VertexFormat_Get(static_cast<int64_t>(noPosition));
+    ASSERT_NE(g->declaration, nullptr);
+    EXPECT_EQ(g->declaration[0].Usage, GFX_DECLUSAGE_COLOR);
+    EXPECT_EQ(g->declaration[1].Offset, 4);
+    EXPECT_EQ(g->declaration[1].Usage, GFX_DECLUSAGE_TEXCOORD);
+    EXPECT_TRUE(VertexFormat_Apply(static_cast<uint32_t>(noPosition)));
 }
 
 TEST_F(VertexFormatTest, ThirtyTwoElementsAreTheMost) {
@@ -142,19 +146,43 @@ TEST_F(VertexFormatTest, GameEndFreesTheFormatsAndTheOneBeingBuilt) {
     EXPECT_EQ(Format({"vertex_format_add_colour"}), 16777216.0);
 }
 
-TEST_F(VertexFormatTest, AFormatTheDeviceCannotLayOutDrawsNothing) {
-    const double format = Format({"vertex_format_add_colour", "vertex_format_add_textcoord"});
+// Vertices without a position: the fixed function cannot place them, so they draw nothing and
+// the log says so once; a shader that places them by another element draws them.
+TEST_F(VertexFormatTest, AFormatWithoutAPositionDrawsOnlyUnderAShader) {
+    const std::string told =
+        "GfxDevice: vertices whose format has no position are drawn only by a shader; without one they draw nothing\n";
+    Call("vertex_format_begin");
+    Call("vertex_format_add_colour");
+    Call("vertex_format_add_custom", {3, 4});  // three floats, a texture coordinate
+    const double format = CallReal("vertex_format_end");
     const double buffer = CallReal("vertex_create_buffer");
     Call("vertex_begin", {buffer, format});
-    for (int i = 0; i < 3; ++i) {
+    for (auto [x, y] : {std::pair{4.0, 4.0}, {20.0, 4.0}, {4.0, 20.0}}) {
         Call("vertex_colour", {buffer, kWhite, 1});
-        Call("vertex_texcoord", {buffer, i, i});
+        Call("vertex_float3", {buffer, x, y, 0});
     }
     Call("vertex_end", {buffer});
+    m_Log->Clear();
     Call("vertex_submit", {buffer, 4, -1});
+    GraphicsFlush();
     Call("vertex_freeze", {buffer});
     Call("vertex_submit", {buffer, 4, -1});
     EXPECT_TRUE(PixelsNot(0xFF000000u).empty());
+    const std::string log = m_Log->Text();
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(log.find(told), log.rfind(told)) << log;
+
+    // The shader places each vertex by its three-float texture coordinate.
+    const char* const byTexcoord =
+        "attribute vec4 in_Colour;\nattribute vec3 in_TextureCoord;\nvarying vec4 v_vColour;\n"
+        "uniform mat4 kw_Matrices[5];\n"
+        "void main() { gl_Position = kw_Matrices[4] * vec4(in_TextureCoord, 1.0); v_vColour = in_Colour; }\n";
+    ASSERT_TRUE(Load({Glsl("by_texcoord", byTexcoord, kColourFragment)}));
+    Call("shader_set", {0});
+    Call("vertex_submit", {buffer, 4, -1});
+    Call("shader_reset");
+    EXPECT_EQ(Pixel(8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(24, 24), 0xFF000000u);
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -38,14 +38,19 @@ TEST(GfxVertexLayout, DecodesTheBatchLayoutsAndRefusesOthers) {
     }
 }
 
-TEST(GfxVertexLayout, ElementsMustFitTheStrideAndHoldAPosition) {
+TEST(GfxVertexLayout, ElementsMustFitTheStrideAndMayLackAPosition) {
     const GfxVertexElement good[] = {{0, GFX_DECLTYPE_FLOAT3, GFX_DECLUSAGE_POSITION, 0},
                                      {12, GFX_DECLTYPE_D3DCOLOR, GFX_DECLUSAGE_COLOR, 0}};
     GfxVertexLayout layout;
     EXPECT_TRUE(GfxVertexLayout_FromElements(good, 2, 16, &layout));
     EXPECT_EQ(layout.Stride, 16u);
     EXPECT_FALSE(GfxVertexLayout_FromElements(good, 2, 15, &layout));  // colour runs past
-    EXPECT_FALSE(GfxVertexLayout_FromElements(good + 1, 1, 16, &layout));  // no position
+    // A colour alone is a layout too (a shader places such vertices).
+    ASSERT_TRUE(GfxVertexLayout_FromElements(good + 1, 1, 16, &layout));
+    EXPECT_EQ(layout.ElementCount, 1);
+    EXPECT_EQ(layout.Find(GFX_DECLUSAGE_POSITION, 0), nullptr);
+    ASSERT_NE(layout.Find(GFX_DECLUSAGE_COLOR, 0), nullptr);
+    EXPECT_EQ(layout.Find(GFX_DECLUSAGE_COLOR, 0)->Offset, 12);
     const GfxVertexElement badType[] = {{0, 99, GFX_DECLUSAGE_POSITION, 0}};
     EXPECT_FALSE(GfxVertexLayout_FromElements(badType, 1, 16, &layout));
     EXPECT_FALSE(GfxVertexLayout_FromElements(good, 0, 16, &layout));
