@@ -726,8 +726,13 @@ def _what(name):
 
 def _check_path(job):
     path, include_dirs = job
-    with open(path, encoding="utf-8", errors="replace") as f:
-        return check_text(path, f.read(), include_dirs)
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except OSError as e:
+        # A source the build generates is there once the build has made it.
+        return [Problem(path, 0, None, f"cannot be read: {e.strerror}")]
+    return check_text(path, text, include_dirs)
 
 
 def _include_dirs(entry):
