@@ -7,8 +7,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
-
-void Variable_InstallNameHooks();
+#include "core/Variables.h"
 
 void (*g_ObjectModelGlobalSetup)() = nullptr;
 

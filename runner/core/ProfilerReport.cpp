@@ -47,13 +47,10 @@ void WriteBuffer(IBuffer* buffer, int32_t type, double value) {
 
 double Ms(int64_t microseconds) { return static_cast<double>(microseconds) / 1000.0; }
 
-}  // namespace KW_LOCAL
-}  // namespace
-
 // One report line: formatted into at most 1022 characters, then a line feed.
-void Profiler_WriteLine(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Profiler_WriteLine(std::string* out, const char* format, ...) {
-    char line[KW_LOCAL::kLineLimit + 1];
+void WriteLine(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void WriteLine(std::string* out, const char* format, ...) {
+    char line[kLineLimit + 1];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
@@ -63,7 +60,10 @@ void Profiler_WriteLine(std::string* out, const char* format, ...) {
 }
 
 // Larger total time first; entries of equal time keep their order of first appearance.
-bool Profiler_CompareSamples(const KW_LOCAL::Sample& a, const KW_LOCAL::Sample& b) { return a.totalTime > b.totalTime; }
+bool CompareSamples(const Sample& a, const Sample& b) { return a.totalTime > b.totalTime; }
+
+}  // namespace KW_LOCAL
+}  // namespace
 
 void Profiler_KeyName(uint32_t key, char* out, int32_t capacity) {
     if (capacity <= 0) return;
@@ -112,7 +112,7 @@ bool Profiler_Dump() {
             it->totalTime += node.totalTime;
         }
     }
-    std::stable_sort(samples.begin(), samples.end(), Profiler_CompareSamples);
+    std::stable_sort(samples.begin(), samples.end(), CompareSamples);
 
     // Averages over no frames or no calls are shown as 0 rather than divided by zero.
     const double frames = p.frameCount > 0 ? static_cast<double>(p.frameCount) : 0.0;
@@ -120,20 +120,19 @@ bool Profiler_Dump() {
 
     std::string text;
     const char* game = g_ProfilerHooks.gameName ? g_ProfilerHooks.gameName() : nullptr;
-    Profiler_WriteLine(&text, "%s (%s)\n", game ? game : "", kPlatformName);
-    Profiler_WriteLine(&text, "%-30s %d", "Frame Count:", p.frameCount);
-    Profiler_WriteLine(&text, "%-30s %d", "Frame total ms:", static_cast<int32_t>(p.frameTotal / 1000));
-    Profiler_WriteLine(&text, "%-30s %.2f", "Average frame time(ms):", per(Ms(p.frameTotal), frames));
-    Profiler_WriteLine(&text, "%-30s %.2f", "Average step time(ms):", per(Ms(p.stepTotal), frames));
-    Profiler_WriteLine(&text, "%s", "");
-    Profiler_WriteLine(&text, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+    WriteLine(&text, "%s (%s)\n", game ? game : "", kPlatformName);
+    WriteLine(&text, "%-30s %d", "Frame Count:", p.frameCount);
+    WriteLine(&text, "%-30s %d", "Frame total ms:", static_cast<int32_t>(p.frameTotal / 1000));
+    WriteLine(&text, "%-30s %.2f", "Average frame time(ms):", per(Ms(p.frameTotal), frames));
+    WriteLine(&text, "%-30s %.2f", "Average step time(ms):", per(Ms(p.stepTotal), frames));
+    WriteLine(&text, "%s", "");
+    WriteLine(&text, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
     for (const Sample& s : samples) {
         char name[256];
         Profiler_KeyName(s.key, name, sizeof(name));
         const double total = static_cast<double>(s.totalTime) / 1000.0;
         const double calls = static_cast<double>(s.callCount);
-        Profiler_WriteLine(&text, "%-50s %-12.3f %-12.3f %.3f", name, per(total, frames), per(total, calls),
-                           per(calls, frames));
+        WriteLine(&text, "%-50s %-12.3f %-12.3f %.3f", name, per(total, frames), per(total, calls), per(calls, frames));
     }
 
     const bool ok = !p.dumpNameRefused && g_ProfilerHooks.writeFile &&

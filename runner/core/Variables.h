@@ -84,6 +84,10 @@ bool Variable_HasMessageBox();
 void Variable_InitFlagTable();
 uint8_t InstanceVariable_GetFlag(int32_t id);
 int32_t InstanceVariable_FlagTableSize();
+// The table itself, as the saved game writes it and puts a loaded one in its place (the table
+// given is the variables' from then on; null empties it).
+uint8_t* Variable_FlagTable();
+void Variable_ReplaceFlagTable(uint8_t* table, int32_t size);
 
 // --- access on one instance ------------------------------------------------------------------
 
@@ -156,6 +160,8 @@ int32_t VariableName_FindUser(const char* name);
 int32_t VariableName_FindOrAdd(const char* name);
 int32_t VariableName_UserCount();
 const char* VariableName_GetUser(int32_t index);  // null outside the table
+// Points the object base and the saved variable lists at these tables.
+void Variable_InstallNameHooks();
 
 void Code_Variable_Init(int32_t globalCount, int32_t instanceCount);
 int32_t Code_Variable_Add(const char* name, int32_t scope, int32_t index);

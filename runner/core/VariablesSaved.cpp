@@ -6,9 +6,6 @@
 #include "core/RuntimeError.h"
 #include "core/Variables.h"
 
-void Variable_ReplaceFlagTable(uint8_t* table, int32_t size);
-uint8_t* Variable_FlagTable();
-
 // --- saving ------------------------------------------------------------------------------------
 
 namespace {

@@ -22,9 +22,6 @@
 #include "storage/Buffer.h"
 #include "storage/LoadSave.h"
 
-// The variables' flag table (kept with the variable code).
-void Variable_ReplaceFlagTable(uint8_t* table, int32_t size);
-
 namespace {
 namespace KW_LOCAL {
 

@@ -91,6 +91,14 @@ bool TimeLine_Delete(int32_t index);
 void TimeLine_Finalise();
 void TimeLine_FreeAll();
 
+// The chunk loader's access to the table: its length (the slots beyond it are freed, the new
+// ones empty), and a slot's time line, which the slot owns, and name, which stays in the data
+// file (what the slot held before is freed).
+namespace timeline_detail {
+void Resize(int32_t length);
+void Set(int32_t index, CTimeLine* timeLine, const char* name);
+}  // namespace timeline_detail
+
 // --- running ---
 // Runs one moment for the instance with the time-line event context in force.
 void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeLine, int32_t moment);

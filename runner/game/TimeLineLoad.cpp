@@ -6,11 +6,6 @@
 #include "game/DataFile.h"
 #include "game/TimeLine.h"
 
-namespace timeline_detail {
-void Resize(int32_t length);
-void Set(int32_t index, CTimeLine* timeLine, const char* name);
-}  // namespace timeline_detail
-
 namespace {
 namespace KW_LOCAL {
 

@@ -79,9 +79,7 @@ void SetArray(int argc, DynValue* args, T (*convert)(double), bool (*set)(int32_
     set(D3D_TruncateToInt32(args[0].real), row->length, values.data());
 }
 
-}  // namespace KW_LOCAL
-}  // namespace
-
+// The built-ins, which only the table below names.
 KW_SHADER_HANDLER(F_ShaderSet) {
     using namespace KW_LOCAL;
     DynValue_SetReal(result, -1.0);
@@ -204,7 +202,11 @@ KW_SHADER_HANDLER(F_TextureGetTexelHeight) {
     if (t != nullptr) DynValue_SetReal(result, 1.0 / t->Height());
 }
 
+}  // namespace KW_LOCAL
+}  // namespace
+
 void InitShaderFunctions() {
+    using namespace KW_LOCAL;
     static const GraphicsBuiltin kFunctions[] = {
         {"shader_set", F_ShaderSet, 1},
         {"shader_reset", F_ShaderReset, 1},

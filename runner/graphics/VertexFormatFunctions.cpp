@@ -37,9 +37,7 @@ void FixedAdder(DynValue* result, int argc, const char* adder, int32_t type, int
     if (CanAdd(adder)) Add(type, usage);
 }
 
-}  // namespace KW_LOCAL
-}  // namespace
-
+// The built-ins, which only the table below names.
 KW_FORMAT_HANDLER(F_VertexFormatBegin) {
     DynValue_SetReal(result, -1.0);
     if (KW_LOCAL::Refuse(argc != 0, "vertex_format_begin(): Illegal argument count")) return;
@@ -95,7 +93,11 @@ KW_FORMAT_HANDLER(F_VertexFormatAddCustom) {
     Add(static_cast<int32_t>(type), static_cast<int32_t>(usage));
 }
 
+}  // namespace KW_LOCAL
+}  // namespace
+
 void InitVertexFormatFunctions() {
+    using namespace KW_LOCAL;
     static const GraphicsBuiltin kFunctions[] = {
         {"vertex_format_begin", F_VertexFormatBegin, 0},
         {"vertex_format_delete", F_VertexFormatDelete, 1},

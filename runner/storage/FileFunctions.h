@@ -42,6 +42,9 @@ struct BinaryFileSlot {
 };
 extern TextFileSlot g_TextFiles[FILE_SLOT_COUNT];
 extern BinaryFileSlot g_BinaryFiles[FILE_SLOT_COUNT];
+// Closes every text file slot (a part of File_CloseAll), writing those opened for writing; a
+// write that fails is reported as File_WriteFailed says.
+void File_CloseTextFiles(bool report);
 
 // "%g" as the Windows C library writes it: at least three exponent digits.
 void File_FormatRealG(char* destination, int capacity, double value);

@@ -13,8 +13,6 @@
 
 BinaryFileSlot g_BinaryFiles[FILE_SLOT_COUNT];
 
-void File_CloseTextFiles(bool report);
-
 namespace {
 namespace KW_LOCAL {
 

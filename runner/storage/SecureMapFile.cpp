@@ -10,6 +10,7 @@
 #include "core/Base64.h"
 #include "core/Builtins.h"
 #include "core/MemoryManager.h"
+#include "storage/DSFunctions.h"
 #include "storage/Digest.h"
 #include "storage/JSON.h"
 #include "storage/LoadSave.h"

@@ -495,10 +495,10 @@ function jsoncObject(members) {
     return '{' + members.map(([name, text]) => ' ' + name + ': ' + text).join(',') + ' }';
 }
 
-// How json-c's tokenizer (of the depth the model gives it) ends on each text: its error code
-// (0 for none) and the byte offset where it stopped, as the library itself answers (through
+// How json-c's tokenizer ends on each text at each of the depths: its error code (0 for none) and
+// the byte offset where it stopped, a pair for each depth, as the library itself answers (through
 // Python's ctypes: the generator's only use of the library).
-function jsoncTokenize(texts, depth) {
+function jsoncTokenize(texts, depths) {
     const script = `
 import ctypes, json, sys
 j = ctypes.CDLL("libjson-c.so.5")
@@ -511,18 +511,30 @@ j.json_tokener_get_parse_end.argtypes = [ctypes.c_void_p]
 j.json_tokener_get_parse_end.restype = ctypes.c_size_t
 j.json_tokener_free.argtypes = [ctypes.c_void_p]
 j.json_object_put.argtypes = [ctypes.c_void_p]
+def ends(b, depth):
+    tok = j.json_tokener_new_ex(depth)
+    o = j.json_tokener_parse_ex(tok, b, len(b) + 1)
+    end = [j.json_tokener_get_error(tok), j.json_tokener_get_parse_end(tok)]
+    if o: j.json_object_put(o)
+    j.json_tokener_free(tok)
+    return end
 out = []
 for t in json.load(sys.stdin):
     b = t.encode("utf-8", "surrogatepass")
-    tok = j.json_tokener_new_ex(${depth})
-    o = j.json_tokener_parse_ex(tok, b, len(b) + 1)
-    out.append([j.json_tokener_get_error(tok), j.json_tokener_get_parse_end(tok)])
-    if o: j.json_object_put(o)
-    j.json_tokener_free(tok)
+    out.append([ends(b, depth) for depth in ${JSON.stringify(depths)}])
 print(json.dumps(out))
 `;
-    const r = require('child_process').execFileSync('python3', ['-c', script], { input: JSON.stringify(texts) });
+    const r = require('child_process').execFileSync(python(), ['-c', script], { input: JSON.stringify(texts) });
     return JSON.parse(r.toString());
+}
+
+// The Python interpreter itself, asked once: "python3" may be a wrapper that takes longer to start
+// than the question takes to answer.
+let pythonPath = null;
+function python() {
+    if (pythonPath === null)
+        pythonPath = require('child_process').execFileSync('python3', ['-c', 'import sys; print(sys.executable)']).toString().trim() || 'python3';
+    return pythonPath;
 }
 
 module.exports = {

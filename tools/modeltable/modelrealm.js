@@ -23,7 +23,9 @@ const PARTS = ['values', 'properties', 'objects', 'functions', 'numbers', 'math'
 // slotNames: the names the game declares as instance variables, in slot order: an object holds
 // a property of such a name in that slot, and walks its slots before anything else.
 // off: the rules switched off.
-function modelRealm(scripts, slotNames, off = new Set()) {
+// parts: further parts, applied after the model's own (the generator's tests plant faulty rules
+// with them).
+function modelRealm(scripts, slotNames, off = new Set(), parts = []) {
     const context = vm.createContext({});
     const G = vm.runInContext('this', context);
     // The realm's own objects, taken before anything is changed.
@@ -72,7 +74,7 @@ function modelRealm(scripts, slotNames, off = new Set()) {
         }, 0);
     };
 
-    for (const part of PARTS) part(K);
+    for (const part of PARTS.concat(parts)) part(K);
 
     return {
         // The answer text and the rules the case reached.

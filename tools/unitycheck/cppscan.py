@@ -16,6 +16,15 @@ _STRING_PREFIX = re.compile(r'(?:u8|u|U|L)?"')
 _CHAR_PREFIX = re.compile(r"(?:u8|u|U|L)?'")
 _PUNCT = ["<<=", ">>=", "...", "->*", "::", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=",
           "&&", "||", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", ".*", "##"]
+# The longest punctuator at a place (the list is longest first), else the one character.
+_PUNCT_OR_CHARACTER = re.compile("|".join(re.escape(p) for p in _PUNCT) + "|.", re.S)
+_SPACE = re.compile(r"[ \t\r\f\v]+")
+# What a string or character literal holds up to its closing quote (a backslash escapes anything).
+_LITERAL_BODY = {'"': re.compile(r'(?:[^"\\\n]|\\.)*', re.S), "'": re.compile(r"(?:[^'\\\n]|\\.)*", re.S)}
+# The first characters of what the tokenizer reads past punctuation.
+_PREFIX_START = set("uULR\"'")
+_IDENT_START = set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_")
+_NUMBER_START = set("0123456789.")
 
 
 class Token:
@@ -59,7 +68,7 @@ def tokenize(text):
             i += 1
             continue
         if c in " \t\r\f\v":
-            i += 1
+            i = _SPACE.match(text, i).end()
             continue
         if c == "\\" and text.startswith("\n", i + 1):
             i += 2
@@ -110,7 +119,7 @@ def tokenize(text):
             i = k
             continue
         at_line_start = False
-        m = _RAW_PREFIX.match(text, i)
+        m = _RAW_PREFIX.match(text, i) if c in _PREFIX_START else None
         if m:
             end = text.find(")" + m.group(1) + '"', m.end())
             if end < 0:
@@ -120,17 +129,13 @@ def tokenize(text):
             advance_lines(end)
             i = end
             continue
-        m = _STRING_PREFIX.match(text, i) or _CHAR_PREFIX.match(text, i)
+        m = (_STRING_PREFIX.match(text, i) or _CHAR_PREFIX.match(text, i)) if c in _PREFIX_START else None
         if m:
             quote = text[m.end() - 1]
-            j = m.end()
-            while j < n and text[j] != quote:
-                if text[j] == "\\":
-                    j += 1
-                elif text[j] == "\n":
-                    what = "string" if quote == '"' else "character"
-                    raise ScanError(f"line {line}: a {what} literal runs past the end of its line")
-                j += 1
+            j = _LITERAL_BODY[quote].match(text, m.end()).end()
+            if j < n and text[j] == "\n":
+                what = "string" if quote == '"' else "character"
+                raise ScanError(f"line {line}: a {what} literal runs past the end of its line")
             j += 1
             # A user-defined literal's suffix belongs to it.
             s = _IDENT.match(text, j)
@@ -139,24 +144,19 @@ def tokenize(text):
             tokens.append(Token("str" if quote == '"' else "chr", text[i:j], line, col, i))
             i = j
             continue
-        m = _IDENT.match(text, i)
+        m = _IDENT.match(text, i) if c in _IDENT_START else None
         if m:
             tokens.append(Token("id", m.group(0), line, col, i))
             i = m.end()
             continue
-        m = _NUMBER.match(text, i)
+        m = _NUMBER.match(text, i) if c in _NUMBER_START else None
         if m:
             tokens.append(Token("num", m.group(0), line, col, i))
             i = m.end()
             continue
-        for p in _PUNCT:
-            if text.startswith(p, i):
-                tokens.append(Token("punct", p, line, col, i))
-                i += len(p)
-                break
-        else:
-            tokens.append(Token("punct", c, line, col, i))
-            i += 1
+        p = _PUNCT_OR_CHARACTER.match(text, i).group(0)
+        tokens.append(Token("punct", p, line, col, i))
+        i += len(p)
     return tokens
 
 

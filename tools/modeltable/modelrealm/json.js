@@ -6,16 +6,16 @@ const M = require('../model');
 const RULES = require('../rules');
 const { Unsettled } = require('../realm');
 
-// json-c's answers (its error and where it stopped) for a text at a depth, asked once a text.
-const tokenized = new Map();
-function tokenize(text, depth) {
-    const key = depth + ':' + text;
-    if (!tokenized.has(key)) tokenized.set(key, M.jsoncTokenize([text], depth)[0]);
-    return tokenized.get(key);
-}
 // The depth the model's tokenizer takes (objects 1000 deep with the scalar inside them), and
 // json-c's own default.
 const MODEL_DEPTH = 1001, LIBRARY_DEPTH = 32;
+// json-c's answers (its error and where it stopped) for a text at the model's depth and at the
+// library's, asked once a text.
+const tokenized = new Map();
+function tokenize(text) {
+    if (!tokenized.has(text)) tokenized.set(text, M.jsoncTokenize([text], [MODEL_DEPTH, LIBRARY_DEPTH])[0]);
+    return tokenized.get(text);
+}
 
 module.exports = function json(K) {
     const { R, rule, method, arg, isObject, isArray, throwSyntax, toText } = K;
@@ -56,8 +56,7 @@ module.exports = function json(K) {
 
     method(R.JSON, 'parse', (self, args) => {
         const text = toText(arg(args, 0), 'Could not convert JSON.parse argument to string before parsing');
-        let answer = tokenize(text, MODEL_DEPTH);
-        const library = tokenize(text, LIBRARY_DEPTH);
+        let [answer, library] = tokenize(text);
         if ((answer[0] !== library[0] || answer[1] !== library[1]) && !rule(RULES.jsonDepth)) answer = library;
         const [error, end] = answer;
         const length = M.utf8(text).length;
