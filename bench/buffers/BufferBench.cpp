@@ -1,7 +1,10 @@
 // Throughput (bytes per second) of sequential typed writes and reads through byte buffers,
-// for each value type and for the buffer types that treat the end differently, and of copies
-// out of a wrap buffer that go round it many times.
+// for each value type and for the buffer types that treat the end differently, of copies out
+// of a wrap buffer that go round it many times, and of runs of small block writes that grow a
+// buffer.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 #include "core/DynValue.h"
 #include "storage/Buffer.h"
@@ -95,9 +98,42 @@ void WrapCopies(benchmark::internal::Benchmark* b) {
     b->ArgNames({"source_size", "dest_type"});
 }
 
+// 4-byte block writes (the debugger's reply fields are written so) into a grow buffer of one
+// byte, up to the total. The baseline is the block write as it was before its block grew
+// ahead of need: the buffer resized to exactly the end of each write, which copies the whole
+// buffer every time, so its time grows with the square of the total (4 MB would take sixteen
+// times as long as 1 MB, minutes; it is left out).
+// args: total bytes, 1 for the baseline
+void BM_WordBlockWritesGrowABuffer(benchmark::State& state) {
+    const int32_t total = static_cast<int32_t>(state.range(0));
+    const bool exactResize = state.range(1) != 0;
+    const uint32_t word = 0x0A0B0C0D;
+    for (auto _ : state) {
+        Buffer_Standard buffer(1, BUFFER_GROW, 1);
+        for (int32_t at = 0; at < total; at += 4) {
+            if (!exactResize) {
+                buffer.WriteBlock(&word, 4, 1);
+                continue;
+            }
+            if (at + 4 > buffer.m_Size) buffer.Resize(at + 4);
+            std::memcpy(buffer.GetData() + at, &word, 4);
+            buffer.m_Position = at + 4;
+        }
+        benchmark::DoNotOptimize(buffer.GetData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * total);
+}
+
 BENCHMARK(BM_SequentialWrite)->Apply(ValueTypes);
 BENCHMARK(BM_SequentialRead)->Apply(ValueTypes);
 BENCHMARK(BM_CopyFromWrapSource)->Apply(WrapCopies);
+BENCHMARK(BM_WordBlockWritesGrowABuffer)
+    ->Args({1 << 20, 0})
+    ->Args({4 << 20, 0})
+    ->Args({1 << 18, 1})
+    ->Args({1 << 20, 1})
+    ->ArgNames({"total", "exact_resize"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace KW_LOCAL
 }  // namespace

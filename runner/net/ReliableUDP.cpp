@@ -1,10 +1,13 @@
 // The reliable-UDP layer: datagrams {checksum, kind, id, payload}, the peers that sent to us with
-// the ids they are owed acknowledgements for, and the datagrams we sent that wait for theirs.
+// the ids they are owed acknowledgements for and the ids they may still send again, and the
+// datagrams we sent that wait for theirs.
 #include "net/ReliableUDP.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,15 +24,32 @@ namespace KW_LOCAL {
 
 constexpr float kAckInterval = 1.0f;     // seconds between a peer's acknowledgements
 constexpr float kResendInterval = 3.0f;  // seconds before an unacknowledged datagram goes again
+// Seconds an id stays remembered after the peer has confirmed our acknowledgement of it: a copy
+// it sent before our acknowledgement reached it may still be on its way.
+constexpr float kSettleInterval = 10.0f;
+
+// Ids the peer's confirmation of one of our acknowledgements settled, and when.
+struct Settled {
+    uint64_t at;
+    std::vector<uint32_t> ids;
+};
 
 struct RelyPeer {
     std::string address;
     int32_t port;
     int32_t slot;
+    // The ids received and not yet acknowledged, from tail up to head.
     uint32_t ring[RELY_RING_SIZE] = {};
     uint8_t tail = 0;
     uint8_t head = 0;
     uint64_t lastAck;
+    // Every id received that the peer may still send again: it keeps re-sending a datagram
+    // until our acknowledgement reaches it, however long that takes. An id is forgotten once
+    // the peer has confirmed the acknowledgement that carried it and the settling time has
+    // passed, so the record holds what is outstanding, whatever gaps the peer's ids have (its
+    // ids count datagrams to all its peers) and however many it sends.
+    std::set<uint32_t> received;
+    std::deque<Settled> settling;
 };
 
 struct Pending {
@@ -80,26 +100,47 @@ void SendAcks(RelyPeer& peer) {
     peer.lastAck = g_NetworkClock();
 }
 
-bool Acknowledge(uint32_t id) {
-    auto found = std::find_if(g_Pending.begin(), g_Pending.end(), [id](const Pending& p) { return p.id == id; });
-    if (found == g_Pending.end()) return false;
-    g_Pending.erase(found);
-    return true;
-}
-
 RelyPeer* FindPeer(const char* host, int32_t port, int32_t slot) {
     for (RelyPeer& peer : g_Peers)
         if (peer.port == port && peer.slot == slot && peer.address == host) return &peer;
     return nullptr;
 }
 
+// One of our acknowledgements has reached its peer: the peer has dropped the datagrams it
+// names and sends them no more, so their ids start settling.
+void Settle(const Pending& ack) {
+    RelyPeer* peer = FindPeer(ack.address.c_str(), ack.port, ack.slot);
+    if (peer == nullptr) return;
+    Settled settled{g_NetworkClock(), {}};
+    for (size_t at = RELY_HEADER_SIZE; at + 4 <= ack.datagram.size(); at += 4)
+        settled.ids.push_back(Wire_Get32(ack.datagram.data() + at));
+    peer->settling.push_back(std::move(settled));
+}
+
+bool Acknowledge(uint32_t id) {
+    auto found = std::find_if(g_Pending.begin(), g_Pending.end(), [id](const Pending& p) { return p.id == id; });
+    if (found == g_Pending.end()) return false;
+    if (found->datagram[4] == RELY_ACK) Settle(*found);
+    g_Pending.erase(found);
+    return true;
+}
+
+// Forgets the ids that have settled long enough.
+void Forget(RelyPeer& peer) {
+    while (!peer.settling.empty() && SecondsSince(peer.settling.front().at) > kSettleInterval) {
+        for (uint32_t id : peer.settling.front().ids) peer.received.erase(id);
+        peer.settling.pop_front();
+    }
+}
+
 bool RecordReceived(int32_t slot, const char* host, int32_t port, uint32_t id) {
     RelyPeer* peer = FindPeer(host, port, slot);
-    if (peer != nullptr && std::find(std::begin(peer->ring), std::end(peer->ring), id) != std::end(peer->ring)) {
+    if (peer != nullptr && peer->received.count(id) != 0) {
         g_pMainConsole->Output("Already received packet %d from %s:%d\n", static_cast<int>(id), host, port);
         return false;
     }
-    if (peer == nullptr) peer = &g_Peers.emplace_back(RelyPeer{host, port, slot, {}, 0, 0, g_NetworkClock()});
+    if (peer == nullptr) peer = &g_Peers.emplace_back(RelyPeer{host, port, slot, {}, 0, 0, g_NetworkClock(), {}, {}});
+    peer->received.insert(id);
     peer->ring[peer->head] = id;
     peer->head = static_cast<uint8_t>((peer->head + 1) % RELY_RING_SIZE);
     if ((peer->head + RELY_RING_SIZE - peer->tail) % RELY_RING_SIZE == RELY_RING_SIZE - 1) SendAcks(*peer);
@@ -166,8 +207,10 @@ const uint8_t* ReliableUDP_Receive(int32_t slot, const uint8_t* datagram, int32_
 
 void ReliableUDP_Process() {
     using namespace KW_LOCAL;
-    for (RelyPeer& peer : g_Peers)
+    for (RelyPeer& peer : g_Peers) {
         if (SecondsSince(peer.lastAck) > kAckInterval) SendAcks(peer);
+        Forget(peer);
+    }
     if (g_Pending.empty() || SecondsSince(g_Pending.front().sentAt) <= kResendInterval) return;
     // One datagram a frame goes again, then waits at the back.
     g_Pending.splice(g_Pending.end(), g_Pending, g_Pending.begin());
@@ -191,3 +234,9 @@ void ReliableUDP_Reset() {
 
 int32_t ReliableUDP_PendingCount() { return static_cast<int32_t>(KW_LOCAL::g_Pending.size()); }
 int32_t ReliableUDP_PeerCount() { return static_cast<int32_t>(KW_LOCAL::g_Peers.size()); }
+
+int32_t ReliableUDP_RememberedCount() {
+    size_t n = 0;
+    for (const KW_LOCAL::RelyPeer& peer : KW_LOCAL::g_Peers) n += peer.received.size();
+    return static_cast<int32_t>(n);
+}

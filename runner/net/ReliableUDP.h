@@ -26,3 +26,5 @@ void ReliableUDP_Reset();
 // Counts for tests.
 int32_t ReliableUDP_PendingCount();
 int32_t ReliableUDP_PeerCount();
+// The received ids the peers' records hold, all peers together.
+int32_t ReliableUDP_RememberedCount();

@@ -54,15 +54,51 @@ int64_t ReduceOffset(int64_t offset, int64_t size) {
     return offset;
 }
 
-void AllocateBlock(IBuffer* b, int32_t size) {
+// A new raw block, zeroed when asked, with room for `room` bytes from its first aligned
+// address; the size becomes `size` (no more than the room). The old block is the caller's to
+// copy and free.
+void AllocateBlock(IBuffer* b, int32_t size, int64_t room, bool zeroed) {
     if (size < 0) size = 0;
-    size_t raw = size_t(size) + size_t(b->m_Alignment);
-    b->m_pRawBlock = static_cast<uint8_t*>(MEM_ALLOC(raw));
+    room = std::max<int64_t>(room, size);
+    size_t raw = size_t(room) + size_t(b->m_Alignment);
+    b->m_pRawBlock = static_cast<uint8_t*>(zeroed ? MEM_ALLOC(raw) : MEM_ALLOC_NOCLEAR(raw));
     b->m_RawSize = static_cast<int32_t>(std::min<size_t>(raw, INT32_MAX));
     uintptr_t address = reinterpret_cast<uintptr_t>(b->m_pRawBlock);
     uintptr_t mask = uintptr_t(b->m_Alignment) - 1;
     b->m_pData = reinterpret_cast<uint8_t*>((address + mask) & ~mask);
     b->m_Size = size;
+}
+
+void AllocateBlock(IBuffer* b, int32_t size) { AllocateBlock(b, size, size, true); }
+
+// Bytes the raw block holds from the data address on: the size, and past it the room a block
+// write that grows the buffer made ahead of need (a block the buffer does not own has none).
+// The room's bytes are not cleared until the size takes them in.
+int64_t Room(const IBuffer* b) {
+    if (b->m_pRawBlock == nullptr || !b->m_Owns) return b->m_Size;
+    return int64_t(b->m_RawSize) - (b->m_pData - b->m_pRawBlock);
+}
+
+// The most room a block write's growth asks for ahead of need: the raw block's size (room and
+// alignment) must stay a 32-bit count.
+constexpr int64_t kMostRoom = INT32_MAX - 1024;
+
+// A grow buffer's size becomes exactly `end` (above the size), the new bytes zero, as a block
+// write asks. The block beneath doubles when it is outgrown, so that a run of small writes
+// copies the contents a bounded number of times in all instead of once a write.
+void GrowSizeTo(IBuffer* b, int32_t end) {
+    const int32_t oldSize = b->m_Size;
+    if (end > Room(b)) {
+        uint8_t* oldRaw = b->m_pRawBlock;
+        const uint8_t* oldData = b->m_pData;
+        const int64_t doubled = std::min<int64_t>(std::max<int64_t>(int64_t(oldSize) * 2, 64), kMostRoom);
+        AllocateBlock(b, oldSize, std::max<int64_t>(doubled, end), false);
+        if (oldSize > 0 && oldData != nullptr) std::memcpy(b->m_pData, oldData, size_t(oldSize));
+        if (b->m_Owns) MEM_FREE(oldRaw);
+        b->m_Owns = true;
+    }
+    std::memset(b->m_pData + oldSize, 0, size_t(end - oldSize));
+    b->m_Size = end;
 }
 
 }  // namespace KW_LOCAL
@@ -291,7 +327,7 @@ int32_t IBuffer::WriteBlock(const void* bytes, int32_t elementSize, int32_t coun
         if (m_Position < 0) m_Position = 0;
         const int64_t end = int64_t(m_Position) + n;
         if (end > INT32_MAX) return 0;
-        if (end > m_Size) Resize(static_cast<int32_t>(end));
+        if (end > m_Size) GrowSizeTo(this, static_cast<int32_t>(end));
     } else {
         if (m_Size < 1) return 0;
         if (m_Type == BUFFER_WRAP) {

@@ -159,4 +159,52 @@ SampleGame UdpGame() {
     return g;
 }
 
+// One game, two reliable UDP sockets on 127.0.0.1 and the test's lossy relay between them: in
+// its first step "a" sends 600 reliable datagrams, each holding its number (a 32-bit value), to
+// the relay on the port in KW_RELAY_PORT, which passes them on to "b" on the port in
+// KW_GAME_PORT and b's acknowledgements back. b counts what arrives until the relay sends it a
+// plain datagram holding 0xFFFFFFFF (a has had every acknowledgement: nothing more can come),
+// then says how many numbers arrived, how many came more than once, and what else came.
+SampleGame ReliableBurstGame() {
+    SampleGame g("reliable burst");
+    GameBuilder& b = g.game;
+    const int32_t pair = b.Object("obj_burst");
+    b.Event(pair, 0, 0, Ksc(R"(
+        a = network_create_socket(1)  // UDP
+        b = network_create_socket_ext(1, real(environment_get_variable("KW_GAME_PORT")))
+        network_set_config(2, a)  // reliable
+        network_set_config(2, b)
+        for (var i = 0; i < 600; i++) counts[i] = 0
+        distinct = 0
+        repeated = 0
+        strays = 0
+        var relay = real(environment_get_variable("KW_RELAY_PORT"))
+        var buf = buffer_create(4, 0, 1)  // fixed
+        for (i = 0; i < 600; i++) {
+            buffer_poke(buf, 0, 5, i)  // unsigned 32-bit
+            network_send_udp(a, "127.0.0.1", relay, buf, 4)
+        }
+        buffer_delete(buf)
+    )"));
+    b.Event(pair, 7, 68, Ksc(R"(
+        if ds_map_find_value(async_load, "id") != b || ds_map_find_value(async_load, "type") != 3 exit
+        var n = -1
+        if ds_map_find_value(async_load, "size") == 4 n = buffer_peek(ds_map_find_value(async_load, "buffer"), 0, 5)
+        if n == 4294967295 {
+            show_debug_message("@ distinct " + string(distinct))
+            show_debug_message("@ more than once " + string(repeated))
+            show_debug_message("@ other " + string(strays))
+            game_end()
+            exit
+        }
+        if n < 0 || n >= 600 { strays += 1; exit }
+        counts[n] += 1
+        if counts[n] == 1 distinct += 1 else if counts[n] == 2 repeated += 1
+    )"));
+    b.Room("rm_burst", {{0, 0, pair}});
+    // Every number arrives, and once only, whatever the relay lost, damaged, doubled or held back.
+    g.expected = {"distinct 600", "more than once 0", "other 0"};
+    return g;
+}
+
 }  // namespace games

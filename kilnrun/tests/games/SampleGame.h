@@ -106,6 +106,8 @@ SampleGame NetServerGame();
 SampleGame NetClientGame();
 // Two UDP sockets of one game, one of them on the port in KW_GAME_PORT.
 SampleGame UdpGame();
+// A burst of reliable datagrams through the test's relay: see SampleGames.ReliableBurst.
+SampleGame ReliableBurstGame();
 SampleGame ScriptObjectsGame();
 SampleGame TextGame();
 SampleGame FilesGame();

@@ -4,9 +4,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -15,8 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -198,6 +204,188 @@ open(out, "wb").write(archive)
     const std::string archive = ReadFile(folder.Path("out.zip"));
     return {archive.begin(), archive.end()};
 }
+
+// The reliable-burst game's relay on 127.0.0.1, between its sender and its receiver. What the
+// sender sends to the relay's port goes on to the receiver's port from a second socket, and
+// what comes back there goes back to the sender. Of every 100 datagrams in each direction, by
+// a seeded generator, 15 are lost, 5 damaged (a byte after the checksum changed), 10 doubled
+// and 15 held back until the next one has gone by (reordered); a held one goes once nothing
+// more has come for 20 ms. Reliable datagrams are {checksum, kind (1 data, 2 acknowledgement),
+// 3 zero bytes, id, then the payload or the acknowledged ids}.
+//
+// It watches both ways: once the sender has acknowledged an acknowledgement passed to it whole
+// for each of its data ids, it has dropped them all and sends none of them again (its copies
+// sent before that came earlier on the same path). The relay then lets go of what it holds
+// and tells the receiver with a plain datagram (kind 0, payload 0xFFFFFFFF) that nothing more
+// will come.
+class LossyRelay {
+public:
+    LossyRelay(int receiverPort, size_t dataIds, uint32_t seed)
+        : receiverPort_(receiverPort), dataIds_(dataIds), toReceiver_(seed), toSender_(seed + 1) {
+        fromSender_ = Bound(&port_);
+        int unused = 0;
+        fromReceiver_ = Bound(&unused);
+        if (fromSender_ < 0 || fromReceiver_ < 0 || ::pipe(stop_) != 0) return;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LossyRelay() {
+        if (thread_.joinable()) {
+            EXPECT_EQ(::write(stop_[1], "x", 1), 1);
+            thread_.join();
+        }
+        for (int fd : {fromSender_, fromReceiver_, stop_[0], stop_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    LossyRelay(const LossyRelay&) = delete;
+    LossyRelay& operator=(const LossyRelay&) = delete;
+
+    int Port() const { return port_; }
+    // Read once the game has ended.
+    bool Told() const { return told_; }
+    // Data datagrams the sender sent again after one copy had been passed on whole.
+    size_t SentAgainAfterPassedWhole() const { return sentAgain_; }
+
+private:
+    struct Way {
+        explicit Way(uint32_t seed) : random(seed) {}
+        std::mt19937 random;
+        std::deque<std::string> held;
+    };
+
+    static int Bound(int* port) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (fd >= 0) ::close(fd);
+            return -1;
+        }
+        *port = ntohs(address.sin_port);
+        return fd;
+    }
+    static uint32_t Word(const std::string& d, size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, d.data() + at, 4);
+        return v;
+    }
+    static std::vector<uint32_t> Named(const std::string& d) {
+        std::vector<uint32_t> ids;
+        for (size_t at = 12; at + 4 <= d.size(); at += 4) ids.push_back(Word(d, at));
+        return ids;
+    }
+
+    void Run() {
+        for (;;) {
+            pollfd p[3] = {{fromSender_, POLLIN, 0}, {fromReceiver_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            const int ready = ::poll(p, 3, 20);
+            if (ready > 0 && (p[2].revents & POLLIN) != 0) return;
+            if (ready == 0) {
+                LetGo(toReceiver_, true);
+                LetGo(toSender_, false);
+                continue;
+            }
+            char bytes[70000];
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            if ((p[0].revents & POLLIN) != 0) {
+                const ssize_t n =
+                    ::recvfrom(fromSender_, bytes, sizeof bytes, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                if (n > 0) {
+                    sender_ = from;
+                    haveSender_ = true;
+                    FromSender(std::string(bytes, static_cast<size_t>(n)));
+                }
+            }
+            if ((p[1].revents & POLLIN) != 0) {
+                const ssize_t n = ::recv(fromReceiver_, bytes, sizeof bytes, 0);
+                if (n > 0) Pass(toSender_, std::string(bytes, static_cast<size_t>(n)), false);
+            }
+        }
+    }
+
+    void FromSender(const std::string& d) {
+        if (d.size() >= 12 && d[4] == 1) {
+            sent_.insert(Word(d, 8));
+            if (passedWhole_.count(Word(d, 8)) != 0) ++sentAgain_;
+        }
+        if (d.size() >= 12 && d[4] == 2) {
+            for (uint32_t id : Named(d)) {
+                auto acknowledgement = passedToSender_.find(id);
+                if (acknowledgement == passedToSender_.end()) continue;
+                dropped_.insert(acknowledgement->second.begin(), acknowledgement->second.end());
+            }
+        }
+        Pass(toReceiver_, d, true);
+        if (!told_ && sent_.size() == dataIds_ &&
+            std::includes(dropped_.begin(), dropped_.end(), sent_.begin(), sent_.end())) {
+            LetGo(toReceiver_, true);
+            std::string done(12, '\0');
+            const uint32_t all = 0xFFFFFFFFu;
+            std::memcpy(done.data() + 8, &all, 4);
+            const uint32_t crc = ~static_cast<uint32_t>(
+                ::crc32(0, reinterpret_cast<const Bytef*>(done.data() + 4), static_cast<uInt>(done.size() - 4)));
+            std::memcpy(done.data(), &crc, 4);
+            Send(done, true);
+            told_ = true;
+        }
+    }
+
+    // One datagram one way, as the generator decides.
+    void Pass(Way& way, std::string d, bool toReceiver) {
+        const uint32_t roll = way.random() % 100;
+        if (roll < 15) return;
+        if (roll < 20) {
+            d[d.size() - 1] = static_cast<char>(d[d.size() - 1] ^ 0x5A);
+            Send(d, toReceiver);
+            return;
+        }
+        if (roll < 30) {
+            Send(d, toReceiver);  // and again below
+        } else if (roll < 45) {
+            way.held.push_back(std::move(d));
+            return;
+        }
+        Send(d, toReceiver);
+        LetGo(way, toReceiver);
+    }
+    void LetGo(Way& way, bool toReceiver) {
+        for (; !way.held.empty(); way.held.pop_front()) Send(way.held.front(), toReceiver);
+    }
+    // Sends a datagram on; a whole one is noted as passed.
+    void Send(const std::string& d, bool toReceiver) {
+        const bool whole = d.size() >= 12 &&
+                           ~static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(d.data() + 4),
+                                                         static_cast<uInt>(d.size() - 4))) == Word(d, 0);
+        if (toReceiver) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(static_cast<uint16_t>(receiverPort_));
+            ::sendto(fromReceiver_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            if (whole && d[4] == 1) passedWhole_.insert(Word(d, 8));
+        } else if (haveSender_) {
+            ::sendto(fromSender_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&sender_), sizeof sender_);
+            if (whole && d[4] == 2) passedToSender_[Word(d, 8)] = Named(d);
+        }
+    }
+
+    int receiverPort_;
+    size_t dataIds_;
+    int port_ = 0;
+    int fromSender_ = -1, fromReceiver_ = -1;
+    int stop_[2] = {-1, -1};
+    Way toReceiver_, toSender_;
+    sockaddr_in sender_{};
+    bool haveSender_ = false;
+    std::set<uint32_t> sent_, passedWhole_, dropped_;
+    std::map<uint32_t, std::vector<uint32_t>> passedToSender_;  // acknowledgement id: the ids it names
+    std::atomic<size_t> sentAgain_{0};
+    std::atomic<bool> told_{false};
+    std::thread thread_;
+};
 
 class SampleGames : public ::testing::Test {
 protected:
@@ -835,6 +1023,21 @@ TEST_F(SampleGames, Udp) {
     SampleGame game = UdpGame();
     game.environment = {"KW_GAME_PORT=" + std::to_string(FreePort())};
     Play(game);
+}
+
+// 600 reliable datagrams sent in one step through a relay that loses, damages, doubles and
+// reorders them and the acknowledgements: each arrives once, also those sent again long after
+// hundreds of others because their acknowledgement was lost.
+TEST_F(SampleGames, ReliableBurst) {
+    const int receiverPort = FreePort();
+    LossyRelay relay(receiverPort, 600, 135);
+    ASSERT_GT(relay.Port(), 0);
+    SampleGame game = ReliableBurstGame();
+    game.environment = {"KW_GAME_PORT=" + std::to_string(receiverPort),
+                        "KW_RELAY_PORT=" + std::to_string(relay.Port())};
+    Play(game);
+    EXPECT_TRUE(relay.Told());
+    EXPECT_GT(relay.SentAgainAfterPassedWhole(), 0u) << "no datagram came again after the receiver had it";
 }
 
 // Copied in one game and pasted in another, on a display of the test's own (the clipboard is

@@ -372,7 +372,8 @@ uint32_t Debug_HeapInUse(const IBuffer* reply) {
     // An allocator that keeps no such figures (a sanitizer's): the memory manager's count.
     if (used == 0) used = MemoryManager_Total();
     if (g_DebuggerState.server != nullptr) used -= static_cast<int64_t>(g_DebuggerState.server->m_Receive.size());
-    if (reply != nullptr) used -= reply->m_Size;
+    // The reply's whole block: a grow buffer's block may hold room past its size.
+    if (reply != nullptr) used -= reply->m_RawSize;
     used -= Debugger_OutputCapacity();
     return static_cast<uint32_t>(std::clamp<int64_t>(used, 0, UINT32_MAX));
 }

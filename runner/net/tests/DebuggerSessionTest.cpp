@@ -161,6 +161,44 @@ TEST_F(DebuggerSession, AClientReadsTheGameAndDrivesItsPauseAndRestart) {
     DynValue_Free(&holder);
 }
 
+// ARGS: port, a buffer and its size, whose byte i is i * 7 mod 251. Every page of it in one
+// request, each checked where it stands; then one page, in the same reply buffer.
+const char* kLargeReply = R"PY(
+buffer, size = int(ARGS[1]), int(ARGS[2])
+pages = (size + 1023) // 1024
+def ask(first, count):
+    send(16, struct.pack("<I", count) + b"".join(struct.pack("<iI", buffer, k) for k in range(first, first + count)))
+    r = reply()
+    whole = r.u32() == count
+    for k in range(first, first + count):
+        fields = tuple(r.u32() for _ in range(7))
+        offset, length = 1024 * k, min(1024, size - 1024 * k)
+        data = r.body[r.at:r.at + length]
+        r.at += length
+        whole = whole and fields == (buffer, size, 1, 1, 0, offset, length)
+        whole = whole and data == bytes((offset + i) * 7 % 251 for i in range(length))
+    say("pages", count, r.size, whole, r.left())
+ask(0, pages)
+ask(pages - 1, 1)
+)PY";
+
+// The first reply past the reply buffer's 128 KB, two megabytes (2,000 pages of a buffer), comes
+// whole; so does a small one after it.
+TEST_F(DebuggerSession, AReplyOfMegabytesComesWholeAndASmallOneAfterIt) {
+    port_ = Open();
+    const int32_t size = 2000 * 1024;
+    const int32_t buffer = Buffer_CreateByType(size, BUFFER_GROW, 1);
+    uint8_t* bytes = Buffer_Get(buffer)->GetData();
+    for (int32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 % 251);
+    Start(kLargeReply, {std::to_string(buffer), std::to_string(size)});
+    // Header, count, then per page its index, size, type, alignment, position, offset, length
+    // and bytes.
+    const int32_t page = 7 * 4 + 1024;
+    EXPECT_EQ(Line(), "pages 2000 " + std::to_string(12 + 4 + 2000 * page) + " True 0");
+    EXPECT_EQ(Line(), "pages 1 " + std::to_string(12 + 4 + page) + " True 0");
+    Buffer_Delete(buffer);
+}
+
 // Line 1: push.i 1, popz; line 2: the call of the callee script, popz; line 3: push.i 2, popz;
 // line 4: push.l of local 1 (the run's result).
 const char kMainSource[] = "one\ntwo\nthree\nfour\n";

@@ -1,6 +1,10 @@
 // Reliable datagrams: the wire form a Python peer checks, repeats and damage dropped, plain
 // datagrams, re-sending on the network clock, acknowledgements between two sockets of the
 // runner, and the state that goes with a destroyed slot.
+#include <zlib.h>
+
+#include <set>
+
 #include "NetworkFixture.h"
 
 namespace net_test {
@@ -27,6 +31,101 @@ protected:
         for (int k = 0; k < 5; ++k) DoAStep();
     }
 };
+
+// A reliable sender on a UDP socket of the test. It hands the runner's reliable slot its
+// datagrams as the slot's reader does; the runner's acknowledgements come to its socket.
+class TestSender {
+public:
+    explicit TestSender(uint32_t firstId, uint32_t idStep = 1) : nextId_(firstId), idStep_(idStep) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~TestSender() { ::close(fd_); }
+    TestSender(const TestSender&) = delete;
+    TestSender& operator=(const TestSender&) = delete;
+    int32_t Port() const { return port_; }
+    std::string From() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // The next id of the sender's counter; with a step above 1 the ids between went elsewhere.
+    uint32_t TakeId() {
+        const uint32_t id = nextId_;
+        nextId_ += idStep_;
+        return id;
+    }
+    // {checksum, kind, 3 zero bytes, id, body}; the checksum is the complement of the usual CRC-32
+    // of everything after it.
+    static std::string Datagram(uint8_t kind, uint32_t id, const std::string& body) {
+        std::string d(12, '\0');
+        d[4] = static_cast<char>(kind);
+        std::memcpy(d.data() + 8, &id, 4);
+        d += body;
+        const uint32_t crc = ~static_cast<uint32_t>(
+            ::crc32(0, reinterpret_cast<const Bytef*>(d.data() + 4), static_cast<uInt>(d.size() - 4)));
+        std::memcpy(d.data(), &crc, 4);
+        return d;
+    }
+    // Hands the datagram to the runner's slot; true when a payload was delivered.
+    bool Give(int32_t slot, const std::string& datagram) const {
+        int32_t size = 0;
+        return ReliableUDP_Receive(slot, reinterpret_cast<const uint8_t*>(datagram.data()),
+                                   static_cast<int32_t>(datagram.size()), "127.0.0.1", port_, &size) != nullptr;
+    }
+    bool Send(int32_t slot, uint32_t id) const { return Give(slot, Datagram(RELY_RELIABLE, id, "data")); }
+    // Confirms the runner's acknowledgements by their ids, in an acknowledgement of its own.
+    void Confirm(int32_t slot, const std::vector<uint32_t>& ackIds) {
+        std::string body;
+        for (uint32_t id : ackIds) body.append(reinterpret_cast<const char*>(&id), 4);
+        Give(slot, Datagram(RELY_ACK, TakeId(), body));
+    }
+
+    // Reads what the runner sent until its acknowledgements name every one of the ids (each
+    // acknowledgement counted once, however often it came); their ids, which it drops from
+    // what it has collected.
+    std::vector<uint32_t> AcksCovering(const std::set<uint32_t>& ids) {
+        const bool all = kwtest::WaitFor([&] {
+            Read();
+            return std::includes(acknowledged_.begin(), acknowledged_.end(), ids.begin(), ids.end());
+        });
+        EXPECT_TRUE(all) << "the runner's acknowledgements named " << acknowledged_.size() << " ids";
+        std::vector<uint32_t> taken(ackIds_.begin(), ackIds_.end());
+        ackIds_.clear();
+        return taken;
+    }
+
+private:
+    void Read() {
+        uint8_t d[70000];
+        for (ssize_t n; (n = ::recv(fd_, d, sizeof d, 0)) >= 12;) {
+            uint32_t id = 0;
+            std::memcpy(&id, d + 8, 4);
+            if (d[4] != RELY_ACK || !seen_.insert(id).second) continue;
+            ackIds_.insert(id);
+            for (ssize_t at = 12; at + 4 <= n; at += 4) {
+                uint32_t named = 0;
+                std::memcpy(&named, d + at, 4);
+                acknowledged_.insert(named);
+            }
+        }
+    }
+
+    int fd_ = -1;
+    int32_t port_ = 0;
+    uint32_t nextId_;
+    uint32_t idStep_;
+    std::set<uint32_t> seen_, ackIds_, acknowledged_;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 const char* kUdpPeer = R"PY(
 u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -120,6 +219,75 @@ TEST_F(ReliableUDP, TwoReliableSocketsOfTheRunnerDeliverOnceAndAcknowledgeEachOt
     Call("network_destroy", {double(b)});
     EXPECT_EQ(ReliableUDP_PeerCount(), 0);
     EXPECT_EQ(ReliableUDP_PendingCount(), 0);
+}
+
+// A sender goes on sending a datagram until our acknowledgement of it reaches it: the copy that
+// comes seconds later, after hundreds of others, is still a repeat. Once it has confirmed our
+// acknowledgements, and a while after, its ids are forgotten: a sender that starts counting
+// again from 1 is heard.
+TEST_F(ReliableUDP, ARepeatIsDroppedHoweverLateUntilTheSenderHasOurAcknowledgement) {
+    int32_t port = 0;
+    const int32_t slot = ReliableSocket(&port);
+    TestSender sender(1);
+    std::set<uint32_t> sent;
+    for (int k = 0; k < 600; ++k) {
+        const uint32_t id = sender.TakeId();
+        ASSERT_TRUE(sender.Send(slot, id)) << id;
+        sent.insert(id);
+    }
+    Advance(1.5);  // the last ids are acknowledged too
+    const std::vector<uint32_t> acks = sender.AcksCovering(sent);
+
+    // Our acknowledgements have not reached it (lost on the way): it sends again.
+    const uint32_t repeats[] = {1, 2, 254, 255, 300, 509, 600};
+    Advance(25);
+    for (uint32_t id : repeats) EXPECT_FALSE(sender.Send(slot, id)) << id;
+    sender.Confirm(slot, acks);
+    Advance(5);
+    for (uint32_t id : repeats) EXPECT_FALSE(sender.Send(slot, id)) << id << " just after the confirmation";
+    const std::string log = Logged();
+    for (uint32_t id : repeats)
+        EXPECT_EQ(Occurrences(log, "Already received packet " + std::to_string(id) + " from " + sender.From() + "\n"),
+                  2u)
+            << id;
+
+    // Settled: only the sender's own acknowledgement is remembered (ours of it is unconfirmed).
+    Advance(6);
+    EXPECT_EQ(ReliableUDP_RememberedCount(), 1);
+    EXPECT_TRUE(sender.Give(slot, TestSender::Datagram(RELY_RELIABLE, 1, "again")));
+}
+
+// A sender's counter numbers its datagrams to all its peers, so the ids one receiver sees have
+// gaps that never fill. However long the stream, the record holds the ids received in the last
+// seconds and those not yet settled, not every id since the first; an id in a gap is new.
+TEST_F(ReliableUDP, TheReceivedIdsHeldAreWhatIsOutstandingWhateverTheGaps) {
+    int32_t port = 0;
+    const int32_t slot = ReliableSocket(&port);
+    TestSender sender(1, 2);  // every other id went to another peer
+    std::vector<int32_t> held;
+    std::set<uint32_t> sent;
+    for (int round = 0; round < 60; ++round) {
+        for (int k = 0; k < 250; ++k) {
+            const uint32_t id = sender.TakeId();
+            ASSERT_TRUE(sender.Send(slot, id)) << id;
+            sent.insert(id);
+        }
+        Advance(1.1);  // the round's ids are acknowledged
+        sender.Confirm(slot, sender.AcksCovering(sent));
+        held.push_back(ReliableUDP_RememberedCount());
+    }
+    const int32_t firstHalf = *std::max_element(held.begin(), held.begin() + 30);
+    const int32_t secondHalf = *std::max_element(held.begin() + 30, held.end());
+    EXPECT_LE(secondHalf, firstHalf);
+    EXPECT_LT(firstHalf, static_cast<int32_t>(sent.size()) / 2);
+    EXPECT_FALSE(sender.Send(slot, *sent.rbegin()));
+    EXPECT_TRUE(sender.Send(slot, 2));  // an id that went elsewhere
+
+    Advance(1.5);
+    sent.insert(2);
+    sender.Confirm(slot, sender.AcksCovering(sent));
+    Advance(11);
+    EXPECT_LE(ReliableUDP_RememberedCount(), 1);  // the sender's last acknowledgement
 }
 
 }  // namespace KW_LOCAL

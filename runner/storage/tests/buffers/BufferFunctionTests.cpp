@@ -213,6 +213,43 @@ TEST_F(BufferFunctions, PeekPokeSeekTellSizeAndResize) {
     EXPECT_EQ(Messages(), Strings(3, "Illegal Buffer Index"));
 }
 
+// The engine writes into a script's grow buffer in blocks (the render states, the debugger's
+// replies): each block write leaves the size exactly at its end, the bytes it skipped zero, and
+// what the built-ins see afterwards is what those sizes give, whatever room lies beneath.
+TEST_F(BufferFunctions, BlockWritesLeaveTheSizeExactlyAtTheirEnd) {
+    const int32_t b = Create(1, BUFFER_GROW);
+    IBuffer* buffer = Buffer_Get(b);
+    for (uint32_t k = 0; k < 1000; ++k) {
+        ASSERT_EQ(buffer->WriteBlock(&k, 4, 1), 4);
+        ASSERT_EQ(buffer->m_Size, static_cast<int32_t>(4 * k + 4)) << k;
+    }
+    EXPECT_EQ(Call(F_BufferGetSize, {R(b)}).Real(), 4000);
+    EXPECT_EQ(Call(F_BufferTell, {R(b)}).Real(), 4000);
+    for (int32_t k : {0, 1, 500, 999}) EXPECT_EQ(Call(F_BufferPeek, {R(b), R(4 * k), R(BUFFER_U32)}).Real(), k);
+
+    // Past the end: the size is the write's end and the bytes between are zero.
+    Call(F_BufferSeek, {R(b), R(0), R(4010)});
+    const uint8_t two[2] = {7, 9};
+    EXPECT_EQ(buffer->WriteBlock(two, 1, 2), 2);
+    EXPECT_EQ(Call(F_BufferGetSize, {R(b)}).Real(), 4012);
+    for (int32_t at = 4000; at < 4010; ++at) EXPECT_EQ(Call(F_BufferPeek, {R(b), R(at), R(BUFFER_U8)}).Real(), 0) << at;
+    EXPECT_EQ(Call(F_BufferPeek, {R(b), R(4011), R(BUFFER_U8)}).Real(), 9);
+
+    // A typed write past the end doubles the size it sees, 4012.
+    EXPECT_EQ(Call(F_BufferWrite, {R(b), R(BUFFER_U32), R(1)}).Real(), 0);
+    EXPECT_EQ(Call(F_BufferGetSize, {R(b)}).Real(), 8024);
+    EXPECT_EQ(Call(F_BufferPeek, {R(b), R(4011), R(BUFFER_U8)}).Real(), 9);
+
+    // Made smaller, it grows again by exactly what a block write needs.
+    Call(F_BufferResize, {R(b), R(100)});
+    Call(F_BufferSeek, {R(b), R(0), R(98)});
+    EXPECT_EQ(buffer->WriteBlock(two, 1, 2), 2);
+    EXPECT_EQ(buffer->WriteBlock(two, 2, 1), 2);
+    EXPECT_EQ(Call(F_BufferGetSize, {R(b)}).Real(), 102);
+    EXPECT_EQ(Call(F_BufferTell, {R(b)}).Real(), 102);
+    EXPECT_EQ(Call(F_BufferPeek, {R(b), R(100), R(BUFFER_U16)}).Real(), 7 + 9 * 256);
+}
+
 TEST_F(BufferFunctions, DeleteIsSilentForMissingBuffersAndRefusesOnesInUse) {
     Call(F_BufferDelete, {R(99)});
     EXPECT_TRUE(Messages().empty());
