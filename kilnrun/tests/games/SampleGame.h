@@ -127,6 +127,11 @@ SampleGame SavedGameGame();
 SampleGame SavedRoomGame();
 SampleGame LoadedStoresGame();
 SampleGame AsleepSaveGame();
+// Instance ids at their ends: see InstanceIdsGame.cpp.
+SampleGame InstanceIdCeilingGame(const std::string& making, int32_t lastId);
+enum class NegativeIdPlace { HeaderLastId, RoomRecord };
+SampleGame NegativeIdDataFileGame(NegativeIdPlace place);
+SampleGame PatchedSaveGame(int32_t from, int32_t to);
 SampleGame PersistentTilesGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();
