@@ -207,10 +207,20 @@ void ApplyRooms(Staging* s) {
     }
     // Deactivated instances are found by their ids too (a variable read by id, activation by
     // id), and stay on their layers while asleep; they join no object's list until activated.
-    for (CInstance* i = current->m_Deactivated.first; i; i = i->m_pNext) {
-        if (InstanceMap_Find(i->m_ID)) continue;
+    // So are those of the other rooms kept in the run (persistent rooms left behind): a room's
+    // end takes only its active instances out of the map, so the saved game still reached its
+    // sleepers by their ids, and a room's start enters only the active ones again. Like the
+    // room start, which puts every instance of the map on a layer, they go on the live layers.
+    const auto enter = [](CInstance* i) {
+        if (InstanceMap_Find(i->m_ID)) return;
         InstanceMap_Insert(i->m_ID, i);
         Hooks_Layers().AddInstance(i);
+    };
+    for (CInstance* i = current->m_Deactivated.first; i; i = i->m_pNext) enter(i);
+    for (int32_t slot = 0; slot < Run_RoomSlotCount(); ++slot) {
+        CGameRoom* room = Run_RoomSlot(slot);
+        if (!room || room == current) continue;
+        for (CInstance* i = room->m_Deactivated.first; i; i = i->m_pNext) enter(i);
     }
 }
 

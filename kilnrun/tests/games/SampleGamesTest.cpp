@@ -290,6 +290,25 @@ TEST_F(SampleGames, SavedRoom) { Play(SavedRoomGame()); }
 TEST_F(SampleGames, LoadedVariablesTakeStoresThroughTheObjectForm) { Play(LoadedStoresGame()); }
 TEST_F(SampleGames, InstanceSavedAsleepIsFoundByItsId) { Play(AsleepSaveGame()); }
 
+// A sleeper of a persistent room that the game left is reached by its id once the game is back
+// there, and woken by its id or with every instance; a save and load in the other room changes
+// none of it.
+TEST_F(SampleGames, InstanceAsleepInARoomLeftBehindIsFoundByItsIdAfterALoad) {
+    struct Case {
+        const char* file;
+        bool saveAndLoad;
+        const char* activation;
+    };
+    const Case cases[] = {{"played_by_id.win", false, "instance_activate_object(s)"},
+                          {"loaded_by_id.win", true, "instance_activate_object(s)"},
+                          {"played_all.win", false, "instance_activate_all()"},
+                          {"loaded_all.win", true, "instance_activate_all()"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Play(AsleepElsewhereGame(c.saveAndLoad, c.activation), c.file);
+    }
+}
+
 // A save holding a negative instance id (an active or a deactivated instance's), or a negative
 // next instance id, is refused whole: the game goes on as it was, and loading it again or ending
 // the game afterwards is safe.
