@@ -134,6 +134,10 @@ bool GEN8_Load(const DataFileView& view, const DataChunk& chunk) {
         return DataFile_Fail("the header of format %d needs %u bytes, the chunk holds %u", format, needed, chunk.length);
     const uint32_t orderAt = KW_LOCAL::RoomOrderAt(format);
     if (chunk.length < orderAt + 4) return DataFile_Fail("the header has no room order");
+    const int32_t lastInstanceId = view.I32(chunk.offset + 12);
+    // New instances take the ids after it; a negative one could never be found by its id.
+    if (lastInstanceId < 0)
+        return DataFile_Fail("the header's last instance id is %d; instance ids are never negative", lastInstanceId);
     const uint32_t orderCount = view.U32(chunk.offset + orderAt);
     if (orderCount > (chunk.length - orderAt - 4) / 4)
         return DataFile_Fail("the room order of %u rooms runs past the header", orderCount);
@@ -143,7 +147,7 @@ bool GEN8_Load(const DataFileView& view, const DataChunk& chunk) {
     g_GameHeader.formatVersion = format;
     g_GameData.newFormat = format > 14;
     g_GameHeader.gameId = view.I32(chunk.offset + 20);
-    g_GameHeader.lastInstanceId = view.I32(chunk.offset + 12);
+    g_GameHeader.lastInstanceId = lastInstanceId;
     g_GameHeader.lastTileId = view.I32(chunk.offset + 16);
     if (format > 7) {
         g_GameHeader.windowWidth = view.I32(chunk.offset + 60);

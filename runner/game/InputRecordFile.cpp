@@ -63,9 +63,10 @@ private:
     size_t m_At = 0;
 };
 
-// A playback file must be a regular file holding whole records; anything else is refused with a
-// line naming the file, and playback is off.
-bool PlaybackFileIsWhole(FILE* file) {
+// A playback file must be a regular file; anything else is refused with a line naming the file,
+// and playback is off. Its length is not checked: a recording cut inside a record (the recorder
+// stopped by a kill or a crash, or by a write that came up short) plays its whole records.
+bool PlaybackFileIsRegular(FILE* file) {
     struct stat info;
     if (fstat(fileno(file), &info) != 0) {
         g_pMainConsole->Output("Input playback file %s cannot be read (%s); playback is off\n", g_RecordName.c_str(),
@@ -74,12 +75,6 @@ bool PlaybackFileIsWhole(FILE* file) {
     }
     if (!S_ISREG(info.st_mode)) {
         g_pMainConsole->Output("Input playback file %s is not a file; playback is off\n", g_RecordName.c_str());
-        return false;
-    }
-    if (info.st_size % IO_RECORD_SIZE != 0) {
-        g_pMainConsole->Output("Input playback file %s holds %lld bytes, not a whole number of %d-byte records; "
-                               "playback is off\n",
-                               g_RecordName.c_str(), static_cast<long long>(info.st_size), IO_RECORD_SIZE);
         return false;
     }
     return true;
@@ -166,7 +161,7 @@ void InputRecord_Open() {
             return;
         }
         std::setvbuf(g_RecordFile, nullptr, _IONBF, 0);
-        if (!PlaybackFileIsWhole(g_RecordFile)) {
+        if (!PlaybackFileIsRegular(g_RecordFile)) {
             InputRecord_Close();
             g_PlayingBack = false;
         }
@@ -197,11 +192,18 @@ bool InputRecord_ReadFrame(FrameInput* frame) {
     using namespace KW_LOCAL;
     if (!IO_IsPlayingBack() || g_PlaybackEnded) return false;
     uint8_t record[IO_RECORD_SIZE];
-    // At the end of the file (or a record cut short since it was opened) playback input stops.
-    if (std::fread(record, 1, sizeof(record), g_RecordFile) != sizeof(record)) {
+    // At the end of the file, or at a last record cut short, playback input stops: the frame
+    // tables keep what the step start left, and the window's input is not taken either. The
+    // bytes of a cut record are never played.
+    const size_t got = std::fread(record, 1, sizeof(record), g_RecordFile);
+    if (got != sizeof(record)) {
         if (std::ferror(g_RecordFile))
             g_pMainConsole->Output("Input playback file %s could not be read further (%s); playback input stops\n",
                                    g_RecordName.c_str(), std::strerror(errno));
+        else if (got > 0)
+            g_pMainConsole->Output("Input playback file %s ends in a record cut short (%zu of %d bytes); "
+                                   "playback input stops\n",
+                                   g_RecordName.c_str(), got, IO_RECORD_SIZE);
         g_PlaybackEnded = true;
         return false;
     }

@@ -4,12 +4,12 @@
 #include "game/Input.h"
 
 // Opens the file named on the command line (playback wins over recording). A file that cannot
-// be opened, and a playback file that is not a whole number of records, turn the option off
-// with a log line naming the file.
+// be opened, and a playback name that is not a regular file, turn the option off with a log
+// line naming the file.
 void InputRecord_Open();
 void InputRecord_Close();
 // Appends one record and flushes the file.
 void InputRecord_WriteFrame(const FrameInput& frame);
-// Reads the next record into the frame tables; false at the end of the file (the tables then
-// keep what they hold).
+// Reads the next record into the frame tables; false at the end of the file or at a last record
+// cut short (the tables then keep what they hold, and playback input has stopped).
 bool InputRecord_ReadFrame(FrameInput* frame);

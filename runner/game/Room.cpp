@@ -257,6 +257,16 @@ bool CGameRoom::LoadFromChunk(const DataFileView& view, uint32_t entry) {
 
     if (!ReadRecordList(view, view.U32(entry + 48), ROOM_INSTANCE_RECORD_SIZE, &count, &records))
         return DataFile_Fail("the instances of room %s lie outside the file", m_pName ? m_pName : "");
+    // An instance made with a negative id could never be found by it, nor taken out of the id
+    // map when deleted.
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t object = view.I32(records[i] + 8), id = view.I32(records[i] + 12);
+        if (object >= 0 && id < 0) {
+            MEM_FREE(records);
+            return DataFile_Fail("instance %u of room %s has the id %d; instance ids are never negative", i,
+                                 m_pName ? m_pName : "", id);
+        }
+    }
     if (count == 0) {
         view.PutU32(entry + 48, 0);
     } else {
@@ -412,7 +422,9 @@ void CGameRoom::Assign(CGameRoom* source, bool create) {
 // --- instances -----------------------------------------------------------------------------------
 
 CInstance* CGameRoom::AddInstance(float x, float y, int32_t object) {
-    auto* instance = new CInstance(x, y, Room_NextInstanceId(), object, true);
+    const int32_t id = Room_NextInstanceId();
+    if (id < 0) return nullptr;
+    auto* instance = new CInstance(x, y, id, object, true);
     if (g_InstanceHooks.createFixtures && instance->m_pObject && instance->m_pObject->m_UsesPhysics)
         g_InstanceHooks.createFixtures(instance, this);
     InstanceList_InsertByDepth(&m_Active, instance);
@@ -440,8 +452,10 @@ void CGameRoom::MakeRecordsPrivate() {
 }
 
 int32_t CGameRoom::AddInstanceRecord(float x, float y, int32_t object) {
+    const int32_t id = Room_NextInstanceId();
+    if (id < 0) return -1;
     MakeRecordsPrivate();
-    RoomInstanceRecord r{static_cast<int32_t>(x), static_cast<int32_t>(y), object, Room_NextInstanceId(), -1,
+    RoomInstanceRecord r{static_cast<int32_t>(x), static_cast<int32_t>(y), object, id, -1,
                          1.0f, 1.0f, 0xFFFFFFFFu, 0.0f};
     KW_LOCAL::AppendOwned(m_InstanceRecords, &r, sizeof r);
     return r.id;

@@ -186,6 +186,8 @@ bool Room_Prepare();
 void RoomOrder_Load();
 void Room_SetLastInstanceId(int32_t id);
 void Room_SetLastTileId(int32_t id);
+// The next instance id (the counter advanced). At the largest 32-bit id there is none: a fatal
+// run-time error is reported and the answer is -1, which the callers take as "no instance".
 int32_t Room_NextInstanceId();
 int32_t Room_NextTileId();
 int32_t Room_LastInstanceId();

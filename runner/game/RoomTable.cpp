@@ -1,11 +1,13 @@
 // The room table: resource rooms by index with their names, the room order from the header,
 // and the instance and tile id counters.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "core/Console.h"
 #include "core/DynValue.h"
 #include "core/MemoryManager.h"
+#include "core/RuntimeError.h"
 #include "game/DataFile.h"
 #include "game/DataFileChunks.h"
 #include "game/GameHeader.h"
@@ -114,7 +116,17 @@ void RoomOrder_Load() {
 
 void Room_SetLastInstanceId(int32_t id) { KW_LOCAL::g_LastInstanceId = id; }
 void Room_SetLastTileId(int32_t id) { KW_LOCAL::g_LastTileId = id; }
-int32_t Room_NextInstanceId() { return ++KW_LOCAL::g_LastInstanceId; }
+int32_t Room_NextInstanceId() {
+    using namespace KW_LOCAL;
+    // An id past the largest 32-bit one would wrap to a negative id, which no lookup finds: the
+    // game cannot go on without new instances, so this is a fatal error.
+    if (g_LastInstanceId == INT32_MAX) {
+        Runtime_Error("Unable to create an instance: instance ids have run out (the last one given was %d)",
+                      INT32_MAX);
+        return -1;
+    }
+    return ++g_LastInstanceId;
+}
 int32_t Room_NextTileId() { return ++KW_LOCAL::g_LastTileId; }
 int32_t Room_LastInstanceId() { return KW_LOCAL::g_LastInstanceId; }
 int32_t Room_LastTileId() { return KW_LOCAL::g_LastTileId; }

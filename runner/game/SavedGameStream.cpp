@@ -119,10 +119,27 @@ bool StageGlobals(IBuffer* buffer, Staging* s) {
     return true;
 }
 
+// The first negative instance id among the room's instances (active and deactivated), or 0.
+int32_t NegativeInstanceId(const CGameRoom* room) {
+    for (const InstanceList* list : {&room->m_Active, &room->m_Deactivated})
+        for (const CInstance* i = list->first; i; i = i->m_pNext)
+            if (i->m_ID < 0) return i->m_ID;
+    return 0;
+}
+
+bool FailWithId(const char* what, int32_t id) {
+    g_pMainConsole->Output("WARNING: Game load failed, the saved game is damaged (%s %d)\n", what, id);
+    return false;
+}
+
+// Instance ids are never negative: the id map finds no instance by such an id, so the instance
+// could be neither reached nor taken out of the map when deleted. A save that holds one, or
+// whose next instance id is negative, is refused whole.
 bool StageRooms(IBuffer* buffer, Staging* s) {
     int32_t count = 0;
     if (!GetS32(buffer, &count) || !GetS32(buffer, &s->lastInstanceId) || !GetS32(buffer, &s->lastTileId))
         return Fail("the saved game is cut short");
+    if (s->lastInstanceId < 0) return FailWithId("next instance id", s->lastInstanceId);
     if (count < 0 || static_cast<int64_t>(count) * 4 > Remaining(buffer)) return Fail("the saved game is damaged");
     if (count == 0) return true;
     s->rooms = static_cast<CGameRoom**>(MEM_ALLOC(sizeof(CGameRoom*) * static_cast<size_t>(count)));
@@ -135,6 +152,7 @@ bool StageRooms(IBuffer* buffer, Staging* s) {
         s->rooms[i] = new CGameRoom;
         // Staged rooms are entered nowhere: the instances go into the maps when the load is applied.
         if (!s->rooms[i]->DeSerialise(buffer, false)) return Fail("the saved game is damaged");
+        if (const int32_t id = NegativeInstanceId(s->rooms[i])) return FailWithId("instance id", id);
     }
     return true;
 }
@@ -186,10 +204,20 @@ void ApplyRooms(Staging* s) {
     }
     // Deactivated instances are found by their ids too (a variable read by id, activation by
     // id), and stay on their layers while asleep; they join no object's list until activated.
-    for (CInstance* i = current->m_Deactivated.first; i; i = i->m_pNext) {
-        if (InstanceMap_Find(i->m_ID)) continue;
+    // So are those of the other rooms kept in the run (persistent rooms left behind): a room's
+    // end takes only its active instances out of the map, so the saved game still reached its
+    // sleepers by their ids, and a room's start enters only the active ones again. Like the
+    // room start, which puts every instance of the map on a layer, they go on the live layers.
+    const auto enter = [](CInstance* i) {
+        if (InstanceMap_Find(i->m_ID)) return;
         InstanceMap_Insert(i->m_ID, i);
         Hooks_Layers().AddInstance(i);
+    };
+    for (CInstance* i = current->m_Deactivated.first; i; i = i->m_pNext) enter(i);
+    for (int32_t slot = 0; slot < Run_RoomSlotCount(); ++slot) {
+        CGameRoom* room = Run_RoomSlot(slot);
+        if (!room || room == current) continue;
+        for (CInstance* i = room->m_Deactivated.first; i; i = i->m_pNext) enter(i);
     }
 }
 

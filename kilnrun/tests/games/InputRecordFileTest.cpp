@@ -1,7 +1,7 @@
 // InputRecordFile.<case>: the input record file of -record and -playback, read and written here
 // from its table alone: no header, one record of 3034 bytes per step, little-endian, no padding.
 // A game records its own input and the file is read back; a file written here is played into
-// the game, which tells what it read; a file that is not whole records is refused.
+// the game, which tells what it read; a recording cut inside a record plays its whole records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -129,6 +129,26 @@ std::vector<uint8_t> Joined(const std::vector<RecordWriter>& records) {
     return bytes;
 }
 
+// Three records: nothing; A and B down with A pressed, the left button pressed, the wheel up,
+// device 2's right button down, a text typed; A released, the left button released, the wheel
+// down.
+std::vector<RecordWriter> ThreeRecords() {
+    const std::u16string text = u"añ€";
+    RecordWriter second, third;
+    second.Byte(kKeyDown + kA, 1).Byte(kKeyPressed + kA, 1).Byte(kKeyDown + kB, 1);
+    second.I32(kLastKey, kA).I32(kCurrentKey, kB).U16(kLastChar, u'ñ').Text(text);
+    second.Byte(kMouseDown + Button(0, kLeft), 1).Byte(kMousePressed + Button(0, kLeft), 1);
+    second.I32(kCurrentButton, kLeft).I32(kLastButton, kLeft).Byte(kWheelUp, 1);
+    second.Byte(kMouseDown + Button(2, kRight), 1).I32(kCurrentButton + 4 * 2, kRight);
+    second.I32(kCursor, 500).I32(kCursor + 4, 600).I32(kMouseX, 123).I32(kMouseY, 45);
+    third.Byte(kKeyReleased + kA, 1).Byte(kKeyDown + kB, 1);
+    third.I32(kLastKey, kA).I32(kCurrentKey, kB).U16(kLastChar, u'ñ').Text(text);
+    third.Byte(kMouseReleased + Button(0, kLeft), 1).I32(kLastButton, kLeft).Byte(kWheelDown, 1);
+    third.Byte(kMouseDown + Button(2, kRight), 1).I32(kCurrentButton + 4 * 2, kRight);
+    third.I32(kMouseX, 7).I32(kMouseY, 300);
+    return {RecordWriter(), second, third};
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -171,25 +191,11 @@ TEST_F(InputRecordFile, RecordingHoldsEachStepsInputInTheRecordLayout) {
     EXPECT_TRUE(typed) << played.log;
 }
 
-// Three records: nothing; A and B down with A pressed, the left button pressed, the wheel up,
-// device 2's right button down, a text typed; A released, the left button released, the wheel
-// down. The fourth step has no record: what is held stays, the edges are gone.
+// The three records of ThreeRecords; the fourth step has no record: what is held stays, the
+// edges are gone.
 TEST_F(InputRecordFile, FileWrittenFromTheLayoutPlaysBack) {
-    const std::u16string text = u"añ€";
-    RecordWriter second, third;
-    second.Byte(kKeyDown + kA, 1).Byte(kKeyPressed + kA, 1).Byte(kKeyDown + kB, 1);
-    second.I32(kLastKey, kA).I32(kCurrentKey, kB).U16(kLastChar, u'ñ').Text(text);
-    second.Byte(kMouseDown + Button(0, kLeft), 1).Byte(kMousePressed + Button(0, kLeft), 1);
-    second.I32(kCurrentButton, kLeft).I32(kLastButton, kLeft).Byte(kWheelUp, 1);
-    second.Byte(kMouseDown + Button(2, kRight), 1).I32(kCurrentButton + 4 * 2, kRight);
-    second.I32(kCursor, 500).I32(kCursor + 4, 600).I32(kMouseX, 123).I32(kMouseY, 45);
-    third.Byte(kKeyReleased + kA, 1).Byte(kKeyDown + kB, 1);
-    third.I32(kLastKey, kA).I32(kCurrentKey, kB).U16(kLastChar, u'ñ').Text(text);
-    third.Byte(kMouseReleased + Button(0, kLeft), 1).I32(kLastButton, kLeft).Byte(kWheelDown, 1);
-    third.Byte(kMouseDown + Button(2, kRight), 1).I32(kCurrentButton + 4 * 2, kRight);
-    third.I32(kMouseX, 7).I32(kMouseY, 300);
     const std::string file = folder_.Path() + "/written.rec";
-    const std::vector<uint8_t> bytes = Joined({RecordWriter(), second, third});
+    const std::vector<uint8_t> bytes = Joined(ThreeRecords());
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
     const Played played = PlayReport(false, {"-playback", file});
@@ -204,43 +210,67 @@ TEST_F(InputRecordFile, FileWrittenFromTheLayoutPlaysBack) {
         << played.log;
 }
 
-// A file that is not whole records, or not a file, is refused with a message naming it, and the
-// game runs on its window's input: A, held in the first record, is never seen.
-TEST_F(InputRecordFile, FileThatIsNotWholeRecordsIsRefused) {
-    RecordWriter held;
-    held.Byte(kKeyDown + kA, 1).Byte(kKeyPressed + kA, 1).I32(kLastKey, kA);
-    std::vector<uint8_t> cut = held.Bytes();
-    cut.resize(kRecordSize + kRecordSize / 2);
-    std::vector<uint8_t> withHeader = {'K', 'W', 'I', 'R', 1, 0, 0, 0, 0x2A, 0x0C, 0, 0};
-    withHeader.insert(withHeader.end(), held.Bytes().begin(), held.Bytes().end());
-    withHeader.resize(12 + 3114);  // a record of the runner's earlier layout, with a header
+// A recording cut inside a record (its recorder killed, or a write that came up short) plays
+// every whole record; at the cut one playback input stops: what is held stays, the edges are
+// gone, and neither the cut bytes nor the window's input reach the game. The whole records are
+// ThreeRecords; the cut one would type "z" and press C (its typed text and last char lie within
+// its first 2,034 bytes).
+TEST_F(InputRecordFile, CutRecordingPlaysItsWholeRecordsThenStops) {
+    RecordWriter cut;
+    cut.U16(kLastChar, u'z').Text(u"z").Byte(kKeyDown + 67, 1).Byte(kKeyPressed + 67, 1).I32(kLastKey, 67);
+
+    const std::string nothing = "A 000 B 0 last 0 key 0 char [] text [] left 000 button 0 last 0 wheel 00 device 2 right 0 at 0,0";
+    const std::string afterSecond = "A 110 B 1 last 65 key 66 char [ñ] text [añ€] left 110 button 1 last 1 wheel 10 device 2 right 1 at 123,45";
+    const std::string heldSecond = "A 100 B 1 last 65 key 66 char [ñ] text [añ€] left 100 button 1 last 1 wheel 00 device 2 right 1 at 123,45";
+    const std::string afterThird = "A 001 B 1 last 65 key 66 char [ñ] text [añ€] left 001 button 0 last 1 wheel 01 device 2 right 1 at 7,300";
+    const std::string heldThird = "A 000 B 1 last 65 key 66 char [ñ] text [añ€] left 000 button 0 last 1 wheel 00 device 2 right 1 at 7,300";
     struct Case {
         const char* name;
-        std::vector<uint8_t> bytes;  // none: a folder of that name
-        const char* why;
+        size_t wholeRecords;  // of the three: nothing, second, third
+        size_t cutBytes;      // of the cut record after them
+        std::vector<std::string> steps;  // what steps 1 to 4 read
     };
     const std::vector<Case> cases = {
-        {"cut.rec", cut, "not a whole number of 3034-byte records"},
-        {"header.rec", withHeader, "not a whole number of 3034-byte records"},
-        {"folder.rec", {}, "is not a file"},
+        {"three_and_2034.rec", 3, 2034, {nothing, afterSecond, afterThird, heldThird}},
+        {"two_and_1.rec", 2, 1, {nothing, afterSecond, heldSecond, heldSecond}},
+        {"three_and_3033.rec", 3, kRecordSize - 1, {nothing, afterSecond, afterThird, heldThird}},
+        {"only_cut.rec", 0, 100, {nothing, nothing, nothing, nothing}},
     };
+    const std::vector<RecordWriter> records = ThreeRecords();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = Joined(std::vector<RecordWriter>(records.begin(), records.begin() + c.wholeRecords));
+        bytes.insert(bytes.end(), cut.Bytes().begin(), cut.Bytes().begin() + c.cutBytes);
         const std::string file = folder_.Path() + "/" + c.name;
-        if (c.bytes.empty()) {
-            std::filesystem::create_directories(file);
-        } else {
-            std::ofstream(file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
-        }
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
         const Played played = PlayReport(false, {"-playback", file}, std::string(c.name) + ".win");
         EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
-        EXPECT_NE(played.log.find("Input playback file " + file), std::string::npos) << played.log;
-        EXPECT_NE(played.log.find(c.why), std::string::npos) << played.log;
-        const std::vector<std::string> lines = GameLines(played.log);
-        EXPECT_EQ(lines.size(), 4u) << played.log;
-        for (const std::string& line : lines) EXPECT_NE(line.find(": A 000 B 0 last 0 "), std::string::npos) << line;
+        std::vector<std::string> expected;
+        for (size_t step = 0; step < c.steps.size(); ++step)
+            expected.push_back("step " + std::to_string(step + 1) + ": " + c.steps[step]);
+        EXPECT_EQ(GameLines(played.log), expected) << played.log;
+        EXPECT_NE(played.log.find("Input playback file " + file + " ends in a record cut short (" +
+                                  std::to_string(c.cutBytes) + " of 3034 bytes)"),
+                  std::string::npos)
+            << played.log;
+        EXPECT_EQ(played.log.find("playback is off"), std::string::npos) << played.log;
     }
+}
+
+// A playback name that is not a file is refused with a message naming it, and the game runs on
+// its window's input.
+TEST_F(InputRecordFile, NameThatIsNotAFileIsRefused) {
+    const std::string file = folder_.Path() + "/folder.rec";
+    std::filesystem::create_directories(file);
+    const Played played = PlayReport(false, {"-playback", file}, "folder.rec.win");
+    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+    EXPECT_NE(played.log.find("Input playback file " + file + " is not a file; playback is off"), std::string::npos)
+        << played.log;
+    const std::vector<std::string> lines = GameLines(played.log);
+    EXPECT_EQ(lines.size(), 4u) << played.log;
+    for (const std::string& line : lines) EXPECT_NE(line.find(": A 000 B 0 last 0 "), std::string::npos) << line;
 }
 
 }  // namespace KW_LOCAL

@@ -129,6 +129,15 @@ SampleGame SavedGameGame();
 SampleGame SavedRoomGame();
 SampleGame LoadedStoresGame();
 SampleGame AsleepSaveGame();
+// An instance deactivated in a persistent room that the game then leaves, reached by its id once
+// the game is back there, with or without a save and load in the other room, woken by
+// `activation` (KSC taking the instance's id as `s`): see AsleepElsewhereGame.
+SampleGame AsleepElsewhereGame(bool saveAndLoad, const std::string& activation);
+// Instance ids at their ends: see InstanceIdsGame.cpp.
+SampleGame InstanceIdCeilingGame(const std::string& making, int32_t lastId);
+enum class NegativeIdPlace { HeaderLastId, RoomRecord };
+SampleGame NegativeIdDataFileGame(NegativeIdPlace place);
+SampleGame PatchedSaveGame(int32_t from, int32_t to);
 SampleGame PersistentTilesGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();

@@ -477,6 +477,93 @@ TEST_F(SampleGames, SavedGame) { Play(SavedGameGame()); }
 TEST_F(SampleGames, SavedRoom) { Play(SavedRoomGame()); }
 TEST_F(SampleGames, LoadedVariablesTakeStoresThroughTheObjectForm) { Play(LoadedStoresGame()); }
 TEST_F(SampleGames, InstanceSavedAsleepIsFoundByItsId) { Play(AsleepSaveGame()); }
+
+// A sleeper of a persistent room that the game left is reached by its id once the game is back
+// there, and woken by its id or with every instance; a save and load in the other room changes
+// none of it.
+TEST_F(SampleGames, InstanceAsleepInARoomLeftBehindIsFoundByItsIdAfterALoad) {
+    struct Case {
+        const char* file;
+        bool saveAndLoad;
+        const char* activation;
+    };
+    const Case cases[] = {{"played_by_id.win", false, "instance_activate_object(s)"},
+                          {"loaded_by_id.win", true, "instance_activate_object(s)"},
+                          {"played_all.win", false, "instance_activate_all()"},
+                          {"loaded_all.win", true, "instance_activate_all()"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Play(AsleepElsewhereGame(c.saveAndLoad, c.activation), c.file);
+    }
+}
+
+// A save holding a negative instance id (an active or a deactivated instance's), or a negative
+// next instance id, is refused whole: the game goes on as it was, and loading it again or ending
+// the game afterwards is safe.
+TEST_F(SampleGames, SaveWithANegativeInstanceIdIsRefusedWhole) {
+    struct Case {
+        const char* file;
+        int32_t from, to;
+        const char* why;
+    };
+    const Case cases[] = {{"active.win", 123456, -5, "(instance id -5)"},
+                          {"asleep.win", 123457, -7, "(instance id -7)"},
+                          {"next.win", 200000, -100, "(next instance id -100)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SampleGame game = PatchedSaveGame(c.from, c.to);
+        game.expected = {"refused, keeper 1, phase 2", "refused again, keeper 1, sleeper tag zz"};
+        game.logged = {std::string("WARNING: Game load failed, the saved game is damaged ") + c.why};
+        Play(game, c.file);
+    }
+}
+
+// A save whose next instance id is one below the largest 32-bit id loads, and the next instance
+// takes that largest id.
+TEST_F(SampleGames, SaveWhoseNextInstanceIdIsTheLastButOneLoads) {
+    SampleGame game = PatchedSaveGame(200000, 2147483646);
+    game.expected = {"loaded, made 2147483647"};
+    Play(game);
+}
+
+// Every way of making an instance (or an instance record) takes the ids up to 2,147,483,647;
+// asking for one more is a fatal error that names the end of the ids, never a wrapped id.
+TEST_F(SampleGames, InstanceIdsEndAtTheLargest32BitId) {
+    const std::string ranOut =
+        "Unable to create an instance: instance ids have run out (the last one given was 2147483647)";
+    struct Case {
+        const char* file;
+        const char* making;
+        int32_t lastId;
+        std::vector<std::string> expected;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"create.win", "instance_create(0, 0, obj_made)", 2147483646, {"first 2147483647"}, 1},
+        {"copy.win", "instance_copy(false)", 2147483646, {"first 2147483647"}, 1},
+        {"record.win", "room_instance_add(rm_ids, 0, 0, obj_made)", 2147483646, {"first 2147483647"}, 1},
+        {"none_left.win", "instance_create(0, 0, obj_made)", 2147483647, {}, 1},
+        {"two_left.win", "instance_create(0, 0, obj_made)", 2147483645,
+         {"first 2147483646", "second 2147483647", "room code"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SampleGame game = InstanceIdCeilingGame(c.making, c.lastId);
+        game.expected = c.expected;
+        game.exitCode = c.exitCode;
+        if (c.exitCode != 0) game.logged = {ranOut};
+        else game.notLogged = {ranOut};
+        Play(game, c.file);
+    }
+}
+
+// A data file holding a negative instance id is refused at load with a message naming it.
+TEST_F(SampleGames, DataFileWithANegativeInstanceIdIsRefused) {
+    for (const NegativeIdPlace place : {NegativeIdPlace::HeaderLastId, NegativeIdPlace::RoomRecord}) {
+        SCOPED_TRACE(static_cast<int>(place));
+        Play(NegativeIdDataFileGame(place), place == NegativeIdPlace::HeaderLastId ? "header.win" : "record.win");
+    }
+}
 TEST_F(SampleGames, PersistentTiles) { Play(PersistentTilesGame()); }
 TEST_F(SampleGames, Json) { Play(JsonGame()); }
 TEST_F(SampleGames, Collisions) { Play(CollisionsGame()); }

@@ -1,6 +1,6 @@
-// libFuzzer target: any bytes played back as an input record file. A file of whole records is
-// read into the frame tables record by record until it ends, and each record read is written out
-// again and must give back the bytes it came from; any other file is refused and nothing is read.
+// libFuzzer target: any bytes played back as an input record file. Every whole record is read
+// into the frame tables in turn, and each record read is written out again and must give back
+// the bytes it came from; a last record cut short is never read, and playback stops there.
 //
 // With KW_FUZZ_SEEDS_OUT set, the target writes its seeds there instead: recordings of one and
 // two frames, an empty file and a recording cut inside a record.
@@ -74,15 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     uint8_t again[IO_RECORD_SIZE];
     while (InputRecord_ReadFrame(&frame)) {
-        if (at + IO_RECORD_SIZE > size || size % IO_RECORD_SIZE != 0) __builtin_trap();
+        if (at + IO_RECORD_SIZE > size) __builtin_trap();
         IO_EncodeRecord(frame, again);
         // The last text unit is always read as the end of the text.
         std::memcpy(again + 2 + 2 * (IO_TEXT_UNITS - 1), data + at + 2 + 2 * (IO_TEXT_UNITS - 1), 2);
         if (std::memcmp(again, data + at, IO_RECORD_SIZE) != 0) __builtin_trap();
         at += IO_RECORD_SIZE;
     }
-    // Every record of a whole file is read.
-    if (size % IO_RECORD_SIZE == 0 && at != size) __builtin_trap();
+    // Every whole record is read, and nothing of a cut one; after the end nothing more is read.
+    if (at != size - size % IO_RECORD_SIZE) __builtin_trap();
+    if (InputRecord_ReadFrame(&frame)) __builtin_trap();
     InputRecord_Close();
     IO_SetRecordOptions(nullptr, false, false);
     std::remove(RecordPath().c_str());

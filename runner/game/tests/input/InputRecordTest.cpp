@@ -168,33 +168,40 @@ TEST_F(InputRecordTest, HeldStatePersistsAfterTheLastRecord) {
     EXPECT_EQ(IO_KeyPressed('H'), 0);
 }
 
-// A file that is not a whole number of records (cut inside one, or with a header before them) is
-// refused whole, with a line naming it: not even its first record is played.
-TEST_F(InputRecordTest, FileOfPartRecordsIsRefused) {
-    std::vector<uint8_t> record(3034, 0);
-    record[2060 + 'S'] = 1;   // S down
-    record[2052] = 'S';       // last key
-    std::vector<uint8_t> cut = record;
-    cut.resize(2 * 3034 - 100, 0);
-    std::vector<uint8_t> withHeader = {'K', 'W', 'I', 'R', 1, 0, 0, 0, 0x2A, 0x0C, 0, 0};
-    withHeader.insert(withHeader.end(), record.begin(), record.end());
-    for (const std::vector<uint8_t>* bytes : {&cut, &withHeader}) {
-        SCOPED_TRACE(bytes->size());
-        std::ofstream(m_File, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        IO_SetRecordOptions(m_File.c_str(), false, true);
-        IO_Init();
-        EXPECT_FALSE(IO_IsPlayingBack());
-        EXPECT_NE(m_Guard.MainText().find("Input playback file " + m_File + " holds " + std::to_string(bytes->size()) +
-                                          " bytes, not a whole number of 3034-byte records; playback is off"),
-                  std::string::npos)
-            << m_Guard.MainText();
-        IO_StartFrame();  // the window drives the step
-        IO_OnKeyDown('J', false);
-        IO_StartFrame();
-        EXPECT_EQ(IO_KeyDown('J'), 1);
-        EXPECT_EQ(IO_KeyDown('S'), 0);
-        IO_Shutdown();
-    }
+// A file cut inside a record (its recorder stopped by a kill, or by a write that came up short)
+// plays its whole records; at the cut one playback input stops with a line naming the file:
+// held keys stay down, the cut bytes are never played, and the window is not looked at.
+TEST_F(InputRecordTest, FileCutInsideARecordPlaysItsWholeRecordsThenStops) {
+    std::vector<uint8_t> bytes(3034, 0);
+    bytes[2060 + 'S'] = 1;  // S down
+    bytes[2572 + 'S'] = 1;  // S pressed
+    bytes[2052] = 'S';      // last key
+    std::vector<uint8_t> cut(3034, 0);
+    cut[2060 + 'T'] = 1;  // T down, within the bytes kept
+    bytes.insert(bytes.end(), cut.begin(), cut.begin() + 2934);
+    std::ofstream(m_File, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    IO_SetRecordOptions(m_File.c_str(), false, true);
+    IO_Init();
+    EXPECT_TRUE(IO_IsPlayingBack());
+    IO_StartFrame();
+    EXPECT_EQ(IO_KeyDown('S'), 1);
+    EXPECT_EQ(IO_KeyPressed('S'), 1);
+    EXPECT_EQ(m_Guard.MainText().find("cut short"), std::string::npos) << m_Guard.MainText();
+    IO_OnKeyDown('J', false);  // not looked at
+    IO_StartFrame();
+    EXPECT_NE(m_Guard.MainText().find("Input playback file " + m_File +
+                                      " ends in a record cut short (2934 of 3034 bytes); playback input stops"),
+              std::string::npos)
+        << m_Guard.MainText();
+    EXPECT_EQ(IO_KeyDown('S'), 1);
+    EXPECT_EQ(IO_KeyPressed('S'), 0);
+    EXPECT_EQ(IO_GetLastKey(), 'S');
+    EXPECT_EQ(IO_KeyDown('T'), 0);
+    EXPECT_EQ(IO_KeyDown('J'), 0);
+    IO_StartFrame();
+    EXPECT_EQ(IO_KeyDown('S'), 1);
+    EXPECT_EQ(IO_KeyDown('J'), 0);
+    IO_Shutdown();
 }
 
 // Records written from the layout alone, without any header, play back.
