@@ -5,6 +5,7 @@
 #include "DebuggerFixture.h"
 #include "core/Code.h"
 #include "core/IBuffer.h"
+#include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
 #include "core/Profiler.h"
 #include "core/RuntimeError.h"
@@ -528,6 +529,44 @@ TEST_F(DebuggerRequests, WatchesArePatchedAndRunInTheStoppedContextAndFailAlone)
     EXPECT_EQ(r.U32(), 3u);
     EXPECT_EQ(r.U32() & 0x0FFFFFFF, VALUE_REAL);
     EXPECT_EQ(r.F64(), 5.0);
+    ZUObjectBase_Release(locals);
+}
+
+TEST_F(DebuggerRequests, AWatchStoppedByAnErrorLeavesNothingOfItsStackBehind) {
+    ZUObjectBase* locals = ZUObjectBase_NewEmpty(4);
+    VMFrame stopped{};
+    stopped.self = stopped.other = InstanceMap_Find(100001);
+    stopped.locals = locals;
+    g_pVMCurrentFrame = &stopped;
+    // Each holds the text "kept" (as a whole value, or as a string entry) when it fails.
+    const uint32_t conv = Op(VM_OP_CONV, VM_TYPE_STRING, VM_TYPE_VARIABLE);
+    const uint32_t multiply = Op(VM_OP_MUL, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE);
+    const std::vector<WatchFields> watches = {
+        // reading a local nothing set
+        {1, {0, 0, conv, kPushLocal, 100003}, {}, {}, {"kept"}, {4}},
+        {2, {0, 0, kPushLocal, 100003}, {}, {}, {"kept"}, {4}},
+        // multiplying texts, whose operands the multiplication lets go of itself
+        {3, {0, 0, conv, 0, 0, conv, 0, 1, conv, multiply}, {}, {}, {"kept", "more"}, {4, 16, 28}},
+        // a branch to itself, stopped by the watch's budget before the branch runs again
+        {4, {0, 0, conv, 0xB6000000u}, {}, {}, {"kept"}, {4}},
+    };
+    Fields request;
+    request.U32(static_cast<uint32_t>(watches.size()));
+    for (const WatchFields& w : watches) request.Add(w.Write());
+    const auto evaluate = [&] {
+        ReplyReader r = Ask(10, request);
+        ASSERT_EQ(r.U32(), watches.size());
+        for (const WatchFields& w : watches) {
+            EXPECT_EQ(r.U32(), w.tag);
+            EXPECT_EQ(r.U32(), VALUE_STRING) << w.tag;
+            EXPECT_EQ(r.Text(), "Unable to evaluate") << w.tag;
+        }
+    };
+    evaluate();  // what a first request makes and keeps (tables, the reply's room)
+    const int64_t before = MemoryManager_Total();
+    for (int k = 0; k < 3; ++k) evaluate();
+    EXPECT_EQ(MemoryManager_Total(), before);
+    EXPECT_EQ(g_pVMCurrentFrame, &stopped);
     ZUObjectBase_Release(locals);
 }
 
