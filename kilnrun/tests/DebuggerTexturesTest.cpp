@@ -18,15 +18,7 @@ namespace {
 namespace KW_LOCAL {
 
 const char* kPixelsClient = R"PY(
-give_up = time.monotonic() + 300
-while True:
-    try:
-        s = connect()
-        break
-    except OSError:
-        if time.monotonic() > give_up:
-            raise
-        time.sleep(0.01)
+s = connect_when_listening()
 recv_exact(s, 12)
 def pixels(*requests):
     send(18, struct.pack("<I", len(requests)) + b"".join(struct.pack("<iI", i, k) for i, k in requests))
@@ -54,11 +46,7 @@ while True:
 say("running", seen)
 send(1, struct.pack("<Ii", 1, 2))
 reply()
-try:
-    ended = s.recv(1) == b""
-except OSError:
-    ended = True
-say("game ended", ended)
+say("game ended", closed())
 )PY";
 
 TEST_F(KilnRunScene, ADebuggerReadsTexturesAndTheApplicationSurface) {

@@ -59,8 +59,8 @@ CExtensionFunction* CExtensionPackage::FindFunction(const char* name) const {
 }
 
 void CExtensionPackage::Clear() {
-    m_SecondText.clear();
-    m_ThirdText.clear();
+    m_SecondText = ExtensionText();
+    m_ThirdText = ExtensionText();
     char name[32];
     std::snprintf(name, sizeof name, "temp%u", Random_Int(999));
     m_Name = name;

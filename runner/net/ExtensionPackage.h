@@ -6,9 +6,26 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr int EXTENSION_ARGUMENT_TYPE_SLOTS = 16;
+
+// A text an extension object owns: a copy made when it is set, which objects may share. The
+// extension chunk's reader gives every object whose text comes from one place of the data file
+// the same copy, so a text many records name is kept once. No text reads as "".
+class ExtensionText {
+public:
+    ExtensionText() = default;
+    ExtensionText(const char* text) : text_(text && *text ? std::make_shared<const std::string>(text) : nullptr) {}
+    const std::string& Get() const {
+        static const std::string empty;
+        return text_ ? *text_ : empty;
+    }
+
+private:
+    std::shared_ptr<const std::string> text_;
+};
 constexpr int32_t EXTENSION_TYPE_TEXT = 1;
 constexpr int32_t EXTENSION_TYPE_DEFAULT = 2;  // a real (any type but text is one)
 
@@ -20,10 +37,10 @@ class CExtensionFunction {
 public:
     virtual ~CExtensionFunction() = default;
 
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const char* name) { m_Name = name ? name : ""; }
-    const std::string& GetExternalName() const { return m_ExternalName; }
-    void SetExternalName(const char* name) { m_ExternalName = name ? name : ""; }
+    const std::string& GetName() const { return m_Name.Get(); }
+    void SetName(ExtensionText name) { m_Name = std::move(name); }
+    const std::string& GetExternalName() const { return m_ExternalName.Get(); }
+    void SetExternalName(ExtensionText name) { m_ExternalName = std::move(name); }
     int32_t GetKind() const { return m_Kind; }
     void SetKind(int32_t kind) { m_Kind = kind; }
     int32_t GetId() const { return m_Id; }
@@ -37,8 +54,8 @@ public:
     void SetResultType(int32_t type) { m_ResultType = type; }
 
 private:
-    std::string m_Name;
-    std::string m_ExternalName;
+    ExtensionText m_Name;
+    ExtensionText m_ExternalName;
     int32_t m_Kind = 0;
     int32_t m_Id = 0;
     int32_t m_ArgumentCount = -1;
@@ -49,29 +66,29 @@ private:
 class CExtensionConstant {
 public:
     virtual ~CExtensionConstant() = default;
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const char* name) { m_Name = name ? name : ""; }
-    const std::string& GetValue() const { return m_Value; }
-    void SetValue(const char* value) { m_Value = value ? value : ""; }
+    const std::string& GetName() const { return m_Name.Get(); }
+    void SetName(ExtensionText name) { m_Name = std::move(name); }
+    const std::string& GetValue() const { return m_Value.Get(); }
+    void SetValue(ExtensionText value) { m_Value = std::move(value); }
 
 private:
-    std::string m_Name;
-    std::string m_Value;
+    ExtensionText m_Name;
+    ExtensionText m_Value;
 };
 
 class CExtensionFile {
 public:
     virtual ~CExtensionFile() = default;
 
-    const std::string& GetFileName() const { return m_FileName; }
-    void SetFileName(const char* name) { m_FileName = name ? name : ""; }
+    const std::string& GetFileName() const { return m_FileName.Get(); }
+    void SetFileName(ExtensionText name) { m_FileName = std::move(name); }
     int32_t GetKind() const { return m_Kind; }
     void SetKind(int32_t kind) { m_Kind = kind; }
     // Empty: none.
-    const std::string& GetInitFunction() const { return m_InitFunction; }
-    void SetInitFunction(const char* name) { m_InitFunction = name ? name : ""; }
-    const std::string& GetFinalFunction() const { return m_FinalFunction; }
-    void SetFinalFunction(const char* name) { m_FinalFunction = name ? name : ""; }
+    const std::string& GetInitFunction() const { return m_InitFunction.Get(); }
+    void SetInitFunction(ExtensionText name) { m_InitFunction = std::move(name); }
+    const std::string& GetFinalFunction() const { return m_FinalFunction.Get(); }
+    void SetFinalFunction(ExtensionText name) { m_FinalFunction = std::move(name); }
 
     int32_t GetFunctionCount() const { return static_cast<int32_t>(m_Functions.size()); }
     void SetFunctionCount(int32_t count);
@@ -83,10 +100,10 @@ public:
     CExtensionFunction* FindFunction(const char* name) const;
 
 private:
-    std::string m_FileName;
+    ExtensionText m_FileName;
     int32_t m_Kind = 0;
-    std::string m_InitFunction;
-    std::string m_FinalFunction;
+    ExtensionText m_InitFunction;
+    ExtensionText m_FinalFunction;
     std::vector<std::unique_ptr<CExtensionFunction>> m_Functions;
     std::vector<std::unique_ptr<CExtensionConstant>> m_Constants;
 };
@@ -96,13 +113,13 @@ public:
     CExtensionPackage();
     virtual ~CExtensionPackage() = default;
 
-    const std::string& GetName() const { return m_Name; }
-    void SetName(const char* name) { m_Name = name ? name : ""; }
+    const std::string& GetName() const { return m_Name.Get(); }
+    void SetName(ExtensionText name) { m_Name = std::move(name); }
     // Two further texts of the package record, kept and read nowhere.
-    const std::string& GetSecondText() const { return m_SecondText; }
-    void SetSecondText(const char* text) { m_SecondText = text ? text : ""; }
-    const std::string& GetThirdText() const { return m_ThirdText; }
-    void SetThirdText(const char* text) { m_ThirdText = text ? text : ""; }
+    const std::string& GetSecondText() const { return m_SecondText.Get(); }
+    void SetSecondText(ExtensionText text) { m_SecondText = std::move(text); }
+    const std::string& GetThirdText() const { return m_ThirdText.Get(); }
+    void SetThirdText(ExtensionText text) { m_ThirdText = std::move(text); }
 
     int32_t GetFileCount() const { return static_cast<int32_t>(m_Files.size()); }
     void SetFileCount(int32_t count);
@@ -113,8 +130,8 @@ public:
     void Clear();
 
 private:
-    std::string m_SecondText;
-    std::string m_Name;
-    std::string m_ThirdText;
+    ExtensionText m_SecondText;
+    ExtensionText m_Name;
+    ExtensionText m_ThirdText;
     std::vector<std::unique_ptr<CExtensionFile>> m_Files;
 };

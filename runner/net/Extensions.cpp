@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -57,18 +58,26 @@ void ForEachFunction(Fn fn) {
     }
 }
 
-void DefineFunction(const CExtensionFile& file, const CExtensionFunction& function) {
+// The libraries that did not load during a preparation: their further functions are refused
+// at once, so a missing library is tried and logged once, not once for each of its functions.
+using MissingLibraries = std::unordered_set<std::string>;
+
+void DefineFunction(const CExtensionFile& file, const CExtensionFunction& function, MissingLibraries& missing) {
     IdEntry& entry = State().ids[function.GetId()];
     if (file.GetKind() == EXTENSION_FILE_SCRIPTS) {
         entry.callKind = CALL_KIND_SCRIPTS;
         return;
     }
+    entry.callKind = CALL_KIND_LIBRARY;
+    entry.libraryIndex = -1;
+    if (missing.count(file.GetFileName()) != 0) return;
     bool isText[EXTERNAL_MAX_ARGUMENTS + 1];
     for (int i = 0; i <= EXTERNAL_MAX_ARGUMENTS; ++i) isText[i] = function.GetArgumentType(i) == EXTENSION_TYPE_TEXT;
-    entry.callKind = CALL_KIND_LIBRARY;
-    entry.libraryIndex =
-        Extension_DefineDLLFunction(file.GetFileName().c_str(), function.GetExternalName().c_str(), function.GetKind(),
-                                    function.GetArgumentCount(), isText, function.GetResultType() == EXTENSION_TYPE_TEXT);
+    bool libraryMissing = false;
+    entry.libraryIndex = Extension_DefineDLLFunction(file.GetFileName().c_str(), function.GetExternalName().c_str(),
+                                                     function.GetKind(), function.GetArgumentCount(), isText,
+                                                     function.GetResultType() == EXTENSION_TYPE_TEXT, &libraryMissing);
+    if (libraryMissing) missing.insert(file.GetFileName());
 }
 
 // Runs the initialisation or finalisation function of every file.
@@ -138,6 +147,7 @@ bool Extension_Prepare() {
     ForEachFunction([&](const CExtensionFile&, const CExtensionFunction& function) {
         if (function.GetId() > state.maxId) state.maxId = function.GetId();
     });
+    MissingLibraries missing;
     ForEachFunction([&](const CExtensionFile& file, const CExtensionFunction& function) {
         if (function.GetId() < 0) {
             g_pMainConsole->Output("Extension function %s has the negative id %d: skipped\n", function.GetName().c_str(),
@@ -145,7 +155,7 @@ bool Extension_Prepare() {
             return;
         }
         if (file.GetKind() == EXTENSION_FILE_LIBRARY || file.GetKind() == EXTENSION_FILE_SCRIPTS)
-            DefineFunction(file, function);
+            DefineFunction(file, function, missing);
     });
     return true;
 }

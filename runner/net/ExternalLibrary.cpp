@@ -68,7 +68,7 @@ void Extension_MapLibraryName(const char* dll, char* destination, int capacity) 
 }
 
 int Extension_DefineDLLFunction(const char* dll, const char* function, int, int argumentCount,
-                                const bool* argumentIsText, bool resultIsText) {
+                                const bool* argumentIsText, bool resultIsText, bool* libraryMissing) {
     using namespace KW_LOCAL;
     if (argumentCount < 0 || argumentCount > EXTERNAL_MAX_ARGUMENTS || function == nullptr) return -1;
     int argumentBytes = 0;
@@ -88,6 +88,7 @@ int Extension_DefineDLLFunction(const char* dll, const char* function, int, int 
             const char* why = dlerror();
             g_pOutputConsole->Output("LoadLibraryA failed with error code %d\n", errno);
             g_pOutputConsole->Output("%s\n", why != nullptr ? why : mapped);
+            if (libraryMissing != nullptr) *libraryMissing = true;
             return -1;
         }
         loadedNow = true;

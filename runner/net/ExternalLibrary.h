@@ -23,9 +23,10 @@ struct DLLFunctionRecord {
 
 // Loads the library (once per mapped name) and resolves the function; the new index, or -1
 // (too many arguments, texts among more than 4, a library that does not load, a function found
-// under neither name). The call type is accepted and not consulted: the name found decides.
+// under neither name). The call type is accepted and not consulted: the name found decides. A
+// library that does not load is logged, and sets *libraryMissing when that is given.
 int Extension_DefineDLLFunction(const char* dll, const char* function, int callType, int argumentCount,
-                                const bool* argumentIsText, bool resultIsText);
+                                const bool* argumentIsText, bool resultIsText, bool* libraryMissing = nullptr);
 // Calls function `index` with the values; the result is the real 0 when nothing was called
 // (a bad index, another argument count, a freed library, external calls switched off).
 // Allocates nothing apart from the copy of a text result.

@@ -68,3 +68,13 @@ void VM_OriginalWords(const uint8_t* code, int32_t length, uint8_t* words) {
             std::memcpy(words + (at - code), &g_Breakpoints[i].savedWord, 4);
     }
 }
+
+std::vector<bool> VM_InstructionStarts(const uint8_t* code, int32_t length) {
+    if (!code || length < 4) return {};
+    std::vector<uint8_t> words(code, code + length);
+    VM_OriginalWords(code, length, words.data());
+    std::vector<bool> starts(static_cast<size_t>(length / 4));
+    for (int32_t pc = 0; pc <= length - 4; pc += VM_InstructionSize(VM_ReadWord(words.data(), pc)))
+        starts[static_cast<size_t>(pc / 4)] = true;
+    return starts;
+}

@@ -3,6 +3,7 @@
 // while an instruction runs and written in again afterwards.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct BreakpointSlot {
     uint32_t savedWord;
@@ -28,3 +29,6 @@ int32_t VM_BreakpointCount();
 // Writes into `words` (a copy of the block's bytes) the words the break words of the block
 // cover.
 void VM_OriginalWords(const uint8_t* code, int32_t length, uint8_t* words);
+// Which words of a block start an instruction (one flag a word), as the interpreter decodes the
+// block from its first word, the break words read as the words they cover.
+std::vector<bool> VM_InstructionStarts(const uint8_t* code, int32_t length);

@@ -21,13 +21,18 @@ uint64_t VM_CodeReference(const CCode* code) {
     return (static_cast<uint64_t>(code->m_Index) + 1) << 32;
 }
 
-uint8_t* VM_InstructionAt(uint64_t position) {
+const VMBuffer* VM_BytecodeOf(uint64_t position) {
     const uint64_t block = position >> 32;
-    const uint64_t offset = position & 0xFFFFFFFFu;
-    if (block == 0 || block - 1 > INT32_MAX || (offset & 3) != 0) return nullptr;
+    if (block == 0 || block - 1 > INT32_MAX) return nullptr;
     const CCode* code = KW_LOCAL::CodeWithBytecode(static_cast<int32_t>(block - 1));
-    if (!code) return nullptr;
-    const VMBuffer* bytes = code->m_pBytecode;
+    return code ? code->m_pBytecode : nullptr;
+}
+
+uint8_t* VM_InstructionAt(uint64_t position) {
+    const uint64_t offset = position & 0xFFFFFFFFu;
+    if ((offset & 3) != 0) return nullptr;
+    const VMBuffer* bytes = VM_BytecodeOf(position);
+    if (!bytes) return nullptr;
     if (bytes->m_Length < 4 || offset > static_cast<uint64_t>(bytes->m_Length) - 4) return nullptr;
     // The bytecode lies in the runner's own copy of the data, which the loader patches too.
     return const_cast<uint8_t*>(bytes->m_pData) + offset;

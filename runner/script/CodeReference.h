@@ -15,5 +15,9 @@ uint64_t VM_CodeReference(const CCode* code);
 uint8_t* VM_InstructionAt(uint64_t position);
 
 class VMBuffer;
+// The bytecode block of the code object a position's code reference names; null when none has
+// bytecode.
+const VMBuffer* VM_BytecodeOf(uint64_t position);
+
 // The reference of the code object that holds the bytecode block; 0 when none does.
 uint64_t VM_CodeReferenceOfBytecode(const VMBuffer* bytecode);

@@ -38,10 +38,12 @@ uint32_t StepWord(VMFrame* frame, uint32_t word) {
     return VM_STEP_BREAK_WORD;
 }
 
-// Counts one step of a watch; past its budget the run stops with the watch's error.
+// Counts one step of a watch; past its budget the run stops with the watch's error, before the
+// current instruction runs.
 bool WatchStep(VMFrame* frame) {
     if (++g_VMWatchSteps <= VM_WATCH_INSTRUCTION_BUDGET) return true;
     VM_Error(frame, "Watch ran past its instruction budget");
+    frame->stoppedBeforeInstruction = true;
     return false;
 }
 
@@ -72,8 +74,8 @@ void VM_ExecLoopDebug(VMFrame* frame, DynValue* result, bool releaseLocals) {
     frame->sp = sp;
     for (;;) {
         while (frame->pc < frame->codeLength) {
-            if (g_DebuggerEvaluating && !WatchStep(frame)) continue;
             frame->currentInstruction = frame->pc;
+            if (g_DebuggerEvaluating && !WatchStep(frame)) continue;
             uint32_t word = VM_ReadWord(frame->bytecode, frame->pc);
             frame->pc += VM_InstructionSize(word);
             if (g_DebuggerStep.socketPresent) {

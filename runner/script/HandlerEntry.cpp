@@ -56,10 +56,16 @@ struct Level {
 };
 
 // The entries on the level's stack beneath the operands of the instruction it executes, the
-// top first, as they lie. False when the stack does not stand as the analysis has it.
-bool LevelEntries(VMFrame* frame, const Level& level, const VMCodeAnalysis& analysis, std::vector<VMLevelEntry>* out) {
+// top first, as they lie; with `operands`, the operands too (the instruction has not run, and
+// the frame's stack pointer lies above them). False when the stack does not stand as the
+// analysis has it.
+bool LevelEntries(VMFrame* frame, const Level& level, const VMCodeAnalysis& analysis, std::vector<VMLevelEntry>* out,
+                  bool operands = false) {
     out->clear();
     if (!analysis.Reached(level.at)) return false;
+    if (operands)
+        return VM_ShapeEntries(frame, analysis, analysis.ShapeAt(level.at), frame->sp,
+                               reinterpret_cast<uint8_t*>(level.record), out);
     const int32_t base = analysis.BaseAt(level.at);
     uint8_t* at = level.baseTop;
     if (!at) at = frame->sp + (analysis.Node(analysis.ShapeAt(level.at)).depth - analysis.Node(base).depth);
@@ -138,12 +144,12 @@ bool LevelWithTry(VMFrame* frame, Level* level, int32_t* above) {
     return true;
 }
 
-// A level the exception leaves: what its stack holds goes (a level whose stack cannot be told
-// keeps it).
-void ReleaseLevel(VMFrame* frame, const Level& level) {
+// A level the exception leaves, or a run an error stopped: what its stack holds goes, the
+// operands of its instruction with `operands` (a level whose stack cannot be told keeps it).
+void ReleaseLevel(VMFrame* frame, const Level& level, bool operands = false) {
     VMCodeAnalysis* analysis = level.code ? VM_AnalysisOf(level.code) : nullptr;
     std::vector<VMLevelEntry> entries;
-    if (!analysis || !LevelEntries(frame, level, *analysis, &entries)) return;
+    if (!analysis || !LevelEntries(frame, level, *analysis, &entries, operands)) return;
     std::vector<VMStackEntry> released;
     for (const VMLevelEntry& e : entries) released.push_back(e.entry);
     VM_ReleaseStackEntries(frame, released);
@@ -206,4 +212,19 @@ uint8_t* VM_EnterHandler(VMFrame* frame) {
     frame->sp = sp;
     VM_CountBranch();
     return sp;
+}
+
+void VM_ReleaseStoppedRun(VMFrame* frame) {
+    using namespace KW_LOCAL;
+    if (!frame->stopped || frame->stoppedFromEnd < 0) return;
+    frame->sp = VM_StackEnd(frame) - frame->stoppedFromEnd;
+    // The level that ran the instruction; its operands too when it never ran.
+    Level level = CurrentLevel(frame);
+    ReleaseLevel(frame, level, frame->stoppedBeforeInstruction);
+    while (CallerLevel(frame, &level)) ReleaseLevel(frame, level);
+    // The stop left no call depth to count the levels by: their records do.
+    while (frame->callRecord->code && frame->callRecord->stackTop >= 0) {
+        ++frame->callDepth;
+        VM_ReturnFromCall(frame);
+    }
 }

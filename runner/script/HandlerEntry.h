@@ -20,3 +20,10 @@ bool VM_DispatchToHandler();
 // The handler frame takes the pending exception: the entries above its try's depth are released
 // and the thrown value (its own copy) goes on top. Answers the new stack pointer.
 uint8_t* VM_EnterHandler(VMFrame* frame);
+
+// A run of the debug loop that an error stopped (the debugger's silent mode lets such a run end
+// instead of the process): releases what each of its call levels holds beneath the instruction
+// it was executing, as a throw that leaves the levels does (the instruction that failed let go
+// of its own operands), and ends the called levels, their locals, try records and arguments
+// with them. The frame is left at its own level, whose locals are its runner's to release.
+void VM_ReleaseStoppedRun(VMFrame* frame);

@@ -229,6 +229,9 @@ void VM_Error(VMFrame* frame, const char* format, ...) {
 }
 
 void VM_StopRun(VMFrame* frame) {
+    // Where the stack stood before the instruction that stops the run (the first stop's).
+    if (!frame->stopped && frame->sp)
+        frame->stoppedFromEnd = static_cast<int32_t>(KW_LOCAL::StackEnd(frame) - frame->sp);
     frame->pc = frame->codeLength;
     frame->callDepth = 0;
     frame->stopped = true;

@@ -82,6 +82,13 @@ struct VMFrame {
     uint8_t* sp;
     // An error stopped the run: what its stack holds is no result.
     bool stopped;
+    // Where the stack stood, as a distance from the block's end, before the instruction whose
+    // error stopped the run (-1 before a stop). The debug loop keeps sp there until an
+    // instruction's handler returns; the plain loop does not, and its runs do not read this.
+    int32_t stoppedFromEnd = -1;
+    // The stop came before that instruction ran (a watch past its budget), so its operands lie
+    // there too.
+    bool stoppedBeforeInstruction = false;
     // How the run's own level ended: by the "exit" (or "ret" of no entry) at this offset,
     // VM_ENDED_BY_RETURN by a "ret" of a value (which released what lay beneath it), or -1 at
     // the code's end. What the level left beneath its result is released by that.

@@ -1,6 +1,9 @@
 // JSON text to script values, maps and lists. json-c parses the whole text first, with an
 // explicit nesting limit, so a text that fails makes nothing; the parsed values then become
-// maps and lists through a walk that keeps its own stack.
+// maps and lists through a walk that keeps its own stack. An integer too long for 64 bits
+// becomes the real its digits write, not the end of the range json-c would give.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <json-c/json.h>
@@ -19,8 +22,71 @@ namespace KW_LOCAL {
 // at its limit: room for the accepted nesting, json_decode's "default" wrapper and the scalar.
 constexpr int kTokenerDepth = JSON_NESTING_LIMIT + 2;
 
-// The parsed text, or null when it does not parse or its top level is not an object.
-json_object* ParseObject(const char* text) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsWordCharacter(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
+
+// True when the digits, after an optional minus sign, write an integer outside the 64-bit range.
+bool OutsideInt64(std::string_view number) {
+    const bool negative = number.front() == '-';
+    std::string_view digits = number.substr(negative ? 1 : 0);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    const std::string_view limit = negative ? "9223372036854775808" : "9223372036854775807";
+    return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
+}
+
+// Where, in a text as json-c reads it, an integer outside the 64-bit range ends. json-c reads
+// such an integer as the nearest end of the range (or of the unsigned one); a ".0" after its
+// digits makes it read the number as a real, the number the digits write. Strings (in double or
+// single quotes) and comments are passed over as json-c passes over them.
+std::vector<size_t> LongIntegerEnds(std::string_view text) {
+    std::vector<size_t> ends;
+    size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+            for (++at; at < text.size() && text[at] != c; ++at)
+                if (text[at] == '\\') ++at;
+            ++at;
+        } else if (c == '/' && text.substr(at, 2) == "/*") {
+            const size_t close = text.find("*/", at + 2);
+            at = close == std::string_view::npos ? text.size() : close + 2;
+        } else if (c == '/' && text.substr(at, 2) == "//") {
+            const size_t line = text.find('\n', at);
+            at = line == std::string_view::npos ? text.size() : line + 1;
+        } else if (IsDigit(c) || (c == '-' && at + 1 < text.size() && IsDigit(text[at + 1]))) {
+            // A number; an integer when no fraction, exponent or other character carries on
+            // from its digits.
+            size_t end = at + 1;
+            while (end < text.size() && IsDigit(text[end])) ++end;
+            const char next = end < text.size() ? text[end] : ' ';
+            const bool integer = !IsWordCharacter(next) && next != '.' && next != '+' && next != '-';
+            if (integer && OutsideInt64(text.substr(at, end - at))) ends.push_back(end);
+            at = end;
+        } else if (IsWordCharacter(c)) {
+            while (at < text.size() && IsWordCharacter(text[at])) ++at;
+        } else {
+            ++at;
+        }
+    }
+    return ends;
+}
+
+// The parsed text, or null when it does not parse or its top level is not an object. Integers
+// outside the 64-bit range are read as reals from their digits.
+json_object* ParseObject(const char* given) {
+    std::string widened;
+    const char* text = given;
+    if (const std::vector<size_t> ends = LongIntegerEnds(given); !ends.empty()) {
+        size_t from = 0;
+        for (size_t end : ends) {
+            widened.append(given + from, end - from).append(".0");
+            from = end;
+        }
+        widened.append(given + from);
+        text = widened.c_str();
+    }
     json_tokener* tokener = json_tokener_new_ex(kTokenerDepth);
     if (!tokener) return nullptr;
     json_object* json = json_tokener_parse_ex(tokener, text, -1);

@@ -14,6 +14,9 @@ SampleGame JsonGame() {
         return Call("ds_map_find_value", {map, Str(key)});
     };
     const auto defaultOf = [&](const std::string& value) { return find(Call("json_decode", {value}), "default"); };
+    // A real written whole, as the C library's "%0.0f" writes it.
+    const auto whole = [](const std::string& value) { return Call("string_format", {value, Num(0), Num(0)}); };
+    const std::string wide = Get("wide");
     const std::string code =
         // an object with a nested object, a nested array and a null member
         Set("m", Call("json_decode", {Str(R"({"sky": {"hue": 30}, "stars": [1, null, "x"], "gone": null})")})) +
@@ -41,7 +44,25 @@ SampleGame JsonGame() {
         SayAs("md5 ", Call("md5_string_utf8", {Str("abc")})) + SayAs("md5 empty ", Call("md5_string_utf8", {Str("")})) +
         SayAs("sha1 ", Call("sha1_string_utf8", {Str("abc")})) +
         SayAs("base64 ", Call("base64_encode", {Str("hello")})) +
-        SayAs("decoded ", Call("base64_decode", {Str("aGVsbG8=")}));
+        SayAs("decoded ", Call("base64_decode", {Str("aGVsbG8=")})) +
+        // integers beyond 64 bits are the reals their digits write, at any depth; those within
+        // keep their values
+        Set("wide", Call("json_decode",
+                         {Str(R"({"big": 100000000000000000000, "long": 123456789012345678901234567890, )"
+                              R"("low": -100000000000000000000, "edge": -9223372036854775808, )"
+                              R"("max": 9223372036854775807, "past": 9223372036854775808, )"
+                              R"("row": [-123456789012345678901234567890, 18446744073709551616, 7], )"
+                              R"("deep": {"in": [[100000000000000000001]]}, "text": "100000000000000000000"})")})) +
+        Say(Text({Str("wide "), whole(find(wide, "big")), Str(" "), whole(find(wide, "long")), Str(" "),
+                  whole(find(wide, "low"))})) +
+        Say(Text({Str("edges "), whole(find(wide, "edge")), Str(" "), whole(find(wide, "max")), Str(" "),
+                  whole(find(wide, "past"))})) +
+        Say(Text({Str("row "), whole(Call("ds_list_find_value", {find(wide, "row"), Num(0)})), Str(" "),
+                  whole(Call("ds_list_find_value", {find(wide, "row"), Num(1)})), Str(" "),
+                  whole(Call("ds_list_find_value", {find(wide, "row"), Num(2)}))})) +
+        SayAs("deep ", whole(Call("ds_list_find_value",
+                                  {Call("ds_list_find_value", {find(find(wide, "deep"), "in"), Num(0)}), Num(0)}))) +
+        SayAs("text ", find(wide, "text"));
     const int32_t reader = b.Object("obj_reader");
     b.Event(reader, 0, 0, code);
     b.Room("rm_json", {{0, 0, reader}}, SayText("room code"));
@@ -63,6 +84,12 @@ SampleGame JsonGame() {
                   "sha1 a9993e364706816aba3e25717850c26c9cd0d89d",
                   "base64 aGVsbG8=",
                   "decoded hello",
+                  // Python's float() of each integer's digits, written with "%.0f"
+                  "wide 100000000000000000000 123456789012345677877719597056 -100000000000000000000",
+                  "edges -9223372036854775808 9223372036854775808 9223372036854775808",
+                  "row -123456789012345677877719597056 18446744073709551616 7",
+                  "deep 100000000000000000000",
+                  "text 100000000000000000000",
                   "room code"};
     return g;
 }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
+#include "core/Code.h"
 #include "core/Console.h"
 #include "core/DynValue.h"
 #include "core/GlobalTables.h"
@@ -257,15 +260,34 @@ void Debug_ReadSurfaces(IBuffer* reply, DebugRequest* request) {
     }
 }
 
+// Which words of the blocks a request names start an instruction, as the interpreter decodes
+// each block from its first word; worked out once for each block the request names.
+class InstructionStarts {
+public:
+    bool StartsAt(uint64_t position) {
+        const VMBuffer* block = VM_BytecodeOf(position);
+        if (block == nullptr) return false;
+        auto [entry, added] = blocks_.try_emplace(block);
+        if (added) entry->second = VM_InstructionStarts(block->m_pData, block->m_Length);
+        const uint64_t word = (position & 0xFFFFFFFFu) / 4;
+        return word < entry->second.size() && entry->second[word];
+    }
+
+private:
+    std::unordered_map<const VMBuffer*, std::vector<bool>> blocks_;
+};
+
 void Debugger_SetBreakpoints(DebugRequest* request) {
     const int32_t n = request->Count(12);
+    InstructionStarts starts;
     for (int32_t k = 0; k < n; ++k) {
         const uint64_t position = request->U64();
         const uint32_t set = request->U32();
         // A position is decoded through the code table: one that names no instruction word of
-        // live bytecode is no breakpoint, and nothing is written for it.
+        // live bytecode is no breakpoint, and nothing is written for it. Nor is an operand
+        // word: the instruction it belongs to would run with the break word as its operand.
         auto* word = reinterpret_cast<uint32_t*>(VM_InstructionAt(position));
-        if (word == nullptr) continue;
+        if (word == nullptr || !starts.StartsAt(position)) continue;
         if (set != 0) {
             VM_AddBreakpoint(word);
         } else {

@@ -19,6 +19,7 @@
 #include "net/debugger/DebugWire.h"
 #include "script/DebugLoop.h"
 #include "script/Exceptions.h"
+#include "script/HandlerEntry.h"
 #include "script/Interpreter.h"
 #include "script/StringConstants.h"
 #include "script/Verifier.h"
@@ -166,7 +167,16 @@ void RunWatchFrame(Watch* watch, VMFrame* stopped, DynValue* result) {
     }
     frame.previous = stopped;
     if (stopped != nullptr) stopped->next = &frame;
+    DynValue* const arguments = g_pScriptArguments;
+    const int32_t argumentCount = g_ScriptArgumentCount;
     VM_ExecLoopDebug(&frame, result, true);
+    if (frame.stopped) {
+        // An error stopped the watch, in a script it called perhaps: what its levels hold on the
+        // stack goes, as do the levels themselves, and the watch's own locals.
+        VM_ReleaseStoppedRun(&frame);
+        if (frame.localsKept == 0 && frame.locals != nullptr) ZUObjectBase_Release(frame.locals);
+        frame.locals = nullptr;
+    }
     // Try records a watch left open.
     while (TryHandlerRecord* record = frame.callRecord->tryRecord) {
         frame.callRecord->tryRecord = record->next;
@@ -174,6 +184,9 @@ void RunWatchFrame(Watch* watch, VMFrame* stopped, DynValue* result) {
     }
     if (stopped != nullptr) stopped->next = nullptr;
     g_pVMCurrentFrame = stopped;
+    // The stopped frame's arguments, which the levels the watch called replaced.
+    g_pScriptArguments = arguments;
+    g_ScriptArgumentCount = argumentCount;
     CodeMain_Free(frame.stack);
 }
 

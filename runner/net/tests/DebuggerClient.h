@@ -7,14 +7,32 @@
 
 namespace net_test {
 
-// A debugger client's helpers: connect() logs in to the port in ARGS[0]; send(command, fields)
-// sends a request on the connection s, reply() reads the next reply into a reader of its fields.
+// A debugger client's helpers: connect() logs in to the port in ARGS[0] (connect_when_listening()
+// once a game being started listens there); send(command, fields) sends a request on the
+// connection s, reply() reads the next reply into a reader of its fields.
 inline const char* kDebuggerHelpers = R"PY(
 def connect(words=None):
     c = socket.create_connection(("127.0.0.1", int(ARGS[0])))
     c.settimeout(300)
     login(c, words)
     return c
+def connect_when_listening(words=None):
+    # A game being started listens a moment later: tried until it does (the outer time-out only
+    # catches a game that never listens).
+    give_up = time.monotonic() + 300
+    while True:
+        try:
+            return connect(words)
+        except OSError:
+            if time.monotonic() > give_up:
+                raise
+            time.sleep(0.01)
+def closed():
+    # Waits for the next byte: true when the game closes the connection instead (it ended).
+    try:
+        return s.recv(1) == b""
+    except OSError:
+        return True
 def send(command, fields=b""):
     s.sendall(struct.pack("<4I", 0xBE11C0DE, 44, 16 + len(fields), command) + fields)
 class Reply:

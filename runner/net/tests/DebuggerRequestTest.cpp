@@ -5,6 +5,7 @@
 #include "DebuggerFixture.h"
 #include "core/Code.h"
 #include "core/IBuffer.h"
+#include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
 #include "core/Profiler.h"
 #include "core/RuntimeError.h"
@@ -397,7 +398,16 @@ TEST_F(DebuggerRequests, BufferPagesStayInsideTheBuffer) {
 }
 
 TEST_F(DebuggerRequests, BreakpointsArePlacedOnlyAtInstructionWordsOfLiveCode) {
-    IndexedCode code(900, {Op(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 5), Op(VM_OP_POPZ, VM_TYPE_INT), kPushLocal, 100001});
+    // push.i 5, popz.i, push.l of local 1 (its operand the fourth word), popz.v, push.d 2.5 (an
+    // operand of two words), popz.d.
+    const uint32_t pushReal = Op(VM_OP_PUSH, VM_TYPE_DOUBLE) | VM_EXTRA_OPERAND_BIT;
+    uint32_t real[2];
+    const double value = 2.5;
+    std::memcpy(real, &value, sizeof value);
+    IndexedCode code(900, {Op(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 5), Op(VM_OP_POPZ, VM_TYPE_INT), kPushLocal, 100001,
+                           Op(VM_OP_POPZ, VM_TYPE_VARIABLE), pushReal, real[0], real[1],
+                           Op(VM_OP_POPZ, VM_TYPE_DOUBLE)});
+    const std::vector<uint32_t> words = code.words;
     const uint64_t reference = VM_CodeReference(&code.code);
     ASSERT_NE(reference, 0u);
     struct Case {
@@ -408,22 +418,33 @@ TEST_F(DebuggerRequests, BreakpointsArePlacedOnlyAtInstructionWordsOfLiveCode) {
         {"an instruction word", reference + 4, 1},
         {"the same again", reference + 4, 1},
         {"off a word", reference + 6, 1},
-        {"past the end", reference + 16, 1},
-        {"the last word", reference + 12, 2},
-        {"a code index with no code", (uint64_t{778}) << 32, 2},
-        {"no code reference", 8, 2},
+        {"past the end", reference + 36, 1},
+        {"the operand word of push.l", reference + 12, 1},
+        {"the first operand word of push.d", reference + 24, 1},
+        {"the second operand word of push.d", reference + 28, 1},
+        {"the instruction after an operand", reference + 16, 2},
+        {"the last word", reference + 32, 3},
+        {"a code index with no code", (uint64_t{778}) << 32, 3},
+        {"no code reference", 8, 3},
     };
     for (const Case& c : cases) {
         Ask(9, Fields().U32(1).U64(c.position).U32(1));
         EXPECT_EQ(VM_BreakpointCount(), c.slots) << c.what;
     }
+    // With the break words in the code (a break word over push.l reads as one word without an
+    // operand), the words are still told by the instructions they cover.
+    Ask(9, Fields().U32(1).U64(reference + 8).U32(1));
+    EXPECT_EQ(VM_BreakpointCount(), 4);
     VM_InsertBreakpoints();
-    EXPECT_EQ(code.words[1], VM_BREAKPOINT_WORD);
-    EXPECT_EQ(code.words[3], VM_BREAKPOINT_WORD);
+    Ask(9, Fields().U32(2).U64(reference + 12).U32(1).U64(reference + 20).U32(1));
+    EXPECT_EQ(VM_BreakpointCount(), 5);
+    VM_InsertBreakpoints();
+    for (int k : {1, 2, 4, 5, 8}) EXPECT_EQ(code.words[static_cast<size_t>(k)], VM_BREAKPOINT_WORD) << k;
     VM_RemoveBreakpoints();
-    EXPECT_EQ(code.words[1], Op(VM_OP_POPZ, VM_TYPE_INT));
+    EXPECT_EQ(code.words, words);
     // Cleared in request order, with the set words of one request.
-    Ask(9, Fields().U32(2).U64(reference + 4).U32(0).U64(reference + 12).U32(0));
+    Ask(9, Fields().U32(5).U64(reference + 4).U32(0).U64(reference + 8).U32(0).U64(reference + 16).U32(0)
+               .U64(reference + 20).U32(0).U64(reference + 32).U32(0));
     EXPECT_EQ(VM_BreakpointCount(), 0);
 }
 
@@ -508,6 +529,44 @@ TEST_F(DebuggerRequests, WatchesArePatchedAndRunInTheStoppedContextAndFailAlone)
     EXPECT_EQ(r.U32(), 3u);
     EXPECT_EQ(r.U32() & 0x0FFFFFFF, VALUE_REAL);
     EXPECT_EQ(r.F64(), 5.0);
+    ZUObjectBase_Release(locals);
+}
+
+TEST_F(DebuggerRequests, AWatchStoppedByAnErrorLeavesNothingOfItsStackBehind) {
+    ZUObjectBase* locals = ZUObjectBase_NewEmpty(4);
+    VMFrame stopped{};
+    stopped.self = stopped.other = InstanceMap_Find(100001);
+    stopped.locals = locals;
+    g_pVMCurrentFrame = &stopped;
+    // Each holds the text "kept" (as a whole value, or as a string entry) when it fails.
+    const uint32_t conv = Op(VM_OP_CONV, VM_TYPE_STRING, VM_TYPE_VARIABLE);
+    const uint32_t multiply = Op(VM_OP_MUL, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE);
+    const std::vector<WatchFields> watches = {
+        // reading a local nothing set
+        {1, {0, 0, conv, kPushLocal, 100003}, {}, {}, {"kept"}, {4}},
+        {2, {0, 0, kPushLocal, 100003}, {}, {}, {"kept"}, {4}},
+        // multiplying texts, whose operands the multiplication lets go of itself
+        {3, {0, 0, conv, 0, 0, conv, 0, 1, conv, multiply}, {}, {}, {"kept", "more"}, {4, 16, 28}},
+        // a branch to itself, stopped by the watch's budget before the branch runs again
+        {4, {0, 0, conv, 0xB6000000u}, {}, {}, {"kept"}, {4}},
+    };
+    Fields request;
+    request.U32(static_cast<uint32_t>(watches.size()));
+    for (const WatchFields& w : watches) request.Add(w.Write());
+    const auto evaluate = [&] {
+        ReplyReader r = Ask(10, request);
+        ASSERT_EQ(r.U32(), watches.size());
+        for (const WatchFields& w : watches) {
+            EXPECT_EQ(r.U32(), w.tag);
+            EXPECT_EQ(r.U32(), VALUE_STRING) << w.tag;
+            EXPECT_EQ(r.Text(), "Unable to evaluate") << w.tag;
+        }
+    };
+    evaluate();  // what a first request makes and keeps (tables, the reply's room)
+    const int64_t before = MemoryManager_Total();
+    for (int k = 0; k < 3; ++k) evaluate();
+    EXPECT_EQ(MemoryManager_Total(), before);
+    EXPECT_EQ(g_pVMCurrentFrame, &stopped);
     ZUObjectBase_Release(locals);
 }
 

@@ -18,6 +18,7 @@
 #include "net/Extensions.h"
 #include "net/ExternalLibrary.h"
 #include "net/NetworkHooks.h"
+#include "net/tests/ExtensionChunkBytes.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -93,14 +94,26 @@ protected:
         g_ErrorAborted = false;
         g_RunHeadless = savedHeadless_;
     }
-    // A game of one room and one object with the packages, loaded and prepared.
-    bool LoadWith(const std::vector<std::optional<ExtensionPackage>>& packages,
-                  const std::function<void(kwdata::DataFileWriter&)>& more = {}) {
+    // The game of one room and one object the tests load.
+    static kwdata::DataFileWriter GameWriter() {
         kwdata::DataFileWriter w;
         w.AddObject(Object("o", {}));
         kwdata::Room r;
         r.instances = {Inst(0, 100001)};
         w.AddRoom(r);
+        return w;
+    }
+    // The game with an extension chunk laid out by hand; the exit code of its load (-12345 when
+    // it loads).
+    int LoadExitWithChunk(const std::function<net_test::ExtensionChunkBytes(uint32_t)>& make) {
+        kwdata::DataFileWriter w = GameWriter();
+        EXPECT_TRUE(net_test::PlaceExtensionChunk(w, make));
+        return LoadExit(Build(w));
+    }
+    // A game of one room and one object with the packages, loaded and prepared.
+    bool LoadWith(const std::vector<std::optional<ExtensionPackage>>& packages,
+                  const std::function<void(kwdata::DataFileWriter&)>& more = {}) {
+        kwdata::DataFileWriter w = GameWriter();
         for (const auto& p : packages) {
             if (p) {
                 w.AddExtensionPackage(*p);
@@ -110,6 +123,11 @@ protected:
         }
         if (more) more(w);
         return LoadGame(w) && Chunk_PrepareExtensions() && Script_Prepare();
+    }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
     }
     static int32_t Find(const char* name) {
         int id = -1;
@@ -275,6 +293,104 @@ TEST_F(Extensions, AMissingInitialisationFunctionStopsTheStart) {
     EXPECT_NE(guard_.OutputText().find("ERROR!!! :: Could not locate initialization function no_such_init"),
               std::string::npos)
         << guard_.OutputText();
+}
+
+TEST_F(Extensions, RecordsNamedMoreThanOnceMakeObjectsOfTheirOwnThatShareTheirTexts) {
+    // Two package offsets name one package record, whose two file offsets name one file record,
+    // whose two function offsets name one function record.
+    ASSERT_EQ(LoadExitWithChunk([](uint32_t at) {
+                  net_test::ExtensionChunkBytes c(at, 2);
+                  const uint32_t plus = c.Function(c.Text("plus"), 3, c.Text("add"), {2, 2});
+                  const uint32_t file = c.File(c.Text(EXTERNAL_TEST_LIBRARY), 1, {plus, plus});
+                  const uint32_t package = c.Package(c.Text("shared"), {file, file});
+                  c.SetPackage(0, package);
+                  c.SetPackage(1, package);
+                  return c;
+              }),
+              -12345)
+        << Log();
+    ASSERT_TRUE(Chunk_PrepareExtensions());
+    ASSERT_EQ(Extension_PackageCount(), 2);
+    std::vector<const CExtensionFunction*> functions;
+    for (int32_t i = 0; i < 2; ++i) {
+        const CExtensionPackage* package = Extension_Package(i);
+        ASSERT_NE(package, nullptr);
+        EXPECT_EQ(package->GetName(), "shared");
+        ASSERT_EQ(package->GetFileCount(), 2);
+        for (int32_t j = 0; j < 2; ++j) {
+            const CExtensionFile* file = package->GetFile(j);
+            EXPECT_EQ(file->GetFileName(), EXTERNAL_TEST_LIBRARY);
+            ASSERT_EQ(file->GetFunctionCount(), 2);
+            for (int32_t k = 0; k < 2; ++k) functions.push_back(file->GetFunction(k));
+        }
+    }
+    // Eight functions of their own, each read as the one record says.
+    ASSERT_EQ(functions.size(), 8u);
+    for (const CExtensionFunction* f : functions) {
+        EXPECT_EQ(f->GetName(), "plus");
+        EXPECT_EQ(f->GetExternalName(), "add");
+        EXPECT_EQ(f->GetId(), 3);
+        EXPECT_EQ(f->GetArgumentCount(), 2);
+        // One copy of each text of the file serves every object that names it.
+        EXPECT_EQ(&f->GetName(), &functions[0]->GetName());
+    }
+    EXPECT_NE(functions[0], functions[7]);
+    EXPECT_EQ(Find("plus"), 500003);
+    EXPECT_EQ(CallById(500003, {2, 3}), "5");
+}
+
+TEST_F(Extensions, AChunkThatWouldMakeMoreObjectsThanItHasWordsIsRefused) {
+    // Ten package offsets name one package record of nine empty file slots: 10 packages and 90
+    // files. A chunk of 100 words can hold as many; one of 99 words cannot.
+    struct Case {
+        uint32_t words;
+        bool loads;
+    } cases[] = {{100, true}, {99, false}, {24, false}};
+    for (const Case& c : cases) {
+        guard_.ClearText();
+        const int exit = LoadExitWithChunk([&](uint32_t at) {
+            net_test::ExtensionChunkBytes chunk(at, 10);
+            const uint32_t package = chunk.Package(0, std::vector<uint32_t>(9, 0));
+            for (uint32_t i = 0; i < 10; ++i) chunk.SetPackage(i, package);
+            chunk.PadToWords(c.words);
+            return chunk;
+        });
+        if (c.loads) {
+            EXPECT_EQ(exit, -12345) << c.words << ": " << Log();
+            EXPECT_EQ(Extension_PackageCount(), 10);
+            EXPECT_EQ(Extension_Package(9)->GetFileCount(), 9);
+        } else {
+            EXPECT_EQ(exit, 1) << c.words;
+            const std::string message = "the extension chunk (EXTN) names its records so often that it would make more "
+                                        "packages, files and functions than its " +
+                                        std::to_string(c.words) + " words could hold";
+            EXPECT_NE(Log().find(message), std::string::npos) << c.words << ": " << Log();
+            EXPECT_EQ(Extension_PackageCount(), 0);
+        }
+        ResetRunTime();
+        Extension_Reset();
+    }
+}
+
+TEST_F(Extensions, AMissingLibraryIsTriedAndLoggedOnceAndEachOfItsFunctionsGivesZero) {
+    ASSERT_EQ(LoadExitWithChunk([](uint32_t at) {
+                  net_test::ExtensionChunkBytes c(at, 1);
+                  const uint32_t library = c.Text("kw_no_such_library.dll");
+                  std::vector<uint32_t> functions;
+                  for (int32_t id = 1; id <= 30; ++id)
+                      functions.push_back(c.Function(c.Text("f" + std::to_string(id)), id, c.Text("add"), {2, 2}));
+                  const uint32_t other = c.Function(c.Text("g"), 31, c.Text("add"), {2, 2});
+                  c.SetPackage(0, c.Package(c.Text("pk"), {c.File(library, 1, functions), c.File(library, 1, functions),
+                                                           c.File(c.Text("kw_no_other_library.dll"), 1, {other})}));
+                  return c;
+              }),
+              -12345)
+        << Log();
+    ASSERT_TRUE(Chunk_PrepareExtensions());
+    for (int32_t id = 1; id <= 31; ++id) EXPECT_EQ(CallById(FUNCTION_ID_EXTENSION_BASE + id, {2, 3}), "0") << id;
+    EXPECT_EQ(Count(guard_.OutputText(), "LoadLibraryA failed with error code "), 2u) << guard_.OutputText();
+    for (const char* library : {"kw_no_such_library.so", "kw_no_other_library.so"})
+        EXPECT_EQ(Count(guard_.OutputText(), library), 1u) << library << "\n" << guard_.OutputText();
 }
 
 TEST_F(Extensions, DamagedChunksFailTheLoad) {

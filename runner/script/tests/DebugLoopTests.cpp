@@ -12,6 +12,7 @@
 #include "core/tests/support/TestExit.h"
 #include "script/DebugLoop.h"
 #include "script/FunctionCalls.h"
+#include "script/HandlerEntry.h"
 #include "script/SourceLines.h"
 #include "script/VMFrame.h"
 #include "script/tests/InterpreterFixture.h"
@@ -307,6 +308,54 @@ TEST_F(DebugLoopTest, AnErrorDuringAWatchEvaluationEndsTheRunQuietly) {
         EXPECT_EQ(hand.frame.callDepth, 0) << c.name;
         EXPECT_EQ(hand.frame.pc, hand.frame.codeLength) << c.name;
         EXPECT_EQ(result.real, -1) << c.name;
+        g_DebuggerErrorOccurred = false;
+        g_pVMCurrentFrame = nullptr;
+    }
+}
+
+TEST_F(DebugLoopTest, AStoppedWatchRunLetsGoOfWhatItsLevelsHeldAndEndsThem) {
+    // Main holds two copies of local 0's text, the second as the callee's argument; the callee
+    // fails reading a local nothing set. Or the watch's budget runs out before main's call,
+    // whose argument is then still its operand.
+    DebugCode callee(PushLocal(3), {}, "", "callee");
+    g_Callee = &callee;
+    const std::vector<uint32_t> main =
+        Join({PushLocal(0), PushLocal(0),
+              {Word(VM_OP_CALL, VM_TYPE_INT, 0, 1), static_cast<uint32_t>(FUNCTION_ID_SCRIPT_BASE)},
+              {kPopzValue, kPopzValue}, PushI(5), {Word(VM_OP_RET, VM_TYPE_INT)}});
+    struct Case {
+        const char* name;
+        uint64_t stepsLeft;  // of the watch's budget when the run starts
+        const char* stoppedIn;
+        int32_t stoppedAt;
+    } cases[] = {
+        {"an error in the called level", VM_WATCH_INSTRUCTION_BUDGET, "callee", 0},
+        {"the budget spent before the call", 2, "watch", 16},
+    };
+    for (const Case& c : cases) {
+        ZUObjectBase* locals = ZUObjectBase_NewEmpty(4);
+        DynValue_InitString(&locals->m_pSlots[0], "held");
+        const SharedText* held = locals->m_pSlots[0].str;
+        HandFrame hand(locals, 1, main);
+        g_DebuggerEvaluating = true;
+        g_DebuggerErrorOccurred = false;
+        g_VMWatchSteps = VM_WATCH_INSTRUCTION_BUDGET - c.stepsLeft;
+        DynValue result = DynValue_Real(-1);
+        VM_ExecLoopDebug(&hand.frame, &result, false);
+        g_DebuggerEvaluating = false;
+        ASSERT_TRUE(hand.frame.stopped) << c.name;
+        EXPECT_STREQ(hand.frame.name, c.stoppedIn);
+        EXPECT_EQ(hand.frame.currentInstruction, c.stoppedAt) << c.name;
+        EXPECT_EQ(held->refCount, 3) << c.name;
+
+        VM_ReleaseStoppedRun(&hand.frame);
+        EXPECT_EQ(held->refCount, 1) << c.name;
+        // Back at the run's own level, with its own locals.
+        EXPECT_EQ(hand.frame.callRecord->stackTop, -1) << c.name;
+        EXPECT_EQ(hand.frame.callDepth, 0) << c.name;
+        EXPECT_EQ(hand.frame.locals, locals) << c.name;
+        EXPECT_EQ(result.real, -1) << c.name;
+        ZUObjectBase_Release(locals);
         g_DebuggerErrorOccurred = false;
         g_pVMCurrentFrame = nullptr;
     }

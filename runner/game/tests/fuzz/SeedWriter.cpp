@@ -1,6 +1,6 @@
 // Writes the fuzz target's seed files with the data-file writer library: small games that
-// reach every loader of the walk (header, options, scripts, objects with events, code,
-// variables and functions in both bytecode formats).
+// reach every loader of the walk (header, options, extension packages, scripts, objects with
+// events, code, variables and functions in both bytecode formats).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,5 +74,12 @@ int main(int argc, char** argv) {
     DataFileWriter older = Game(8);
     older.Options().layoutVersion = 3;
     ok &= Write(older, folder + "/format8.win");
+    DataFileWriter extensions = Game(15);
+    ExtensionFile library{.fileName = "kw_library.dll", .initFunction = "f", .kind = 1};
+    library.functions = {ExtensionFunction{.name = "f", .id = 1, .externalName = "f", .argumentTypes = {1, 2}},
+                         std::nullopt};
+    extensions.AddExtensionPackage(ExtensionPackage{.name = "pk", .files = {library, std::nullopt}});
+    extensions.AddEmptyExtensionPackage();
+    ok &= Write(extensions, folder + "/extensions.win");
     return ok ? 0 : 1;
 }

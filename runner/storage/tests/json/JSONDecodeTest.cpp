@@ -227,6 +227,65 @@ TEST_F(JSONDecode, TextToMapThatFailsChangesNothing) {
     EXPECT_EQ(DS_TableCount(DS_KIND_LIST), 0);
 }
 
+TEST_F(JSONDecode, IntegersBeyondSixtyFourBitsAreTheRealsTheirDigitsWrite) {
+    // The expected reals are Python's float() of the digits; a text stays text wherever it is.
+    struct Case {
+        const char* text;  // the JSON text of member "v"
+        double real;
+        const char* string;  // set when "v" is a string
+    } cases[] = {
+        {"100000000000000000000", 1e20, nullptr},
+        {"-100000000000000000000", -1e20, nullptr},
+        {"123456789012345678901234567890", 1.2345678901234568e+29, nullptr},
+        {"-123456789012345678901234567890", -1.2345678901234568e+29, nullptr},
+        {"9223372036854775808", 9223372036854775808.0, nullptr},
+        {"18446744073709551616", 18446744073709551616.0, nullptr},
+        {"-9223372036854775809", -9223372036854775808.0, nullptr},
+        // within the range: the integers as before
+        {"-9223372036854775808", -9223372036854775808.0, nullptr},
+        {"9223372036854775807", 9223372036854775807.0, nullptr},
+        {"000000000000000000000000000042", 42, nullptr},
+        {"-0", 0, nullptr},
+        // reals json-c reads as it always did
+        {"1e20", 1e20, nullptr},
+        {"100000000000000000000.5", 100000000000000000000.5, nullptr},
+        {"100000000000000000000.", 1e20, nullptr},
+        {"1000000000000000000000e-1", 1e20, nullptr},
+        // digits in strings and comments are left alone
+        {R"("100000000000000000000")", 0, "100000000000000000000"},
+        {R"('100000000000000000000 " 200000000000000000000')", 0, "100000000000000000000 \" 200000000000000000000"},
+        {R"("a \" 100000000000000000000")", 0, "a \" 100000000000000000000"},
+        {"/* 100000000000000000000 */ 300000000000000000000", 3e20, nullptr},
+        {"// 100000000000000000000\n 400000000000000000000", 4e20, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("{\"v\": ") + c.text + "}";
+        const int32_t map = Decode(text.c_str());
+        ASSERT_GE(map, 0) << text;
+        if (c.string) {
+            ExpectText(Member(map, "v"), c.string, text.c_str());
+        } else {
+            ExpectReal(Member(map, "v"), c.real, text.c_str());
+        }
+        DS_FreeAllTables();
+    }
+}
+
+TEST_F(JSONDecode, IntegersBeyondSixtyFourBitsAreRealsInListsNestedMapsAndBesideLongKeys) {
+    const int32_t map = Decode(R"({"100000000000000000000": -100000000000000000000,
+                                  "row": [100000000000000000000, {"in": [123456789012345678901234567890]}, 7]})");
+    ASSERT_GE(map, 0);
+    ExpectReal(Member(map, "100000000000000000000"), -1e20, "the member of a long name");
+    const int32_t row = NestedHandle(Member(map, "row"), KIND_TAG_LIST);
+    ASSERT_EQ(DSList_Get(row)->Size(), 3);
+    ExpectReal(Item(row, 0), 1e20, "row 0");
+    const int32_t inner = NestedHandle(Member(NestedHandle(Item(row, 1), KIND_TAG_MAP), "in"), KIND_TAG_LIST);
+    ExpectReal(Item(inner, 0), 1.2345678901234568e+29, "row 1 in 0");
+    ExpectReal(Item(row, 2), 7, "row 2");
+    // A text json-c refuses stays refused.
+    EXPECT_EQ(Decode("[100000000000000000000x]"), -1);
+}
+
 TEST_F(JSONDecode, ToValueTurnsParsedScalarsIntoValues) {
     json_object* parsed = json_tokener_parse(R"([null, true, false, 42, -2.5, "s", {}, []])");
     ASSERT_NE(parsed, nullptr);
