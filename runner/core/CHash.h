@@ -111,6 +111,19 @@ public:
     // Unlinks the first node of the key without touching its value.
     bool Delete(int32_t key) { return Remove(key, HASH_KEEP_VALUE); }
 
+    // Unlinks the node of the key that holds this very value, without touching the value; with
+    // keys not unique, it may be a later node than the one Find answers.
+    bool DeleteValue(int32_t key, const T* value) {
+        if (!m_pBuckets) return false;
+        for (Node* n = m_pBuckets[key & m_Mask].first; n; n = n->next) {
+            if (n->key == key && n->value == value) {
+                Unlink(n);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Empties every bucket, from the last down to the first, disposing of each value by mode.
     void Clear(int32_t mode) {
         if (!m_pBuckets) return;

@@ -67,6 +67,10 @@ bool InstanceMap_Remove(int32_t id, int32_t mode) { return g_InstanceMap.Remove(
 
 bool InstanceMap_Delete(int32_t id) { return g_InstanceMap.Delete(id); }
 
+bool InstanceMap_DeleteInstance(const CInstance* instance) {
+    return instance != nullptr && g_InstanceMap.DeleteValue(instance->m_ID, instance);
+}
+
 void InstanceMap_Clear(int32_t mode) { g_InstanceMap.Clear(mode); }
 
 CInstance* InstanceMapIterator_SeekBucket(InstanceMapIterator* iterator) { return iterator->SeekBucket(); }

@@ -41,6 +41,8 @@ CInstance* InstanceMap_Find(int32_t id);
 CHashNode<CInstance>* InstanceMap_Insert(int32_t id, CInstance* instance);
 bool InstanceMap_Remove(int32_t id, int32_t mode);
 bool InstanceMap_Delete(int32_t id);
+// Takes this instance's own entry out of the map (another instance may share its id).
+bool InstanceMap_DeleteInstance(const CInstance* instance);
 void InstanceMap_Clear(int32_t mode);
 // Deletes every instance left in the map (shutdown) and leaves the map empty.
 void InstanceMap_FreeAll();

@@ -345,7 +345,7 @@ void Room_End(bool gameEnding) {
             if (i->m_MarkedDestroyed || i->m_Deactivated || i->m_Persistent) continue;
             if (i->m_pObject) i->m_pObject->RemoveInstance(i);
             Hooks_Layers().RemoveInstance(i);
-            if (InstanceMap_Find(i->m_ID) == i) InstanceMap_Delete(i->m_ID);
+            InstanceMap_DeleteInstance(i);
         }
     } else {
         if (g_CurrentRoomIndex >= 0 && g_CurrentRoomIndex < g_RunRoomCount) g_RunRooms[g_CurrentRoomIndex] = nullptr;

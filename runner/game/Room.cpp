@@ -502,7 +502,7 @@ void CGameRoom::UpdateActivation() {
 void CGameRoom::DeleteInstance(CInstance* instance) {
     if (!instance) return;
     Hooks_Layers().RemoveInstance(instance);
-    if (InstanceMap_Find(instance->m_ID) == instance) InstanceMap_Delete(instance->m_ID);
+    InstanceMap_DeleteInstance(instance);
     InstanceList_Remove(instance->m_Deactivated ? &m_Deactivated : &m_Active, instance);
     delete instance;
 }
@@ -510,7 +510,7 @@ void CGameRoom::DeleteInstance(CInstance* instance) {
 void CGameRoom::DeleteAllInstances() {
     while (CInstance* i = m_Active.first) {
         Hooks_Layers().RemoveInstance(i);
-        if (InstanceMap_Find(i->m_ID) == i) InstanceMap_Delete(i->m_ID);
+        InstanceMap_DeleteInstance(i);
         InstanceList_Remove(&m_Active, i);
         delete i;
     }
@@ -519,7 +519,7 @@ void CGameRoom::DeleteAllInstances() {
 void CGameRoom::DeleteAllDeactivated() {
     while (CInstance* i = m_Deactivated.first) {
         Hooks_Layers().RemoveInstance(i);
-        if (InstanceMap_Find(i->m_ID) == i) InstanceMap_Delete(i->m_ID);
+        InstanceMap_DeleteInstance(i);
         InstanceList_Remove(&m_Deactivated, i);
         delete i;
     }

@@ -98,4 +98,39 @@ SampleGame PatchedSaveGame(int32_t from, int32_t to) {
     return g;
 }
 
+// A data file whose room gives two instances the same id (100001), at x 0 and at x 10. On the
+// first step the keeper destroys the one at x 10 through its object, so it is deleted at the end
+// of that step while the other stays; on the second step the keeper destroys the one left
+// through the id, and on the third it looks the id up again and ends the game. Each deletion must
+// take out the map entry of the instance deleted, whichever of the two entries it is.
+SampleGame SharedIdDataFileGame() {
+    SampleGame g("shared instance id");
+    GameBuilder& b = g.game;
+    const int32_t keeper = b.Object("obj_keeper");
+    const int32_t twin = b.Object("obj_twin");
+    b.Event(keeper, 0, 0, Ksc("phase = 0"));
+    b.Event(keeper, 3, 0, Ksc(R"(
+        phase += 1
+        if phase == 1 {
+            show_debug_message("@ first step, twins " + string(instance_number(obj_twin)))
+            with (obj_twin) {
+                if x == 10 {
+                    instance_destroy()
+                }
+            }
+        } else if phase == 2 {
+            show_debug_message("@ second step, twins " + string(instance_number(obj_twin)) + ", id at " + string((100001).x))
+            with (100001) {
+                instance_destroy()
+            }
+        } else {
+            show_debug_message("@ third step, twins " + string(instance_number(obj_twin)) + ", id exists " + string(instance_exists(100001)))
+            game_end()
+        }
+    )"));
+    b.Room("rm_twins", {{0, 0, twin, 100001}, {10, 0, twin, 100001}, {0, 0, keeper, 100002}});
+    g.expected = {"first step, twins 2", "second step, twins 1, id at 0", "third step, twins 0, id exists 0"};
+    return g;
+}
+
 }  // namespace games

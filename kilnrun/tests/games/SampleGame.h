@@ -138,6 +138,7 @@ SampleGame InstanceIdCeilingGame(const std::string& making, int32_t lastId);
 enum class NegativeIdPlace { HeaderLastId, RoomRecord };
 SampleGame NegativeIdDataFileGame(NegativeIdPlace place);
 SampleGame PatchedSaveGame(int32_t from, int32_t to);
+SampleGame SharedIdDataFileGame();
 SampleGame PersistentTilesGame();
 SampleGame JsonGame();
 SampleGame CollisionsGame();

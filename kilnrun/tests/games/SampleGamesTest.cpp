@@ -564,6 +564,9 @@ TEST_F(SampleGames, DataFileWithANegativeInstanceIdIsRefused) {
         Play(NegativeIdDataFileGame(place), place == NegativeIdPlace::HeaderLastId ? "header.win" : "record.win");
     }
 }
+// Two instances of a data file's room share an id: deleting either takes out its own entry in
+// the instance map, so the id is never found on a deleted instance.
+TEST_F(SampleGames, InstancesSharingAnIdAreEachTakenOutOfTheMapWhenDeleted) { Play(SharedIdDataFileGame()); }
 TEST_F(SampleGames, PersistentTiles) { Play(PersistentTilesGame()); }
 TEST_F(SampleGames, Json) { Play(JsonGame()); }
 TEST_F(SampleGames, Collisions) { Play(CollisionsGame()); }

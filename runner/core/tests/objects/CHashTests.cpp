@@ -60,6 +60,28 @@ TEST(CHashTest, DuplicateKeysMakeTwoNodesAndRemovalTakesTheFirst) {
     EXPECT_EQ(map.Find(7), nullptr);
 }
 
+TEST(CHashTest, DeletingAValueTakesOutItsOwnNodeAmongDuplicateKeys) {
+    CHash<int> map(16);
+    int first = 1, second = 2, third = 3, stranger = 4;
+    map.Insert(7, &first);
+    map.Insert(7, &second);
+    map.Insert(7, &third);
+    EXPECT_FALSE(map.DeleteValue(7, &stranger));
+    EXPECT_FALSE(map.DeleteValue(23, &second));  // same bucket, other key
+    EXPECT_TRUE(map.DeleteValue(7, &second));
+    EXPECT_EQ(map.Count(), 2);
+    EXPECT_EQ(map.Find(7), &first);
+    EXPECT_TRUE(map.DeleteValue(7, &first));
+    EXPECT_EQ(map.Find(7), &third);
+    const auto* bucket = map.BucketAt(7);
+    EXPECT_EQ(bucket->first, bucket->last);
+    EXPECT_EQ(bucket->first->previous, nullptr);
+    EXPECT_TRUE(map.DeleteValue(7, &third));
+    EXPECT_EQ(map.Find(7), nullptr);
+    EXPECT_EQ(map.Count(), 0);
+    EXPECT_EQ(second, 2);  // values are left alone
+}
+
 TEST(CHashTest, NegativeKeysUseTheirLowBits) {
     CHash<int> map(8);
     int v = 3;
