@@ -1,10 +1,14 @@
 // Framed 64-byte packets a second on a loopback pair: from the send built-in, through the
 // per-frame read, to the data event (its map and buffer), against a plain send/recv loop of
 // the same frames. The goal: the built-in path reaches at least half the plain loop's rate.
+// Then how long a send holds the frame when its peer reads nothing. The goal: a connection that
+// a connect without waiting made holds it for far less than a frame (16 ms); one that a
+// blocking connect made no longer than its send time-out (120 ms).
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,6 +110,44 @@ void BM_PlainSendRecvOfTheSameFrames(benchmark::State& state) {
     ::close(listener);
 }
 BENCHMARK(BM_PlainSendRecvOfTheSameFrames);
+
+// A framed packet of 1 MB on a connection whose peer reads nothing and whose system buffers are
+// already full (an 8 MB packet went first); argument 1 for a connection a blocking connect made.
+void BM_SendToAPeerThatReadsNothing(benchmark::State& state) {
+    InitNetworkingFunctions();
+    const int32_t port = net_test::FreePort(SOCK_STREAM);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    g_NonBlockingConnect = state.range(0) == 0;
+    const int32_t fill = Buffer_CreateByType(8 * 1024 * 1024, BUFFER_FIXED, 1);
+    const int32_t packet = Buffer_CreateByType(1024 * 1024, BUFFER_FIXED, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int32_t socket = static_cast<int32_t>(Call("network_create_socket", {DynValue_Real(0)}));
+        Call("network_connect_raw", {DynValue_Real(socket), Text("127.0.0.1"), DynValue_Real(port)});
+        const int peer = ::accept(listener, nullptr, nullptr);
+        pollfd writable{Network_Slot(socket)->socket->m_Socket, POLLOUT, 0};
+        ::poll(&writable, 1, 1000);
+        Call("network_send_packet", {DynValue_Real(socket), DynValue_Real(fill), DynValue_Real(8 * 1024 * 1024)});
+        state.ResumeTiming();
+        Call("network_send_packet", {DynValue_Real(socket), DynValue_Real(packet), DynValue_Real(1024 * 1024)});
+        state.PauseTiming();
+        Network_Shutdown();
+        ::close(peer);
+        state.ResumeTiming();
+    }
+    g_NonBlockingConnect = false;
+    Buffer_Delete(fill);
+    Buffer_Delete(packet);
+    ::close(listener);
+    Function_FreeAll();
+}
+BENCHMARK(BM_SendToAPeerThatReadsNothing)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace KW_LOCAL
 }  // namespace

@@ -150,7 +150,9 @@ void zuServer::Process() {
 
 void zuServer::Refuse(zuSocket* client) {
     g_pMainConsole->Output("Client Refused: %s\n", client->m_Address);
-    if (client->Send(REFUSAL_TEXT, REFUSAL_SIZE) < REFUSAL_SIZE) g_pMainConsole->Output("send error");
+    // The client is closed at once: words the system did not take now would never go.
+    if (client->Send(REFUSAL_TEXT, REFUSAL_SIZE) < REFUSAL_SIZE || client->Queued() > 0)
+        g_pMainConsole->Output("send error");
     client->Close();
     delete client;
 }
@@ -233,6 +235,12 @@ void zuServer::Disconnect(zuSocket* client) {
 
 void zuServer::ProcessTCP() {
     const uint64_t serial = m_Serial;
+    // What earlier sends left waiting goes on to the clients that take it; a client whose
+    // connection failed is found gone by the reading below.
+    for (int32_t k = 0; k < SOCKET_SET_CAPACITY; ++k) {
+        zuSocket* client = m_Set.At(k);
+        if (client != nullptr && client != m_pMainSocket) client->FlushQueued();
+    }
     for (zuSocket* socket : KW_LOCAL::ReadySockets(m_Set, 0)) {
         // Anything an event did may have closed the server or this socket.
         if (!Alive(this, serial)) return;
@@ -297,6 +305,14 @@ bool zuServer::HandlePacket(zuSocket* client, const uint8_t* data, int32_t size)
             Wire_Get32(data + 4) == DEBUGGER_HEADER_WORD) {
             if (client->m_pReplyBuffer != nullptr) client->m_pReplyBuffer->Seek(0, 0);
             g_DebuggerServerHooks.processDebugPacket(client, client->m_pReplyBuffer, data, size);
+            // A debugger that reads none of its replies cannot be answered any more: a reply
+            // left out would put every later one out of step, so the link is closed.
+            if (Alive(this, serial) && zuSocket::Alive(client, clientSerial) && client->m_SendRefused) {
+                g_pMainConsole->Output("Debugger client %s is not reading its replies: closing the link\n",
+                                       client->m_Address);
+                Disconnect(client);
+                return false;
+            }
         } else {
             client->DeliverPacket(size, data);
         }

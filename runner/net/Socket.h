@@ -1,11 +1,16 @@
 // One IPv4 socket and the state the packet protocol, the socket table, reliable UDP and the
-// remote debugger's link keep per connection. Every system socket is non-blocking; waits are
-// done with poll and sends never raise SIGPIPE. Main thread only (the debugger's keep-alive
-// thread may serve the debugger's own server while the main thread blocks in a dialog).
+// remote debugger's link keep per connection. No read waits, and sends never raise SIGPIPE. A
+// connection that a blocking connect made is in blocking mode: a send on it waits up to its
+// send time-out for the system to take the bytes. On any other a send takes what the system
+// cannot take at once and hands it on, in order, on later frames. Main thread only (the
+// debugger's keep-alive thread may serve the debugger's own server while the main thread blocks
+// in a dialog).
 #pragma once
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class IBuffer;
@@ -27,12 +32,32 @@ constexpr int32_t CLIENT_RECEIVE_BLOCK = 4096;
 constexpr int32_t SOCKET_REPLY_BUFFER = 131072;
 // The largest packet a header may announce; a bigger one closes its connection.
 constexpr uint32_t PACKET_SIZE_LIMIT = 64u * 1024u * 1024u;
+// The most bytes a connection holds that sends took and the system has not yet taken: a send
+// that would add to bytes already waiting past this is refused whole.
+constexpr size_t SEND_QUEUE_LIMIT = 64u * 1024u * 1024u;
 
 // Module state.
 extern bool g_SocketStarted;
 extern bool g_NonBlockingConnect;       // network_set_config setting 1
 extern int32_t g_ConnectTimeoutMs;      // network_set_config setting 0
 extern int32_t g_LastConnectResult;     // of the last connect or resolution
+
+// Bytes that sends took and the system has not yet taken, in order: a piece for each send, so
+// that taking more never moves what already waits.
+class SendQueue {
+public:
+    size_t Size() const { return m_Bytes; }
+    void Append(const uint8_t* data, size_t length);
+    // Hands the system what it takes now, without waiting: the bytes it took, or -1 when the
+    // connection failed (what waited is dropped).
+    int64_t WriteTo(int fd);
+    void Clear();
+
+private:
+    std::deque<std::vector<uint8_t>> m_Pieces;
+    size_t m_FrontSent = 0;  // bytes of the first piece already taken
+    size_t m_Bytes = 0;
+};
 
 // What reading a socket came to.
 enum class SocketRead {
@@ -63,6 +88,8 @@ public:
     static int32_t LastError();
     int32_t Create();
     int32_t OpenSocket();
+    // Puts the system socket in blocking mode or takes it out; false when that failed.
+    bool SetBlocking(bool blocking);
     int32_t SetTimeouts(int32_t receiveMs, int32_t sendMs);
     // Binds to the port on one local address (host byte order), every address by default.
     int32_t Bind(int32_t port, uint32_t hostAddress = INADDR_ANY);
@@ -71,9 +98,23 @@ public:
     int32_t Available() const;
     int32_t Receive(void* block, int32_t size);
     int32_t ReceiveFrom(void* block, int32_t size, char* addressText, int32_t* port);
-    // Sends every byte, waiting up to the send time-out for room; -1 when it cannot.
+    // Answers the length once every byte is taken: on a TCP connection the bytes the system
+    // cannot take now (on a blocking connection: within its send time-out) wait, after those
+    // already waiting, for FlushQueued on later frames. -1 when the connection failed, and -1
+    // with nothing sent when bytes already wait and these would take them past SEND_QUEUE_LIMIT
+    // (m_SendRefused is then set, and a line logged the first time). A datagram goes at once or
+    // not at all.
     int32_t Send(const void* data, int32_t length);
+    // The bytes sends took that the system has not yet taken.
+    size_t Queued() const { return m_Queue.Size(); }
+    // Hands the system what it takes now of the waiting bytes, without waiting; false when the
+    // connection failed (what waited is dropped).
+    bool FlushQueued();
+    // Closes the socket; bytes still waiting to be sent are dropped.
     int32_t Close();
+    // Closes the socket as Close does, but bytes still waiting to be sent go on being handed to
+    // the system on later frames (Socket_ServeClosing) before the connection is shut.
+    void CloseAfterSending();
     // Null when nothing resolves.
     static bool ResolveAddress(const char* host, in_addr* address);
     // A new "%d.%d.%d.%d" text (memory manager) or null.
@@ -134,6 +175,8 @@ public:
     int32_t m_ExpectedSize = 0;  // 0 no packet begun, above 0 the bytes of a framed packet begun
     int32_t m_ReadOffset = 0;    // where the held bytes begin in the receive block
     int32_t m_BytesHeld = 0;
+    bool m_Blocking = false;     // a blocking connect made the connection: sends may wait
+    bool m_SendRefused = false;  // a send was refused: too much was waiting to be sent
 
 private:
     enum class Cut { Complete, Incomplete, Oversize };
@@ -147,7 +190,15 @@ private:
     int32_t Frame(const void* data, int32_t length);
     uint64_t m_Serial;
     void SetAddress(const in_addr& address);
+    SendQueue m_Queue;
 };
+
+// Connections closed while bytes were still waiting to be sent: each frame hands the system what
+// it takes of them, without waiting, and shuts a connection once its bytes are gone, its peer has
+// gone, or its peer has taken nothing for a minute (logged).
+void Socket_ServeClosing();
+// Shuts every such connection at once (at shutdown); what still waited is dropped.
+void Socket_DropClosing();
 
 // The microsecond clock of the socket layer (the game's clock; tests put their own here).
 extern uint64_t (*g_NetworkClock)();

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -54,8 +56,10 @@ int32_t zuSocket::Connect(const char* host, int32_t port) {
     }
     const int on = 1;
     ::setsockopt(m_Socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const int result = OpenSocket() == 0 ? 0 : -1;  // makes it non-blocking
-    if (result != 0) g_pMainConsole->Output("ioctlsocket failed with error: %ld\n", static_cast<long>(result));
+    // The connect itself never waits: a blocking connect waits below, within the connect time-out.
+    if (!SetBlocking(false)) g_pMainConsole->Output("ioctlsocket failed with error: %ld\n", -1L);
+    // The time-outs the socket was given (120 ms each unless a script changed them).
+    SetTimeouts(m_ReceiveTimeout, m_SendTimeout);
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -77,7 +81,12 @@ int32_t zuSocket::Connect(const char* host, int32_t port) {
         return 0;
     }
     pollfd p{m_Socket, POLLIN | POLLOUT, 0};
-    const int ready = ::poll(&p, 1, g_ConnectTimeoutMs < 0 ? 0 : g_ConnectTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(g_ConnectTimeoutMs, 0));
+    int ready = 0;
+    do {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        ready = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    } while (ready < 0 && errno == EINTR);
     if (ready <= 0) {
         g_pMainConsole->Output("Socket timeout connecting\n");
         Close();
@@ -92,6 +101,8 @@ int32_t zuSocket::Connect(const char* host, int32_t port) {
         Close();
         return -1;
     }
+    // Connected: a blocking connection, whose sends wait up to the send time-out.
+    SetBlocking(true);
     return 0;
 }
 

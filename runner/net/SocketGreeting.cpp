@@ -21,6 +21,9 @@ int32_t SendReply(zuSocket* socket) {
     return socket->Send(reply, GREETING_REPLY_SIZE);
 }
 
+// The connect time-out in microseconds; a negative one is no time at all.
+uint64_t ConnectLimit() { return static_cast<uint64_t>(g_ConnectTimeoutMs < 0 ? 0 : g_ConnectTimeoutMs) * 1000u; }
+
 bool IsGreeting(const uint8_t* bytes, int32_t size) {
     return size == GREETING_SIZE && bytes[GREETING_SIZE - 1] == 0 &&
            std::strcmp(reinterpret_cast<const char*>(bytes), GREETING_TEXT) == 0;
@@ -55,7 +58,7 @@ int32_t zuSocket::ConnectFramed(const char* host, int32_t port) {
 
 int32_t zuSocket::Handshake() {
     const uint64_t now = g_NetworkClock();
-    const bool expired = now - m_HandshakeStart > static_cast<uint64_t>(g_ConnectTimeoutMs) * 1000u;
+    const bool expired = now - m_HandshakeStart > KW_LOCAL::ConnectLimit();
     if (m_HandshakeStep == 0) {
         m_HandshakeStart = now;
         g_pMainConsole->Output("handshake start %lld\n", static_cast<long long>(now));
@@ -130,7 +133,7 @@ bool zuSocket::PollConnect() {
                 return Alive(this, serial);
             }
         } else if (ready || m_Socket < 0 ||
-                   g_NetworkClock() - m_ConnectStart > static_cast<uint64_t>(g_ConnectTimeoutMs) * 1000u) {
+                   g_NetworkClock() - m_ConnectStart > KW_LOCAL::ConnectLimit()) {
             // Refused, unreachable or timed out.
             m_Connecting = false;
             m_GreetAfterConnect = false;

@@ -136,8 +136,33 @@ bool zuSocket::HandOnFront(zuServer* server, int32_t size) {
 }
 
 SocketRead zuSocket::ReadPackets(zuServer* server) {
+    const uint64_t serial = m_Serial;
+    const uint64_t serverSerial = server != nullptr ? server->Serial() : 0;
     bool any = false;
+    bool serverGone = false;
     for (;;) {
+        // Every packet the held bytes complete, in order, before anything more is read: packets
+        // that came together with one whose event stopped the reading are not left behind. The
+        // state is brought up to date before each is handed on: its event may read this socket
+        // again.
+        while (m_BytesHeld > 0) {
+            int32_t size = 0;
+            const Cut cut = CutPacket(server, &size);
+            if (cut == Cut::Incomplete) break;
+            if (cut == Cut::Oversize) {
+                m_ExpectedSize = m_BytesHeld = m_ReadOffset = 0;
+                Close();
+                return serverGone ? SocketRead::Gone : SocketRead::Broken;
+            }
+            any = true;
+            if (HandOnFront(server, size)) continue;
+            if (!Alive(this, serial)) return SocketRead::Gone;
+            // The event destroyed the server: the connection is a socket of its own slot now, and
+            // what it sent goes on reaching the scripts.
+            if (server == nullptr || zuServer::Alive(server, serverSerial)) return SocketRead::Gone;
+            server = nullptr;
+            serverGone = true;
+        }
         const int32_t waiting = Available();
         if (waiting <= 0) break;
         CompactReceive();
@@ -147,25 +172,13 @@ SocketRead zuSocket::ReadPackets(zuServer* server) {
         if (got <= 0) break;
         m_BytesHeld += got;
         any = true;
-        // Every packet the held bytes complete, in order. The state is brought up to date before
-        // each is handed on: its event may read this socket again.
-        while (m_BytesHeld > 0) {
-            int32_t size = 0;
-            const Cut cut = CutPacket(server, &size);
-            if (cut == Cut::Incomplete) break;
-            if (cut == Cut::Oversize) {
-                m_ExpectedSize = m_BytesHeld = m_ReadOffset = 0;
-                Close();
-                return SocketRead::Broken;
-            }
-            if (!HandOnFront(server, size)) return SocketRead::Gone;
-        }
     }
     // A raw peer that has closed sends nothing more: what is still held (a packet whose header
     // came but whose rest never will) is handed on as it is, before the connection is reported
     // gone.
     if (m_Raw && m_BytesHeld > 0 && Available() <= 0 && PeerClosed() && !HandOnFront(server, m_BytesHeld))
         return SocketRead::Gone;
+    if (serverGone) return SocketRead::Gone;
     return any ? SocketRead::Read : SocketRead::Nothing;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Console.h"
 #include "core/IBuffer.h"
@@ -69,10 +70,48 @@ bool SetNonBlocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// Waits until the socket can take more bytes, up to the time left; false when it cannot.
-bool WaitWritable(int fd, int32_t milliseconds) {
+// Waits until the socket can take more bytes, up to the time given; false when it cannot.
+bool WaitWritable(int fd, int64_t microseconds) {
     pollfd p{fd, POLLOUT, 0};
+    const int milliseconds = static_cast<int>((microseconds + 999) / 1000);
     return ::poll(&p, 1, milliseconds) == 1 && (p.revents & POLLOUT) != 0 && (p.revents & POLLERR) == 0;
+}
+
+// Hands the system as much of the bytes as it takes now; -1 when the connection failed.
+int64_t WriteNow(int fd, const uint8_t* bytes, size_t length) {
+    size_t sent = 0;
+    while (sent < length) {
+        const auto n = ::send(fd, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        return -1;
+    }
+    return static_cast<int64_t>(sent);
+}
+
+// A connection closed with bytes still to send, and what it still has to send.
+struct Closing {
+    int fd;
+    SendQueue bytes;
+    uint64_t lastProgress;  // when the peer last took something
+    char address[16];
+    int32_t port;
+};
+std::vector<Closing>& ClosingConnections() {
+    static std::vector<Closing> closing;
+    return closing;
+}
+
+// How long a closed connection may go on without its peer taking anything.
+constexpr uint64_t kClosingPatience = 60u * 1000000u;
+
+void Shut(int fd) {
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
 }
 
 }  // namespace KW_LOCAL
@@ -199,14 +238,15 @@ int32_t zuSocket::Available() const {
 
 int32_t zuSocket::Receive(void* block, int32_t size) {
     if (m_Socket < 0) return -1;
-    return static_cast<int32_t>(::recv(m_Socket, block, static_cast<size_t>(size), 0));
+    return static_cast<int32_t>(::recv(m_Socket, block, static_cast<size_t>(size), MSG_DONTWAIT));
 }
 
 int32_t zuSocket::ReceiveFrom(void* block, int32_t size, char* addressText, int32_t* port) {
     if (m_Socket < 0) return -1;
     sockaddr_in from{};
     socklen_t length = sizeof from;
-    const auto got = ::recvfrom(m_Socket, block, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&from), &length);
+    const auto got =
+        ::recvfrom(m_Socket, block, static_cast<size_t>(size), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
     if (got >= 0) {
         ::inet_ntop(AF_INET, &from.sin_addr, addressText, 16);
         *port = ntohs(from.sin_port);
@@ -215,32 +255,140 @@ int32_t zuSocket::ReceiveFrom(void* block, int32_t size, char* addressText, int3
 }
 
 int32_t zuSocket::Send(const void* data, int32_t length) {
+    using namespace KW_LOCAL;
     if (m_Socket < 0 || length < 0) return -1;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    int32_t sent = 0;
-    const auto start = std::chrono::steady_clock::now();
-    while (sent < length) {
-        const auto n = ::send(m_Socket, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<int32_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-        // Full: the rest goes out within the send time-out or not at all.
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        const int64_t left = m_SendTimeout - waited.count();
-        if (left <= 0 || !KW_LOCAL::WaitWritable(m_Socket, static_cast<int32_t>(left))) return -1;
+    if (m_Kind == SOCKET_KIND_UDP) {
+        const auto n = ::send(m_Socket, bytes, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return n < 0 ? -1 : static_cast<int32_t>(n);
     }
-    return sent;
+    if (!FlushQueued()) return -1;
+    const size_t waiting = Queued();
+    if (waiting > 0 && waiting + static_cast<size_t>(length) > SEND_QUEUE_LIMIT) {
+        if (!m_SendRefused)
+            g_pMainConsole->Output("Send to %s:%d refused: %zu bytes are still waiting to be sent\n", m_Address, m_Port,
+                                   waiting);
+        m_SendRefused = true;
+        return -1;
+    }
+    // Whatever waits goes first; a blocking connection waits for room up to its send time-out.
+    const auto start = std::chrono::steady_clock::now();
+    const int64_t patience = m_Blocking && m_SendTimeout > 0 ? static_cast<int64_t>(m_SendTimeout) * 1000 : 0;
+    size_t sent = 0;
+    for (;;) {
+        if (Queued() == 0 && sent < static_cast<size_t>(length)) {
+            const int64_t n = WriteNow(m_Socket, bytes + sent, static_cast<size_t>(length) - sent);
+            if (n < 0) return -1;
+            sent += static_cast<size_t>(n);
+        }
+        if (sent == static_cast<size_t>(length)) return length;
+        const int64_t waited =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        if (waited >= patience || !WaitWritable(m_Socket, patience - waited)) break;
+        if (!FlushQueued()) return -1;
+    }
+    m_Queue.Append(bytes + sent, static_cast<size_t>(length) - sent);
+    return length;
+}
+
+bool zuSocket::FlushQueued() {
+    if (Queued() == 0) return true;
+    if (m_Queue.WriteTo(m_Socket) < 0) return false;
+    if (Queued() == 0) m_SendRefused = false;
+    return true;
+}
+
+void SendQueue::Append(const uint8_t* data, size_t length) {
+    if (length == 0) return;
+    m_Pieces.emplace_back(data, data + length);
+    m_Bytes += length;
+}
+
+int64_t SendQueue::WriteTo(int fd) {
+    int64_t taken = 0;
+    while (!m_Pieces.empty()) {
+        const std::vector<uint8_t>& front = m_Pieces.front();
+        const int64_t n = KW_LOCAL::WriteNow(fd, front.data() + m_FrontSent, front.size() - m_FrontSent);
+        if (n < 0) {
+            Clear();
+            return -1;
+        }
+        taken += n;
+        m_Bytes -= static_cast<size_t>(n);
+        m_FrontSent += static_cast<size_t>(n);
+        if (m_FrontSent < front.size()) break;
+        m_Pieces.pop_front();
+        m_FrontSent = 0;
+    }
+    return taken;
+}
+
+void SendQueue::Clear() {
+    m_Pieces.clear();
+    m_FrontSent = 0;
+    m_Bytes = 0;
+}
+
+bool zuSocket::SetBlocking(bool blocking) {
+    const int flags = ::fcntl(m_Socket, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(m_Socket, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) != 0) return false;
+    m_Blocking = blocking;
+    return true;
 }
 
 int32_t zuSocket::Close() {
+    m_Queue.Clear();
+    m_SendRefused = false;
+    m_Blocking = false;
     if (m_Socket < 0) return -1;
-    ::shutdown(m_Socket, SHUT_RDWR);
-    ::close(m_Socket);
+    KW_LOCAL::Shut(m_Socket);
     m_Socket = -1;
     return 0;
+}
+
+void zuSocket::CloseAfterSending() {
+    using namespace KW_LOCAL;
+    if (m_Socket < 0 || Queued() == 0 || !FlushQueued() || Queued() == 0) {
+        Close();
+        return;
+    }
+    Closing closing{m_Socket, std::move(m_Queue), g_NetworkClock(), {}, m_Port};
+    m_Queue = SendQueue();
+    std::memcpy(closing.address, m_Address, sizeof closing.address);
+    ClosingConnections().push_back(std::move(closing));
+    m_Socket = -1;
+    Close();
+}
+
+void Socket_ServeClosing() {
+    using namespace KW_LOCAL;
+    std::vector<Closing>& all = ClosingConnections();
+    const uint64_t now = g_NetworkClock();
+    for (size_t k = 0; k < all.size();) {
+        Closing& c = all[k];
+        // What the peer sends meanwhile is read and thrown away: bytes left unread when the
+        // socket is closed would reset the connection under the last bytes on their way.
+        static uint8_t discard[16384];
+        for (int pass = 0; pass < 16 && ::recv(c.fd, discard, sizeof discard, MSG_DONTWAIT) > 0; ++pass) {
+        }
+        const int64_t n = c.bytes.WriteTo(c.fd);
+        if (n > 0) c.lastProgress = now;
+        const bool done = n < 0 || c.bytes.Size() == 0;
+        if (!done && now - c.lastProgress > kClosingPatience)
+            g_pMainConsole->Output("Closing %s:%d with %zu bytes unsent: its peer has taken nothing for a minute\n",
+                                   c.address, c.port, c.bytes.Size());
+        if (done || now - c.lastProgress > kClosingPatience) {
+            Shut(c.fd);
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(k));
+            continue;
+        }
+        ++k;
+    }
+}
+
+void Socket_DropClosing() {
+    for (const KW_LOCAL::Closing& c : KW_LOCAL::ClosingConnections()) KW_LOCAL::Shut(c.fd);
+    KW_LOCAL::ClosingConnections().clear();
 }
 
 void zuSocket::SetAddress(const in_addr& address) { ::inet_ntop(AF_INET, &address, m_Address, sizeof m_Address); }

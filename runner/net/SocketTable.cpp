@@ -73,7 +73,8 @@ void Network_CloseSlot(int32_t index) {
     if (socket != nullptr) {
         for (SocketSlot& other : g_Slots)
             if (other.inUse && other.server != nullptr) other.server->RemoveClient(socket);
-        socket->Close();
+        // What the game sent before closing still reaches the peer.
+        socket->CloseAfterSending();
         socket->m_LoginState = LOGIN_CLOSED;
         delete socket;
     }
@@ -98,7 +99,10 @@ void Network_Process() {
         const uint64_t serial = socket->Serial();
         // Each event may have destroyed the slot's socket or put another in its place.
         if (!socket->PollConnect() || slot.socket != socket || !zuSocket::Alive(socket, serial)) continue;
-        if (slot.serverOwned || socket->m_Receive.empty() || socket->m_Connecting || socket->m_Handshaking) continue;
+        // A server's clients are served by their server, sends included.
+        if (slot.serverOwned) continue;
+        socket->FlushQueued();
+        if (socket->m_Receive.empty() || socket->m_Connecting || socket->m_Handshaking) continue;
         if (socket->m_Kind == SOCKET_KIND_UDP) {
             socket->ReadDatagrams();
         } else {
@@ -106,10 +110,12 @@ void Network_Process() {
         }
     }
     ReliableUDP_Process();
+    Socket_ServeClosing();
 }
 
 void Network_Shutdown() {
     for (int32_t i = 0; i < SOCKET_SLOT_COUNT; ++i) Network_CloseSlot(i);
+    Socket_DropClosing();
     ReliableUDP_Reset();
 }
 

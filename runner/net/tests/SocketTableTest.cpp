@@ -1,6 +1,8 @@
 // The socket table through the built-ins: limits and their messages, indexes that name nothing,
 // sockets and servers destroyed while their events run, one event map, and the guards on sizes
 // from the wire and from scripts.
+#include <fcntl.h>
+
 #include "NetworkFixture.h"
 #include "core/tests/support/BuiltinCall.h"
 
@@ -9,6 +11,9 @@ namespace {
 namespace KW_LOCAL {
 
 using loader_test::Reports;
+
+uint64_t g_Now = 1000000000;
+uint64_t FakeClock() { return g_Now; }
 
 class SocketTable : public NetworkTest {
 protected:
@@ -186,16 +191,92 @@ TEST_F(SocketTable, NetworkDebugDumpsEveryPacketWrittenAndReceived) {
         << log;
 }
 
-TEST_F(SocketTable, ASendThatCannotFinishWithinTheSendTimeOutFails) {
+// A send the system cannot take within the send time-out is taken whole, and what is left goes
+// out on the later steps, in order. While bytes wait, a send that would take them past the 64 MB
+// a connection may hold waiting is refused whole, and the connection goes on.
+TEST_F(SocketTable, ASendThatCannotFinishWithinTheSendTimeOutFinishesOnLaterSteps) {
     const auto [server, socket, client] = ConnectedPair("network_create_server_raw");
     (void)server;
-    (void)client;
-    // Nobody reads the other end, so the system's buffers fill up.
-    const int32_t big = Buffer_CreateByType(64 * 1024 * 1024, BUFFER_FIXED, 1);
+    // Nobody reads the other end until the game steps, so the system's buffers fill up.
+    constexpr int32_t kSize = 16 * 1024 * 1024;
+    std::string pattern(kSize, '\0');
+    for (int32_t k = 0; k < kSize; ++k) pattern[static_cast<size_t>(k)] = static_cast<char>(k % 251);
+    const int32_t big = BufferOf(pattern);
     EXPECT_EQ(Call("network_set_timeout", {double(socket), 50.0, 50.0}).Real(), 0);
-    EXPECT_EQ(Call("network_send_raw", {double(socket), double(big), 64.0 * 1024 * 1024}).Real(), -1);
+    EXPECT_EQ(Call("network_send_raw", {double(socket), double(big), double(kSize)}).Real(), kSize);
+    const int32_t huge = Buffer_CreateByType(64 * 1024 * 1024, BUFFER_FIXED, 1);
+    EXPECT_EQ(Call("network_send_raw", {double(socket), double(huge), 64.0 * 1024 * 1024}).Real(), -1);
+    EXPECT_NE(Logged().find("refused: "), std::string::npos) << Logged();
     const int32_t small = BufferOf("0123456789");
     EXPECT_EQ(Call("network_send_raw", {double(client), double(small), 1000.0}).Real(), 10);
+    // Each piece is read from its buffer while its event runs (the event's fields give the size
+    // in a short form).
+    std::string received;
+    onNetEvent_ = [&, client = client](const NetEvent& e) {
+        if (e["id"] != std::to_string(client)) return;
+        const IBuffer* piece = Buffer_Get(std::stoi(e["buffer"]));
+        if (piece != nullptr) received.append(reinterpret_cast<const char*>(piece->GetData()), piece->m_Size);
+    };
+    EXPECT_TRUE(StepUntil([&] { return received.size() >= pattern.size(); }));
+    EXPECT_EQ(received.size(), pattern.size());
+    EXPECT_TRUE(received == pattern) << "the bytes arrived changed or out of order";
+}
+
+// A socket destroyed while bytes still wait to be sent goes on handing them to its peer on the
+// later steps and shuts the connection once they are gone; a peer that takes nothing for a minute
+// (on the network clock) is given up, with a log line.
+TEST_F(SocketTable, ADestroyedSocketFinishesSendingUnlessItsPeerTakesNothingForAMinute) {
+    constexpr int32_t kSize = 16 * 1024 * 1024;
+    std::string pattern(kSize, '\0');
+    for (int32_t k = 0; k < kSize; ++k) pattern[static_cast<size_t>(k)] = static_cast<char>(k % 253);
+    const int32_t big = BufferOf(pattern);
+    g_NetworkClock = FakeClock;
+    for (const bool reads : {true, false}) {
+        SCOPED_TRACE(reads ? "the peer reads" : "the peer takes nothing");
+        // A listener of the test's own: the connection waits in its queue, read only when asked.
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const int32_t port = ntohs(address.sin_port);
+        const double socket = Call("network_create_socket", {0.0}).Real();
+        ASSERT_EQ(Call("network_connect_raw", {socket, "127.0.0.1", double(port)}).Real(), 0);
+        const int peer = ::accept(listener, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        ::fcntl(peer, F_SETFL, O_NONBLOCK);
+        EXPECT_EQ(Call("network_send_raw", {socket, double(big), double(kSize)}).Real(), kSize);
+        Call("network_destroy", {socket});
+        if (!reads) {
+            g_Now += 61u * 1000000u;
+            DoAStep();
+            const std::string given = "Closing 127.0.0.1:" + std::to_string(port) + " with ";
+            EXPECT_NE(Logged().find(given), std::string::npos) << Logged();
+            EXPECT_NE(Logged().find(" bytes unsent: its peer has taken nothing for a minute\n"), std::string::npos);
+        }
+        // What reached the peer, up to the end of the connection.
+        std::string received;
+        bool ended = false;
+        EXPECT_TRUE(StepUntil([&] {
+            char chunk[65536];
+            ssize_t got;
+            while ((got = ::recv(peer, chunk, sizeof chunk, 0)) > 0) received.append(chunk, static_cast<size_t>(got));
+            ended = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            return ended;
+        }));
+        if (reads) {
+            EXPECT_EQ(received.size(), pattern.size());
+            EXPECT_TRUE(received == pattern) << "the bytes arrived changed or out of order";
+        } else {
+            EXPECT_LT(received.size(), pattern.size());
+            EXPECT_TRUE(received == pattern.substr(0, received.size())) << "the bytes arrived changed";
+        }
+        ::close(peer);
+        ::close(listener);
+    }
 }
 
 }  // namespace KW_LOCAL

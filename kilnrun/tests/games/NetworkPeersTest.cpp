@@ -1,0 +1,611 @@
+// NetworkPeers.<case>: games played by kilnrun against peers of the test's own on 127.0.0.1 that
+// hold them up: a listener whose queue is full, a server that greets and then reads nothing, a
+// client that sends frames and goes quiet, a listener that never greets, and a debugger client
+// that asks for large replies and stops reading. What the game is told, and that its frames go
+// on meanwhile, is what each case checks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/tests/support/WaitFor.h"
+#include "kilnrun/tests/games/SampleGame.h"
+#include "net/tests/DebuggerClient.h"
+#include "net/tests/FreePort.h"
+#include "net/tests/PeerPrelude.h"
+#include "net/tests/PythonPeer.h"
+
+namespace games {
+namespace {
+namespace KW_LOCAL {
+
+// Reads exactly n bytes of the connection c into one block (fewer when it ends or fails first).
+const char* kTake = R"PY(
+def take(c, n):
+    b = bytearray(n)
+    v = memoryview(b)
+    got = 0
+    while got < n:
+        try:
+            k = c.recv_into(v[got:], n - got)
+        except OSError:
+            break
+        if not k:
+            break
+        got += k
+    return bytes(b[:got])
+)PY";
+
+// A listener on a port of its own, which it prints. "full": its queue holds the one connection
+// it lets wait there and it accepts none, so a connect to it gets no answer; told to, it closes,
+// and a connect still trying is refused. "silent": it lets connections complete and never
+// greets them.
+const char* kListener = R"PY(
+import select
+l = socket.socket()
+l.bind(("127.0.0.1", 0))
+fillers = []
+if ARGS[0] == "full":
+    l.listen(0)
+    fillers.append(socket.create_connection(l.getsockname()))
+    # Readable once the connection waits in the queue: from then on the queue is full.
+    select.select([l], [], [], 300)
+else:
+    l.listen(5)
+print(l.getsockname()[1])
+wait()
+l.close()
+for f in fillers:
+    f.close()
+print("closed")
+wait()
+)PY";
+
+// A framed server on a port of its own, which it prints: it greets the one client it accepts,
+// then reads nothing until told to. Then it reads two packets and tells what they hold (a packet
+// of 160 blocks of 65,536 bytes, each its number as a u32 and then bytes of 7, and a text).
+// "answers" (ARGS[0]): it sends the packet "bye"; "ends": it tells whether the connection ends
+// there.
+const char* kStalledServer = R"PY(
+l = socket.socket()
+l.bind(("127.0.0.1", 0))
+l.listen(1)
+print(l.getsockname()[1])
+c, _ = l.accept()
+c.settimeout(300)
+c.sendall(b"Kilnworks-Connect\0")
+reply = take(c, 16)
+c.sendall(struct.pack("<3I", ACK0, ACK1, 12))
+print("greeted", struct.unpack_from("<3I", reply) == (REPLY0, REPLY1, 16))
+wait()
+def packet():
+    magic, size, n = struct.unpack("<3I", take(c, 12))
+    return magic == 0xDEADC0DE and size == 12, take(c, n)
+framed, big = packet()
+fill = b"\x07" * 65532
+marks = len(big) == 160 * 65536 and all(
+    struct.unpack_from("<I", big, k * 65536)[0] == k and big[k * 65536 + 4:(k + 1) * 65536] == fill for k in range(160))
+print("big", framed, len(big), marks)
+framed, small = packet()
+print("then", framed, small.rstrip(b"\0").decode())
+if ARGS[0] == "answers":
+    c.sendall(frame(b"bye\0"))
+else:
+    print("then the connection ends", take(c, 1) == b"")
+wait()
+)PY";
+
+// A client of the game's framed server at the port in ARGS[0]. "five": it logs in, then sends
+// five frames in one segment. "lobby": its reply to the greeting and three frames go in one
+// segment. Then it sends nothing more.
+const char* kQuietClient = R"PY(
+c = socket.create_connection(("127.0.0.1", int(ARGS[0])))
+c.settimeout(300)
+if ARGS[1] == "five":
+    login(c)
+    recv_exact(c, 12)
+    c.sendall(b"".join(frame(w.encode() + b"\0") for w in ("one", "two", "three", "four", "five")))
+else:
+    recv_exact(c, 18)
+    c.sendall(struct.pack("<4I", REPLY0, REPLY1, 16, 0) + b"".join(frame(w.encode() + b"\0") for w in ("a", "b", "c")))
+print("sent")
+wait()
+)PY";
+
+// A debugger client whose receive window is 4 KB, at the port in ARGS[0]: it sends ARGS[1]
+// batches, each the instance with id 0x40000000 + its number (none has it) and ARGS[2] pages of
+// buffer 0, and reads nothing until told to. "reads" (ARGS[3]): then it reads every reply, checks
+// that each is whole and answers its own batch, and asks for the status. "closed": it reads until
+// the link closes, checking the replies that came whole before it.
+const char* kStalledDebugger = R"PY(
+N, ENTRIES = int(ARGS[1]), int(ARGS[2])
+give_up = time.monotonic() + 300
+while True:
+    c = socket.socket()
+    c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    try:
+        c.connect(("127.0.0.1", int(ARGS[0])))
+        break
+    except OSError:
+        c.close()
+        if time.monotonic() > give_up:
+            raise
+        time.sleep(0.01)
+c.settimeout(300)
+login(c)
+s = c
+take(c, 12)
+pages = struct.pack("<ii", 16, ENTRIES) + struct.pack("<iI", 0, 0) * ENTRIES
+try:
+    for k in range(N):
+        send(19, struct.pack("<i", 2) + struct.pack("<iII", 7, 1, 0x40000000 + k) + pages)
+except OSError:
+    pass
+print("sent")
+wait()
+def next_reply():
+    head = take(c, 12)
+    if len(head) < 12:
+        return None
+    magic, size, command = struct.unpack("<3I", head)
+    body = take(c, size - 12)
+    if len(body) < size - 12:
+        return None
+    return magic, command, body
+whole, in_order, sizes = 0, True, set()
+while ARGS[3] == "closed" or whole < N:
+    r = next_reply()
+    if r is None:
+        break
+    magic, command, body = r
+    tag = struct.unpack_from("<I", body, 12)[0]
+    in_order = in_order and magic == 0xBE11C0DE and command == 19 and tag == 0x40000000 + whole
+    sizes.add(len(body))
+    whole += 1
+if ARGS[3] == "reads":
+    print("replies", whole, "whole and in order", in_order and len(sizes) == 1)
+    send(1, struct.pack("<Ii", 7, 0))
+    r = next_reply()
+    print("then answers the status", r is not None and r[1] == 1 and struct.unpack_from("<I", r[2], 4)[0] == 7)
+else:
+    print("link closed after fewer than", N, "replies", whole < N, "all whole and in order", in_order)
+wait()
+)PY";
+
+std::string Port() { return "real(environment_get_variable(\"KW_GAME_PORT\"))"; }
+
+// Writes the text as the whole of a file of the save area.
+std::string WriteFile(const std::string& name, const std::string& text) {
+    return "var f = file_text_open_write(\"" + name + "\")\nfile_text_write_string(f, " + text +
+           ")\nfile_text_close(f)\n";
+}
+
+// The server the game opens at the port in KW_GAME_PORT, or the first free one above it, told
+// in "port.txt".
+std::string OpenServer() {
+    return R"(
+        port = )" + Port() + R"(
+        server = network_create_server(0, port, 4)
+        var tries = 0
+        while (server < 0 && tries < 100) {
+            port += 1
+            tries += 1
+            server = network_create_server(0, port, 4)
+        }
+    )" + WriteFile("port.txt", "string(port)");
+}
+
+// Connects a socket to the listener at KW_GAME_PORT, framed or raw, with the connect time-out in
+// milliseconds; a connect that waits is told at once, one that does not in its result event,
+// which ends the game. A game whose connect does not wait writes "connecting.txt" at its second
+// step while still connecting; one whose connect waits ends at its second step. A bounded game
+// that has no result after 300 steps says so and ends.
+SampleGame ConnectGame(bool framed, bool waits, int timeoutMs, bool bounded) {
+    SampleGame g("connect");
+    GameBuilder& b = g.game;
+    const int32_t guest = b.Object("obj_guest");
+    const std::string connect = framed ? "network_connect" : "network_connect_raw";
+    b.Event(guest, 0, 0, Ksc(R"(
+        steps = 0
+        answered = false
+        network_set_config(0, )" + std::to_string(timeoutMs) + R"()
+        network_set_config(1, )" + (waits ? "0" : "1") + R"()
+        s = network_create_socket(0)
+        show_debug_message("@ connect answers " + string()" + connect + "(s, \"127.0.0.1\", " + Port() + R"()))
+    )"));
+    const std::string second = waits ? "show_debug_message(\"@ stepping on\")\ngame_end()\n"
+                                     : "if !answered {\n" + WriteFile("connecting.txt", "\"yes\"") + "}\n";
+    b.Event(guest, 3, 0, Ksc(R"(
+        steps += 1
+        if steps == 2 {
+    )" + second + R"(
+        }
+    )" + (bounded ? R"(
+        if steps == 300 && !answered {
+            show_debug_message("@ no connect result after 300 steps")
+            game_end()
+        }
+    )" : "")));
+    b.Event(guest, 7, 68, Ksc(R"(
+        if ds_map_find_value(async_load, "type") == 4 {
+            answered = true
+            show_debug_message("@ connect result " + string(ds_map_find_value(async_load, "succeeded")))
+            game_end()
+        }
+    )"));
+    b.Room("rm_connect", {{0, 0, guest}});
+    return g;
+}
+
+// Sends on the socket s a packet of 10,485,760 bytes, 160 blocks of 65,536 each holding its
+// number as a u32 followed by bytes of 7, then one holding the text "after", and tells what each
+// send answers.
+const std::string kSendBoth = R"(
+        var big = buffer_create(10485760, 0, 1)
+        buffer_fill(big, 0, 1, 7, 10485760)
+        for (var k = 0; k < 160; k += 1) buffer_poke(big, k * 65536, 5, k)
+        show_debug_message("@ big packet answers " + string(network_send_packet(s, big, 10485760)))
+        buffer_delete(big)
+        var small = buffer_create(16, 1, 1)
+        buffer_write(small, 11, "after")
+        show_debug_message("@ small packet answers " + string(network_send_packet(s, small, buffer_tell(small))))
+        buffer_delete(small)
+)";
+
+// Connects to the framed server at KW_GAME_PORT (waiting for it, or not), then sends the big
+// packet and the small one of kSendBoth; a game that closes destroys its socket right after.
+// Three steps after the sends it writes "sent.txt". The server's packet ends the game, or, for a
+// game that closed, "end.txt" beside its file.
+SampleGame SenderGame(bool waits, bool closes) {
+    SampleGame g("sender");
+    GameBuilder& b = g.game;
+    b.Script("send_both", Ksc(kSendBoth + R"(
+        sent_at = steps
+    )" + std::string(closes ? "network_destroy(s)\nshow_debug_message(\"@ socket destroyed\")\n" : "")));
+    const int32_t guest = b.Object("obj_sender");
+    b.Event(guest, 0, 0, Ksc(R"(
+        steps = 0
+        sent_at = -1
+        network_set_config(1, )" + std::string(waits ? "0" : "1") + R"()
+        s = network_create_socket(0)
+        show_debug_message("@ connect answers " + string(network_connect(s, "127.0.0.1", )" + Port() + R"()))
+    )" + (waits ? "send_both()\n" : "")));
+    b.Event(guest, 3, 0, Ksc(R"(
+        steps += 1
+        if sent_at >= 0 && steps == sent_at + 3 {
+    )" + WriteFile("sent.txt", "\"yes\"") + R"(
+        }
+        if sent_at >= 0 && file_exists("end.txt") game_end()
+    )"));
+    b.Event(guest, 7, 68, Ksc(R"(
+        var t = ds_map_find_value(async_load, "type")
+        if t == 4 {
+            show_debug_message("@ connect result " + string(ds_map_find_value(async_load, "succeeded")))
+            send_both()
+        }
+        if t == 3 {
+            show_debug_message("@ got " + buffer_read(ds_map_find_value(async_load, "buffer"), 11))
+            game_end()
+        }
+    )"));
+    b.Room("rm_sender", {{0, 0, guest}});
+    g.expected = {"connect answers 0"};
+    if (!waits) g.expected.push_back("connect result 1");
+    g.expected.insert(g.expected.end(), {"big packet answers 10485772", "small packet answers 18"});
+    g.expected.push_back(closes ? "socket destroyed" : "got bye");
+    return g;
+}
+
+// One game, both ends: a client connects to the game's own framed server without waiting and
+// sends it the big packet and the small one of kSendBoth; the server tells what arrived.
+SampleGame OwnServerGame() {
+    SampleGame g("own server");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_both");
+    b.Event(host, 0, 0, Ksc(OpenServer() + R"(
+        network_set_config(1, 1)
+        s = network_create_socket(0)
+        show_debug_message("@ connect answers " + string(network_connect(s, "127.0.0.1", port)))
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        var t = ds_map_find_value(async_load, "type")
+        if t == 4 {
+            show_debug_message("@ connect result " + string(ds_map_find_value(async_load, "succeeded")))
+    )" + kSendBoth + R"(
+        }
+        if t == 3 {
+            var got = ds_map_find_value(async_load, "buffer")
+            var size = ds_map_find_value(async_load, "size")
+            if size == 10485760 {
+                var right = 0
+                for (var k = 0; k < 160; k += 1)
+                    if buffer_peek(got, k * 65536, 5) == k && buffer_peek(got, k * 65536 + 4, 1) == 7
+                        && buffer_peek(got, k * 65536 + 65535, 1) == 7 right += 1
+                show_debug_message("@ server got " + string(size) + " bytes, blocks right " + string(right))
+            } else {
+                show_debug_message("@ server then got " + buffer_read(got, 11))
+                game_end()
+            }
+        }
+    )"));
+    b.Room("rm_both", {{0, 0, host}});
+    g.expected = {"connect answers 0", "connect result 1", "big packet answers 10485772", "small packet answers 18",
+                  "server got 10485760 bytes, blocks right 160", "server then got after"};
+    return g;
+}
+
+// A framed server whose client sends frames: the game destroys its server in the client's
+// connect event ("lobby") or in its first data event, and tells every frame that reaches it. It
+// ends once `frames` have come, or 60 steps after the server went without them.
+SampleGame HeldFramesGame(bool lobby, int frames) {
+    SampleGame g("held frames");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(OpenServer() + R"(
+        steps = 0
+        got = 0
+        gone_at = -1
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        steps += 1
+        if gone_at >= 0 && steps == gone_at + 60 {
+            show_debug_message("@ only " + string(got) + " frames after 60 steps")
+            game_end()
+        }
+    )"));
+    const std::string destroy = R"(
+        network_destroy(server)
+        show_debug_message("@ server destroyed")
+        gone_at = steps
+    )";
+    b.Event(host, 7, 68, Ksc(R"(
+        var t = ds_map_find_value(async_load, "type")
+        if t == 1 {
+            client = ds_map_find_value(async_load, "socket")
+            show_debug_message("@ connect")
+    )" + (lobby ? destroy : "") + R"(
+        }
+        if t == 3 {
+            got += 1
+            show_debug_message("@ data " + buffer_read(ds_map_find_value(async_load, "buffer"), 11)
+                + " from the client " + string(ds_map_find_value(async_load, "id") == client))
+    )" + (lobby ? "" : "if got == 1 {\n" + destroy + "}\n") +
+                                  "if got == " + std::to_string(frames) + R"( game_end()
+        }
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
+// The step count written to "steps.txt" at every step, buffer 0 of 3,000 bytes made at the start,
+// and the game ended by "end.txt" beside its file: a game a debugger reads.
+SampleGame DebuggedGame() {
+    SampleGame g("debugged");
+    GameBuilder& b = g.game;
+    const int32_t body = b.Object("obj_body");
+    b.Event(body, 0, 0, Ksc(R"(
+        steps = 0
+        var held = buffer_create(3000, 0, 1)
+        buffer_fill(held, 0, 1, 65, 3000)
+        show_debug_message("@ buffer " + string(held))
+    )"));
+    b.Event(body, 3, 0, Ksc(R"(
+        steps += 1
+    )" + WriteFile("steps.txt", "string(steps)") + R"(
+        if file_exists("end.txt") game_end()
+    )"));
+    b.Room("rm_body", {{0, 0, body}});
+    g.expected = {"buffer 0"};
+    return g;
+}
+
+std::string PeerCode(const char* script) { return std::string(net_test::kPeerPrelude) + kTake + script; }
+
+void Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+// A game played in a folder of its own: started, waited for, and read.
+class GameRun {
+public:
+    // Starts the game with its own environment and arguments.
+    GameRun(SampleGame& game, const std::vector<std::string>& environment,
+            const std::vector<std::string>& arguments = {}) {
+        std::string error;
+        EXPECT_TRUE(folder_.Write(game, "game.win", &error)) << error;
+        pid_ = folder_.Start("game.win", false, environment, arguments);
+    }
+
+    // The text of the file of that name once the game has written it ("" when it ended first).
+    std::string WaitForFile(const std::string& name) { return folder_.WaitForFile(name, pid_); }
+    const std::string& Folder() const { return folder_.Path(); }
+    std::string Log() const { return ReadFile(folder_.Path() + "/game.win.log"); }
+
+    // The step count the game last wrote to "steps.txt" (0 before its first).
+    long Steps() const {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(folder_.Path(), error);
+             entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+            if (entry->path().filename() != "steps.txt") continue;
+            const std::string text = ReadFile(entry->path().string());
+            return text.empty() ? 0 : std::stol(text);
+        }
+        return 0;
+    }
+
+    // Waits for the game to end by itself and checks its lines and the texts its log must hold
+    // or must not.
+    void Check(const SampleGame& game) {
+        const Played played = folder_.Finish(pid_, "game.win");
+        EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+        EXPECT_EQ(GameLines(played.log), game.expected) << played.log;
+        for (const std::string& text : game.logged) EXPECT_NE(played.log.find(text), std::string::npos) << text;
+        for (const std::string& text : game.notLogged)
+            EXPECT_EQ(played.log.find(text), std::string::npos) << played.log;
+    }
+
+private:
+    GameFolder folder_;
+    pid_t pid_ = -1;
+};
+
+// A connect that waits gives up after the connect time-out and says so; one that does not wait
+// answers at once and lets the game step on until the listener closes and its result comes.
+TEST(NetworkPeers, AConnectToAListenerThatDoesNotAnswerHoldsNoFrame) {
+    struct Case {
+        bool framed;
+        bool waits;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.framed ? "framed" : "raw") + (c.waits ? " connect that waits" : " connect"));
+        net_test::PythonPeer listener(PeerCode(kListener), net_test::PeerArgs({"full"}));
+        const std::string port = listener.ReadLine(Idle);
+        SampleGame game = ConnectGame(c.framed, c.waits, c.waits ? 500 : 600000, false);
+        GameRun run(game, {"KW_GAME_PORT=" + port});
+        if (c.waits) {
+            game.expected = {"connect answers -1", "stepping on"};
+            game.logged = {"Socket timeout connecting\n"};
+        } else {
+            // The game steps while its connect is under way; closed, the listener refuses it.
+            EXPECT_EQ(run.WaitForFile("connecting.txt"), "yes");
+            listener.Say("close");
+            EXPECT_EQ(listener.ReadLine(Idle), "closed");
+            game.expected = {"connect answers 0", "connect result 0"};
+            game.notLogged = {"Socket timeout connecting"};
+        }
+        run.Check(game);
+    }
+}
+
+// The big packet does not hold the game while the server reads nothing: it steps on, and once
+// the server reads, both packets reach it whole and in order, also when the game destroyed its
+// socket right after sending. A blocking connection waits for room no longer than its send
+// time-out at each send.
+TEST(NetworkPeers, ABigPacketToAServerThatIsNotReadingArrivesWholeLaterWhileTheGameStepsOn) {
+    struct Case {
+        bool waits;
+        bool closes;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.waits ? "blocking connection" : "non-blocking connection") +
+                     (c.closes ? ", closed after sending" : ""));
+        net_test::PythonPeer server(PeerCode(kStalledServer), net_test::PeerArgs({c.closes ? "ends" : "answers"}));
+        const std::string port = server.ReadLine(Idle);
+        SampleGame game = SenderGame(c.waits, c.closes);
+        GameRun run(game, {"KW_GAME_PORT=" + port});
+        EXPECT_EQ(server.ReadLine(Idle), "greeted True");
+        EXPECT_EQ(run.WaitForFile("sent.txt"), "yes");
+        server.Say("read");
+        EXPECT_EQ(server.ReadLine(Idle), "big True 10485760 True");
+        EXPECT_EQ(server.ReadLine(Idle), "then True after");
+        if (c.closes) {
+            EXPECT_EQ(server.ReadLine(Idle), "then the connection ends True");
+            std::ofstream(run.Folder() + "/end.txt") << "end";
+        }
+        run.Check(game);
+    }
+}
+
+// The same with the game's own server at the other end: the server reads as the client sends.
+TEST(NetworkPeers, ABigPacketToAServerOfTheSameGameArrivesWhole) {
+    SampleGame game = OwnServerGame();
+    GameRun run(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM))});
+    run.Check(game);
+}
+
+// Frames that came in one segment with the one whose event destroyed the server still reach the
+// game, though the client sends nothing more.
+TEST(NetworkPeers, FramesHeldWhenTheServerIsDestroyedInAnEventStillArrive) {
+    struct Case {
+        const char* mode;
+        bool lobby;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"five", false,
+         {"connect", "data one from the client 1", "server destroyed", "data two from the client 1",
+          "data three from the client 1", "data four from the client 1", "data five from the client 1"}},
+        {"lobby", true,
+         {"connect", "server destroyed", "data a from the client 1", "data b from the client 1",
+          "data c from the client 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SampleGame game = HeldFramesGame(c.lobby, static_cast<int>(c.expected.size()) - 2);
+        game.expected = c.expected;
+        GameRun run(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM))});
+        const std::string port = run.WaitForFile("port.txt");
+        ASSERT_FALSE(port.empty());
+        net_test::PythonPeer client(PeerCode(kQuietClient), net_test::PeerArgs({port, c.mode}));
+        EXPECT_EQ(client.ReadLine(Idle), "sent");
+        run.Check(game);
+    }
+}
+
+// With a negative connect time-out, a connect that does not wait ends at once when the greeting
+// has not come, or the connection has not been made, by the next frame.
+TEST(NetworkPeers, ANegativeConnectTimeOutEndsAConnectThatDoesNotWaitAtOnce) {
+    struct Case {
+        const char* listener;
+        std::vector<std::string> logged;
+    };
+    for (const Case& c : {Case{"silent", {"handshake wait1 time_expired"}}, Case{"full", {}}}) {
+        SCOPED_TRACE(c.listener);
+        net_test::PythonPeer listener(PeerCode(kListener), net_test::PeerArgs({c.listener}));
+        const std::string port = listener.ReadLine(Idle);
+        SampleGame game = ConnectGame(true, false, -1, true);
+        game.expected = {"connect answers 0", "connect result 0"};
+        game.logged = c.logged;
+        GameRun run(game, {"KW_GAME_PORT=" + port});
+        run.Check(game);
+    }
+}
+
+// A debugger that stops reading holds no frame: its replies wait and, once it reads again, each
+// comes whole and in order, and the link goes on answering. One that lets more than the bound
+// of replies wait is cut off, with a log line, and the game plays on.
+TEST(NetworkPeers, ADebuggerThatStopsReadingHoldsNoFrameAndGetsNoCutReply) {
+    struct Case {
+        const char* mode;
+        const char* batches;
+        const char* pages;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        // 400 replies of about 105 KB: 42 MB waiting.
+        {"reads", "400", "100", {"replies 400 whole and in order True", "then answers the status True"}},
+        // 80 replies of about 1 MB: more than the 64 MB a link may hold waiting.
+        {"closed", "80", "1000", {"link closed after fewer than 80 replies True all whole and in order True"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string port = std::to_string(net_test::FreePort(SOCK_STREAM));
+        SampleGame game = DebuggedGame();
+        GameRun run(game, {}, {"-debugger", port});
+        net_test::PythonPeer debugger(
+            std::string(net_test::kPeerPrelude) + kTake + net_test::kDebuggerHelpers + kStalledDebugger,
+            net_test::PeerArgs({port, c.batches, c.pages, c.mode}));
+        EXPECT_EQ(debugger.ReadLine(Idle), "sent");
+        const bool closes = std::string(c.mode) == "closed";
+        if (closes) {
+            EXPECT_TRUE(kwtest::WaitFor(
+                [&] { return run.Log().find("is not reading its replies: closing the link") != std::string::npos; }));
+            game.logged = {"Debugger disconnected\n"};
+        } else {
+            game.notLogged = {"is not reading its replies"};
+        }
+        // The game steps on while the replies wait.
+        const long before = run.Steps();
+        EXPECT_TRUE(kwtest::WaitFor([&] { return run.Steps() >= before + 10; }));
+        debugger.Say("read");
+        for (const std::string& line : c.said) EXPECT_EQ(debugger.ReadLine(Idle), line);
+        std::ofstream(run.Folder() + "/end.txt") << "end";
+        run.Check(game);
+    }
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+}  // namespace games
