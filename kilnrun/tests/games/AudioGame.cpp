@@ -1,6 +1,6 @@
 // Audio on OpenAL's null output: a sound of group 0 played and stopped, a sound of group 1
 // refused until its group is loaded, the load's event, then the same sound played. And the games
-// whose output the captured-sound tests listen to: sync groups.
+// whose output the captured-sound tests listen to: sync groups, and gains below 0.
 #include "kilnrun/tests/games/CapturedSound.h"
 #include "kilnrun/tests/games/SampleGame.h"
 
@@ -155,6 +155,36 @@ SampleGame SyncGroupPositionGame(const std::vector<uint8_t>& member, const std::
         if steps == 3600 game_end()
     )"));
     b.Room("rm_position", {{0, 0, player}});
+    return g;
+}
+
+SampleGame NegativeGainGame(const std::vector<uint8_t>& tone) {
+    SampleGame g = KW_LOCAL::NewAudioGame("negative gain");
+    GameBuilder& b = g.game;
+    KW_LOCAL::AddWavSound(b.Writer(), "snd_tone", tone);
+    const int32_t player = b.Object("obj_player");
+    b.Event(player, 0, 0, Ksc(R"(
+        steps = 0
+        first = audio_play_sound(snd_tone, 0, true)
+        audio_sound_gain(first, 0.5, 0)
+    )"));
+    b.Event(player, 3, 0, Ksc(R"(
+        steps += 1
+        if steps == 30 {
+            audio_sound_gain(first, -1, 0)
+            show_debug_message("@ voice " + string(audio_sound_get_gain(first)))
+        }
+        if steps == 60 {
+            audio_sound_gain(snd_tone, -1, 0)
+            second = audio_play_sound(snd_tone, 0, true)
+            show_debug_message("@ sound " + string(audio_sound_get_gain(snd_tone)))
+        }
+        if steps == 90 audio_sound_gain(snd_tone, 1, 0)
+        if steps == 120 game_end()
+    )"));
+    b.Room("rm_gain", {{0, 0, player}});
+    // The gains stay as they were set.
+    g.expected = {"voice -1", "sound -1"};
     return g;
 }
 

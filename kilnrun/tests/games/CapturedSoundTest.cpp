@@ -1,7 +1,7 @@
 // CapturedSound.<subject>: games played by kilnrun in a window, their mixed output written
 // sample by sample to a WAV file by OpenAL Soft's wave-file writer, and what was heard compared
 // with what the game must sound like: the Ogg members of a sync group decoded here with
-// libvorbisfile, and a WAV marker.
+// libvorbisfile, the tone of a WAV sound, the levels its gains give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,38 @@ struct Heard {
     int32_t rate = 0;
 };
 
+// The size of each 10 ms piece of the samples from `from` on (the loudest sample in it): a
+// square wave of a period of 100 samples shows its amplitude in every piece.
+std::vector<double> PieceLevels(const std::vector<double>& samples, size_t from) {
+    std::vector<double> levels;
+    const size_t piece = kCaptureRate / 100;
+    for (size_t at = from; at + piece <= samples.size(); at += piece) levels.push_back(Loudest(samples, at, at + piece));
+    return levels;
+}
+
+// The levels that hold for at least `pieces` pieces in a row, in order, each the level of the
+// first piece of its run, and a run's pieces within `tolerance` of it; a level held once more
+// after a short change counts once.
+std::vector<double> SteadyLevels(const std::vector<double>& levels, size_t pieces, double tolerance) {
+    std::vector<double> steady;
+    for (size_t at = 0; at < levels.size();) {
+        size_t end = at + 1;
+        while (end < levels.size() && std::fabs(levels[end] - levels[at]) <= tolerance) ++end;
+        if (end - at >= pieces && (steady.empty() || std::fabs(steady.back() - levels[at]) > tolerance))
+            steady.push_back(levels[at]);
+        at = end;
+    }
+    return steady;
+}
+
+// The levels held for 100 ms or more in the samples from `from` on are the expected ones, in
+// order, within 0.01.
+void ExpectSteadyLevels(const std::vector<double>& samples, size_t from, const std::vector<double>& expected) {
+    const std::vector<double> steady = SteadyLevels(PieceLevels(samples, from), 10, 0.01);
+    ASSERT_EQ(steady.size(), expected.size()) << ::testing::PrintToString(steady);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(steady[i], expected[i], 0.01) << i;
+}
+
 class CapturedSound : public ::testing::Test {
 protected:
     // Starts the game, written as <name>, with its output captured into <name>.wav.
@@ -49,6 +81,13 @@ protected:
         EXPECT_EQ(heard.exitCode, 0) << name << "\n" << played.log << played.stdoutText;
         EXPECT_EQ(heard.rate, kCaptureRate) << name;
         for (const std::string& text : game.notLogged) EXPECT_EQ(played.log.find(text), std::string::npos) << name << "\n" << played.log;
+        return heard;
+    }
+
+    // Plays the game alone, written as <name>, and compares its lines.
+    Heard Play(SampleGame& game, const std::string& name) {
+        Heard heard = Finish(game, Start(game, name), name);
+        EXPECT_EQ(heard.lines, game.expected) << heard.log;
         return heard;
     }
 
@@ -155,6 +194,28 @@ TEST_F(CapturedSound, ASyncGroupsPositionIsWhatIsHeard) {
         EXPECT_GE(heardAt, before - 1.0 / 60) << "reported " << before << " s, heard " << heardAt << " s";
         EXPECT_LE(heardAt, after + 1.0 / 60) << "reported " << after << " s, heard " << heardAt << " s";
     }
+}
+
+// A gain below 0 is kept as it was set but sounds as 0: a voice at 0.5 set to -1 falls silent
+// (it stayed at 0.5), a new voice of a sound at -1 is silent (it played at full level), and the
+// two -1s of the first voice and its sound make no gain of 1 together; the sound set back to 1
+// brings the new voice back, and nothing is logged on the way.
+TEST_F(CapturedSound, AGainBelowZeroIsSilent) {
+    SampleGame game = NegativeGainGame(SquareWav(3.0, 0.5));
+    const Heard heard = Play(game, "gain");
+    const size_t onset = FirstAbove(heard.samples, 0.05);
+    ASSERT_NE(onset, std::string::npos) << "nothing was heard";
+    // Each phase lasts 30 frames; a level held for 100 ms is one of them.
+    ExpectSteadyLevels(heard.samples, onset, {0.25, 0.0, 0.5});
+}
+
+// The legacy sound system's master volume below 0 sounds as 0 too: a sound played under it is
+// silent (it played at full level), and stays so when the volume is raised again, as sounds that
+// play keep their gain until a fade or a new play sets it; a sound played then is heard.
+TEST_F(CapturedSound, ALegacyMasterVolumeBelowZeroIsSilent) {
+    SampleGame game = MasterVolumeBelowZeroGame(SquareWav(2.0, 0.5), SquareWav(2.0, 0.3));
+    const Heard heard = Play(game, "master");
+    ExpectSteadyLevels(heard.samples, 0, {0.0, 0.3});
 }
 
 }  // namespace KW_LOCAL

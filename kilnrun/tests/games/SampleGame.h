@@ -231,5 +231,11 @@ SampleGame SyncGroupGame(bool loop, int32_t members, const std::vector<uint8_t>&
 // starts in the same step, and the positions reported just before and just after that are logged
 // in microseconds.
 SampleGame SyncGroupPositionGame(const std::vector<uint8_t>& member, const std::vector<uint8_t>& marker);
+// The looping WAV tone played at voice gain 0.5 (steps 0 to 29); that voice set to -1 (30 to
+// 59); the sound set to -1 and a second voice played (60 to 89); the sound set to 1 (90 to 119).
+SampleGame NegativeGainGame(const std::vector<uint8_t>& tone);
+// The legacy sound system's master volume set to -1 and the first looping WAV sound played; at
+// step 30 the master volume set to 1 and the second played; the game ends at step 60.
+SampleGame MasterVolumeBelowZeroGame(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second);
 
 }  // namespace games
