@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,32 @@ TEST_F(CapturedSound, ALegacyMasterVolumeBelowZeroIsSilent) {
     SampleGame game = MasterVolumeBelowZeroGame(SquareWav(2.0, 0.5), SquareWav(2.0, 0.3));
     const Heard heard = Play(game, "master");
     ExpectSteadyLevels(heard.samples, 0, {0.0, 0.3});
+}
+
+// A fade of the legacy sound system runs its 62 frames at room speed 60, 1/62 of the volume a
+// frame: the level steps down from full (0.5) to nothing over at least 61 frames' time (a frame
+// held up stretches it), through most of the steps between (OpenAL mixing late on a busy machine
+// can merge a few), never rising.
+TEST_F(CapturedSound, ALegacyFadeRampsOverItsFrames) {
+    SampleGame game = SoundFadeGame(SquareWav(1.0, 0.5));
+    const Heard heard = Play(game, "fade");
+    const size_t onset = FirstAbove(heard.samples, 0.05);
+    ASSERT_NE(onset, std::string::npos) << "nothing was heard";
+    const std::vector<double> levels = PieceLevels(heard.samples, onset);
+    const double step = 0.5 / 62;
+    const auto first = [&](size_t from, auto&& holds) {
+        return static_cast<size_t>(std::find_if(levels.begin() + static_cast<ptrdiff_t>(std::min(from, levels.size())),
+                                                levels.end(), holds) - levels.begin());
+    };
+    const size_t down = first(0, [&](double level) { return level < 0.5 - step / 2; });
+    const size_t silent = first(down, [&](double level) { return level < step / 2; });
+    ASSERT_LT(silent, levels.size()) << "the sound never fell silent";
+    // Pieces are 10 ms: 61 frames of 1/60 s are 101.7 of them, and a fade of 30 frames 50.
+    EXPECT_GE(silent - down, 90u) << "the fade took " << (silent - down) * 10 << " ms";
+    std::set<long> steps;
+    for (size_t i = down; i < silent; ++i) steps.insert(std::lround((0.5 - levels[i]) / step));
+    EXPECT_GE(steps.size(), 31u) << "steps heard: " << ::testing::PrintToString(steps);
+    for (size_t i = down + 1; i <= silent; ++i) EXPECT_LE(levels[i], levels[i - 1] + step / 4) << "rose at piece " << i;
 }
 
 }  // namespace KW_LOCAL

@@ -234,6 +234,9 @@ SampleGame SyncGroupPositionGame(const std::vector<uint8_t>& member, const std::
 // The looping WAV tone played at voice gain 0.5 (steps 0 to 29); that voice set to -1 (30 to
 // 59); the sound set to -1 and a second voice played (60 to 89); the sound set to 1 (90 to 119).
 SampleGame NegativeGainGame(const std::vector<uint8_t>& tone);
+// The legacy sound system's looping WAV tone, faded to 0 over 1000 ms at step 30; the game ends
+// at step 112.
+SampleGame SoundFadeGame(const std::vector<uint8_t>& tone);
 // The legacy sound system's master volume set to -1 and the first looping WAV sound played; at
 // step 30 the master volume set to 1 and the second played; the game ends at step 60.
 SampleGame MasterVolumeBelowZeroGame(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second);
