@@ -5,6 +5,7 @@
 #include "audio/AudioEmitter.h"
 #include "audio/AudioGroups.h"
 #include "audio/AudioLog.h"
+#include "audio/AudioSources.h"
 #include "audio/AudioSwitches.h"
 #include "audio/AudioSyncGroups.h"
 #include "audio/AudioVoice.h"
@@ -76,7 +77,7 @@ int32_t Audio_PlaySoundAt(AudioSoundId id, float x, float y, float z, float refe
     const ALuint source = Audio_VoiceSource(voice);
     Audio_LogIfALError("Error prior to playing sample\n");
     alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
-    alSourcef(source, AL_GAIN, sound->gain);
+    Audio_SetSourceGain(source, sound->gain);
     alSourcef(source, AL_PITCH, sound->pitch);
     Audio_LogIfALError("Error setting sample buffer\n");
     alSourcef(source, AL_MAX_DISTANCE, maximum);
@@ -106,7 +107,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, AudioSoundId id, bool loop, float 
     const ALuint source = Audio_VoiceSource(voice);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
     alSourcef(source, AL_MAX_DISTANCE, emitter->falloffMaximum);
-    alSourcef(source, AL_GAIN, sound->gain * emitter->gain);
+    Audio_SetSourceGain(source, Audio_HeardGain(sound->gain) * Audio_HeardGain(emitter->gain));
     alSourcef(source, AL_PITCH, sound->pitch * emitter->pitch);
     alSourcef(source, AL_REFERENCE_DISTANCE, emitter->falloffReference);
     alSourcef(source, AL_ROLLOFF_FACTOR, emitter->falloffFactor);

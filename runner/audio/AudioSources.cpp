@@ -24,6 +24,8 @@ uint32_t Audio_Source(int32_t index) {
     return KW_LOCAL::g_Sources[static_cast<size_t>(index)];
 }
 
+void Audio_SetSourceGain(uint32_t source, float gain) { alSourcef(source, AL_GAIN, Audio_HeardGain(gain)); }
+
 void AudioSources_SetChannelCount(int32_t n) { KW_LOCAL::g_ChannelCount = n; }
 
 void AudioSources_Make(int32_t n) {

@@ -1,7 +1,5 @@
 #include "audio/AudioSyncGroups.h"
 
-#include <AL/al.h>
-
 #include <memory>
 #include <vector>
 
@@ -97,9 +95,7 @@ double Audio_SyncGroupGetTrackPos(int32_t group) {
         rate = first->sampleRate;
     }
     if (rate <= 0.0) return -1.0;
-    ALint offset = 0;
-    alGetSourcei(thread->Source(), AL_SAMPLE_OFFSET, &offset);
-    return (offset + static_cast<double>(thread->PlayedSamples())) / rate;
+    return static_cast<double>(thread->HeardSamples()) / rate;
 }
 
 void Audio_UpdateSyncGroupGains() {

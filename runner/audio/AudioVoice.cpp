@@ -51,9 +51,11 @@ float SoundGainOf(const AudioVoice* voice) {
     return sound != nullptr && !Audio_IsOff() ? sound->gain : 1.0f;
 }
 
+// The voice's gain, its sound's and its emitter's, each below 0 counting as 0.
 void ApplySourceGain(const AudioVoice* voice) {
     const float emitterGain = voice->emitter != nullptr ? voice->emitter->gain : 1.0f;
-    alSourcef(Audio_VoiceSource(voice), AL_GAIN, voice->gain * SoundGainOf(voice) * emitterGain);
+    Audio_SetSourceGain(Audio_VoiceSource(voice),
+                        Audio_HeardGain(voice->gain) * Audio_HeardGain(SoundGainOf(voice)) * Audio_HeardGain(emitterGain));
 }
 
 // Sets the gain of a voice or a sound: a time not 0 starts a fade over whole frames toward it
@@ -145,7 +147,7 @@ void AudioVoice_BeginAtListener(AudioVoice* voice, AudioSoundId id, const AudioS
     voice->listenerMask = Audio_GetListenerMask();
     const ALuint source = Audio_VoiceSource(voice);
     alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
-    alSourcef(source, AL_GAIN, sound->gain);
+    Audio_SetSourceGain(source, sound->gain);
     alSourcef(source, AL_PITCH, sound->pitch);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);

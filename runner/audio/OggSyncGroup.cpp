@@ -141,6 +141,14 @@ void COggThread::Resume() {
     resumeCommand_ = true;
 }
 
+int64_t COggThread::HeardSamples() {
+    // Under the lock, so that a buffer is never counted both as finished and in the offset.
+    std::lock_guard<std::mutex> guard(lock);
+    ALint offset = 0;
+    if (source_ != 0) alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    return finishedSamples_ + offset;
+}
+
 AudioSound* COggThread::MemberSound(int32_t member) {
     if (member < 0 || member >= std::min(added_, capacity_)) return nullptr;
     std::lock_guard<std::mutex> guard(lock);
@@ -223,8 +231,12 @@ void COggThread::Pass() {
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     if (start) {
-        alSourceStop(source_);
-        alSourcei(source_, AL_BUFFER, 0);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            alSourceStop(source_);
+            alSourcei(source_, AL_BUFFER, 0);
+            finishedSamples_ = 0;
+        }
         std::memset(mix_.get(), 0, 2 * kChunkBytes);
         mixedSamples_ = 0;
         int32_t count = 0;
@@ -249,8 +261,16 @@ void COggThread::Pass() {
             currentHalf_ = 0;
         }
     } else if (stop) {
-        alSourceStop(source_);
-        alSourcei(source_, AL_BUFFER, 0);
+        {
+            // What it had played of the buffer in front stays counted: the group's position
+            // stays where it stopped.
+            std::lock_guard<std::mutex> guard(lock);
+            ALint offset = 0;
+            alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+            alSourceStop(source_);
+            alSourcei(source_, AL_BUFFER, 0);
+            finishedSamples_ += offset;
+        }
         memberCount_ = 0;
     } else if ((memberCount_ > 0 && state == AL_STOPPED) || state == AL_PLAYING) {
         // A stopped source counts every buffer it holds as processed, even one queued after it
@@ -263,7 +283,11 @@ void COggThread::Pass() {
         alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
         while (processed-- > 0) {
             ALuint buffer = 0;
-            alSourceUnqueueBuffers(source_, 1, &buffer);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                alSourceUnqueueBuffers(source_, 1, &buffer);
+                finishedSamples_ += samplesPerBuffer_;
+            }
             const int64_t played = mixedSamples_ + samplesPerBuffer_;
             playedSamples_ = played;
             std::memset(mix_.get() + currentHalf_ * kChunkSamples, 0, kChunkBytes);
@@ -358,7 +382,14 @@ void COggThread::MixChannels(int32_t count) {
 int32_t COggThread::MixBuffer(Member& member) {
     using namespace KW_LOCAL;
     const int64_t total = member.totalSamples;
-    const int64_t target = total > 0 ? mixedSamples_ % total : 0;
+    // In a group that loops, a member plays at the group's time within its own loop. In one
+    // that does not, it plays at the group's time itself, and once that has reached its end it
+    // has ended: nothing is decoded, and the caller closes it (wrapped round, an ended member
+    // would come back with a piece of its sound in every later chunk).
+    int64_t target = 0;
+    if (loop_) target = total > 0 ? mixedSamples_ % total : 0;
+    else if (total > 0 && mixedSamples_ >= total) return 0;
+    else target = total > 0 ? mixedSamples_.load() : ov_pcm_tell(&member.decoder);
     member.lastTarget = target;
     ++member.buffersFinished;
     if (ov_pcm_tell(&member.decoder) != target) ov_pcm_seek(&member.decoder, target);

@@ -54,6 +54,10 @@ public:
     AudioSound* MemberSound(int32_t member);
     uint32_t Source() const { return source_; }
     int64_t PlayedSamples() const { return playedSamples_.load(); }
+    // The samples of the group its source has played since the start: those of the buffers it
+    // has finished and given back, and its offset into the ones it holds. Unlike the played
+    // samples, which run two chunks ahead (the chunks queued), this is what is being heard.
+    int64_t HeardSamples();
     int64_t MixedSamples() const { return mixedSamples_.load(); }
     int32_t Fails() const { return fails_.load(); }
     // The member's stream length in samples (0 until it was opened) and the place its last
@@ -111,6 +115,7 @@ private:
     std::atomic<bool> playing_{false};
     std::atomic<int64_t> playedSamples_{0};
     std::atomic<int64_t> mixedSamples_{0};
+    int64_t finishedSamples_ = 0;  // under the lock, with the source's buffer queue
     std::atomic<int32_t> fails_{0};
     std::unique_ptr<int16_t[]> mix_;  // two halves
     std::unique_ptr<int16_t[]> decode_;

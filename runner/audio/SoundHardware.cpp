@@ -7,6 +7,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/AudioLog.h"
+#include "audio/AudioSources.h"
 #include "audio/AudioSwitches.h"
 #include "audio/MP3Player.h"
 #include "audio/SoundFrames.h"
@@ -132,7 +133,7 @@ void SoundHardware::Play(SoundSample* sample, bool loop) {
     if (Audio_IsOff() || sample == nullptr) return;
     const ALuint source = sample->sources[sample->nextSource];
     sample->nextSource = (sample->nextSource + 1) % SoundSample::kSources;
-    alSourcef(source, AL_GAIN, sample->volume * masterVolume);
+    Audio_SetSourceGain(source, sample->volume * masterVolume);
     SoundHardware_CheckError();
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     SoundHardware_CheckError();
@@ -227,7 +228,7 @@ void SoundHardware::Tick() {
             alGetSourcei(source, AL_SOURCE_STATE, &state);
             SoundHardware_CheckError();
             if (state != AL_PLAYING) continue;
-            alSourcef(source, AL_GAIN, sample->volume * masterVolume);
+            Audio_SetSourceGain(source, sample->volume * masterVolume);
             SoundHardware_CheckError();
         }
     }

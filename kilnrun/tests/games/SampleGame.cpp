@@ -1,5 +1,6 @@
 #include "kilnrun/tests/games/SampleGame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,11 +60,17 @@ pid_t GameFolder::Start(const std::string& name, bool headless, const std::vecto
     if (headless) launch.arguments.push_back("-headless");
     launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
     // Each game saves into the folder, keeps its temporary folder there, and plays its sounds
-    // into no device.
+    // into no device, unless the environment given says otherwise.
     std::error_code made;
     std::filesystem::create_directories(folder_.Path("tmp"), made);
-    launch.environment = {"TMPDIR=" + folder_.Path("tmp"), "XDG_DATA_HOME=" + folder_.Path("data"),
-                          "XDG_CONFIG_HOME=" + folder_.Path("config"), "ALSOFT_DRIVERS=null"};
+    const std::vector<std::string> defaults = {"TMPDIR=" + folder_.Path("tmp"), "XDG_DATA_HOME=" + folder_.Path("data"),
+                                               "XDG_CONFIG_HOME=" + folder_.Path("config"), "ALSOFT_DRIVERS=null"};
+    for (const std::string& variable : defaults) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        if (std::none_of(environment.begin(), environment.end(),
+                         [&](const std::string& given) { return given.rfind(name, 0) == 0; }))
+            launch.environment.push_back(variable);
+    }
     launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
     launch.leftOut = removed;
     launch.output = folder_.Path(name + ".stdout");

@@ -25,7 +25,7 @@ struct SampleGame {
     // other run opens a window (and needs a display) and plays until the game ends itself.
     bool headless = false;
     int exitCode = 0;  // what the run must end with
-    std::vector<std::string> environment;  // added to the process's
+    std::vector<std::string> environment;  // added to the process's (in place of a default of the same name)
     std::vector<std::string> environmentRemoved;  // names of variables taken out of the process's
     std::vector<std::string> arguments;  // added to kilnrun's command line
     std::map<std::string, std::vector<uint8_t>> files;  // written beside the data file, by name
@@ -64,7 +64,8 @@ public:
     const std::string& Path() const { return folder_.Path(); }
     // Writes the game as <name> in the folder, and its files beside it; false with the reason.
     bool Write(SampleGame& game, const std::string& name, std::string* error);
-    // Starts kilnrun on the data file <name> of the folder, logging to <name>.log.
+    // Starts kilnrun on the data file <name> of the folder, logging to <name>.log. The game plays
+    // its sounds into OpenAL Soft's null output unless `environment` names other drivers.
     pid_t Start(const std::string& name, bool headless, const std::vector<std::string>& environment = {},
                 const std::vector<std::string>& arguments = {}, const std::vector<std::string>& removed = {});
     // Waits for the process to end (a hung one is killed after some minutes) and reads its log.
@@ -234,5 +235,22 @@ const std::vector<std::string>& ColourKeyCases();
 std::vector<uint8_t> ReadRgbaFile(const std::string& path, int32_t* width, int32_t* height);
 // Every end action of a path at every kind of speed: see PathEndActionsGame.cpp.
 SampleGame PathEndActionsGame();
+// Listened to by the captured-sound tests (CapturedSoundTest.cpp). A sync group of `members`
+// members of the Ogg sound, looping or not, started in the create event; the game ends once it
+// has run 270 steps (4.5 seconds at room speed 60) and the group reports 4 seconds played.
+SampleGame SyncGroupGame(bool loop, int32_t members, const std::vector<uint8_t>& member);
+// A looping sync group of the Ogg sound; once it reports 1.8 seconds played, the WAV marker
+// starts in the same step, and the positions reported just before and just after that are logged
+// in microseconds.
+SampleGame SyncGroupPositionGame(const std::vector<uint8_t>& member, const std::vector<uint8_t>& marker);
+// The looping WAV tone played at voice gain 0.5 (steps 0 to 29); that voice set to -1 (30 to
+// 59); the sound set to -1 and a second voice played (60 to 89); the sound set to 1 (90 to 119).
+SampleGame NegativeGainGame(const std::vector<uint8_t>& tone);
+// The legacy sound system's looping WAV tone, faded to 0 over 1000 ms at step 30; the game ends
+// at step 112.
+SampleGame SoundFadeGame(const std::vector<uint8_t>& tone);
+// The legacy sound system's master volume set to -1 and the first looping WAV sound played; at
+// step 30 the master volume set to 1 and the second played; the game ends at step 60.
+SampleGame MasterVolumeBelowZeroGame(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second);
 
 }  // namespace games

@@ -1,5 +1,5 @@
-// Ogg Vorbis files for the tests, encoded with libvorbisenc: a sine of `frequency` Hz at half
-// scale lasting `seconds`, every channel alike.
+// Ogg Vorbis files for the tests, encoded with libvorbisenc: a sine of `frequency` Hz at
+// `amplitude` (half scale unless given) lasting `seconds`, every channel alike.
 #pragma once
 #include <vorbis/vorbisenc.h>
 
@@ -10,7 +10,8 @@
 
 namespace audio_test {
 
-inline std::vector<uint8_t> OggVorbis(double seconds, int32_t rate = 44100, int32_t channels = 1, double frequency = 441.0) {
+inline std::vector<uint8_t> OggVorbis(double seconds, int32_t rate = 44100, int32_t channels = 1, double frequency = 441.0,
+                                      double amplitude = 0.5) {
     std::vector<uint8_t> out;
     vorbis_info info;
     vorbis_info_init(&info);
@@ -50,7 +51,7 @@ inline std::vector<uint8_t> OggVorbis(double seconds, int32_t rate = 44100, int3
         const int n = static_cast<int>(std::min<int64_t>(1024, total - at));
         float** buffer = vorbis_analysis_buffer(&dsp, n);
         for (int i = 0; i < n; ++i) {
-            const float v = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency * static_cast<double>(at + i) / rate));
+            const float v = static_cast<float>(amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(at + i) / rate));
             for (int c = 0; c < channels; ++c) buffer[c][i] = v;
         }
         vorbis_analysis_wrote(&dsp, n);
