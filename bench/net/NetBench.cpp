@@ -80,15 +80,22 @@ void BM_FramedPacketsThroughTheBuiltins(benchmark::State& state) {
 }
 BENCHMARK(BM_FramedPacketsThroughTheBuiltins);
 
-void BM_PlainSendRecvOfTheSameFrames(benchmark::State& state) {
+// A socket listening on a free loopback port; the address it listens on goes to `address`.
+int ListenOnLoopback(sockaddr_in* address) {
     const int32_t port = net_test::FreePort(SOCK_STREAM);
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    *address = sockaddr_in{};
+    address->sin_family = AF_INET;
+    address->sin_port = htons(static_cast<uint16_t>(port));
+    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(address), sizeof *address);
     ::listen(listener, 1);
+    return listener;
+}
+
+void BM_PlainSendRecvOfTheSameFrames(benchmark::State& state) {
+    sockaddr_in address{};
+    const int listener = ListenOnLoopback(&address);
     const int out = ::socket(AF_INET, SOCK_STREAM, 0);
     ::connect(out, reinterpret_cast<sockaddr*>(&address), sizeof address);
     const int in = ::accept(listener, nullptr, nullptr);
@@ -115,21 +122,15 @@ BENCHMARK(BM_PlainSendRecvOfTheSameFrames);
 // already full (an 8 MB packet went first); argument 1 for a connection a blocking connect made.
 void BM_SendToAPeerThatReadsNothing(benchmark::State& state) {
     InitNetworkingFunctions();
-    const int32_t port = net_test::FreePort(SOCK_STREAM);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
+    const int listener = ListenOnLoopback(&address);
     g_NonBlockingConnect = state.range(0) == 0;
     const int32_t fill = Buffer_CreateByType(8 * 1024 * 1024, BUFFER_FIXED, 1);
     const int32_t packet = Buffer_CreateByType(1024 * 1024, BUFFER_FIXED, 1);
     for (auto _ : state) {
         state.PauseTiming();
         const int32_t socket = static_cast<int32_t>(Call("network_create_socket", {DynValue_Real(0)}));
-        Call("network_connect_raw", {DynValue_Real(socket), Text("127.0.0.1"), DynValue_Real(port)});
+        Call("network_connect_raw", {DynValue_Real(socket), Text("127.0.0.1"), DynValue_Real(ntohs(address.sin_port))});
         const int peer = ::accept(listener, nullptr, nullptr);
         pollfd writable{Network_Slot(socket)->socket->m_Socket, POLLOUT, 0};
         ::poll(&writable, 1, 1000);
