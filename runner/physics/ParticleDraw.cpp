@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graphics/RenderStateCache.h"
+#include "graphics/RoomDraw.h"
 #include "graphics/VertexBatch.h"
 #include "physics/ParticleSystem.h"
 #include "physics/ParticleTextures.h"
@@ -125,18 +126,6 @@ float LargestDepthBelow(float limit, bool limited) {
     return deepest;
 }
 
-// The smallest automatically drawn depth strictly above the given one; false when none.
-bool NearestDepthAbove(float depth, float* above) {
-    bool found = false;
-    for (int32_t id = 0; id < ParticleSystem_TableLength(); ++id) {
-        const ParticleSystem* s = ParticleSystem_Get(id);
-        if (s == nullptr || !s->automaticDraw || !(s->depth > depth)) continue;
-        if (!found || s->depth < *above) *above = s->depth;
-        found = true;
-    }
-    return found;
-}
-
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
 }  // namespace KW_LOCAL
@@ -148,12 +137,14 @@ float ParticleSystem_GetNextDepth(float depth) { return KW_LOCAL::LargestDepthBe
 
 void ParticleSystem_DrawAtDepth(float depth) {
     using namespace KW_LOCAL;
-    float previous = 0.0f;
-    const bool hasPrevious = NearestDepthAbove(depth, &previous);
+    // The walk's next depth (it takes kNoParticleDepth or less for none); a system within reach
+    // of it is drawn there, after this one.
+    const float next = LargestDepthBelow(depth, true);
+    const bool hasNext = next > kNoParticleDepth;
     for (int32_t id = 0; id < ParticleSystem_TableLength(); ++id) {
         const ParticleSystem* s = ParticleSystem_Get(id);
         if (s == nullptr || !s->automaticDraw || !Near(s->depth, depth)) continue;
-        if (hasPrevious && Near(s->depth, previous)) continue;  // drawn at the depth before
+        if (hasNext && Near(s->depth, next)) continue;
         ParticleSystem_DrawIt(id);
     }
 }

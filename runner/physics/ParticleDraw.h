@@ -15,7 +15,7 @@ float ParticleSystem_GetDeepestDepth();
 // The largest such depth strictly below the given one; kParticleNoDepth when there is none.
 float ParticleSystem_GetNextDepth(float depth);
 // Draws, in ascending id order, the automatically drawn systems whose depth lies within 0.01 of
-// the given one, except those within 0.01 of the depth the walk took before it (the nearest
-// system depth above it): walking from the deepest depth down through the next ones, every
-// system is drawn once, at the first depth that takes it.
+// the given one, except those within 0.01 of the depth the walk takes after it (the next system
+// depth below it): walking from the deepest depth down through the next ones, every system is
+// drawn once, at the last depth that takes it, so never beneath an instance of its own depth.
 void ParticleSystem_DrawAtDepth(float depth);

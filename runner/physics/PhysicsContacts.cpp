@@ -1,6 +1,7 @@
 #include "physics/PhysicsContacts.h"
 
 #include "core/Console.h"
+#include "physics/PhysicsObject.h"
 #include "physics/PhysicsWorld.h"
 
 void PhysicsContactStack::AddManifold(PhysicsContact* record, const b2Manifold& manifold, const b2WorldManifold& world) {
@@ -13,12 +14,12 @@ void PhysicsContactStack::AddManifold(PhysicsContact* record, const b2Manifold& 
     record->worldManifolds[n] = {world.normal, {world.points[0], world.points[1]}};
 }
 
-void PhysicsContactStack::Push(b2Contact* contact) {
-    b2Fixture* a = contact->GetFixtureA();
-    b2Fixture* b = contact->GetFixtureB();
+void PhysicsContactStack::Push(b2Contact* contact, b2Fixture* a, b2Fixture* b) {
+    const b2Fixture* fa = contact->GetFixtureA();
+    const b2Fixture* fb = contact->GetFixtureB();
     b2WorldManifold world;
-    world.Initialize(contact->GetManifold(), a->GetBody()->GetTransform(), a->GetShape()->m_radius,
-                     b->GetBody()->GetTransform(), b->GetShape()->m_radius);
+    world.Initialize(contact->GetManifold(), fa->GetBody()->GetTransform(), fa->GetShape()->m_radius,
+                     fb->GetBody()->GetTransform(), fb->GetShape()->m_radius);
     for (PhysicsContact& record : m_Records) {
         if ((record.fixtureA == a && record.fixtureB == b) || (record.fixtureA == b && record.fixtureB == a)) {
             AddManifold(&record, *contact->GetManifold(), world);
@@ -73,6 +74,9 @@ void PhysicsFilter_Set(b2Fixture* fixture, uint32_t category, uint32_t mask) {
 }
 
 bool CRunnerContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
+    // A sensor overlaps a chain on either side of it: the chain's twin would only tell it twice.
+    if ((fixtureA->IsSensor() && Physics_IsChainTwin(fixtureB)) || (fixtureB->IsSensor() && Physics_IsChainTwin(fixtureA)))
+        return false;
     const int16_t groupA = fixtureA->GetFilterData().groupIndex;
     const int16_t groupB = fixtureB->GetFilterData().groupIndex;
     if (groupA == groupB && groupA != 0) return groupA > 0;

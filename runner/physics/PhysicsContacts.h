@@ -27,8 +27,9 @@ struct PhysicsContact {
 class PhysicsContactStack {
 public:
     PhysicsContactStack() { m_Records.reserve(10); }
-    // The contact joins the record of its fixture pair (either order), else a new record.
-    void Push(b2Contact* contact);
+    // The contact joins the record of the fixture pair (either order), else a new record; the
+    // pair is the contact's fixtures or those they are told as (a chain for its twin).
+    void Push(b2Contact* contact, b2Fixture* a, b2Fixture* b);
     // "WARNING: Too many manifolds in collision\n" past 8 manifolds; nothing stored then.
     static void AddManifold(PhysicsContact* record, const b2Manifold& manifold, const b2WorldManifold& world);
     // The last record made, false when none is left.

@@ -73,6 +73,20 @@ bool ChainAccepted(const std::vector<b2Vec2>& points, bool loop) {
     return true;
 }
 
+std::unique_ptr<b2ChainShape> MakeChain(const std::vector<b2Vec2>& points, bool loop) {
+    auto chain = std::make_unique<b2ChainShape>();
+    const int32 count = static_cast<int32>(points.size());
+    if (loop) {
+        chain->CreateLoop(points.data(), count);
+    } else {
+        // No neighbours: the ghost vertices continue the end edges straight on.
+        const b2Vec2 before = 2.0f * points[0] - points[1];
+        const b2Vec2 after = 2.0f * points.back() - points[points.size() - 2];
+        chain->CreateChain(points.data(), count, before, after);
+    }
+    return chain;
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -190,18 +204,16 @@ std::unique_ptr<b2Shape> CPhysicsFixture::BuildShape(CInstance* instance) {
         if (!Physics_Check(AllFinite(m_Points) && ChainAccepted(m_Points, m_Loop),
                            "b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop"))
             return nullptr;
-        auto chain = std::make_unique<b2ChainShape>();
-        if (m_Loop) chain->CreateLoop(m_Points.data(), PointCount());
-        else {
-            // No neighbours: the ghost vertices continue the end edges straight on.
-            const b2Vec2 before = 2.0f * m_Points[0] - m_Points[1];
-            const b2Vec2 after = 2.0f * m_Points.back() - m_Points[m_Points.size() - 2];
-            chain->CreateChain(m_Points.data(), PointCount(), before, after);
-        }
-        return chain;
+        return MakeChain(m_Points, m_Loop);
     }
     }
     return nullptr;
+}
+
+std::unique_ptr<b2Shape> CPhysicsFixture::BuildReversedChain() const {
+    using namespace KW_LOCAL;
+    if (m_Kind != PhysicsShapeKind::Chain || !AllFinite(m_Points) || !ChainAccepted(m_Points, m_Loop)) return nullptr;
+    return MakeChain(std::vector<b2Vec2>(m_Points.rbegin(), m_Points.rend()), m_Loop);
 }
 
 // --- the map ----------------------------------------------------------------------------------

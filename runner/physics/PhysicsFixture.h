@@ -29,6 +29,9 @@ public:
     // library would refuse it (then reported as its failed checks are; too few polygon points
     // is the fatal error naming the instance's object).
     std::unique_ptr<b2Shape> BuildShape(CInstance* instance);
+    // The chain of BuildShape wound the other way (null for any other shape): a library chain
+    // holds bodies on one side only, so a chain that holds them on both is made of the two.
+    std::unique_ptr<b2Shape> BuildReversedChain() const;
 
     int32_t Id() const { return m_Id; }
     PhysicsShapeKind Kind() const { return m_Kind; }

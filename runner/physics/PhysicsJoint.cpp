@@ -193,7 +193,8 @@ float PhysicsJoint::GetValue(int32_t code) const {
         return 0.0f;
     case 12:
         if (prismatic) return prismatic->GetJointSpeed();
-        if (wheel) return wheel->GetJointLinearSpeed();
+        // A wheel's joint speed is how fast it turns (radians a second), not its suspension's.
+        if (wheel) return wheel->GetJointAngularSpeed();
         return 0.0f;
     case 13: return prismatic ? prismatic->GetMotorForce(inverseStep) : 0.0f;
     case 14: return prismatic ? prismatic->GetMaxMotorForce() : 0.0f;

@@ -15,11 +15,12 @@ CPhysicsObject::CPhysicsObject(CPhysicsWorld* world, b2Body* body, int32_t categ
       m_PreviousY(body->GetPosition().y),
       m_Category(category) {}
 
-int32_t CPhysicsObject::AddFixture(b2Fixture* fixture) {
+int32_t CPhysicsObject::AddFixture(b2Fixture* fixture, b2Fixture* twin) {
     const int32_t index = m_NextFixture++;
     bool ours = fixture == nullptr;
     for (b2Fixture* f = m_pBody->GetFixtureList(); f && !ours; f = f->GetNext()) ours = f == fixture;
     if (ours) m_Fixtures[index] = fixture;
+    if (ours && fixture && twin) m_Twins[index] = twin;
     return index;
 }
 
@@ -28,12 +29,27 @@ b2Fixture* CPhysicsObject::Fixture(int32_t index) const {
     return found == m_Fixtures.end() ? nullptr : found->second;
 }
 
-bool CPhysicsObject::RemoveFixture(int32_t index) {
+std::array<b2Fixture*, 2> CPhysicsObject::Both(int32_t index) const {
     b2Fixture* fixture = Fixture(index);
-    if (!fixture) return false;
-    m_pWorld->ForgetFixture(fixture);
-    m_pBody->DestroyFixture(fixture);
+    auto twin = m_Twins.find(index);
+    return {fixture, fixture && twin != m_Twins.end() ? twin->second : nullptr};
+}
+
+b2Fixture* CPhysicsObject::Primary(b2Fixture* fixture) const {
+    for (const auto& [index, twin] : m_Twins)
+        if (twin == fixture) return Fixture(index);
+    return fixture;
+}
+
+bool CPhysicsObject::RemoveFixture(int32_t index) {
+    if (!Fixture(index)) return false;
+    for (b2Fixture* f : Both(index)) {
+        if (!f) continue;
+        m_pWorld->ForgetFixture(f);
+        m_pBody->DestroyFixture(f);
+    }
     m_Fixtures.erase(index);
+    m_Twins.erase(index);
     return true;
 }
 
@@ -145,21 +161,34 @@ float CPhysicsObject::GetRestitution(int32_t index) const {
 }
 
 void CPhysicsObject::SetFriction(int32_t index, float value) {
-    b2Fixture* f = Fixture(index);
-    if (f && Physics_Check(Physics_Finite(value), "b2IsValid(friction)")) f->SetFriction(value);
+    if (!Fixture(index) || !Physics_Check(Physics_Finite(value), "b2IsValid(friction)")) return;
+    for (b2Fixture* f : Both(index))
+        if (f) f->SetFriction(value);
 }
 
 void CPhysicsObject::SetRestitution(int32_t index, float value) {
-    b2Fixture* f = Fixture(index);
-    if (f && Physics_Check(Physics_Finite(value), "b2IsValid(restitution)")) f->SetRestitution(value);
+    if (!Fixture(index) || !Physics_Check(Physics_Finite(value), "b2IsValid(restitution)")) return;
+    for (b2Fixture* f : Both(index))
+        if (f) f->SetRestitution(value);
 }
 
 void CPhysicsObject::SetDensity(int32_t index, float value) {
-    b2Fixture* f = Fixture(index);
-    if (!f || !Physics_Check(Physics_Finite(value) && value >= 0.0f, "b2IsValid(density) && density >= 0.0f")) return;
-    f->SetDensity(value);
+    if (!Fixture(index) || !Physics_Check(Physics_Finite(value) && value >= 0.0f, "b2IsValid(density) && density >= 0.0f"))
+        return;
+    for (b2Fixture* f : Both(index))
+        if (f) f->SetDensity(value);
     m_pBody->ResetMassData();
 }
+
+b2Fixture* Physics_RecordedFixture(b2Fixture* fixture) {
+    if (!fixture || fixture->GetType() != b2Shape::e_chain) return fixture;
+    b2Body* body = fixture->GetBody();
+    const CInstance* instance = Physics_BodyInstance(body);
+    const CPhysicsObject* object = instance ? instance->m_pPhysicsObject : nullptr;
+    return object && object->m_pBody == body ? object->Primary(fixture) : fixture;
+}
+
+bool Physics_IsChainTwin(b2Fixture* fixture) { return Physics_RecordedFixture(fixture) != fixture; }
 
 bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle) {
     if (!instance || !other || !instance->m_pPhysicsObject || !other->m_pPhysicsObject) return false;

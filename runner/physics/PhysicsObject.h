@@ -4,6 +4,7 @@
 #pragma once
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -15,12 +16,17 @@ public:
     CPhysicsObject(const CPhysicsObject&) = delete;
     CPhysicsObject& operator=(const CPhysicsObject&) = delete;
 
-    // Takes the next index; keeps the fixture under it when it belongs to the body.
-    int32_t AddFixture(b2Fixture* fixture);
-    // Forgets the fixture in the contacts and destroys it; false for an unknown index.
+    // Takes the next index; keeps the fixture under it when it belongs to the body. A solid
+    // chain comes with its twin: the same chain wound the other way, since a library chain
+    // holds bodies on one side only. The twin shares the index and everything done to it.
+    int32_t AddFixture(b2Fixture* fixture, b2Fixture* twin = nullptr);
+    // Forgets the fixture (and its twin) in the contacts and destroys it; false for an unknown
+    // index.
     bool RemoveFixture(int32_t index);
     b2Fixture* Fixture(int32_t index) const;
     const std::map<int32_t, b2Fixture*>& Fixtures() const { return m_Fixtures; }
+    // The fixture that a chain's twin stands in for; any other fixture answers itself.
+    b2Fixture* Primary(b2Fixture* fixture) const;
 
     // Setters (metres, degrees); each checks its values first and wakes the body. False when a
     // value was refused (reported as the library's failed checks are).
@@ -63,7 +69,11 @@ public:
     int32_t m_NextFixture = 0;
 
 private:
+    // The fixtures of the index: the fixture itself and its twin, null where there is none.
+    std::array<b2Fixture*, 2> Both(int32_t index) const;
+
     std::map<int32_t, b2Fixture*> m_Fixtures;
+    std::map<int32_t, b2Fixture*> m_Twins;  // by index, of solid chains
 };
 
 // Whether any fixture of the first instance's body, placed at (x, y, angle) in metres and
@@ -73,3 +83,9 @@ bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y
 
 // Wakes the body as the library's wake does (awake flag, sleep time zero).
 void PhysicsBody_Wake(b2Body* body);
+
+// The fixture that contacts of this one are told as: for the twin of a chain on an instance's
+// body, that chain; else the fixture itself.
+b2Fixture* Physics_RecordedFixture(b2Fixture* fixture);
+// Whether the fixture is the twin of a chain (its chain answers for it).
+bool Physics_IsChainTwin(b2Fixture* fixture);

@@ -30,11 +30,15 @@ uint64_t CellKey(uint32_t x, uint32_t y) { return (static_cast<uint64_t>(y) << 3
 
 class FixtureCollector final : public b2QueryCallback {
 public:
+    explicit FixtureCollector(const std::function<bool(b2Fixture*)>& passesThrough) : m_PassesThrough(passesThrough) {}
     bool ReportFixture(b2Fixture* fixture) override {
-        if (!fixture->IsSensor()) fixtures.push_back(fixture);
+        if (!fixture->IsSensor() && !(m_PassesThrough && m_PassesThrough(fixture))) fixtures.push_back(fixture);
         return true;
     }
     std::vector<b2Fixture*> fixtures;
+
+private:
+    const std::function<bool(b2Fixture*)>& m_PassesThrough;
 };
 
 // The distance from the fixture child's surface to the point (negative inside) and the
@@ -275,7 +279,7 @@ void PhysicsParticleSystem::SolveFixtures(float dt) {
     const b2Vec2 margin(m_Radius, m_Radius);
     all.lowerBound -= margin;
     all.upperBound += margin;
-    KW_LOCAL::FixtureCollector collector;
+    KW_LOCAL::FixtureCollector collector(passesThrough);
     m_World->QueryAABB(&collector, all);
     const float mass = ParticleMass();
     const float inverseStep = 1.0f / dt;

@@ -149,6 +149,9 @@ public:
 
     // Called when a group is destroyed (joined, emptied or marked to be destroyed).
     std::function<void(PhysicsParticleGroup*)> onGroupDestroyed;
+    // Whether particles pass through the fixture, because another fixture in its place pushes
+    // them out already (unset: none does). Sensors are always passed through.
+    std::function<bool(b2Fixture*)> passesThrough;
 
     float m_Radius = 0.5f;
     float m_Density = 1.0f;

@@ -95,40 +95,43 @@ bool Physics_GetVariable(CInstance* instance, int32_t variable, int32_t arrayInd
 }
 
 bool Physics_SetVariable(CInstance* instance, int32_t variable, double value) {
+    using namespace KW_LOCAL;
     CPhysicsObject* object = instance ? instance->m_pPhysicsObject : nullptr;
-    const int32_t offset = KW_LOCAL::Offset(variable);
-    if (!object || !object->m_pBody || offset < 0) return false;
+    const int32_t offset = Offset(variable);
+    // The variables after phy_active are read-only.
+    if (!object || !object->m_pBody || offset < 0 || offset > kActive) return false;
     b2Body* body = object->m_pBody;
     const float v = static_cast<float>(value);
+    // A value the body cannot take (not a number, or beyond every number) is told as the
+    // library's failed checks are and leaves the body as it was; the store itself goes through.
     switch (offset) {
-    case KW_LOCAL::kRotation: return object->SetRotation(v);
-    case KW_LOCAL::kAngularVelocity: return object->SetAngularVelocity(v);
-    case KW_LOCAL::kAngularDamping:
-        if (!Physics_Check(Physics_Finite(v) && v >= 0.0f, "b2IsValid(angularDamping) && angularDamping >= 0.0f")) return false;
-        body->SetAngularDamping(v);
+    case kRotation: object->SetRotation(v); return true;
+    case kAngularVelocity: object->SetAngularVelocity(v); return true;
+    // Damping is stored as it is given, below 0 too.
+    case kAngularDamping:
+        if (Physics_Check(Physics_Finite(v), "b2IsValid(angularDamping)")) body->SetAngularDamping(v);
         return true;
-    case KW_LOCAL::kLinearDamping:
-        if (!Physics_Check(Physics_Finite(v) && v >= 0.0f, "b2IsValid(linearDamping) && linearDamping >= 0.0f")) return false;
-        body->SetLinearDamping(v);
+    case kLinearDamping:
+        if (Physics_Check(Physics_Finite(v), "b2IsValid(linearDamping)")) body->SetLinearDamping(v);
         return true;
-    case KW_LOCAL::kBullet: body->SetBullet(value > 0.5); return true;
-    case KW_LOCAL::kFixedRotation: body->SetFixedRotation(value > 0.5); return true;
-    case KW_LOCAL::kActive: body->SetEnabled(value > 0.5); return true;
+    case kBullet: body->SetBullet(value > 0.5); return true;
+    case kFixedRotation: body->SetFixedRotation(value > 0.5); return true;
+    case kActive: body->SetEnabled(value > 0.5); return true;
     default: break;
     }
     CPhysicsWorld* world = Physics_CurrentWorld();
     if (!world) return false;
     const float scale = world->Scale();
-    const float speed = static_cast<float>(KW_LOCAL::RoomSpeed());
+    const float speed = static_cast<float>(RoomSpeed());
     const b2Vec2 p = body->GetPosition();
     const b2Vec2 lv = body->GetLinearVelocity();
     switch (offset) {
-    case KW_LOCAL::kPositionX: return object->SetPosition(v * scale, p.y);
-    case KW_LOCAL::kPositionY: return object->SetPosition(p.x, v * scale);
-    case KW_LOCAL::kLinearVelocityX: return object->SetLinearVelocity(v * scale, lv.y);
-    case KW_LOCAL::kLinearVelocityY: return object->SetLinearVelocity(lv.x, v * scale);
-    case KW_LOCAL::kSpeedX: return object->SetLinearVelocity(v * scale * speed, lv.y);
-    case KW_LOCAL::kSpeedY: return object->SetLinearVelocity(lv.x, v * scale * speed);
-    default: return false;  // read-only
+    case kPositionX: object->SetPosition(v * scale, p.y); break;
+    case kPositionY: object->SetPosition(p.x, v * scale); break;
+    case kLinearVelocityX: object->SetLinearVelocity(v * scale, lv.y); break;
+    case kLinearVelocityY: object->SetLinearVelocity(lv.x, v * scale); break;
+    case kSpeedX: object->SetLinearVelocity(v * scale * speed, lv.y); break;
+    case kSpeedY: object->SetLinearVelocity(lv.x, v * scale * speed); break;
     }
+    return true;
 }

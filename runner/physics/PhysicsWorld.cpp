@@ -55,6 +55,8 @@ CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iteration
         for (PhysicsParticleGroup*& slot : m_GroupSlots)
             if (slot == group) slot = nullptr;
     };
+    // A chain's twin lies where its chain does: the chain alone pushes particles out.
+    m_Particles->passesThrough = Physics_IsChainTwin;
 }
 
 CPhysicsWorld* CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source) {
@@ -256,9 +258,21 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
     def.filter.groupIndex = fixture->m_Group;
     def.userData.pointer = c >= 0 ? PhysicsFilter_Pack(m_Categories[c].bit, m_Categories[c].mask) : PhysicsFilter_Pack(0, 0);
 
+    // A solid chain holds bodies on both sides: with its twin wound the other way. (A sensor
+    // chain overlaps whatever touches either side already.)
+    const std::unique_ptr<b2Shape> reversed = fixture->m_Sensor ? nullptr : fixture->BuildReversedChain();
+    const auto createFixtures = [&](b2Body* target) {
+        b2Fixture* made = target->CreateFixture(&def);
+        if (!reversed) return std::make_pair(made, static_cast<b2Fixture*>(nullptr));
+        b2FixtureDef twin = def;
+        twin.shape = reversed.get();
+        return std::make_pair(made, target->CreateFixture(&twin));
+    };
+
     if (CPhysicsObject* object = instance->m_pPhysicsObject) {
         // Offsets are not used: the new fixture sits at the body's origin.
-        return object->AddFixture(object->m_pBody->CreateFixture(&def));
+        const auto [made, twin] = createFixtures(object->m_pBody);
+        return object->AddFixture(made, twin);
     }
 
     const float angle = -instance->m_ImageAngle * PHYSICS_PI / 180.0f;
@@ -279,9 +293,9 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance,
                        "b2IsValid(bd->angularDamping) && bd->angularDamping >= 0.0f"))
         return -1;
     b2Body* made = m_World->CreateBody(&body);
-    b2Fixture* first = made->CreateFixture(&def);
+    const auto [first, twin] = createFixtures(made);
     instance->m_pPhysicsObject = new CPhysicsObject(this, made, c, offsetX, offsetY);
-    const int32_t index = instance->m_pPhysicsObject->AddFixture(first);
+    const int32_t index = instance->m_pPhysicsObject->AddFixture(first, twin);
     // The fixtures made earlier need new filters only when a mask grew; the new fixture got
     // its category's words already.
     if (m_FiltersChanged) ApplyCollisionFilters();
@@ -298,6 +312,11 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
 }
 
 // --- contacts ---------------------------------------------------------------------------------
+
+void CPhysicsWorld::PushContact(b2Contact* contact) {
+    m_Contacts.Push(contact, Physics_RecordedFixture(contact->GetFixtureA()),
+                    Physics_RecordedFixture(contact->GetFixtureB()));
+}
 
 void CPhysicsWorld::ForgetFixture(b2Fixture* fixture) {
     m_Contacts.ForgetFixture(fixture);

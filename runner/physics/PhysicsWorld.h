@@ -131,8 +131,9 @@ public:
     // bits (only the low 8 count).
     void DrawDebug(int32_t flags);
 
-    // Contacts: the library's listener pushes, the update dispatches.
-    void PushContact(b2Contact* contact) { m_Contacts.Push(contact); }
+    // Contacts: the library's listener pushes, the update dispatches. A contact of a chain's
+    // twin is recorded as its chain's.
+    void PushContact(b2Contact* contact);
     void ForgetFixture(b2Fixture* fixture);
     void DispatchCollisions();
     int32_t GetCollisionPointCount(CInstance* instance) const;

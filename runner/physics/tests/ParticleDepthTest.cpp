@@ -1,5 +1,5 @@
 // Particle systems among instances by depth: the deepest and next depths the room draw walks,
-// the systems drawn at each depth (each once, at the first depth that takes it), systems left
+// the systems drawn at each depth (each once, at the last depth that takes it), systems left
 // out of the automatic drawing, and a running room whose system lies between two instances.
 #include "ParticleGraphicsFixture.h"
 #include "SurfaceFixture.h"
@@ -55,13 +55,14 @@ TEST_F(ParticleDepthTest, SystemsWithinAHundredthDrawTogetherAndEachOnce) {
     struct Case {
         const char* what;
         std::vector<float> depths;
-        size_t drawnAtFirst;  // by the walk's first depth
+        std::vector<size_t> drawn;  // at each depth of the walk, from the deepest down
     };
+    // A system goes at the last depth of the walk within a hundredth of it.
     const Case cases[] = {
-        {"10 and 10.005", {10.0f, 10.005f}, 2},
-        {"a chain a hundredth apart", {10.0f, 10.006f, 10.012f}, 2},
-        {"far apart", {10.0f, 20.0f}, 1},
-        {"the same depth", {7.0f, 7.0f, 7.0f}, 3},
+        {"10 and 10.005", {10.0f, 10.005f}, {0, 2}},
+        {"a chain a hundredth apart", {10.0f, 10.006f, 10.012f}, {0, 1, 2}},
+        {"far apart", {10.0f, 20.0f}, {1, 1}},
+        {"the same depth", {7.0f, 7.0f, 7.0f}, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,9 +70,13 @@ TEST_F(ParticleDepthTest, SystemsWithinAHundredthDrawTogetherAndEachOnce) {
         for (float d : c.depths) SystemAt(d);
         EXPECT_EQ(ParticlesDrawnByTheWalk(), c.depths.size());
         GraphicsFlush();
-        ParticleSystem_DrawAtDepth(ParticleSystem_GetDeepestDepth());
-        EXPECT_EQ(PendingParticles(), c.drawnAtFirst);
-        GraphicsFlush();
+        std::vector<size_t> drawn;
+        for (float d = ParticleSystem_GetDeepestDepth(); d > -1e8f; d = ParticleSystem_GetNextDepth(d)) {
+            ParticleSystem_DrawAtDepth(d);
+            drawn.push_back(PendingParticles());
+            GraphicsFlush();
+        }
+        EXPECT_EQ(drawn, c.drawn);
     }
 }
 

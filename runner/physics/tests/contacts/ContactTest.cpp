@@ -121,6 +121,57 @@ TEST_F(Contacts, ObjectsWithoutEventsCollideWithNothing) {
     EXPECT_TRUE(Seen().empty());
 }
 
+// A ball inside a loop wound as polygons are (clockwise on the screen) rests on the loop's other
+// winding: its contacts are the loop's, under the loop's index.
+TEST_F(Contacts, ABodyHeldByAChainsOtherWindingMeetsTheChain) {
+    MakeWorld(0.1f, 60, 0, 10);
+    PhysicsObject(BALL, 0, Circle(8), 1.0f, {{EVENT_COLLISION, PLAIN}});
+    Object(PLAIN);
+    SetPairs({{BALL, PLAIN}});
+    CInstance* walls = world.Make(PLAIN, 0, 0);
+    CPhysicsFixture* f = PhysicsFixture_Create();
+    f->SetChainShape(true);
+    for (b2Vec2 p : {b2Vec2(0, 0), b2Vec2(20, 0), b2Vec2(20, 20), b2Vec2(0, 20)}) f->AddPoint(p.x, p.y);
+    ASSERT_EQ(PhysicsFixture_Bind(f->Id(), walls->m_ID, 0, 0, nullptr), 0);
+    Body(BALL, 100, 192);
+    CPhysicsWorld* w = room.m_pPhysicsWorld;
+    w->World()->Step(1.0f / 60, 10, 10);
+    ASSERT_EQ(w->Contacts().Count(), 1);
+    const PhysicsContact& record = w->Contacts().At(0);
+    b2Fixture* chain = walls->m_pPhysicsObject->Fixture(0);
+    EXPECT_TRUE(record.fixtureA == chain || record.fixtureB == chain);
+    w->DispatchCollisions();
+    ASSERT_EQ(Seen().size(), 1u) << "the ball's event (the loop's object has none)";
+    EXPECT_EQ(Seen()[0].points, 1) << "the floor's point";
+}
+
+// A sensor meets a chain on whichever side it lies; the chain's other winding adds nothing to
+// its record.
+TEST_F(Contacts, ASensorOverAChainIsRecordedOnceWhicheverWayTheChainRuns) {
+    MakeWorld(0.1f, 60, 0, 0);
+    CObjectDef* sensor = PhysicsObject(SENSOR, 0, Circle(20), 1.0f, {{EVENT_COLLISION, PLAIN}});
+    sensor->m_IsSensor = 1;
+    Object(PLAIN);
+    SetPairs({{SENSOR, PLAIN}});
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        CInstance* line = world.Make(PLAIN, 0, 100);
+        CPhysicsFixture* f = PhysicsFixture_Create();
+        f->SetChainShape(false);
+        for (float x : {0.0f, 10.0f, 20.0f}) f->AddPoint(reversed ? 20.0f - x : x, 0);
+        ASSERT_EQ(PhysicsFixture_Bind(f->Id(), line->m_ID, 0, 0, nullptr), 0);
+        // Across the chain's first edge, at 50 pixels from its start.
+        CInstance* overlapping = Body(SENSOR, 50, 105);
+        CPhysicsWorld* w = room.m_pPhysicsWorld;
+        w->World()->Step(1.0f / 60, 10, 10);
+        ASSERT_EQ(w->Contacts().Count(), 1);
+        EXPECT_EQ(w->Contacts().At(0).manifoldCount, 1);
+        w->DispatchCollisions();
+        Physics_DestroyBody(overlapping);
+        Physics_DestroyBody(line);
+    }
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 }  // namespace physics_test

@@ -132,17 +132,34 @@ TEST_F(Bodies, RefusedValuesReachNeitherTheLibraryNorTheBody) {
     CInstance* nanAngle = Body(0, 10, 10, 1, 1, std::nanf(""));
     EXPECT_EQ(nanAngle->m_pPhysicsObject, nullptr) << "a NaN angle makes no body";
     CInstance* in = Body(0, 10, 10);
-    const b2Vec2 before = in->m_pPhysicsObject->m_pBody->GetPosition();
-    for (const char* name : {"phy_position_x", "phy_rotation", "phy_linear_velocity_y", "phy_angular_velocity"})
-        EXPECT_FALSE(Set(name, std::nan(""), in)) << name;
-    EXPECT_FALSE(Set("phy_linear_damping", -1, in));
-    EXPECT_EQ(in->m_pPhysicsObject->m_pBody->GetPosition().x, before.x);
-    EXPECT_EQ(in->m_pPhysicsObject->m_pBody->GetLinearDamping(), 0.0f);
+    b2Body* body = in->m_pPhysicsObject->m_pBody;
+    const b2Vec2 before = body->GetPosition();
+    // The stores go through (a store that fails ends the game); the body keeps its values.
+    for (const char* name : {"phy_position_x", "phy_rotation", "phy_linear_velocity_y", "phy_angular_velocity",
+                             "phy_speed_x", "phy_linear_damping"})
+        EXPECT_TRUE(Set(name, std::nan(""), in)) << name;
+    EXPECT_TRUE(Set("phy_linear_velocity_x", INFINITY, in));
+    EXPECT_EQ(body->GetPosition().x, before.x);
+    EXPECT_EQ(body->GetAngle(), 0.0f);
+    EXPECT_EQ(body->GetLinearVelocity().x, 0.0f);
+    EXPECT_EQ(body->GetLinearDamping(), 0.0f);
     EXPECT_TRUE(Reports().empty()) << "silent without the assert handler";
     g_RunnerSettings.physicsAssertHandler = true;
-    EXPECT_FALSE(Set("phy_linear_damping", -1, in));
+    EXPECT_TRUE(Set("phy_position_y", std::nan(""), in));
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0].message, "b2IsValid(linearDamping) && linearDamping >= 0.0f ");
+    EXPECT_EQ(Reports()[0].message, "position.IsValid() ");
+}
+
+TEST_F(Bodies, NegativeDampingIsStoredAsGiven) {
+    MakeWorld(0.1f, 60, 0, 0);
+    PhysicsObject(0, 0, Circle(8), 1.0f);
+    CInstance* in = Body(0, 10, 10);
+    g_RunnerSettings.physicsAssertHandler = true;
+    EXPECT_TRUE(Set("phy_linear_damping", -0.5, in));
+    EXPECT_TRUE(Set("phy_angular_damping", -1, in));
+    EXPECT_EQ(Real("phy_linear_damping", in), -0.5);
+    EXPECT_EQ(Real("phy_angular_damping", in), -1);
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(Bodies, ChangingObjectReplacesTheBodyInItsWorld) {
