@@ -75,7 +75,7 @@ public:
     static size_t CountedBytes();
 
 private:
-    // Takes `bytes` off the count (or adds them, negative) when the queue counts.
+    // Adds `bytes` to the count (takes them off, negative) when the queue counts.
     void Count(int64_t bytes);
     std::deque<std::vector<uint8_t>> m_Pieces;
     size_t m_FrontSent = 0;  // bytes of the first piece already taken
