@@ -1,6 +1,7 @@
 // The external-library built-ins: they check the script's arguments and report their own
 // errors, then define, call and free through the extension layer.
 #include <cmath>
+#include <cstdint>
 
 #include "core/Builtins.h"
 #include "core/RuntimeError.h"
@@ -13,6 +14,24 @@ namespace KW_LOCAL {
 int32_t Rounded(DynValue* args, int p) {
     const double d = Arg_GetReal(args, p);
     return std::isfinite(d) && std::fabs(d) < 2147483647.0 ? static_cast<int32_t>(std::nearbyint(d)) : 0;
+}
+
+// The id of a defined function that a call names: its number taken to the nearest integer, or
+// truncated. A number that is not finite, or whose integer lies outside the 32-bit range, names
+// no function (-1), so that the call calls nothing; the typed getters would read it as 0, the
+// first function defined.
+int32_t FunctionId(DynValue* args, bool nearest) {
+    const DynValue* v = &args[0];
+    double d = 0.0;
+    switch (v->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL: d = v->real; break;
+    case VALUE_INT32: return v->i32;
+    case VALUE_INT64: return v->i64 >= INT32_MIN && v->i64 <= INT32_MAX ? static_cast<int32_t>(v->i64) : -1;
+    default: d = Arg_GetReal(args, 0); break;
+    }
+    d = nearest ? std::nearbyint(d) : std::trunc(d);
+    return d >= INT32_MIN && d <= INT32_MAX ? static_cast<int32_t>(d) : -1;
 }
 
 void Define(DynValue* result, DynValue* args, int argumentCount, const bool* isText, bool resultIsText) {
@@ -36,7 +55,7 @@ void DefineReals(DynValue* result, DynValue* args, int argumentCount) {
 }
 
 void CallN(DynValue* result, DynValue* args, int argumentCount) {
-    Extension_CallDLL(Arg_GetInt32(args, 0), argumentCount, args + 1, result);
+    Extension_CallDLL(FunctionId(args, false), argumentCount, args + 1, result);
 }
 
 }  // namespace KW_LOCAL
@@ -70,7 +89,7 @@ KW_INTERACTION_HANDLER(F_ExternalCall) {
         DynValue_SetReal(result, 0.0);
         return;
     }
-    Extension_CallDLL(KW_LOCAL::Rounded(args, 0), argc - 1, args + 1, result);
+    Extension_CallDLL(KW_LOCAL::FunctionId(args, true), argc - 1, args + 1, result);
 }
 
 KW_INTERACTION_HANDLER(F_ExternalFree) { Extension_FreeLibrary(Arg_GetString(args, 0)); }

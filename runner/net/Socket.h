@@ -35,6 +35,14 @@ constexpr uint32_t PACKET_SIZE_LIMIT = 64u * 1024u * 1024u;
 // The most bytes a connection holds that sends took and the system has not yet taken: a send
 // that would add to bytes already waiting past this is refused whole.
 constexpr size_t SEND_QUEUE_LIMIT = 64u * 1024u * 1024u;
+// The most such bytes all the game's sockets hold together, those of connections destroyed
+// while still sending included (a debugger's link keeps to its own bound alone): a send that
+// would take them past this is refused whole, once destroyed connections, the longest closing
+// first, have been shut to make room for it.
+constexpr size_t SEND_QUEUE_TOTAL_LIMIT = 256u * 1024u * 1024u;
+// The most connections destroyed with bytes still waiting that go on sending them; one more
+// shuts the longest closing.
+constexpr size_t CLOSING_CONNECTION_LIMIT = 64;
 
 // Module state.
 extern bool g_SocketStarted;
@@ -43,20 +51,36 @@ extern int32_t g_ConnectTimeoutMs;      // network_set_config setting 0
 extern int32_t g_LastConnectResult;     // of the last connect or resolution
 
 // Bytes that sends took and the system has not yet taken, in order: a piece for each send, so
-// that taking more never moves what already waits.
+// that taking more never moves what already waits. The bytes of every queue that counts (all
+// but a debugger link's) are counted together, wherever the queue moves.
 class SendQueue {
 public:
+    SendQueue() = default;
+    SendQueue(SendQueue&& other) noexcept;
+    SendQueue& operator=(SendQueue&& other) noexcept;
+    SendQueue(const SendQueue&) = delete;
+    SendQueue& operator=(const SendQueue&) = delete;
+    ~SendQueue() { Clear(); }
+
     size_t Size() const { return m_Bytes; }
     void Append(const uint8_t* data, size_t length);
     // Hands the system what it takes now, without waiting: the bytes it took, or -1 when the
     // connection failed (what waited is dropped).
     int64_t WriteTo(int fd);
     void Clear();
+    // Whether the queue's bytes count in CountedBytes (they do unless told otherwise).
+    void SetCounted(bool counted);
+    bool Counted() const { return m_Counted; }
+    // The bytes all the queues that count hold.
+    static size_t CountedBytes();
 
 private:
+    // Adds `bytes` to the count (takes them off, negative) when the queue counts.
+    void Count(int64_t bytes);
     std::deque<std::vector<uint8_t>> m_Pieces;
     size_t m_FrontSent = 0;  // bytes of the first piece already taken
     size_t m_Bytes = 0;
+    bool m_Counted = true;
 };
 
 // What reading a socket came to.
@@ -101,7 +125,8 @@ public:
     // Answers the length once every byte is taken: on a TCP connection the bytes the system
     // cannot take now (on a blocking connection: within its send time-out) wait, after those
     // already waiting, for FlushQueued on later frames. -1 when the connection failed, and -1
-    // with nothing sent when bytes already wait and these would take them past SEND_QUEUE_LIMIT
+    // with nothing sent when bytes already wait and these would take them past SEND_QUEUE_LIMIT,
+    // or when they would take the bytes of all the game's sockets past SEND_QUEUE_TOTAL_LIMIT
     // (m_SendRefused is then set, and a line logged the first time). A datagram goes at once or
     // not at all.
     int32_t Send(const void* data, int32_t length);
@@ -195,7 +220,9 @@ private:
 
 // Connections closed while bytes were still waiting to be sent: each frame hands the system what
 // it takes of them, without waiting, and shuts a connection once its bytes are gone, its peer has
-// gone, or its peer has taken nothing for a minute (logged).
+// gone, or its peer has taken nothing for a minute (logged). At most CLOSING_CONNECTION_LIMIT go
+// on at once, and their bytes count in the game's total (both bounds shut the longest closing,
+// logged).
 void Socket_ServeClosing();
 // Shuts every such connection at once (at shutdown); what still waited is dropped.
 void Socket_DropClosing();

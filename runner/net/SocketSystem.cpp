@@ -109,9 +109,35 @@ std::vector<Closing>& ClosingConnections() {
 // How long a closed connection may go on without its peer taking anything.
 constexpr uint64_t kClosingPatience = 60u * 1000000u;
 
+// The bytes of the send queues that count, together.
+size_t g_CountedBytes = 0;
+
 void Shut(int fd) {
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
+}
+
+// Shuts the closing connection at that place of the list, telling why its bytes go unsent.
+void ShutClosing(size_t k, const char* why) {
+    std::vector<Closing>& all = ClosingConnections();
+    const Closing& c = all[k];
+    g_pMainConsole->Output("Closing %s:%d with %zu bytes unsent: %s\n", c.address, c.port, c.bytes.Size(), why);
+    Shut(c.fd);
+    all.erase(all.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+// Whether `length` more bytes fit in the game's total; closing connections are shut, the longest
+// closing first, when that makes room.
+bool RoomToSend(size_t length) {
+    std::vector<Closing>& all = ClosingConnections();
+    size_t closing = 0;
+    for (const Closing& c : all)
+        if (c.bytes.Counted()) closing += c.bytes.Size();
+    const size_t live = SendQueue::CountedBytes() - closing;
+    if (length > SEND_QUEUE_TOTAL_LIMIT || live > SEND_QUEUE_TOTAL_LIMIT - length) return false;
+    while (SendQueue::CountedBytes() > SEND_QUEUE_TOTAL_LIMIT - length && !all.empty())
+        ShutClosing(0, "the game's sockets hold too many bytes waiting to be sent");
+    return true;
 }
 
 }  // namespace KW_LOCAL
@@ -263,11 +289,19 @@ int32_t zuSocket::Send(const void* data, int32_t length) {
         return n < 0 ? -1 : static_cast<int32_t>(n);
     }
     if (!FlushQueued()) return -1;
+    m_Queue.SetCounted(!m_Debugger);
     const size_t waiting = Queued();
     if (waiting > 0 && waiting + static_cast<size_t>(length) > SEND_QUEUE_LIMIT) {
         if (!m_SendRefused)
             g_pMainConsole->Output("Send to %s:%d refused: %zu bytes are still waiting to be sent\n", m_Address, m_Port,
                                    waiting);
+        m_SendRefused = true;
+        return -1;
+    }
+    if (!m_Debugger && !RoomToSend(static_cast<size_t>(length))) {
+        if (!m_SendRefused)
+            g_pMainConsole->Output("Send to %s:%d refused: the game's sockets hold %zu bytes waiting to be sent\n",
+                                   m_Address, m_Port, SendQueue::CountedBytes());
         m_SendRefused = true;
         return -1;
     }
@@ -298,10 +332,45 @@ bool zuSocket::FlushQueued() {
     return true;
 }
 
+SendQueue::SendQueue(SendQueue&& other) noexcept
+    : m_Pieces(std::move(other.m_Pieces)), m_FrontSent(other.m_FrontSent), m_Bytes(other.m_Bytes),
+      m_Counted(other.m_Counted) {
+    other.m_Pieces.clear();
+    other.m_FrontSent = 0;
+    other.m_Bytes = 0;
+}
+
+SendQueue& SendQueue::operator=(SendQueue&& other) noexcept {
+    if (this == &other) return *this;
+    Clear();
+    m_Pieces = std::move(other.m_Pieces);
+    m_FrontSent = other.m_FrontSent;
+    m_Bytes = other.m_Bytes;
+    m_Counted = other.m_Counted;
+    other.m_Pieces.clear();
+    other.m_FrontSent = 0;
+    other.m_Bytes = 0;
+    return *this;
+}
+
+size_t SendQueue::CountedBytes() { return KW_LOCAL::g_CountedBytes; }
+
+void SendQueue::Count(int64_t bytes) {
+    if (m_Counted) KW_LOCAL::g_CountedBytes += static_cast<size_t>(bytes);
+}
+
+void SendQueue::SetCounted(bool counted) {
+    if (counted == m_Counted) return;
+    if (m_Counted) Count(-static_cast<int64_t>(m_Bytes));
+    m_Counted = counted;
+    Count(static_cast<int64_t>(m_Bytes));
+}
+
 void SendQueue::Append(const uint8_t* data, size_t length) {
     if (length == 0) return;
     m_Pieces.emplace_back(data, data + length);
     m_Bytes += length;
+    Count(static_cast<int64_t>(length));
 }
 
 int64_t SendQueue::WriteTo(int fd) {
@@ -315,6 +384,7 @@ int64_t SendQueue::WriteTo(int fd) {
         }
         taken += n;
         m_Bytes -= static_cast<size_t>(n);
+        Count(-n);
         m_FrontSent += static_cast<size_t>(n);
         if (m_FrontSent < front.size()) break;
         m_Pieces.pop_front();
@@ -324,6 +394,7 @@ int64_t SendQueue::WriteTo(int fd) {
 }
 
 void SendQueue::Clear() {
+    Count(-static_cast<int64_t>(m_Bytes));
     m_Pieces.clear();
     m_FrontSent = 0;
     m_Bytes = 0;
@@ -352,8 +423,9 @@ void zuSocket::CloseAfterSending() {
         Close();
         return;
     }
+    if (ClosingConnections().size() >= CLOSING_CONNECTION_LIMIT)
+        ShutClosing(0, "too many destroyed connections are still finishing their sends");
     Closing closing{m_Socket, std::move(m_Queue), g_NetworkClock(), {}, m_Port};
-    m_Queue = SendQueue();
     std::memcpy(closing.address, m_Address, sizeof closing.address);
     ClosingConnections().push_back(std::move(closing));
     m_Socket = -1;
@@ -373,16 +445,14 @@ void Socket_ServeClosing() {
         }
         const int64_t n = c.bytes.WriteTo(c.fd);
         if (n > 0) c.lastProgress = now;
-        const bool done = n < 0 || c.bytes.Size() == 0;
-        if (!done && now - c.lastProgress > kClosingPatience)
-            g_pMainConsole->Output("Closing %s:%d with %zu bytes unsent: its peer has taken nothing for a minute\n",
-                                   c.address, c.port, c.bytes.Size());
-        if (done || now - c.lastProgress > kClosingPatience) {
+        if (n < 0 || c.bytes.Size() == 0) {
             Shut(c.fd);
             all.erase(all.begin() + static_cast<std::ptrdiff_t>(k));
-            continue;
+        } else if (now - c.lastProgress > kClosingPatience) {
+            ShutClosing(k, "its peer has taken nothing for a minute");
+        } else {
+            ++k;
         }
-        ++k;
     }
 }
 

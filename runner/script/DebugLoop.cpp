@@ -47,6 +47,15 @@ bool WatchStep(VMFrame* frame) {
     return false;
 }
 
+// A watch whose instruction reported an error that did not stop the run (a built-in's, a dup
+// that cannot swap its type) stops once the instruction is done, before the next one runs: what
+// the stack then holds is let go of when the watch ends.
+void StopWatchAfterError(VMFrame* frame) {
+    frame->currentInstruction = frame->pc;
+    VM_StopRun(frame);
+    frame->stoppedBeforeInstruction = true;
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -91,6 +100,7 @@ void VM_ExecLoopDebug(VMFrame* frame, DynValue* result, bool releaseLocals) {
                 if (g_JSException.handlerFrame != frame) break;
                 sp = VM_EnterHandler(frame);
             }
+            if (g_DebuggerEvaluating && g_DebuggerErrorOccurred && !frame->stopped) StopWatchAfterError(frame);
         }
         if (!VM_ResumeCaller(frame, &sp)) break;
     }

@@ -57,11 +57,16 @@ struct Level {
 
 // The entries on the level's stack beneath the operands of the instruction it executes, the
 // top first, as they lie; with `operands`, the operands too (the instruction has not run, and
-// the frame's stack pointer lies above them). False when the stack does not stand as the
-// analysis has it.
+// the frame's stack pointer lies above them; at the code's end, all the level holds there).
+// False when the stack does not stand as the analysis has it.
 bool LevelEntries(VMFrame* frame, const Level& level, const VMCodeAnalysis& analysis, std::vector<VMLevelEntry>* out,
                   bool operands = false) {
     out->clear();
+    if (operands && level.at >= analysis.Length()) {
+        const int32_t end = analysis.EndShape();
+        return end != VMCodeAnalysis::kNotReached &&
+               VM_ShapeEntries(frame, analysis, end, frame->sp, reinterpret_cast<uint8_t*>(level.record), out);
+    }
     if (!analysis.Reached(level.at)) return false;
     if (operands)
         return VM_ShapeEntries(frame, analysis, analysis.ShapeAt(level.at), frame->sp,

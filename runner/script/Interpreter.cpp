@@ -21,6 +21,7 @@
 #include "script/Exceptions.h"
 #include "script/ExecLoop.h"
 #include "script/FunctionCalls.h"
+#include "script/HandlerEntry.h"
 #include "script/LevelEndRelease.h"
 #include "script/SourceLines.h"
 #include "script/VMFrame.h"
@@ -166,8 +167,14 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
         g_ScopeChainHead = self;
     }
 
-    if (g_DebuggerStep.socketPresent) VM_ExecLoopDebug(&frame, result, false);
-    else VM_ExecLoop(&frame, result);
+    if (g_DebuggerStep.socketPresent) {
+        VM_ExecLoopDebug(&frame, result, false);
+        // A run inside a watch that an error stopped lets go of what its levels held, as the
+        // watch's own run does.
+        if (frame.stopped && g_DebuggerEvaluating) VM_ReleaseStoppedRun(&frame);
+    } else {
+        VM_ExecLoop(&frame, result);
+    }
     // Try records the run's own level left behind.
     while (TryHandlerRecord* record = frame.callRecord->tryRecord) {
         frame.callRecord->tryRecord = record->next;

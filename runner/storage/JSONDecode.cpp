@@ -26,6 +26,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordCharacter(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
 }
+size_t SkipDigits(std::string_view text, size_t at) {
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at;
+}
 
 // True when the digits, after an optional minus sign, write an integer outside the 64-bit range.
 bool OutsideInt64(std::string_view number) {
@@ -38,8 +42,9 @@ bool OutsideInt64(std::string_view number) {
 
 // Where, in a text as json-c reads it, an integer outside the 64-bit range ends. json-c reads
 // such an integer as the nearest end of the range (or of the unsigned one); a ".0" after its
-// digits makes it read the number as a real, the number the digits write. Strings (in double or
-// single quotes) and comments are passed over as json-c passes over them.
+// digits makes it read the number as a real, the number the digits write. A number with a
+// fraction or an exponent is a real already, however long its digits: it is left as it is.
+// Strings (in double or single quotes) and comments are passed over as json-c passes over them.
 std::vector<size_t> LongIntegerEnds(std::string_view text) {
     std::vector<size_t> ends;
     size_t at = 0;
@@ -56,12 +61,23 @@ std::vector<size_t> LongIntegerEnds(std::string_view text) {
             const size_t line = text.find('\n', at);
             at = line == std::string_view::npos ? text.size() : line + 1;
         } else if (IsDigit(c) || (c == '-' && at + 1 < text.size() && IsDigit(text[at + 1]))) {
-            // A number; an integer when no fraction, exponent or other character carries on
-            // from its digits.
-            size_t end = at + 1;
-            while (end < text.size() && IsDigit(text[end])) ++end;
+            // A number as json-c reads it: digits, then a fraction and an exponent, either with
+            // or without digits. Only one with neither, and with no other character carrying on
+            // from its digits, is an integer; the digits of a fraction or an exponent are none.
+            size_t end = SkipDigits(text, at + 1);
+            bool integer = true;
+            if (end < text.size() && text[end] == '.') {
+                integer = false;
+                end = SkipDigits(text, end + 1);
+            }
+            if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+                integer = false;
+                ++end;
+                if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+                end = SkipDigits(text, end);
+            }
             const char next = end < text.size() ? text[end] : ' ';
-            const bool integer = !IsWordCharacter(next) && next != '.' && next != '+' && next != '-';
+            integer = integer && !IsWordCharacter(next) && next != '+' && next != '-';
             if (integer && OutsideInt64(text.substr(at, end - at))) ends.push_back(end);
             at = end;
         } else if (IsWordCharacter(c)) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,7 +177,105 @@ else:
 wait()
 )PY";
 
+// What the clients of the game's framed server at the port in ARGS[0] below start with: client()
+// connects one whose receive window is 4 KB and whose segments hold 536 bytes, which logs in and
+// then reads nothing.
+const char* kSmallWindowClients = R"PY(
+PORT = int(ARGS[0])
+def client():
+    c = socket.socket()
+    c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    c.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 536)
+    c.connect(("127.0.0.1", PORT))
+    c.settimeout(300)
+    login(c)
+    take(c, 12)
+    return c
+)PY";
+
+// Waves of ARGS[1] clients. Told to, it connects a wave (the first at once) and says "connected",
+// or tells what the system holds of the game's sends to the last wave once that has settled: the
+// bytes the clients have not read and those the game's side has sent and not had acknowledged
+// (its send queue in /proc/net/tcp), and how many of the wave's connections and of the first
+// wave's the game still has open.
+const char* kStalledClients = R"PY(
+import array, fcntl, termios
+N = int(ARGS[1])
+def unread(c):
+    n = array.array("i", [0])
+    fcntl.ioctl(c.fileno(), termios.FIONREAD, n)
+    return n[0]
+def game_sides(clients):
+    # The game's open connections to the clients: their send queues, by the client's port.
+    ports = {c.getsockname()[1] for c in clients}
+    sides = {}
+    for line in open("/proc/net/tcp").read().splitlines()[1:]:
+        f = line.split()
+        local, remote = f[1].split(":"), f[2].split(":")
+        if int(local[1], 16) == PORT and int(remote[1], 16) in ports and f[3] == "01":
+            sides[int(remote[1], 16)] = int(f[4].split(":")[0], 16)
+    return sides
+def held(clients):
+    sides = game_sides(clients)
+    return sum(sides.values()) + sum(unread(c) for c in clients), len(sides)
+def settled(clients):
+    last = None
+    while True:
+        now = held(clients)
+        if now == last:
+            return now
+        last = now
+        time.sleep(0.05)
+first = [client() for _ in range(N)]
+print("connected")
+wait()
+amount, open_ = settled(first)
+print("held", amount, "open", open_, "first wave open", open_)
+wait()
+second = [client() for _ in range(N)]
+print("connected")
+wait()
+amount, open_ = settled(second)
+print("held", amount, "open", open_, "first wave open", len(game_sides(first)))
+wait()
+)PY";
+
+// ARGS[1] clients connected one after another, which read nothing until told to. Then it reads
+// every connection to its end, all at once, and tells how many brought the whole packet of
+// ARGS[2] bytes (with its header) and how many ended before.
+const char* kReadLater = R"PY(
+import selectors
+N, WHOLE = int(ARGS[1]), int(ARGS[2]) + 12
+clients = [client() for _ in range(N)]
+print("connected")
+wait()
+got = {c: 0 for c in clients}
+reading = selectors.DefaultSelector()
+for c in clients:
+    c.setblocking(False)
+    reading.register(c, selectors.EVENT_READ)
+left = len(clients)
+while left:
+    for key, _ in reading.select(300):
+        c = key.fileobj
+        try:
+            b = c.recv(1 << 20)
+        except BlockingIOError:
+            continue
+        except OSError:
+            b = b""
+        if b:
+            got[c] += len(b)
+        else:
+            reading.unregister(c)
+            left -= 1
+whole = sum(1 for n in got.values() if n == WHOLE)
+print("whole", whole, "cut", N - whole)
+wait()
+)PY";
+
 std::string Port() { return "real(environment_get_variable(\"KW_GAME_PORT\"))"; }
+std::string Setting(const std::string& name) { return "real(environment_get_variable(\"" + name + "\"))"; }
 
 // Writes the text as the whole of a file of the save area.
 std::string WriteFile(const std::string& name, const std::string& text) {
@@ -185,16 +284,17 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 }
 
 // The server the game opens at the port in KW_GAME_PORT, or the first free one above it, told
-// in "port.txt".
-std::string OpenServer() {
+// in "port.txt", for that many clients at once.
+std::string OpenServer(int clients = 4) {
+    const std::string open = "network_create_server(0, port, " + std::to_string(clients) + ")";
     return R"(
         port = )" + Port() + R"(
-        server = network_create_server(0, port, 4)
+        server = )" + open + R"(
         var tries = 0
         while (server < 0 && tries < 100) {
             port += 1
             tries += 1
-            server = network_create_server(0, port, 4)
+            server = )" + open + R"(
         }
     )" + WriteFile("port.txt", "string(port)");
 }
@@ -403,6 +503,92 @@ SampleGame DebuggedGame() {
     return g;
 }
 
+// The start of a framed server for 100 clients at once that sends its KW_CLIENTS clients (in
+// `want`) packets of KW_PACKET bytes (`size`) of 7 from the buffer `big`.
+std::string PacketServerStart() {
+    return OpenServer(100) + R"(
+        want = )" + Setting("KW_CLIENTS") + R"(
+        size = )" + Setting("KW_PACKET") + R"(
+        big = buffer_create(size, 0, 1)
+        buffer_fill(big, 0, 1, 7, size)
+    )";
+}
+
+// A framed server whose KW_CLIENTS clients each get a packet of KW_PACKET bytes at every step
+// (once all have connected) until every one has had a send refused; then the game writes what
+// its sends answered together to "sent1.txt". Told by "next.txt", it destroys their sockets, and
+// the next KW_CLIENTS clients get the same, told in "sent2.txt". "end.txt" ends it.
+SampleGame StalledClientsGame() {
+    SampleGame g("stalled clients");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(PacketServerStart() + R"(
+        clients = ds_list_create()
+        refused = ds_map_create()
+        accepted = 0
+        wave = 1
+        sending = true
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        if ds_map_find_value(async_load, "type") == 1 ds_list_add(clients, ds_map_find_value(async_load, "socket"))
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        if sending && ds_list_size(clients) == want {
+            for (var k = 0; k < want; k += 1) {
+                var s = ds_list_find_value(clients, k)
+                var r = network_send_packet(s, big, size)
+                if r < 0 ds_map_replace(refused, s, 1)
+                else accepted += r
+            }
+            if ds_map_size(refused) == want {
+                sending = false
+                var f = file_text_open_write("sent" + string(wave) + ".txt")
+                file_text_write_string(f, string(accepted))
+                file_text_close(f)
+            }
+        }
+        if !sending && wave == 1 && file_exists("next.txt") {
+            for (var k = 0; k < want; k += 1) network_destroy(ds_list_find_value(clients, k))
+            ds_list_clear(clients)
+            ds_map_clear(refused)
+            accepted = 0
+            wave = 2
+            sending = true
+    )" + WriteFile("destroyed.txt", "\"yes\"") + R"(
+        }
+        if file_exists("end.txt") game_end()
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
+// A framed server that sends each client a packet of KW_PACKET bytes as it connects and destroys
+// its socket right after; once KW_CLIENTS have come it writes "destroyed.txt". "end.txt" ends it.
+SampleGame SendAndDestroyGame() {
+    SampleGame g("send and destroy");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(PacketServerStart() + R"(
+        destroyed = 0
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        if ds_map_find_value(async_load, "type") == 1 {
+            var s = ds_map_find_value(async_load, "socket")
+            network_send_packet(s, big, size)
+            network_destroy(s)
+            destroyed += 1
+            if destroyed == want {
+    )" + WriteFile("destroyed.txt", "\"yes\"") + R"(
+            }
+        }
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        if file_exists("end.txt") game_end()
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
 std::string PeerCode(const char* script) { return std::string(net_test::kPeerPrelude) + kTake + script; }
 
 void Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -604,6 +790,85 @@ TEST(NetworkPeers, ADebuggerThatStopsReadingHoldsNoFrameAndGetsNoCutReply) {
         std::ofstream(run.Folder() + "/end.txt") << "end";
         run.Check(game);
     }
+}
+
+// What the peer tells of the system's share of the game's sends: "held <bytes> open <n> first
+// wave open <n>".
+struct Held {
+    double bytes = -1;
+    int open = -1, firstWaveOpen = -1;
+};
+Held ReadHeld(const std::string& line) {
+    Held h;
+    std::sscanf(line.c_str(), "held %lf open %d first wave open %d", &h.bytes, &h.open, &h.firstWaveOpen);
+    return h;
+}
+
+// A game of PacketServerStart played with that many clients and that packet size, and its
+// clients: the peer script after kSmallWindowClients, given the port, the client count and the
+// packet size.
+class PacketServerPlay {
+public:
+    PacketServerPlay(SampleGame& game, const char* peer, int clients, int packet)
+        : run_(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM)),
+                      "KW_CLIENTS=" + std::to_string(clients), "KW_PACKET=" + std::to_string(packet)}),
+          clients_(PeerCode(kSmallWindowClients) + peer,
+                   net_test::PeerArgs({run_.WaitForFile("port.txt"), std::to_string(clients), std::to_string(packet)})) {}
+    GameRun& Run() { return run_; }
+    net_test::PythonPeer& Clients() { return clients_; }
+
+private:
+    GameRun run_;
+    net_test::PythonPeer clients_;
+};
+
+// However many clients stop reading, what the game holds of its sends (what the sends took less
+// what the system holds of it) stays within 256 MB: a send past that is refused. Sockets the game
+// destroys count while they still send, and are shut, the longest closing first, to make room
+// for the sends of the sockets it keeps.
+TEST(NetworkPeers, ClientsThatNeverReadMakeTheGameHoldNoMoreThanItsBound) {
+    constexpr double kBound = 256.0 * 1024 * 1024;
+    SampleGame game = StalledClientsGame();
+    PacketServerPlay play(game, kStalledClients, 8, 8388608);
+    ASSERT_EQ(play.Clients().ReadLine(Idle), "connected");
+    const double first = std::stod(play.Run().WaitForFile("sent1.txt"));
+    play.Clients().Say("measure");
+    const Held once = ReadHeld(play.Clients().ReadLine(Idle));
+    EXPECT_EQ(once.open, 8);
+    EXPECT_LE(first - once.bytes, kBound);
+    // The sends filled the game's share to near the bound: the measure is not an empty one.
+    EXPECT_GT(first - once.bytes, kBound / 2);
+
+    std::ofstream(play.Run().Folder() + "/next.txt") << "next";
+    EXPECT_EQ(play.Run().WaitForFile("destroyed.txt"), "yes");
+    play.Clients().Say("next");
+    ASSERT_EQ(play.Clients().ReadLine(Idle), "connected");
+    const double second = std::stod(play.Run().WaitForFile("sent2.txt"));
+    play.Clients().Say("measure");
+    const Held twice = ReadHeld(play.Clients().ReadLine(Idle));
+    EXPECT_EQ(twice.open, 8);
+    EXPECT_EQ(twice.firstWaveOpen, 0);
+    EXPECT_LE(second - twice.bytes, kBound);
+    EXPECT_GT(second - twice.bytes, kBound / 2);
+
+    std::ofstream(play.Run().Folder() + "/end.txt") << "end";
+    game.logged = {"bytes unsent: the game's sockets hold too many bytes waiting to be sent\n",
+                   "refused: the game's sockets hold "};
+    play.Run().Check(game);
+}
+
+// At most 64 destroyed sockets go on sending what waited: the 65th shuts the one destroyed
+// first, whose client gets its packet cut; the others arrive whole once the clients read.
+TEST(NetworkPeers, AtMostSixtyFourDestroyedSocketsGoOnSending) {
+    SampleGame game = SendAndDestroyGame();
+    PacketServerPlay play(game, kReadLater, 70, 524288);
+    ASSERT_EQ(play.Clients().ReadLine(Idle), "connected");
+    EXPECT_EQ(play.Run().WaitForFile("destroyed.txt"), "yes");
+    play.Clients().Say("read");
+    EXPECT_EQ(play.Clients().ReadLine(Idle), "whole 64 cut 6");
+    std::ofstream(play.Run().Folder() + "/end.txt") << "end";
+    game.logged = {"bytes unsent: too many destroyed connections are still finishing their sends\n"};
+    play.Run().Check(game);
 }
 
 }  // namespace KW_LOCAL

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -22,6 +23,12 @@ namespace KW_LOCAL {
 
 constexpr uint32_t kWhitelistFolderBytes = 1024;
 constexpr uint32_t kInstallInfoFolderBytes = 512;
+// The library's counts are claims: a block made for all of a count in the billions would end
+// the game, and reading a result for each would hold it for minutes. At most this many
+// subscribed-item ids are asked for, and at most this many results of a query answer read (a
+// page of Steam's answer holds no more).
+constexpr uint32_t kMostSubscribedItems = 16384;
+constexpr uint32_t kMostQueryResults = 50;
 
 ISteamUGC* UGC() { return Steam_Interfaces().ugc; }
 
@@ -227,10 +234,14 @@ private:
         DSMap_AddInt(map, "cached_data", a.cachedData ? 1 : 0);
         ISteamUGC* ugc = UGC();
         if (!ioFailure && a.result == k_EResultOK && a.numResults > 0 && ugc != nullptr) {
+            const uint32_t read = std::min(a.numResults, kMostQueryResults);
+            if (read < a.numResults)
+                g_pMainConsole->Output("Steam UGC - a query answer claims %u results: only the first %u are read\n",
+                                       a.numResults, read);
             const int32_t list = DSList_Create();
             // The details are large; one on the heap serves every result.
             auto details = std::make_unique<SteamUGCDetails_t>();
-            for (uint32_t i = 0; i < a.numResults; ++i) {
+            for (uint32_t i = 0; i < read; ++i) {
                 *details = SteamUGCDetails_t{};
                 if (!ugc->GetQueryUGCResult(a.query, i, details.get())) continue;
                 const int32_t item = DSMap_Create();
@@ -250,6 +261,19 @@ double Start(SteamAPICall_t call, Args&&... args) {
     const int32_t id = AsyncRequest_TakeId();
     Steam_AwaitAnswer<Handler>(call, id, std::forward<Args>(args)...);
     return id;
+}
+
+// The ids of the subscribed items, of which the library claims `count`: at most
+// kMostSubscribedItems are asked for, a cut logged for `who`.
+std::vector<PublishedFileId_t> SubscribedItems(ISteamUGC* ugc, uint32_t count, const char* who) {
+    const uint32_t asked = std::min(count, kMostSubscribedItems);
+    if (asked < count)
+        g_pMainConsole->Output("%s: the Steam library claims %u subscribed items: only the first %u are read\n", who,
+                               count, asked);
+    std::vector<PublishedFileId_t> items(asked);
+    const uint32_t got = asked > 0 ? ugc->GetSubscribedItems(items.data(), asked) : 0;
+    items.resize(std::min(got, asked));
+    return items;
 }
 
 // The map a script passed, emptied; false for an index below 0 or one that names no map.
@@ -275,9 +299,7 @@ void Steam_UGC_Init() {
     }
     const uint32_t count = ugc->GetNumSubscribedItems();
     g_pMainConsole->Output("Found %d subscribed items\n", static_cast<int>(count));
-    std::vector<PublishedFileId_t> items(count);
-    const uint32_t got = count > 0 ? ugc->GetSubscribedItems(items.data(), count) : 0;
-    for (uint32_t i = 0; i < got && i < count; ++i) WhitelistItem(items[i]);
+    for (PublishedFileId_t item : SubscribedItems(ugc, count, "Steam_UGC_Init")) WhitelistItem(item);
 }
 
 void Steam_UGC_Shutdown() { KW_LOCAL::s_Callbacks.reset(); }
@@ -409,10 +431,9 @@ double Steam_UGC_GetSubscribedItems(int32_t list) {
     ISteamUGC* ugc = KW_LOCAL::UGC();
     const uint32_t count = ugc != nullptr ? ugc->GetNumSubscribedItems() : 0;
     if (count == 0 || DSList_Get(list) == nullptr) return 0.0;
-    std::vector<PublishedFileId_t> items(count);
-    const uint32_t got = std::min(ugc->GetSubscribedItems(items.data(), count), count);
-    for (uint32_t i = 0; i < got; ++i) DSList_AddInt64(list, static_cast<int64_t>(items[i]));
-    return got;
+    const std::vector<PublishedFileId_t> items = KW_LOCAL::SubscribedItems(ugc, count, "steam_ugc_get_subscribed_items");
+    for (PublishedFileId_t item : items) DSList_AddInt64(list, static_cast<int64_t>(item));
+    return static_cast<double>(items.size());
 }
 
 double Steam_UGC_GetItemInstallInfo(uint64_t item, int32_t map) {

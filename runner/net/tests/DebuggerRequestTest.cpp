@@ -138,6 +138,27 @@ protected:
         EXPECT_EQ(header.U32(), static_cast<uint32_t>(command));
         return ReplyReader(reply_, 12);
     }
+    // Evaluates the watches once (what a first request makes and keeps: tables, the reply's
+    // room), then `times` more: each answers "Unable to evaluate" every time, and the memory
+    // manager's total ends where the first left it.
+    void ExpectFailingWithoutGrowth(const std::vector<WatchFields>& watches, int times) {
+        Fields request;
+        request.U32(static_cast<uint32_t>(watches.size()));
+        for (const WatchFields& w : watches) request.Add(w.Write());
+        const auto evaluate = [&] {
+            ReplyReader r = Ask(10, request);
+            ASSERT_EQ(r.U32(), watches.size());
+            for (const WatchFields& w : watches) {
+                EXPECT_EQ(r.U32(), w.tag);
+                EXPECT_EQ(r.U32(), VALUE_STRING) << w.tag;
+                EXPECT_EQ(r.Text(), "Unable to evaluate") << w.tag;
+            }
+        };
+        evaluate();
+        const int64_t before = MemoryManager_Total();
+        for (int k = 0; k < times; ++k) evaluate();
+        EXPECT_EQ(MemoryManager_Total(), before);
+    }
     Buffer_Standard reply_{256, BUFFER_GROW, 1};
 };
 
@@ -550,24 +571,33 @@ TEST_F(DebuggerRequests, AWatchStoppedByAnErrorLeavesNothingOfItsStackBehind) {
         // a branch to itself, stopped by the watch's budget before the branch runs again
         {4, {0, 0, conv, 0xB6000000u}, {}, {}, {"kept"}, {4}},
     };
-    Fields request;
-    request.U32(static_cast<uint32_t>(watches.size()));
-    for (const WatchFields& w : watches) request.Add(w.Write());
-    const auto evaluate = [&] {
-        ReplyReader r = Ask(10, request);
-        ASSERT_EQ(r.U32(), watches.size());
-        for (const WatchFields& w : watches) {
-            EXPECT_EQ(r.U32(), w.tag);
-            EXPECT_EQ(r.U32(), VALUE_STRING) << w.tag;
-            EXPECT_EQ(r.Text(), "Unable to evaluate") << w.tag;
-        }
-    };
-    evaluate();  // what a first request makes and keeps (tables, the reply's room)
-    const int64_t before = MemoryManager_Total();
-    for (int k = 0; k < 3; ++k) evaluate();
-    EXPECT_EQ(MemoryManager_Total(), before);
+    ExpectFailingWithoutGrowth(watches, 3);
     EXPECT_EQ(g_pVMCurrentFrame, &stopped);
     ZUObjectBase_Release(locals);
+}
+
+TEST_F(DebuggerRequests, AWatchWhoseInstructionReportsAnErrorLeavesTheMemoryTotalAsItWas) {
+    // Each makes texts of numbers, then a dup that cannot swap its type reports an error that
+    // does not stop the run by itself. The watch stops there, holding the texts: what follows
+    // would read a text as a number and lose it, and nothing is taken as the watch's result.
+    const uint32_t five = Op(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 5);
+    const uint32_t text = Op(VM_OP_CONV, VM_TYPE_INT, VM_TYPE_STRING);
+    const uint32_t truth = Op(VM_OP_CONV, VM_TYPE_INT, VM_TYPE_BOOL);
+    const uint32_t truthText = Op(VM_OP_CONV, VM_TYPE_BOOL, VM_TYPE_STRING);
+    const uint32_t swapTexts = Op(VM_OP_DUP, VM_TYPE_STRING, 0, 0x0111);
+    const uint32_t swapIntegers = Op(VM_OP_DUP, VM_TYPE_INT, 0, 0x0110);
+    const uint32_t asNumber = Op(VM_OP_CONV, VM_TYPE_INT, VM_TYPE_VARIABLE);
+    const uint32_t ret = Op(VM_OP_RET, VM_TYPE_VARIABLE);
+    const std::vector<WatchFields> watches = {
+        {1, {five, text, swapIntegers, asNumber, ret}},
+        {2, {five, truth, truthText, swapTexts, asNumber, ret}},
+        // the dup last: the text held at the code's end
+        {3, {five, text, swapTexts}},
+        // four texts, sixteen bytes where a value would lie
+        {4, {five, text, five, text, five, text, five, text, swapTexts}},
+    };
+    ExpectFailingWithoutGrowth(watches, 20);
+    EXPECT_FALSE(g_DebuggerEvaluating);
 }
 
 }  // namespace KW_LOCAL

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -50,6 +51,16 @@ struct FakeSteam {
     std::map<PublishedFileId_t, std::string> installFolders;
     std::map<PublishedFileId_t, std::pair<uint64_t, uint64_t>> downloadInfo;
     std::vector<SteamUGCDetails_t> queryResults;
+    // A library that answers badly: GetNumSubscribedItems claims this count (when set) in place
+    // of that of `subscribed`, and GetSubscribedItems then hands over ids 1, 2, 3 ... for as many
+    // as it is asked; every query sent is answered at the next SteamAPI_RunCallbacks with this
+    // many results claimed (when set), `queryResults` holding those it has.
+    std::optional<uint32_t> subscribedClaimed;
+    std::optional<uint32_t> queryResultsClaimed;
+    // The most ids GetSubscribedItems was asked for at once, and how many query results were
+    // asked for.
+    uint32_t mostSubscribedAsked = 0;
+    uint64_t queryResultsAsked = 0;
     int updateStatus = 0;
     bool ugcSetAnswer = true;
 

@@ -1,16 +1,36 @@
 // A stand-in for the Steam client library, loaded by the runner as "steam_api.so" in tests. It
 // records the calls it gets, answers as the test's FakeSteam says, and delivers the structures
 // the test queued inside SteamAPI_RunCallbacks. Built once whole and once without
-// SteamAPI_Shutdown (FAKE_STEAM_WITHOUT_SHUTDOWN).
+// SteamAPI_Shutdown (FAKE_STEAM_WITHOUT_SHUTDOWN), and once standing alone (FAKE_STEAM_STANDALONE)
+// for games run by kilnrun.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "FakeSteam.h"
 
 namespace {
 namespace KW_LOCAL {
+
+#ifdef FAKE_STEAM_STANDALONE
+// The claim of the environment variable, when it is set.
+std::optional<uint32_t> Claimed(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return std::nullopt;
+    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+SteamUGCDetails_t Result(PublishedFileId_t id, const char* title) {
+    SteamUGCDetails_t d{};
+    d.publishedFileId = id;
+    d.result = k_EResultOK;
+    std::snprintf(d.title, sizeof d.title, "%s", title);
+    return d;
+}
+#endif
 
 FakeSteam& State() { return *FakeSteam_Get(); }
 
@@ -237,9 +257,19 @@ public:
         return 0x600000000ull;
     }
     SteamAPICall_t SendQueryUGCRequest(UGCQueryHandle_t query) override {
-        return State().Call("SendQueryUGCRequest " + Id(query));
+        const SteamAPICall_t call = State().Call("SendQueryUGCRequest " + Id(query));
+        if (call != 0 && State().queryResultsClaimed) {
+            SteamUGCQueryCompleted_t answer{};
+            answer.query = query;
+            answer.result = k_EResultOK;
+            answer.numResults = *State().queryResultsClaimed;
+            answer.totalMatching = answer.numResults;
+            State().Answer(call, answer);
+        }
+        return call;
     }
     bool GetQueryUGCResult(UGCQueryHandle_t, uint32_t index, SteamUGCDetails_t* details) override {
+        ++State().queryResultsAsked;
         if (index >= State().queryResults.size()) return false;
         *details = State().queryResults[index];
         return true;
@@ -301,9 +331,16 @@ public:
     SteamAPICall_t UnsubscribeItem(PublishedFileId_t item) override {
         return State().Call("UnsubscribeItem " + Id(item));
     }
-    uint32_t GetNumSubscribedItems() override { return static_cast<uint32_t>(State().subscribed.size()); }
+    uint32_t GetNumSubscribedItems() override {
+        return State().subscribedClaimed.value_or(static_cast<uint32_t>(State().subscribed.size()));
+    }
     uint32_t GetSubscribedItems(PublishedFileId_t* items, uint32_t maxEntries) override {
+        State().mostSubscribedAsked = std::max(State().mostSubscribedAsked, maxEntries);
         uint32_t n = 0;
+        if (State().subscribedClaimed) {
+            for (; n < maxEntries && n < *State().subscribedClaimed; ++n) items[n] = n + 1;
+            return n;
+        }
         for (; n < maxEntries && n < State().subscribed.size(); ++n) items[n] = State().subscribed[n];
         return n;
     }
@@ -382,6 +419,25 @@ private:
 }  // namespace KW_LOCAL
 }  // namespace
 
+#ifdef FAKE_STEAM_STANDALONE
+// Standing alone in a game's process: the state is the library's own, its bad answers set by
+// the environment. KW_STAND_IN_STEAM_SUBSCRIBED is the subscribed-item count it claims, and
+// KW_STAND_IN_STEAM_QUERY_RESULTS the results a query answer claims; it has three ("first",
+// "second" and "third", ids 101 to 103). At shutdown it tells on standard output what it was
+// asked.
+extern "C" FakeSteam* FakeSteam_Get() {
+    static FakeSteam state = [] {
+        using namespace KW_LOCAL;
+        FakeSteam made;
+        made.subscribedClaimed = Claimed("KW_STAND_IN_STEAM_SUBSCRIBED");
+        made.queryResultsClaimed = Claimed("KW_STAND_IN_STEAM_QUERY_RESULTS");
+        made.queryResults = {Result(101, "first"), Result(102, "second"), Result(103, "third")};
+        return made;
+    }();
+    return &state;
+}
+#endif
+
 extern "C" {
 
 __attribute__((visibility("default"))) bool SteamAPI_Init() { return KW_LOCAL::State().initSafe; }
@@ -418,7 +474,15 @@ __attribute__((visibility("default"))) void SteamAPI_RunCallbacks() {
 }
 
 #ifndef FAKE_STEAM_WITHOUT_SHUTDOWN
-__attribute__((visibility("default"))) void SteamAPI_Shutdown() { KW_LOCAL::Record("SteamAPI_Shutdown"); }
+__attribute__((visibility("default"))) void SteamAPI_Shutdown() {
+    KW_LOCAL::Record("SteamAPI_Shutdown");
+#ifdef FAKE_STEAM_STANDALONE
+    std::printf("stand-in Steam: at most %u subscribed ids asked at once, %llu query results asked\n",
+                KW_LOCAL::State().mostSubscribedAsked,
+                static_cast<unsigned long long>(KW_LOCAL::State().queryResultsAsked));
+    std::fflush(stdout);
+#endif
+}
 #endif
 
 __attribute__((visibility("default"))) HSteamUser SteamAPI_GetHSteamUser() { return 3; }

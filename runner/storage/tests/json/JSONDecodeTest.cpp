@@ -1,5 +1,6 @@
 // json_decode and JSON_TextToMap: members, nested maps and lists, the "default" wrapping, and
 // texts that fail without leaving anything behind.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -251,6 +252,13 @@ TEST_F(JSONDecode, IntegersBeyondSixtyFourBitsAreTheRealsTheirDigitsWrite) {
         {"100000000000000000000.5", 100000000000000000000.5, nullptr},
         {"100000000000000000000.", 1e20, nullptr},
         {"1000000000000000000000e-1", 1e20, nullptr},
+        // fractions and exponents with more digits than 64 bits hold, as C's "%.20f" writes 0.1
+        {"0.10000000000000000555", 0.1, nullptr},
+        {"3.14159265358979323846264", 3.141592653589793, nullptr},
+        {"-0.100000000000000000000000000001e-99999999999999999999", -0.0, nullptr},
+        {"1.5E+99999999999999999999", HUGE_VAL, nullptr},
+        {"1e-99999999999999999999", 0, nullptr},
+        {"12345678901234567890123.5e+00000000000000000000001", 1.2345678901234569e+23, nullptr},
         // digits in strings and comments are left alone
         {R"("100000000000000000000")", 0, "100000000000000000000"},
         {R"('100000000000000000000 " 200000000000000000000')", 0, "100000000000000000000 \" 200000000000000000000"},
