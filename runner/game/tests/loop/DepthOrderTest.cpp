@@ -6,6 +6,7 @@
 // step ends.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Variables.h"
@@ -71,12 +72,20 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t c) {
     return h;
 }
 
-class DepthOrder : public GameTest {};
+// Each case: how many instances, and one in how many events changes depth (a few changes go
+// into the list one by one, many are merged into it at once).
+struct DepthCase {
+    const char* name;
+    int32_t instances;
+    uint32_t changeOneIn;
+};
 
-TEST_F(DepthOrder, ActiveListFollowsTheRuleAfterManyChanges) {
-    constexpr int32_t kInstances = 150;
+class DepthOrder : public GameTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(DepthOrder, ActiveListFollowsTheRule) {
+    const DepthCase& c = GetParam();
     std::vector<RoomInstance> instances;
-    for (int32_t i = 0; i < kInstances; ++i) instances.push_back(Inst(0, 100000 + i));
+    for (int32_t i = 0; i < c.instances; ++i) instances.push_back(Inst(0, 100000 + i));
     ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{kEventStep, 0}, {kEventStep, 2}}), instances));
     const bool ownTable = Variable_BuiltIn_Find("depth") < 0;
     if (ownTable) Variable_BuiltIn_Init();
@@ -85,7 +94,7 @@ TEST_F(DepthOrder, ActiveListFollowsTheRuleAfterManyChanges) {
     ASSERT_TRUE(Start());
 
     OrderModel model;
-    for (int32_t i = 0; i < kInstances; ++i) model.list.push_back(Entry{100000 + i, 0.0f});
+    for (int32_t i = 0; i < c.instances; ++i) model.list.push_back(Entry{100000 + i, 0.0f});
     ASSERT_EQ(ActiveIds(), model.Ids());
 
     uint32_t step = 0;
@@ -99,7 +108,7 @@ TEST_F(DepthOrder, ActiveListFollowsTheRuleAfterManyChanges) {
         }
         const uint32_t r = Mix(static_cast<uint32_t>(self->m_ID), step, static_cast<uint32_t>(number));
         // Depths from -2 to 2 (many ties), some set twice in the event.
-        const int32_t sets = r % 4 == 0 ? 2 : (r % 4 == 1 ? 1 : 0);
+        const int32_t sets = r % c.changeOneIn != 0 ? 0 : 1 + static_cast<int32_t>((r >> 20) & 1);
         for (int32_t k = 0; k < sets; ++k) {
             const float depth = static_cast<float>(static_cast<int32_t>((r >> (4 + 3 * k)) % 5) - 2);
             const DynValue v = DynValue_Real(depth);
@@ -121,10 +130,19 @@ TEST_F(DepthOrder, ActiveListFollowsTheRuleAfterManyChanges) {
         ASSERT_EQ(ActiveIds(), model.Ids());
         ASSERT_EQ(g_ResortList.Size(), 0);
     }
-    EXPECT_LT(model.list.size(), static_cast<size_t>(kInstances));  // some were destroyed
+    EXPECT_LT(model.list.size(), static_cast<size_t>(c.instances));  // some were destroyed
     spine_test::OnEvent() = nullptr;
     if (ownTable) Variable_BuiltIn_FreeAll();
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, DepthOrder,
+                         ::testing::Values(DepthCase{"half", 150, 2}, DepthCase{"few", 150, 40},
+                                           DepthCase{"all of a few", 12, 1}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 }  // namespace KW_LOCAL
 }  // namespace
