@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "core/GlobalTables.h"
@@ -587,9 +588,11 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
         return;
     }
-    static thread_local std::vector<CInstance*> sorted;
-    sorted.assign(instances, instances + n);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const CInstance* a, const CInstance* b) { return a->m_Depth < b->m_Depth; });
+    // Sorted by the depths copied beside them, so that sorting reads no instance.
+    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
+    sorted.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) sorted[static_cast<size_t>(j)] = {instances[j]->m_Depth, instances[j]};
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     CInstance* left = list->first;
     CInstance* previous = nullptr;
     list->first = nullptr;
@@ -607,12 +610,12 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         ++group.count;
     };
     while (left || k < sorted.size()) {
-        if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k]->m_Depth))) {
+        if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k].first))) {
             CInstance* next = left->m_pNext;
             link(left);
             left = next;
         } else {
-            CInstance* i = sorted[k++];
+            CInstance* i = sorted[k++].second;
             i->m_SortDepth = i->m_Depth;
             i->m_pOwnerList = list;
             ++list->count;
