@@ -19,42 +19,139 @@ void PointerList::Init(int32_t n) {
     Free();
     if (n > 0) items = static_cast<void**>(MEM_ALLOC(sizeof(void*) * static_cast<size_t>(n)));
     capacity = n > 0 ? n : 0;
-    count = 0;
 }
 
 void PointerList::Free() {
     if (items) MEM_FREE(items);
+    if (index) MEM_FREE(index);
     items = nullptr;
-    capacity = 0;
-    count = 0;
+    index = nullptr;
+    capacity = count = removed = firstRemoved = 0;
+    indexSize = indexShift = 0;
+    generation = 1;
+}
+
+void PointerList::Clear() {
+    count = removed = firstRemoved = 0;
+    // Every entry of the index becomes unused at once; when the generations wrap, by hand.
+    if (++generation == 0) {
+        if (index) std::memset(static_cast<void*>(index), 0, sizeof(IndexEntry) * static_cast<size_t>(indexSize));
+        generation = 1;
+    }
+}
+
+uint32_t PointerList::Home(const void* pointer) const {
+    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> indexShift);
+}
+
+int32_t PointerList::Find(const void* pointer) const {
+    if (indexSize == 0 || pointer == nullptr) return -1;
+    const uint32_t mask = static_cast<uint32_t>(indexSize) - 1;
+    for (uint32_t e = Home(pointer);; e = (e + 1) & mask) {
+        const IndexEntry& entry = index[e];
+        if (entry.generation != generation) return -1;
+        if (items[entry.item] == pointer) return static_cast<int32_t>(e);
+    }
+}
+
+void PointerList::IndexItem(int32_t item) {
+    const uint32_t mask = static_cast<uint32_t>(indexSize) - 1;
+    uint32_t e = Home(items[item]);
+    while (index[e].generation == generation) e = (e + 1) & mask;
+    index[e] = IndexEntry{item, generation};
+}
+
+// Empties the entry and moves up the entries of its run that would otherwise no longer be
+// found from their home.
+void PointerList::Unindex(int32_t entry) {
+    const uint32_t mask = static_cast<uint32_t>(indexSize) - 1;
+    uint32_t hole = static_cast<uint32_t>(entry);
+    for (uint32_t e = (hole + 1) & mask; index[e].generation == generation; e = (e + 1) & mask) {
+        const uint32_t home = Home(items[index[e].item]);
+        // Stays when its home lies cyclically in (hole, e].
+        const bool stays = hole <= e ? (hole < home && home <= e) : (hole < home || home <= e);
+        if (stays) continue;
+        index[hole] = index[e];
+        hole = e;
+    }
+    index[hole].generation = generation - 1;
+}
+
+void PointerList::Reindex(int32_t size) {
+    if (index) MEM_FREE(index);
+    // Cleared: generation 0 is never in use.
+    index = static_cast<IndexEntry*>(MEM_ALLOC(sizeof(IndexEntry) * static_cast<size_t>(size)));
+    indexSize = size;
+    indexShift = 64;
+    for (int32_t s = size; s > 1; s >>= 1) --indexShift;
+    generation = 1;
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i]) IndexItem(i);
+}
+
+void PointerList::Compact() {
+    if (removed == 0) return;
+    int32_t to = firstRemoved;
+    for (int32_t from = firstRemoved; from < count; ++from) {
+        void* p = items[from];
+        if (!p) continue;
+        index[Find(p)].item = to;
+        items[to++] = p;
+    }
+    for (int32_t i = to; i < count; ++i) items[i] = nullptr;
+    count = to;
+    removed = firstRemoved = 0;
 }
 
 int32_t PointerList::AddUnique(void* pointer) {
+    if (pointer == nullptr) return -1;
     if (count >= capacity) {
-        int32_t grown = capacity > 0 ? capacity * 2 : GLOBAL_POINTER_LIST_START;
-        items = static_cast<void**>(MEM_REALLOC(items, sizeof(void*) * static_cast<size_t>(grown)));
-        capacity = grown;
+        // Room from the nulls when they are many, else (as for a list of no nulls) a doubling.
+        if (removed * 4 >= count) Compact();
+        if (count >= capacity) {
+            int32_t grown = capacity > 0 ? capacity * 2 : GLOBAL_POINTER_LIST_START;
+            items = static_cast<void**>(MEM_REALLOC(items, sizeof(void*) * static_cast<size_t>(grown)));
+            capacity = grown;
+        }
     }
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i] == pointer) return i;
+    const int32_t found = Find(pointer);
+    if (found >= 0) {
+        if (removed > 0 && index[found].item > firstRemoved) {
+            Compact();
+            return index[Find(pointer)].item;
+        }
+        return index[found].item;
+    }
+    // At most half the index in use keeps the runs short.
+    if ((Size() + 1) * 2 > indexSize) Reindex(indexSize > 0 ? indexSize * 2 : 64);
     items[count] = pointer;
-    return count++;
+    IndexItem(count);
+    ++count;
+    return Size() - 1;
 }
 
-bool PointerList::Contains(const void* pointer) const {
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i] == pointer) return true;
-    return false;
-}
+bool PointerList::Contains(const void* pointer) const { return Find(pointer) >= 0; }
 
 bool PointerList::Remove(const void* pointer) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (items[i] != pointer) continue;
-        std::memmove(static_cast<void*>(items + i), items + i + 1, sizeof(void*) * static_cast<size_t>(count - i - 1));
+    const int32_t found = Find(pointer);
+    if (found < 0) return false;
+    const int32_t item = index[found].item;
+    Unindex(found);
+    items[item] = nullptr;
+    if (removed == 0 || item < firstRemoved) firstRemoved = item;
+    ++removed;
+    // Nulls at the end are simply dropped.
+    while (count > 0 && items[count - 1] == nullptr) {
         --count;
-        return true;
+        --removed;
     }
-    return false;
+    if (removed == 0) {
+        firstRemoved = 0;
+    } else if (removed * 2 > count) {
+        Compact();
+    }
+    return true;
 }
 
 // --- instance map ---------------------------------------------------------------------------

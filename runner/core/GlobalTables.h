@@ -7,21 +7,53 @@
 
 class CInstance;
 
-// A list of distinct pointers {items, capacity, count}.
+// A list of distinct, non-null pointers in the order they were added {items, capacity, count},
+// with an index beside it that answers where a pointer stands, so that adding, finding and
+// taking out a pointer cost the same at any length.
+//
+// Taking a pointer out leaves a null in its place; the nulls are squeezed out (the others
+// keeping their order) once they are half the entries, when the array is full, or when an
+// index behind one is asked for. Readers walk items[0 .. count) and step over nulls.
 struct PointerList {
     void** items = nullptr;
     int32_t capacity = 0;
-    int32_t count = 0;
+    int32_t count = 0;    // entries in use, the nulls of those taken out included
+    int32_t removed = 0;  // nulls among them
+    int32_t firstRemoved = 0;  // the lowest of them, when there are any
 
-    // Doubles the array when full, then answers the pointer's index, appending it when new.
+    // The index: open addressing with linear probing; an entry is the item's position, and is in
+    // use when its generation is the list's (emptying the list starts a new generation).
+    struct IndexEntry {
+        int32_t item;
+        uint32_t generation;
+    };
+    IndexEntry* index = nullptr;
+    int32_t indexSize = 0;  // a power of two, or 0 before the first pointer
+    int32_t indexShift = 0;
+    uint32_t generation = 1;
+
+    // Doubles the array when full, then answers the pointer's index among the pointers listed,
+    // appending it when new. A null pointer is never listed (-1).
     int32_t AddUnique(void* pointer);
     bool Contains(const void* pointer) const;
     // Takes the pointer out (keeping the order of the others); false when absent.
     bool Remove(const void* pointer);
-    void Clear() { count = 0; }
+    // The number of pointers listed.
+    int32_t Size() const { return count - removed; }
+    void Clear();
     // Room for n entries, count 0.
     void Init(int32_t n);
     void Free();
+
+private:
+    // The index entry of the pointer, or -1.
+    int32_t Find(const void* pointer) const;
+    uint32_t Home(const void* pointer) const;
+    void IndexItem(int32_t item);
+    void Unindex(int32_t entry);
+    void Reindex(int32_t size);
+    // Squeezes the nulls out.
+    void Compact();
 };
 
 constexpr int32_t INSTANCE_MAP_BUCKETS = 512;

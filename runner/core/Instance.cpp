@@ -1,8 +1,11 @@
 #include "core/Instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "core/GlobalTables.h"
 #include "core/MemoryManager.h"
@@ -557,6 +560,71 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
         group.last = instance;
         ++group.count;
     }
+}
+
+void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n) {
+    // A few among many: each goes in through the index.
+    if (static_cast<int64_t>(n) * 8 < list->count) {
+        for (int32_t k = 0; k < n; ++k) InstanceList_Remove(list, instances[k]);
+        for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
+        return;
+    }
+    // Many: the index would be rebuilt piece by piece, so it goes now and is made again at the
+    // end; taking entries out of a list without one costs nothing more.
+    list->groups.clear();
+    list->indexed = false;
+    bool numbers = true;
+    for (int32_t k = 0; k < n; ++k) {
+        CInstance* i = instances[k];
+        if (i->m_pOwnerList) InstanceList_Remove(i->m_pOwnerList, i);
+        if (std::isnan(i->m_Depth)) numbers = false;
+    }
+    // The entries left in ascending order of number: inserting one instance after another
+    // places each behind the entries of its depth or below, those left and those inserted
+    // before it, which is a stable merge of the left entries with the instances stably sorted.
+    for (CInstance* i = list->first; i && numbers; i = i->m_pNext)
+        if (std::isnan(i->m_SortDepth) || (i->m_pNext && i->m_pNext->m_SortDepth < i->m_SortDepth)) numbers = false;
+    if (!numbers) {
+        for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
+        return;
+    }
+    // Sorted by the depths copied beside them, so that sorting reads no instance.
+    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
+    sorted.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) sorted[static_cast<size_t>(j)] = {instances[j]->m_Depth, instances[j]};
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    CInstance* left = list->first;
+    CInstance* previous = nullptr;
+    list->first = nullptr;
+    size_t k = 0;
+    auto link = [&](CInstance* i) {
+        i->m_pPrevious = previous;
+        if (previous)
+            previous->m_pNext = i;
+        else
+            list->first = i;
+        previous = i;
+        InstanceDepthGroup& group =
+            list->groups.emplace_hint(list->groups.end(), i->m_SortDepth, InstanceDepthGroup{nullptr, 0})->second;
+        group.last = i;
+        ++group.count;
+    };
+    while (left || k < sorted.size()) {
+        if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k].first))) {
+            CInstance* next = left->m_pNext;
+            link(left);
+            left = next;
+        } else {
+            CInstance* i = sorted[k++].second;
+            i->m_SortDepth = i->m_Depth;
+            i->m_pOwnerList = list;
+            ++list->count;
+            link(i);
+        }
+    }
+    if (previous) previous->m_pNext = nullptr;
+    list->last = previous;
+    list->indexed = true;
 }
 
 void InstanceList_Append(InstanceList* list, CInstance* instance) {

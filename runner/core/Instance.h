@@ -178,6 +178,10 @@ struct InstanceList {
 // Inserts before the first entry whose sort depth is greater than the instance's depth
 // (equal depths keep insertion order); the instance's sort depth becomes its depth.
 void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance);
+// Takes the listed instances out of the list, then inserts each again by depth in the order
+// given, as InstanceList_Remove of every one and then InstanceList_InsertByDepth of each would.
+// When they are many beside the list, they are sorted and merged into it in one pass.
+void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n);
 // Links the instance at the end whatever its depth (its sort depth is left as it is).
 void InstanceList_Append(InstanceList* list, CInstance* instance);
 bool InstanceList_Remove(InstanceList* list, CInstance* instance);

@@ -62,6 +62,7 @@ int32_t CollectObject(WithIterator* iterator, CInstance** self, int32_t objectIn
     }
     AddLiveOfIndex(g_ChangedObjectList, object->m_Index);
     AddLiveOfIndex(g_ReactivatedList, object->m_Index);
+    // Nothing is ever taken out of the visit list, so its entries hold no nulls.
     const int32_t n = g_VisitList.count;
     if (n > 0) *self = MakeTargets(iterator, reinterpret_cast<CInstance* const*>(g_VisitList.items), n);
     VisitList_Clear();
@@ -126,14 +127,14 @@ void VisitList_Init() {
 }
 
 void VisitList_Clear() { KW_LOCAL::g_VisitList.Clear(); }
-int32_t VisitList_Count() { return KW_LOCAL::g_VisitList.count; }
+int32_t VisitList_Count() { return KW_LOCAL::g_VisitList.Size(); }
 
 bool VisitList_TestAndAdd(CInstance* instance) {
     using namespace KW_LOCAL;
     VisitList_Init();
-    const int32_t before = g_VisitList.count;
+    const int32_t before = g_VisitList.Size();
     g_VisitList.AddUnique(instance);
-    return g_VisitList.count == before;
+    return g_VisitList.Size() == before;
 }
 
 CInstance** VisitList_CopyOut(CInstance** output, CInstance** lastSelf) {

@@ -218,22 +218,22 @@ void DrawStep() {
 }  // namespace
 
 void UpdateActiveLists() {
+    // The lists hold nulls where instances were taken out.
     if (g_ChangedObjectList.count > 0) {
         for (int32_t n = 0; n < g_ChangedObjectList.count; ++n)
-            static_cast<CInstance*>(g_ChangedObjectList.items[n])->RelinkObject();
+            if (auto* i = static_cast<CInstance*>(g_ChangedObjectList.items[n])) i->RelinkObject();
         g_ChangedObjectList.Clear();
     }
     CGameRoom* room = Run_CurrentRoom();
     if (g_ResortList.count > 0) {
         if (room) {
+            static std::vector<CInstance*> moved;
+            moved.clear();
             for (int32_t n = 0; n < g_ResortList.count; ++n) {
                 auto* i = static_cast<CInstance*>(g_ResortList.items[n]);
-                if (!i->m_Deactivated) InstanceList_Remove(&room->m_Active, i);
+                if (i && !i->m_Deactivated) moved.push_back(i);
             }
-            for (int32_t n = 0; n < g_ResortList.count; ++n) {
-                auto* i = static_cast<CInstance*>(g_ResortList.items[n]);
-                if (!i->m_Deactivated) InstanceList_InsertByDepth(&room->m_Active, i);
-            }
+            InstanceList_ReSort(&room->m_Active, moved.data(), static_cast<int32_t>(moved.size()));
         }
         g_ResortList.Clear();
     }

@@ -85,6 +85,7 @@ private:
 SampleGame LifeEventsGame();
 SampleGame ScriptCallsGame();
 SampleGame WithBlocksGame();
+SampleGame WithVisitsGame();
 SampleGame UpheavalGame();
 SampleGame DataStructuresGame();
 SampleGame StringsGame();

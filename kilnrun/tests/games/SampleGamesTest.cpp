@@ -451,6 +451,7 @@ protected:
 TEST_F(SampleGames, LifeEvents) { Play(LifeEventsGame()); }
 TEST_F(SampleGames, ScriptCalls) { Play(ScriptCallsGame()); }
 TEST_F(SampleGames, WithBlocks) { Play(WithBlocksGame()); }
+TEST_F(SampleGames, WithVisits) { Play(WithVisitsGame()); }
 TEST_F(SampleGames, Upheaval) { Play(UpheavalGame()); }
 TEST_F(SampleGames, DataStructures) { Play(DataStructuresGame()); }
 TEST_F(SampleGames, Strings) { Play(StringsGame()); }

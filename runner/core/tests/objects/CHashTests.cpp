@@ -156,7 +156,10 @@ TEST(PointerListTest, AddUniqueAnswersExistingIndexAndDoublesWhenFull) {
     EXPECT_EQ(list.capacity, 4);
     EXPECT_TRUE(list.Remove(&b));
     EXPECT_FALSE(list.Remove(&b));
-    EXPECT_EQ(list.items[1], &c);
+    // The others keep their order and their answers move up.
+    EXPECT_EQ(list.Size(), 2);
+    EXPECT_EQ(list.AddUnique(&a), 0);
+    EXPECT_EQ(list.AddUnique(&c), 1);
     list.Free();
     EXPECT_EQ(list.capacity, 0);
 }

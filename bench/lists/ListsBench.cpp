@@ -1,0 +1,125 @@
+// What the engine's unique pointer lists cost at the scale games reach, in a game written in KSC
+// (compiled by tools/ksc) whose rooms hold the instances the runner makes from the room data:
+//
+// - BM_With/N: a controller's step event runs `with (obj_enemy) x += 1` over N enemies;
+//   BM_WithNone/N is the same room with a step event that does no with. Their difference over N
+//   is a with block's cost per instance.
+// - BM_Depth/N: N units move each step and sort themselves with `depth = -y`; BM_DepthNone/N
+//   is the same step storing -y into an instance variable of their own. Their difference over N
+//   is the extra cost per unit of setting depth (the re-sort list and the re-sort).
+//
+// The room is not drawn (no graphics device here); the step does everything else a frame does,
+// deleting destroyed instances and re-sorting included.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/DataFile.h"
+#include "game/GameStart.h"
+#include "game/Room.h"
+#include "game/Step.h"
+#include "kilnrun/KilnRun.h"
+#include "kilnrun/tests/games/GameBuilder.h"
+#include "script/Interpreter.h"
+
+namespace {
+namespace KW_LOCAL {
+
+constexpr int32_t kWithSizes[] = {100, 1000, 10000};
+constexpr int32_t kDepthSizes[] = {1000, 10000, 30000};
+
+std::map<std::string, int32_t> g_Rooms;  // "with_1000" ... → room index
+bool g_Started = false;
+std::vector<uint8_t> g_Bytes;
+
+// Units spread over a 640-pixel-wide field 4,000 pixels high, each with its own speed.
+std::vector<kwdata::RoomInstance> Units(int32_t object, int32_t n) {
+    std::vector<kwdata::RoomInstance> units;
+    for (int32_t i = 0; i < n; ++i) units.push_back({(i * 7) % 640, (i * 37) % 4000, object});
+    return units;
+}
+
+bool StartOnce() {
+    if (g_Started) return Run_CurrentRoom() != nullptr;
+    g_Started = true;
+    games::GameBuilder b("lists");
+    const int32_t enemy = b.Object("obj_enemy");
+    const int32_t withing = b.Object("obj_with");
+    b.Event(withing, 3, 0, games::Ksc("with (obj_enemy) x += 1"));
+    const int32_t idle = b.Object("obj_idle");
+    b.Event(idle, 3, 0, games::Ksc("steps += 1"));
+    b.Event(idle, 0, 0, games::Ksc("steps = 0"));
+    const std::string move = "vy = 0.5 + (x mod 7) * 0.25\n";
+    const std::string step = "y += vy\nif (y > 4000) y -= 4000\n";
+    const int32_t sorter = b.Object("obj_sorter");
+    b.Event(sorter, 0, 0, games::Ksc(move));
+    b.Event(sorter, 3, 0, games::Ksc(step + "depth = -y"));
+    const int32_t mover = b.Object("obj_mover");
+    b.Event(mover, 0, 0, games::Ksc(move));
+    b.Event(mover, 3, 0, games::Ksc(step + "sortkey = -y"));
+    // The first room is empty, so that the game starts at once.
+    b.Room("rm_start", {});
+    for (int32_t n : kWithSizes) {
+        auto with = Units(enemy, n);
+        with.push_back({0, 0, withing});
+        g_Rooms["with_" + std::to_string(n)] = b.Room("rm_with_" + std::to_string(n), with);
+        auto none = Units(enemy, n);
+        none.push_back({0, 0, idle});
+        g_Rooms["withnone_" + std::to_string(n)] = b.Room("rm_withnone_" + std::to_string(n), none);
+    }
+    for (int32_t n : kDepthSizes) {
+        g_Rooms["depth_" + std::to_string(n)] = b.Room("rm_depth_" + std::to_string(n), Units(sorter, n));
+        g_Rooms["depthnone_" + std::to_string(n)] = b.Room("rm_depthnone_" + std::to_string(n), Units(mover, n));
+    }
+    const std::string path = (std::filesystem::temp_directory_path() / ("bench_lists_" + std::to_string(getpid()) + ".win")).string();
+    std::string error;
+    if (!b.Write(path, &error)) {
+        std::fprintf(stderr, "the game was not written: %s\n", error.c_str());
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    g_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+
+    KilnRun_InstallSubsystems();
+    VM_Init();
+    uint8_t* data = DataFile_SetData(g_Bytes.data(), g_Bytes.size());
+    if (!Code_Load(data, g_Bytes.size()) || !LoadGameData() || !Room_LoadFromGameData()) return false;
+    StartGame();
+    g_RunState.drawingEnabled = false;
+    return Run_CurrentRoom() != nullptr;
+}
+
+void StepRoom(benchmark::State& state, const std::string& kind) {
+    if (!StartOnce()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    Room_Goto(g_Rooms[kind + "_" + std::to_string(n)]);
+    // The first steps make every instance's depth its own.
+    for (int i = 0; i < 3; ++i) DoAStep();
+    for (auto _ : state) DoAStep();
+    state.counters["instances"] = static_cast<double>(Run_CurrentRoom()->m_Active.count);
+    state.counters["per_instance"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_With(benchmark::State& state) { StepRoom(state, "with"); }
+void BM_WithNone(benchmark::State& state) { StepRoom(state, "withnone"); }
+void BM_Depth(benchmark::State& state) { StepRoom(state, "depth"); }
+void BM_DepthNone(benchmark::State& state) { StepRoom(state, "depthnone"); }
+
+BENCHMARK(BM_With)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WithNone)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Depth)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthNone)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace KW_LOCAL
+}  // namespace
