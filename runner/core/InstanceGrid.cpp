@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "core/Instance.h"
 
@@ -21,8 +20,78 @@ constexpr uint8_t kNotFiled = 0;
 constexpr uint8_t kInCells = 1;
 constexpr uint8_t kAside = 2;
 
+// A filed instance with its box as filed, widened by a pixel on each side (the shape tests
+// compare against right + 1 and bottom + 1), so that a gathering rejects most of a cell's
+// instances without reading them.
+struct Entry {
+    CInstance* in;
+    int64_t left, top, right, bottom;
+};
+
+// The cells that hold instances, in an open-addressed table: a lookup costs one probe of a flat
+// array rather than a walk through a node. Cells are not taken out when they empty; the table
+// drops the empty ones when it grows.
+struct Cell {
+    uint64_t key = 0;
+    bool used = false;
+    std::vector<Entry> entries;
+};
+
+class CellTable {
+public:
+    CellTable() : m_Slots(1024) {}
+
+    std::vector<Entry>* Find(uint64_t key) {
+        for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
+            Cell& c = m_Slots[i];
+            if (!c.used) return nullptr;
+            if (c.key == key) return &c.entries;
+        }
+    }
+    std::vector<Entry>& Obtain(uint64_t key) {
+        if (std::vector<Entry>* v = Find(key)) return *v;
+        if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
+        ++m_Used;
+        return Place(key);
+    }
+    template <typename Visit>
+    void ForEach(Visit visit) {
+        for (Cell& c : m_Slots)
+            if (c.used)
+                for (Entry& e : c.entries) visit(e);
+    }
+
+private:
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_Slots.size() - 1); }
+    std::vector<Entry>& Place(uint64_t key) {
+        size_t i = Home(key);
+        while (m_Slots[i].used) i = (i + 1) & (m_Slots.size() - 1);
+        m_Slots[i].used = true;
+        m_Slots[i].key = key;
+        return m_Slots[i].entries;
+    }
+    void Grow() {
+        std::vector<Cell> old;
+        old.swap(m_Slots);
+        size_t kept = 0;
+        for (const Cell& c : old) kept += c.used && !c.entries.empty();
+        size_t size = old.size();
+        while ((kept + 1) * 4 > size) size *= 2;
+        m_Slots.assign(size, Cell{});
+        m_Used = 0;
+        for (Cell& c : old)
+            if (c.used && !c.entries.empty()) {
+                Place(c.key).swap(c.entries);
+                ++m_Used;
+            }
+    }
+
+    std::vector<Cell> m_Slots;
+    size_t m_Used = 0;
+};
+
 struct Grid {
-    std::unordered_map<uint64_t, std::vector<CInstance*>> cells;
+    CellTable cells;
     std::vector<CInstance*> aside;
     std::vector<CInstance*> queue;
     uint32_t mark = 0;
@@ -49,15 +118,13 @@ void Unfile(Grid& g, CInstance* in) {
     } else if (in->m_GridFiled == kInCells) {
         for (int64_t cy = in->m_GridCells[1]; cy <= in->m_GridCells[3]; ++cy)
             for (int64_t cx = in->m_GridCells[0]; cx <= in->m_GridCells[2]; ++cx) {
-                auto it = g.cells.find(Key(cx, cy));
-                if (it == g.cells.end()) continue;
-                std::vector<CInstance*>& v = it->second;
-                auto at = std::find(v.begin(), v.end(), in);
-                if (at != v.end()) {
-                    *at = v.back();
-                    v.pop_back();
+                std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
+                if (!v) continue;
+                auto at = std::find_if(v->begin(), v->end(), [&](const Entry& e) { return e.in == in; });
+                if (at != v->end()) {
+                    *at = v->back();
+                    v->pop_back();
                 }
-                if (v.empty()) g.cells.erase(it);
             }
     }
     in->m_GridFiled = kNotFiled;
@@ -84,21 +151,28 @@ void File(Grid& g, CInstance* in) {
         return;
     }
     in->EnsureBoundingBox();
-    // One pixel more on each side: the shape tests compare against right + 1 and bottom + 1.
-    const int64_t l = std::min(in->m_BBoxLeft, in->m_BBoxRight), r = std::max(in->m_BBoxLeft, in->m_BBoxRight);
-    const int64_t t = std::min(in->m_BBoxTop, in->m_BBoxBottom), b = std::max(in->m_BBoxTop, in->m_BBoxBottom);
-    const int64_t cells[4] = {CellOf(l - 1), CellOf(t - 1), CellOf(r + 1), CellOf(b + 1)};
+    const Entry e{in, static_cast<int64_t>(std::min(in->m_BBoxLeft, in->m_BBoxRight)) - 1,
+                  static_cast<int64_t>(std::min(in->m_BBoxTop, in->m_BBoxBottom)) - 1,
+                  static_cast<int64_t>(std::max(in->m_BBoxLeft, in->m_BBoxRight)) + 1,
+                  static_cast<int64_t>(std::max(in->m_BBoxTop, in->m_BBoxBottom)) + 1};
+    const int64_t cells[4] = {CellOf(e.left), CellOf(e.top), CellOf(e.right), CellOf(e.bottom)};
     if ((cells[2] - cells[0] + 1) * (cells[3] - cells[1] + 1) > kAsideCells) {
         PutAside(g, in);
         return;
     }
     if (in->m_GridFiled == kInCells && in->m_GridCells[0] == cells[0] && in->m_GridCells[1] == cells[1] &&
-        in->m_GridCells[2] == cells[2] && in->m_GridCells[3] == cells[3])
+        in->m_GridCells[2] == cells[2] && in->m_GridCells[3] == cells[3]) {
+        // The same cells: only the box in each entry changes.
+        for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
+            for (int64_t cx = cells[0]; cx <= cells[2]; ++cx)
+                for (Entry& f : g.cells.Obtain(Key(cx, cy)))
+                    if (f.in == in) f = e;
         return;
+    }
     Unfile(g, in);
     for (int i = 0; i < 4; ++i) in->m_GridCells[i] = static_cast<int32_t>(cells[i]);
     for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
-        for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) g.cells[Key(cx, cy)].push_back(in);
+        for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) g.cells.Obtain(Key(cx, cy)).push_back(e);
     in->m_GridFiled = kInCells;
 }
 
@@ -145,19 +219,18 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, s
     FileQueued(g);
     if (++g.mark == 0) {
         // Marks wrapped around: clear them on every filed instance.
-        for (auto& [key, v] : g.cells)
-            for (CInstance* in : v) in->m_GridMark = 0;
+        g.cells.ForEach([](Entry& e) { e.in->m_GridMark = 0; });
         for (CInstance* in : g.aside) in->m_GridMark = 0;
         g.mark = 1;
     }
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
-            auto it = g.cells.find(Key(cx, cy));
-            if (it == g.cells.end()) continue;
-            for (CInstance* in : it->second)
-                if (in->m_GridMark != g.mark) {
-                    in->m_GridMark = g.mark;
-                    out->push_back(in);
+            const std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
+            if (!v) continue;
+            for (const Entry& e : *v)
+                if (e.left <= r && l <= e.right && e.top <= b && t <= e.bottom && e.in->m_GridMark != g.mark) {
+                    e.in->m_GridMark = g.mark;
+                    out->push_back(e.in);
                 }
         }
     for (CInstance* in : g.aside) out->push_back(in);
