@@ -8,9 +8,9 @@
 namespace {
 namespace KW_LOCAL {
 
-// Cells of 64 × 64 pixels; an instance over more than 64 cells is kept aside, and an area over
+// Cells of 128 × 128 pixels; an instance over more than 64 cells is kept aside, and an area over
 // more than 1,024 cells is left to the caller's walk.
-constexpr int64_t kCellSize = 64;
+constexpr int64_t kCellSize = 128;
 constexpr int64_t kAsideCells = 64;
 constexpr int64_t kQueryCells = 1024;
 // Beyond this a coordinate is not filed by cell (a box reaches at most 2^31).
@@ -41,6 +41,7 @@ class CellTable {
 public:
     CellTable() : m_Slots(1024) {}
 
+
     std::vector<Entry>* Find(uint64_t key) {
         for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
             Cell& c = m_Slots[i];
@@ -62,7 +63,8 @@ public:
     }
 
 private:
-    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_Slots.size() - 1); }
+    // The top bits of the key's Fibonacci hash.
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift); }
     std::vector<Entry>& Place(uint64_t key) {
         size_t i = Home(key);
         while (m_Slots[i].used) i = (i + 1) & (m_Slots.size() - 1);
@@ -78,6 +80,8 @@ private:
         size_t size = old.size();
         while ((kept + 1) * 4 > size) size *= 2;
         m_Slots.assign(size, Cell{});
+        m_Shift = 64;
+        for (size_t n = size; n > 1; n >>= 1) --m_Shift;
         m_Used = 0;
         for (Cell& c : old)
             if (c.used && !c.entries.empty()) {
@@ -88,6 +92,7 @@ private:
 
     std::vector<Cell> m_Slots;
     size_t m_Used = 0;
+    int m_Shift = 54;  // 64 - log2 of the table's size
 };
 
 struct Grid {
@@ -223,14 +228,21 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, s
         for (CInstance* in : g.aside) in->m_GridMark = 0;
         g.mark = 1;
     }
+    const bool single = cx0 == cx1 && cy0 == cy1;
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
             const std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
             if (!v) continue;
             for (const Entry& e : *v)
-                if (e.left <= r && l <= e.right && e.top <= b && t <= e.bottom && e.in->m_GridMark != g.mark) {
-                    e.in->m_GridMark = g.mark;
-                    out->push_back(e.in);
+                if (e.left <= r && l <= e.right && e.top <= b && t <= e.bottom) {
+                    // An instance over several cells is met once; without reading it while the
+                    // area spans one cell.
+                    if (single) {
+                        out->push_back(e.in);
+                    } else if (e.in->m_GridMark != g.mark) {
+                        e.in->m_GridMark = g.mark;
+                        out->push_back(e.in);
+                    }
                 }
         }
     for (CInstance* in : g.aside) out->push_back(in);

@@ -183,7 +183,7 @@ std::vector<CInstance*>& Gathered() {
 // instances whose boxes may meet the area are tested. Every shape test fails outside the box,
 // so the answer is the one a walk of the whole target gives.
 template <typename Test>
-CInstance* FirstInArea(int32_t target, const Area& area, Test test) {
+CInstance* FirstInArea(int32_t target, const Area& area, CInstance* skip, Test test) {
     if (target > 99999) return FindTarget(target, test);
     if (target == COMMAND_TARGET_ALL) {
         InstanceList* list = ActiveList();
@@ -194,7 +194,7 @@ CInstance* FirstInArea(int32_t target, const Area& area, Test test) {
         // along it tells which comes first.
         std::vector<CInstance*> passed;
         for (CInstance* in : gathered)
-            if (in->m_pOwnerList == list && Instance_IsLive(in) && test(in)) passed.push_back(in);
+            if (in != skip && in->m_pOwnerList == list && Instance_IsLive(in) && test(in)) passed.push_back(in);
         if (passed.size() <= 1) return passed.empty() ? nullptr : passed[0];
         for (CInstance* in = list->first; in; in = in->m_pNext)
             if (std::find(passed.begin(), passed.end(), in) != passed.end()) return in;
@@ -203,7 +203,8 @@ CInstance* FirstInArea(int32_t target, const Area& area, Test test) {
     CObjectDef* object = ObjectMap_Find(target);
     if (!object) return nullptr;
     static std::vector<ListCandidate> candidates;  // shape tests run no game code
-    if (!Command_ListCandidates(&object->m_AllInstances, area.left, area.top, area.right, area.bottom, 0, &candidates))
+    if (!Command_ListCandidates(&object->m_AllInstances, area.left, area.top, area.right, area.bottom, 0, skip,
+                                &candidates))
         return FindTarget(target, test);
     for (const ListCandidate& c : candidates)
         if (Instance_IsLive(c.instance) && test(c.instance)) return c.instance;
@@ -213,7 +214,8 @@ CInstance* FirstInArea(int32_t target, const Area& area, Test test) {
 template <typename Test>
 CInstance* FirstCandidate(CInstance* self, int32_t target, bool notMe, const Area& area, Test test) {
     if (notMe && self && target > 99999 && target == self->m_ID) return nullptr;
-    return FirstInArea(target, area, [&](CInstance* in) { return !(notMe && in == self) && test(in); });
+    CInstance* skip = notMe ? self : nullptr;
+    return FirstInArea(target, area, skip, [&](CInstance* in) { return in != skip && test(in); });
 }
 
 void PerformOn(CInstance* in, int32_t type) { PerformInstanceEvent(in, in, type, 0); }
@@ -231,12 +233,12 @@ std::vector<CInstance*> Command_TargetInstances(int32_t target) {
 }
 
 bool Command_ListCandidates(const ObjectInstanceList* list, double left, double top, double right, double bottom,
-                            uint64_t after, std::vector<ListCandidate>* out) {
+                            uint64_t after, const CInstance* skip, std::vector<ListCandidate>* out) {
     out->clear();
     std::vector<CInstance*>& gathered = KW_LOCAL::Gathered();
     if (!InstanceGrid_Gather(left, top, right, bottom, &gathered)) return false;
     for (CInstance* in : gathered)
-        for (ObjectInstanceLink* l = in->m_pObjectLinks; l; l = l->nextOfInstance)
+        for (ObjectInstanceLink* l = in == skip ? nullptr : in->m_pObjectLinks; l; l = l->nextOfInstance)
             if (l->list == list && l->order > after) out->push_back({l->order, in});
     std::sort(out->begin(), out->end(),
               [](const ListCandidate& a, const ListCandidate& b) { return a.order < b.order; });
@@ -419,7 +421,7 @@ CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t targ
     auto meets = [&](CInstance* in) { return in != self && MeetsInstance(self, in, true); };
     Area area;
     if (!BoxArea(self, &area)) return FindTarget(target, meets);
-    return FirstInArea(target, area, meets);
+    return FirstInArea(target, area, self, meets);
 }
 
 bool Command_PlaceMeeting(CInstance* self, int32_t target, float x, float y) {
@@ -437,7 +439,7 @@ bool PlaceClear(CInstance* self, float x, float y, bool solidOnly) {
     };
     Area area;
     if (!BoxArea(self, &area)) return !FindTarget(COMMAND_TARGET_ALL, meets);
-    return !FirstInArea(COMMAND_TARGET_ALL, area, meets);
+    return !FirstInArea(COMMAND_TARGET_ALL, area, self, meets);
 }
 
 }  // namespace KW_LOCAL

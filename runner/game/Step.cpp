@@ -520,7 +520,7 @@ void HandleCollision() {
                     if (gathered) {
                         a->EnsureBoundingBox();
                         gathered = Command_ListCandidates(&objectJ->m_Instances, a->m_BBoxLeft, a->m_BBoxTop,
-                                                          a->m_BBoxRight, a->m_BBoxBottom, after, &candidates);
+                                                          a->m_BBoxRight, a->m_BBoxBottom, after, a, &candidates);
                     }
                     if (!gathered) break;
                     bool met = false;
