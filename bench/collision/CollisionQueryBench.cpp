@@ -44,6 +44,7 @@ CompiledLinkInfo* Provider(CompiledLinkInfo* info) {
 
 struct StepHooks : ISpriteHooks {
     bool InstancesCollide(CInstance* a, CInstance* b, bool precise) override { return Collision_Instance(a, b, precise); }
+    bool CollidesWithinBoxes() override { return true; }
     bool InstanceContainsPoint(CInstance* in, float x, float y, bool precise) override {
         return in->CollidesPoint(x, y, precise);
     }

@@ -516,7 +516,7 @@ void HandleCollision() {
                 uint64_t after = 0;
                 bool gathered = false;
                 for (;;) {
-                    gathered = !InstanceGrid_FollowsSkeleton(a);
+                    gathered = sprites.CollidesWithinBoxes() && !InstanceGrid_FollowsSkeleton(a);
                     if (gathered) {
                         a->EnsureBoundingBox();
                         gathered = Command_ListCandidates(&objectJ->m_Instances, a->m_BBoxLeft, a->m_BBoxTop,
