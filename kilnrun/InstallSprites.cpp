@@ -24,6 +24,7 @@ public:
         return Background_GetSize(index, width, height);
     }
     bool InstancesCollide(CInstance* a, CInstance* b, bool precise) override { return Collision_Instance(a, b, precise); }
+    bool CollidesWithinBoxes() override { return true; }
     bool InstanceContainsPoint(CInstance* instance, float x, float y, bool precise) override {
         return instance->CollidesPoint(x, y, precise);
     }

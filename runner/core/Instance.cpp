@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/GlobalTables.h"
+#include "core/InstanceGrid.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectDef.h"
 
@@ -113,6 +114,10 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_Depth = m_SortDepth = 0.0f;
     m_pObjectLinks = nullptr;
     m_pOwnerList = nullptr;
+    for (int32_t& c : m_GridCells) c = 0;
+    m_GridQueueSlot = m_GridAsideSlot = -1;
+    m_GridMark = 0;
+    m_GridFiled = 0;
 
     SetObjectIndex(objectIndex, link);
 
@@ -137,7 +142,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_TimelineSpeed = 1.0f;
     m_MouseHoverFlags = 2;
     m_LayerID = -1;
-    m_BBoxDirty = 1;
+    MarkBoundingBoxDirty();
 
     m_RegistryIndex = ObjectRegistry_Add(this);
 
@@ -164,6 +169,7 @@ CInstance::~CInstance() {
     if (m_pPhysicsObject && g_InstanceHooks.deletePhysicsObject) g_InstanceHooks.deletePhysicsObject(m_pPhysicsObject);
     m_pPhysicsObject = nullptr;
     KW_LOCAL::DeleteSkeleton(this);
+    InstanceGrid_Forget(this);
     ObjectRegistry_Remove(this);
 }
 
@@ -173,7 +179,7 @@ void CInstance::SetPosition(float x, float y) {
     if (x != m_X || y != m_Y) {
         m_X = x;
         m_Y = y;
-        m_BBoxDirty = 1;
+        MarkBoundingBoxDirty();
     }
 }
 
@@ -181,19 +187,19 @@ namespace {
 namespace KW_LOCAL {
 // Sets a field the bounding box depends on, marking the box dirty when the value changes.
 template <typename T>
-void SetBoxField(T& field, T v, uint8_t& dirty) {
+void SetBoxField(CInstance* in, T& field, T v) {
     if (v != field) {
         field = v;
-        dirty = 1;
+        in->MarkBoundingBoxDirty();
     }
 }
 }  // namespace KW_LOCAL
 }  // namespace
 
-void CInstance::SetImageXScale(float v) { KW_LOCAL::SetBoxField(m_ImageXScale, v, m_BBoxDirty); }
-void CInstance::SetImageYScale(float v) { KW_LOCAL::SetBoxField(m_ImageYScale, v, m_BBoxDirty); }
-void CInstance::SetImageAngle(float v) { KW_LOCAL::SetBoxField(m_ImageAngle, v, m_BBoxDirty); }
-void CInstance::SetMaskIndex(int32_t v) { KW_LOCAL::SetBoxField(m_MaskIndex, v, m_BBoxDirty); }
+void CInstance::SetImageXScale(float v) { KW_LOCAL::SetBoxField(this, m_ImageXScale, v); }
+void CInstance::SetImageYScale(float v) { KW_LOCAL::SetBoxField(this, m_ImageYScale, v); }
+void CInstance::SetImageAngle(float v) { KW_LOCAL::SetBoxField(this, m_ImageAngle, v); }
+void CInstance::SetMaskIndex(int32_t v) { KW_LOCAL::SetBoxField(this, m_MaskIndex, v); }
 
 // --- motion ---------------------------------------------------------------------------------
 
@@ -213,7 +219,7 @@ void CInstance::UpdateDirectionFromSpeeds() {
     m_Direction = std::fmod(Snap(direction), 360.0f);
     float speed = static_cast<float>(std::sqrt(static_cast<double>(m_HSpeed) * m_HSpeed + static_cast<double>(m_VSpeed) * m_VSpeed));
     m_Speed = Snap(speed);
-    m_BBoxDirty = 1;
+    MarkBoundingBoxDirty();
 }
 
 void CInstance::UpdateSpeedsFromDirection() {
@@ -221,7 +227,7 @@ void CInstance::UpdateSpeedsFromDirection() {
     double r = static_cast<double>(m_Direction) * PI_SINGLE / 180.0;
     m_HSpeed = Snap(static_cast<float>(std::cos(r) * m_Speed));
     m_VSpeed = Snap(static_cast<float>(-std::sin(r) * m_Speed));
-    m_BBoxDirty = 1;
+    MarkBoundingBoxDirty();
 }
 
 // Brought into 0 <= d < 360 in one step: repeated adding or subtracting of 360 gives the same
@@ -305,7 +311,7 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
         DeleteSkeleton(this);
         GetSkeletonInstance();
     }
-    m_BBoxDirty = 1;
+    MarkBoundingBoxDirty();
     if (TruncToInt(m_ImageIndex) >= frames) m_ImageIndex = 0.0f;
 }
 
@@ -372,6 +378,11 @@ void CInstance::EnsureBoundingBox() {
     if (m_BBoxDirty) Compute_BoundingBox(this);
 }
 
+void CInstance::MarkBoundingBoxDirty() {
+    m_BBoxDirty = 1;
+    InstanceGrid_Queue(this);
+}
+
 // --- object ---------------------------------------------------------------------------------
 
 void CInstance::SetObjectIndex(int32_t objectIndex, bool link) {
@@ -383,7 +394,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool link) {
     m_pObject = object;
     if (link) object->AddInstance(this);
     KW_LOCAL::CopyObjectFields(this, object);
-    m_BBoxDirty = 1;
+    MarkBoundingBoxDirty();
 }
 
 void CInstance::ChangeObject(int32_t objectIndex) {
@@ -400,7 +411,7 @@ void CInstance::ChangeObject(int32_t objectIndex) {
     }
     if (m_pObject->m_UsesPhysics && g_InstanceHooks.createFixtures)
         g_InstanceHooks.createFixtures(this, g_InstanceHooks.currentRoom ? g_InstanceHooks.currentRoom() : nullptr);
-    m_BBoxDirty = 1;
+    MarkBoundingBoxDirty();
 }
 
 void CInstance::RelinkObject() {
@@ -463,6 +474,7 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
     m_BBoxTop = s.m_BBoxTop;
     m_BBoxRight = s.m_BBoxRight;
     m_BBoxBottom = s.m_BBoxBottom;
+    InstanceGrid_Queue(this);
     m_Visible = s.m_Visible;
     m_Solid = s.m_Solid;
     m_Persistent = s.m_Persistent;

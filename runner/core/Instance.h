@@ -63,6 +63,8 @@ public:
 
     // Recomputes the bounding box when it is marked dirty.
     void EnsureBoundingBox();
+    // Marks the bounding box dirty, which also queues the instance for the collision grid.
+    void MarkBoundingBoxDirty();
 
     // The shape tests against a point, a rectangle (any two opposite corners), the ellipse
     // inscribed in a rectangle and a segment: the bounding box first, then, when precise is
@@ -145,6 +147,15 @@ public:
     ObjectInstanceLink* m_pObjectLinks;
     // The room instance list the instance is linked into, null when none.
     struct InstanceList* m_pOwnerList;
+
+    // The instance's place in the collision grid (core/InstanceGrid.cpp): the cells it is
+    // filed in, its slots in the queue and the aside list (-1: none), the last query that
+    // gathered it and how it is filed.
+    int32_t m_GridCells[4];
+    int32_t m_GridQueueSlot;
+    int32_t m_GridAsideSlot;
+    uint32_t m_GridMark;
+    uint8_t m_GridFiled;
 };
 
 void Compute_BoundingBox(CInstance* instance);

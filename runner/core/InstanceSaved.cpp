@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "core/IBuffer.h"
 #include "core/Instance.h"
+#include "core/InstanceGrid.h"
 #include "core/Variables.h"
 
 namespace {
@@ -101,6 +102,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool isCurrent) {
                      &m_GravityDirection, &m_Gravity, &m_HSpeed, &m_VSpeed})
         *f = GetF32(buffer);
     for (int32_t* b : {&m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom}) *b = GetS32(buffer);
+    InstanceGrid_Queue(this);
     m_Visible = GetFlag(buffer);
     m_Solid = GetFlag(buffer);
     m_Persistent = GetFlag(buffer);

@@ -21,6 +21,8 @@ void Append(ObjectInstanceList* list, CInstance* instance, CObjectDef* through) 
     link->instance = instance;
     link->list = list;
     link->addedThrough = through;
+    static uint64_t s_Entries = 0;
+    link->order = ++s_Entries;
     link->next = nullptr;
     link->previous = list->last;
     if (list->last)

@@ -52,6 +52,7 @@ struct ObjectInstanceLink {
     ObjectInstanceList* list;
     CObjectDef* addedThrough;             // the object whose AddInstance made this entry
     ObjectInstanceLink* nextOfInstance;   // the instance's next entry
+    uint64_t order;                       // grows with every entry made: a list's entries ascend
 };
 
 struct ObjectInstanceList {

@@ -7,6 +7,7 @@
 
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
+#include "core/InstanceGrid.h"
 #include "core/ObjectDef.h"
 #include "core/RuntimeError.h"
 #include "core/Variables.h"
@@ -135,14 +136,86 @@ bool InObjectList(CInstance* in, const CObjectDef* object) {
     return false;
 }
 
-template <typename Test>
-CInstance* FirstCandidate(CInstance* self, int32_t target, bool notMe, Test test) {
-    if (notMe && self && target > 99999 && target == self->m_ID) return nullptr;
-    for (CInstance* in : Command_TargetInstances(target)) {
-        if (notMe && in == self) continue;
-        if (test(in)) return in;
+// Calls visit(instance) for each instance the target reaches now, in order, until it answers
+// true; answers that instance, else null.
+template <typename Visit>
+CInstance* FindTarget(int32_t target, Visit visit) {
+    if (target == COMMAND_TARGET_ALL) {
+        if (InstanceList* list = ActiveList())
+            for (CInstance* in = list->first; in; in = in->m_pNext)
+                if (Instance_IsLive(in) && visit(in)) return in;
+        return nullptr;
     }
+    if (target > 99999) {
+        CInstance* in = InstanceMap_Find(target);
+        return Instance_IsLive(in) && visit(in) ? in : nullptr;
+    }
+    CObjectDef* object = ObjectMap_Find(target);
+    if (!object) return nullptr;
+    for (ObjectInstanceLink* l = object->m_AllInstances.first; l; l = l->next)
+        if (Instance_IsLive(l->instance) && visit(l->instance)) return l->instance;
     return nullptr;
+}
+
+// A whole-pixel area that holds every shape a query can meet.
+struct Area {
+    double left, top, right, bottom;
+};
+Area AreaOf(float x1, float y1, float x2, float y2) {
+    return {std::min<double>(x1, x2), std::min<double>(y1, y2), std::max<double>(x1, x2), std::max<double>(y1, y2)};
+}
+
+// The area of the instance's box, false when its box follows a skeleton.
+bool BoxArea(CInstance* in, Area* area) {
+    if (InstanceGrid_FollowsSkeleton(in)) return false;
+    in->EnsureBoundingBox();
+    *area = {static_cast<double>(in->m_BBoxLeft), static_cast<double>(in->m_BBoxTop),
+             static_cast<double>(in->m_BBoxRight), static_cast<double>(in->m_BBoxBottom)};
+    return true;
+}
+
+std::vector<CInstance*>& Gathered() {
+    static std::vector<CInstance*> gathered;
+    return gathered;
+}
+
+// The first instance of the target, in the target's order, that passes the test: only the
+// instances whose boxes may meet the area are tested. Every shape test fails outside the box,
+// so the answer is the one a walk of the whole target gives.
+template <typename Test>
+CInstance* FirstInArea(int32_t target, const Area& area, CInstance* skip, Test test) {
+    if (target > 99999) return FindTarget(target, test);
+    if (target == COMMAND_TARGET_ALL) {
+        InstanceList* list = ActiveList();
+        std::vector<CInstance*>& gathered = Gathered();
+        if (!list || !InstanceGrid_Gather(area.left, area.top, area.right, area.bottom, &gathered))
+            return FindTarget(target, test);
+        // The room's list has no order numbers: when more than one instance passes, the walk
+        // along it tells which comes first.
+        std::vector<CInstance*> passed;
+        for (CInstance* in : gathered)
+            if (in != skip && in->m_pOwnerList == list && Instance_IsLive(in) && test(in)) passed.push_back(in);
+        if (passed.size() <= 1) return passed.empty() ? nullptr : passed[0];
+        for (CInstance* in = list->first; in; in = in->m_pNext)
+            if (std::find(passed.begin(), passed.end(), in) != passed.end()) return in;
+        return nullptr;
+    }
+    CObjectDef* object = ObjectMap_Find(target);
+    if (!object) return nullptr;
+    static std::vector<ListCandidate> candidates;  // shape tests run no game code
+    if (!Command_ListCandidates(&object->m_AllInstances, area.left, area.top, area.right, area.bottom, 0, skip,
+                                &candidates))
+        return FindTarget(target, test);
+    for (const ListCandidate& c : candidates)
+        if (Instance_IsLive(c.instance) && test(c.instance)) return c.instance;
+    return nullptr;
+}
+
+template <typename Test>
+CInstance* FirstCandidate(CInstance* self, int32_t target, bool notMe, const Area& area, Test test) {
+    if (notMe && self && target > 99999 && target == self->m_ID) return nullptr;
+    CInstance* skip = notMe ? self : nullptr;
+    return FirstInArea(target, area, skip, [&](CInstance* in) { return in != skip && test(in); });
 }
 
 void PerformOn(CInstance* in, int32_t type) { PerformInstanceEvent(in, in, type, 0); }
@@ -151,18 +224,25 @@ void PerformOn(CInstance* in, int32_t type) { PerformInstanceEvent(in, in, type,
 }  // namespace
 
 std::vector<CInstance*> Command_TargetInstances(int32_t target) {
-    if (target == COMMAND_TARGET_ALL) return KW_LOCAL::ActiveInstances();
     std::vector<CInstance*> out;
-    if (target > 99999) {
-        CInstance* in = InstanceMap_Find(target);
-        if (Instance_IsLive(in)) out.push_back(in);
-        return out;
-    }
-    CObjectDef* object = ObjectMap_Find(target);
-    if (!object) return out;
-    for (ObjectInstanceLink* l = object->m_AllInstances.first; l; l = l->next)
-        if (Instance_IsLive(l->instance)) out.push_back(l->instance);
+    KW_LOCAL::FindTarget(target, [&](CInstance* in) {
+        out.push_back(in);
+        return false;
+    });
     return out;
+}
+
+bool Command_ListCandidates(const ObjectInstanceList* list, double left, double top, double right, double bottom,
+                            uint64_t after, const CInstance* skip, std::vector<ListCandidate>* out) {
+    out->clear();
+    std::vector<CInstance*>& gathered = KW_LOCAL::Gathered();
+    if (!InstanceGrid_Gather(left, top, right, bottom, &gathered)) return false;
+    for (CInstance* in : gathered)
+        for (ObjectInstanceLink* l = in == skip ? nullptr : in->m_pObjectLinks; l; l = l->nextOfInstance)
+            if (l->list == list && l->order > after) out->push_back({l->order, in});
+    std::sort(out->begin(), out->end(),
+              [](const ListCandidate& a, const ListCandidate& b) { return a.order < b.order; });
+    return true;
 }
 
 // --- instances -----------------------------------------------------------------------------------
@@ -247,30 +327,37 @@ void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed
 // --- queries -------------------------------------------------------------------------------------
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notMe) {
-    return KW_LOCAL::FirstCandidate(self, target, notMe, [&](CInstance* in) { return KW_LOCAL::MeetsPoint(in, x, y, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe, {x, y, x, y},
+                                    [&](CInstance* in) { return KW_LOCAL::MeetsPoint(in, x, y, precise); });
 }
 
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                       bool precise, bool notMe) {
-    return KW_LOCAL::FirstCandidate(self, target, notMe,
-                          [&](CInstance* in) { return KW_LOCAL::MeetsRectangle(in, x1, y1, x2, y2, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe, KW_LOCAL::AreaOf(x1, y1, x2, y2),
+                                    [&](CInstance* in) { return KW_LOCAL::MeetsRectangle(in, x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                     bool precise, bool notMe) {
-    return KW_LOCAL::FirstCandidate(self, target, notMe, [&](CInstance* in) { return KW_LOCAL::MeetsEllipse(in, x1, y1, x2, y2, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe, KW_LOCAL::AreaOf(x1, y1, x2, y2),
+                                    [&](CInstance* in) { return KW_LOCAL::MeetsEllipse(in, x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                  bool precise, bool notMe) {
-    return KW_LOCAL::FirstCandidate(self, target, notMe, [&](CInstance* in) { return KW_LOCAL::MeetsLine(in, x1, y1, x2, y2, precise); });
+    return KW_LOCAL::FirstCandidate(self, target, notMe, KW_LOCAL::AreaOf(x1, y1, x2, y2),
+                                    [&](CInstance* in) { return KW_LOCAL::MeetsLine(in, x1, y1, x2, y2, precise); });
 }
 
 int32_t Command_InstanceNumber(int32_t target) {
-    if (target == COMMAND_TARGET_ALL || target > 99999) return static_cast<int32_t>(Command_TargetInstances(target).size());
+    int32_t count = 0;
+    KW_LOCAL::FindTarget(target, [&](CInstance*) {
+        ++count;
+        return false;
+    });
+    if (target == COMMAND_TARGET_ALL || target > 99999) return count;
     CObjectDef* object = ObjectMap_Find(target);
     if (!object) return 0;
-    int32_t count = static_cast<int32_t>(Command_TargetInstances(target).size());
     // Instances changed into exactly this object during the step are not in its lists yet.
     for (int32_t i = 0; i < g_ChangedObjectList.count; ++i) {
         auto* in = static_cast<CInstance*>(g_ChangedObjectList.items[i]);
@@ -280,7 +367,8 @@ int32_t Command_InstanceNumber(int32_t target) {
 }
 
 CInstance* Command_InstancePosition(float x, float y, int32_t target) {
-    return KW_LOCAL::FirstCandidate(nullptr, target, false, [&](CInstance* in) { return KW_LOCAL::MeetsPoint(in, x, y, true); });
+    return KW_LOCAL::FirstCandidate(nullptr, target, false, {x, y, x, y},
+                                    [&](CInstance* in) { return KW_LOCAL::MeetsPoint(in, x, y, true); });
 }
 
 bool Command_PositionMeeting(float x, float y, int32_t target) { return Command_InstancePosition(x, y, target) != nullptr; }
@@ -300,13 +388,14 @@ CInstance* Command_InstanceNearest(float x, float y, int32_t target) {
     if (target > 99999) return nullptr;
     CInstance* best = nullptr;
     double bestDistance = FLT_MAX;
-    for (CInstance* in : Command_TargetInstances(target)) {
+    KW_LOCAL::FindTarget(target, [&](CInstance* in) {
         double d = KW_LOCAL::SquaredDistance(in, x, y);
         if (d < bestDistance) {
             bestDistance = d;
             best = in;
         }
-    }
+        return false;
+    });
     return best;
 }
 
@@ -314,13 +403,14 @@ CInstance* Command_InstanceFurthest(float x, float y, int32_t target) {
     if (target > 99999) return nullptr;
     CInstance* best = nullptr;
     double bestDistance = -1.0;
-    for (CInstance* in : Command_TargetInstances(target)) {
+    KW_LOCAL::FindTarget(target, [&](CInstance* in) {
         double d = KW_LOCAL::SquaredDistance(in, x, y);
         if (d > bestDistance) {
             bestDistance = d;
             best = in;
         }
-    }
+        return false;
+    });
     return best;
 }
 
@@ -328,10 +418,10 @@ CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t targ
     using namespace KW_LOCAL;
     if (!self) return nullptr;
     TrialPosition trial(self, x, y);
-    for (CInstance* in : Command_TargetInstances(target)) {
-        if (in != self && MeetsInstance(self, in, true)) return in;
-    }
-    return nullptr;
+    auto meets = [&](CInstance* in) { return in != self && MeetsInstance(self, in, true); };
+    Area area;
+    if (!BoxArea(self, &area)) return FindTarget(target, meets);
+    return FirstInArea(target, area, self, meets);
 }
 
 bool Command_PlaceMeeting(CInstance* self, int32_t target, float x, float y) {
@@ -344,11 +434,12 @@ namespace KW_LOCAL {
 bool PlaceClear(CInstance* self, float x, float y, bool solidOnly) {
     if (!self) return true;
     TrialPosition trial(self, x, y);
-    for (CInstance* in : ActiveInstances()) {
-        if (in == self || (solidOnly && !in->m_Solid)) continue;
-        if (MeetsInstance(self, in, true)) return false;
-    }
-    return true;
+    auto meets = [&](CInstance* in) {
+        return in != self && (!solidOnly || in->m_Solid) && MeetsInstance(self, in, true);
+    };
+    Area area;
+    if (!BoxArea(self, &area)) return !FindTarget(COMMAND_TARGET_ALL, meets);
+    return !FirstInArea(COMMAND_TARGET_ALL, area, self, meets);
 }
 
 }  // namespace KW_LOCAL

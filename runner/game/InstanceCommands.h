@@ -10,6 +10,7 @@
 #include <vector>
 
 class CInstance;
+struct ObjectInstanceList;
 
 // The collision tests of the sprites subsystem. Until it installs them, shapes are the
 // instances' bounding boxes (an instance without a sprite or mask has no shape) and the
@@ -28,6 +29,18 @@ constexpr int32_t COMMAND_MOVE_STEPS_DEFAULT = 1000;
 
 // The instances a target reaches now, in order (destroyed and deactivated ones left out).
 std::vector<CInstance*> Command_TargetInstances(int32_t target);
+
+// The entries of an object's instance list whose instances' boxes may meet the whole-pixel area
+// [left, right] × [top, bottom], in the list's order, leaving out those up to the entry
+// numbered `after` (0: none) and the instance `skip` (null: none). Destroyed and deactivated
+// instances are left in. False, with
+// nothing gathered, when the area is too large to look up; the caller then walks the list.
+struct ListCandidate {
+    uint64_t order;
+    CInstance* instance;
+};
+bool Command_ListCandidates(const ObjectInstanceList* list, double left, double top, double right, double bottom,
+                            uint64_t after, const CInstance* skip, std::vector<ListCandidate>* out);
 
 // --- instances ---
 CInstance* Command_CreateInstance(int32_t object, float x, float y);

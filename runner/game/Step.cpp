@@ -5,10 +5,12 @@
 
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
+#include "core/InstanceGrid.h"
 #include "core/ObjectDef.h"
 #include "core/RuntimeError.h"
 #include "game/GameHeader.h"
 #include "game/GameStart.h"
+#include "game/InstanceCommands.h"
 #include "game/Objects.h"
 #include "game/Room.h"
 #include "game/SubsystemHooks.h"
@@ -472,42 +474,71 @@ void PerformAsyncEvent(int32_t subtype) {
 void HandleCollision() {
     using namespace KW_LOCAL;
     ISpriteHooks& sprites = Hooks_Sprites();
+    std::vector<ListCandidate> candidates;
     for (int32_t p = 0; p < g_CollisionPairCount; ++p) {
         CObjectDef* objectI = ObjectMap_Find(g_pCollisionPairs[p].i);
         CObjectDef* objectJ = ObjectMap_Find(g_pCollisionPairs[p].j);
         if (!objectI || !objectJ || objectI->m_Instances.count == 0) continue;
         const uint64_t stamp = EventPassCounter++;
+        // Answers whether the events ran.
+        auto meet = [&](CInstance* a, CInstance* b) {
+            if (b == a || Skipped(b, stamp) || Skipped(a, stamp) || !sprites.InstancesCollide(a, b, true)) return false;
+            const bool solid = a->m_Solid || b->m_Solid;
+            auto moveBack = [](CInstance* i) {
+                i->SetPosition(i->m_XPrevious, i->m_YPrevious);
+                i->m_PathPosition = i->m_PathPositionPrevious;
+            };
+            if (solid) {
+                moveBack(a);
+                moveBack(b);
+            }
+            PerformEventObject(a, b, a->m_ObjectIndex, EVENT_COLLISION, b->m_ObjectIndex);
+            PerformEventObject(b, a, b->m_ObjectIndex, EVENT_COLLISION, a->m_ObjectIndex);
+            if (solid) {
+                for (CInstance* i : {a, b}) {
+                    if (i->m_PathIndex >= 0) sprites.AdvancePath(i);
+                    i->SetPosition(i->m_X + i->m_HSpeed, i->m_Y + i->m_VSpeed);
+                }
+                if (sprites.InstancesCollide(a, b, true)) {
+                    moveBack(a);
+                    moveBack(b);
+                }
+            }
+            return true;
+        };
         for (ObjectInstanceLink* la = objectI->m_Instances.first; la;) {
             ObjectInstanceLink* nextA = la->next;
             CInstance* a = la->instance;
             if (!Skipped(a, stamp)) {
-                for (ObjectInstanceLink* lb = objectJ->m_Instances.first; lb;) {
-                    ObjectInstanceLink* nextB = lb->next;
-                    CInstance* b = lb->instance;
-                    if (b != a && !Skipped(b, stamp) && !Skipped(a, stamp) && sprites.InstancesCollide(a, b, true)) {
-                        const bool solid = a->m_Solid || b->m_Solid;
-                        auto moveBack = [](CInstance* i) {
-                            i->SetPosition(i->m_XPrevious, i->m_YPrevious);
-                            i->m_PathPosition = i->m_PathPositionPrevious;
-                        };
-                        if (solid) {
-                            moveBack(a);
-                            moveBack(b);
-                        }
-                        PerformEventObject(a, b, a->m_ObjectIndex, EVENT_COLLISION, b->m_ObjectIndex);
-                        PerformEventObject(b, a, b->m_ObjectIndex, EVENT_COLLISION, a->m_ObjectIndex);
-                        if (solid) {
-                            for (CInstance* i : {a, b}) {
-                                if (i->m_PathIndex >= 0) sprites.AdvancePath(i);
-                                i->SetPosition(i->m_X + i->m_HSpeed, i->m_Y + i->m_VSpeed);
-                            }
-                            if (sprites.InstancesCollide(a, b, true)) {
-                                moveBack(a);
-                                moveBack(b);
-                            }
-                        }
+                // Only the instances of J whose boxes may meet a's are tested, in J's order. Events
+                // may move, make or destroy anything, so after each the candidates are gathered
+                // again, from the entry after the one that met.
+                uint64_t after = 0;
+                bool gathered = false;
+                for (;;) {
+                    gathered = sprites.CollidesWithinBoxes() && !InstanceGrid_FollowsSkeleton(a);
+                    if (gathered) {
+                        a->EnsureBoundingBox();
+                        gathered = Command_ListCandidates(&objectJ->m_Instances, a->m_BBoxLeft, a->m_BBoxTop,
+                                                          a->m_BBoxRight, a->m_BBoxBottom, after, a, &candidates);
                     }
-                    lb = nextB;
+                    if (!gathered) break;
+                    bool met = false;
+                    for (const ListCandidate& c : candidates) {
+                        after = c.order;
+                        if ((met = meet(a, c.instance))) break;
+                    }
+                    if (!met) break;
+                }
+                if (!gathered) {
+                    // The whole list, from the entry after the last one tested.
+                    ObjectInstanceLink* lb = objectJ->m_Instances.first;
+                    while (lb && lb->order <= after) lb = lb->next;
+                    for (; lb;) {
+                        ObjectInstanceLink* nextB = lb->next;
+                        meet(a, lb->instance);
+                        lb = nextB;
+                    }
                 }
             }
             la = nextA;

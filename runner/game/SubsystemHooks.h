@@ -66,6 +66,9 @@ public:
     }
     // Bounding boxes, then precise masks; never an instance with itself or a destroyed one.
     virtual bool InstancesCollide(CInstance* a, CInstance* b, bool precise);
+    // Whether InstancesCollide is false for every two instances whose bounding boxes do not
+    // meet: the step's collision events then test only the pairs whose boxes can meet.
+    virtual bool CollidesWithinBoxes() { return false; }
     virtual bool InstanceContainsPoint(CInstance* instance, float x, float y, bool precise);
     // Moves the instance along its path; true when the path ended this step.
     virtual bool AdvancePath(CInstance* instance);

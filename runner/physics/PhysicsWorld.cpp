@@ -147,7 +147,7 @@ void CPhysicsWorld::UpdateInstances() {
         instance->m_X = body->GetPosition().x * inverse + offset.x;
         instance->m_Y = body->GetPosition().y * inverse + offset.y;
         instance->SetImageAngle(-angle * 180.0f / PHYSICS_PI);
-        instance->m_BBoxDirty = 1;
+        instance->MarkBoundingBoxDirty();
     }
 }
 

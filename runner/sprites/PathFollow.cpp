@@ -135,7 +135,7 @@ bool CInstance::AdvancePath() {
         UpdateDirectionFromSpeeds();
     }
     m_Speed = m_HSpeed = m_VSpeed = 0.0f;
-    m_BBoxDirty = 1;
+    MarkBoundingBoxDirty();
     SetPosition(nx, ny);
     return ended;
 }

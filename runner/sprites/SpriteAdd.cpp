@@ -193,5 +193,5 @@ void Sprite_InvalidateInstanceBoxes(int32_t sprite) {
     if (room == nullptr) return;
     for (InstanceList* list : {&room->m_Active, &room->m_Deactivated})
         for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext)
-            if (instance->m_SpriteIndex == sprite) instance->m_BBoxDirty = 1;
+            if (instance->m_SpriteIndex == sprite) instance->MarkBoundingBoxDirty();
 }

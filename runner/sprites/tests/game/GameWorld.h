@@ -20,6 +20,7 @@
 // The step's sprite seam as the programs install it.
 struct CollisionStepHooks : ISpriteHooks {
     bool InstancesCollide(CInstance* a, CInstance* b, bool precise) override { return Collision_Instance(a, b, precise); }
+    bool CollidesWithinBoxes() override { return true; }
     bool InstanceContainsPoint(CInstance* in, float x, float y, bool precise) override {
         return in->CollidesPoint(x, y, precise);
     }

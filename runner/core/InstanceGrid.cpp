@@ -1,0 +1,252 @@
+#include "core/InstanceGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Instance.h"
+
+namespace {
+namespace KW_LOCAL {
+
+// Cells of 128 × 128 pixels; an instance over more than 64 cells is kept aside, and an area over
+// more than 1,024 cells is left to the caller's walk.
+constexpr int64_t kCellSize = 128;
+constexpr int64_t kAsideCells = 64;
+constexpr int64_t kQueryCells = 1024;
+// Beyond this a coordinate is not filed by cell (a box reaches at most 2^31).
+constexpr double kFarthest = 1099511627776.0;  // 2^40
+
+constexpr uint8_t kNotFiled = 0;
+constexpr uint8_t kInCells = 1;
+constexpr uint8_t kAside = 2;
+
+// A filed instance with its box as filed, widened by a pixel on each side (the shape tests
+// compare against right + 1 and bottom + 1), so that a gathering rejects most of a cell's
+// instances without reading them.
+struct Entry {
+    CInstance* in;
+    int64_t left, top, right, bottom;
+};
+
+// The cells that hold instances, in an open-addressed table: a lookup costs one probe of a flat
+// array rather than a walk through a node. Cells are not taken out when they empty; the table
+// drops the empty ones when it grows.
+struct Cell {
+    uint64_t key = 0;
+    bool used = false;
+    std::vector<Entry> entries;
+};
+
+class CellTable {
+public:
+    CellTable() : m_Slots(1024) {}
+
+
+    std::vector<Entry>* Find(uint64_t key) {
+        for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
+            Cell& c = m_Slots[i];
+            if (!c.used) return nullptr;
+            if (c.key == key) return &c.entries;
+        }
+    }
+    std::vector<Entry>& Obtain(uint64_t key) {
+        if (std::vector<Entry>* v = Find(key)) return *v;
+        if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
+        ++m_Used;
+        return Place(key);
+    }
+    template <typename Visit>
+    void ForEach(Visit visit) {
+        for (Cell& c : m_Slots)
+            if (c.used)
+                for (Entry& e : c.entries) visit(e);
+    }
+
+private:
+    // The top bits of the key's Fibonacci hash.
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift); }
+    std::vector<Entry>& Place(uint64_t key) {
+        size_t i = Home(key);
+        while (m_Slots[i].used) i = (i + 1) & (m_Slots.size() - 1);
+        m_Slots[i].used = true;
+        m_Slots[i].key = key;
+        return m_Slots[i].entries;
+    }
+    void Grow() {
+        std::vector<Cell> old;
+        old.swap(m_Slots);
+        size_t kept = 0;
+        for (const Cell& c : old) kept += c.used && !c.entries.empty();
+        size_t size = old.size();
+        while ((kept + 1) * 4 > size) size *= 2;
+        m_Slots.assign(size, Cell{});
+        m_Shift = 64;
+        for (size_t n = size; n > 1; n >>= 1) --m_Shift;
+        m_Used = 0;
+        for (Cell& c : old)
+            if (c.used && !c.entries.empty()) {
+                Place(c.key).swap(c.entries);
+                ++m_Used;
+            }
+    }
+
+    std::vector<Cell> m_Slots;
+    size_t m_Used = 0;
+    int m_Shift = 54;  // 64 - log2 of the table's size
+};
+
+struct Grid {
+    CellTable cells;
+    std::vector<CInstance*> aside;
+    std::vector<CInstance*> queue;
+    uint32_t mark = 0;
+};
+
+Grid& TheGrid() {
+    static Grid* grid = new Grid;  // outlives every instance deleted at exit
+    return *grid;
+}
+
+int64_t CellOf(int64_t v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); }
+
+uint64_t Key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+
+void Unfile(Grid& g, CInstance* in) {
+    if (in->m_GridFiled == kAside) {
+        const int32_t slot = in->m_GridAsideSlot;
+        CInstance* moved = g.aside.back();
+        g.aside[slot] = moved;
+        moved->m_GridAsideSlot = slot;
+        g.aside.pop_back();
+    } else if (in->m_GridFiled == kInCells) {
+        for (int64_t cy = in->m_GridCells[1]; cy <= in->m_GridCells[3]; ++cy)
+            for (int64_t cx = in->m_GridCells[0]; cx <= in->m_GridCells[2]; ++cx) {
+                std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
+                if (!v) continue;
+                auto at = std::find_if(v->begin(), v->end(), [&](const Entry& e) { return e.in == in; });
+                if (at != v->end()) {
+                    *at = v->back();
+                    v->pop_back();
+                }
+            }
+    }
+    in->m_GridFiled = kNotFiled;
+}
+
+bool FollowsSkeleton(CInstance* in) {
+    if (in->m_pSkeleton) return true;
+    SpriteShapeInfo info;
+    return g_InstanceHooks.getSprite && g_InstanceHooks.getSprite(in->m_SpriteIndex, &info) &&
+           info.kind == SPRITE_KIND_SKELETON;
+}
+
+void PutAside(Grid& g, CInstance* in) {
+    if (in->m_GridFiled == kAside) return;
+    Unfile(g, in);
+    in->m_GridAsideSlot = static_cast<int32_t>(g.aside.size());
+    g.aside.push_back(in);
+    in->m_GridFiled = kAside;
+}
+
+void File(Grid& g, CInstance* in) {
+    if (FollowsSkeleton(in)) {
+        PutAside(g, in);
+        return;
+    }
+    in->EnsureBoundingBox();
+    const Entry e{in, static_cast<int64_t>(std::min(in->m_BBoxLeft, in->m_BBoxRight)) - 1,
+                  static_cast<int64_t>(std::min(in->m_BBoxTop, in->m_BBoxBottom)) - 1,
+                  static_cast<int64_t>(std::max(in->m_BBoxLeft, in->m_BBoxRight)) + 1,
+                  static_cast<int64_t>(std::max(in->m_BBoxTop, in->m_BBoxBottom)) + 1};
+    const int64_t cells[4] = {CellOf(e.left), CellOf(e.top), CellOf(e.right), CellOf(e.bottom)};
+    if ((cells[2] - cells[0] + 1) * (cells[3] - cells[1] + 1) > kAsideCells) {
+        PutAside(g, in);
+        return;
+    }
+    if (in->m_GridFiled == kInCells && in->m_GridCells[0] == cells[0] && in->m_GridCells[1] == cells[1] &&
+        in->m_GridCells[2] == cells[2] && in->m_GridCells[3] == cells[3]) {
+        // The same cells: only the box in each entry changes.
+        for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
+            for (int64_t cx = cells[0]; cx <= cells[2]; ++cx)
+                for (Entry& f : g.cells.Obtain(Key(cx, cy)))
+                    if (f.in == in) f = e;
+        return;
+    }
+    Unfile(g, in);
+    for (int i = 0; i < 4; ++i) in->m_GridCells[i] = static_cast<int32_t>(cells[i]);
+    for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
+        for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) g.cells.Obtain(Key(cx, cy)).push_back(e);
+    in->m_GridFiled = kInCells;
+}
+
+void FileQueued(Grid& g) {
+    // Filing computes boxes, which queues nothing; the queue is read by index all the same.
+    for (size_t i = 0; i < g.queue.size(); ++i) {
+        CInstance* in = g.queue[i];
+        if (!in) continue;
+        in->m_GridQueueSlot = -1;
+        File(g, in);
+    }
+    g.queue.clear();
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+void InstanceGrid_Queue(CInstance* instance) {
+    if (!instance || instance->m_GridQueueSlot >= 0) return;
+    KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
+    instance->m_GridQueueSlot = static_cast<int32_t>(g.queue.size());
+    g.queue.push_back(instance);
+}
+
+void InstanceGrid_Forget(CInstance* instance) {
+    KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
+    if (instance->m_GridQueueSlot >= 0) g.queue[instance->m_GridQueueSlot] = nullptr;
+    instance->m_GridQueueSlot = -1;
+    KW_LOCAL::Unfile(g, instance);
+}
+
+bool InstanceGrid_Gather(double left, double top, double right, double bottom, std::vector<CInstance*>* out) {
+    using namespace KW_LOCAL;
+    out->clear();
+    for (double v : {left, top, right, bottom})
+        if (!(std::fabs(v) < kFarthest)) return false;
+    const int64_t l = static_cast<int64_t>(std::floor(std::min(left, right))) - 1;
+    const int64_t r = static_cast<int64_t>(std::floor(std::max(left, right))) + 1;
+    const int64_t t = static_cast<int64_t>(std::floor(std::min(top, bottom))) - 1;
+    const int64_t b = static_cast<int64_t>(std::floor(std::max(top, bottom))) + 1;
+    const int64_t cx0 = CellOf(l), cx1 = CellOf(r), cy0 = CellOf(t), cy1 = CellOf(b);
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kQueryCells) return false;
+    Grid& g = TheGrid();
+    FileQueued(g);
+    if (++g.mark == 0) {
+        // Marks wrapped around: clear them on every filed instance.
+        g.cells.ForEach([](Entry& e) { e.in->m_GridMark = 0; });
+        for (CInstance* in : g.aside) in->m_GridMark = 0;
+        g.mark = 1;
+    }
+    const bool single = cx0 == cx1 && cy0 == cy1;
+    for (int64_t cy = cy0; cy <= cy1; ++cy)
+        for (int64_t cx = cx0; cx <= cx1; ++cx) {
+            const std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
+            if (!v) continue;
+            for (const Entry& e : *v)
+                if (e.left <= r && l <= e.right && e.top <= b && t <= e.bottom) {
+                    // An instance over several cells is met once; without reading it while the
+                    // area spans one cell.
+                    if (single) {
+                        out->push_back(e.in);
+                    } else if (e.in->m_GridMark != g.mark) {
+                        e.in->m_GridMark = g.mark;
+                        out->push_back(e.in);
+                    }
+                }
+        }
+    for (CInstance* in : g.aside) out->push_back(in);
+    return true;
+}
+
+bool InstanceGrid_FollowsSkeleton(CInstance* instance) { return KW_LOCAL::FollowsSkeleton(instance); }

@@ -1,0 +1,275 @@
+// The collision queries and the collision events over random scenes, against a walk of each
+// target's whole list in its order: instances are made, moved, resized, turned, given other
+// sprites and masks, changed into other objects, deactivated and destroyed between queries.
+// Objects have parents, so that a query on a parent meets its children in the parent's order,
+// and some boxes are so large that the grid keeps them aside.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/GlobalTables.h"
+#include "game/Objects.h"
+#include "game/Step.h"
+#include "sprites/tests/game/GameWorld.h"
+
+namespace {
+namespace KW_LOCAL {
+using namespace kwdata;
+using Lines = std::vector<std::string>;
+
+constexpr int32_t kObjects = 4;  // 0 base; 1 unit (child of 0); 2 ring (solid); 3 dot (child of 1)
+constexpr int32_t kArea = 300;
+
+class CollisionScan : public GameWorld, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    // Starts a room of random instances of the four objects.
+    void StartScene(std::mt19937& rng, int32_t count) {
+        DataFileWriter w;
+        GameObject base = SpriteObject("base", spriteBlock, {{kEventCollision, 2}});
+        GameObject unit = SpriteObject("unit", spriteWidget, {{kEventCollision, 2}, {kEventCollision, 1}});
+        unit.parent = 0;
+        GameObject ring = SpriteObject("ring", spriteRing, {{kEventCollision, 1}, {kEventCollision, 3}}, true);
+        GameObject dot = SpriteObject("dot", spriteBall, {{kEventCollision, 2}});
+        dot.parent = 1;
+        for (const GameObject& o : {base, unit, ring, dot}) w.AddObject(o);
+        std::vector<RoomInstance> instances;
+        for (int32_t i = 0; i < count; ++i)
+            instances.push_back(Inst(Pick(rng, kObjects), 100001 + i, Pick(rng, kArea), Pick(rng, kArea)));
+        StartGame(w, instances);
+    }
+
+    static int32_t Pick(std::mt19937& rng, int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); }
+
+    // Every instance in the room's lists, live or not.
+    static std::vector<CInstance*> Everyone() {
+        std::vector<CInstance*> out;
+        for (InstanceList* list : {&Run_CurrentRoom()->m_Active, &Run_CurrentRoom()->m_Deactivated})
+            for (CInstance* in = list->first; in; in = in->m_pNext) out.push_back(in);
+        return out;
+    }
+    static CInstance* SomeLive(std::mt19937& rng) {
+        std::vector<CInstance*> live;
+        for (CInstance* in : Everyone())
+            if (Instance_IsLive(in)) live.push_back(in);
+        return live.empty() ? nullptr : live[Pick(rng, static_cast<int32_t>(live.size()))];
+    }
+
+    // One random change of the kinds games make.
+    void Change(std::mt19937& rng) {
+        std::vector<CInstance*> all = Everyone();
+        if (all.empty()) return;
+        CInstance* in = all[Pick(rng, static_cast<int32_t>(all.size()))];
+        const int32_t sprites[] = {spriteBlock, spriteRing, spriteWidget, spriteBall, -1};
+        const float scales[] = {1.0f, 2.0f, -1.0f, 0.5f, 0.0f, 45.0f};
+        const float angles[] = {0.0f, 30.0f, 90.0f, 200.0f};
+        switch (Pick(rng, 10)) {
+        case 0:
+        case 1:
+        case 2: in->SetPosition(static_cast<float>(Pick(rng, kArea)), static_cast<float>(Pick(rng, kArea))); break;
+        case 3: in->SetPosition(in->m_X + static_cast<float>(Pick(rng, 9)) - 4.5f, in->m_Y + static_cast<float>(Pick(rng, 7)) - 3.0f); break;
+        case 4: Call("instance_create", nullptr, {static_cast<double>(Pick(rng, kArea)), static_cast<double>(Pick(rng, kArea)),
+                                                  static_cast<double>(Pick(rng, kObjects))}); break;
+        case 5: if (Instance_IsLive(in)) Call("instance_destroy", in, {}); break;
+        case 6: (Pick(rng, 2) ? in->SetSpriteIndex(sprites[Pick(rng, 5)]) : in->SetMaskIndex(sprites[Pick(rng, 5)])); break;
+        case 7: (Pick(rng, 2) ? in->SetImageXScale(scales[Pick(rng, 6)]) : in->SetImageYScale(scales[Pick(rng, 6)])); break;
+        case 8: in->SetImageAngle(angles[Pick(rng, 4)]); break;
+        case 9:
+            if (Pick(rng, 3) == 0) {
+                Call("instance_activate_all", nullptr, {});
+            } else if (Pick(rng, 2) == 0) {
+                Call("instance_deactivate_object", nullptr, {static_cast<double>(in->m_ID)});
+            } else if (Instance_IsLive(in)) {
+                Call("instance_change", in, {static_cast<double>(Pick(rng, kObjects)), 0});
+            }
+            UpdateActiveLists();
+            break;
+        }
+    }
+
+    // The target's instances in its order, the whole list walked.
+    static std::vector<CInstance*> Walk(int32_t target) {
+        std::vector<CInstance*> out;
+        if (target == TARGET_ALL) {
+            for (CInstance* in = Run_CurrentRoom()->m_Active.first; in; in = in->m_pNext)
+                if (Instance_IsLive(in)) out.push_back(in);
+        } else if (target > 99999) {
+            CInstance* in = InstanceMap_Find(target);
+            if (Instance_IsLive(in)) out.push_back(in);
+        } else if (CObjectDef* object = ObjectMap_Find(target)) {
+            for (ObjectInstanceLink* l = object->m_AllInstances.first; l; l = l->next)
+                if (Instance_IsLive(l->instance)) out.push_back(l->instance);
+        }
+        return out;
+    }
+    template <typename Test>
+    static double FirstOf(int32_t target, Test test) {
+        for (CInstance* in : Walk(target))
+            if (test(in)) return in->m_ID;
+        return TARGET_NOONE;
+    }
+    // The first of the target meeting self placed at (x, y).
+    static double PlacedFirst(CInstance* self, float x, float y, int32_t target, bool solidOnly = false) {
+        const float ox = self->m_X, oy = self->m_Y;
+        self->SetPosition(x, y);
+        const double id = FirstOf(target, [&](CInstance* in) {
+            return in != self && (!solidOnly || in->m_Solid) && Collision_Instance(self, in, true);
+        });
+        self->SetPosition(ox, oy);
+        return id;
+    }
+
+    // Asks each query once with random arguments and compares with the walk.
+    void AskAll(std::mt19937& rng, const std::string& where) {
+        CInstance* self = SomeLive(rng);
+        if (!self) return;
+        const int32_t targets[] = {0, 1, 2, 3, TARGET_ALL, self->m_ID, 100001 + Pick(rng, 80)};
+        const int32_t target = targets[Pick(rng, 7)];
+        // Mostly next to some instance, so that most queries meet something.
+        CInstance* near = SomeLive(rng);
+        const bool nearby = Pick(rng, 4) != 0;
+        const float x = nearby ? near->m_X + static_cast<float>(Pick(rng, 24)) - 12.0f : static_cast<float>(Pick(rng, kArea));
+        const float y = nearby ? near->m_Y + static_cast<float>(Pick(rng, 24)) - 12.0f : static_cast<float>(Pick(rng, kArea));
+        const float x2 = x + static_cast<float>(Pick(rng, 120)) - 60.0f, y2 = y + static_cast<float>(Pick(rng, 120)) - 60.0f;
+        const float r = static_cast<float>(Pick(rng, 40));
+        const bool precise = Pick(rng, 2), notMe = Pick(rng, 2);
+        const double t = target, p = precise, n = notMe;
+        const std::string at = where + " self " + std::to_string(self->m_ID) + " target " + std::to_string(target) +
+                               " at " + std::to_string(x) + "," + std::to_string(y);
+        const double place = PlacedFirst(self, x, y, target);
+        EXPECT_EQ(Call("instance_place", self, {x, y, t}), place) << at;
+        EXPECT_EQ(Call("place_meeting", self, {x, y, t}), place != TARGET_NOONE ? 1 : 0) << at;
+        // Where the instance stands now, as a step's own checks ask.
+        EXPECT_EQ(Call("instance_place", self, {self->m_X, self->m_Y, t}), PlacedFirst(self, self->m_X, self->m_Y, target)) << at;
+        EXPECT_EQ(Call("place_free", self, {x, y}), PlacedFirst(self, x, y, TARGET_ALL, true) == TARGET_NOONE ? 1 : 0) << at;
+        EXPECT_EQ(Call("place_empty", self, {x, y}), PlacedFirst(self, x, y, TARGET_ALL) == TARGET_NOONE ? 1 : 0) << at;
+        auto notSelf = [&](CInstance* in) { return !(notMe && in == self); };
+        const double circle = notMe && target == self->m_ID ? TARGET_NOONE : FirstOf(target, [&](CInstance* in) {
+            return notSelf(in) && in->CollidesEllipse(x - r, y - r, x + r, y + r, precise);
+        });
+        EXPECT_EQ(Call("collision_circle", self, {x, y, r, t, p, n}), circle) << at << " r " << r;
+        const double point = notMe && target == self->m_ID ? TARGET_NOONE : FirstOf(target, [&](CInstance* in) {
+            return notSelf(in) && in->CollidesPoint(x, y, precise);
+        });
+        EXPECT_EQ(Call("collision_point", self, {x, y, t, p, n}), point) << at;
+        const double rect = notMe && target == self->m_ID ? TARGET_NOONE : FirstOf(target, [&](CInstance* in) {
+            return notSelf(in) && in->CollidesRectangle(x, y, x2, y2, precise);
+        });
+        EXPECT_EQ(Call("collision_rectangle", self, {x, y, x2, y2, t, p, n}), rect) << at;
+        const double line = notMe && target == self->m_ID ? TARGET_NOONE : FirstOf(target, [&](CInstance* in) {
+            return notSelf(in) && in->CollidesLine(x, y, x2, y2, precise);
+        });
+        EXPECT_EQ(Call("collision_line", self, {x, y, x2, y2, t, p, n}), line) << at;
+        EXPECT_EQ(Call("instance_position", self, {x, y, t}),
+                  FirstOf(target, [&](CInstance* in) { return in->CollidesPoint(x, y, true); }))
+            << at;
+        if (target != TARGET_ALL && target <= 99999) {
+            EXPECT_EQ(Call("instance_number", self, {t}), static_cast<double>(Walk(target).size())) << at;
+        }
+    }
+};
+
+TEST_P(CollisionScan, QueriesAnswerTheFirstOfTheTargetAsAWalkOfItsWholeListDoes) {
+    std::mt19937 rng(GetParam());
+    StartScene(rng, 80);
+    for (int32_t round = 0; round < 80 && !HasFailure(); ++round) {
+        for (int32_t c = Pick(rng, 4); c > 0; --c) Change(rng);
+        AskAll(rng, "round " + std::to_string(round));
+    }
+}
+
+// What a collision event does: each in turn moves its instance a little, moves it far, moves
+// the next instance by id, or destroys its instance (the events' order decides the outcome).
+uint32_t s_Count = 0;
+void EventEffect(CInstance* self, int32_t type, int32_t) {
+    if (type != kEventCollision) return;
+    switch ((static_cast<uint32_t>(self->m_ID) * 7u + s_Count++) % 5u) {
+    case 0: self->SetPosition(self->m_X + 13.0f, self->m_Y); break;
+    case 1: self->SetPosition(self->m_X - 70.0f, self->m_Y + 5.0f); break;
+    case 2:
+        if (CInstance* next = InstanceMap_Find(self->m_ID + 1)) next->SetPosition(self->m_X + 3.0f, self->m_Y + 3.0f);
+        break;
+    case 3: Command_DestroyInstance(self); break;
+    default: break;
+    }
+}
+
+// The collision events of one pass as the whole lists give them: for each instance of the
+// first object in order, each instance of the second in order.
+void WalkCollisionEvents() {
+    ISpriteHooks& sprites = Hooks_Sprites();
+    for (int32_t p = 0; p < g_CollisionPairCount; ++p) {
+        CObjectDef* objectI = ObjectMap_Find(g_pCollisionPairs[p].i);
+        CObjectDef* objectJ = ObjectMap_Find(g_pCollisionPairs[p].j);
+        if (!objectI || !objectJ || objectI->m_Instances.count == 0) continue;
+        const uint64_t stamp = EventPassCounter++;
+        auto skipped = [&](CInstance* i) { return i->m_MarkedDestroyed || i->m_Deactivated || i->m_CreationStamp > stamp; };
+        auto moveBack = [](CInstance* i) {
+            i->SetPosition(i->m_XPrevious, i->m_YPrevious);
+            i->m_PathPosition = i->m_PathPositionPrevious;
+        };
+        for (ObjectInstanceLink* la = objectI->m_Instances.first; la; la = la->next) {
+            CInstance* a = la->instance;
+            if (skipped(a)) continue;
+            for (ObjectInstanceLink* lb = objectJ->m_Instances.first; lb; lb = lb->next) {
+                CInstance* b = lb->instance;
+                if (b == a || skipped(b) || skipped(a) || !sprites.InstancesCollide(a, b, true)) continue;
+                const bool solid = a->m_Solid || b->m_Solid;
+                if (solid) moveBack(a), moveBack(b);
+                PerformEventObject(a, b, a->m_ObjectIndex, EVENT_COLLISION, b->m_ObjectIndex);
+                PerformEventObject(b, a, b->m_ObjectIndex, EVENT_COLLISION, a->m_ObjectIndex);
+                if (solid) {
+                    for (CInstance* i : {a, b}) i->SetPosition(i->m_X + i->m_HSpeed, i->m_Y + i->m_VSpeed);
+                    if (sprites.InstancesCollide(a, b, true)) moveBack(a), moveBack(b);
+                }
+            }
+        }
+    }
+}
+
+struct Snapshot {
+    CInstance* in;
+    float x, y, xp, yp;
+    uint8_t destroyed, destroyEventDone;
+};
+
+TEST_P(CollisionScan, CollisionEventsComeInTheOrderOfAWalkOfBothLists) {
+    std::mt19937 rng(GetParam());
+    StartScene(rng, 120);
+    spine_test::OnEvent() = EventEffect;
+    for (int32_t round = 0; round < 10 && !HasFailure(); ++round) {
+        for (int32_t c = Pick(rng, 6); c > 0; --c) Change(rng);
+        std::vector<Snapshot> before;
+        for (CInstance* in : Everyone()) {
+            in->m_HSpeed = static_cast<float>(Pick(rng, 5)) - 2.0f;
+            in->m_VSpeed = static_cast<float>(Pick(rng, 5)) - 2.0f;
+            before.push_back({in, in->m_X, in->m_Y, in->m_XPrevious, in->m_YPrevious, in->m_MarkedDestroyed,
+                              in->m_DestroyEventDone});
+        }
+        TakeLog();
+        s_Count = 0;
+        HandleCollision();
+        const Lines events = TakeLog();
+        std::vector<Snapshot> after;
+        for (const Snapshot& s : before) {
+            after.push_back({s.in, s.in->m_X, s.in->m_Y, 0, 0, s.in->m_MarkedDestroyed, 0});
+            s.in->SetPosition(s.x, s.y);
+            s.in->m_MarkedDestroyed = s.destroyed;
+            s.in->m_DestroyEventDone = s.destroyEventDone;
+        }
+        s_Count = 0;
+        WalkCollisionEvents();
+        const std::string at = "round " + std::to_string(round);
+        EXPECT_EQ(events, TakeLog()) << at;
+        for (const Snapshot& s : after) {
+            EXPECT_EQ(s.x, s.in->m_X) << at << " instance " << s.in->m_ID;
+            EXPECT_EQ(s.y, s.in->m_Y) << at << " instance " << s.in->m_ID;
+            EXPECT_EQ(s.destroyed, s.in->m_MarkedDestroyed) << at << " instance " << s.in->m_ID;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CollisionScan, ::testing::Range(1u, 41u));
+
+}  // namespace KW_LOCAL
+}  // namespace
