@@ -41,8 +41,8 @@ struct Run {
     std::string log;
 };
 
-// The game: its room's creation code makes the struct and calls its method `calls` times.
-std::string WriteGame(kwtest::TempFolder& folder, int calls) {
+// The game: its room's creation code makes the struct and makes the call `calls` times.
+std::string WriteGame(kwtest::TempFolder& folder, int calls, const std::string& call) {
     games::GameBuilder b("struct calls", true);
     b.Script("hit", games::Ksc("return argument0"));
     const int32_t holder = b.Object("obj_holder");
@@ -50,7 +50,7 @@ std::string WriteGame(kwtest::TempFolder& folder, int calls) {
         var p = {n: 0, hit: scriptref(hit)}
         var sum = 0
         var t0 = get_timer()
-        repeat ()" + std::to_string(calls) + R"() { sum += p.hit(1) }
+        repeat ()" + std::to_string(calls) + ") { sum += " + call + R"( }
         var t = get_timer() - t0
         show_debug_message("@ " + string(t) + " " + string(sum))
     )"));
@@ -60,10 +60,10 @@ std::string WriteGame(kwtest::TempFolder& folder, int calls) {
     return path;
 }
 
-Run Play(int calls) {
+Run Play(int calls, const std::string& call = "p.hit(1)") {
     Run run;
     kwtest::TempFolder folder{"bench_structcalls_", kwtest::TempFolder::Keep::WhenAsked};
-    const std::string game = WriteGame(folder, calls);
+    const std::string game = WriteGame(folder, calls, call);
     if (game.empty()) return run;
     const std::string log = folder.Path("log.txt");
     std::vector<std::string> args = {KILNRUN_PATH, "-game", game, "-output", log, "-debugoutput", log, "-headless"};
@@ -84,11 +84,12 @@ Run Play(int calls) {
     return run;
 }
 
-void BM_StructMethodCall(benchmark::State& state) {
+// The calls timed in the game, reported per call (the loop's own work included).
+void TimeCalls(benchmark::State& state, const std::string& call) {
     const int calls = static_cast<int>(state.range(0));
     Run last;
     for (auto _ : state) {
-        last = Play(calls);
+        last = Play(calls, call);
         if (!last.ok || last.sum != calls) {
             state.SkipWithError(("the game did not answer: " + last.log).c_str());
             return;
@@ -97,7 +98,13 @@ void BM_StructMethodCall(benchmark::State& state) {
     }
     state.counters["ns_per_call"] = last.microseconds * 1000.0 / calls;
 }
-BENCHMARK(BM_StructMethodCall)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StructMethodCall(benchmark::State& state) { TimeCalls(state, "p.hit(1)"); }
+BENCHMARK(BM_StructMethodCall)->Arg(50000)->Arg(2000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same script called by name, for comparison: a call that makes no environment.
+void BM_ScriptCallByName(benchmark::State& state) { TimeCalls(state, "hit(1)"); }
+BENCHMARK(BM_ScriptCallByName)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peak memory 50,000 calls add to a run that makes none.
 void BM_StructCallPeakMemory(benchmark::State& state) {
