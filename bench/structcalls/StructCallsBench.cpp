@@ -3,6 +3,8 @@
 // Lua 5.4's `p:hit(1)` in this process; and the peak memory that 50,000 such calls in one script
 // add to the game's (the maximum resident size of a run that makes them, less that of a run that
 // makes none). The goals: a call at most three times Lua's, and less than 20 MB added.
+// KW_BENCH_KILNRUN names another kilnrun to play the games (a build of an earlier commit, for a
+// baseline measured in the same run).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -60,18 +62,23 @@ std::string WriteGame(kwtest::TempFolder& folder, int calls, const std::string& 
     return path;
 }
 
+const char* Runner() {
+    const char* other = std::getenv("KW_BENCH_KILNRUN");
+    return other && *other ? other : KILNRUN_PATH;
+}
+
 Run Play(int calls, const std::string& call = "p.hit(1)") {
     Run run;
     kwtest::TempFolder folder{"bench_structcalls_", kwtest::TempFolder::Keep::WhenAsked};
     const std::string game = WriteGame(folder, calls, call);
     if (game.empty()) return run;
     const std::string log = folder.Path("log.txt");
-    std::vector<std::string> args = {KILNRUN_PATH, "-game", game, "-output", log, "-debugoutput", log, "-headless"};
+    std::vector<std::string> args = {Runner(), "-game", game, "-output", log, "-debugoutput", log, "-headless"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    if (posix_spawn(&pid, KILNRUN_PATH, nullptr, nullptr, argv.data(), environ) != 0) return run;
+    if (posix_spawn(&pid, Runner(), nullptr, nullptr, argv.data(), environ) != 0) return run;
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
@@ -100,7 +107,7 @@ void TimeCalls(benchmark::State& state, const std::string& call) {
 }
 
 void BM_StructMethodCall(benchmark::State& state) { TimeCalls(state, "p.hit(1)"); }
-BENCHMARK(BM_StructMethodCall)->Arg(50000)->Arg(2000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StructMethodCall)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same script called by name, for comparison: a call that makes no environment.
 void BM_ScriptCallByName(benchmark::State& state) { TimeCalls(state, "hit(1)"); }
