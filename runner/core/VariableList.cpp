@@ -129,8 +129,11 @@ void CVariableList::Insert(VariableListEntry* entry) {
 }
 
 VariableListEntry* CVariableList::FindByName(const char* name) const {
+    return name ? FindByName(name, CRC32_String(name)) : nullptr;
+}
+
+VariableListEntry* CVariableList::FindByName(const char* name, uint32_t h) const {
     if (!name) return nullptr;
-    uint32_t h = CRC32_String(name);
     for (VariableListEntry* e = m_Buckets[h & VARIABLE_LIST_MASK]; e; e = e->next) {
         if (e->hash != h || e->key.Kind() != VALUE_STRING || !e->key.str || !e->key.str->text) continue;
         if (std::strcmp(e->key.str->text, name) == 0) return e;

@@ -45,6 +45,9 @@ public:
 
     void Insert(VariableListEntry* entry);
     VariableListEntry* FindByName(const char* name) const;
+    // The same with the name's CRC32 worked out by the caller (once, for a name it looks up
+    // often).
+    VariableListEntry* FindByName(const char* name, uint32_t hash) const;
     VariableListEntry* FindById(int32_t id) const;
     bool HasId(int32_t id) const;
     VariableListEntry* FindByKey(const DynValue* key) const;

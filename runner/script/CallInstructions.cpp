@@ -14,6 +14,7 @@
 #include "core/Profiler.h"
 #include "core/RuntimeError.h"
 #include "core/ScriptArguments.h"
+#include "script/ArgumentsReach.h"
 #include "script/Bytecode.h"
 #include "script/CallLevels.h"
 #include "script/Conversions.h"
@@ -165,17 +166,24 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
         return sp;
     }
     uint8_t* result = sp;
-    if (DynValue* script = JS_OwnEntry(callee, "[[Call_Script]]"); script && script->Kind() == VALUE_PTR) {
+    if (DynValue* script = JS_ScriptBodyEntry(callee); script && script->Kind() == VALUE_PTR) {
         ZUObjectBase* environment = JS_NewCallEnvironment(callee);
+        // The arguments object is made only for code that can read it; argument_count and
+        // argument[n] read the arguments on the stack.
         DynValue arguments = JS_Unset();
-        WithArgumentArray(args, n, [&](DynValue* values) {
-            JS_MakeArgumentsObject(&arguments, callee, n, values, false);
-        });
+        if (VM_CodeSeesArgumentsObject(g_JSScriptTableHooks.code(script->ptr)))
+            WithArgumentArray(args, n, [&](DynValue* values) {
+                JS_MakeArgumentsObject(&arguments, callee, n, values, false);
+            });
         DynValue_Free(&selfValue);
         result = VM_CallScript(script->ptr, n, args, frame, environment, JS_ObjectOf(&arguments));
-        // The callee runs with the self value; the caller's self waits in the call record.
-        if (frame->callRecord == reinterpret_cast<CallRecord*>(result)) frame->self = self;
-    } else if (auto native = reinterpret_cast<JSNativeRoutine>(JS_OwnPointer(callee, "[[Call_Cpp]]"))) {
+        if (frame->callRecord == reinterpret_cast<CallRecord*>(result)) {
+            // The callee runs with the self value; the caller's self waits in the call record.
+            frame->self = self;
+            // The environment goes when the call ends, unless a function made in it keeps it.
+            frame->localsKept = 0;
+        }
+    } else if (JSNativeRoutine native = JS_NativeBody(callee)) {
         DynValue value = DynValue_Undefined();
         WithArgumentArray(args, n, [&](DynValue* values) {
             native(&value, self, static_cast<ZUObjectBase*>(frame->other), n, values);

@@ -28,6 +28,7 @@ constexpr uint32_t kLeaveEarly = 0xF0;
 constexpr uint32_t kObjectTarget = 1u << 23;
 constexpr int32_t kScopeProperty = -9;
 constexpr int32_t kScopeElement = -10;
+constexpr int32_t kScopeEnclosingArgument = -13;
 
 int32_t EntrySize(uint8_t type) { return VM_StackEntrySize(type); }
 
@@ -228,6 +229,11 @@ bool VMCodeAnalysis::CheckOperands(int32_t pc, uint32_t word) {
     const uint32_t operand = WordAt(pc + 4);
     const uint8_t first = VM_FirstType(word);
     const int32_t slot = VM_HandlerSlot(word);
+    // An argument of an enclosing call names no variable: its id holds how many environments
+    // out (bits 8-15) and which argument (bits 0-7).
+    const VariableRef ref{operand};
+    const bool enclosingArgument = ref.ScopeInImmediate() && !ref.ScopeIsInstanceId() &&
+                                   VM_Immediate(word) == KW_LOCAL::kScopeEnclosingArgument;
     switch (slot) {
     case KW_LOCAL::kPush:
         if (first == VM_TYPE_STRING && operand >= static_cast<uint32_t>(m_Tables->stringCount))
@@ -237,14 +243,14 @@ bool VMCodeAnalysis::CheckOperands(int32_t pc, uint32_t word) {
             if (operand >= static_cast<uint32_t>(m_Tables->watchStringCount))
                 return Fail(pc, "debugger string %d is not in the watch's table", static_cast<int32_t>(operand));
         }
-        if (first == VM_TYPE_VARIABLE) return CheckVariable(pc, slot, VariableRef{operand}.Id());
+        if (first == VM_TYPE_VARIABLE && !enclosingArgument) return CheckVariable(pc, slot, ref.Id());
         return true;
     case KW_LOCAL::kPushLocal:
     case KW_LOCAL::kPushGlobal:
     case KW_LOCAL::kPushBuiltin:
         return CheckVariable(pc, slot, VariableRef{operand}.Id());
     case KW_LOCAL::kPop:
-        return first != VM_TYPE_VARIABLE || CheckVariable(pc, slot, VariableRef{operand}.Id());
+        return first != VM_TYPE_VARIABLE || enclosingArgument || CheckVariable(pc, slot, ref.Id());
     case KW_LOCAL::kCall:
         return CheckFunction(pc, static_cast<int32_t>(operand));
     default:

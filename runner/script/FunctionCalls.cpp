@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Builtins.h"
+#include "core/CRC32.h"
 #include "core/Code.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
@@ -74,8 +75,21 @@ bool JS_RunScriptFunction(ZUObjectBase* function, ZUObjectBase* self, DynValue* 
     return true;
 }
 
+// Every call looks these entries up: their names' CRC32 is worked out once.
+DynValue* JS_ScriptBodyEntry(ZUObjectBase* function) {
+    static const uint32_t hash = CRC32_String("[[Call_Script]]");
+    return JS_OwnEntry(function, "[[Call_Script]]", hash);
+}
+
+JSNativeRoutine JS_NativeBody(ZUObjectBase* function) {
+    static const uint32_t hash = CRC32_String("[[Call_Cpp]]");
+    const DynValue* body = JS_OwnEntry(function, "[[Call_Cpp]]", hash);
+    return body && body->Kind() == VALUE_PTR ? reinterpret_cast<JSNativeRoutine>(body->ptr) : nullptr;
+}
+
 ZUObjectBase* JS_FunctionScope(ZUObjectBase* function) {
-    DynValue* scope = JS_OwnEntry(function, "[[Scope]]");
+    static const uint32_t hash = CRC32_String("[[Scope]]");
+    DynValue* scope = JS_OwnEntry(function, "[[Scope]]", hash);
     return scope ? JS_ObjectOf(scope) : nullptr;
 }
 
@@ -86,9 +100,9 @@ ZUObjectBase* JS_NewCallEnvironment(ZUObjectBase* function) {
 }
 
 int32_t JS_Call(ZUObjectBase* self, DynValue* result, ZUObjectBase* function, int32_t argc, DynValue* args) {
-    if (DynValue* script = JS_OwnEntry(function, "[[Call_Script]]"); script && script->Kind() == VALUE_PTR) {
+    if (DynValue* script = JS_ScriptBodyEntry(function); script && script->Kind() == VALUE_PTR) {
         JS_RunScriptFunction(function, self, result, JS_NewCallEnvironment(function), argc, args);
-    } else if (auto native = reinterpret_cast<JSNativeRoutine>(JS_OwnPointer(function, "[[Call_Cpp]]"))) {
+    } else if (JSNativeRoutine native = JS_NativeBody(function)) {
         native(result, self, self, argc, args);
     }
     return g_JSException.pendingFlag ? JS_STATUS_THROWN : JS_STATUS_DONE;

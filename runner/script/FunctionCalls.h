@@ -23,6 +23,10 @@ int32_t JS_CallValue(ZUObjectBase* self, DynValue* result, const DynValue* funct
 // arguments, with a new arguments object; false when the function has no code.
 bool JS_RunScriptFunction(ZUObjectBase* function, ZUObjectBase* self, DynValue* result, ZUObjectBase* locals,
                           int32_t argc, DynValue* args);
+// The function's own "[[Call_Script]]" entry (the script record of a script function), or null.
+DynValue* JS_ScriptBodyEntry(ZUObjectBase* function);
+// The function's own "[[Call_Cpp]]" routine, or null.
+JSNativeRoutine JS_NativeBody(ZUObjectBase* function);
 // The function's "[[Scope]]" object, or null.
 ZUObjectBase* JS_FunctionScope(ZUObjectBase* function);
 // A new call environment of the function: a slot per local variable, its outer-scope link the

@@ -76,6 +76,12 @@ DynValue* JS_OwnEntry(ZUObjectBase* object, const char* name) {
     return e ? &e->value : nullptr;
 }
 
+DynValue* JS_OwnEntry(ZUObjectBase* object, const char* name, uint32_t hash) {
+    if (!object || !object->m_pProperties) return nullptr;
+    VariableListEntry* e = object->m_pProperties->FindByName(name, hash);
+    return e ? &e->value : nullptr;
+}
+
 void* JS_OwnPointer(ZUObjectBase* object, const char* name) {
     DynValue* v = JS_OwnEntry(object, name);
     return v && v->Kind() == VALUE_PTR ? v->ptr : nullptr;

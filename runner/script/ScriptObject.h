@@ -91,6 +91,8 @@ bool JS_IsCallableObject(ZUObjectBase* object);  // own "[[Call_Script]]" or "[[
 
 // The entry of that name in the object's own property list, or null.
 DynValue* JS_OwnEntry(ZUObjectBase* object, const char* name);
+// The same with the name's CRC32 given (see CVariableList::FindByName).
+DynValue* JS_OwnEntry(ZUObjectBase* object, const char* name, uint32_t hash);
 // The pointer of an own pointer entry, or null.
 void* JS_OwnPointer(ZUObjectBase* object, const char* name);
 // An internal method: the object's own pointer entry, else the nearest one along the

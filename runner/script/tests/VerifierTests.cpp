@@ -126,6 +126,11 @@ TEST(Verifier, EachRuleRefusesTheBlockThatBreaksIt) {
         {"a string past the table", {Encode(VM_OP_PUSH, VM_TYPE_STRING) | VM_EXTRA_OPERAND_BIT, 2}, "string 2"},
         {"a built-in variable past the table", {Encode(VM_OP_PUSH_B, VM_TYPE_VARIABLE) | VM_EXTRA_OPERAND_BIT, 7},
          "variable 7 is not in its table"},
+        // The id of an argument of an enclosing call tells where the argument lies (one
+        // environment out, argument 1), not a variable of a table.
+        {"an argument of an enclosing call",
+         {Encode(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, static_cast<uint16_t>(-13)) | VM_EXTRA_OPERAND_BIT, 0xA0000101u, kRetV},
+         ""},
         {"paths meet at two depths", {kPushI, Branch(VM_OP_BF, 2), kPushI, kExit}, "paths meet with stack depths"},
         {"a pop below the start", {kPopzV}, "takes 16 bytes from a stack of 0"},
         {"a call's arguments below the start", {kPushL, 100000, kCall | 2, 0}, "takes 16 bytes from a stack of 0"},

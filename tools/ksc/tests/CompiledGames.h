@@ -23,6 +23,10 @@ games::SampleGame PropertyStoresGame();
 // Scripts called back by the Array methods with and without a this-value, reading and writing
 // their arguments.
 games::SampleGame CallbacksGame();
+// Script functions called through struct values: methods, plain functions, arguments,
+// argument_count, self and other inside, nesting, return values, constructors, callees that keep
+// their arguments object or environment, and errors.
+games::SampleGame StructCallsGame();
 // Dates printed past the standard's range of times, and a time no text can hold.
 games::SampleGame FarDatesGame();
 

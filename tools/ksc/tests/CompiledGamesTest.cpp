@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
                                            GameCase{"ObjectModel", ObjectModelGame},
                                            GameCase{"PropertyStores", PropertyStoresGame},
                                            GameCase{"Callbacks", CallbacksGame},
-                                           GameCase{"FarDates", FarDatesGame}),
+                                           GameCase{"FarDates", FarDatesGame},
+                                           GameCase{"StructCalls", StructCallsGame}),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
 
 }  // namespace KW_LOCAL

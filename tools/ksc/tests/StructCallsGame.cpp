@@ -1,0 +1,108 @@
+// Script functions called through struct values, `o.m(x)`: methods and plain functions stored in
+// structs, with 0 to 3 arguments, nested, constructors, callees that keep their arguments object
+// or their environment, and errors. The answers follow the call of a function value: the callee
+// runs with the struct as self and the caller's other, argument_count and argument[n] read the
+// call's own arguments, a callee that returns nothing answers the real 0, and the arguments
+// object (local slot 0) holds copies of the arguments with length the argument count and
+// callee the function.
+#include "tools/ksc/tests/CompiledGames.h"
+
+namespace kscgames {
+
+games::SampleGame StructCallsGame() {
+    using games::Ksc;
+    games::SampleGame g = ModelGameWithSay("ksc struct calls");
+    games::GameBuilder& b = g.game;
+    b.Script("twice", Ksc("return argument0 * 2"));
+    b.Script("add_this", Ksc("return this.n + argument0"));
+    b.Script("self_n", Ksc("return n * 100 + self.n"));
+    b.Script("other_marker", Ksc("return other.marker"));
+    b.Script("count_args", Ksc("return argument_count"));
+    b.Script("last_arg", Ksc(R"(if (argument_count == 0) return "none"; return argument[argument_count - 1])"));
+    b.Script("no_return", Ksc("this.touched = argument0"));
+    b.Script("nested", Ksc("return this.inner.twice(argument0) + twice(argument0)"));
+    b.Script("args_after_call", Ksc("return argument0 + this.inner.twice(argument1) * 10 + argument0 * 100"));
+    b.Script("deep", Ksc("if (argument0 <= 0) return 0; return argument0 + this.deep(argument0 - 1)"));
+    b.Script("fail", Ksc(R"(throw "boom " + string(argument0))"));
+    b.Script("point", Ksc("this.x0 = argument0; this.y0 = argument1"));
+    b.Script("text_of", Ksc(R"(return "<" + argument0 + ">")"));
+    b.Script("struct_of", Ksc("return {v: argument0 + 1}"));
+    // The arguments object, read from local slot 0 and handed back; declared with three
+    // parameters.
+    b.Script("keep_arguments", games::Get("arguments", -7) + "    ret.v\n", {"arguments"}, 3);
+    // A counter over a local of the call that made it, reached through the environment it keeps.
+    const int32_t tick = b.Script("tick", games::Increment("count", -12) + games::Get("count", -12) + "    ret.v\n",
+                                  {"arguments", "count"});
+    b.Script("make_counter", games::Set("count", games::Num(0), -7) +
+                                 games::Call("@@script_ref@@", {games::Num(100000 + tick)}) + "    ret.v\n",
+             {"arguments", "count"});
+    // A function that reads argument 1 of the call that made it (one environment out).
+    const int32_t reader = b.Script("read_maker_argument", "    push.v 0xA0000101 [-13]\n    ret.v\n", {"arguments"});
+    b.Script("make_reader", games::Call("@@script_ref@@", {games::Num(100000 + reader)}) + "    ret.v\n",
+             {"arguments"});
+
+    const int32_t probe = b.Object("obj_probe");
+    b.Event(probe, 0, 0, Ksc(R"(
+        marker = "instance"
+        var o = {n: 3, add: scriptref(add_this), self_n: scriptref(self_n), other_marker: scriptref(other_marker),
+                 count: scriptref(count_args), last: scriptref(last_arg), no_return: scriptref(no_return),
+                 nested: scriptref(nested), after: scriptref(args_after_call), deep: scriptref(deep),
+                 fail: scriptref(fail), keep: scriptref(keep_arguments), counter: scriptref(make_counter),
+                 reader: scriptref(make_reader), text: scriptref(text_of), struct: scriptref(struct_of)}
+        o.inner = {twice: scriptref(twice)}
+        say("method", o.add(5) + " " + o.self_n() + " " + o.other_marker())
+        say("argument_count", o.count() + " " + o.count(7) + " " + o.count(7, "b") + " " + o.count(7, "b", o))
+        say("argument[n]", o.last() + " " + o.last(1) + " " + o.last(1, "two") + " " + o.last(1, 2, 3))
+        var r = o.no_return(9)
+        say("no return", r + " " + o.touched)
+        say("nested", o.nested(4) + " " + o.after(1, 2) + " " + o.deep(10) + " " + o.inner.twice(o.inner.twice(3)))
+        say("returned", o.text("x") + " " + o.struct(1).v + " " + typeof o.struct(1))
+        var f = o.inner.twice
+        say("plain function", f(21) + " " + o["count"](1, 2))
+        var P = scriptref(point)
+        var p = new P(3, 4)
+        say("constructor", p.x0 + " " + p.y0 + " " + (p instanceof P))
+        var a = o.keep(5, "six")
+        var b1 = o.keep(7)
+        say("arguments object", a.length + " " + a[0] + " " + a[1] + " " + (a.callee === o.keep) + " " + b1.length
+            + " " + b1[0] + " " + typeof b1[1] + " " + typeof b1[2] + " " + (a === b1))
+        var c1 = o.counter()
+        var c2 = o.counter()
+        say("closures", c1() + " " + c1() + " " + c2() + " " + c1())
+        var rd = o.reader(5, 6)
+        var rd2 = o.reader("p", "q")
+        say("enclosing argument", rd() + " " + rd2() + " " + rd())
+        var caught = ""
+        try { o.fail(7) } catch (err) { caught = err }
+        var missing = ""
+        try { o.nothing(1) } catch (err) { missing = err.name + ": " + err.message }
+        say("errors", caught + " | " + missing + " | " + o.add(1))
+        var total = 0
+        repeat (1000) total += o.inner.twice(1)
+        say("many", total)
+    )"));
+    b.Room("rm_calls", {{0, 0, probe}}, Ksc(R"(say("done", 1))"));
+    g.expected = {
+        // this.n + 5; n * 100 + self.n with the struct as self; other stays the caller's other
+        "method 8 303 instance",
+        "argument_count 0 1 2 3",
+        "argument[n] none 1 two 3",
+        // no return value: the real 0; the store went to the struct
+        "no return 0 9",
+        // 4 * 2 + 4 * 2; 1 + 2 * 2 * 10 + 1 * 100; 10 + 9 + ... + 1; (3 * 2) * 2
+        "nested 16 141 55 12",
+        "returned <x> 2 object",
+        "plain function 42 2",
+        "constructor 3 4 true",
+        // copies of the arguments; length the argument count, not the three declared
+        "arguments object 2 5 six true 1 7 undefined undefined false",
+        "closures 1 2 1 3",
+        "enclosing argument 6 q 6",
+        "errors boom 7 | TypeError: Invalid callv target #2 | 4",
+        "many 2000",
+        "done 1",
+    };
+    return g;
+}
+
+}  // namespace kscgames
