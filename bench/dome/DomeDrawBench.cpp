@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/dome/DomeBenchGame.h"
 #include "core/Code.h"
 #include "core/CompiledCode.h"
 #include "core/Instance.h"
@@ -31,33 +32,12 @@
 namespace {
 namespace KW_LOCAL {
 
-CompiledLinkInfo* Link(CompiledLinkInfo* info) { return WelkinorLink_Fill(info, nullptr, 0); }
-
-double ViewWidth(int32_t) { return 1024; }
-double ViewHeight(int32_t) { return 768; }
-
-// The application's link taken and bound once, as the runner does at start.
-void LinkOnce() {
-    static const bool linked = [] {
-        TestGame_RegisterBuiltins();
-        int found = -1;
-        if (!Code_Function_Find("d3d_vertex_colour", &found)) Init3DFunctions();
-        Compiled_SetLinkProvider(Link);
-        Compiled_TakeLink();
-        Code_BindReferences();
-        g_pGlobalObject = ZUObjectBase_Alloc(Compiled_GetLink().instanceVariableCount, VALUE_UNSET);
-        DomeProjection_SetViewReaders(ViewWidth, ViewHeight);
-        return true;
-    }();
-    (void)linked;
-}
-
 // A controller holding the sky of that many triangles as the editor starts it: every vertex
 // in layer 0 of layers 0 to 5, coloured one by one; everything shown, the camera at the centre
 // looking along x. One controller per size, made once.
 CInstance* Sky(int64_t triangles) {
     using namespace ctl;
-    LinkOnce();
+    DomeBench_LinkOnce();
     static std::map<int64_t, CInstance*> skies;
     CInstance*& self = skies[triangles];
     if (self != nullptr) return self;
@@ -73,15 +53,7 @@ CInstance* Sky(int64_t triangles) {
     app::Set(self, cam_dist, 50);
     for (const CompiledNameRef* flag : {&display_faces, &display_edges, &display_layers}) app::Set(self, *flag, 1);
     app::SetText(self, edit_mode, "paint");
-    CompiledLocal result;
-    DynValue* argv[10];
-    DynValue values[10];
-    const double camera[10] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 63.07};
-    for (int i = 0; i < 10; ++i) {
-        values[i] = DynValue_Real(camera[i]);
-        argv[i] = &values[i];
-    }
-    ksc_Script_convert_3d_set_projection(self, self, &result, 10, argv);
+    DomeBench_LookFromCentre(self);
     return self;
 }
 

@@ -1,7 +1,9 @@
 // The topology questions of the mesh, answered by scanning the live rows: the triangles on an
 // edge, whether (and by which edge) two vertices are joined, whether a triangle over three
-// vertices exists, and whether a vertex is surrounded by triangles.
+// vertices exists, and whether a vertex is surrounded by triangles. While a brush has the
+// mesh's lookups open, they give the same answers from the rows around the vertices asked about.
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -18,6 +20,11 @@ bool IsCorner(CInstance* self, double t, double v) {
 
 // The first live edge that joins a and b in either order, or -1.
 double FindEdge(CInstance* self, double a, double b) {
+    int32_t ka = 0;
+    int32_t kb = 0;
+    if (SkyMeshIndex* index = SkyMeshIndex_For(self); index && SkyMeshIndex::Key(a, &ka) && SkyMeshIndex::Key(b, &kb)) {
+        return index->FindEdge(ka, kb);
+    }
     for (double e = 0; Lt(e, Get(self, num_edges)); e += 1) {
         const double e0 = Get2(self, edge_v, e, 0);
         const double e1 = Get2(self, edge_v, e, 1);
@@ -42,12 +49,23 @@ DynValue* ksc_Script_edge_get_triangles(CInstance* self, CInstance* other, DynVa
     const double q = Get2(self, edge_v, e, 1);
     double count = 0;
     trace.line = 5;
-    for (double t = 0; Lt(t, Get(self, num_triangles)); t += 1) {
-        trace.line = 6;
-        if (IsCorner(self, t, p) && IsCorner(self, t, q)) {
+    int32_t row = 0;
+    SkyMeshIndex* index = SkyMeshIndex_For(self);
+    if (index && SkyMeshIndex::Key(e, &row) && row >= 0 && row < index->Edges()) {
+        const auto& end = index->Ends(row);
+        for (const int32_t t : index->TrianglesWith(end[0], end[1])) {
             trace.line = 7;
             SetAt(&list, count, t);
             count += 1;
+        }
+    } else {
+        for (double t = 0; Lt(t, Get(self, num_triangles)); t += 1) {
+            trace.line = 6;
+            if (IsCorner(self, t, p) && IsCorner(self, t, q)) {
+                trace.line = 7;
+                SetAt(&list, count, t);
+                count += 1;
+            }
         }
     }
     trace.line = 10;
@@ -91,6 +109,14 @@ DynValue* ksc_Script_triangle_exists(CInstance* self, CInstance* other, DynValue
     const double b = Arg(argc, args, 1);
     const double c = Arg(argc, args, 2);
     trace.line = 4;
+    int32_t ka = 0;
+    int32_t kb = 0;
+    int32_t kc = 0;
+    if (SkyMeshIndex* index = SkyMeshIndex_For(self); index && SkyMeshIndex::Key(a, &ka) &&
+                                                      SkyMeshIndex::Key(b, &kb) && SkyMeshIndex::Key(c, &kc)) {
+        trace.line = 9;
+        return ReturnReal(result, index->TriangleExists(ka, kb, kc) ? 1 : 0);
+    }
     for (double t = 0; Lt(t, Get(self, num_triangles)); t += 1) {
         bool all = true;
         for (double k = 0; k < 3 && all; k += 1) {
@@ -114,6 +140,11 @@ DynValue* ksc_Script_vertex_is_trapped(CInstance* self, CInstance* other, DynVal
     const double v = Arg(argc, args, 0);
     if (Compiled_LessReal(v, 0)) return ReturnReal(result, 0);
     trace.line = 3;
+    int32_t key = 0;
+    if (SkyMeshIndex* index = SkyMeshIndex_For(self); index && SkyMeshIndex::Key(v, &key)) {
+        trace.line = 11;
+        return ReturnReal(result, index->Trapped(key) ? 1 : 0);
+    }
     double count = 0;
     for (double e = 0; Lt(e, Get(self, num_edges)); e += 1) {
         trace.line = 5;

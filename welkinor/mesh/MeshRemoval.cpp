@@ -3,6 +3,7 @@
 // hold are lowered to match. A vertex takes its edges and triangles with it, an edge the
 // triangles on it; a triangle takes nothing but its own row.
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
@@ -41,6 +42,7 @@ DynValue* ksc_Script_triangle_destroy(CInstance* self, CInstance* other, DynValu
     trace.line = 1;
     const double t = Arg(argc, args, 0);
     if (Compiled_LessReal(t, 0)) return result;
+    SkyMeshIndex_Forget(self);
 
     // The corners become relevant vertices, each at most once.
     trace.line = 3;
@@ -101,6 +103,7 @@ DynValue* ksc_Script_edge_destroy(CInstance* self, CInstance* other, DynValue* r
     trace.line = 1;
     const double e = Arg(argc, args, 0);
     if (Compiled_LessReal(e, 0)) return result;
+    SkyMeshIndex_Forget(self);
 
     trace.line = 3;
     CallScript(ksc_Script_edge_get_triangles, self, other, &tris, e);
@@ -134,6 +137,7 @@ DynValue* ksc_Script_edge_destroy_quick(CInstance* self, CInstance* other, DynVa
     trace.line = 1;
     const double e = Arg(argc, args, 0);
     if (Compiled_LessReal(e, 0)) return result;
+    SkyMeshIndex_Forget(self);
     trace.line = 3;
     Set(self, num_edges, Get(self, num_edges) - 1);
     KW_LOCAL::CloseEdgeRow(self, e);
@@ -150,6 +154,7 @@ DynValue* ksc_Script_vertex_destroy(CInstance* self, CInstance* other, DynValue*
     trace.line = 1;
     const double v = Arg(argc, args, 0);
     if (Compiled_LessReal(v, 0)) return result;
+    SkyMeshIndex_Forget(self);
 
     // Every edge at v goes, with the triangles on it.
     trace.line = 3;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
@@ -25,6 +26,7 @@ void SkyMesh_AppendEdge(CInstance* self, double a, double b) {
     Set2(self, edge_v, e, 0, a);
     Set2(self, edge_v, e, 1, b);
     Set(self, num_edges, e + 1);
+    SkyMeshIndex_EdgeAppended(self, e);
 }
 
 namespace {

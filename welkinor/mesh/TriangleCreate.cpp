@@ -2,6 +2,7 @@
 // linked to the triangles that share its sides, and adds the edges it lacks. A triangle that the
 // edge and triangle tables could not hold changes nothing.
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshLimit.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
@@ -91,6 +92,19 @@ DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other,
         const double p = Get2(self, triangle_v, t, k);
         const double q = Get2(self, triangle_v, t, std::fmod(k + 1, 3));
         bool found = false;
+        int32_t kp = 0;
+        int32_t kq = 0;
+        int32_t side = 0;
+        int32_t first = 0;
+        SkyMeshIndex* index = SkyMeshIndex_For(self);
+        if (index && SkyMeshIndex::Key(p, &kp) && SkyMeshIndex::Key(q, &kq)) {
+            found = true;  // the lookups answer: the scan below is not needed
+            if (index->FirstSideJoining(kp, kq, index->Triangles(), &first, &side)) {
+                trace.line = 24;
+                Set2(self, triangle_n, t, k, first);
+                KW_LOCAL::TakeOverLink(self, first, side, t, p, q);
+            }
+        }
         for (double u = 0; Lt(u, t) && !found; u += 1) {
             for (double m = 0; m < 3; m += 1) {
                 trace.line = 23;
@@ -106,6 +120,7 @@ DynValue* ksc_Script_vertices_create_triangle(CInstance* self, CInstance* other,
     }
     trace.line = 30;
     Set(self, num_triangles, t + 1);
+    SkyMeshIndex_TriangleAppended(self, t);
 
     // Edges, in the order of the arguments.
     trace.line = 32;

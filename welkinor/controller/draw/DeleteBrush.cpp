@@ -4,7 +4,9 @@
 // touches. With the left button up each is shown filled with bgFillTex at half alpha, the
 // texture fixed to the screen (one repeat per 64 pixels); with it held each is removed, and
 // with it every side's edge that no triangle uses any more. Vertices stay: the vertex pass
-// marks those under the brush for the removal after it.
+// marks those under the brush for the removal after it. Whether a triangle goes does not depend
+// on the removals before it, so the triangles are found first and removed together, as removing
+// each in turn would leave the tables.
 //
 // The 2-D list holds 1001 vertices, so at most 333 triangles show; further ones are not sent.
 #include "welkinor/controller/ControllerScript.h"
@@ -14,6 +16,7 @@
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
 #include "welkinor/mesh/MeshScripts.h"
+#include "welkinor/mesh/TriangleBatchRemoval.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -55,6 +58,29 @@ void DropFreeEdge(DrawFrame& f, const Corner& p, const Corner& q, int32_t line) 
     CallScript(ksc_Script_edge_destroy, self, f.other, &f.call, e);
 }
 
+// The triangles under the held brush go, each with its sides' edges that no triangle uses any
+// more: together where the tables allow, else one by one (each removal lowers the rows above it).
+void Remove(DrawFrame& f, const std::vector<SkyMeshRemovedTriangle>& removed) {
+    CInstance* self = f.self;
+    if (removed.empty()) return;
+    if (!SkyMesh_RemoveTrianglesWithFreeSides(self, removed)) {
+        double gone = 0;
+        for (const SkyMeshRemovedTriangle& r : removed) {
+            f.trace.line = 659;
+            CallScript(ksc_Script_triangle_destroy, self, f.other, &f.call, r.row - gone);
+            gone += 1;
+            const Corner a{r.corners[0], 0, 0};
+            const Corner b{r.corners[1], 0, 0};
+            const Corner c{r.corners[2], 0, 0};
+            DropFreeEdge(f, a, b, 661);
+            DropFreeEdge(f, b, c, 664);
+            DropFreeEdge(f, c, a, 667);
+        }
+    }
+    f.trace.line = 670;
+    Set(self, undo_worthy, 1);
+}
+
 void Show(DrawFrame& f, const Corner& c) {
     Call(f.self, f.other, &f.call, fn::draw_vertex_texture_color, c.x, c.y, c.x * 0.015625, c.y * 0.015625, 16777215,
          0.5);
@@ -85,6 +111,7 @@ void Section22_DeleteBrush(DrawFrame& f) {
     const double mx = BuiltinReal(self, bv::mouse_x);
     const double my = BuiltinReal(self, bv::mouse_y);
     double shown = 0;
+    std::vector<SkyMeshRemovedTriangle> removed;
     for (double t = 0;; t += 1) {
         f.trace.line = 642;
         if (!Lt(t, Get(self, num_triangles))) break;
@@ -115,13 +142,7 @@ void Section22_DeleteBrush(DrawFrame& f) {
         f.trace.line = 658;
         if (in.Button(mb_left)) {
             f.trace.line = 659;
-            CallScript(ksc_Script_triangle_destroy, self, other, &f.call, t);
-            t -= 1;
-            DropFreeEdge(f, a, b, 661);
-            DropFreeEdge(f, b, c, 664);
-            DropFreeEdge(f, c, a, 667);
-            f.trace.line = 670;
-            Set(self, undo_worthy, 1);
+            removed.push_back({t, {a.v, b.v, c.v}});
         } else if (shown < kMostShown) {
             f.trace.line = 672;
             Show(f, a);
@@ -132,6 +153,7 @@ void Section22_DeleteBrush(DrawFrame& f) {
             shown += 1;
         }
     }
+    Remove(f, removed);
     f.trace.line = 679;
     Call(self, other, &f.call, pass::draw_primitive_end);
 }

@@ -13,6 +13,7 @@
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/controller/tests/DrawCalls.h"
 #include "welkinor/controller/tests/PassFixture.h"
+#include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
 namespace {
@@ -462,6 +463,53 @@ TEST_F(DeleteToolTest, HeldBrushRemovesTrianglesAndTheirFreeEdges) {
         EXPECT_EQ(s.V(), points.size());
         EXPECT_EQ(Var(ctl::undo_worthy), c.left.size() < corners.size() ? 1 : 0);
     }
+    ButtonUp(1);
+}
+
+// A large held brush on the starting dome, its links partly stale (a fill stroke leaves links
+// that do not link back) and with entries in the relevant list: the frame leaves the tables, the
+// links and the relevant list exactly as removing each triangle under it in turn with
+// triangle_destroy and then its sides' unused edges would.
+TEST_F(DeleteToolTest, LargeHeldBrushLeavesWhatRemovingOneByOneLeaves) {
+    StartDome();
+    ButtonDown(1);
+    Frame();
+    SetText(ctl::edit_mode, "delete");
+    SetVar(ctl::brush_radius, 300);
+    SkyMeshState start = State();
+    for (size_t t = 0; t < start.F(); t += 7) start.links[t][t % 3] = static_cast<double>((t * 13) % start.F());
+    start.relevant = {5, -1, 40};
+    SkyMesh_Write(Controller(), start);
+    Locals l(Controller());
+    Section22_DeleteBrush(l.f);
+    const SkyMeshState brushed = State();
+    // The triangles it removed: the dome's corner triples are all different.
+    std::set<Corners> kept(brushed.corners.begin(), brushed.corners.end());
+    std::vector<double> removed;
+    for (size_t t = 0; t < start.F(); ++t) {
+        if (!kept.count(start.corners[t])) removed.push_back(static_cast<double>(t));
+    }
+    ASSERT_GT(removed.size(), 20u);
+    ASSERT_LT(removed.size(), start.F());
+
+    SkyMesh_Write(Controller(), start);
+    CInstance* self = Controller();
+    CompiledLocal call;
+    double gone = 0;
+    for (const double t : removed) {
+        const Corners c = start.corners[static_cast<size_t>(t)];
+        app::CallScript(ksc_Script_triangle_destroy, self, self, &call, t - gone);
+        gone += 1;
+        for (int k = 0; k < 3; ++k) {
+            const double p = c[static_cast<size_t>(k)], q = c[static_cast<size_t>((k + 1) % 3)];
+            const double e = Compiled_Real(app::CallScript(ksc_Script_vertices_get_line, self, self, &call, p, q));
+            if (e == -1) continue;
+            CompiledLocal tris;
+            app::CallScript(ksc_Script_edge_get_triangles, self, self, &tris, e);
+            if (app::At(&tris, 0.0) == -1) app::CallScript(ksc_Script_edge_destroy, self, self, &call, e);
+        }
+    }
+    EXPECT_EQ(brushed, State());
     ButtonUp(1);
 }
 

@@ -1,0 +1,141 @@
+// The large brushes on a large sky: the sections of the controller's draw event that a brush
+// frame runs (the screen cache, the delete brush on triangles, the vertex pass between its
+// overlay set-up and end) on a closed sky of 25,000 triangles (12,502 vertices, 37,500 edges),
+// seen from its centre, the pointer in the middle of the 1024 × 768 view and the brush of
+// radius 140:
+//
+// - no_tool: the same frame with the left button up (the fill tool chosen, nothing under way);
+// - fill_drag: the fill tool with the left button held, the pointer moving 20 pixels a frame
+//   (every vertex of the closed sky is trapped, so the drag asks about each one under the brush
+//   and adds nothing: each frame finds the same sky);
+// - delete_click: the delete tool with Shift and the left button held, the frame that removes
+//   every triangle under the brush (the sky is built again, untimed, before each frame).
+//
+// The application runs as linked for the runner, with the runner's own 3-D built-ins and
+// primitive builder; no graphics device is opened, so the figures are the frames' work on the
+// processor, without the drawing. The button is the bench's own mouse_check_button, and the
+// delete brush draws with no texture (the bench has no backgrounds).
+#include <benchmark/benchmark.h>
+
+#include "bench/dome/DomeBenchGame.h"
+#include "core/Builtins.h"
+#include "core/Code.h"
+#include "core/CompiledCode.h"
+#include "core/Instance.h"
+#include "sprites/GraphicsFunctions.h"
+#include "welkinor/AppScript.h"
+#include "welkinor/controller/ControllerScript.h"
+#include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/edit/tests/ClosedSky.h"
+#include "welkinor/mesh/tests/TestGameLink.h"
+
+namespace {
+namespace KW_LOCAL {
+
+bool g_LeftHeld = false;
+
+void CheckButton(DynValue* result, CInstance*, CInstance*, int argc, DynValue* args) {
+    const double button = argc > 0 && args ? DynValue_ToReal(&args[0]) : 0;
+    *result = DynValue_Real(button == 1 && g_LeftHeld ? 1 : 0);
+}
+
+// The bench has no data file, so no background to take the delete brush's texture from: the
+// brush's highlight is drawn with none.
+void NoBackgroundTexture(DynValue* result, CInstance*, CInstance*, int, DynValue*) { *result = DynValue_Real(-1); }
+
+// The built-ins the brush frame needs beyond the dome benchmarks' own.
+void RegisterBrushBuiltins() {
+    int found = -1;
+    if (!Code_Function_Find("mouse_check_button", &found)) Function_Add("mouse_check_button", CheckButton, 1, 0);
+    if (!Code_Function_Find("background_get_texture", &found)) {
+        Function_Add("background_get_texture", NoBackgroundTexture, 1, 0);
+    }
+    if (!Code_Function_Find("draw_primitive_begin", &found)) InitGraphicsFunctions();
+}
+
+constexpr int kBands = 101;
+constexpr int kColumns = 125;
+
+// The controller with the closed sky of 25,000 triangles, every vertex in layer 0, the camera
+// at the centre looking along x, the brush of radius 140 and the tool given.
+CInstance* Sky(const char* tool) {
+    using namespace ctl;
+    DomeBench_LinkOnce(RegisterBrushBuiltins);
+    static CInstance* self = new CInstance(0, 0, 100000, 0, false);
+    ClosedSky_Build(self, kBands, kColumns);
+    app::Set(self, min_layer, 0);
+    app::Set(self, max_layer, 5);
+    app::Set(self, current_layer, 0);
+    app::Set(self, cam_dist, 50);
+    app::Set(self, brush_radius, 140);
+    app::Set(self, mouse_over_tools, 0);
+    app::Set(self, shiftcontrol, 1);
+    app::Set(self, num_relevant_vertices, 0);
+    app::Set(self, num_selected_vertices, 0);
+    app::Set(self, num_fill_v, 0);
+    for (const CompiledNameRef* flag : {&display_faces, &display_edges, &display_points, &display_layers}) {
+        app::Set(self, *flag, 1);
+    }
+    app::SetText(self, edit_mode, tool);
+    DomeBench_LookFromCentre(self);
+    return self;
+}
+
+// One brush frame with the pointer at (x, y), having come from (px, py).
+void BrushFrame(CInstance* self, double x, double y, double px, double py) {
+    using namespace ctl;
+    app::Set(self, mouse_xprevious, px);
+    app::Set(self, mouse_yprevious, py);
+    TestGame_SetMouse(x, y);
+    StackTraceEntry trace("ksc_Object_oController_Draw_0", 1);
+    DrawFrame f(self, self, trace);
+    Section10_ScreenCache(f);
+    Section22_DeleteBrush(f);
+    Section23_OverlaySetup(f);
+    Section24_VertexPass(f);
+    Section25_OverlayEnd(f);
+}
+
+void NoTool(benchmark::State& state) {
+    CInstance* self = Sky("fill");
+    g_LeftHeld = false;
+    for (auto _ : state) BrushFrame(self, 512, 384, 492, 384);
+    state.counters["triangles"] = app::Get(self, ctl::num_triangles);
+}
+
+void FillDrag(benchmark::State& state) {
+    CInstance* self = Sky("fill");
+    g_LeftHeld = true;
+    double x = 492;
+    for (auto _ : state) {
+        const double from = x;
+        x = x == 492 ? 512 : 492;
+        BrushFrame(self, x, 384, from, 384);
+    }
+    g_LeftHeld = false;
+    state.counters["triangles"] = app::Get(self, ctl::num_triangles);
+}
+
+void DeleteClick(benchmark::State& state) {
+    double removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CInstance* self = Sky("delete");
+        const double before = app::Get(self, ctl::num_triangles);
+        g_LeftHeld = true;
+        state.ResumeTiming();
+        BrushFrame(self, 512, 384, 512, 384);
+        state.PauseTiming();
+        g_LeftHeld = false;
+        removed = before - app::Get(self, ctl::num_triangles);
+        state.ResumeTiming();
+    }
+    state.counters["removed"] = removed;
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+BENCHMARK(KW_LOCAL::NoTool)->Name("BM_BrushFrame/no_tool")->Unit(benchmark::kMillisecond);
+BENCHMARK(KW_LOCAL::FillDrag)->Name("BM_BrushFrame/fill_drag")->Unit(benchmark::kMillisecond);
+BENCHMARK(KW_LOCAL::DeleteClick)->Name("BM_BrushFrame/delete_click")->Iterations(8)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,270 @@
+#include "welkinor/mesh/MeshIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshLimit.h"
+#include "welkinor/mesh/SkyModelNames.h"
+
+namespace {
+namespace KW_LOCAL {
+using namespace app;
+
+// Whole numbers below this size are held exactly by the value comparison.
+constexpr double kExactLimit = 16777216.0;
+
+// A table count as a row count, or -1 when it is none the lookups can mirror.
+int32_t RowCount(CInstance* self, const CompiledNameRef& count) {
+    const double n = Get(self, count);
+    if (!(n >= 0 && n <= static_cast<double>(kSkyTableRows)) || n != std::trunc(n)) return -1;
+    return static_cast<int32_t>(n);
+}
+
+// Element [row, column] of a table as a key, or false when it holds no whole number.
+bool ElementKey(DynValue* table, int32_t row, int32_t column, int32_t* key) {
+    const DynValue* element = DynValue_ArrayRead(table, PackedIndex(row, column));
+    if (!element || element->Kind() != VALUE_REAL) return false;
+    return SkyMeshIndex::Key(element->real, key) && *key >= 0;
+}
+
+bool Holds(const std::array<int32_t, 3>& corners, int32_t v) {
+    return corners[0] == v || corners[1] == v || corners[2] == v;
+}
+
+struct OpenLookups {
+    CInstance* owner = nullptr;
+    std::unique_ptr<SkyMeshIndex> index;
+    bool unusable = false;  // the tables hold what the lookups cannot mirror
+};
+OpenLookups g_Open;
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+bool SkyMeshIndex::EpsilonKeepsWholeNumbersApart() { return g_MathEpsilon > 0 && g_MathEpsilon < 1; }
+
+bool SkyMeshIndex::Key(double x, int32_t* key) {
+    if (!(std::fabs(x) < KW_LOCAL::kExactLimit) || x != std::trunc(x)) return false;
+    *key = static_cast<int32_t>(x);
+    return true;
+}
+
+std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self) {
+    using namespace app;
+    using namespace KW_LOCAL;
+    if (!EpsilonKeepsWholeNumbersApart()) return nullptr;
+    const int32_t triangles = RowCount(self, ctl::num_triangles);
+    const int32_t edges = RowCount(self, ctl::num_edges);
+    const double vertices = Get(self, ctl::num_vertices);
+    if (triangles < 0 || edges < 0 || !(vertices >= 0 && vertices < kExactLimit)) return nullptr;
+    // Keys beyond any vertex the tables could name would only mean a corrupt mesh: the scan
+    // answers for such a mesh.
+    const double largest = vertices + 3.0 * triangles + 2.0 * edges + 1024;
+
+    auto index = std::make_unique<SkyMeshIndex>();
+    index->m_Corners.resize(static_cast<size_t>(triangles));
+    index->m_Ends.resize(static_cast<size_t>(edges));
+    DynValue* corners = Var(self, ctl::triangle_v);
+    DynValue* ends = Var(self, ctl::edge_v);
+    int32_t top = -1;
+    for (int32_t t = 0; t < triangles; ++t) {
+        for (int32_t k = 0; k < 3; ++k) {
+            int32_t& v = index->m_Corners[static_cast<size_t>(t)][static_cast<size_t>(k)];
+            if (!ElementKey(corners, t, k, &v) || v > largest) return nullptr;
+            top = std::max(top, v);
+        }
+    }
+    for (int32_t e = 0; e < edges; ++e) {
+        for (int32_t k = 0; k < 2; ++k) {
+            int32_t& v = index->m_Ends[static_cast<size_t>(e)][static_cast<size_t>(k)];
+            if (!ElementKey(ends, e, k, &v) || v > largest) return nullptr;
+            top = std::max(top, v);
+        }
+    }
+    index->m_TrianglesAt.resize(static_cast<size_t>(top + 1));
+    index->m_EdgesAt.resize(static_cast<size_t>(top + 1));
+    for (int32_t t = 0; t < triangles; ++t) {
+        for (const int32_t v : index->m_Corners[static_cast<size_t>(t)]) index->Add(index->m_TrianglesAt, v, t);
+    }
+    for (int32_t e = 0; e < edges; ++e) {
+        for (const int32_t v : index->m_Ends[static_cast<size_t>(e)]) index->Add(index->m_EdgesAt, v, e);
+    }
+    return index;
+}
+
+const std::vector<int32_t>* SkyMeshIndex::ListOf(const std::vector<std::vector<int32_t>>& lists, int32_t v) const {
+    if (v < 0 || static_cast<size_t>(v) >= lists.size()) return nullptr;
+    return &lists[static_cast<size_t>(v)];
+}
+
+void SkyMeshIndex::Add(std::vector<std::vector<int32_t>>& lists, int32_t v, int32_t row) {
+    if (static_cast<size_t>(v) >= lists.size()) lists.resize(static_cast<size_t>(v) + 1);
+    std::vector<int32_t>& list = lists[static_cast<size_t>(v)];
+    // A row naming v twice is listed once; rows arrive in increasing order.
+    if (list.empty() || list.back() != row) list.push_back(row);
+}
+
+const std::vector<int32_t>& SkyMeshIndex::EdgesAt(int32_t v) const {
+    static const std::vector<int32_t> kNone;
+    const std::vector<int32_t>* list = ListOf(m_EdgesAt, v);
+    return list ? *list : kNone;
+}
+
+const std::vector<int32_t>& SkyMeshIndex::TrianglesAt(int32_t v) const {
+    static const std::vector<int32_t> kNone;
+    const std::vector<int32_t>* list = ListOf(m_TrianglesAt, v);
+    return list ? *list : kNone;
+}
+
+std::vector<int32_t> SkyMeshIndex::TrianglesWith(int32_t p, int32_t q) const {
+    std::vector<int32_t> found;
+    const std::vector<int32_t>* list = ListOf(m_TrianglesAt, p);
+    if (!list) return found;
+    for (const int32_t t : *list) {
+        if (KW_LOCAL::Holds(Corners(t), q)) found.push_back(t);
+    }
+    return found;
+}
+
+int32_t SkyMeshIndex::FindEdge(int32_t a, int32_t b) const {
+    const std::vector<int32_t>* list = ListOf(m_EdgesAt, a);
+    if (!list) return -1;
+    for (const int32_t e : *list) {
+        const auto& end = Ends(e);
+        if ((end[0] == a && end[1] == b) || (end[0] == b && end[1] == a)) return e;
+    }
+    return -1;
+}
+
+bool SkyMeshIndex::TriangleExists(int32_t a, int32_t b, int32_t c) const {
+    for (const int32_t v : {a, b, c}) {
+        const std::vector<int32_t>* list = ListOf(m_TrianglesAt, v);
+        if (!list) continue;
+        for (const int32_t t : *list) {
+            const auto& corner = Corners(t);
+            bool all = true;
+            for (const int32_t w : corner) all = all && (w == a || w == b || w == c);
+            if (all) return true;
+        }
+    }
+    return false;
+}
+
+bool SkyMeshIndex::Trapped(int32_t v) const {
+    const std::vector<int32_t>* list = ListOf(m_EdgesAt, v);
+    if (!list || list->empty()) return false;
+    for (const int32_t e : *list) {
+        const auto& end = Ends(e);
+        if (TrianglesWith(end[0], end[1]).size() != 2) return false;
+    }
+    return true;
+}
+
+bool SkyMeshIndex::FirstSideJoining(int32_t p, int32_t q, int32_t below, int32_t* u, int32_t* m) const {
+    const std::vector<int32_t>* list = ListOf(m_TrianglesAt, p);
+    if (!list) return false;
+    for (const int32_t t : *list) {
+        if (t >= below) break;
+        const auto& corner = Corners(t);
+        for (int32_t k = 0; k < 3; ++k) {
+            const int32_t r = corner[static_cast<size_t>(k)];
+            const int32_t s = corner[static_cast<size_t>((k + 1) % 3)];
+            if ((p == r && q == s) || (p == s && q == r)) {
+                *u = t;
+                *m = k;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SkyMeshIndex::AppendTriangle(const std::array<int32_t, 3>& corners) {
+    const int32_t t = Triangles();
+    m_Corners.push_back(corners);
+    for (const int32_t v : corners) Add(m_TrianglesAt, v, t);
+}
+
+void SkyMeshIndex::AppendEdge(const std::array<int32_t, 2>& ends) {
+    const int32_t e = Edges();
+    m_Ends.push_back(ends);
+    for (const int32_t v : ends) Add(m_EdgesAt, v, e);
+}
+
+SkyMeshIndex* SkyMeshIndex_For(CInstance* self) {
+    using namespace KW_LOCAL;
+    if (!self || g_Open.owner != self || g_Open.unusable) return nullptr;
+    if (!SkyMeshIndex::EpsilonKeepsWholeNumbersApart()) return nullptr;
+    if (g_Open.index && (g_Open.index->Triangles() != RowCount(self, ctl::num_triangles) ||
+                         g_Open.index->Edges() != RowCount(self, ctl::num_edges))) {
+        g_Open.index.reset();
+    }
+    if (!g_Open.index) {
+        g_Open.index = SkyMeshIndex::Build(self);
+        g_Open.unusable = !g_Open.index;
+    }
+    return g_Open.index.get();
+}
+
+void SkyMeshIndex_Forget(CInstance* self) {
+    using namespace KW_LOCAL;
+    if (g_Open.owner != self) return;
+    g_Open.index.reset();
+    g_Open.unusable = false;
+}
+
+namespace {
+namespace KW_LOCAL {
+
+// Row `row` of the table, just appended, goes to the open lookups (whose row count it must
+// extend) through `append`; a row that is no whole numbers drops them.
+template <size_t N, typename Append>
+void Appended(CInstance* self, const CompiledNameRef& table, int32_t rows, double row, Append append) {
+    std::array<int32_t, N> values{};
+    bool whole = static_cast<double>(rows) == row;
+    for (size_t k = 0; k < N && whole; ++k) {
+        whole = ElementKey(app::Var(self, table), rows, static_cast<int32_t>(k), &values[k]);
+    }
+    if (whole) {
+        append(values);
+    } else {
+        SkyMeshIndex_Forget(self);
+    }
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+void SkyMeshIndex_TriangleAppended(CInstance* self, double t) {
+    using namespace KW_LOCAL;
+    if (g_Open.owner != self || !g_Open.index) return;
+    SkyMeshIndex* index = g_Open.index.get();
+    Appended<3>(self, ctl::triangle_v, index->Triangles(), t,
+                [index](const std::array<int32_t, 3>& corners) { index->AppendTriangle(corners); });
+}
+
+void SkyMeshIndex_EdgeAppended(CInstance* self, double e) {
+    using namespace KW_LOCAL;
+    if (g_Open.owner != self || !g_Open.index) return;
+    SkyMeshIndex* index = g_Open.index.get();
+    Appended<2>(self, ctl::edge_v, index->Edges(), e,
+                [index](const std::array<int32_t, 2>& ends) { index->AppendEdge(ends); });
+}
+
+SkyMeshIndexScope::SkyMeshIndexScope(CInstance* self, bool open) {
+    using namespace KW_LOCAL;
+    if (!open || !self || g_Open.owner) return;
+    g_Open.owner = self;
+    g_Open.index.reset();
+    g_Open.unusable = false;
+    m_Opened = true;
+}
+
+SkyMeshIndexScope::~SkyMeshIndexScope() {
+    using namespace KW_LOCAL;
+    if (!m_Opened) return;
+    g_Open.owner = nullptr;
+    g_Open.index.reset();
+    g_Open.unusable = false;
+}

@@ -1,0 +1,91 @@
+// Lookups from a vertex to the triangle rows and the edge rows that hold it, so that the mesh
+// queries (edge_get_triangles, edge_exists, vertices_get_line, triangle_exists,
+// vertex_is_trapped) and the side search of vertices_create_triangle look at the few rows
+// around a vertex in place of the whole tables. Every answer, and its order, is the one the
+// scan gives: the rows found are taken in table order.
+//
+// The lookups are built from the tables when a brush begins a frame's work on the mesh and are
+// dropped when that work ends (SkyMeshIndexScope), so no other edit has to keep them in step.
+// While a scope is open, the mesh scripts keep them in step: a triangle or an edge appended is
+// added, and a removal by triangle_destroy, edge_destroy, edge_destroy_quick or vertex_destroy
+// (which renumber rows) drops them, to be built again at the next question.
+//
+// They serve only where the scan's value comparison and exact whole-number keys agree: every
+// corner and edge end a whole number below 2^24 in size, an epsilon above 0 and below 1, and
+// each question asked with whole numbers. Anything else is answered by the scan.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/CompiledCode.h"
+
+class SkyMeshIndex {
+public:
+    // The lookups for the current tables of `self`, or null where they cannot serve.
+    static std::unique_ptr<SkyMeshIndex> Build(CInstance* self);
+
+    // Whether the value comparison of whole numbers is plain equality (epsilon in (0, 1)).
+    static bool EpsilonKeepsWholeNumbersApart();
+    // x as a whole-number key, or false when x is no whole number the lookups hold.
+    static bool Key(double x, int32_t* key);
+
+    int32_t Triangles() const { return static_cast<int32_t>(m_Corners.size()); }
+    int32_t Edges() const { return static_cast<int32_t>(m_Ends.size()); }
+    const std::array<int32_t, 3>& Corners(int32_t t) const { return m_Corners[static_cast<size_t>(t)]; }
+    const std::array<int32_t, 2>& Ends(int32_t e) const { return m_Ends[static_cast<size_t>(e)]; }
+
+    // The triangles having both p and q among their corners, in table order.
+    std::vector<int32_t> TrianglesWith(int32_t p, int32_t q) const;
+    // The first edge joining a and b in either order, or -1.
+    int32_t FindEdge(int32_t a, int32_t b) const;
+    // Whether some triangle has every corner among a, b and c.
+    bool TriangleExists(int32_t a, int32_t b, int32_t c) const;
+    // vertex_is_trapped: at least one edge holds v and each such edge lies in exactly two triangles
+    // (no triangle on an edge counts as three, as edge_get_triangles answers three -1s).
+    bool Trapped(int32_t v) const;
+    // The first side (triangle u below `below`, side m) joining p and q in either direction, as
+    // vertices_create_triangle looks for it; false when there is none.
+    bool FirstSideJoining(int32_t p, int32_t q, int32_t below, int32_t* u, int32_t* m) const;
+
+    // The rows of the edges holding v, and of the triangles holding v, in table order.
+    const std::vector<int32_t>& EdgesAt(int32_t v) const;
+    const std::vector<int32_t>& TrianglesAt(int32_t v) const;
+
+    // Row t (the next one) of triangle_v, or row e (the next one) of edge_v, appended.
+    void AppendTriangle(const std::array<int32_t, 3>& corners);
+    void AppendEdge(const std::array<int32_t, 2>& ends);
+
+private:
+    const std::vector<int32_t>* ListOf(const std::vector<std::vector<int32_t>>& lists, int32_t v) const;
+    void Add(std::vector<std::vector<int32_t>>& lists, int32_t v, int32_t row);
+
+    std::vector<std::array<int32_t, 3>> m_Corners;
+    std::vector<std::array<int32_t, 2>> m_Ends;
+    // By vertex: the rows holding it, each row once, in table order (rows are only appended).
+    std::vector<std::vector<int32_t>> m_TrianglesAt;
+    std::vector<std::vector<int32_t>> m_EdgesAt;
+};
+
+// The lookups of `self` while a scope is open for it: built at the first question, checked
+// against the table counts at each; null when no scope is open or they cannot serve.
+SkyMeshIndex* SkyMeshIndex_For(CInstance* self);
+// A removal renumbered rows: the lookups are built again at the next question.
+void SkyMeshIndex_Forget(CInstance* self);
+// The mesh scripts' appends, passed on to open lookups (read back from the tables).
+void SkyMeshIndex_TriangleAppended(CInstance* self, double t);
+void SkyMeshIndex_EdgeAppended(CInstance* self, double e);
+
+// Opens the lookups for `self` for its lifetime when `open` (scopes do not nest: an inner
+// one leaves the outer as it is).
+class SkyMeshIndexScope {
+public:
+    SkyMeshIndexScope(CInstance* self, bool open);
+    ~SkyMeshIndexScope();
+    SkyMeshIndexScope(const SkyMeshIndexScope&) = delete;
+    SkyMeshIndexScope& operator=(const SkyMeshIndexScope&) = delete;
+
+private:
+    bool m_Opened = false;
+};
