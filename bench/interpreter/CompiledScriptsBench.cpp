@@ -14,11 +14,13 @@
 // ns per instance over 100 and 10,000 instances and their ratio; step_event_us, the step event's
 // cost per instance in a frame of 10,000 instances. With KW_BASELINE_KILNRUN naming the kilnrun of
 // another build, each game is played by that one too, in the same iteration: baseline_ms and
-// runner_vs_baseline, and the counters above prefixed "baseline_". Medians of five on one core:
+// runner_vs_baseline, and the counters above prefixed "baseline_". Each statistic (median, mean,
+// min) is taken of every counter over the repetitions. Five repetitions on one core:
 //   taskset -c 2 build-test/bench/interpreter/bench_interpreter_compiled --benchmark_repetitions=5
 //     --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -539,17 +541,22 @@ void BM_StepEventFrame(benchmark::State& state) {
     state.counters["ksc_matches_pinned"] = p.matches ? 1 : 0;
 }
 
+// The least of the repetitions beside their median and mean: on a shared machine the least is
+// the run that other work disturbed least.
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 void RegisterAll() {
+    std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>> all;
     for (const char* shape : {"fib", "loop", "array", "ids", "with", "method", "builtin", "ds"})
-        benchmark::RegisterBenchmark(("BM_Compiled/" + std::string(shape)).c_str(), BM_Compiled, std::string(shape))
+        all.emplace_back("BM_Compiled/" + std::string(shape), [shape](benchmark::State& s) { BM_Compiled(s, shape); });
+    all.emplace_back("BM_WithScaling", BM_WithScaling);
+    all.emplace_back("BM_StepEventFrame", BM_StepEventFrame);
+    for (auto& [name, run] : all)
+        benchmark::RegisterBenchmark(name.c_str(), run)
             ->Iterations(1)
             ->UseManualTime()
+            ->ComputeStatistics("min", Least)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WithScaling", BM_WithScaling)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_StepEventFrame", BM_StepEventFrame)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
 }
 
 const bool g_Registered = (RegisterAll(), true);
