@@ -82,7 +82,16 @@ struct KeptBlock {
     uint8_t* block = nullptr;
     int32_t size = 0;
 };
-thread_local std::vector<KeptBlock> t_KeptBlocks;  // by depth
+// The blocks by depth; a thread that ends gives back what it kept.
+struct KeptBlocks : std::vector<KeptBlock> {
+    void FreeAll() {
+        for (KeptBlock& kept : *this)
+            if (kept.block) CodeMain_Free(kept.block);
+        clear();
+    }
+    ~KeptBlocks() { FreeAll(); }
+};
+thread_local KeptBlocks t_KeptBlocks;
 thread_local size_t t_RunDepth = 0;                // the runs in progress on this thread
 
 uint8_t* BlockEnd(const KeptBlock& kept) { return kept.block + kept.size; }
@@ -346,9 +355,7 @@ void VM_Init() {
 }
 
 void VM_Term() {
-    for (KW_LOCAL::KeptBlock& kept : KW_LOCAL::t_KeptBlocks)
-        if (kept.block) CodeMain_Free(kept.block);
-    KW_LOCAL::t_KeptBlocks.clear();
+    KW_LOCAL::t_KeptBlocks.FreeAll();
     VM_ClearAllBreakpoints();
     VisitList_Free();
 }
