@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "core/Code.h"
@@ -105,11 +106,12 @@ KeptBlock* KeptBlockOf(VMFrame* frame) {
 }
 
 // The run's window on the kept block of its depth, which is made (or made larger) first when it
-// is smaller than `size`; and, when the run ends (also when something unwinds through it), the
-// window cleared and the block kept for the next run at that depth.
+// is smaller than `size`; and, when the run ends, the window cleared and the block kept for the
+// next run at that depth.
 class RunWindow {
 public:
-    RunWindow(VMFrame* frame, int32_t size, int32_t used) : m_Frame(frame), m_Depth(t_RunDepth++) {
+    RunWindow(VMFrame* frame, int32_t size, int32_t used)
+        : m_Frame(frame), m_Depth(t_RunDepth++), m_Unwinding(std::uncaught_exceptions()) {
         if (t_KeptBlocks.size() <= m_Depth) t_KeptBlocks.resize(m_Depth + 1);
         KeptBlock& kept = t_KeptBlocks[m_Depth];
         if (kept.size < size) {
@@ -125,6 +127,12 @@ public:
     ~RunWindow() {
         --t_RunDepth;
         KeptBlock& kept = t_KeptBlocks[m_Depth];
+        // Unwound past the run's end (the process ending in a test that intercepts it): what the
+        // stack holds was never let go of, so the block stays as it is and leaves the pool.
+        if (std::uncaught_exceptions() > m_Unwinding) {
+            kept = KeptBlock{};
+            return;
+        }
         if (kept.size > KEPT_BLOCK_LIMIT) {
             CodeMain_Free(kept.block);
             kept = KeptBlock{};
@@ -138,6 +146,7 @@ public:
 private:
     VMFrame* m_Frame;
     size_t m_Depth;
+    int m_Unwinding;
 };
 
 void ReleaseLocals(VMFrame* frame) {
