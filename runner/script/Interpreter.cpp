@@ -3,9 +3,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 #include "core/Code.h"
 #include "core/Console.h"
@@ -36,8 +39,9 @@ namespace KW_LOCAL {
 
 // The stack block holds, from its end down: 16 free bytes, the arguments, the bottom call
 // record. Its size leaves a full growth step below the record however many arguments come.
+int32_t UsedAtStart(int32_t argc) { return 16 + argc * 16 + static_cast<int32_t>(sizeof(CallRecord)); }
 int32_t InitialStackSize(int32_t argc) {
-    const int64_t used = 16 + static_cast<int64_t>(argc) * 16 + static_cast<int64_t>(sizeof(CallRecord));
+    const int64_t used = UsedAtStart(argc);
     int64_t size = VM_STACK_STEP;
     while (size - used < VM_STACK_STEP) size += VM_STACK_STEP;
     return static_cast<int32_t>(size);
@@ -64,6 +68,86 @@ size_t NativeStackLeft() {
     const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     return here > lowest ? here - lowest : 0;
 }
+
+// Runs reuse their stack blocks: one block is kept for each depth of runs nested in one another.
+// A run sees only the top of its block at first, its window (the bottom record, the arguments and
+// WINDOW_ROOM bytes below them). When it needs more, the window opens downward without moving
+// anything, and only once it spans the whole block does the block grow. When the run ends its
+// window is cleared, which is all it can have written: every run starts on a cleared block, and
+// no run pays for the memory manager or for clearing the whole block. A block that grew past
+// KEPT_BLOCK_LIMIT goes back to the heap.
+constexpr int32_t WINDOW_ROOM = 4096;
+constexpr int32_t KEPT_BLOCK_LIMIT = 4 * VM_STACK_STEP;
+
+struct KeptBlock {
+    uint8_t* block = nullptr;
+    int32_t size = 0;
+};
+// The blocks by depth; a thread that ends gives back what it kept.
+struct KeptBlocks : std::vector<KeptBlock> {
+    void FreeAll() {
+        for (KeptBlock& kept : *this)
+            if (kept.block) CodeMain_Free(kept.block);
+        clear();
+    }
+    ~KeptBlocks() { FreeAll(); }
+};
+thread_local KeptBlocks t_KeptBlocks;
+thread_local size_t t_RunDepth = 0;                // the runs in progress on this thread
+
+uint8_t* BlockEnd(const KeptBlock& kept) { return kept.block + kept.size; }
+
+// The kept block the frame's window lies in (windows end where their blocks do); null for a frame
+// with a block of its own.
+KeptBlock* KeptBlockOf(VMFrame* frame) {
+    for (KeptBlock& kept : t_KeptBlocks)
+        if (kept.block && BlockEnd(kept) == StackEnd(frame)) return &kept;
+    return nullptr;
+}
+
+// The run's window on the kept block of its depth, which is made (or made larger) first when it
+// is smaller than `size`; and, when the run ends, the window cleared and the block kept for the
+// next run at that depth.
+class RunWindow {
+public:
+    RunWindow(VMFrame* frame, int32_t size, int32_t used)
+        : m_Frame(frame), m_Depth(t_RunDepth++), m_Unwinding(std::uncaught_exceptions()) {
+        if (t_KeptBlocks.size() <= m_Depth) t_KeptBlocks.resize(m_Depth + 1);
+        KeptBlock& kept = t_KeptBlocks[m_Depth];
+        if (kept.size < size) {
+            if (kept.block) CodeMain_Free(kept.block);
+            kept.block = static_cast<uint8_t*>(CodeMain_Alloc(static_cast<size_t>(size)));
+            std::memset(kept.block, 0, static_cast<size_t>(size));
+            kept.size = size;
+        }
+        const int32_t window = std::min(kept.size, used + WINDOW_ROOM);
+        frame->stack = BlockEnd(kept) - window;
+        frame->stackSize = window;
+    }
+    ~RunWindow() {
+        --t_RunDepth;
+        KeptBlock& kept = t_KeptBlocks[m_Depth];
+        // Unwound past the run's end (the process ending in a test that intercepts it): what the
+        // stack holds was never let go of, so the block stays as it is and leaves the pool.
+        if (std::uncaught_exceptions() > m_Unwinding) {
+            kept = KeptBlock{};
+            return;
+        }
+        if (kept.size > KEPT_BLOCK_LIMIT) {
+            CodeMain_Free(kept.block);
+            kept = KeptBlock{};
+            return;
+        }
+        std::memset(m_Frame->stack, 0, static_cast<size_t>(m_Frame->stackSize));
+    }
+    RunWindow(const RunWindow&) = delete;
+    RunWindow& operator=(const RunWindow&) = delete;
+
+private:
+    VMFrame* m_Frame;
+    size_t m_Depth;
+    int m_Unwinding;
+};
 
 void ReleaseLocals(VMFrame* frame) {
     if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
@@ -110,9 +194,7 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     if (argc < 0 || !args) argc = 0;
     VMBuffer* buffer = code->m_pBytecode;
     VMFrame frame{};
-    frame.stackSize = InitialStackSize(argc);
-    frame.stack = static_cast<uint8_t*>(CodeMain_Alloc(static_cast<size_t>(frame.stackSize)));
-    std::memset(frame.stack, 0, static_cast<size_t>(frame.stackSize));
+    const RunWindow window(&frame, InitialStackSize(argc), UsedAtStart(argc));
     frame.self = self;
     frame.other = other;
     frame.bytecode = buffer->m_pData;
@@ -195,11 +277,18 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     }
     g_pScriptArguments = callerLevelArguments ? FrameArguments(previous) : callerArguments;
     g_ScriptArgumentCount = callerLevelArguments ? previous->argumentCount : callerArgumentCount;
-    CodeMain_Free(frame.stack);
     ReleaseLocals(&frame);
 }
 
 uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame) {
+    // A run's window on its kept block opens downward first: nothing moves.
+    KW_LOCAL::KeptBlock* kept = KW_LOCAL::KeptBlockOf(frame);
+    if (kept && kept->block < frame->stack) {
+        uint8_t* start = std::max(kept->block, frame->stack - VM_STACK_STEP);
+        frame->stackSize += static_cast<int32_t>(frame->stack - start);
+        frame->stack = start;
+        return sp;
+    }
     const int32_t size = frame->stackSize + VM_STACK_STEP;
     auto* block = static_cast<uint8_t*>(CodeMain_Alloc(static_cast<size_t>(size)));
     std::memset(block, 0, VM_STACK_STEP);
@@ -212,6 +301,7 @@ uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame) {
     CodeMain_Free(frame->stack);
     frame->stack = block;
     frame->stackSize = size;
+    if (kept) *kept = KW_LOCAL::KeptBlock{block, size};
     return sp + move;
 }
 
@@ -274,6 +364,7 @@ void VM_Init() {
 }
 
 void VM_Term() {
+    KW_LOCAL::t_KeptBlocks.FreeAll();
     VM_ClearAllBreakpoints();
     VisitList_Free();
 }

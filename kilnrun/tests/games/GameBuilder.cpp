@@ -180,6 +180,12 @@ int32_t GameBuilder::CodeIndex(const std::string& name) {
     return -1;
 }
 
+std::string GameBuilder::CodeText(int32_t code) const {
+    for (const Source& source : sources_)
+        if (source.index == code) return source.text;
+    return "";
+}
+
 int32_t GameBuilder::NamedCode(const std::string& name) {
     const int32_t index = CodeIndex(name);
     if (index < 0) unknownCodes_.push_back(name);

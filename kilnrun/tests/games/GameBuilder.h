@@ -66,6 +66,9 @@ public:
     int32_t NativeCode(const std::string& name) { return writer_.AddCode(name); }
     // The index of the code entry of that name; -1 when there is none.
     int32_t CodeIndex(const std::string& name);
+    // The assembly text of the code entry: as given, or what tools/ksc made of its source once
+    // Write has run ("" for an entry without bytecode).
+    std::string CodeText(int32_t code) const;
     // A script of its own code entry ("ksc_Script_<name>"); answers the script's index.
     int32_t Script(const std::string& name, const std::string& text, const std::vector<std::string>& locals = {},
                    uint16_t argumentCount = 0, int32_t entryOffset = 0);

@@ -55,7 +55,7 @@ pid_t GameFolder::Start(const std::string& name, bool headless, const std::vecto
                         const std::vector<std::string>& arguments, const std::vector<std::string>& removed) {
     const std::string log = folder_.Path(name + ".log");
     kwtest::ChildProcess::Launch launch;
-    launch.program = KILNRUN_PATH;
+    launch.program = program_.empty() ? std::string(KILNRUN_PATH) : program_;
     launch.arguments = {"-game", folder_.Path(name), "-output", log, "-debugoutput", log};
     if (headless) launch.arguments.push_back("-headless");
     launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());

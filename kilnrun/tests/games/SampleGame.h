@@ -62,6 +62,9 @@ struct Played {
 class GameFolder {
 public:
     const std::string& Path() const { return folder_.Path(); }
+    // Plays the folder's games with that program in place of this build's kilnrun (a build of
+    // another commit, to compare with).
+    void UseProgram(const std::string& path) { program_ = path; }
     // Writes the game as <name> in the folder, and its files beside it; false with the reason.
     bool Write(SampleGame& game, const std::string& name, std::string* error);
     // Starts kilnrun on the data file <name> of the folder, logging to <name>.log. The game plays
@@ -77,6 +80,7 @@ public:
 
 private:
     kwtest::TempFolder folder_{"kilnrun_game_", kwtest::TempFolder::Keep::WhenAsked};
+    std::string program_;  // empty: this build's kilnrun
     // The games started and not yet finished, by pid; killed when the folder goes.
     std::map<pid_t, kwtest::ChildProcess> processes_;
 };

@@ -4,11 +4,13 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/Builtins.h"
@@ -1057,6 +1059,76 @@ TEST(InterpreterStateTest, TermForgetsTheWithBlockVisitList) {
     // A list made again starts empty.
     EXPECT_FALSE(VisitList_TestAndAdd(first));
     VisitList_Free();
+}
+
+// What a built-in called from a run saw of the run's stack block: the block, and whether every
+// byte of it was clear but for the last g_RunWrote bytes (what the run itself had written).
+struct SeenBlock {
+    const uint8_t* block;
+    bool clear;
+};
+std::vector<SeenBlock> g_SeenBlocks;
+int32_t g_RunWrote = 1024;
+// The code the next call of BlockProbe runs nested (once: the nested run's own call does not).
+CCode* g_NestedCode = nullptr;
+
+void BlockProbe(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
+    const VMFrame* frame = g_pVMCurrentFrame;
+    const uint8_t* start = frame->stack;
+    const uint8_t* end = start + frame->stackSize - g_RunWrote;
+    g_SeenBlocks.push_back({frame->stack, std::all_of(start, end, [](uint8_t b) { return b == 0; })});
+    if (CCode* nested = std::exchange(g_NestedCode, nullptr)) {
+        DynValue answer = DynValue_Real(0);
+        VM_ExecScript(nested, nullptr, nullptr, &answer, nullptr, 0, nullptr, 0, nullptr);
+        g_NestedCode = nested;
+    }
+    *result = DynValue_Real(0);
+}
+
+// Pushes `count` 4-byte entries of 7, then drops them when `drop`: bytes a run leaves written
+// on its block.
+std::vector<uint32_t> Scribble(int count, bool drop = true) {
+    std::vector<uint32_t> words(static_cast<size_t>(count), Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 7));
+    if (drop) words.insert(words.end(), static_cast<size_t>(count), Word(VM_OP_POPZ, VM_TYPE_INT));
+    return words;
+}
+
+TEST_F(CallTest, EveryRunStartsOnAClearBlockOfItsOwn) {
+    const int32_t probe = Register("block_probe", BlockProbe, 0);
+    // A run that goes 8,000 bytes deep without dropping anything, so that all beneath is what
+    // the runs before it left.
+    constexpr int kDeep = 2000;
+    std::vector<uint32_t> deepThenProbe = Join({Scribble(kDeep, false), Call(probe, 0), {kPopzValue}});
+    deepThenProbe.insert(deepThenProbe.end(), kDeep, Word(VM_OP_POPZ, VM_TYPE_INT));
+    deepThenProbe.push_back(Word(VM_OP_PUSH_I, VM_TYPE_IMMEDIATE, 0, 7));
+    deepThenProbe.push_back(kRetInt);
+    g_SeenBlocks.clear();
+    g_RunWrote = kDeep * 4 + 1024;
+    // Runs one after another, after runs that wrote over their blocks: near the top, deeper than
+    // the first run goes, and beyond the block (it grew).
+    for (int count : {1, 200, 3000, 6000, 8500, 200}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(Run(Join({Scribble(count), PushLocal(0), {kRetValue}})).real, 7);
+        EXPECT_EQ(Run(deepThenProbe).real, 7);
+        ASSERT_FALSE(g_SeenBlocks.empty());
+        EXPECT_TRUE(g_SeenBlocks.back().clear);
+    }
+    g_RunWrote = 1024;
+
+    // A run nested in another (through a built-in) has a block of its own, also clear when the
+    // run before it at that depth wrote over its block; the outer run's values stay as they were.
+    const std::vector<uint32_t> nestedWords = Join({Call(probe, 0), {kPopzValue}, Scribble(500), PushI(7), {kRetInt}});
+    TestCode nested(nestedWords.data(), nestedWords.size());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        g_SeenBlocks.clear();
+        g_NestedCode = &nested.code;
+        EXPECT_EQ(Run(Join({PushLocal(1), Scribble(100), Call(probe, 0), {kPopzValue}, {kRetValue}})).real, 8);
+        g_NestedCode = nullptr;
+        ASSERT_EQ(g_SeenBlocks.size(), 2u);
+        EXPECT_NE(g_SeenBlocks[0].block, g_SeenBlocks[1].block);
+        EXPECT_TRUE(g_SeenBlocks[1].clear);
+    }
 }
 
 }  // namespace KW_LOCAL

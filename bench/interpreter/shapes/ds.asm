@@ -1,0 +1,71 @@
+; code room_code arguments 0 locals arguments l i v __t
+    call.i ds_list_create [0]
+    pop.v.v $l$ [-7]
+    push.i.e 0
+    conv.i.v
+    pop.v.v $i$ [-7]
+while_1:
+    push.v $i$ [-7]
+    push.i.e 100
+    conv.i.v
+    set.v.v [256]
+    bf endwhile_2
+    push.v $i$ [-7]
+    push.v $l$ [-7]
+    call.i ds_list_add [2]
+    popz.v
+    push.v $i$ [-7]
+    push.i.e 1
+    conv.i.v
+    add.v.v
+    pop.v.v $i$ [-7]
+    b while_1
+endwhile_2:
+    push.i.e 0
+    conv.i.v
+    pop.v.v $v$ [-7]
+    push.i.e 0
+    conv.i.v
+    pop.v.v $i$ [-7]
+    call.i get_timer [0]
+    pop.v.v $__t$ [-7]
+while_3:
+    push.v $i$ [-7]
+    push.i 5000000
+    conv.i.v
+    set.v.v [256]
+    bf endwhile_4
+    push.v $v$ [-7]
+    push.v $i$ [-7]
+    push.i.e 100
+    conv.i.v
+    mod.v.v
+    push.v $l$ [-7]
+    call.i ds_list_find_value [2]
+    add.v.v
+    pop.v.v $v$ [-7]
+    push.v $i$ [-7]
+    push.i.e 1
+    conv.i.v
+    add.v.v
+    pop.v.v $i$ [-7]
+    b while_3
+endwhile_4:
+    call.i get_timer [0]
+    push.v $__t$ [-7]
+    sub.v.v
+    pop.v.v $__t$ [-7]
+    push.s "@ "
+    conv.s.v
+    push.v $__t$ [-7]
+    call.i string [1]
+    add.v.v
+    push.s " "
+    conv.s.v
+    add.v.v
+    push.v $v$ [-7]
+    call.i string [1]
+    add.v.v
+    call.i show_debug_message [1]
+    popz.v
+; end
