@@ -17,7 +17,10 @@ namespace KW_LOCAL {
 // ARGS: port, the failing object's index. While the game waits for it to start, the client
 // evaluates two watches, 10 times, reads the heap in use from the status, evaluates them 300
 // times more and reads it again; it tells by how much the heap grew and whether every answer was
-// "Unable to evaluate", then lets the game run to its end. The first watch makes a text of a
+// "Unable to evaluate", then lets the game run to its end. The status's figure is the whole
+// process's heap, which the allocator's per-thread caches and the game's other threads move by a
+// few dozen bytes either way; a block kept by each evaluation would add 300 blocks of at least
+// 16 bytes. The first watch makes a text of a
 // number, then its dup cannot swap integers: an error that does not stop the run by itself, after
 // which it would read the text as a number and lose it. The second performs the failing object's
 // user event 0, which does the same.
@@ -73,7 +76,12 @@ TEST_F(KilnRunProcess, FailingWatchesLeaveTheHeapWhereItWas) {
     net_test::PythonPeer client(std::string(net_test::kPeerPrelude) + net_test::kDebuggerHelpers + kWatchClient,
                                 net_test::PeerArgs({port, std::to_string(failing)}));
     auto idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-    EXPECT_EQ(client.ReadLine(idle), "grew 0 unable True");
+    long grew = 0;
+    char unable[8] = {};
+    const std::string line = client.ReadLine(idle);
+    ASSERT_EQ(std::sscanf(line.c_str(), "grew %ld unable %7s", &grew, unable), 2) << line;
+    EXPECT_LT(grew, 16 * 300 / 4) << line;
+    EXPECT_STREQ(unable, "True") << line;
     EXPECT_EQ(client.ReadLine(idle), "game ended True");
     const RunResult r = Finish(pid);
     EXPECT_EQ(r.exitCode, 0) << r.log;
