@@ -232,19 +232,6 @@ std::vector<CInstance*> Command_TargetInstances(int32_t target) {
     return out;
 }
 
-bool Command_ListCandidates(const ObjectInstanceList* list, double left, double top, double right, double bottom,
-                            uint64_t after, const CInstance* skip, std::vector<ListCandidate>* out) {
-    out->clear();
-    std::vector<CInstance*>& gathered = KW_LOCAL::Gathered();
-    if (!InstanceGrid_Gather(left, top, right, bottom, &gathered)) return false;
-    for (CInstance* in : gathered)
-        for (ObjectInstanceLink* l = in == skip ? nullptr : in->m_pObjectLinks; l; l = l->nextOfInstance)
-            if (l->list == list && l->order > after) out->push_back({l->order, in});
-    std::sort(out->begin(), out->end(),
-              [](const ListCandidate& a, const ListCandidate& b) { return a.order < b.order; });
-    return true;
-}
-
 // --- instances -----------------------------------------------------------------------------------
 
 CInstance* Command_CreateInstance(int32_t object, float x, float y) {
