@@ -23,6 +23,9 @@ namespace KW_LOCAL {
 // What CatchExit answers when nothing ended the process.
 constexpr int kNoExit = -12345;
 
+// Added to the id of a variable the assembly names with "[]".
+constexpr int32_t kIndexedMark = 0x04000000;
+
 // Self's own variables, by slot.
 const char* const kSelfNames[] = {"hp", "sx", "arr"};
 
@@ -70,9 +73,17 @@ protected:
         std::string error;
         EXPECT_TRUE(ksc::Compile(source, names, &compiled, &error)) << error;
         kwasm::AssemblerNames asmNames;
-        asmNames.variable = [&compiled](std::string name) {
-            // "a[]" takes an index from the stack.
-            if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) name.resize(name.size() - 2);
+        asmNames.variable = [&compiled](std::string name) -> int32_t {
+            // "a[]" takes an index from the stack: its id is marked, and the mark becomes the
+            // operand's index bit below.
+            if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) {
+                name.resize(name.size() - 2);
+                for (size_t k = 0; k < compiled.locals.size(); ++k)
+                    if (compiled.locals[k] == name) return kIndexedMark + 100000 + static_cast<int32_t>(k);
+                for (size_t k = 0; k < std::size(kSelfNames); ++k)
+                    if (name == kSelfNames[k]) return kIndexedMark + 100000 + static_cast<int32_t>(k);
+                return -1;
+            }
             for (size_t k = 0; k < compiled.locals.size(); ++k)
                 if (compiled.locals[k] == name) return 100000 + static_cast<int32_t>(k);
             for (size_t k = 0; k < std::size(kSelfNames); ++k)
@@ -83,6 +94,16 @@ protected:
         asmNames.string = kwasm::TableStrings({});
         std::vector<uint32_t> words;
         EXPECT_TRUE(kwasm::Assemble(compiled.assembly, asmNames, &words, &error)) << error << compiled.assembly;
+        for (size_t at = 0; at + 1 < words.size(); ++at) {
+            const uint32_t word = words[at];
+            const uint8_t opcode = VM_Opcode(word);
+            if ((opcode == VM_OP_PUSH || opcode == VM_OP_POP) && VM_HasExtraOperand(word) &&
+                (VM_FirstType(word) == VM_TYPE_VARIABLE || opcode == VM_OP_POP) &&
+                (words[at + 1] & 0x0FFFFFFFu) >= static_cast<uint32_t>(kIndexedMark)) {
+                words[at + 1] = (words[at + 1] & 0x70000000u) | ((words[at + 1] & 0x0FFFFFFFu) - kIndexedMark);
+                ++at;
+            }
+        }
         *localCount = compiled.locals.size();
         return words;
     }
@@ -143,6 +164,14 @@ TEST_F(CompiledLayoutTest, InlineStepsGiveTheHandlersAnswers) {
         {"large constants", "var i = 0; while (i < 100000) i = i + 40000; return i", 120000},
         {"self's variables", "hp = hp - 3; sx = hp * 2; return sx + hp", 97 * 2 + 97, {}, {97, 194}},
         {"a new variable of self", "arr = 4; return arr + 1", 5},
+        {"local arrays", "var a; a[0] = 1; a[1] = 2; a[1] = a[1] + a[0]; a[1] = a[1] + a[0]; return a[1]", 4},
+        {"self's arrays", "arr[0] = 5; arr[2] = 1; arr[1] = arr[0] * 2; arr[1] = arr[1] + 1; return arr[1] + arr[2]",
+         12},
+        {"an array shared by two locals is copied on its first store",
+         "var a; a[0] = 1; var b = a; b[0] = 2; b[0] = b[0] + 5; return a[0] * 10 + b[0]", 17},
+        {"indexes truncate", "var a; a[0] = 0; a[1] = 0; a[1.7] = 5; a[-0.5] = 7; return a[1] * 10 + a[0]", 57},
+        {"two-dimensional arrays", "var a; a[1, 2] = 3; a[1, 2] = a[1, 2] * 4; a[0, 0] = 1; return a[1, 2] + a[0, 0]",
+         13},
         {"arguments", "return argument0 * 10 + argument1", 34, {3, 4}},
         {"argument loops", "var s = 0; while (argument0 > s) s = s + argument1; return s", 12, {10, 4}},
         {"conditions of reals", "var t = 0; var x = 0.6; if x t = t + 1; x = 0.5; if x t = t + 10; return t", 1},
@@ -172,7 +201,10 @@ TEST_F(CompiledLayoutTest, ErrorsOnTheInlinePathsAreTheHandlersErrors) {
         const char* report;
     };
     const ErrorLayoutCase cases[] = {
+        {"an element past the end", "var a; a[0] = 1; var i = 0; while (i < 5) { i = i + a[i] } return i",
+         "out of range [1,1]"},
         {"an unset local", "var a; var b = a + 1; return b", "not set before reading it"},
+        {"a negative index", "var a; a[0] = 1; return a[-2]", "out of range"},
     };
     for (const ErrorLayoutCase& c : cases) {
         size_t locals = 0;
