@@ -17,6 +17,7 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
+#include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
@@ -121,6 +122,27 @@ inline DynValue* ScopeVariable(uint32_t word, uint32_t ref, const QuickState& q,
     return nullptr;
 }
 
+// The own slot of a variable (no built-in) in the instance whose id a scope read off the stack
+// names; null when no such instance lives or the variable lies outside its slots. Reads and
+// stores of an instance id find the instance the same way.
+inline DynValue* InstanceSlot(int32_t scope, uint32_t ref) {
+    const int32_t id = VariableRef{ref}.Id();
+    if (scope < TARGET_INSTANCE_ID_BASE || id < BUILTIN_VARIABLE_ID_LIMIT) return nullptr;
+    ZUObjectBase* instance = Instance_FindNotDestroyed(scope);
+    if (!instance || !instance->m_pSlots) return nullptr;
+    const auto slot = static_cast<uint32_t>(id - VARIABLE_ID_BASE);
+    return slot < static_cast<uint32_t>(instance->m_SlotCount) ? &instance->m_pSlots[slot] : nullptr;
+}
+
+// The variable of a "push" or "pop" whose scope lies on top of the stack as an int32 (no array
+// index): the instance's own slot when the scope is an instance id; null otherwise.
+inline DynValue* StackScopeVariable(uint32_t ref, const uint8_t* sp, const uint8_t* top) {
+    if ((ref & 0xE0000000u) != 0x80000000u || top - sp < 4) return nullptr;
+    int32_t scope;
+    std::memcpy(&scope, sp, 4);
+    return InstanceSlot(scope, ref);
+}
+
 // The element at the index of the array a variable holds, when the index lies inside its
 // rows; null otherwise (the handler reports or grows).
 inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
@@ -135,9 +157,19 @@ inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
 // "push" of a local, of self's own variable, or of an element of an array either holds, whose
 // value is a real, bool or int64: the value's copy in place of the index (when there is one).
 // Null otherwise.
-inline uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q,
+[[gnu::always_inline]] inline uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q,
                              const VMFrame* frame) {
     const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0x20000000u) == 0) {
+        // An instance's variable, the instance's id on top.
+        const DynValue* variable = StackScopeVariable(ref, sp, q.top);
+        if (!variable || !VM_IsPlainNumber(*variable)) return nullptr;
+        g_VariableNotFound = false;
+        ArrayBoundsError.failed = false;
+        sp += 4 - static_cast<ptrdiff_t>(sizeof(DynValue));
+        VM_StoreEntry(sp, VM_LoadEntry(variable));
+        return sp;
+    }
     if (VariableRef{ref}.Id() < BUILTIN_VARIABLE_ID_LIMIT) {
         // argument0 .. argument15 read through self: the running call's argument.
         const BuiltinVariableEntry* entry = Variable_BuiltIn_GetEntry(VariableRef{ref}.Id());
@@ -177,14 +209,16 @@ inline uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* at, cons
 // what it replaces needs no freeing and the array is the variable's own to write. A variable
 // of self keeps its attributes (enumerable, configurable, writable); unset, it gets them all.
 // Null otherwise.
-inline uint8_t* StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q,
+[[gnu::always_inline]] inline uint8_t* StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q,
                               const VMFrame* frame) {
     if (VM_FirstType(word) != VM_TYPE_VARIABLE) return nullptr;
     const uint32_t ref = VM_ReadWord(at, 4);
-    DynValue* variable = ScopeVariable(word, ref, q, frame);
+    // An instance's variable (the instance's id on top) or one in the word's scope.
+    const bool stackScope = (ref & 0x20000000u) == 0;
+    DynValue* variable = stackScope ? StackScopeVariable(ref, sp, q.top) : ScopeVariable(word, ref, q, frame);
     if (!variable) return nullptr;
     const bool indexed = (ref & 0x80000000u) == 0;
-    uint8_t* valueAt = sp + (indexed ? 4 : 0);
+    uint8_t* valueAt = sp + (indexed || stackScope ? 4 : 0);
     uint64_t payload, tail;
     const int32_t size = VM_QuickStoredValue(word, valueAt, q.top, &payload, &tail);
     if (size == 0) return nullptr;
@@ -200,7 +234,7 @@ inline uint8_t* StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* at, con
         if (!record->owner) record->owner = variable;
     } else {
         // Locals whole go by StoreLocal.
-        if (VM_Immediate(word) != -1 || variable->Kind() - 1u < 3u) return nullptr;
+        if ((!stackScope && VM_Immediate(word) != -1) || variable->Kind() - 1u < 3u) return nullptr;
         constexpr uint64_t kAttributes = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
         const uint64_t attributes = variable->Kind() == VALUE_UNSET ? kAttributes : variable->flags & kAttributes;
         tail = (tail & ~kAttributes) | attributes;
@@ -223,7 +257,7 @@ inline bool QuickInt32(double d, int32_t* out) {
 // "conv" of the typed form (mode 0) between number entries and variables holding a real or a
 // bool: int32, real and bool entries to a variable, a variable to an int32 or bool entry, an
 // int32 entry to a real or bool entry. Null for anything else (the handler converts or reports).
-inline uint8_t* QuickConvert(uint32_t word, uint8_t* sp, const uint8_t* top) {
+[[gnu::always_inline]] inline uint8_t* QuickConvert(uint32_t word, uint8_t* sp, const uint8_t* top) {
     if ((VM_Mode(word) & 3) != 0) return nullptr;
     constexpr uint32_t D = VM_TYPE_DOUBLE, I = VM_TYPE_INT, B = VM_TYPE_BOOL, V = VM_TYPE_VARIABLE;
     const uint32_t types = (word >> 16) & 0xFF;  // the target's type, then the source's
@@ -728,13 +762,13 @@ inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
 // The opcodes the loop may run inline, by opcode: a dense index into the loop's table of steps
 // (the opcodes themselves are too sparse for one).
 enum class InlineStep : uint8_t {
-    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Convert, Add, Sub, Compare, Branch, BranchIf, Call, Return
+    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Convert, Add, Sub, Mul, Mod, Compare, Branch, BranchIf, Call, Return
 };
 constexpr auto kInlineSteps = [] {
     using enum InlineStep;
     constexpr std::pair<uint8_t, InlineStep> kOpcodes[] = {
         {VM_OP_PUSH_L, PushLocal}, {VM_OP_PUSH, Push},   {VM_OP_PUSH_I, PushImmediate}, {VM_OP_PUSH_B, PushBuiltin},
-        {VM_OP_POP, Pop},          {VM_OP_CONV, Convert},   {VM_OP_ADD, Add},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
+        {VM_OP_POP, Pop},          {VM_OP_CONV, Convert},   {VM_OP_ADD, Add},     {VM_OP_MUL, Mul},   {VM_OP_MOD, Mod},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
         {VM_OP_B, Branch},         {VM_OP_BT, BranchIf}, {VM_OP_BF, BranchIf},          {VM_OP_CALL, Call},
         {VM_OP_RET, Return}};
     std::array<InlineStep, 256> steps{};
@@ -760,7 +794,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     using namespace KW_LOCAL;
     // By InlineStep.
     static const void* const kStepLabels[] = {&&handler, &&pushLocal, &&push,    &&pushImmediate, &&pushBuiltin,
-                                              &&pop,     &&conv,      &&add,       &&sub,     &&compare,       &&branch,
+                                              &&pop,     &&conv,      &&add,       &&sub,     &&mul,    &&mod,     &&compare,       &&branch,
                                               &&branchIf, &&call,     &&ret};
     static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::Return) + 1);
     // The same by opcode, so that a dispatch is one look-up.
@@ -972,6 +1006,14 @@ add:
                 [](int32_t a, int32_t b) { return VM_QuickIntAdd(a, b); }))
             VM_NEXT(next, true, 4);
     }
+    goto handler;
+
+mul:
+    if (uint8_t* next = VM_QuickMulAt(word, sp, q.top)) VM_NEXT(next, true, 4);
+    goto handler;
+
+mod:
+    if (uint8_t* next = VM_QuickModAt(word, sp, q.top)) VM_NEXT(next, false, 4);
     goto handler;
 
 sub:

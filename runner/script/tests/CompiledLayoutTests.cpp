@@ -176,6 +176,9 @@ TEST_F(CompiledLayoutTest, InlineStepsGiveTheHandlersAnswers) {
         {"argument loops", "var s = 0; while (argument0 > s) s = s + argument1; return s", 12, {10, 4}},
         {"conditions of reals", "var t = 0; var x = 0.6; if x t = t + 1; x = 0.5; if x t = t + 10; return t", 1},
         {"repeat", "var s = 0; repeat (3) s = s + 2; return s", 6},
+        // -7 mod 3 keeps the dividend's sign; 7.5 mod 2 is no whole number.
+        {"mod and mul", "var a = -7; var b = 3; var c = 7.5; return (a mod b) * 10 + (c mod 2) + b * c", -10 + 1.5 + 22.5},
+        {"mod of large whole numbers", "var a = 4503599627370497; var b = 10; return a mod b", 7},
     };
     for (const LayoutCase& c : cases) {
         size_t locals = 0;
