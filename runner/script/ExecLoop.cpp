@@ -448,6 +448,13 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         step->after = third + 8;
         return step->target >= 0;
     }
+    case VM_OP_MUL:
+    case VM_OP_MOD:
+        // Of a constant converted to a variable (the instructions' quick paths take two
+        // variables); a divisor "mod" reports stays with the handler.
+        if (entry != sizeof(DynValue) || (step->op == VM_OP_MOD && !(std::fabs(step->constant) >= VM_MOD_EPSILON)))
+            return false;
+        [[fallthrough]];
     case VM_OP_ADD:
     case VM_OP_SUB: {
         // The result is a variable holding a real, which "pop.v.v" of scope -7 stores whole, or
@@ -669,7 +676,18 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         next = step.afterPlace;
         return step.after;
     }
-    const double result = step.op == VM_OP_ADD ? left + step.constant : left - step.constant;
+    double result;
+    switch (step.op) {
+    case VM_OP_ADD: result = left + step.constant; break;
+    case VM_OP_SUB: result = left - step.constant; break;
+    case VM_OP_MUL: result = left * step.constant; break;
+    case VM_OP_MOD:
+        // "mod" takes reals only, no bools.
+        if (value->Kind() != VALUE_REAL) return -1;
+        result = VM_QuickRemainder(left, step.constant);
+        break;
+    default: result = 0; break;
+    }
     if (step.storeSlot >= q.slotCount) [[unlikely]] {
         if (step.storeSlot != kPushResult) return -1;
         if (step.op == VM_OP_RET) {

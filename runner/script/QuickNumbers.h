@@ -150,6 +150,17 @@ template <typename RealOp, typename IntOp>
 // Below this size a divisor of "mod" is reported as zero.
 inline constexpr double VM_MOD_EPSILON = 1e-10;
 
+// The real remainder of "mod" (the divisor tested against VM_MOD_EPSILON). Whole numbers as most
+// games have them take the integer remainder, the same real (a zero with the dividend's sign).
+inline double VM_QuickRemainder(double left, double right) {
+    if (std::fabs(left) < 9007199254740992.0 && std::fabs(right) < 9007199254740992.0 && left == std::trunc(left) &&
+        right == std::trunc(right)) {
+        const auto whole = static_cast<int64_t>(left) % static_cast<int64_t>(right);
+        return whole != 0 ? static_cast<double>(whole) : std::copysign(0.0, left);
+    }
+    return std::fmod(left, right);
+}
+
 // "mod" of the typed form on two variables holding reals, in place of the operands: the real
 // remainder as a variable. Null for anything else, and for a divisor the instruction reports.
 [[gnu::always_inline]] inline uint8_t* VM_QuickModAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
@@ -159,18 +170,8 @@ inline constexpr double VM_MOD_EPSILON = 1e-10;
     const DynValue left = VM_LoadEntry(sp + sizeof(DynValue));
     if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL || !(std::fabs(right.real) >= VM_MOD_EPSILON))
         return nullptr;
-    // Whole numbers as most games have them: the integer remainder is the same real, a zero
-    // with the dividend's sign.
-    double remainder;
-    if (std::fabs(left.real) < 9007199254740992.0 && std::fabs(right.real) < 9007199254740992.0 &&
-        left.real == std::trunc(left.real) && right.real == std::trunc(right.real)) {
-        const auto whole = static_cast<int64_t>(left.real) % static_cast<int64_t>(right.real);
-        remainder = whole != 0 ? static_cast<double>(whole) : std::copysign(0.0, left.real);
-    } else {
-        remainder = std::fmod(left.real, right.real);
-    }
     sp += sizeof(DynValue);
-    VM_StoreEntry(sp, DynValue_Real(remainder));
+    VM_StoreEntry(sp, DynValue_Real(VM_QuickRemainder(left.real, right.real)));
     return sp;
 }
 

@@ -178,6 +178,10 @@ TEST_F(CompiledLayoutTest, InlineStepsGiveTheHandlersAnswers) {
         {"repeat", "var s = 0; repeat (3) s = s + 2; return s", 6},
         // -7 mod 3 keeps the dividend's sign; 7.5 mod 2 is no whole number.
         {"mod and mul", "var a = -7; var b = 3; var c = 7.5; return (a mod b) * 10 + (c mod 2) + b * c", -10 + 1.5 + 22.5},
+        {"mod and mul by constants",
+         "var s = 0; var i = 0; while (i < 10) { var m = i mod 3; var d = i * 2.5; s = s + m + d; i = i + 1 }"
+         "var n = -7; var r = n mod 3; var f = 7.5; var g = f mod 2; return s + r * 1000 + g * 100",
+         9 + 112.5 - 1000 + 150},
         {"mod of large whole numbers", "var a = 4503599627370497; var b = 10; return a mod b", 7},
     };
     for (const LayoutCase& c : cases) {
