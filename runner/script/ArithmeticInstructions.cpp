@@ -126,7 +126,7 @@ const char* ComputeRem(uint32_t, const VMOperand& l, const VMOperand& r, VMResul
 }
 
 // The smallest real divisor "mod" takes.
-constexpr double kModEpsilon = 1e-10;
+constexpr double kModEpsilon = VM_MOD_EPSILON;
 
 const char* ComputeMod(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
     if (!IsArithmetic(l.cls) || !IsArithmetic(r.cls)) return "DoMod :: Execution Error";
@@ -266,15 +266,7 @@ uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     using namespace KW_LOCAL;
-    if (VM_Mode(word) == 0)
-        if (uint8_t* done = VM_QuickGrown(
-                VM_QuickArithmeticAt(
-                    word, sp, VM_LevelTop(frame), [](double a, double b) { return a * b; },
-                    [](int32_t a, int32_t b) {
-                        return VM_WrapInt32(static_cast<uint32_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b)));
-                    }),
-                frame))
-            return done;
+    if (uint8_t* done = VM_QuickGrown(VM_QuickMulAt(word, sp, VM_LevelTop(frame)), frame)) return done;
     return VM_RunOperator(word, sp, frame, kMulNumbers, kMulTexts, ComputeMul);
 }
 

@@ -7,7 +7,9 @@
 // are what the instruction-by-instruction loop leaves.
 #include "script/ExecLoop.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -15,6 +17,7 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
+#include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
@@ -99,6 +102,227 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, const uint8_t* at, const 
 }
 
 
+// Self's own slot of an instance variable (no built-in) the operand names; null when self is
+// missing or the variable lies outside its slots (its property list then holds it).
+inline DynValue* SelfSlot(const VMFrame* frame, uint32_t ref) {
+    auto* self = static_cast<ZUObjectBase*>(frame->self);
+    const int32_t id = VariableRef{ref}.Id();
+    if (!self || id < BUILTIN_VARIABLE_ID_LIMIT || !self->m_pSlots) return nullptr;
+    const auto slot = static_cast<uint32_t>(id - VARIABLE_ID_BASE);
+    return slot < static_cast<uint32_t>(self->m_SlotCount) ? &self->m_pSlots[slot] : nullptr;
+}
+
+// The variable a "push" or "pop" of a variable names with its scope in the word: a local's
+// slot (scope -7) or self's own slot (scope -1). Null for any other and outside the slots.
+inline DynValue* ScopeVariable(uint32_t word, uint32_t ref, const QuickState& q, const VMFrame* frame) {
+    if ((ref & 0x60000000u) != 0x20000000u) return nullptr;
+    const int32_t scope = VM_Immediate(word);
+    if (scope == -7) return q.Slot(ref);
+    if (scope == -1) return SelfSlot(frame, ref);
+    return nullptr;
+}
+
+// The own slot of a variable (no built-in) in the instance whose id a scope read off the stack
+// names; null when no such instance lives or the variable lies outside its slots. Reads and
+// stores of an instance id find the instance the same way.
+inline DynValue* InstanceSlot(int32_t scope, uint32_t ref) {
+    const int32_t id = VariableRef{ref}.Id();
+    if (scope < TARGET_INSTANCE_ID_BASE || id < BUILTIN_VARIABLE_ID_LIMIT) return nullptr;
+    ZUObjectBase* instance = Instance_FindNotDestroyed(scope);
+    if (!instance || !instance->m_pSlots) return nullptr;
+    const auto slot = static_cast<uint32_t>(id - VARIABLE_ID_BASE);
+    return slot < static_cast<uint32_t>(instance->m_SlotCount) ? &instance->m_pSlots[slot] : nullptr;
+}
+
+// The variable of a "push" or "pop" whose scope lies on top of the stack as an int32 (no array
+// index): the instance's own slot when the scope is an instance id; null otherwise.
+inline DynValue* StackScopeVariable(uint32_t ref, const uint8_t* sp, const uint8_t* top) {
+    if ((ref & 0xE0000000u) != 0x80000000u || top - sp < 4) return nullptr;
+    int32_t scope;
+    std::memcpy(&scope, sp, 4);
+    return InstanceSlot(scope, ref);
+}
+
+// The element at the index of the array a variable holds, when the index lies inside its
+// rows; null otherwise (the handler reports or grows).
+inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
+    if (variable->Kind() != VALUE_ARRAY || !variable->arr || index < 0) return nullptr;
+    const SharedArray* record = variable->arr;
+    const int32_t row = index / ARRAY_ROW_STRIDE;
+    const int32_t column = index % ARRAY_ROW_STRIDE;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    return &record->rows[row].items[column];
+}
+
+// "push" of a local, of self's own variable, or of an element of an array either holds, whose
+// value is a real, bool or int64: the value's copy in place of the index (when there is one).
+// Null otherwise.
+[[gnu::always_inline]] inline uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q,
+                             const VMFrame* frame) {
+    const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0x20000000u) == 0) {
+        // An instance's variable, the instance's id on top.
+        const DynValue* variable = StackScopeVariable(ref, sp, q.top);
+        if (!variable || !VM_IsPlainNumber(*variable)) return nullptr;
+        g_VariableNotFound = false;
+        ArrayBoundsError.failed = false;
+        sp += 4 - static_cast<ptrdiff_t>(sizeof(DynValue));
+        VM_StoreEntry(sp, VM_LoadEntry(variable));
+        return sp;
+    }
+    if (VariableRef{ref}.Id() < BUILTIN_VARIABLE_ID_LIMIT) {
+        // argument0 .. argument15 read through self: the running call's argument.
+        const BuiltinVariableEntry* entry = Variable_BuiltIn_GetEntry(VariableRef{ref}.Id());
+        if ((ref & 0xE0000000u) != kScopeInWordNoIndex || VM_Immediate(word) != -1 || !entry ||
+            entry->argumentRead < 0 || entry->argumentRead >= g_ScriptArgumentCount || !g_pScriptArguments)
+            return nullptr;
+        const DynValue* argument = &g_pScriptArguments[entry->argumentRead];
+        if (!VM_IsPlainNumber(*argument)) return nullptr;
+        ArrayBoundsError.failed = false;
+        sp -= sizeof(DynValue);
+        VM_StoreEntry(sp, VM_LoadEntry(argument));
+        return sp;
+    }
+    DynValue* variable = ScopeVariable(word, ref, q, frame);
+    if (!variable) return nullptr;
+    if ((ref & 0x80000000u) == 0) {
+        if (q.top - sp < 4) return nullptr;
+        int32_t index;
+        std::memcpy(&index, sp, 4);
+        DynValue* element = ArrayElement(variable, index);
+        if (!element || !VM_IsPlainNumber(*element)) return nullptr;
+        // A read makes the variable the owner of an array that has none.
+        if (!variable->arr->owner) variable->arr->owner = variable;
+        sp += 4;
+        variable = element;
+    } else if (!VM_IsPlainNumber(*variable)) {
+        return nullptr;
+    }
+    ArrayBoundsError.failed = false;
+    sp -= sizeof(DynValue);
+    VM_StoreEntry(sp, VM_LoadEntry(variable));
+    return sp;
+}
+
+// "pop" of a real, int32 or number value into an element of the array a local or self's own
+// variable holds (the index on top of the value), or into self's own variable whole, when
+// what it replaces needs no freeing and the array is the variable's own to write. A variable
+// of self keeps its attributes (enumerable, configurable, writable); unset, it gets them all.
+// Null otherwise.
+[[gnu::always_inline]] inline uint8_t* StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q,
+                              const VMFrame* frame) {
+    if (VM_FirstType(word) != VM_TYPE_VARIABLE) return nullptr;
+    const uint32_t ref = VM_ReadWord(at, 4);
+    // An instance's variable (the instance's id on top) or one in the word's scope.
+    const bool stackScope = (ref & 0x20000000u) == 0;
+    DynValue* variable = stackScope ? StackScopeVariable(ref, sp, q.top) : ScopeVariable(word, ref, q, frame);
+    if (!variable) return nullptr;
+    const bool indexed = (ref & 0x80000000u) == 0;
+    uint8_t* valueAt = sp + (indexed || stackScope ? 4 : 0);
+    uint64_t payload, tail;
+    const int32_t size = VM_QuickStoredValue(word, valueAt, q.top, &payload, &tail);
+    if (size == 0) return nullptr;
+    if (VariableRef{ref}.DropsConfigurable()) tail &= ~uint64_t{PROP_CONFIGURABLE};
+    DynValue* store;
+    if (indexed) {
+        int32_t index;
+        std::memcpy(&index, sp, 4);
+        store = ArrayElement(variable, index);
+        if (!store || store->Kind() - 1u < 3u) return nullptr;
+        SharedArray* record = variable->arr;
+        if (record->owner != variable && record->refCount > 1) return nullptr;
+        if (!record->owner) record->owner = variable;
+    } else {
+        // Locals whole go by StoreLocal.
+        if ((!stackScope && VM_Immediate(word) != -1) || variable->Kind() - 1u < 3u) return nullptr;
+        constexpr uint64_t kAttributes = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
+        const uint64_t attributes = variable->Kind() == VALUE_UNSET ? kAttributes : variable->flags & kAttributes;
+        tail = (tail & ~kAttributes) | attributes;
+        store = variable;
+    }
+    ArrayBoundsError.failed = false;
+    std::memcpy(store, &payload, 8);
+    std::memcpy(reinterpret_cast<uint8_t*>(store) + 8, &tail, 8);
+    return valueAt + size;
+}
+
+// A real that truncates to an int32 as a variable's conversion does, or false for one it
+// does not take inline (not finite, or outside the int32 range).
+inline bool QuickInt32(double d, int32_t* out) {
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
+    *out = static_cast<int32_t>(d);
+    return true;
+}
+
+// "conv" of the typed form (mode 0) between number entries and variables holding a real or a
+// bool: int32, real and bool entries to a variable, a variable to an int32 or bool entry, an
+// int32 entry to a real or bool entry. Null for anything else (the handler converts or reports).
+[[gnu::always_inline]] inline uint8_t* QuickConvert(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    if ((VM_Mode(word) & 3) != 0) return nullptr;
+    constexpr uint32_t D = VM_TYPE_DOUBLE, I = VM_TYPE_INT, B = VM_TYPE_BOOL, V = VM_TYPE_VARIABLE;
+    const uint32_t types = (word >> 16) & 0xFF;  // the target's type, then the source's
+    const auto pushValue = [](uint8_t* at, double real, uint32_t kind) {
+        DynValue v = DynValue_Real(real);
+        v.kind = kind;
+        at -= sizeof(DynValue);
+        VM_StoreEntry(at, v);
+        return at;
+    };
+    switch (types) {
+    case V << 4 | I:
+    case V << 4 | B: {
+        if (top - sp < 4) return nullptr;
+        int32_t i;
+        std::memcpy(&i, sp, 4);
+        if (types == (V << 4 | B)) return pushValue(sp + 4, i != 0 ? 1 : 0, VALUE_BOOL);
+        return pushValue(sp + 4, i, VALUE_REAL);
+    }
+    case V << 4 | D: {
+        if (top - sp < 8) return nullptr;
+        double d;
+        std::memcpy(&d, sp, 8);
+        return pushValue(sp + 8, d, VALUE_REAL);
+    }
+    case I << 4 | V:
+    case B << 4 | V: {
+        if (top - sp < 16) return nullptr;
+        const DynValue v = VM_LoadEntry(sp);
+        const uint32_t kind = v.Kind();
+        if (kind != VALUE_REAL && kind != VALUE_BOOL) return nullptr;
+        int32_t result;
+        if (types == (B << 4 | V)) {
+            result = kind == VALUE_REAL ? v.real > 0.5 : v.real != 0.0;
+        } else if (!std::isfinite(v.real)) {
+            result = 0;
+        } else if (!QuickInt32(v.real, &result)) {
+            return nullptr;
+        }
+        sp += sizeof(DynValue) - 4;
+        std::memcpy(sp, &result, 4);
+        return sp;
+    }
+    case D << 4 | I: {
+        if (top - sp < 4) return nullptr;
+        int32_t i;
+        std::memcpy(&i, sp, 4);
+        const double d = i;
+        sp -= 4;
+        std::memcpy(sp, &d, 8);
+        return sp;
+    }
+    case B << 4 | I: {
+        if (top - sp < 4) return nullptr;
+        int32_t i;
+        std::memcpy(&i, sp, 4);
+        i = i > 0 ? 1 : 0;
+        std::memcpy(sp, &i, 4);
+        return sp;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 // What follows a fused step that ends a chain of them, at its pc after.
 enum class StepThen : uint8_t {
     Dispatch,  // whatever instruction is there
@@ -145,6 +369,14 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     if (VM_FirstType(first) != VM_TYPE_VARIABLE || VM_InstructionSize(first) != 8) return false;
     step->fromArgument = VM_Opcode(first) == VM_OP_PUSH_B;
     step->ref = VM_ReadWord(code, pc + 4);
+    if (VM_Opcode(first) == VM_OP_PUSH) {
+        // "push.v" with its scope in the word and no index: of a local (-7), or of an argument
+        // read through self (-1).
+        if ((step->ref & 0xE0000000u) != kScopeInWordNoIndex) return false;
+        const int32_t scope = VM_Immediate(first);
+        step->fromArgument = scope == -1 && VariableRef{step->ref}.Id() < BUILTIN_VARIABLE_ID_LIMIT;
+        if (!step->fromArgument && scope != -7) return false;
+    }
     if (step->fromArgument) {
         const BuiltinVariableEntry* variable = Variable_BuiltIn_GetEntry(VariableRef{step->ref}.Id());
         if (!variable || variable->argumentRead < 0) return false;
@@ -175,17 +407,33 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         std::memcpy(&step->constant, code + pc + 12, 8);
         third = pc + 20;
         entry = 8;
+    } else if ((push & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_INT << 16)) {
+        int32_t value;
+        std::memcpy(&value, code + pc + 12, 4);
+        step->constant = value;
+        third = pc + 16;
+        entry = 4;
     } else {
         return false;
     }
     if (third + 8 > length) return false;
-    step->room = static_cast<ptrdiff_t>(16 + entry);
+    constexpr uint32_t V = VM_TYPE_VARIABLE << 4;
+    // The constant converted to a variable, as compilers lay constants out.
+    if (const uint32_t conv = VM_ReadWord(code, third);
+        VM_Opcode(conv) == VM_OP_CONV && VM_Mode(conv) == 0 &&
+        ((conv >> 16) & 0xFF) == (V | (entry == 8 ? VM_TYPE_DOUBLE : VM_TYPE_INT))) {
+        third += 4;
+        entry = sizeof(DynValue);
+        if (third + 8 > length) return false;
+    }
+    step->room = static_cast<ptrdiff_t>(16 + std::max<uint32_t>(entry, sizeof(DynValue)));
     // The operator must read a variable (left) and the constant's entry (right; the immediate
     // type reads an int32 entry).
     const uint32_t op = VM_ReadWord(code, third);
     const uint32_t types = (op >> 16) & 0xFF;
-    constexpr uint32_t V = VM_TYPE_VARIABLE << 4;
-    if (entry == 4 ? types != (V | VM_TYPE_INT) && types != (V | VM_TYPE_IMMEDIATE) : types != (V | VM_TYPE_DOUBLE))
+    if (entry == 16 ? types != (V | VM_TYPE_VARIABLE)
+                    : entry == 4 ? types != (V | VM_TYPE_INT) && types != (V | VM_TYPE_IMMEDIATE)
+                                 : types != (V | VM_TYPE_DOUBLE))
         return false;
     step->op = VM_Opcode(op);
     switch (step->op) {
@@ -200,6 +448,13 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         step->after = third + 8;
         return step->target >= 0;
     }
+    case VM_OP_MUL:
+    case VM_OP_MOD:
+        // Of a constant converted to a variable (the instructions' quick paths take two
+        // variables); a divisor "mod" reports stays with the handler.
+        if (entry != sizeof(DynValue) || (step->op == VM_OP_MOD && !(std::fabs(step->constant) >= VM_MOD_EPSILON)))
+            return false;
+        [[fallthrough]];
     case VM_OP_ADD:
     case VM_OP_SUB: {
         // The result is a variable holding a real, which "pop.v.v" of scope -7 stores whole, or
@@ -301,7 +556,7 @@ inline int32_t DirectScriptIndex(uint32_t word, uint32_t operand) {
             made->sites.emplace_back().index = index;
             continue;
         }
-        if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B) || made->steps.size() > 0xFFFF ||
+        if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B && opcode != VM_OP_PUSH) || made->steps.size() > 0xFFFF ||
             !DecodeFusedStep(code, at, length, &step))
             continue;
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
@@ -421,7 +676,18 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         next = step.afterPlace;
         return step.after;
     }
-    const double result = step.op == VM_OP_ADD ? left + step.constant : left - step.constant;
+    double result;
+    switch (step.op) {
+    case VM_OP_ADD: result = left + step.constant; break;
+    case VM_OP_SUB: result = left - step.constant; break;
+    case VM_OP_MUL: result = left * step.constant; break;
+    case VM_OP_MOD:
+        // "mod" takes reals only, no bools.
+        if (value->Kind() != VALUE_REAL) return -1;
+        result = VM_QuickRemainder(left, step.constant);
+        break;
+    default: result = 0; break;
+    }
     if (step.storeSlot >= q.slotCount) [[unlikely]] {
         if (step.storeSlot != kPushResult) return -1;
         if (step.op == VM_OP_RET) {
@@ -514,13 +780,13 @@ inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
 // The opcodes the loop may run inline, by opcode: a dense index into the loop's table of steps
 // (the opcodes themselves are too sparse for one).
 enum class InlineStep : uint8_t {
-    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Add, Sub, Compare, Branch, BranchIf, Call, Return
+    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Convert, Add, Sub, Mul, Mod, Compare, Branch, BranchIf, Call, Return
 };
 constexpr auto kInlineSteps = [] {
     using enum InlineStep;
     constexpr std::pair<uint8_t, InlineStep> kOpcodes[] = {
         {VM_OP_PUSH_L, PushLocal}, {VM_OP_PUSH, Push},   {VM_OP_PUSH_I, PushImmediate}, {VM_OP_PUSH_B, PushBuiltin},
-        {VM_OP_POP, Pop},          {VM_OP_ADD, Add},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
+        {VM_OP_POP, Pop},          {VM_OP_CONV, Convert},   {VM_OP_ADD, Add},     {VM_OP_MUL, Mul},   {VM_OP_MOD, Mod},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
         {VM_OP_B, Branch},         {VM_OP_BT, BranchIf}, {VM_OP_BF, BranchIf},          {VM_OP_CALL, Call},
         {VM_OP_RET, Return}};
     std::array<InlineStep, 256> steps{};
@@ -546,7 +812,7 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     using namespace KW_LOCAL;
     // By InlineStep.
     static const void* const kStepLabels[] = {&&handler, &&pushLocal, &&push,    &&pushImmediate, &&pushBuiltin,
-                                              &&pop,     &&add,       &&sub,     &&compare,       &&branch,
+                                              &&pop,     &&conv,      &&add,       &&sub,     &&mul,    &&mod,     &&compare,       &&branch,
                                               &&branchIf, &&call,     &&ret};
     static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::Return) + 1);
     // The same by opcode, so that a dispatch is one look-up.
@@ -570,6 +836,11 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     const FusedStep* fused = nullptr;
     int32_t callArguments;
     uint16_t callSite;
+    // The pc after the instruction a handler ran (-1 when a call went to it), and the count of
+    // code changes before it: a handler that left the level, its code and its stack as they
+    // were, pc after its instruction, needs no reload but the locals'.
+    int32_t handlerAfter = -1;
+    uint32_t handlerChanges = 0;
     // The level's table of fused steps and call sites, looked up when first needed: its words
     // change only while a handler runs, after which the level starts over.
     const FusedSteps* steps;
@@ -654,6 +925,25 @@ pushLocal: {
 }
 
 push:
+    if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
+        // "push.v" of a local or of an argument starts the steps of loops, conditions and calls
+        // as compilers lay them out.
+        if (steps || MayStartFusedStep(at, pc, length)) {
+            if (const uint16_t place = LevelSteps().byWord[static_cast<uint32_t>(pc) / 4]) {
+                const FusedStep& step = steps->steps[place];
+                if (const DynValue* value = FusedStepValue(step, q)) {
+                    const int32_t after = step.fromArgument ? RunFusedSteps<true>(*steps, pc, value, sp, q, fused)
+                                                            : RunFusedSteps<false>(*steps, pc, value, sp, q, fused);
+                    if (after >= 0) {
+                        pc = after;
+                        VM_AFTER_FUSED();
+                    }
+                }
+            }
+        }
+        if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
+        goto handler;
+    }
     if (VM_FirstType(word) == VM_TYPE_DOUBLE) {
         std::memcpy(sp - 8, at + 4, 8);
         VM_NEXT(sp - 8, true, 12);
@@ -698,6 +988,11 @@ pushBuiltin: {
 
 pop:
     if (uint8_t* next = StoreLocal(word, sp, at, q)) VM_NEXT(next, false, 8);
+    if (uint8_t* next = StoreVariable(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
+    goto handler;
+
+conv:
+    if (uint8_t* next = QuickConvert(word, sp, q.top)) VM_NEXT(next, true, 4);
     goto handler;
 
 add:
@@ -729,6 +1024,14 @@ add:
                 [](int32_t a, int32_t b) { return VM_QuickIntAdd(a, b); }))
             VM_NEXT(next, true, 4);
     }
+    goto handler;
+
+mul:
+    if (uint8_t* next = VM_QuickMulAt(word, sp, q.top)) VM_NEXT(next, true, 4);
+    goto handler;
+
+mod:
+    if (uint8_t* next = VM_QuickModAt(word, sp, q.top)) VM_NEXT(next, false, 4);
     goto handler;
 
 sub:
@@ -777,6 +1080,7 @@ call:
                 goto callScript;
             LeaveForHandler(frame, pc, 8, sp);
             sp = VM_CallScriptIndexInline(id - FUNCTION_ID_SCRIPT_BASE, n, sp, frame);
+            handlerAfter = -1;
             goto ran;
         }
     }
@@ -811,6 +1115,7 @@ callScript: {
         VM_DISPATCH();
     }
     sp = VM_CallScriptIndexInline(site.index, callArguments, sp, frame);
+    handlerAfter = -1;
     goto ran;
 }
 
@@ -846,6 +1151,8 @@ retToCaller: {
 
 handler:
     // The instruction's handler, as the debugging loop runs it.
+    handlerAfter = pc + VM_InstructionSize(word);
+    handlerChanges = g_CodeChanges;
     LeaveForHandler(frame, pc, VM_InstructionSize(word), sp);
     sp = g_VMHandlers[VM_HandlerSlot(word)](word, sp, at + 4, frame);
 
@@ -859,6 +1166,14 @@ ran:
             return;
         }
         sp = VM_EnterHandler(frame);
+        goto levelStart;
+    }
+    if (frame->pc == handlerAfter && frame->bytecode == code && frame->codeLength == length &&
+        reinterpret_cast<const uint8_t*>(frame->callRecord) == q.top && frame->stack + VM_STACK_MARGIN == q.low &&
+        handlerChanges == g_CodeChanges) {
+        pc = handlerAfter;
+        q.LoadLevel(frame);
+        VM_DISPATCH();
     }
     goto levelStart;
 

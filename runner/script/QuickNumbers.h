@@ -4,6 +4,7 @@
 // answers null and the instruction's full form runs, which alone reports errors.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -144,6 +145,44 @@ template <typename RealOp, typename IntOp>
         if (left.isInt && right.isInt) return VM_QuickResult(next, true, 0, intOp(left.integer, right.integer), variable);
         return VM_QuickResult(next, false, realOp(left.AsReal(), right.AsReal()), 0, variable);
     });
+}
+
+// Below this size a divisor of "mod" is reported as zero.
+inline constexpr double VM_MOD_EPSILON = 1e-10;
+
+// The real remainder of "mod" (the divisor tested against VM_MOD_EPSILON). Whole numbers as most
+// games have them take the integer remainder, the same real (a zero with the dividend's sign).
+inline double VM_QuickRemainder(double left, double right) {
+    if (std::fabs(left) < 9007199254740992.0 && std::fabs(right) < 9007199254740992.0 && left == std::trunc(left) &&
+        right == std::trunc(right)) {
+        const auto whole = static_cast<int64_t>(left) % static_cast<int64_t>(right);
+        return whole != 0 ? static_cast<double>(whole) : std::copysign(0.0, left);
+    }
+    return std::fmod(left, right);
+}
+
+// "mod" of the typed form on two variables holding reals, in place of the operands: the real
+// remainder as a variable. Null for anything else, and for a divisor the instruction reports.
+[[gnu::always_inline]] inline uint8_t* VM_QuickModAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    constexpr uint32_t kPair = (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
+    if ((word & 0x00FF0F00u) != kPair || top - sp < static_cast<ptrdiff_t>(2 * sizeof(DynValue))) return nullptr;
+    const DynValue right = VM_LoadEntry(sp);
+    const DynValue left = VM_LoadEntry(sp + sizeof(DynValue));
+    if (right.Kind() != VALUE_REAL || left.Kind() != VALUE_REAL || !(std::fabs(right.real) >= VM_MOD_EPSILON))
+        return nullptr;
+    sp += sizeof(DynValue);
+    VM_StoreEntry(sp, DynValue_Real(VM_QuickRemainder(left.real, right.real)));
+    return sp;
+}
+
+// "mul" of the typed form (mode 0) on two plain numbers, as "add" takes them.
+[[gnu::always_inline]] inline uint8_t* VM_QuickMulAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    if (VM_Mode(word) != 0) return nullptr;
+    return VM_QuickArithmeticAt(
+        word, sp, top, [](double a, double b) { return a * b; },
+        [](int32_t a, int32_t b) {
+            return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b)));
+        });
 }
 
 inline int32_t VM_QuickIntAdd(int32_t a, int32_t b) {

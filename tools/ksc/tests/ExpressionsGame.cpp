@@ -54,6 +54,10 @@ games::SampleGame ExpressionsGame() {
         made.arr[2] = 7
         made.arr[2] += 1
         say("instance", string(made.x) + " " + made.tag + " " + string(made.arr[2]) + " " + string(made.y))
+        made.count = 3
+        made.count = made.count * 2 + made.count
+        made.count -= 1
+        say("instance number", made.count)
         total = 0
         with (obj_b) other.total += x
         say("other", total)
@@ -120,6 +124,7 @@ games::SampleGame ExpressionsGame() {
                   "global 6",
                   "object 40 set",
                   "instance 15 made 8 20",
+                  "instance number 8",
                   "other 6",
                   // a[1] became 20; the 2-D array has rows 0 and 1
                   "arrays 3 20 6 3 2 g",

@@ -1,0 +1,229 @@
+// Code as the compiler lays it out (locals, self's variables and arguments read by "push.v",
+// array elements, every constant pushed typed and converted) gives the same answers in the
+// plain loop, which runs most of it inline, as in the debugging loop, which runs each
+// instruction's handler; and the answers are the language's, worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/DebuggerLink.h"
+#include "core/ObjectBase.h"
+#include "core/Variables.h"
+#include "core/tests/support/TestExit.h"
+#include "script/Interpreter.h"
+#include "script/tests/InterpreterFixture.h"
+#include "tools/bytecode/Assembler.h"
+#include "tools/ksc/Ksc.h"
+
+namespace {
+namespace KW_LOCAL {
+
+// What CatchExit answers when nothing ended the process.
+constexpr int kNoExit = -12345;
+
+// Added to the id of a variable the assembly names with "[]".
+constexpr int32_t kIndexedMark = 0x04000000;
+
+// Self's own variables, by slot.
+const char* const kSelfNames[] = {"hp", "sx", "arr"};
+
+// argument0 and argument1, read as the runner's getters read them.
+template <int K>
+bool ArgumentGetter(CInstance*, int32_t, DynValue* result) {
+    DynValue_Free(result);
+    if (K < g_ScriptArgumentCount && g_pScriptArguments) DynValue_Assign(result, &g_pScriptArguments[K]);
+    else *result = DynValue_Undefined();
+    return true;
+}
+
+struct Answer {
+    double real = 0;
+    uint32_t kind = VALUE_UNSET;
+    int exitCode = kNoExit;
+    std::string report;  // the error text, when the run ended the process
+    std::vector<double> self;  // self's slots hp and sx afterwards
+};
+
+class CompiledLayoutTest : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        Variable_BuiltIn_FreeAll();
+        Variable_BuiltIn_MarkArgumentRead(Variable_BuiltIn_Add("argument0", ArgumentGetter<0>, nullptr), 0);
+        Variable_BuiltIn_MarkArgumentRead(Variable_BuiltIn_Add("argument1", ArgumentGetter<1>, nullptr), 1);
+        g_DebuggerStep = DebuggerStepState{};
+        g_DebuggerHooks.isConnected = [] { return true; };
+        g_DebuggerHooks.clock = [] { return uint64_t{0}; };
+        g_DebuggerHooks.tick = [] {};
+    }
+    void TearDown() override {
+        g_DebuggerStep = DebuggerStepState{};
+        g_DebuggerHooks = DebuggerLinkHooks{};
+        Variable_BuiltIn_FreeAll();
+        InterpreterTest::TearDown();
+    }
+
+    // The words of the source as the compiler lays them out; its locals take slots from 0.
+    static std::vector<uint32_t> Compile(const std::string& source, size_t* localCount) {
+        ksc::Names names;
+        names.isBuiltinVariable = [](const std::string& name) { return name.rfind("argument", 0) == 0; };
+        ksc::Compiled compiled;
+        std::string error;
+        EXPECT_TRUE(ksc::Compile(source, names, &compiled, &error)) << error;
+        kwasm::AssemblerNames asmNames;
+        asmNames.variable = [&compiled](std::string name) -> int32_t {
+            // "a[]" takes an index from the stack: its id is marked, and the mark becomes the
+            // operand's index bit below.
+            if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) {
+                name.resize(name.size() - 2);
+                for (size_t k = 0; k < compiled.locals.size(); ++k)
+                    if (compiled.locals[k] == name) return kIndexedMark + 100000 + static_cast<int32_t>(k);
+                for (size_t k = 0; k < std::size(kSelfNames); ++k)
+                    if (name == kSelfNames[k]) return kIndexedMark + 100000 + static_cast<int32_t>(k);
+                return -1;
+            }
+            for (size_t k = 0; k < compiled.locals.size(); ++k)
+                if (compiled.locals[k] == name) return 100000 + static_cast<int32_t>(k);
+            for (size_t k = 0; k < std::size(kSelfNames); ++k)
+                if (name == kSelfNames[k]) return 100000 + static_cast<int32_t>(k);
+            return Variable_BuiltIn_Find(name.c_str());
+        };
+        asmNames.function = [](const std::string&) { return -1; };
+        asmNames.string = kwasm::TableStrings({});
+        std::vector<uint32_t> words;
+        EXPECT_TRUE(kwasm::Assemble(compiled.assembly, asmNames, &words, &error)) << error << compiled.assembly;
+        for (size_t at = 0; at + 1 < words.size(); ++at) {
+            const uint32_t word = words[at];
+            const uint8_t opcode = VM_Opcode(word);
+            if ((opcode == VM_OP_PUSH || opcode == VM_OP_POP) && VM_HasExtraOperand(word) &&
+                (VM_FirstType(word) == VM_TYPE_VARIABLE || opcode == VM_OP_POP) &&
+                (words[at + 1] & 0x0FFFFFFFu) >= static_cast<uint32_t>(kIndexedMark)) {
+                words[at + 1] = (words[at + 1] & 0x70000000u) | ((words[at + 1] & 0x0FFFFFFFu) - kIndexedMark);
+                ++at;
+            }
+        }
+        *localCount = compiled.locals.size();
+        return words;
+    }
+
+    // Runs the words with fresh locals and a fresh self (hp 100, sx 0, arr unset), through the
+    // plain loop or the debugging loop.
+    static Answer Run(const std::vector<uint32_t>& words, size_t localCount, bool debugLoop,
+                      const std::vector<double>& arguments) {
+        std::vector<uint32_t> owned = words;
+        TestCode code(owned.data(), owned.size());
+        ZUObjectBase* locals = ZUObjectBase_NewEmpty(static_cast<int32_t>(localCount) + 1);
+        ZUObjectBase* self = ZUObjectBase_NewEmpty(4);
+        self->m_pSlots[0] = DynValue_Real(100);
+        self->m_pSlots[1] = DynValue_Real(0);
+        std::vector<DynValue> args;
+        for (double a : arguments) args.push_back(DynValue_Real(a));
+        g_DebuggerStep.socketPresent = debugLoop;
+        Answer answer;
+        DynValue result = DynValue_Real(-1);
+        {
+            TestExitGuard guard;
+            answer.exitCode = CatchExit([&] {
+                VM_ExecScript(&code.code, self, nullptr, &result, locals, static_cast<int32_t>(args.size()),
+                              args.data(), 0, nullptr);
+            });
+            answer.report = guard.MainText();
+        }
+        g_pVMCurrentFrame = nullptr;
+        g_DebuggerStep.socketPresent = false;
+        answer.kind = result.Kind();
+        if (answer.kind == VALUE_REAL || answer.kind == VALUE_BOOL) answer.real = result.real;
+        for (int slot = 0; slot < 2; ++slot)
+            answer.self.push_back(self->m_pSlots[slot].Kind() == VALUE_REAL ? self->m_pSlots[slot].real : -1);
+        DynValue_Free(&result);
+        return answer;
+    }
+};
+
+struct LayoutCase {
+    const char* name;
+    const char* source;
+    double expected;
+    std::vector<double> arguments = {};
+    std::vector<double> self = {100, 0};  // hp and sx afterwards
+};
+
+TEST_F(CompiledLayoutTest, InlineStepsGiveTheHandlersAnswers) {
+    const LayoutCase cases[] = {
+        {"locals", "var a = 3; var b = 4.5; a = a + b; a = a - 1; return a", 6.5},
+        {"loop of every comparison",
+         "var n = 0; var i = 0; while (i < 10) { n = n + 1; i = i + 1 }"
+         "while (i <= 12) { n = n + 10; i = i + 1 } while (i > 5) { n = n + 100; i = i - 1 }"
+         "while (i >= 3) { n = n + 1000; i = i - 2 } if (i == 1) n = n + 10000; if (i != 2) n = n + 100000; return n",
+         // 10 steps, 3 (10..12), 8 (13 down to 6), 2 (5, 3) leaving i = 1
+         10 + 30 + 800 + 2000 + 10000 + 100000},
+        {"real constants", "var x = 0.25; var k = 0; while (x < 2.5) { x = x + 0.5; k = k + 1 } return x * 100 + k",
+         275 + 5},
+        {"large constants", "var i = 0; while (i < 100000) i = i + 40000; return i", 120000},
+        {"self's variables", "hp = hp - 3; sx = hp * 2; return sx + hp", 97 * 2 + 97, {}, {97, 194}},
+        {"a new variable of self", "arr = 4; return arr + 1", 5},
+        {"local arrays", "var a; a[0] = 1; a[1] = 2; a[1] = a[1] + a[0]; a[1] = a[1] + a[0]; return a[1]", 4},
+        {"self's arrays", "arr[0] = 5; arr[2] = 1; arr[1] = arr[0] * 2; arr[1] = arr[1] + 1; return arr[1] + arr[2]",
+         12},
+        {"an array shared by two locals is copied on its first store",
+         "var a; a[0] = 1; var b = a; b[0] = 2; b[0] = b[0] + 5; return a[0] * 10 + b[0]", 17},
+        {"indexes truncate", "var a; a[0] = 0; a[1] = 0; a[1.7] = 5; a[-0.5] = 7; return a[1] * 10 + a[0]", 57},
+        {"two-dimensional arrays", "var a; a[1, 2] = 3; a[1, 2] = a[1, 2] * 4; a[0, 0] = 1; return a[1, 2] + a[0, 0]",
+         13},
+        {"arguments", "return argument0 * 10 + argument1", 34, {3, 4}},
+        {"argument loops", "var s = 0; while (argument0 > s) s = s + argument1; return s", 12, {10, 4}},
+        {"conditions of reals", "var t = 0; var x = 0.6; if x t = t + 1; x = 0.5; if x t = t + 10; return t", 1},
+        {"repeat", "var s = 0; repeat (3) s = s + 2; return s", 6},
+        // -7 mod 3 keeps the dividend's sign; 7.5 mod 2 is no whole number.
+        {"mod and mul", "var a = -7; var b = 3; var c = 7.5; return (a mod b) * 10 + (c mod 2) + b * c", -10 + 1.5 + 22.5},
+        {"mod and mul by constants",
+         "var s = 0; var i = 0; while (i < 10) { var m = i mod 3; var d = i * 2.5; s = s + m + d; i = i + 1 }"
+         "var n = -7; var r = n mod 3; var f = 7.5; var g = f mod 2; return s + r * 1000 + g * 100",
+         9 + 112.5 - 1000 + 150},
+        {"mod of large whole numbers", "var a = 4503599627370497; var b = 10; return a mod b", 7},
+    };
+    for (const LayoutCase& c : cases) {
+        size_t locals = 0;
+        const std::vector<uint32_t> words = Compile(c.source, &locals);
+        const Answer plain = Run(words, locals, false, c.arguments);
+        const Answer stepped = Run(words, locals, true, c.arguments);
+        EXPECT_EQ(plain.exitCode, kNoExit) << c.name << ": " << plain.report;
+        EXPECT_EQ(stepped.exitCode, kNoExit) << c.name << ": " << stepped.report;
+        EXPECT_EQ(plain.kind, VALUE_REAL) << c.name;
+        EXPECT_DOUBLE_EQ(plain.real, c.expected) << c.name;
+        EXPECT_EQ(stepped.kind, plain.kind) << c.name;
+        EXPECT_DOUBLE_EQ(stepped.real, plain.real) << c.name;
+        EXPECT_EQ(plain.self, c.self) << c.name;
+        EXPECT_EQ(stepped.self, plain.self) << c.name;
+    }
+}
+
+// An error met where an inline step would run is reported as the handler reports it.
+TEST_F(CompiledLayoutTest, ErrorsOnTheInlinePathsAreTheHandlersErrors) {
+    struct ErrorLayoutCase {
+        const char* name;
+        const char* source;
+        const char* report;
+    };
+    const ErrorLayoutCase cases[] = {
+        {"an element past the end", "var a; a[0] = 1; var i = 0; while (i < 5) { i = i + a[i] } return i",
+         "out of range [1,1]"},
+        {"an unset local", "var a; var b = a + 1; return b", "not set before reading it"},
+        {"a negative index", "var a; a[0] = 1; return a[-2]", "out of range"},
+    };
+    for (const ErrorLayoutCase& c : cases) {
+        size_t locals = 0;
+        const std::vector<uint32_t> words = Compile(c.source, &locals);
+        const Answer plain = Run(words, locals, false, {});
+        const Answer stepped = Run(words, locals, true, {});
+        EXPECT_NE(plain.exitCode, kNoExit) << c.name;
+        EXPECT_NE(plain.report.find(c.report), std::string::npos) << c.name << ": " << plain.report;
+        EXPECT_EQ(stepped.exitCode, plain.exitCode) << c.name;
+        EXPECT_EQ(stepped.report, plain.report) << c.name;
+    }
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
