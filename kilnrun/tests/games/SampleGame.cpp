@@ -32,6 +32,13 @@ RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object) {
     return {sprite, b.Object(object)};
 }
 
+kwdata::RoomInstance LabelledInstance(GameBuilder& b, int32_t object, const std::string& label) {
+    kwdata::RoomInstance instance;
+    instance.object = object;
+    instance.creationCode = b.Code("ksc_Instance_" + label, Ksc("label = \"" + label + "\""));
+    return instance;
+}
+
 void MakePhysicsRoom(GameBuilder& b, int32_t room, float gravityY) {
     kwdata::Room& r = b.Writer().RoomAt(room);
     r.physics = true;

@@ -39,6 +39,9 @@ struct RedSpriteDrawer {
 };
 RedSpriteDrawer AddRedSpriteDrawer(GameBuilder& b, const std::string& object);
 
+// A room instance of the object whose creation code sets its `label` to the text given.
+kwdata::RoomInstance LabelledInstance(GameBuilder& b, int32_t object, const std::string& label);
+
 // Makes the room a physics world of ten pixels a metre, with that downward gravity (m/s²).
 void MakePhysicsRoom(GameBuilder& b, int32_t room, float gravityY);
 

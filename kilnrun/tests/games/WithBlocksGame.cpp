@@ -12,12 +12,7 @@ SampleGame WithBlocksGame() {
     const int32_t one = b.Object("obj_one");
     const int32_t pair = b.Object("obj_pair");
     const int32_t many = b.Object("obj_many");
-    auto labelled = [&](int32_t object, const std::string& label) {
-        kwdata::RoomInstance instance;
-        instance.object = object;
-        instance.creationCode = b.Code("ksc_Instance_" + label, Ksc("label = \"" + label + "\""));
-        return instance;
-    };
+    auto labelled = [&](int32_t object, const std::string& label) { return LabelledInstance(b, object, label); };
     const Ksc code(R"(
         show_debug_message("@ none")
         with (obj_none) show_debug_message("@ " + label)

@@ -14,12 +14,7 @@ SampleGame WithVisitsGame() {
     const int32_t child = b.Object("obj_child", -1, a);
     const int32_t pair = b.Object("obj_b");
     const int32_t d = b.Object("obj_d");
-    auto labelled = [&](int32_t object, const std::string& label) {
-        kwdata::RoomInstance instance;
-        instance.object = object;
-        instance.creationCode = b.Code("ksc_Instance_" + label, Ksc("label = \"" + label + "\""));
-        return instance;
-    };
+    auto labelled = [&](int32_t object, const std::string& label) { return LabelledInstance(b, object, label); };
     const Ksc code(R"(
         with (obj_a) {
             global.seen = ""
