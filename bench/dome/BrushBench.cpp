@@ -133,9 +133,9 @@ void DeleteClick(benchmark::State& state) {
     state.counters["removed"] = removed;
 }
 
+BENCHMARK(NoTool)->Name("BM_BrushFrame/no_tool")->Unit(benchmark::kMillisecond);
+BENCHMARK(FillDrag)->Name("BM_BrushFrame/fill_drag")->Unit(benchmark::kMillisecond);
+BENCHMARK(DeleteClick)->Name("BM_BrushFrame/delete_click")->Iterations(8)->Unit(benchmark::kMillisecond);
+
 }  // namespace KW_LOCAL
 }  // namespace
-
-BENCHMARK(KW_LOCAL::NoTool)->Name("BM_BrushFrame/no_tool")->Unit(benchmark::kMillisecond);
-BENCHMARK(KW_LOCAL::FillDrag)->Name("BM_BrushFrame/fill_drag")->Unit(benchmark::kMillisecond);
-BENCHMARK(KW_LOCAL::DeleteClick)->Name("BM_BrushFrame/delete_click")->Iterations(8)->Unit(benchmark::kMillisecond);
