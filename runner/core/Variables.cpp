@@ -199,8 +199,12 @@ bool Variable_GetValue_Direct(CInstance* instance, int32_t id, int32_t arrayInde
         if (!e || !e->getter) return false;
         return e->getter(instance, arrayIndex, value);
     }
-    if (!instance) return false;
-    return KW_LOCAL::ReadSlot(instance, id - VARIABLE_ID_BASE, arrayIndex, value);
+    return Variable_GetOwnValue(instance, id, arrayIndex, value);
+}
+
+bool Variable_GetOwnValue(ZUObjectBase* object, int32_t id, int32_t arrayIndex, DynValue* value) {
+    if (!object) return false;
+    return KW_LOCAL::ReadSlot(object, id - VARIABLE_ID_BASE, arrayIndex, value);
 }
 
 void Variable_WriteKeepingAttributes(DynValue* variable, int32_t arrayIndex, const DynValue* value) {
@@ -216,15 +220,19 @@ bool Variable_SetValue_Direct(CInstance* instance, int32_t id, int32_t arrayInde
         if (!e || !e->canSet || !e->setter) return false;
         return e->setter(instance, arrayIndex, value);
     }
-    if (!instance) return false;
+    return Variable_SetOwnValue(instance, id, arrayIndex, value);
+}
+
+bool Variable_SetOwnValue(ZUObjectBase* object, int32_t id, int32_t arrayIndex, const DynValue* value) {
+    if (!object) return false;
     // As a global variable: a store through the object model (instance.name = v) then finds the
     // variable writable, as the game wrote it.
     const int32_t slot = id - VARIABLE_ID_BASE;
-    if (instance->m_pSlots && slot >= 0 && slot < instance->m_SlotCount) {
-        Variable_WriteKeepingAttributes(&instance->m_pSlots[slot], arrayIndex, value);
+    if (object->m_pSlots && slot >= 0 && slot < object->m_SlotCount) {
+        Variable_WriteKeepingAttributes(&object->m_pSlots[slot], arrayIndex, value);
         return true;
     }
-    instance->m_pProperties->SetById(id, arrayIndex, value);
+    object->m_pProperties->SetById(id, arrayIndex, value);
     return true;
 }
 

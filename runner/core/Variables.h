@@ -93,6 +93,10 @@ void Variable_ReplaceFlagTable(uint8_t* table, int32_t size);
 
 bool Variable_GetValue_Direct(CInstance* instance, int32_t id, int32_t arrayIndex, DynValue* value);
 bool Variable_SetValue_Direct(CInstance* instance, int32_t id, int32_t arrayIndex, const DynValue* value);
+// The same for a variable that is no built-in one (id at or above the built-in limit), on any
+// script object, an instance or a struct: its own slot, else its property list.
+bool Variable_GetOwnValue(ZUObjectBase* object, int32_t id, int32_t arrayIndex, DynValue* value);
+bool Variable_SetOwnValue(ZUObjectBase* object, int32_t id, int32_t arrayIndex, const DynValue* value);
 // Writes a variable's value (or one element of it) keeping the variable's property attributes; a
 // variable that was unset becomes enumerable, configurable and writable. Plain stores into
 // instance and global variables write so: a value's own flags are not attributes.

@@ -76,15 +76,25 @@ void WriteLocal(ZUObjectBase* locals, const Target& t, const DynValue* value) {
 
 CInstance* InstanceOf(void* object) { return static_cast<CInstance*>(static_cast<ZUObjectBase*>(object)); }
 
-// What a variable access through self or other (scopes -1 and -2) hands the core: a built-in
-// variable's routine gets the instance, or none when self or other is missing or is a script
-// object that is no instance (the variables of the game as a whole, the arguments among them,
-// need none; the others answer that they failed); any other variable lives in the target's
-// own slots. Null when there is no target for it.
-CInstance* DirectTarget(void* target, int32_t id) {
-    if (id >= BUILTIN_VARIABLE_ID_LIMIT) return InstanceOf(target);
+// What a built-in variable's routine gets through self or other (scopes -1 and -2): the
+// instance, or none when self or other is missing or is a script object that is no instance (the
+// variables of the game as a whole, the arguments among them, need none; the others answer that
+// they failed). Any other variable lives in the target's own slots, whatever kind it is.
+CInstance* BuiltinTarget(void* target) {
     const auto* object = static_cast<const ZUObjectBase*>(target);
     return object && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? InstanceOf(target) : nullptr;
+}
+
+bool ReadThrough(void* target, const Target& t, DynValue* value) {
+    if (t.id >= BUILTIN_VARIABLE_ID_LIMIT)
+        return Variable_GetOwnValue(static_cast<ZUObjectBase*>(target), t.id, t.index, value);
+    return Variable_GetValue_Direct(BuiltinTarget(target), t.id, t.index, value);
+}
+
+bool WriteThrough(void* target, const Target& t, const DynValue* value) {
+    if (t.id >= BUILTIN_VARIABLE_ID_LIMIT)
+        return Variable_SetOwnValue(static_cast<ZUObjectBase*>(target), t.id, t.index, value);
+    return Variable_SetValue_Direct(BuiltinTarget(target), t.id, t.index, value);
 }
 
 // The environment along the locals' link words that holds the variable: a set slot (the id
@@ -218,7 +228,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     case -2: {
         void* target = scope == -1 ? frame->self : frame->other;
         if (target || t.id < BUILTIN_VARIABLE_ID_LIMIT)
-            found = found || Variable_GetValue_Direct(DirectTarget(target, t.id), t.id, t.index, &entry);
+            found = found || ReadThrough(target, t, &entry);
         break;
     }
     case -4:
@@ -367,7 +377,7 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
     case -2: {
         void* target = scope == -1 ? frame->self : frame->other;
         if (target || t.id < BUILTIN_VARIABLE_ID_LIMIT)
-            stored = Variable_SetValue_Direct(DirectTarget(target, t.id), t.id, t.index, &value);
+            stored = WriteThrough(target, t, &value);
         break;
     }
     case -5:
