@@ -323,6 +323,29 @@ inline bool QuickInt32(double d, int32_t* out) {
     }
 }
 
+// "push.v" of a whole local (scope -7) holding a real or a bool whose next instruction is a
+// "conv.v.i" of it, as an array index or an instance id is laid out: the int32 the conversion
+// leaves, in place of both. Null for anything else (the two then run one by one).
+[[gnu::always_inline]] inline uint8_t* PushLocalAsInt32(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
+                                                      int32_t length, const QuickState& q) {
+    constexpr uint32_t kConvToInt32 = static_cast<uint32_t>(VM_OP_CONV) << 24 |
+                                      static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_VARIABLE) << 16;
+    if (pc + 12 > length || (VM_ReadWord(at, 8) & 0xFFFF0300u) != kConvToInt32 || VM_Immediate(word) != -7)
+        return nullptr;
+    const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
+    const DynValue* local = q.Slot(ref);
+    if (!local) return nullptr;
+    const uint32_t kind = local->Kind();
+    if (kind != VALUE_REAL && kind != VALUE_BOOL) return nullptr;
+    int32_t result = 0;
+    if (std::isfinite(local->real) && !QuickInt32(local->real, &result)) return nullptr;
+    ArrayBoundsError.failed = false;
+    sp -= 4;
+    std::memcpy(sp, &result, 4);
+    return sp;
+}
+
 // What follows a fused step that ends a chain of them, at its pc after.
 enum class StepThen : uint8_t {
     Dispatch,  // whatever instruction is there
@@ -941,6 +964,7 @@ push:
                 }
             }
         }
+        if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         goto handler;
     }

@@ -170,6 +170,13 @@ TEST_F(CompiledLayoutTest, InlineStepsGiveTheHandlersAnswers) {
         {"an array shared by two locals is copied on its first store",
          "var a; a[0] = 1; var b = a; b[0] = 2; b[0] = b[0] + 5; return a[0] * 10 + b[0]", 17},
         {"indexes truncate", "var a; a[0] = 0; a[1] = 0; a[1.7] = 5; a[-0.5] = 7; return a[1] * 10 + a[0]", 57},
+        // An index read from a local converts to a whole number as a constant's does.
+        {"indexes held by locals",
+         "var a; a[0] = 0; a[1] = 0; var i = 1.7; a[i] = 5; var j = -0.5; a[j] = 7;"
+         "var k = 0; while (k < 2) { a[k] = a[k] + 1; k = k + 1 } return a[i] * 10 + a[j]",
+         68},
+        {"an index held by a local as a truth value", "var a; a[0] = 1; a[1] = 2; var t = 3 > 2; return a[t] * 10 + a[!t]",
+         21},
         {"two-dimensional arrays", "var a; a[1, 2] = 3; a[1, 2] = a[1, 2] * 4; a[0, 0] = 1; return a[1, 2] + a[0, 0]",
          13},
         {"arguments", "return argument0 * 10 + argument1", 34, {3, 4}},
@@ -212,6 +219,8 @@ TEST_F(CompiledLayoutTest, ErrorsOnTheInlinePathsAreTheHandlersErrors) {
          "out of range [1,1]"},
         {"an unset local", "var a; var b = a + 1; return b", "not set before reading it"},
         {"a negative index", "var a; a[0] = 1; return a[-2]", "out of range"},
+        {"a local index past the end", "var a; a[0] = 1; var i = 2.5; return a[i]", "out of range"},
+        {"a negative local index", "var a; a[0] = 1; var i = -1.5; return a[i]", "out of range"},
     };
     for (const ErrorLayoutCase& c : cases) {
         size_t locals = 0;
