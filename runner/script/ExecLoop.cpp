@@ -523,6 +523,7 @@ struct ScriptCallSite {
     VMBuffer* buffer = nullptr;
     int32_t entry = 0;
     const FusedSteps* calleeSteps = nullptr;  // the callee's table at its entry offset
+    uint16_t entryPlace = 0;  // the place in it of a fused step at the entry offset; 0 for none
 
     bool Current() const {
         return changes == g_CodeChanges && record == g_JSScriptTableHooks.record &&
@@ -643,6 +644,7 @@ inline const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int
         const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
         if (Fresh(table, buffer->m_pData, buffer->m_Length, entry)) calleeSteps = table;
     }
+    entryPlace = calleeSteps && entry < calleeSteps->length ? calleeSteps->byWord[static_cast<uint32_t>(entry) / 4] : 0;
     // Asking may itself have changed something (an unbuilt hook reports itself): the count now
     // is the one the answer holds for.
     changes = g_CodeChanges;
@@ -858,6 +860,11 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     // its place among the block's call sites.
     const FusedStep* fused = nullptr;
     int32_t callArguments;
+    // The value a "ret" to the caller hands back, when the step before has it in hand (reading
+    // back what was just written to the stack would stall).
+    DynValue returned;
+    // The place of a fused step about to run at pc in the level's table.
+    uint16_t stepPlace;
     uint16_t callSite;
     // The pc after the instruction a handler ran (-1 when a call went to it), and the count of
     // code changes before it: a handler that left the level, its code and its stack as they
@@ -953,17 +960,11 @@ push:
         // as compilers lay them out.
         if (steps || MayStartFusedStep(at, pc, length)) {
             if (const uint16_t place = LevelSteps().byWord[static_cast<uint32_t>(pc) / 4]) {
-                const FusedStep& step = steps->steps[place];
-                if (const DynValue* value = FusedStepValue(step, q)) {
-                    const int32_t after = step.fromArgument ? RunFusedSteps<true>(*steps, pc, value, sp, q, fused)
-                                                            : RunFusedSteps<false>(*steps, pc, value, sp, q, fused);
-                    if (after >= 0) {
-                        pc = after;
-                        VM_AFTER_FUSED();
-                    }
-                }
+                stepPlace = place;
+                goto fusedStep;
             }
         }
+    pushVariable:
         if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         goto handler;
@@ -977,6 +978,25 @@ push:
         VM_NEXT(sp - 4, true, 8);
     }
     goto handler;
+
+fusedStep: {
+    // The fused step at pc, whose place in the level's table is stepPlace: a "push.v" reached it,
+    // or a call whose callee starts with it.
+    const FusedStep& step = steps->steps[stepPlace];
+    if (const DynValue* value = FusedStepValue(step, q)) {
+        const int32_t after = step.fromArgument ? RunFusedSteps<true>(*steps, pc, value, sp, q, fused)
+                                                : RunFusedSteps<false>(*steps, pc, value, sp, q, fused);
+        if (after >= 0) {
+            pc = after;
+            VM_AFTER_FUSED();
+        }
+    }
+    // None ran: the instruction at pc runs alone ("push.v" without a second look at the table).
+    at = code + pc;
+    word = VM_ReadWord(at, 0);
+    if (VM_Opcode(word) == VM_OP_PUSH) goto pushVariable;
+    goto* kByOpcode[VM_Opcode(word)];
+}
 
 pushImmediate: {
     const int32_t value = VM_Immediate(word);
@@ -1032,12 +1052,16 @@ add:
             double right, left;
             std::memcpy(&right, sp, 8);
             std::memcpy(&left, sp + sizeof(DynValue), 8);
-            sp = VM_QuickResult(sp + 2 * sizeof(DynValue), false, VM_QuickRealAdd(left, right), 0, true);
+            const double sum = VM_QuickRealAdd(left, right);
+            sp = VM_QuickResult(sp + 2 * sizeof(DynValue), false, sum, 0, true);
             pc += 4;
             if (pc + 4 <= length && frame->callDepth > 0) {
                 if (const uint32_t next = VM_ReadWord(code, pc);
-                    VM_Opcode(next) == VM_OP_RET && ((next >> 16) & 0xFF) == VM_TYPE_VARIABLE)
-                    goto retToCaller;
+                    VM_Opcode(next) == VM_OP_RET && ((next >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
+                    // The value just pushed, as the return would read it back.
+                    returned = DynValue_Real(sum);
+                    goto retReturned;
+                }
             }
             VM_DISPATCH();
         }
@@ -1112,14 +1136,16 @@ call:
 
 callScript: {
     // The call at pc of the script the level's call site callSite names, with callArguments
-    // arguments on the level's stack.
-    LeaveForHandler(frame, pc, 8, sp);
+    // arguments on the level's stack. The caller's pc and current instruction go straight into
+    // the call record: nothing looks at the frame's before the callee's first handler sets them.
     ScriptCallSite& site = steps->sites[callSite];
-    if (!site.Current()) [[unlikely]]
+    if (!site.Current()) [[unlikely]] {
+        LeaveForHandler(frame, pc, 8, sp);
         site.Fill();
+    }
     if (CCode* callee = site.code) [[likely]] {
         sp = VM_EnterLevelAt(callee, site.buffer, site.entry, VM_LevelLocalSlots(callee), callArguments, sp, frame,
-                             nullptr, nullptr);
+                             nullptr, nullptr, pc, pc + 8);
         // The caller's table waits in the record for the return.
         auto* record = reinterpret_cast<CallRecord*>(sp);
         record->levelSteps = steps;
@@ -1129,15 +1155,21 @@ callScript: {
             sp = VM_GrowStackBlock(sp, frame);
             goto levelResume;
         }
-        // The callee's level as levelResume would load it: its locals wait to be made.
+        // The callee's level as levelResume would load it: its locals wait to be made. When its
+        // code starts with a fused step, the step runs at once.
         code = site.buffer->m_pData;
         length = site.buffer->m_Length;
         pc = site.entry;
         q.top = sp;
         q.slots = nullptr;
         q.slotCount = 0;
+        if (site.entryPlace != 0) {
+            stepPlace = site.entryPlace;
+            goto fusedStep;
+        }
         VM_DISPATCH();
     }
+    LeaveForHandler(frame, pc, 8, sp);
     sp = VM_CallScriptIndexInline(site.index, callArguments, sp, frame);
     handlerAfter = -1;
     goto ran;
@@ -1147,10 +1179,12 @@ ret:
     // "ret" of a whole value from a called script: the caller finds it where the call's
     // arguments were.
     if (((word >> 16) & 0xFF) != VM_TYPE_VARIABLE || frame->callDepth <= 0) goto handler;
-retToCaller: {
-    // The "ret" at pc of the value at sp, from a called script. The caller's pc comes back
-    // from its record. A level that holds more than the value goes to the handler, which
-    // releases what lies beneath it.
+retToCaller:
+    returned = VM_LoadEntry(sp);
+retReturned: {
+    // The "ret" at pc of the value at sp (`returned` holds it), from a called script. The
+    // caller's pc comes back from its record. A level that holds more than the value goes to
+    // the handler, which releases what lies beneath it.
     if (q.top - sp != static_cast<ptrdiff_t>(sizeof(DynValue))) [[unlikely]] {
         at = code + pc;
         word = VM_ReadWord(at, 0);
@@ -1163,7 +1197,7 @@ retToCaller: {
     const CallRecord* record = frame->callRecord;
     const auto* callerSteps = static_cast<const FusedSteps*>(record->levelSteps);
     const uint32_t callerChanges = record->levelStepsChanges;
-    sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
+    sp = VM_ReturnToCaller(frame, returned);
     steps = callerChanges == g_CodeChanges ? callerSteps : nullptr;
     // The caller's level as levelResume would load it, on the same stack.
     code = frame->bytecode;

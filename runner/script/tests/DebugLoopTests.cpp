@@ -67,10 +67,10 @@ int32_t g_Ticks = 0;
 // Steps on from the frame as the debugger link does: from the line of the instruction the
 // frame is about to run, its source text and its call depth.
 void StepFrom(const VMFrame* frame, int32_t mode) {
-    g_DebuggerStep.source = frame ? frame->sourceText : nullptr;
+    g_DebuggerStep.source = frame ? VM_LevelSourceText(frame) : nullptr;
     g_DebuggerStep.depth = frame ? frame->callDepth : 0;
     g_DebuggerStep.line =
-        frame ? Debug_MapLineDirective(Debug_FindLineEntry(frame->lineTable, frame->pc), frame->sourceText, nullptr)
+        frame ? Debug_MapLineDirective(Debug_FindLineEntry(VM_LevelLineTable(frame), frame->pc), VM_LevelSourceText(frame), nullptr)
               : -1;
     g_DebuggerStep.mode = mode;
 }
@@ -84,7 +84,7 @@ protected:
         g_DebuggerHooks.isConnected = [] { return true; };
         g_DebuggerHooks.pauseLoop = [] {
             const VMFrame* frame = g_pVMCurrentFrame;
-            g_Stops.push_back({frame->name, frame->pc, frame->callDepth});
+            g_Stops.push_back({VM_LevelName(frame), frame->pc, frame->callDepth});
             if (g_NextModes.empty()) return;
             StepFrom(frame, g_NextModes.front());
             g_NextModes.erase(g_NextModes.begin());
@@ -255,7 +255,7 @@ struct HandFrame {
         frame.code = &buffer;
         frame.bytecode = buffer.m_pData;
         frame.codeLength = buffer.m_Length;
-        frame.name = "watch";
+        frame.bottomName = "watch";
         frame.locals = locals;
         frame.localsKept = localsKept;
     }
@@ -344,7 +344,7 @@ TEST_F(DebugLoopTest, AStoppedWatchRunLetsGoOfWhatItsLevelsHeldAndEndsThem) {
         VM_ExecLoopDebug(&hand.frame, &result, false);
         g_DebuggerEvaluating = false;
         ASSERT_TRUE(hand.frame.stopped) << c.name;
-        EXPECT_STREQ(hand.frame.name, c.stoppedIn);
+        EXPECT_STREQ(VM_LevelName(&hand.frame), c.stoppedIn);
         EXPECT_EQ(hand.frame.currentInstruction, c.stoppedAt) << c.name;
         EXPECT_EQ(held->refCount, 3) << c.name;
 
