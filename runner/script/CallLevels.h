@@ -163,7 +163,8 @@ inline int32_t VM_LevelLocalSlots(const CCode* code) {
     record->argumentCount = frame->argumentCount;
     record->returnPc = returnPc;
     record->callPosition = callPosition;
-    record->stackTop = VM_FromEnd(frame, frame->callRecord);
+    uint8_t* const end = VM_StackEnd(frame);
+    record->stackTop = static_cast<int32_t>(end - reinterpret_cast<uint8_t*>(frame->callRecord));
     record->calleeArgumentCount = n;
     record->argumentsObject = argumentsObject;
     record->tryRecord = nullptr;
@@ -176,7 +177,7 @@ inline int32_t VM_LevelLocalSlots(const CCode* code) {
     frame->codeLength = buffer->m_Length;
     frame->levelCode = code;
     frame->callRecord = record;
-    frame->argumentPosition = VM_FromEnd(frame, args);
+    frame->argumentPosition = static_cast<int32_t>(end - args);
     frame->argumentCount = n;
     g_ScriptArgumentCount = n;
     g_pScriptArguments = reinterpret_cast<DynValue*>(args);
