@@ -66,7 +66,8 @@ bool VM_StepStopWanted(const VMFrame* frame, int32_t offset) {
     if (step.mode < 0 || !source || !source[0]) return false;
     const bool otherSource = source != step.source;
     if (!otherSource) {
-        const int32_t line = Debug_MapLineDirective(Debug_FindLineEntry(VM_LevelLineTable(frame), offset), source, nullptr);
+        const int32_t line =
+            Debug_MapLineDirective(Debug_FindLineEntry(VM_LevelLineTable(frame), offset), source, nullptr);
         if (line == step.line) return false;
     }
     const bool notDeeper = frame->callDepth <= step.depth;
