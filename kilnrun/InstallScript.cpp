@@ -110,7 +110,7 @@ bool VerifyBytecode(const uint8_t* code, uint32_t length, int32_t entry, char* e
 bool InterpreterFrame(ErrorInterpreterFrame* out) {
     const VMFrame* frame = g_pVMCurrentFrame;
     if (!frame) return false;
-    out->codeName = frame->name;
+    out->codeName = VM_LevelName(frame);
     out->hasDebugInfo = VM_FrameSourceLine(frame, &out->line, &out->sourceLine);
     return true;
 }

@@ -21,7 +21,7 @@ namespace KW_LOCAL {
 void Jump(uint32_t word, VMFrame* frame) {
     const int64_t target = static_cast<int64_t>(frame->currentInstruction) + 4 * static_cast<int64_t>(VM_BranchOffset(word));
     if (target < 0 || target > frame->codeLength) {
-        VM_Error(frame, "Branch outside the code in %s", frame->name ? frame->name : "<unknown>");
+        VM_Error(frame, "Branch outside the code in %s", VM_LevelName(frame) ? VM_LevelName(frame) : "<unknown>");
         return;
     }
     frame->pc = static_cast<int32_t>(target);

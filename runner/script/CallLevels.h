@@ -28,10 +28,6 @@ inline int32_t VM_FromEnd(VMFrame* frame, const void* at) {
     return static_cast<int32_t>(VM_StackEnd(frame) - static_cast<const uint8_t*>(at));
 }
 
-// Where the frame's saved level state begins (a call record holds a copy from its start).
-inline uint8_t* VM_SavedLevel(VMFrame* frame) { return reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self); }
-static_assert(offsetof(CallRecord, self) == 0);
-
 // Frees n 16-byte values on the stack and leaves them undefined.
 [[gnu::always_inline]] inline void VM_FreeEntries(uint8_t* at, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
@@ -77,9 +73,18 @@ inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
     --frame->callDepth;
     if (record->profiled) Profiler_Pop();
     if (frame->localsKept == 0 && frame->locals) ZUObjectBase_Release(frame->locals);
-    // The caller's level state, all but the current instruction, which the next instruction
-    // sets.
-    std::memcpy(VM_SavedLevel(frame), record, VM_SavedLevelBytes - sizeof frame->currentInstruction);
+    // The caller's level state as the call found it, but the current instruction, which the
+    // next instruction sets. Each field is read as it was written (see VM_EnterLevelAt).
+    frame->self = record->self;
+    frame->other = record->other;
+    frame->code = record->code;
+    frame->levelCode = record->levelCode;
+    frame->locals = record->locals;
+    frame->localsKept = record->localsKept;
+    frame->pendingLocalSlots = record->pendingLocalSlots;
+    frame->argumentPosition = record->argumentPosition;
+    frame->argumentCount = record->argumentCount;
+    frame->pc = record->returnPc;
     uint8_t* end = VM_StackEnd(frame);
     frame->bytecode = record->code->m_pData;
     frame->codeLength = record->code->m_pData ? record->code->m_Length : 0;
@@ -129,12 +134,14 @@ inline int32_t VM_LevelLocalSlots(const CCode* code) {
 }
 
 // Starts a call level for the code, whose bytecode block is `buffer`, at its entry offset
-// `entry` with `localSlots` local slots (what VM_EnterLevel works out from the code). Inlined
-// into each caller, so the plain script call drops what a function object's call needs.
+// `entry` with `localSlots` local slots (what VM_EnterLevel works out from the code), for the
+// caller's call instruction at callPosition, after which it goes on at returnPc. Inlined into
+// each caller, so the plain script call drops what a function object's call needs.
 [[gnu::always_inline]] inline uint8_t* VM_EnterLevelAt(CCode* code, VMBuffer* buffer, int32_t entry,
                                                        int32_t localSlots, int32_t n, uint8_t* args,
                                                        VMFrame* frame, ZUObjectBase* locals,
-                                                       ZUObjectBase* argumentsObject) {
+                                                       ZUObjectBase* argumentsObject, int32_t callPosition,
+                                                       int32_t returnPc) {
     if (g_VMTraceScripts) g_pMainConsole->Output("script call = %s\n", code->m_pName ? code->m_pName : "");
     // A 4-byte entry beneath the arguments leaves them off a value boundary. They move down onto
     // one, so that the record below them and the callee's argument array are aligned; the level's
@@ -142,10 +149,22 @@ inline int32_t VM_LevelLocalSlots(const CCode* code) {
     const auto shift = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(args) % alignof(DynValue));
     if (shift != 0) [[unlikely]] args = VM_AlignArguments(args, n, shift);
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
-    // The caller's level state, its pc (where the call returns to) and current instruction (the
-    // call) with it.
-    std::memcpy(record, VM_SavedLevel(frame), VM_SavedLevelBytes);
-    record->stackTop = VM_FromEnd(frame, frame->callRecord);
+    // The caller's level state, with where the call returns to and the call itself. Only what
+    // the callee's level changes is kept, field by field: copying the frame's state whole would
+    // read back at once what the caller's last steps just wrote, which costs a stall.
+    record->self = frame->self;
+    record->other = frame->other;
+    record->code = frame->code;
+    record->levelCode = frame->levelCode;
+    record->locals = frame->locals;
+    record->localsKept = frame->localsKept;
+    record->pendingLocalSlots = frame->pendingLocalSlots;
+    record->argumentPosition = frame->argumentPosition;
+    record->argumentCount = frame->argumentCount;
+    record->returnPc = returnPc;
+    record->callPosition = callPosition;
+    uint8_t* const end = VM_StackEnd(frame);
+    record->stackTop = static_cast<int32_t>(end - reinterpret_cast<uint8_t*>(frame->callRecord));
     record->calleeArgumentCount = n;
     record->argumentsObject = argumentsObject;
     record->tryRecord = nullptr;
@@ -156,11 +175,9 @@ inline int32_t VM_LevelLocalSlots(const CCode* code) {
     frame->code = buffer;
     frame->bytecode = buffer->m_pData;
     frame->codeLength = buffer->m_Length;
-    frame->lineTable = code->m_pDebugInfo;
-    frame->sourceText = code->m_pSourceText;
-    frame->name = code->m_pName;
+    frame->levelCode = code;
     frame->callRecord = record;
-    frame->argumentPosition = VM_FromEnd(frame, args);
+    frame->argumentPosition = static_cast<int32_t>(end - args);
     frame->argumentCount = n;
     g_ScriptArgumentCount = n;
     g_pScriptArguments = reinterpret_cast<DynValue*>(args);
@@ -187,11 +204,12 @@ inline int32_t VM_LevelLocalSlots(const CCode* code) {
     return reinterpret_cast<uint8_t*>(record);
 }
 
-// Starts a call level for the code, which has bytecode (see VM_CallScript).
+// Starts a call level for the code, which has bytecode (see VM_CallScript), called by the
+// instruction the frame is executing (its current instruction and pc).
 [[gnu::always_inline]] inline uint8_t* VM_EnterLevel(CCode* code, int32_t n, uint8_t* args, VMFrame* frame,
                                                      ZUObjectBase* locals, ZUObjectBase* argumentsObject) {
     return VM_EnterLevelAt(code, code->m_pBytecode, VM_EntryOffset(code), VM_LevelLocalSlots(code), n, args, frame,
-                           locals, argumentsObject);
+                           locals, argumentsObject, frame->currentInstruction, frame->pc);
 }
 
 // "call" of the script at an index of the script table with n arguments at args (see

@@ -62,10 +62,12 @@ void StopWatchAfterError(VMFrame* frame) {
 bool VM_StepStopWanted(const VMFrame* frame, int32_t offset) {
     const DebuggerStepState& step = g_DebuggerStep;
     if (step.request) return true;
-    if (step.mode < 0 || !frame->sourceText || !frame->sourceText[0]) return false;
-    const bool otherSource = frame->sourceText != step.source;
+    const char* source = VM_LevelSourceText(frame);
+    if (step.mode < 0 || !source || !source[0]) return false;
+    const bool otherSource = source != step.source;
     if (!otherSource) {
-        const int32_t line = Debug_MapLineDirective(Debug_FindLineEntry(frame->lineTable, offset), frame->sourceText, nullptr);
+        const int32_t line =
+            Debug_MapLineDirective(Debug_FindLineEntry(VM_LevelLineTable(frame), offset), source, nullptr);
         if (line == step.line) return false;
     }
     const bool notDeeper = frame->callDepth <= step.depth;

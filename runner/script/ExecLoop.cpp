@@ -254,6 +254,19 @@ inline bool QuickInt32(double d, int32_t* out) {
     return true;
 }
 
+// The int32 "conv" of a variable to an int32 entry leaves, for a variable holding a real or a
+// bool: the value truncated, 0 for one not finite. False for any other value and outside the
+// int32 range (the handler converts or reports).
+inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
+    const uint32_t kind = v.Kind();
+    if (kind != VALUE_REAL && kind != VALUE_BOOL) return false;
+    if (!std::isfinite(v.real)) {
+        *out = 0;
+        return true;
+    }
+    return QuickInt32(v.real, out);
+}
+
 // "conv" of the typed form (mode 0) between number entries and variables holding a real or a
 // bool: int32, real and bool entries to a variable, a variable to an int32 or bool entry, an
 // int32 entry to a real or bool entry. Null for anything else (the handler converts or reports).
@@ -287,14 +300,12 @@ inline bool QuickInt32(double d, int32_t* out) {
     case B << 4 | V: {
         if (top - sp < 16) return nullptr;
         const DynValue v = VM_LoadEntry(sp);
-        const uint32_t kind = v.Kind();
-        if (kind != VALUE_REAL && kind != VALUE_BOOL) return nullptr;
         int32_t result;
         if (types == (B << 4 | V)) {
+            const uint32_t kind = v.Kind();
+            if (kind != VALUE_REAL && kind != VALUE_BOOL) return nullptr;
             result = kind == VALUE_REAL ? v.real > 0.5 : v.real != 0.0;
-        } else if (!std::isfinite(v.real)) {
-            result = 0;
-        } else if (!QuickInt32(v.real, &result)) {
+        } else if (!QuickVariableToInt32(v, &result)) {
             return nullptr;
         }
         sp += sizeof(DynValue) - 4;
@@ -335,11 +346,8 @@ inline bool QuickInt32(double d, int32_t* out) {
     const uint32_t ref = VM_ReadWord(at, 4);
     if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
     const DynValue* local = q.Slot(ref);
-    if (!local) return nullptr;
-    const uint32_t kind = local->Kind();
-    if (kind != VALUE_REAL && kind != VALUE_BOOL) return nullptr;
-    int32_t result = 0;
-    if (std::isfinite(local->real) && !QuickInt32(local->real, &result)) return nullptr;
+    int32_t result;
+    if (!local || !QuickVariableToInt32(*local, &result)) return nullptr;
     ArrayBoundsError.failed = false;
     sp -= 4;
     std::memcpy(sp, &result, 4);
@@ -523,6 +531,7 @@ struct ScriptCallSite {
     VMBuffer* buffer = nullptr;
     int32_t entry = 0;
     const FusedSteps* calleeSteps = nullptr;  // the callee's table at its entry offset
+    uint16_t entryPlace = 0;  // the place in it of a fused step at the entry offset; 0 for none
 
     bool Current() const {
         return changes == g_CodeChanges && record == g_JSScriptTableHooks.record &&
@@ -643,6 +652,7 @@ inline const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int
         const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
         if (Fresh(table, buffer->m_pData, buffer->m_Length, entry)) calleeSteps = table;
     }
+    entryPlace = calleeSteps && entry < calleeSteps->length ? calleeSteps->byWord[static_cast<uint32_t>(entry) / 4] : 0;
     // Asking may itself have changed something (an unbuilt hook reports itself): the count now
     // is the one the answer holds for.
     changes = g_CodeChanges;
@@ -660,14 +670,6 @@ inline const DynValue* QuickArgument(uint32_t ref) {
     return VM_IsPlainNumber(*argument) ? argument : nullptr;
 }
 
-// The running call's argument a fused step's "push.b" reads, when it has it and it holds a real,
-// bool or int64 (see QuickArgument); null otherwise.
-inline const DynValue* StepArgument(const FusedStep& step) {
-    if (step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) return nullptr;
-    const DynValue* argument = &g_pScriptArguments[step.argument];
-    return VM_IsPlainNumber(*argument) ? argument : nullptr;
-}
-
 // The value a fused step's push would push, when it holds a real or a bool (the only values a
 // fused step takes): the local's, or the running call's argument. Null otherwise.
 inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q) {
@@ -675,8 +677,9 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     if (step.localSlot < q.slotCount) [[likely]] {
         value = &q.slots[step.localSlot];
     } else {
-        value = step.fromArgument ? StepArgument(step) : nullptr;
-        if (!value) return nullptr;
+        // The running call's argument, when it has it.
+        if (!step.fromArgument || step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) return nullptr;
+        value = &g_pScriptArguments[step.argument];
     }
     return value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL ? value : nullptr;
 }
@@ -692,7 +695,10 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
         if (!CountQuickBranch(branches)) return -1;
-        if (VM_SetKindHolds(step.kind, left - step.constant) == step.onTrue) {
+        // "<", the loops' comparison, without the look-up of the kind.
+        const double d = left - step.constant;
+        const bool holds = step.kind == 1 ? d < -g_MathEpsilon : VM_SetKindHolds(step.kind, d);
+        if (holds == step.onTrue) {
             next = step.targetPlace;
             return step.target;
         }
@@ -737,8 +743,8 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return step.after;
 }
 
-// At pc a "push.l" or "push.b" of `value`, which holds a real or a bool. Runs the
-// fused step there, and the ones each lands on for as long as the next one's value holds a
+// At pc a "push.l" or "push.b" of `value`, which holds a real or a bool, that starts the fused
+// step at place n of the table. Runs that step, and the ones each lands on for as long as the next one's value holds a
 // real or a bool; answers the pc after the last one run (where one could not run its
 // instructions go one by one), or -1 when none ran, and leaves sp where the steps left the
 // stack. The branch count is kept in a register meanwhile (the steps call nothing). `table`
@@ -748,10 +754,8 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // the same argument takes again. `last` is the last step run when what follows it is no step
 // (a call or "ret" that follows always is none), else null.
 template <bool FromArgument>
-[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, int32_t pc, const DynValue* value,
+[[gnu::always_inline]] inline int32_t RunFusedSteps(const FusedSteps& table, uint32_t n, const DynValue* value,
                                                     uint8_t*& stack, const QuickState& state, const FusedStep*& last) {
-    uint32_t n = table.byWord[static_cast<uint32_t>(pc) / 4];
-    if (n == 0) return -1;
     // Copies the stores cannot reach, so they stay in registers.
     const QuickState q = state;
     uint8_t* sp = stack;
@@ -760,11 +764,13 @@ template <bool FromArgument>
     last = nullptr;
     // The last argument read and its value: the steps change no argument, so a step reading the
     // same one again takes the value found before.
-    uint32_t argumentRef = FromArgument ? table.steps[n].ref : 0;
+    // The steps' array in a register: the stores the steps make could otherwise be the vector's.
+    const FusedStep* const all = table.steps.data();
+    uint32_t argumentRef = FromArgument ? all[n].ref : 0;
     const DynValue* argument = value;
     double left = value->real, argumentReal = left;
     for (;;) {
-        const FusedStep& current = table.steps[n];
+        const FusedStep& current = all[n];
         const int32_t after = RunFusedStep(current, left, value, sp, q, branches, n);
         if (after < 0) break;
         ran = after;
@@ -772,7 +778,7 @@ template <bool FromArgument>
             last = &current;
             break;
         }
-        const FusedStep& step = table.steps[n];
+        const FusedStep& step = all[n];
         if (FromArgument && step.fromArgument && step.ref == argumentRef) {
             value = argument;
             left = argumentReal;
@@ -858,6 +864,11 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     // its place among the block's call sites.
     const FusedStep* fused = nullptr;
     int32_t callArguments;
+    // The value a "ret" to the caller hands back, when the step before has it in hand (reading
+    // back what was just written to the stack would stall).
+    DynValue returned;
+    // The place of a fused step about to run at pc in the level's table.
+    uint16_t stepPlace;
     uint16_t callSite;
     // The pc after the instruction a handler ran (-1 when a call went to it), and the count of
     // code changes before it: a handler that left the level, its code and its stack as they
@@ -933,10 +944,11 @@ pushLocal: {
         // push.l starts the steps of loops and conditions. With the level's table in hand its
         // look-up is as cheap as the test for a step.
         if (steps || MayStartFusedStep(at, pc, length)) {
-            if (const int32_t after = RunFusedSteps<false>(LevelSteps(), pc, local, sp, q, fused);
-                after >= 0) {
-                pc = after;
-                VM_AFTER_FUSED();
+            if (const uint16_t place = LevelSteps().byWord[static_cast<uint32_t>(pc) / 4]) {
+                if (const int32_t after = RunFusedSteps<false>(*steps, place, local, sp, q, fused); after >= 0) {
+                    pc = after;
+                    VM_AFTER_FUSED();
+                }
             }
         }
     } else if (kind != VALUE_INT64) {
@@ -953,17 +965,11 @@ push:
         // as compilers lay them out.
         if (steps || MayStartFusedStep(at, pc, length)) {
             if (const uint16_t place = LevelSteps().byWord[static_cast<uint32_t>(pc) / 4]) {
-                const FusedStep& step = steps->steps[place];
-                if (const DynValue* value = FusedStepValue(step, q)) {
-                    const int32_t after = step.fromArgument ? RunFusedSteps<true>(*steps, pc, value, sp, q, fused)
-                                                            : RunFusedSteps<false>(*steps, pc, value, sp, q, fused);
-                    if (after >= 0) {
-                        pc = after;
-                        VM_AFTER_FUSED();
-                    }
-                }
+                stepPlace = place;
+                goto fusedStep;
             }
         }
+    pushVariable:
         if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         goto handler;
@@ -977,6 +983,25 @@ push:
         VM_NEXT(sp - 4, true, 8);
     }
     goto handler;
+
+fusedStep: {
+    // The fused step at pc, whose place in the level's table is stepPlace: a "push.v" reached it,
+    // or a call whose callee starts with it.
+    const FusedStep& step = steps->steps[stepPlace];
+    if (const DynValue* value = FusedStepValue(step, q)) {
+        const int32_t after = step.fromArgument ? RunFusedSteps<true>(*steps, stepPlace, value, sp, q, fused)
+                                                : RunFusedSteps<false>(*steps, stepPlace, value, sp, q, fused);
+        if (after >= 0) {
+            pc = after;
+            VM_AFTER_FUSED();
+        }
+    }
+    // None ran: the instruction at pc runs alone ("push.v" without a second look at the table).
+    at = code + pc;
+    word = VM_ReadWord(at, 0);
+    if (VM_Opcode(word) == VM_OP_PUSH) goto pushVariable;
+    goto* kByOpcode[VM_Opcode(word)];
+}
 
 pushImmediate: {
     const int32_t value = VM_Immediate(word);
@@ -994,7 +1019,7 @@ pushBuiltin: {
         if (step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) goto handler;
         argument = &g_pScriptArguments[step.argument];
         if (const uint32_t kind = argument->Kind(); kind == VALUE_REAL || kind == VALUE_BOOL) {
-            if (const int32_t after = RunFusedSteps<true>(*steps, pc, argument, sp, q, fused); after >= 0) {
+            if (const int32_t after = RunFusedSteps<true>(*steps, place, argument, sp, q, fused); after >= 0) {
                 pc = after;
                 VM_AFTER_FUSED();
             }
@@ -1032,12 +1057,16 @@ add:
             double right, left;
             std::memcpy(&right, sp, 8);
             std::memcpy(&left, sp + sizeof(DynValue), 8);
-            sp = VM_QuickResult(sp + 2 * sizeof(DynValue), false, VM_QuickRealAdd(left, right), 0, true);
+            const double sum = VM_QuickRealAdd(left, right);
+            sp = VM_QuickResult(sp + 2 * sizeof(DynValue), false, sum, 0, true);
             pc += 4;
             if (pc + 4 <= length && frame->callDepth > 0) {
                 if (const uint32_t next = VM_ReadWord(code, pc);
-                    VM_Opcode(next) == VM_OP_RET && ((next >> 16) & 0xFF) == VM_TYPE_VARIABLE)
-                    goto retToCaller;
+                    VM_Opcode(next) == VM_OP_RET && ((next >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
+                    // The value just pushed, as the return would read it back.
+                    returned = DynValue_Real(sum);
+                    goto retReturned;
+                }
             }
             VM_DISPATCH();
         }
@@ -1112,14 +1141,16 @@ call:
 
 callScript: {
     // The call at pc of the script the level's call site callSite names, with callArguments
-    // arguments on the level's stack.
-    LeaveForHandler(frame, pc, 8, sp);
+    // arguments on the level's stack. The caller's pc and current instruction go straight into
+    // the call record: nothing looks at the frame's before the callee's first handler sets them.
     ScriptCallSite& site = steps->sites[callSite];
-    if (!site.Current()) [[unlikely]]
+    if (!site.Current()) [[unlikely]] {
+        LeaveForHandler(frame, pc, 8, sp);
         site.Fill();
+    }
     if (CCode* callee = site.code) [[likely]] {
         sp = VM_EnterLevelAt(callee, site.buffer, site.entry, VM_LevelLocalSlots(callee), callArguments, sp, frame,
-                             nullptr, nullptr);
+                             nullptr, nullptr, pc, pc + 8);
         // The caller's table waits in the record for the return.
         auto* record = reinterpret_cast<CallRecord*>(sp);
         record->levelSteps = steps;
@@ -1129,15 +1160,21 @@ callScript: {
             sp = VM_GrowStackBlock(sp, frame);
             goto levelResume;
         }
-        // The callee's level as levelResume would load it: its locals wait to be made.
+        // The callee's level as levelResume would load it: its locals wait to be made. When its
+        // code starts with a fused step, the step runs at once.
         code = site.buffer->m_pData;
         length = site.buffer->m_Length;
         pc = site.entry;
         q.top = sp;
         q.slots = nullptr;
         q.slotCount = 0;
+        if (site.entryPlace != 0) {
+            stepPlace = site.entryPlace;
+            goto fusedStep;
+        }
         VM_DISPATCH();
     }
+    LeaveForHandler(frame, pc, 8, sp);
     sp = VM_CallScriptIndexInline(site.index, callArguments, sp, frame);
     handlerAfter = -1;
     goto ran;
@@ -1147,10 +1184,12 @@ ret:
     // "ret" of a whole value from a called script: the caller finds it where the call's
     // arguments were.
     if (((word >> 16) & 0xFF) != VM_TYPE_VARIABLE || frame->callDepth <= 0) goto handler;
-retToCaller: {
-    // The "ret" at pc of the value at sp, from a called script. The caller's pc comes back
-    // from its record. A level that holds more than the value goes to the handler, which
-    // releases what lies beneath it.
+retToCaller:
+    returned = VM_LoadEntry(sp);
+retReturned: {
+    // The "ret" at pc of the value at sp (`returned` holds it), from a called script. The
+    // caller's pc comes back from its record. A level that holds more than the value goes to
+    // the handler, which releases what lies beneath it.
     if (q.top - sp != static_cast<ptrdiff_t>(sizeof(DynValue))) [[unlikely]] {
         at = code + pc;
         word = VM_ReadWord(at, 0);
@@ -1163,7 +1202,7 @@ retToCaller: {
     const CallRecord* record = frame->callRecord;
     const auto* callerSteps = static_cast<const FusedSteps*>(record->levelSteps);
     const uint32_t callerChanges = record->levelStepsChanges;
-    sp = VM_ReturnToCaller(frame, VM_LoadEntry(sp));
+    sp = VM_ReturnToCaller(frame, returned);
     steps = callerChanges == g_CodeChanges ? callerSteps : nullptr;
     // The caller's level as levelResume would load it, on the same stack.
     code = frame->bytecode;

@@ -200,9 +200,7 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
     frame.bytecode = buffer->m_pData;
     frame.codeLength = buffer->m_pData ? buffer->m_Length : 0;
     frame.code = buffer;
-    frame.name = code->m_pName;
-    frame.lineTable = code->m_pDebugInfo;
-    frame.sourceText = code->m_pSourceText;
+    frame.levelCode = code;
     frame.pc = VM_EntryOffset(code);
 
     // The run holds its own references to the arguments: the script may overwrite them, and
@@ -337,7 +335,7 @@ void VM_StopRun(VMFrame* frame) {
 // Bytecode that pops more than its level pushed would read the stack's bookkeeping and beyond:
 // the run stops with an error, and the stack pointer goes back to the level's bottom.
 uint8_t* VM_StackUnderflow(uint8_t*, VMFrame* frame) {
-    VM_Error(frame, "Stack underflow in %s", frame->name ? frame->name : "<unknown>");
+    VM_Error(frame, "Stack underflow in %s", VM_LevelName(frame) ? VM_LevelName(frame) : "<unknown>");
     VM_StopRun(frame);
     return reinterpret_cast<uint8_t*>(frame->callRecord);
 }
@@ -382,9 +380,9 @@ ZUObjectBase* VM_ScopeChainScope(int32_t depth) {
 }
 
 bool VM_FrameSourceLine(const VMFrame* frame, int32_t* line, const char** text) {
-    if (!frame || !frame->lineTable) return false;
-    const std::optional<LineEntry> entry = Debug_FindLineEntry(frame->lineTable, frame->currentInstruction);
-    *line = Debug_MapLineDirective(entry, frame->sourceText, nullptr);
-    *text = Debug_GetSourceLine(entry, frame->sourceText);
+    if (!frame || !VM_LevelLineTable(frame)) return false;
+    const std::optional<LineEntry> entry = Debug_FindLineEntry(VM_LevelLineTable(frame), frame->currentInstruction);
+    *line = Debug_MapLineDirective(entry, VM_LevelSourceText(frame), nullptr);
+    *text = Debug_GetSourceLine(entry, VM_LevelSourceText(frame));
     return true;
 }

@@ -25,7 +25,9 @@ constexpr int32_t kEntry = static_cast<int32_t>(sizeof(DynValue));
 // Prototype chains longer than this are taken as cycles and end the walk.
 constexpr int32_t kMaxChainDepth = 100000;
 
-const char* Name(VMFrame* frame, const VMVariable& v) { return Code_Variable_GetName(frame->name, v.scope, v.id); }
+const char* Name(VMFrame* frame, const VMVariable& v) {
+    return Code_Variable_GetName(VM_LevelName(frame), v.scope, v.id);
+}
 
 DynValue TakeValue(const uint8_t* at) {
     DynValue value;

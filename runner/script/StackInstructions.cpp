@@ -102,7 +102,7 @@ uint8_t* PushSlot(uint8_t* sp, const uint8_t* operand, VMFrame* frame, ZUObjectB
     if (object && object->m_pSlots && slot >= 0 && slot < object->m_SlotCount) value = &object->m_pSlots[slot];
     if (!value || value->Kind() == VALUE_UNSET) {
         VM_Error(frame, "%s variable %s(%d, %d) not set before reading it.", what,
-                 Code_Variable_GetName(frame->name, scope, id), id, static_cast<int32_t>(0x80000000u));
+                 Code_Variable_GetName(VM_LevelName(frame), scope, id), id, static_cast<int32_t>(0x80000000u));
         const DynValue unset = JS_Unset();
         return VM_GrowStack(PushValueCopy(sp, &unset), frame);
     }

@@ -12,16 +12,15 @@ struct ZUObjectBase;
 struct TryHandlerRecord;
 
 // The caller's state of a call level, kept on the value stack while the callee runs. The
-// run's bottom record has no code buffer (no caller level) and a stack top of -1. Its fields
-// from self to callPosition lie as the frame's from self to currentInstruction do, so that a
-// call saves them with one copy (see VM_SavedLevelBytes).
+// run's bottom record has no code buffer (no caller level) and a stack top of -1. A call writes
+// its fields one by one from what it has in hand (see VM_EnterLevelAt).
 struct CallRecord {
     void* self;
     void* other;
     VMBuffer* code;
-    VMBuffer* lineTable;
-    const char* sourceText;
-    const char* name;
+    // The caller's code object, from which its line table, source text and name are read when
+    // something asks (see VM_LevelName); null for a level that has none.
+    const CCode* levelCode;
     ZUObjectBase* locals;
     int32_t localsKept;
     int32_t pendingLocalSlots;
@@ -39,10 +38,13 @@ struct CallRecord {
     // block) and the g_CodeChanges count it held for; null when it had nothing in hand.
     uint32_t levelStepsChanges;
     const void* levelSteps;
-    // Fills the record to whole 16-byte entries. The record lies wherever its callee's arguments
-    // do, on an 8-byte boundary only, so it asks for no more alignment than its fields.
-    uint64_t padding;
+    // Fills the record to whole 16-byte entries, at the size it has always had on the stack (a
+    // level's share of the stack is what the debugger's memory figure and the stack's growth
+    // see). The record lies wherever its callee's arguments do, on an 8-byte boundary only, so
+    // it asks for no more alignment than its fields.
+    uint64_t padding[3];
 };
+static_assert(sizeof(CallRecord) == 128);
 static_assert(sizeof(CallRecord) % 16 == 0, "stack entries above the record stay 16-byte aligned");
 static_assert(alignof(CallRecord) <= alignof(DynValue), "a record lies where the arguments above it do");
 
@@ -50,13 +52,14 @@ struct VMFrame {
     VMFrame* next;
     VMFrame* previous;
     uint8_t* stack;
-    // The current level's state, which a call saves in its record (in the record's order).
+    // The current level's state, which a call saves in its record.
     void* self;
     void* other;
     VMBuffer* code;
-    VMBuffer* lineTable;
-    const char* sourceText;
-    const char* name;
+    // The current level's code object, whose line table, source text and name the readouts take
+    // (VM_LevelName, VM_LevelLineTable, VM_LevelSourceText); null for a run's own level that has
+    // none (a debugger's watch), which the three below describe instead.
+    const CCode* levelCode;
     ZUObjectBase* locals;
     // 0 when this run made the locals object and releases it; 1 when the caller gave it; one
     // more for each function object that captured it.
@@ -73,6 +76,11 @@ struct VMFrame {
     int32_t pc;
     int32_t currentInstruction;
     // The rest of the run's state.
+    // What the readouts give for a level without a code object: its line table (null for none),
+    // source text and name.
+    VMBuffer* bottomLineTable;
+    const char* bottomSourceText;
+    const char* bottomName;
     const uint8_t* bytecode;
     CallRecord* callRecord;
     int32_t stackSize;
@@ -99,25 +107,17 @@ struct VMFrame {
 };
 inline constexpr int32_t VM_ENDED_BY_RETURN = -2;
 
-// The bytes of the level's state a call saves whole: the frame's from self to
-// currentInstruction, which lie as the record's from self to callPosition.
-inline constexpr size_t VM_SavedLevelBytes = offsetof(VMFrame, currentInstruction) + 4 - offsetof(VMFrame, self);
-#define VM_SAME_PLACE(frameField, recordField)                                                        \
-    static_assert(offsetof(VMFrame, frameField) - offsetof(VMFrame, self) ==                          \
-                  offsetof(CallRecord, recordField) - offsetof(CallRecord, self))
-VM_SAME_PLACE(other, other);
-VM_SAME_PLACE(code, code);
-VM_SAME_PLACE(lineTable, lineTable);
-VM_SAME_PLACE(sourceText, sourceText);
-VM_SAME_PLACE(name, name);
-VM_SAME_PLACE(locals, locals);
-VM_SAME_PLACE(localsKept, localsKept);
-VM_SAME_PLACE(pendingLocalSlots, pendingLocalSlots);
-VM_SAME_PLACE(argumentPosition, argumentPosition);
-VM_SAME_PLACE(argumentCount, argumentCount);
-VM_SAME_PLACE(pc, returnPc);
-VM_SAME_PLACE(currentInstruction, callPosition);
-#undef VM_SAME_PLACE
+// The current level's line table (null for none), source text and name, as errors, the
+// debugger and the stepping loop read them.
+inline VMBuffer* VM_LevelLineTable(const VMFrame* frame) {
+    return frame->levelCode ? frame->levelCode->m_pDebugInfo : frame->bottomLineTable;
+}
+inline const char* VM_LevelSourceText(const VMFrame* frame) {
+    return frame->levelCode ? frame->levelCode->m_pSourceText : frame->bottomSourceText;
+}
+inline const char* VM_LevelName(const VMFrame* frame) {
+    return frame->levelCode ? frame->levelCode->m_pName : frame->bottomName;
+}
 
 // Makes the locals object a level left pending; answers it.
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame);

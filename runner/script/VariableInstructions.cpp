@@ -46,7 +46,7 @@ uint8_t* PopTarget(uint32_t word, uint8_t* sp, const uint8_t* operand, Target* t
     return sp;
 }
 
-const char* Name(VMFrame* frame, const Target& t) { return Code_Variable_GetName(frame->name, t.scope, t.id); }
+const char* Name(VMFrame* frame, const Target& t) { return Code_Variable_GetName(VM_LevelName(frame), t.scope, t.id); }
 
 // The object (and key) values a scope of -9 (-10) named in the code takes off the stack.
 int32_t ObjectOperandSize(const Target& t) { return t.objectScopePopped ? 0 : VM_ObjectOperandSize(t.scope); }

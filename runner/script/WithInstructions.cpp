@@ -63,7 +63,7 @@ bool Holds(uint8_t* sp, VMFrame* frame, int32_t words) {
 void Jump(uint32_t word, VMFrame* frame) {
     const int64_t target = static_cast<int64_t>(frame->pc) + 4 * static_cast<int64_t>(VM_BranchOffset(word)) - 4;
     if (target < 0 || target > frame->codeLength) {
-        VM_Error(frame, "Branch outside the code in %s", frame->name ? frame->name : "<unknown>");
+        VM_Error(frame, "Branch outside the code in %s", VM_LevelName(frame) ? VM_LevelName(frame) : "<unknown>");
         return;
     }
     frame->pc = static_cast<int32_t>(target);

@@ -170,8 +170,9 @@ void Debugger_SetStepMode(int32_t mode) {
     DebuggerStepState& step = g_DebuggerStep;
     const VMFrame* frame = g_pVMCurrentFrame;
     if (frame != nullptr) {
-        step.line = Debug_MapLineDirective(Debug_FindLineEntry(frame->lineTable, frame->pc), frame->sourceText, nullptr);
-        step.source = frame->sourceText;
+        step.line = Debug_MapLineDirective(Debug_FindLineEntry(VM_LevelLineTable(frame), frame->pc),
+                                           VM_LevelSourceText(frame), nullptr);
+        step.source = VM_LevelSourceText(frame);
         step.depth = frame->callDepth;
     } else {
         step.line = -1;

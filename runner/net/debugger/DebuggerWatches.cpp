@@ -155,7 +155,7 @@ void RunWatchFrame(Watch* watch, VMFrame* stopped, DynValue* result) {
     frame.code = &bytecode;
     frame.bytecode = bytecode.m_pData;
     frame.codeLength = bytecode.m_Length;
-    frame.name = "watch";
+    frame.bottomName = "watch";
     frame.self = stopped != nullptr ? stopped->self : g_SpareInstance;
     frame.other = stopped != nullptr ? stopped->other : g_SpareInstance;
     if (stopped != nullptr && VM_FrameLocals(stopped) != nullptr) {

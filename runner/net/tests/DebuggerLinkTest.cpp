@@ -327,8 +327,8 @@ TEST_F(DebuggerLink, AStepStartsFromTheInstructionTheCurrentFrameRunsNext) {
         table.m_pData = reinterpret_cast<const uint8_t*>(lines);
         table.m_Length = sizeof lines;
         VMFrame frame{};
-        frame.lineTable = &table;
-        frame.sourceText = c.source;
+        frame.bottomLineTable = &table;
+        frame.bottomSourceText = c.source;
         frame.pc = c.pc;
         frame.callDepth = 3;
         g_pVMCurrentFrame = &frame;

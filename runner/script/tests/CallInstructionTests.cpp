@@ -746,7 +746,8 @@ void ReportLine(DynValue* result, CInstance*, CInstance*, int, DynValue*) {
     const char* text = nullptr;
     int32_t line = -1;
     VM_FrameSourceLine(g_pVMCurrentFrame, &line, &text);
-    g_Reports.emplace_back(line, g_pVMCurrentFrame->name ? g_pVMCurrentFrame->name : "");
+    const char* name = VM_LevelName(g_pVMCurrentFrame);
+    g_Reports.emplace_back(line, name ? name : "");
     *result = DynValue_Real(0);
 }
 

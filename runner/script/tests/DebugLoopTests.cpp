@@ -67,11 +67,11 @@ int32_t g_Ticks = 0;
 // Steps on from the frame as the debugger link does: from the line of the instruction the
 // frame is about to run, its source text and its call depth.
 void StepFrom(const VMFrame* frame, int32_t mode) {
-    g_DebuggerStep.source = frame ? frame->sourceText : nullptr;
+    g_DebuggerStep.source = frame ? VM_LevelSourceText(frame) : nullptr;
     g_DebuggerStep.depth = frame ? frame->callDepth : 0;
-    g_DebuggerStep.line =
-        frame ? Debug_MapLineDirective(Debug_FindLineEntry(frame->lineTable, frame->pc), frame->sourceText, nullptr)
-              : -1;
+    g_DebuggerStep.line = frame ? Debug_MapLineDirective(Debug_FindLineEntry(VM_LevelLineTable(frame), frame->pc),
+                                                         VM_LevelSourceText(frame), nullptr)
+                                : -1;
     g_DebuggerStep.mode = mode;
 }
 
@@ -84,7 +84,7 @@ protected:
         g_DebuggerHooks.isConnected = [] { return true; };
         g_DebuggerHooks.pauseLoop = [] {
             const VMFrame* frame = g_pVMCurrentFrame;
-            g_Stops.push_back({frame->name, frame->pc, frame->callDepth});
+            g_Stops.push_back({VM_LevelName(frame), frame->pc, frame->callDepth});
             if (g_NextModes.empty()) return;
             StepFrom(frame, g_NextModes.front());
             g_NextModes.erase(g_NextModes.begin());
@@ -255,7 +255,7 @@ struct HandFrame {
         frame.code = &buffer;
         frame.bytecode = buffer.m_pData;
         frame.codeLength = buffer.m_Length;
-        frame.name = "watch";
+        frame.bottomName = "watch";
         frame.locals = locals;
         frame.localsKept = localsKept;
     }
@@ -344,7 +344,7 @@ TEST_F(DebugLoopTest, AStoppedWatchRunLetsGoOfWhatItsLevelsHeldAndEndsThem) {
         VM_ExecLoopDebug(&hand.frame, &result, false);
         g_DebuggerEvaluating = false;
         ASSERT_TRUE(hand.frame.stopped) << c.name;
-        EXPECT_STREQ(hand.frame.name, c.stoppedIn);
+        EXPECT_STREQ(VM_LevelName(&hand.frame), c.stoppedIn);
         EXPECT_EQ(hand.frame.currentInstruction, c.stoppedAt) << c.name;
         EXPECT_EQ(held->refCount, 3) << c.name;
 
@@ -355,6 +355,42 @@ TEST_F(DebugLoopTest, AStoppedWatchRunLetsGoOfWhatItsLevelsHeldAndEndsThem) {
         EXPECT_EQ(hand.frame.callDepth, 0) << c.name;
         EXPECT_EQ(hand.frame.locals, locals) << c.name;
         EXPECT_EQ(result.real, -1) << c.name;
+        ZUObjectBase_Release(locals);
+        g_DebuggerErrorOccurred = false;
+        g_pVMCurrentFrame = nullptr;
+    }
+}
+
+TEST_F(DebugLoopTest, AWatchRunNamesTheLevelItStopsInBeforeAndAfterACall) {
+    // The watch (a level without a code object) calls a script, which answers 5; the budget
+    // runs out in the called level, or back in the watch after the call returned.
+    DebugCode callee(Join({PushI(5), {Word(VM_OP_RET, VM_TYPE_INT)}}), {}, "", "callee");
+    g_Callee = &callee;
+    const std::vector<uint32_t> main =
+        Join({{Word(VM_OP_CALL, VM_TYPE_INT, 0, 0), static_cast<uint32_t>(FUNCTION_ID_SCRIPT_BASE)}, {kPopzValue},
+              PushI(7), {kPopzInt}, PushI(5), {Word(VM_OP_RET, VM_TYPE_INT)}});
+    struct Case {
+        uint64_t stepsLeft;  // of the watch's budget when the run starts
+        const char* stoppedIn;
+        int32_t stoppedAt;
+    } cases[] = {
+        {2, "callee", 4},  // the call and the callee's push ran
+        {4, "watch", 12},  // and the callee's return and the watch's popz
+    };
+    for (const Case& c : cases) {
+        ZUObjectBase* locals = ZUObjectBase_NewEmpty(2);
+        HandFrame hand(locals, 1, main);
+        g_DebuggerEvaluating = true;
+        g_DebuggerErrorOccurred = false;
+        g_VMWatchSteps = VM_WATCH_INSTRUCTION_BUDGET - c.stepsLeft;
+        DynValue result = DynValue_Real(-1);
+        VM_ExecLoopDebug(&hand.frame, &result, false);
+        g_DebuggerEvaluating = false;
+        ASSERT_TRUE(hand.frame.stopped) << c.stoppedIn;
+        EXPECT_STREQ(VM_LevelName(&hand.frame), c.stoppedIn);
+        EXPECT_EQ(hand.frame.currentInstruction, c.stoppedAt) << c.stoppedIn;
+        VM_ReleaseStoppedRun(&hand.frame);
+        EXPECT_STREQ(VM_LevelName(&hand.frame), "watch");
         ZUObjectBase_Release(locals);
         g_DebuggerErrorOccurred = false;
         g_pVMCurrentFrame = nullptr;

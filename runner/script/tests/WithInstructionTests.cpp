@@ -75,7 +75,7 @@ protected:
         frame.callRecord->stackTop = -1;
         frame.bytecode = reinterpret_cast<const uint8_t*>(words.data());
         frame.codeLength = static_cast<int32_t>(words.size() * 4);
-        frame.name = "gml_Script_test";
+        frame.bottomName = "gml_Script_test";
         frame.self = SelfOf(runner);
         frame.other = SelfOf(partner);
         frame.locals = Locals();
