@@ -121,6 +121,14 @@ std::vector<Shape> Shapes() {
                         Timed("var l = ds_list_create()\nvar i = 0\nwhile (i < 100) { ds_list_add(l, i); i += 1 }\n"
                               "var v = 0\ni = 0",
                               "while (i < 5000000) { v += ds_list_find_value(l, i mod 100); i += 1 }", "v")}}});
+    // A line of text built piece by piece, as a game builds its readouts: 20,000 lines of 50 numbers.
+    shapes.push_back({"strings", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        Timed("var total = 0\nvar i = 0",
+                              "while (i < 20000) {\n var s = \"\"\n var j = 0\n"
+                              " while (j < 50) { s += string(j) + \",\"; j += 1 }\n"
+                              " total += string_length(s)\n i += 1\n}",
+                              "total")}}});
     // One with block's cost per instance over 100 instances and over 10,000: a million visits each.
     shapes.push_back({"with_scaling",
                       [](games::GameBuilder& b) {
@@ -398,6 +406,11 @@ std::string LuaProgram(const std::string& shape) {
     if (shape == "ds")
         return LuaTimed("local l = {} for i = 0, 99 do l[i + 1] = i end local v, i = 0, 0",
                         "while i < 5e6 do v = v + rawget(l, i % 100 + 1) i = i + 1 end", "v");
+    if (shape == "strings")
+        return LuaTimed("local total, i = 0, 0",
+                        "while i < 20000 do local s = \"\" local j = 0 while j < 50 do s = s .. tostring(j) .. \",\" "
+                        "j = j + 1 end total = total + #s i = i + 1 end",
+                        "total");
     return "";
 }
 #endif
@@ -547,7 +560,7 @@ double Least(const std::vector<double>& values) { return *std::min_element(value
 
 void RegisterAll() {
     std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>> all;
-    for (const char* shape : {"fib", "loop", "array", "ids", "with", "method", "builtin", "ds"})
+    for (const char* shape : {"fib", "loop", "array", "ids", "with", "method", "builtin", "ds", "strings"})
         all.emplace_back("BM_Compiled/" + std::string(shape), [shape](benchmark::State& s) { BM_Compiled(s, shape); });
     all.emplace_back("BM_WithScaling", BM_WithScaling);
     all.emplace_back("BM_StepEventFrame", BM_StepEventFrame);

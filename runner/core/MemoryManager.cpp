@@ -8,12 +8,26 @@
 
 #include "core/Console.h"
 #include "core/ProcessExit.h"
+#include "core/Thread.h"
 #include "core/TrackedBlocks.h"
 
 namespace {
 namespace KW_LOCAL {
 
-std::atomic<int64_t> g_TotalInUse{0};
+// Bytes in use, in two shares: the game thread's changes (a load and a store by that thread
+// alone, no bus lock) and every other thread's (atomic additions). Blocks freed on another
+// thread than the one that made them move bytes from one share to the other; the sum is exact.
+std::atomic<int64_t> g_GameThreadInUse{0};
+std::atomic<int64_t> g_OtherThreadsInUse{0};
+
+void CountInUse(int64_t change) {
+    if (g_OnGameThread) {
+        g_GameThreadInUse.store(g_GameThreadInUse.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+    } else {
+        g_OtherThreadsInUse.fetch_add(change, std::memory_order_relaxed);
+    }
+}
+
 void (*g_OutOfMemoryNotifier)() = nullptr;
 
 // Worked out on the address: p may be any pointer, and nothing is read here.
@@ -45,6 +59,8 @@ void OnNewHandlerFailure() { ReportOutOfMemory("Out of Memory allocating an unkn
 
 struct MemoryManagerStartup {
     MemoryManagerStartup() {
+        // Static initialisers run on the thread that starts the process: the game's.
+        g_OnGameThread = true;
         std::set_new_handler(OnNewHandlerFailure);
         MemoryManager_Init();
     }
@@ -82,7 +98,7 @@ void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {
     h->guard2 = MEMORY_GUARD2;
     h->alignWord = 0;
     TrackedBlocks_Add(h);
-    g_TotalInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    CountInUse(static_cast<int64_t>(size));
     void* p = h + 1;
     if (clear) std::memset(p, 0, size);
     return p;
@@ -93,7 +109,7 @@ void MemoryManager_Free(void* p) {
     MemoryBlockHeader* h = KW_LOCAL::HeaderOf(p);
     // A tracked block is returned whole even when its guards were overwritten.
     if (TrackedBlocks_Remove(h)) {
-        KW_LOCAL::g_TotalInUse.fetch_sub(static_cast<int64_t>(h->size), std::memory_order_relaxed);
+        KW_LOCAL::CountInUse(-static_cast<int64_t>(h->size));
         h->guard1 = 0;
         h->guard2 = 0;
         std::free(h);
@@ -130,7 +146,10 @@ void* MemoryManager_ReAllocPtr(void** pp, size_t size, const char* file, int lin
     return *pp;
 }
 
-int64_t MemoryManager_Total() { return KW_LOCAL::g_TotalInUse.load(std::memory_order_relaxed); }
+int64_t MemoryManager_Total() {
+    using namespace KW_LOCAL;
+    return g_GameThreadInUse.load(std::memory_order_relaxed) + g_OtherThreadsInUse.load(std::memory_order_relaxed);
+}
 
 void MemoryManager_DumpTotal() {
     int64_t total = MemoryManager_Total();

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <system_error>
 
+thread_local constinit bool g_OnGameThread = false;
+
 CThread::~CThread() { Join(); }
 
 bool CThread::Start(Procedure procedure, void* userData) {

@@ -41,3 +41,8 @@ private:
 
 // Sleeps the calling thread.
 void Thread_Sleep(int32_t milliseconds);
+
+// True on the game thread alone: the thread that starts the process and runs every frame, event
+// and built-in. Set by the memory manager's start-up hook, before any other static initialiser
+// runs. Tables that worker threads also touch give this thread a path without a lock.
+extern thread_local constinit bool g_OnGameThread;

@@ -1,7 +1,7 @@
 // The set of blocks the memory manager made and has not freed yet. A pointer is tested by
 // looking its address up here, never by reading memory in front of it (which may belong to
-// someone else). Worker threads allocate too: the set is split into shards, each behind its
-// own small lock, so threads seldom wait for one another.
+// someone else). Worker threads allocate too: a block's address is one bit in a bitmap of the
+// heap's addresses, set, cleared and tested by one atomic operation without a lock.
 #pragma once
 #include <cstdint>
 

@@ -1,12 +1,15 @@
 #include "storage/DSHandles.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "core/Thread.h"
 #include "storage/DSContainers.h"
 #include "storage/DSGrid.h"
 #include "storage/DSHashMap.h"
@@ -15,10 +18,15 @@
 namespace {
 namespace KW_LOCAL {
 
+// Changes to a table take g_TableLock. Other threads read under the lock too; the game thread
+// reads count, slot array and slots without it (every built-in runs there, so a handle's look-up
+// costs no lock). For that, count, the slot array's address and the slots are read and written
+// atomically, a slot array the game thread may still be reading is never freed under it (see
+// GrowSlots), and a slot is filled only after its structure is made.
 struct HandleTable {
     int32_t capacity = 0;
-    int32_t count = 0;
-    void** slots = nullptr;
+    std::atomic<int32_t> count{0};
+    std::atomic<void**> slots{nullptr};
     uint32_t* generations = nullptr;
     int32_t firstFree = 0;  // no slot below this one is empty
 };
@@ -30,46 +38,90 @@ void* const RESERVED = &g_ReservedMarker;
 std::mutex g_TableLock;
 HandleTable g_Tables[7];  // indexed by kind code 1 .. 6
 
+// Slot arrays outgrown while another thread held the lock: the game thread may have been
+// reading them, so they are freed by the game thread itself, at its next look-up or change.
+std::vector<void**> g_Outgrown;
+std::atomic<bool> g_HasOutgrown{false};
+
 HandleTable& TableOf(DSKind kind) { return g_Tables[static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6 ? kind : 0]; }
 
 bool ValidKind(DSKind kind) { return kind >= DS_KIND_MAP && kind <= DS_KIND_PRIORITY; }
 
+std::atomic_ref<void*> Slot(const HandleTable& t, int32_t handle) {
+    return std::atomic_ref<void*>(t.slots.load(std::memory_order_relaxed)[handle]);
+}
+
+// The structure at the handle, or null. Under the lock, or on the game thread.
 void* LiveSlot(const HandleTable& t, int32_t handle) {
-    if (handle < 0 || handle >= t.count) return nullptr;
-    void* p = t.slots[handle];
+    if (handle < 0 || handle >= t.count.load(std::memory_order_acquire)) return nullptr;
+    void* p = std::atomic_ref<void*>(t.slots.load(std::memory_order_acquire)[handle]).load(std::memory_order_acquire);
     return p == RESERVED ? nullptr : p;
+}
+
+// Called with the lock held, on the game thread.
+void FreeOutgrown() {
+    for (void** slots : g_Outgrown) MEM_FREE(slots);
+    g_Outgrown.clear();
+    g_HasOutgrown.store(false, std::memory_order_relaxed);
+}
+
+// The game thread's look-ups start here: arrays outgrown on another thread are freed first
+// (the game thread is between look-ups, so it reads none of them).
+void FreeOutgrownOnGameThread() {
+    if (!g_HasOutgrown.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(g_TableLock);
+    FreeOutgrown();
+}
+
+// Called with the lock held: 16 slots more. The game thread frees the old array at once; any
+// other thread keeps it for the game thread to free, as the game thread may be reading it.
+void GrowSlots(HandleTable& t) {
+    const int32_t capacity = t.count.load(std::memory_order_relaxed) + 16;
+    void** old = t.slots.load(std::memory_order_relaxed);
+    void** slots = nullptr;
+    if (g_OnGameThread) {
+        slots = static_cast<void**>(MEM_REALLOC(old, sizeof(void*) * static_cast<size_t>(capacity)));
+    } else {
+        slots = static_cast<void**>(MEM_ALLOC(sizeof(void*) * static_cast<size_t>(capacity)));
+        if (old != nullptr) {
+            std::memcpy(slots, old, sizeof(void*) * static_cast<size_t>(t.capacity));
+            g_Outgrown.push_back(old);
+            g_HasOutgrown.store(true, std::memory_order_relaxed);
+        }
+    }
+    t.generations = static_cast<uint32_t*>(MEM_REALLOC(t.generations, sizeof(uint32_t) * static_cast<size_t>(capacity)));
+    t.capacity = capacity;
+    t.slots.store(slots, std::memory_order_release);
 }
 
 // Called with the lock held.
 void EmptySlot(HandleTable& t, int32_t handle) {
-    t.slots[handle] = nullptr;
+    Slot(t, handle).store(nullptr, std::memory_order_relaxed);
     if (handle < t.firstFree) t.firstFree = handle;
 }
 
 // Called with the lock held.
 int32_t ReserveSlot(HandleTable& t) {
-    for (int32_t i = t.firstFree; i < t.count; ++i) {
-        if (!t.slots[i]) {
-            t.slots[i] = RESERVED;
+    if (g_OnGameThread) FreeOutgrown();
+    const int32_t count = t.count.load(std::memory_order_relaxed);
+    for (int32_t i = t.firstFree; i < count; ++i) {
+        if (!Slot(t, i).load(std::memory_order_relaxed)) {
+            Slot(t, i).store(RESERVED, std::memory_order_relaxed);
             t.firstFree = i + 1;
             return i;
         }
     }
-    t.firstFree = t.count + 1;
-    if (t.count >= t.capacity) {
-        int32_t capacity = t.count + 16;
-        t.slots = static_cast<void**>(MEM_REALLOC(t.slots, sizeof(void*) * static_cast<size_t>(capacity)));
-        t.generations = static_cast<uint32_t*>(MEM_REALLOC(t.generations, sizeof(uint32_t) * static_cast<size_t>(capacity)));
-        t.capacity = capacity;
-    }
-    int32_t h = t.count++;
-    t.slots[h] = RESERVED;
-    return h;
+    t.firstFree = count + 1;
+    if (count >= t.capacity) GrowSlots(t);
+    Slot(t, count).store(RESERVED, std::memory_order_relaxed);
+    // Published after the slot array that holds the new slot.
+    t.count.store(count + 1, std::memory_order_release);
+    return count;
 }
 
-// Called with the lock held.
+// Called with the lock held. The structure is made before its slot names it.
 void FillSlot(HandleTable& t, int32_t handle, void* object) {
-    t.slots[handle] = object;
+    Slot(t, handle).store(object, std::memory_order_release);
     uint32_t g = t.generations[handle] + 1;
     if (g == 0 || g == DS_MARK_GENERATION_NONE) g = 1;
     t.generations[handle] = g;
@@ -105,8 +157,8 @@ template <typename T>
 T** TableArray(DSKind kind, int32_t* count) {
     std::lock_guard<std::mutex> lock(g_TableLock);
     HandleTable& t = TableOf(kind);
-    if (count) *count = t.count;
-    return reinterpret_cast<T**>(t.slots);
+    if (count) *count = t.count.load(std::memory_order_relaxed);
+    return reinterpret_cast<T**>(t.slots.load(std::memory_order_relaxed));
 }
 
 }  // namespace KW_LOCAL
@@ -169,7 +221,7 @@ void DS_ForEachValue(void (*visit)(const DynValue* value)) {
     std::lock_guard<std::mutex> lock(g_TableLock);
     for (DSKind kind : {DS_KIND_MAP, DS_KIND_LIST, DS_KIND_STACK, DS_KIND_QUEUE, DS_KIND_GRID, DS_KIND_PRIORITY}) {
         const HandleTable& t = TableOf(kind);
-        for (int32_t h = 0; h < t.count; ++h) {
+        for (int32_t h = 0; h < t.count.load(std::memory_order_relaxed); ++h) {
             const void* object = LiveSlot(t, h);
             if (object) VisitStructure(kind, object, visit);
         }
@@ -198,13 +250,18 @@ void DS_Place(DSKind kind, int32_t handle, void* object) {
     if (!ValidKind(kind)) return;
     std::lock_guard<std::mutex> lock(g_TableLock);
     HandleTable& t = TableOf(kind);
-    if (handle < 0 || handle >= t.count || t.slots[handle] != RESERVED) return;
+    if (handle < 0 || handle >= t.count.load(std::memory_order_relaxed)) return;
+    if (Slot(t, handle).load(std::memory_order_relaxed) != RESERVED) return;
     FillSlot(t, handle, object);
 }
 
 void* DS_Get(DSKind kind, int32_t handle) {
     using namespace KW_LOCAL;
     if (!ValidKind(kind)) return nullptr;
+    if (g_OnGameThread) {
+        FreeOutgrownOnGameThread();
+        return LiveSlot(TableOf(kind), handle);
+    }
     std::lock_guard<std::mutex> lock(g_TableLock);
     return LiveSlot(TableOf(kind), handle);
 }
@@ -221,26 +278,21 @@ void* DS_Take(DSKind kind, int32_t handle) {
     return object;
 }
 
+// Count only grows while the game runs: a count read without the lock is one the table had.
 int32_t DS_TableCount(DSKind kind) {
     using namespace KW_LOCAL;
     if (!ValidKind(kind)) return 0;
-    std::lock_guard<std::mutex> lock(g_TableLock);
-    return TableOf(kind).count;
+    return TableOf(kind).count.load(std::memory_order_acquire);
 }
 
-bool DS_InTable(DSKind kind, int32_t handle) {
-    using namespace KW_LOCAL;
-    if (!ValidKind(kind)) return false;
-    std::lock_guard<std::mutex> lock(g_TableLock);
-    return handle >= 0 && handle < TableOf(kind).count;
-}
+bool DS_InTable(DSKind kind, int32_t handle) { return handle >= 0 && handle < DS_TableCount(kind); }
 
 uint32_t DS_SlotGeneration(DSKind kind, int32_t handle) {
     using namespace KW_LOCAL;
     if (!ValidKind(kind)) return DS_MARK_GENERATION_NONE;
     std::lock_guard<std::mutex> lock(g_TableLock);
     const HandleTable& t = TableOf(kind);
-    if (handle < 0 || handle >= t.count) return DS_MARK_GENERATION_NONE;
+    if (handle < 0 || handle >= t.count.load(std::memory_order_relaxed)) return DS_MARK_GENERATION_NONE;
     return t.generations[handle];
 }
 
@@ -271,10 +323,15 @@ void DS_FreeAllTables() {
     }
     std::lock_guard<std::mutex> lock(g_TableLock);
     for (HandleTable& t : g_Tables) {
-        MEM_FREE(t.slots);
+        MEM_FREE(t.slots.load(std::memory_order_relaxed));
         MEM_FREE(t.generations);
-        t = HandleTable();
+        t.capacity = 0;
+        t.count.store(0, std::memory_order_release);
+        t.slots.store(nullptr, std::memory_order_release);
+        t.generations = nullptr;
+        t.firstFree = 0;
     }
+    FreeOutgrown();
 }
 
 CDS_HashMap* DSMap_Get(int32_t h) { return static_cast<CDS_HashMap*>(DS_Get(DS_KIND_MAP, h)); }

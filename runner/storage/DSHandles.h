@@ -1,8 +1,9 @@
 // The handle tables through which scripts reach the data structures: one table of object
 // pointers per kind, indexed by small integers. Creation takes the first empty slot (the
 // table grows by 16 slots), destruction empties the slot, and the tables never shrink.
-// Slot allocation, lookup and release are locked, so a worker thread may build a structure
-// while the main thread uses the tables.
+// Slot allocation and release are locked, and so are look-ups on any thread but the game
+// thread, which looks handles up without a lock: a worker thread may build a structure while
+// the game thread uses the tables.
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"

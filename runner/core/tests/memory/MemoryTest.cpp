@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/MemoryManager.h"
 #include "core/ProcessExit.h"
+#include "core/Thread.h"
+#include "core/TrackedBlocks.h"
 #include "core/tests/support/TestExit.h"
 
 namespace {
@@ -105,6 +109,203 @@ TEST(Memory, ThreadsAllocateAndFreeTogether) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(MemoryManager_Total(), before);
+}
+
+// The set of tracked blocks answers for exactly the addresses added and not yet removed,
+// whatever their alignment or size, including neighbours that share a word of its bookkeeping.
+// The addresses are never read, so none of them needs to be real memory.
+TEST(TrackedBlocksSet, AnswersForExactlyTheAddressesAddedAndNotRemoved) {
+    struct Case {
+        const char* what;
+        uintptr_t address;
+    };
+    const uintptr_t base = uintptr_t{0x5a5a} << 28;  // far from where the heap puts blocks
+    const Case cases[] = {
+        {"16-byte aligned", base},
+        {"its neighbour in the same word", base + 16},
+        {"the last address of that word", base + 63 * 16},
+        {"the first of the next word", base + 64 * 16},
+        {"8-byte aligned", base + 8},
+        {"odd", base + 0x41},
+        {"across a 16 MB boundary", base + (uintptr_t{1} << 24)},
+        {"across a 64 GB boundary", base + (uintptr_t{1} << 36)},
+        {"above 2^48", (uintptr_t{1} << 48) + 32},
+        {"at the top of the address range", UINTPTR_MAX - 15},
+    };
+    auto block = [](uintptr_t address) { return reinterpret_cast<const void*>(address); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(TrackedBlocks_Contains(block(c.address)));
+        EXPECT_FALSE(TrackedBlocks_Remove(block(c.address)));
+    }
+    std::set<uintptr_t> added;
+    for (const Case& c : cases) {
+        TrackedBlocks_Add(block(c.address));
+        added.insert(c.address);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(TrackedBlocks_Contains(block(c.address)));
+        // The addresses around it are in the set only when they are cases too.
+        for (uintptr_t near : {c.address - 16, c.address - 1, c.address + 1, c.address + 32})
+            EXPECT_EQ(TrackedBlocks_Contains(block(near)), added.count(near) == 1) << near - c.address;
+    }
+    // Removing one leaves the others; a second removal finds nothing.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(TrackedBlocks_Remove(block(cases[i].address)));
+        EXPECT_FALSE(TrackedBlocks_Contains(block(cases[i].address)));
+        EXPECT_FALSE(TrackedBlocks_Remove(block(cases[i].address)));
+        for (size_t j = i + 1; j < std::size(cases); ++j)
+            EXPECT_TRUE(TrackedBlocks_Contains(block(cases[j].address))) << cases[j].what;
+    }
+}
+
+// Threads add and remove addresses that interleave within the same words at once: no thread's
+// change may undo another's.
+TEST(TrackedBlocksSet, ThreadsChangingNeighboursKeepEachOthersAddresses) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 4096;
+    const uintptr_t base = uintptr_t{0x3c3c} << 28;
+    auto address = [base](int thread, int i) {
+        return reinterpret_cast<const void*>(base + (static_cast<uintptr_t>(i) * kThreads + thread) * 16);
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (int i = 0; i < kPerThread; ++i) TrackedBlocks_Add(address(t, i));
+                for (int i = 0; i < kPerThread; ++i)
+                    if (!TrackedBlocks_Contains(address(t, i))) ++wrong;
+                // Every other one goes; the rest must stay through the neighbours' changes.
+                for (int i = 0; i < kPerThread; i += 2)
+                    if (!TrackedBlocks_Remove(address(t, i))) ++wrong;
+                for (int i = 0; i < kPerThread; ++i)
+                    if (TrackedBlocks_Contains(address(t, i)) != (i % 2 == 1)) ++wrong;
+                for (int i = 1; i < kPerThread; i += 2)
+                    if (!TrackedBlocks_Remove(address(t, i))) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kPerThread; ++i) ASSERT_FALSE(TrackedBlocks_Contains(address(t, i)));
+}
+
+// Runs fn on a thread of its own (not the game thread) and waits for it to end.
+template <typename Fn>
+void OnWorker(Fn fn) {
+    std::thread(fn).join();
+}
+
+// A block may be made on the game thread or a worker, freed on either and asked about on
+// either: every combination answers as one set would.
+TEST(TrackedBlocksSet, BlocksMadeOnOneThreadAreKnownAndFreedOnAnother) {
+    ASSERT_TRUE(g_OnGameThread) << "the tests' main thread starts the process";
+    enum Where { GAME, WORKER };
+    struct Case {
+        Where adds, removes, asks;
+    };
+    const Case cases[] = {{GAME, GAME, WORKER},   {GAME, WORKER, GAME},   {GAME, WORKER, WORKER},
+                          {WORKER, GAME, GAME},   {WORKER, GAME, WORKER}, {WORKER, WORKER, GAME},
+                          {GAME, GAME, GAME},     {WORKER, WORKER, WORKER}};
+    auto on = [](Where where, auto fn) {
+        if (where == GAME) {
+            fn();
+        } else {
+            OnWorker(fn);
+        }
+    };
+    uintptr_t address = uintptr_t{0x2d2d} << 28;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "adds " << c.adds << ", removes " << c.removes << ", asks " << c.asks);
+        const void* block = reinterpret_cast<const void*>(address);
+        const void* neighbour = reinterpret_cast<const void*>(address + 16);
+        on(c.adds, [&] { TrackedBlocks_Add(block); });
+        on(c.asks, [&] {
+            EXPECT_TRUE(TrackedBlocks_Contains(block));
+            EXPECT_FALSE(TrackedBlocks_Contains(neighbour));
+        });
+        on(c.removes, [&] { EXPECT_TRUE(TrackedBlocks_Remove(block)); });
+        // The heap may hand the address out again at once, to either side.
+        on(c.adds, [&] { TrackedBlocks_Add(block); });
+        for (Where asks : {GAME, WORKER}) on(asks, [&] { EXPECT_TRUE(TrackedBlocks_Contains(block)); });
+        on(c.removes, [&] { EXPECT_TRUE(TrackedBlocks_Remove(block)); });
+        on(c.asks, [&] { EXPECT_FALSE(TrackedBlocks_Contains(block)); });
+        for (Where again : {GAME, WORKER}) on(again, [&] { EXPECT_FALSE(TrackedBlocks_Remove(block)); });
+        const Where other = c.adds == GAME ? WORKER : GAME;
+        on(other, [&] { TrackedBlocks_Add(block); });
+        for (Where asks : {GAME, WORKER}) on(asks, [&] { EXPECT_TRUE(TrackedBlocks_Contains(block)); });
+        on(c.removes, [&] { EXPECT_TRUE(TrackedBlocks_Remove(block)); });
+        for (Where asks : {GAME, WORKER}) on(asks, [&] { EXPECT_FALSE(TrackedBlocks_Contains(block)); });
+        address += 64 * 16;
+    }
+}
+
+// A worker frees blocks the game thread made while the game thread goes on making, testing and
+// freeing its own, some of them in the same words of the set's bookkeeping. Every block stays
+// recognised while it lives, a freed one is no longer, and the total comes back.
+TEST(Memory, AWorkerFreesTheGameThreadsBlocksWhileItWorks) {
+    ASSERT_TRUE(g_OnGameThread);
+    const int64_t before = MemoryManager_Total();
+    constexpr int kBlocks = 20000;
+    std::vector<void*> handedOver(kBlocks);
+    for (void*& b : handedOver) b = MEM_ALLOC(24);
+    std::atomic<int> wrong{0};
+    std::thread worker([&] {
+        for (void* b : handedOver) {
+            if (!MemoryManager_IsAllocated(b)) ++wrong;
+            MEM_FREE(b);
+        }
+    });
+    std::vector<void*> own;
+    int ownWrong = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 100; ++i) own.push_back(MEM_ALLOC(8 + i % 40));
+        for (void* b : own)
+            if (!MemoryManager_IsAllocated(b)) ++ownWrong;
+        for (void* b : own) MEM_FREE(b);
+        own.clear();
+    }
+    worker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(ownWrong, 0);
+    // The handed-over blocks are gone for both threads; blocks made at their addresses again are
+    // the game thread's once more.
+    size_t stillKnown = 0;
+    for (void* b : handedOver) stillKnown += MemoryManager_IsAllocated(b) ? 1 : 0;
+    EXPECT_EQ(stillKnown, 0u);
+    OnWorker([&] {
+        size_t known = 0;
+        for (void* b : handedOver) known += MemoryManager_IsAllocated(b) ? 1 : 0;
+        EXPECT_EQ(known, 0u);
+    });
+    EXPECT_EQ(MemoryManager_Total(), before);
+    std::vector<void*> again(kBlocks);
+    for (void*& b : again) b = MEM_ALLOC(24);
+    for (void* b : again) ASSERT_TRUE(MemoryManager_IsAllocated(b));
+    OnWorker([&] {
+        for (void* b : again) ASSERT_TRUE(MemoryManager_IsAllocated(b));
+    });
+    for (void* b : again) MEM_FREE(b);
+    EXPECT_EQ(MemoryManager_Total(), before);
+}
+
+// A pointer the manager never made is handed to the C heap's free, whichever thread frees it,
+// and the total does not move.
+TEST(Memory, AForeignPointerIsFreedByTheHeapOnEveryThread) {
+    const int64_t before = MemoryManager_Total();
+    void* onGame = std::calloc(1, 40);
+    EXPECT_FALSE(MemoryManager_IsAllocated(onGame));
+    MEM_FREE(onGame);
+    OnWorker([] {
+        void* onWorker = std::calloc(1, 40);
+        EXPECT_FALSE(MemoryManager_IsAllocated(onWorker));
+        MEM_FREE(onWorker);
+    });
     EXPECT_EQ(MemoryManager_Total(), before);
 }
 

@@ -1,7 +1,12 @@
 // Handle tables: slot reuse, growth, nesting marks and their teardown, worker threads.
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "core/MemoryManager.h"
+#include "core/Thread.h"
 
 #include "storage/DSContainers.h"
 #include "storage/DSFunctions.h"
@@ -206,6 +211,66 @@ TEST_F(DSHandles, AWorkerThreadMayBuildMapsWhileTheMainThreadUsesTheTables) {
         ASSERT_NE(DSMap_Get(h), nullptr);
         EXPECT_EQ(DSMap_Get(h)->Size(), 1);
     }
+}
+
+// A worker makes maps (growing the table again and again) while the game thread looks up every
+// handle the worker has made so far: each names the worker's map, whole, the moment it is made.
+TEST_F(DSHandles, HandlesMadeOnAWorkerAreReadOnTheGameThreadWhileTheTableGrows) {
+    ASSERT_TRUE(g_OnGameThread);
+    constexpr int kMaps = 3000;
+    std::vector<std::atomic<int32_t>> made(kMaps);
+    for (auto& h : made) h.store(-1);
+    std::atomic<int> published{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kMaps; ++i) {
+            const int32_t h = DSMap_Create();
+            DSMap_AddString(h, "index", std::to_string(i).c_str());
+            made[i].store(h, std::memory_order_relaxed);
+            published.store(i + 1, std::memory_order_release);
+        }
+    });
+    int wrong = 0;
+    int checked = 0;
+    while (checked < kMaps) {
+        const int upTo = published.load(std::memory_order_acquire);
+        for (int i = 0; i < upTo; ++i) {
+            CDS_HashMap* map = DSMap_Get(made[i].load(std::memory_order_relaxed));
+            if (map == nullptr || map->Size() != 1) ++wrong;
+        }
+        checked = upTo;
+    }
+    worker.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(DS_TableCount(DS_KIND_MAP), kMaps);
+    for (int i = 0; i < kMaps; ++i) {
+        DynValue key = S("index");
+        const MapEntry* entry = DSMap_Get(made[i])->Find(&key);
+        ASSERT_NE(entry, nullptr) << i;
+        EXPECT_EQ(TextOf(entry->value), std::to_string(i));
+    }
+}
+
+// The bytes in use after a table grows do not depend on the thread that grew it, once the game
+// thread has looked a handle up again: an outgrown slot array kept for the game thread's sake is
+// freed then.
+TEST_F(DSHandles, ATableGrownOnAWorkerCostsWhatItCostsGrownOnTheGameThread) {
+    auto growth = [this](bool onWorker) {
+        DS_FreeAllTables();
+        for (int i = 0; i < 16; ++i) DSStack_Create();  // a full table of 16 slots
+        const int64_t before = MemoryManager_Total();
+        auto grow = [] { DS_DestroyHandle(DS_KIND_STACK, DSStack_Create()); };
+        if (onWorker) {
+            std::thread(grow).join();
+        } else {
+            grow();
+        }
+        EXPECT_NE(DSStack_Get(0), nullptr);
+        EXPECT_EQ(DS_TableCount(DS_KIND_STACK), 17);
+        return MemoryManager_Total() - before;
+    };
+    const int64_t onGameThread = growth(false);
+    EXPECT_GT(onGameThread, 0);
+    EXPECT_EQ(growth(true), onGameThread);
 }
 
 }  // namespace KW_LOCAL
