@@ -241,6 +241,21 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
                                           "Could not convert right-hand-side of '%' operator to a number",
                                           VMNumberForm::Number, [](double a, double b) { return std::fmod(a, b); }};
 
+// The object-model forms (mode non-zero) of "add", "sub", "mul" and "div" on two plain numbers
+// (reals, bools and int32s, as entries or variables): each converts to its number as it is, so the
+// result is the real variable op(left, right) in place of the operands, as the full forms give.
+// Null, with nothing taken, for any other operands or for the typed form.
+template <typename Op>
+uint8_t* QuickModelArithmetic(uint32_t word, uint8_t* sp, VMFrame* frame, Op op) {
+    if (VM_Mode(word) == 0) return nullptr;
+    return VM_QuickGrown(
+        VM_QuickOperands(word, sp, VM_LevelTop(frame),
+                         [&](uint8_t* next, const VMQuickNumber& left, const VMQuickNumber& right) {
+                             return VM_QuickResult(next, false, op(left.AsReal(), right.AsReal()), 0, true);
+                         }),
+        frame);
+}
+
 // The typed form and the object-model forms of "add".
 [[gnu::noinline]] uint8_t* AddFull(uint32_t word, uint8_t* sp, VMFrame* frame) {
     switch (VM_Mode(word)) {
@@ -255,23 +270,27 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
 
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (uint8_t* done = VM_QuickAdd(word, sp, frame)) return done;
+    if (uint8_t* done = KW_LOCAL::QuickModelArithmetic(word, sp, frame, VM_QuickRealAdd)) return done;
     return KW_LOCAL::AddFull(word, sp, frame);
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     using namespace KW_LOCAL;
     if (uint8_t* done = VM_QuickSub(word, sp, frame)) return done;
+    if (uint8_t* done = QuickModelArithmetic(word, sp, frame, VM_QuickRealSub)) return done;
     return VM_RunOperator(word, sp, frame, kSubNumbers, kSubTexts, ComputeSub);
 }
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     using namespace KW_LOCAL;
     if (uint8_t* done = VM_QuickGrown(VM_QuickMulAt(word, sp, VM_LevelTop(frame)), frame)) return done;
+    if (uint8_t* done = QuickModelArithmetic(word, sp, frame, kMulNumbers.apply)) return done;
     return VM_RunOperator(word, sp, frame, kMulNumbers, kMulTexts, ComputeMul);
 }
 
 uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     using namespace KW_LOCAL;
+    if (uint8_t* done = QuickModelArithmetic(word, sp, frame, kDivNumbers.apply)) return done;
     return VM_RunOperator(word, sp, frame, kDivNumbers, kDivTexts, ComputeDiv);
 }
 

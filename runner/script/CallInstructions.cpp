@@ -167,14 +167,21 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
     }
     uint8_t* result = sp;
     if (DynValue* script = JS_ScriptBodyEntry(callee); script && script->Kind() == VALUE_PTR) {
-        ZUObjectBase* environment = JS_NewCallEnvironment(callee);
-        // The arguments object is made only for code that can read it; argument_count and
-        // argument[n] read the arguments on the stack.
+        CCode* code = g_JSScriptTableHooks.code(script->ptr);
+        // Code that can see neither its environment's links nor its arguments object, and makes no
+        // function, runs as a plain script call does: its locals are made when first read. Else
+        // the environment is linked to the function's scope, and the arguments object is made
+        // only for code that can read it; argument_count and argument[n] read the arguments on
+        // the stack.
+        ZUObjectBase* environment = nullptr;
         DynValue arguments = JS_Unset();
-        if (VM_CodeSeesArgumentsObject(g_JSScriptTableHooks.code(script->ptr)))
-            WithArgumentArray(args, n, [&](DynValue* values) {
-                JS_MakeArgumentsObject(&arguments, callee, n, values, false);
-            });
+        if (VM_CodeNeedsCallEnvironment(code)) {
+            environment = JS_NewCallEnvironment(callee);
+            if (VM_CodeSeesArgumentsObject(code))
+                WithArgumentArray(args, n, [&](DynValue* values) {
+                    JS_MakeArgumentsObject(&arguments, callee, n, values, false);
+                });
+        }
         DynValue_Free(&selfValue);
         result = VM_CallScript(script->ptr, n, args, frame, environment, JS_ObjectOf(&arguments));
         if (frame->callRecord == reinterpret_cast<CallRecord*>(result)) {

@@ -15,6 +15,7 @@
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
 #include "script/Interpreter.h"
+#include "script/ObjectScopeInstructions.h"
 #include "script/QuickLocals.h"
 #include "script/ScriptObject.h"
 #include "script/StringConstants.h"
@@ -63,6 +64,7 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame
         break;
     case VM_TYPE_VARIABLE:
         if (uint8_t* done = VM_QuickPushLocal(word, sp, operand, frame)) return done;
+        if (uint8_t* done = VM_QuickPushProperty(word, sp, operand, frame)) return done;
         return VM_GrowStack(VM_PushVariable(word, sp, operand, frame), frame);
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING: {
@@ -165,6 +167,21 @@ uint8_t* MakeRoom(uint8_t* sp, ptrdiff_t bytes, VMFrame* frame) {
 
 uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
+    // "dup.v 0" of a number or an object and "dup.i 0", as methods and loops have them, when the
+    // stack has room: the top entry copied bitwise.
+    if ((word & 0xFFFF) == 0 && (type == VM_TYPE_VARIABLE || type == VM_TYPE_INT)) {
+        const ptrdiff_t bytes = type == VM_TYPE_VARIABLE ? 16 : 4;
+        if (VM_StackHolds(frame, sp, bytes) && (sp - frame->stack) - bytes >= VM_STACK_MARGIN) {
+            if (bytes == 4) {
+                std::memcpy(sp - 4, sp, 4);
+                return sp - 4;
+            }
+            if (const DynValue value = VM_LoadEntry(sp); VM_CopiesBitwise(value)) {
+                VM_StoreEntry(sp - 16, value);
+                return sp - 16;
+            }
+        }
+    }
     const int32_t size = DupEntrySize(type);
     // A mode (bits 8-11) selects the swap form; otherwise the low 15 bits count the entries.
     if (VM_Mode(word) != 0) {
