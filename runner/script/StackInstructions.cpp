@@ -17,6 +17,8 @@
 #include "script/Interpreter.h"
 #include "script/ObjectScopeInstructions.h"
 #include "script/QuickLocals.h"
+#include "script/QuickNumbers.h"
+#include "script/QuickObjectSteps.h"
 #include "script/ScriptObject.h"
 #include "script/StringConstants.h"
 #include "script/VMFrame.h"
@@ -165,23 +167,30 @@ uint8_t* MakeRoom(uint8_t* sp, ptrdiff_t bytes, VMFrame* frame) {
     return sp;
 }
 
+}  // namespace KW_LOCAL
+}  // namespace
+
+uint8_t* VM_QuickDupAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
+    if ((word & 0xFFFF) != 0 || (type != VM_TYPE_VARIABLE && type != VM_TYPE_INT)) return nullptr;
+    if (type == VM_TYPE_INT) {
+        if (top - sp < 4) return nullptr;
+        std::memcpy(sp - 4, sp, 4);
+        return sp - 4;
+    }
+    if (top - sp < 16) return nullptr;
+    const DynValue value = VM_LoadEntry(sp);
+    if (!VM_CopiesBitwise(value)) return nullptr;
+    VM_StoreEntry(sp - 16, value);
+    return sp - 16;
+}
+
+namespace {
+namespace KW_LOCAL {
+
 uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
-    // "dup.v 0" of a number or an object and "dup.i 0", as methods and loops have them, when the
-    // stack has room: the top entry copied bitwise.
-    if ((word & 0xFFFF) == 0 && (type == VM_TYPE_VARIABLE || type == VM_TYPE_INT)) {
-        const ptrdiff_t bytes = type == VM_TYPE_VARIABLE ? 16 : 4;
-        if (VM_StackHolds(frame, sp, bytes) && (sp - frame->stack) - bytes >= VM_STACK_MARGIN) {
-            if (bytes == 4) {
-                std::memcpy(sp - 4, sp, 4);
-                return sp - 4;
-            }
-            if (const DynValue value = VM_LoadEntry(sp); VM_CopiesBitwise(value)) {
-                VM_StoreEntry(sp - 16, value);
-                return sp - 16;
-            }
-        }
-    }
+    if (uint8_t* next = VM_QuickDupAt(word, sp, VM_LevelTop(frame))) return VM_GrowStack(next, frame);
     const int32_t size = DupEntrySize(type);
     // A mode (bits 8-11) selects the swap form; otherwise the low 15 bits count the entries.
     if (VM_Mode(word) != 0) {
