@@ -116,6 +116,13 @@ games::SampleGame StructCallsGame() {
         var acc1 = o.acc
         o.acc += "x"
         say("compound on members", acc1 + " " + o.acc)
+        P.prototype.sum = scriptref(add_this)
+        P.prototype.base = 100
+        var pc = new P(3, 4)
+        pc.n = 20
+        var inherited = pc.sum(2) + " " + pc.base
+        pc.base = 1
+        say("inherited method", inherited + " " + pc.base + " " + P.prototype.base)
         say("model numbers", (true + true) + " " + (7 - true) + " " + (2 * 3.5) + " " + (5 / 2) + " " + (1 / 0))
     )"));
     b.Room("rm_calls", {{0, 0, probe}}, Ksc(R"(say("done", 1))"));
@@ -149,6 +156,8 @@ games::SampleGame StructCallsGame() {
         "string method bABC",
         // ten times 2 * 2; a string joined to the number
         "compound on members 40 40x",
+        // the prototype's method with the instance as this: 20 + 2; its number until shadowed
+        "inherited method 22 100 1 100",
         // bools count as 1; the quotient is a real; 1 / 0 is Infinity
         "model numbers 2 6 7 2.5 Infinity",
         "done 1",
