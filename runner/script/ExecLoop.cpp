@@ -1170,7 +1170,7 @@ callScript: {
 }
 
 dup:
-    if (uint8_t* next = VM_QuickDupAt(word, sp, q.top)) VM_NEXT(next, true, 4);
+    if (uint8_t* next = VM_QuickDupAt(word, sp, q.top)) VM_NEXT(next, true, VM_InstructionSize(word));
     goto handler;
 
 callValue: {
