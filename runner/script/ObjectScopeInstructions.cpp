@@ -110,6 +110,30 @@ uint32_t NameHash(int32_t id, const char* name) {
     return k.hash;
 }
 
+// The entry of a property list that holds the property a variable id names, or null: the last
+// lookup for the id is kept with the list, its shape and the name tables it was made with.
+const VariableListEntry* OwnProperty(const CVariableList* list, int32_t id, VMFrame* frame) {
+    struct Kept {
+        VariableListLookup lookup;
+        uint32_t nameChanges = 0;
+        bool declared = false;
+    };
+    static std::vector<Kept> kept;
+    const int32_t i = id - VARIABLE_ID_BASE;
+    const auto find = [&] {
+        const char* name = Code_Variable_GetName(frame->name, VM_SCOPE_PROPERTY, id);
+        return list->FindByName(name, NameHash(id, name));
+    };
+    if (i < 0 || i >= kMaxCachedNames) return find();
+    if (static_cast<size_t>(i) >= kept.size()) kept.resize(static_cast<size_t>(i) + 1);
+    Kept& k = kept[static_cast<size_t>(i)];
+    if (k.lookup.list == list && k.lookup.shape == list->m_Shape && k.nameChanges == g_VariableNameChanges &&
+        k.declared == g_VariablesDeclared)
+        return k.lookup.entry;
+    k = {{list, list->m_Shape, find()}, g_VariableNameChanges, g_VariablesDeclared};
+    return k.lookup.entry;
+}
+
 // The named property along the prototype chain: the property-list entry of each object, else its
 // variable slot. An accessor's getter runs with the object the read started from.
 void ReadProperty(ZUObjectBase* object, const VMVariable& v, VMFrame* frame, DynValue* entry) {
@@ -232,9 +256,7 @@ uint8_t* VM_QuickPushProperty(uint32_t word, uint8_t* sp, const uint8_t* operand
     // The object's own property: its property-list entry, else its variable slot.
     const DynValue* value = nullptr;
     if (object->m_pProperties) {
-        const char* name = Code_Variable_GetName(frame->name, VM_SCOPE_PROPERTY, ref.Id());
-        if (const VariableListEntry* e = object->m_pProperties->FindByName(name, NameHash(ref.Id(), name)))
-            value = &e->value;
+        if (const VariableListEntry* e = OwnProperty(object->m_pProperties, ref.Id(), frame)) value = &e->value;
     }
     const int32_t slot = ref.Id() - VARIABLE_ID_BASE;
     if (!value && object->m_pSlots && slot >= 0 && slot < object->m_SlotCount) value = &object->m_pSlots[slot];

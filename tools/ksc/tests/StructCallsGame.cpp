@@ -51,6 +51,10 @@ games::SampleGame StructCallsGame() {
     b.Script("make_reader", games::Call("@@script_ref@@", {games::Num(100000 + reader)}) + "    ret.v\n",
              {"arguments"});
 
+    // Deletes this.k and answers whether it went.
+    b.Script("drop_k", "    call.i @@This@@ [0]\n    pop.v.8 $k$ [-9]\n    ret.v\n");
+    b.Script("name_of", Ksc(R"(return "f" + string(argument0))"));
+
     const int32_t probe = b.Object("obj_probe");
     b.Event(probe, 0, 0, Ksc(R"(
         marker = "instance"
@@ -123,6 +127,34 @@ games::SampleGame StructCallsGame() {
         var inherited = pc.sum(2) + " " + pc.base
         pc.base = 1
         say("inherited method", inherited + " " + pc.base + " " + P.prototype.base)
+        // One read of k, on one struct and then another, as k goes and comes back.
+        var ka = {k: 5, drop: scriptref(drop_k)}
+        var kb = {j: 0, k: 7}
+        var kc = {}
+        var kinds = ""
+        var ki = 0
+        repeat (6) {
+            var ko = ka
+            if (ki == 3 || ki == 5) ko = kb
+            kinds += string(ko.k) + " "
+            if (ki == 1 && ka.drop()) {
+                kinds += "gone "
+                kc.z = 42
+            }
+            if (ki == 3) { ka.k = 9; kb.j2 = 1 }
+            ki += 1
+        }
+        say("removed property", kinds + "end")
+        // A call site meeting a new function value each time, some made where others were freed.
+        var made = ""
+        var mi = 0
+        repeat (40) {
+            var mf = {m: scriptref(name_of)}
+            if (mi % 2 == 0) mf = {m: scriptref(twice)}
+            if (mi >= 36) made += string(mf.m(mi)) + " "
+            mi += 1
+        }
+        say("new function values", made + "end")
         say("model numbers", (true + true) + " " + (7 - true) + " " + (2 * 3.5) + " " + (5 / 2) + " " + (1 / 0))
     )"));
     b.Room("rm_calls", {{0, 0, probe}}, Ksc(R"(say("done", 1))"));
@@ -158,6 +190,11 @@ games::SampleGame StructCallsGame() {
         "compound on members 40 40x",
         // the prototype's method with the instance as this: 20 + 2; its number until shadowed
         "inherited method 22 100 1 100",
+        // 5 from ka twice, then its k deleted and unset (though another struct gains a property
+        // at once), 7 from kb, 9 once ka's k is set again
+        "removed property 5 5 gone undefined 7 9 7 end",
+        // twice answers 2 * argument0, name_of "f" and the argument
+        "new function values 72 f37 76 f39 end",
         // bools count as 1; the quotient is a real; 1 / 0 is Infinity
         "model numbers 2 6 7 2.5 Infinity",
         "done 1",
