@@ -196,7 +196,8 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
                     JS_MakeArgumentsObject(&arguments, callee, n, values, false);
                 });
         }
-        DynValue_Free(&selfValue);
+        // An object value keeps no count: only other self values have anything to free.
+        if (!VM_CopiesBitwise(selfValue)) DynValue_Free(&selfValue);
         // The code found here is the code the level runs.
         result = VM_CodeToRun(code) ? VM_EnterLevel(code, n, args, frame, environment, JS_ObjectOf(&arguments))
                                     : VM_CallScript(script->ptr, n, args, frame, environment, JS_ObjectOf(&arguments));

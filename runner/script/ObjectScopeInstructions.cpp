@@ -261,7 +261,8 @@ uint8_t* VM_QuickPushProperty(uint32_t word, uint8_t* sp, const uint8_t* operand
     const int32_t slot = ref.Id() - VARIABLE_ID_BASE;
     if (!value && object->m_pSlots && slot >= 0 && slot < object->m_SlotCount) value = &object->m_pSlots[slot];
     // An accessor, an unset property and values holding references take the whole read.
-    if (!value || !VM_CopiesBitwise(*value) || JS_IsAccessorValue(value)) return nullptr;
+    if (!value || !VM_CopiesBitwise(*value)) return nullptr;
+    if (const ZUObjectBase* held = JS_ObjectOf(value); held && held->m_ObjectKind == OBJECT_KIND_ACCESSOR) return nullptr;
     ArrayBoundsError.failed = false;
     VM_StoreEntry(sp, *value);
     return sp;
