@@ -115,8 +115,11 @@ int32_t VariableListEntry_PoolSize() { return KW_LOCAL::g_EntryPoolSize; }
 
 // --- the list -------------------------------------------------------------------------------
 
+uint64_t g_VariableListShapes = 0;
+
 CVariableList::CVariableList() : m_Count(0) {
     for (auto& head : m_Buckets) head = nullptr;
+    NewShape();
 }
 
 CVariableList::~CVariableList() { Clear(); }
@@ -126,6 +129,7 @@ void CVariableList::Insert(VariableListEntry* entry) {
     entry->next = head;
     head = entry;
     ++m_Count;
+    NewShape();
 }
 
 VariableListEntry* CVariableList::FindByName(const char* name) const {
@@ -187,6 +191,7 @@ void CVariableList::Remove(VariableListEntry* entry) {
     if (!*link) return;
     *link = entry->next;
     --m_Count;
+    NewShape();
     VariableListEntry_Release(entry);
 }
 
@@ -201,6 +206,7 @@ void CVariableList::ReleaseAll() {
         }
     }
     m_Count = 0;
+    NewShape();
 }
 
 void CVariableList::Clear() { ReleaseAll(); }

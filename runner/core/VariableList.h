@@ -36,6 +36,19 @@ void VariableListEntry_Release(VariableListEntry* entry);
 void VariableListEntry_FreePool();
 int32_t VariableListEntry_PoolSize();
 
+// Where each list's next shape comes from (see CVariableList::m_Shape).
+extern uint64_t g_VariableListShapes;
+
+class CVariableList;
+
+// A name's lookup in one list, kept for the next lookup of the same name: it holds while the
+// list is the same and has the shape it had.
+struct VariableListLookup {
+    const CVariableList* list = nullptr;
+    uint64_t shape = 0;
+    VariableListEntry* entry = nullptr;
+};
+
 class CVariableList {
 public:
     CVariableList();
@@ -48,6 +61,14 @@ public:
     // The same with the name's CRC32 worked out by the caller (once, for a name it looks up
     // often).
     VariableListEntry* FindByName(const char* name, uint32_t hash) const;
+    // The same, answered from `kept` while it was made by this list in its present shape, else
+    // looked up and kept there.
+    VariableListEntry* FindByName(const char* name, uint32_t hash, VariableListLookup* kept) const {
+        if (kept->list == this && kept->shape == m_Shape) return kept->entry;
+        VariableListEntry* e = FindByName(name, hash);
+        *kept = {this, m_Shape, e};
+        return e;
+    }
     VariableListEntry* FindById(int32_t id) const;
     bool HasId(int32_t id) const;
     VariableListEntry* FindByKey(const DynValue* key) const;
@@ -70,6 +91,12 @@ public:
 
     VariableListEntry* m_Buckets[VARIABLE_LIST_BUCKETS];
     int32_t m_Count;
+    // A number no list has had before, taken anew whenever an entry comes or goes (and when the
+    // list is made): a lookup made in a list of the same address and shape still holds.
+    uint64_t m_Shape;
+
+private:
+    void NewShape() { m_Shape = ++g_VariableListShapes; }
 };
 
 // Enumeration: buckets 0 to 63, each from its head (newest entry first).

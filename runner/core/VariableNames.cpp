@@ -6,6 +6,7 @@
 #include "core/Variables.h"
 
 bool g_VariablesDeclared = false;
+uint32_t g_VariableNameChanges = 0;
 
 namespace {
 namespace KW_LOCAL {
@@ -25,6 +26,7 @@ struct NameTable {
     int32_t Append(const char* name) {
         if (count >= capacity) Reserve(capacity < 16 ? 16 : capacity * 2);
         names[count] = String_Duplicate(name);
+        ++g_VariableNameChanges;
         return count++;
     }
     // Stores a copy at an index inside the table; false outside it.
@@ -32,6 +34,7 @@ struct NameTable {
         if (index < 0 || index >= count) return false;
         if (names[index]) MEM_FREE(names[index]);
         names[index] = String_Duplicate(name);
+        ++g_VariableNameChanges;
         return true;
     }
     int32_t Find(const char* name) const {
@@ -56,6 +59,7 @@ struct NameTable {
         if (names) MEM_FREE(names);
         names = nullptr;
         count = capacity = 0;
+        ++g_VariableNameChanges;
     }
 };
 

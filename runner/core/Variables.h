@@ -190,3 +190,6 @@ void Code_Variable_FreeAll();
 
 // Whether the data file declares its variables (bytecode format above 14); the loader sets it.
 extern bool g_VariablesDeclared;
+// Counts the changes of the user, global and instance name tables: a name found for an id holds
+// while the count (and g_VariablesDeclared) stay as they were.
+extern uint32_t g_VariableNameChanges;

@@ -12,3 +12,10 @@ class CCode;
 // decoded, and whenever a debugger is present (its watches read any local). The answer is worked
 // out once per code and kept in the code's interpreter flags.
 bool VM_CodeSeesArgumentsObject(CCode* code);
+
+// True when a call of the code needs the environment a function object's call makes: the code
+// may read its arguments object, see past its own environment along the environment's links
+// (scopes -12 and -13, or a scope taken from the stack), or make a function that keeps the
+// environment; also whenever a debugger is present. Without one, the call's locals are made as a
+// plain script call's are, unlinked and only when first read.
+bool VM_CodeNeedsCallEnvironment(CCode* code);

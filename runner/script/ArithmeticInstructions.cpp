@@ -10,6 +10,7 @@
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
 #include "script/QuickNumbers.h"
+#include "script/QuickObjectSteps.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMOperands.h"
@@ -253,25 +254,56 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
 }  // namespace KW_LOCAL
 }  // namespace
 
+uint8_t* VM_QuickModelArithmeticAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    using namespace KW_LOCAL;
+    if (VM_Mode(word) == 0) return nullptr;
+    double (*op)(double, double);
+    switch (VM_Opcode(word)) {
+    case VM_OP_ADD: op = kAddNumbers.apply; break;
+    case VM_OP_SUB: op = kSubNumbers.apply; break;
+    case VM_OP_MUL: op = kMulNumbers.apply; break;
+    case VM_OP_DIV: op = kDivNumbers.apply; break;
+    default: return nullptr;
+    }
+    // Each number converts to itself, so the result is what the full forms give.
+    return VM_QuickOperands(word, sp, top, [&](uint8_t* next, const VMQuickNumber& left, const VMQuickNumber& right) {
+        return VM_QuickResult(next, false, op(left.AsReal(), right.AsReal()), 0, true);
+    });
+}
+
+namespace {
+namespace KW_LOCAL {
+
+uint8_t* QuickModelArithmetic(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    return VM_QuickGrown(VM_QuickModelArithmeticAt(word, sp, VM_LevelTop(frame)), frame);
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (uint8_t* done = VM_QuickAdd(word, sp, frame)) return done;
+    if (uint8_t* done = KW_LOCAL::QuickModelArithmetic(word, sp, frame)) return done;
     return KW_LOCAL::AddFull(word, sp, frame);
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     using namespace KW_LOCAL;
     if (uint8_t* done = VM_QuickSub(word, sp, frame)) return done;
+    if (uint8_t* done = QuickModelArithmetic(word, sp, frame)) return done;
     return VM_RunOperator(word, sp, frame, kSubNumbers, kSubTexts, ComputeSub);
 }
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     using namespace KW_LOCAL;
     if (uint8_t* done = VM_QuickGrown(VM_QuickMulAt(word, sp, VM_LevelTop(frame)), frame)) return done;
+    if (uint8_t* done = QuickModelArithmetic(word, sp, frame)) return done;
     return VM_RunOperator(word, sp, frame, kMulNumbers, kMulTexts, ComputeMul);
 }
 
 uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     using namespace KW_LOCAL;
+    if (uint8_t* done = QuickModelArithmetic(word, sp, frame)) return done;
     return VM_RunOperator(word, sp, frame, kDivNumbers, kDivTexts, ComputeDiv);
 }
 

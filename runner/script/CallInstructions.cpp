@@ -9,11 +9,13 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
+#include "core/CRC32.h"
 #include "core/Console.h"
 #include "core/ObjectBase.h"
 #include "core/Profiler.h"
 #include "core/RuntimeError.h"
 #include "core/ScriptArguments.h"
+#include "core/VariableList.h"
 #include "script/ArgumentsReach.h"
 #include "script/Bytecode.h"
 #include "script/CallLevels.h"
@@ -131,6 +133,18 @@ uint8_t* CallById(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f
     return VM_CallScriptIndex(id - FUNCTION_ID_SCRIPT_BASE, n, sp, frame);
 }
 
+// The function's "[[Call_Script]]" entry, or null. The lookups of the functions called last are
+// kept, each by the address of the function's property list.
+DynValue* ScriptBodyEntry(ZUObjectBase* function) {
+    static const uint32_t hash = CRC32_String("[[Call_Script]]");
+    static VariableListLookup kept[64];
+    const CVariableList* list = function->m_pProperties;
+    if (!list) return nullptr;
+    const auto at = reinterpret_cast<uintptr_t>(list);
+    VariableListEntry* e = list->FindByName("[[Call_Script]]", hash, &kept[((at >> 4) ^ (at >> 10)) & 63]);
+    return e ? &e->value : nullptr;
+}
+
 // "call" 0x99: the function object on top, the value to use as self beneath it, then the
 // arguments.
 uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
@@ -166,17 +180,27 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
         return sp;
     }
     uint8_t* result = sp;
-    if (DynValue* script = JS_ScriptBodyEntry(callee); script && script->Kind() == VALUE_PTR) {
-        ZUObjectBase* environment = JS_NewCallEnvironment(callee);
-        // The arguments object is made only for code that can read it; argument_count and
-        // argument[n] read the arguments on the stack.
+    if (DynValue* script = ScriptBodyEntry(callee); script && script->Kind() == VALUE_PTR) {
+        CCode* code = g_JSScriptTableHooks.code(script->ptr);
+        // Code that can see neither its environment's links nor its arguments object, and makes no
+        // function, runs as a plain script call does: its locals are made when first read. Else
+        // the environment is linked to the function's scope, and the arguments object is made
+        // only for code that can read it; argument_count and argument[n] read the arguments on
+        // the stack.
+        ZUObjectBase* environment = nullptr;
         DynValue arguments = JS_Unset();
-        if (VM_CodeSeesArgumentsObject(g_JSScriptTableHooks.code(script->ptr)))
-            WithArgumentArray(args, n, [&](DynValue* values) {
-                JS_MakeArgumentsObject(&arguments, callee, n, values, false);
-            });
-        DynValue_Free(&selfValue);
-        result = VM_CallScript(script->ptr, n, args, frame, environment, JS_ObjectOf(&arguments));
+        if (VM_CodeNeedsCallEnvironment(code)) {
+            environment = JS_NewCallEnvironment(callee);
+            if (VM_CodeSeesArgumentsObject(code))
+                WithArgumentArray(args, n, [&](DynValue* values) {
+                    JS_MakeArgumentsObject(&arguments, callee, n, values, false);
+                });
+        }
+        // An object value keeps no count: only other self values have anything to free.
+        if (!VM_CopiesBitwise(selfValue)) DynValue_Free(&selfValue);
+        // The code found here is the code the level runs.
+        result = VM_CodeToRun(code) ? VM_EnterLevel(code, n, args, frame, environment, JS_ObjectOf(&arguments))
+                                    : VM_CallScript(script->ptr, n, args, frame, environment, JS_ObjectOf(&arguments));
         if (frame->callRecord == reinterpret_cast<CallRecord*>(result)) {
             // The callee runs with the self value; the caller's self waits in the call record.
             frame->self = self;

@@ -1,6 +1,7 @@
 // The plain dispatch loop. Loads, stores, constants, add, sub, typed comparisons and branches on
-// plain numbers and whole locals run inline, taking exactly the quick paths their handlers
-// take first; anything else goes to the handler. An inline step observes and changes nothing
+// plain numbers and whole locals, "dup" of the top entry, and a method call's loads of objects
+// and properties run inline, taking exactly the quick paths their handlers take first; anything
+// else goes to the handler. An inline step observes and changes nothing
 // but the value stack, the local it stores to and the branch count, so pc, the current
 // instruction and the frame's stack pointer are written only before a handler runs and when
 // the code ends: wherever a handler, an error report or the debugger could look at them they
@@ -27,6 +28,8 @@
 #include "script/Exceptions.h"
 #include "script/HandlerEntry.h"
 #include "script/Interpreter.h"
+#include "script/ObjectScopeInstructions.h"
+#include "script/QuickObjectSteps.h"
 #include "script/QuickLocals.h"
 #include "script/QuickNumbers.h"
 #include "script/VMFrame.h"
@@ -152,6 +155,19 @@ inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
     const int32_t column = index % ARRAY_ROW_STRIDE;
     if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
     return &record->rows[row].items[column];
+}
+
+// "push" of a whole local holding a script object, as a method call's receiver is: its 16 bytes
+// (an object value keeps no count). Null otherwise.
+inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q) {
+    const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0xE0000000u) != kScopeInWordNoIndex || VM_Immediate(word) != -7) return nullptr;
+    const DynValue* local = q.Slot(ref);
+    if (!local || local->Kind() != VALUE_OBJECT) return nullptr;
+    ArrayBoundsError.failed = false;
+    sp -= sizeof(DynValue);
+    VM_StoreEntry(sp, VM_LoadEntry(local));
+    return sp;
 }
 
 // "push" of a local, of self's own variable, or of an element of an array either holds, whose
@@ -809,7 +825,8 @@ inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
 // The opcodes the loop may run inline, by opcode: a dense index into the loop's table of steps
 // (the opcodes themselves are too sparse for one).
 enum class InlineStep : uint8_t {
-    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Convert, Add, Sub, Mul, Mod, Compare, Branch, BranchIf, Call, Return
+    None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Convert, Add, Sub, Mul, Mod, Compare, Branch, BranchIf, Call, Return,
+    Dup, CallValue
 };
 constexpr auto kInlineSteps = [] {
     using enum InlineStep;
@@ -817,7 +834,7 @@ constexpr auto kInlineSteps = [] {
         {VM_OP_PUSH_L, PushLocal}, {VM_OP_PUSH, Push},   {VM_OP_PUSH_I, PushImmediate}, {VM_OP_PUSH_B, PushBuiltin},
         {VM_OP_POP, Pop},          {VM_OP_CONV, Convert},   {VM_OP_ADD, Add},     {VM_OP_MUL, Mul},   {VM_OP_MOD, Mod},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
         {VM_OP_B, Branch},         {VM_OP_BT, BranchIf}, {VM_OP_BF, BranchIf},          {VM_OP_CALL, Call},
-        {VM_OP_RET, Return}};
+        {VM_OP_RET, Return},       {VM_OP_DUP, Dup},     {VM_OP_CALLV, CallValue}};
     std::array<InlineStep, 256> steps{};
     for (const auto& [opcode, step] : kOpcodes) steps[opcode] = step;
     return steps;
@@ -842,8 +859,8 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     // By InlineStep.
     static const void* const kStepLabels[] = {&&handler, &&pushLocal, &&push,    &&pushImmediate, &&pushBuiltin,
                                               &&pop,     &&conv,      &&add,       &&sub,     &&mul,    &&mod,     &&compare,       &&branch,
-                                              &&branchIf, &&call,     &&ret};
-    static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::Return) + 1);
+                                              &&branchIf, &&call,     &&ret,       &&dup,     &&callValue};
+    static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::CallValue) + 1);
     // The same by opcode, so that a dispatch is one look-up.
     static const auto kByOpcode = [](const void* const* labels) {
         std::array<const void*, 256> byOpcode{};
@@ -972,6 +989,8 @@ push:
     pushVariable:
         if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
+        if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);
+        if (uint8_t* next = VM_QuickPushProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);
         goto handler;
     }
     if (VM_FirstType(word) == VM_TYPE_DOUBLE) {
@@ -981,6 +1000,12 @@ push:
     if (VM_FirstType(word) == VM_TYPE_INT) {
         std::memcpy(sp - 4, at + 4, 4);
         VM_NEXT(sp - 4, true, 8);
+    }
+    if (VM_FirstType(word) == VM_TYPE_IMMEDIATE) {
+        // "push.i.e": the int32 in the word, as pushi has it.
+        const int32_t value = VM_Immediate(word);
+        std::memcpy(sp - 4, &value, 4);
+        VM_NEXT(sp - 4, true, VM_InstructionSize(word));
     }
     goto handler;
 
@@ -1077,6 +1102,7 @@ add:
                 [](int32_t a, int32_t b) { return VM_QuickIntAdd(a, b); }))
             VM_NEXT(next, true, 4);
     }
+    if (uint8_t* next = VM_QuickModelArithmeticAt(word, sp, q.top)) VM_NEXT(next, true, 4);
     goto handler;
 
 mul:
@@ -1177,6 +1203,26 @@ callScript: {
     LeaveForHandler(frame, pc, 8, sp);
     sp = VM_CallScriptIndexInline(site.index, callArguments, sp, frame);
     handlerAfter = -1;
+    goto ran;
+}
+
+dup:
+    if (uint8_t* next = VM_QuickDupAt(word, sp, q.top)) VM_NEXT(next, true, VM_InstructionSize(word));
+    goto handler;
+
+callValue: {
+    // A function value's call runs through its handler; a script level it enters keeps the
+    // caller's table for the return, as a script call's does.
+    const FusedSteps* callerSteps = steps;
+    const int32_t depth = frame->callDepth;
+    handlerAfter = pc + VM_InstructionSize(word);
+    handlerChanges = g_CodeChanges;
+    LeaveForHandler(frame, pc, VM_InstructionSize(word), sp);
+    sp = VM_DoCall(word, sp, at + 4, frame);
+    if (callerSteps && frame->callDepth == depth + 1 && !g_JSException.pendingFlag) {
+        frame->callRecord->levelSteps = callerSteps;
+        frame->callRecord->levelStepsChanges = callerSteps->changes;
+    }
     goto ran;
 }
 

@@ -4,12 +4,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/CRC32.h"
 #include "core/ObjectBase.h"
 #include "core/VariableList.h"
 #include "core/Variables.h"
 #include "script/Accessors.h"
 #include "script/ArrayObjects.h"
+#include "script/Bytecode.h"
 #include "script/Conversions.h"
 #include "script/ElementStore.h"
 #include "script/Exceptions.h"
@@ -17,6 +21,7 @@
 #include "script/PutValue.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
+#include "script/VMValues.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -24,6 +29,8 @@ namespace KW_LOCAL {
 constexpr int32_t kEntry = static_cast<int32_t>(sizeof(DynValue));
 // Prototype chains longer than this are taken as cycles and end the walk.
 constexpr int32_t kMaxChainDepth = 100000;
+// Variable ids whose names' hashes are kept (the ids the bytecode names lie far below).
+constexpr int32_t kMaxCachedNames = 1 << 20;
 
 const char* Name(VMFrame* frame, const VMVariable& v) {
     return Code_Variable_GetName(VM_LevelName(frame), v.scope, v.id);
@@ -80,14 +87,64 @@ void CopyWithIndex(DynValue* entry, DynValue* source, int32_t index) {
     }
 }
 
+bool SameText(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0') return true;
+    return false;
+}
+
+// The hash the property lists file a name under, kept per variable id with the name it was worked
+// out for: a property read by name works it out once.
+uint32_t NameHash(int32_t id, const char* name) {
+    struct Known {
+        const char* name = nullptr;  // the name's text as it was when the hash was kept
+        std::string text;
+        uint32_t hash = 0;
+    };
+    static std::vector<Known> known;
+    const int32_t i = id - VARIABLE_ID_BASE;
+    if (i < 0 || i >= kMaxCachedNames) return CRC32_String(name);
+    if (static_cast<size_t>(i) >= known.size()) known.resize(static_cast<size_t>(i) + 1);
+    Known& k = known[static_cast<size_t>(i)];
+    // The same text at the same place: the text is compared too, since a name table freed and
+    // made again may put another name there.
+    if (k.name != name || !SameText(k.text.c_str(), name)) k = {name, name, CRC32_String(name)};
+    return k.hash;
+}
+
+// The entry of a property list that holds the property a variable id names, or null: the last
+// lookup for the id is kept with the list, its shape and the name tables it was made with.
+const VariableListEntry* OwnProperty(const CVariableList* list, int32_t id, VMFrame* frame) {
+    struct Kept {
+        VariableListLookup lookup;
+        uint32_t nameChanges = 0;
+        bool declared = false;
+    };
+    static std::vector<Kept> kept;
+    const int32_t i = id - VARIABLE_ID_BASE;
+    const auto find = [&] {
+        const char* name = Code_Variable_GetName(frame->name, VM_SCOPE_PROPERTY, id);
+        return list->FindByName(name, NameHash(id, name));
+    };
+    if (i < 0 || i >= kMaxCachedNames) return find();
+    if (static_cast<size_t>(i) >= kept.size()) kept.resize(static_cast<size_t>(i) + 1);
+    Kept& k = kept[static_cast<size_t>(i)];
+    if (k.lookup.list == list && k.lookup.shape == list->m_Shape && k.nameChanges == g_VariableNameChanges &&
+        k.declared == g_VariablesDeclared)
+        return k.lookup.entry;
+    k = {{list, list->m_Shape, find()}, g_VariableNameChanges, g_VariablesDeclared};
+    return k.lookup.entry;
+}
+
 // The named property along the prototype chain: the property-list entry of each object, else its
 // variable slot. An accessor's getter runs with the object the read started from.
 void ReadProperty(ZUObjectBase* object, const VMVariable& v, VMFrame* frame, DynValue* entry) {
     const char* name = Name(frame, v);
+    const uint32_t hash = NameHash(v.id, name);
     const int32_t slot = v.id - VARIABLE_ID_BASE;
     ZUObjectBase* holder = object;
     for (int32_t depth = 0; holder && depth < kMaxChainDepth; ++depth, holder = JS_PrototypeOf(holder)) {
-        if (VariableListEntry* e = holder->m_pProperties ? holder->m_pProperties->FindByName(name) : nullptr) {
+        if (VariableListEntry* e = holder->m_pProperties ? holder->m_pProperties->FindByName(name, hash) : nullptr) {
             CopyWithIndex(entry, &e->value, v.index);
         } else if (holder->m_pSlots && slot >= 0 && slot < holder->m_SlotCount) {
             CopyWithIndex(entry, &holder->m_pSlots[slot], v.index);
@@ -186,6 +243,31 @@ void VM_FreeObjectOperand(int32_t scope, uint8_t* objectAt) {
         DynValue value = KW_LOCAL::TakeValue(objectAt + offset);
         DynValue_Free(&value);
     }
+}
+
+uint8_t* VM_QuickPushProperty(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    using namespace KW_LOCAL;
+    if (VM_Immediate(word) != VM_SCOPE_PROPERTY || !VM_HasExtraOperand(word)) return nullptr;
+    const VariableRef ref{VM_ReadWord(operand, 0)};
+    if (ref.HasArrayIndex() || !ref.ScopeInImmediate() || ref.ScopeIsInstanceId() ||
+        !VM_StackHolds(frame, sp, kEntry))
+        return nullptr;
+    const DynValue objectValue = VM_LoadEntry(sp);
+    if (objectValue.Kind() != VALUE_OBJECT || !objectValue.obj) return nullptr;
+    const ZUObjectBase* object = objectValue.obj;
+    // The object's own property: its property-list entry, else its variable slot.
+    const DynValue* value = nullptr;
+    if (object->m_pProperties) {
+        if (const VariableListEntry* e = OwnProperty(object->m_pProperties, ref.Id(), frame)) value = &e->value;
+    }
+    const int32_t slot = ref.Id() - VARIABLE_ID_BASE;
+    if (!value && object->m_pSlots && slot >= 0 && slot < object->m_SlotCount) value = &object->m_pSlots[slot];
+    // An accessor, an unset property and values holding references take the whole read.
+    if (!value || !VM_CopiesBitwise(*value)) return nullptr;
+    if (const ZUObjectBase* held = JS_ObjectOf(value); held && held->m_ObjectKind == OBJECT_KIND_ACCESSOR) return nullptr;
+    ArrayBoundsError.failed = false;
+    VM_StoreEntry(sp, *value);
+    return sp;
 }
 
 uint8_t* VM_ReadObjectScope(const VMVariable& v, uint8_t* sp, DynValue* entry, VMFrame* frame) {

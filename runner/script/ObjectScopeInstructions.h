@@ -34,6 +34,11 @@ bool VM_StoreObjectScope(const VMVariable& v, uint8_t* objectAt, const DynValue*
 // Frees the object (and key) values at objectAt without using them.
 void VM_FreeObjectOperand(int32_t scope, uint8_t* objectAt);
 
+// "push.v" of a named property (scope -9, no array index) of the object value on top, when the
+// object's own property list holds it as a number or an object: the value takes the object's
+// place, as the whole read leaves it. Null, with nothing done, for anything else.
+uint8_t* VM_QuickPushProperty(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+
 // Copies the argument the id names (bits 8-15: environments to go out from the locals, bits
 // 0-7: the argument) into entry; an argument past those passed reads undefined. False when the
 // chain of environments ends first, or that environment holds no arguments object.

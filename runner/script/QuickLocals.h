@@ -36,10 +36,10 @@ inline uint8_t* VM_QuickPushLocalSlot(uint8_t* sp, const uint8_t* operand, VMFra
     return VM_GrowStack(sp, frame);
 }
 
-// "push" of such a local.
+// "push" of such a local, or of one holding a script object.
 inline uint8_t* VM_QuickPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const DynValue* local = VM_QuickLocalSlot(word, operand, frame);
-    if (!local || !VM_IsPlainNumber(*local)) return nullptr;
+    if (!local || !VM_CopiesBitwise(*local)) return nullptr;
     ArrayBoundsError.failed = false;
     sp -= sizeof(DynValue);
     VM_StoreEntry(sp, VM_LoadEntry(local));

@@ -15,7 +15,10 @@
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
 #include "script/Interpreter.h"
+#include "script/ObjectScopeInstructions.h"
 #include "script/QuickLocals.h"
+#include "script/QuickNumbers.h"
+#include "script/QuickObjectSteps.h"
 #include "script/ScriptObject.h"
 #include "script/StringConstants.h"
 #include "script/VMFrame.h"
@@ -63,6 +66,7 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame
         break;
     case VM_TYPE_VARIABLE:
         if (uint8_t* done = VM_QuickPushLocal(word, sp, operand, frame)) return done;
+        if (uint8_t* done = VM_QuickPushProperty(word, sp, operand, frame)) return done;
         return VM_GrowStack(VM_PushVariable(word, sp, operand, frame), frame);
     case VM_TYPE_STRING:
     case VM_TYPE_DEBUG_STRING: {
@@ -163,8 +167,30 @@ uint8_t* MakeRoom(uint8_t* sp, ptrdiff_t bytes, VMFrame* frame) {
     return sp;
 }
 
+}  // namespace KW_LOCAL
+}  // namespace
+
+uint8_t* VM_QuickDupAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
+    if ((word & 0xFFFF) != 0 || (type != VM_TYPE_VARIABLE && type != VM_TYPE_INT)) return nullptr;
+    if (type == VM_TYPE_INT) {
+        if (top - sp < 4) return nullptr;
+        std::memcpy(sp - 4, sp, 4);
+        return sp - 4;
+    }
+    if (top - sp < 16) return nullptr;
+    const DynValue value = VM_LoadEntry(sp);
+    if (!VM_CopiesBitwise(value)) return nullptr;
+    VM_StoreEntry(sp - 16, value);
+    return sp - 16;
+}
+
+namespace {
+namespace KW_LOCAL {
+
 uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
+    if (uint8_t* next = VM_QuickDupAt(word, sp, VM_LevelTop(frame))) return VM_GrowStack(next, frame);
     const int32_t size = DupEntrySize(type);
     // A mode (bits 8-11) selects the swap form; otherwise the low 15 bits count the entries.
     if (VM_Mode(word) != 0) {

@@ -16,6 +16,12 @@ inline bool VM_IsPlainNumber(const DynValue& value) {
     return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT64;
 }
 
+// The same, with references to script objects: an object value keeps no count, so its copy is
+// its 16 bytes, as DynValue_Assign makes it.
+inline bool VM_CopiesBitwise(const DynValue& value) {
+    return VM_IsPlainNumber(value) || value.Kind() == VALUE_OBJECT;
+}
+
 inline DynValue VM_LoadEntry(const void* at) {
     uint64_t payload, tail;
     std::memcpy(&payload, at, 8);
@@ -42,7 +48,7 @@ inline void VM_FreeValue(DynValue* value) {
 
 // Writes a copy of the value (its own reference) to a stack entry holding nothing.
 inline void VM_CopyToEntry(uint8_t* entry, const DynValue* value) {
-    if (VM_IsPlainNumber(*value)) {
+    if (VM_CopiesBitwise(*value)) {
         VM_StoreEntry(entry, VM_LoadEntry(value));
         return;
     }

@@ -79,6 +79,18 @@ TEST_F(InterpreterTest, ValuesOnTheStackHoldTheirOwnReferences) {
     DynValue_Free(&result);
 }
 
+TEST_F(InterpreterTest, ACopyOfAnObjectValueNamesTheSameObject) {
+    ZUObjectBase* locals = Locals();
+    ZUObjectBase* object = Ordinary();
+    locals->m_pSlots[2] = JS_ObjectValue(object, 5);
+    const uint32_t dup = Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0);
+    DynValue result = Run(Join({PushLocal(2), {dup, dup, kPopzValue, kPopzValue}}));
+    ASSERT_EQ(result.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(result.obj, object);
+    EXPECT_EQ(result.flags, 5u);
+    DynValue_Free(&result);
+}
+
 TEST_F(InterpreterTest, TheStackGrowsForDeepPushesAndManyArguments) {
     std::vector<uint32_t> words;
     for (int i = 0; i < 10000; ++i) {
@@ -127,6 +139,8 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
         // Taking more than the run pushed stops it before anything past its entries is used.
         {{Word(VM_OP_POPZ, VM_TYPE_VARIABLE)}, -1, "Stack underflow in gml_Script_test"},
         {Join({PushLocal(0), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 1)}}), -1, "Stack underflow"},
+        {{Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0)}, -1, "Stack underflow"},
+        {{Word(VM_OP_DUP, VM_TYPE_INT, 0, 0)}, -1, "Stack underflow"},
         {Join({PushLocal(0), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0x0112)}}), -1, "Stack underflow"},
         {Join({PushI(32000), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be < 32000"},
     };

@@ -27,6 +27,16 @@ games::SampleGame StructCallsGame() {
     b.Script("point", Ksc("this.x0 = argument0; this.y0 = argument1"));
     b.Script("text_of", Ksc(R"(return "<" + argument0 + ">")"));
     b.Script("struct_of", Ksc("return {v: argument0 + 1}"));
+    // Callees with locals of their own: each call's locals start unset, recursion included.
+    b.Script("with_locals", Ksc("var a = argument0 * 2\nvar c = a + 1\nreturn a * 10 + c"));
+    b.Script("fresh_local", Ksc("if (argument0) { var seen = 1 }\nvar kind = typeof seen\nreturn kind"));
+    b.Script("sum_down", Ksc(R"(
+        var here = argument0
+        if (here <= 0) return 0
+        var rest = this.sum_down(here - 1)
+        return here + rest
+    )"));
+    b.Script("double_n", Ksc("return this.n * 2"));
     // The arguments object, read from local slot 0 and handed back; declared with three
     // parameters.
     b.Script("keep_arguments", games::Get("arguments", -7) + "    ret.v\n", {"arguments"}, 3);
@@ -41,6 +51,10 @@ games::SampleGame StructCallsGame() {
     b.Script("make_reader", games::Call("@@script_ref@@", {games::Num(100000 + reader)}) + "    ret.v\n",
              {"arguments"});
 
+    // Deletes this.k and answers whether it went.
+    b.Script("drop_k", "    call.i @@This@@ [0]\n    pop.v.8 $k$ [-9]\n    ret.v\n");
+    b.Script("name_of", Ksc(R"(return "f" + string(argument0))"));
+
     const int32_t probe = b.Object("obj_probe");
     b.Event(probe, 0, 0, Ksc(R"(
         marker = "instance"
@@ -50,6 +64,9 @@ games::SampleGame StructCallsGame() {
                  fail: scriptref(fail), keep: scriptref(keep_arguments), counter: scriptref(make_counter),
                  reader: scriptref(make_reader), text: scriptref(text_of), struct: scriptref(struct_of)}
         o.inner = {twice: scriptref(twice)}
+        o.locals = scriptref(with_locals)
+        o.fresh = scriptref(fresh_local)
+        o.sum_down = scriptref(sum_down)
         say("method", o.add(5) + " " + o.self_n() + " " + o.other_marker())
         say("argument_count", o.count() + " " + o.count(7) + " " + o.count(7, "b") + " " + o.count(7, "b", o))
         say("argument[n]", o.last() + " " + o.last(1) + " " + o.last(1, "two") + " " + o.last(1, 2, 3))
@@ -80,6 +97,65 @@ games::SampleGame StructCallsGame() {
         var total = 0
         repeat (1000) total += o.inner.twice(1)
         say("many", total)
+        say("locals", o.locals(3) + " " + o.locals(1) + " " + o.fresh(1) + " " + o.fresh(0) + " " + o.sum_down(4))
+        var q = {n: 7}
+        q.add = o.add
+        say("moved method", q.add(1) + " " + o.add(1))
+        o.swap = scriptref(twice)
+        var s1 = o.swap(5)
+        o.swap = scriptref(count_args)
+        say("replaced method", s1 + " " + o.swap(5, 6))
+        var shape = {k: 1, m: scriptref(add_this), n: 10}
+        var shapes = shape.m(1)
+        shape.extra = 5
+        shapes = shapes + " " + shape.m(2)
+        shape.n = "s"
+        say("shape changes", shapes + " " + shape.m(3))
+        Object.defineProperty(o, "got", {get: scriptref(double_n)})
+        say("property reads", typeof o.missing + " " + o.n + " " + typeof o.inner + " " + o.got + " " + o.text("y"))
+        var st = "abc"
+        say("string method", st.charAt(1) + st.toUpperCase())
+        o.acc = 0
+        repeat (10) o.acc += o.inner.twice(2)
+        var acc1 = o.acc
+        o.acc += "x"
+        say("compound on members", acc1 + " " + o.acc)
+        P.prototype.sum = scriptref(add_this)
+        P.prototype.base = 100
+        var pc = new P(3, 4)
+        pc.n = 20
+        var inherited = pc.sum(2) + " " + pc.base
+        pc.base = 1
+        say("inherited method", inherited + " " + pc.base + " " + P.prototype.base)
+        // One read of k, on one struct and then another, as k goes and comes back.
+        var ka = {k: 5, drop: scriptref(drop_k)}
+        var kb = {j: 0, k: 7}
+        var kc = {}
+        var kinds = ""
+        var ki = 0
+        repeat (6) {
+            var ko = ka
+            if (ki == 3 || ki == 5) ko = kb
+            kinds += string(ko.k) + " "
+            if (ki == 1 && ka.drop()) {
+                kinds += "gone "
+                kc.z = 42
+            }
+            if (ki == 3) { ka.k = 9; kb.j2 = 1 }
+            ki += 1
+        }
+        say("removed property", kinds + "end")
+        // A call site meeting a new function value each time, some made where others were freed.
+        var made = ""
+        var mi = 0
+        repeat (40) {
+            var mf = {m: scriptref(name_of)}
+            if (mi % 2 == 0) mf = {m: scriptref(twice)}
+            if (mi >= 36) made += string(mf.m(mi)) + " "
+            mi += 1
+        }
+        say("new function values", made + "end")
+        say("model numbers", (true + true) + " " + (7 - true) + " " + (2 * 3.5) + " " + (5 / 2) + " " + (1 / 0))
     )"));
     b.Room("rm_calls", {{0, 0, probe}}, Ksc(R"(say("done", 1))"));
     g.expected = {
@@ -100,6 +176,27 @@ games::SampleGame StructCallsGame() {
         "enclosing argument 6 q 6",
         "errors boom 7 | TypeError: Invalid callv target #2 | 4",
         "many 2000",
+        // 6 * 10 + 7 and 2 * 10 + 3; a local set by one call is unset in the next; 4 + 3 + 2 + 1
+        "locals 67 23 number undefined 10",
+        // the method runs with the struct it was called on as this: 7 + 1, 3 + 1
+        "moved method 8 4",
+        "replaced method 10 2",
+        // this.n + argument0 as the struct gains a property and n becomes a string
+        "shape changes 11 12 s3",
+        // the getter runs with o as this: 3 * 2
+        "property reads undefined 3 object 6 <y>",
+        "string method bABC",
+        // ten times 2 * 2; a string joined to the number
+        "compound on members 40 40x",
+        // the prototype's method with the instance as this: 20 + 2; its number until shadowed
+        "inherited method 22 100 1 100",
+        // 5 from ka twice, then its k deleted and unset (though another struct gains a property
+        // at once), 7 from kb, 9 once ka's k is set again
+        "removed property 5 5 gone undefined 7 9 7 end",
+        // twice answers 2 * argument0, name_of "f" and the argument
+        "new function values 72 f37 76 f39 end",
+        // bools count as 1; the quotient is a real; 1 / 0 is Infinity
+        "model numbers 2 6 7 2.5 Infinity",
         "done 1",
     };
     return g;

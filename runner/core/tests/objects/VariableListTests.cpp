@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
 #include "core/CRC32.h"
@@ -85,6 +86,59 @@ TEST_F(VariableListTest, NamedEntriesAreFoundByTextAndNeverById) {
     m_List.Insert(clash);
     EXPECT_EQ(m_List.FindById(lowWord), nullptr);
     EXPECT_FALSE(m_List.HasId(lowWord));
+}
+
+// A lookup kept for the next answers what a fresh lookup would after every kind of change of
+// the list: entries added (also under other names), removed (and their records used again by
+// another list), the list cleared or copied over, or freed and another made in its place.
+TEST_F(VariableListTest, AKeptLookupAnswersAsAFreshOneAfterTheListChanges) {
+    const uint32_t hash = CRC32_String("speed");
+    struct Case {
+        const char* what;
+        // Changes the list (which held "speed" when the lookup was kept); answers the list to look in.
+        CVariableList* (*change)(CVariableList* list, CVariableList* other);
+    };
+    static const auto nameIn = [](CVariableList& list, const char* name) {
+        VariableListEntry* e = VariableListEntry_NewNamed(&g_VariableEntryPool, name);
+        list.Insert(e);
+    };
+    const Case cases[] = {
+        {"nothing", [](CVariableList* list, CVariableList*) { return list; }},
+        {"another name added", [](CVariableList* list, CVariableList*) { nameIn(*list, "slow"); return list; }},
+        {"the name added again in front", [](CVariableList* list, CVariableList*) { nameIn(*list, "speed"); return list; }},
+        {"the entry removed and its record taken by another list",
+         [](CVariableList* list, CVariableList* other) {
+             list->Remove(list->FindByName("speed"));
+             nameIn(*other, "speed");
+             return list;
+         }},
+        {"the list cleared", [](CVariableList* list, CVariableList*) { list->Clear(); return list; }},
+        {"the list copied over from one without the name",
+         [](CVariableList* list, CVariableList*) {
+             CVariableList empty;
+             nameIn(empty, "slow");
+             list->CopyFrom(&empty);
+             return list;
+         }},
+        {"the list freed and another made in its place",
+         [](CVariableList* list, CVariableList*) {
+             list->~CVariableList();
+             return new (list) CVariableList();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVariableList other;
+        alignas(CVariableList) unsigned char place[sizeof(CVariableList)];
+        auto* list = new (place) CVariableList();
+        nameIn(*list, "speed");
+        VariableListLookup kept;
+        EXPECT_EQ(list->FindByName("speed", hash, &kept), list->FindByName("speed"));
+        list = c.change(list, &other);
+        EXPECT_EQ(list->FindByName("speed", hash, &kept), list->FindByName("speed"));
+        EXPECT_EQ(list->FindByName("speed", hash, &kept), list->FindByName("speed"));
+        list->~CVariableList();
+    }
 }
 
 TEST_F(VariableListTest, KeyedEntriesMatchByValueEquality) {
