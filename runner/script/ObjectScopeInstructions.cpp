@@ -123,7 +123,7 @@ const VariableListEntry* OwnProperty(const CVariableList* list, int32_t id, VMFr
     static std::vector<Kept> kept;
     const int32_t i = id - VARIABLE_ID_BASE;
     const auto find = [&] {
-        const char* name = Code_Variable_GetName(frame->name, VM_SCOPE_PROPERTY, id);
+        const char* name = Code_Variable_GetName(VM_LevelName(frame), VM_SCOPE_PROPERTY, id);
         return list->FindByName(name, NameHash(id, name));
     };
     if (i < 0 || i >= kMaxCachedNames) return find();
