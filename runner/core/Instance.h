@@ -149,12 +149,13 @@ public:
     struct InstanceList* m_pOwnerList;
 
     // The instance's place in the collision grid (core/InstanceGrid.cpp): the cells it is
-    // filed in, its slots in the queue and the aside list (-1: none), the last query that
-    // gathered it and how it is filed.
+    // filed in, the box as filed, the summary of the lists it is in, its slots in the queue and
+    // the aside list (-1: none) and how it is filed.
     int32_t m_GridCells[4];
+    int32_t m_GridBox[4];
+    uint64_t m_GridLists;
     int32_t m_GridQueueSlot;
     int32_t m_GridAsideSlot;
-    uint32_t m_GridMark;
     uint8_t m_GridFiled;
 };
 

@@ -1,16 +1,18 @@
 #include "core/InstanceGrid.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/Instance.h"
+#include "core/ObjectDef.h"
 
 namespace {
 namespace KW_LOCAL {
 
 // Cells of 128 × 128 pixels; an instance over more than 64 cells is kept aside, and an area over
 // more than 1,024 cells is left to the caller's walk.
-constexpr int64_t kCellSize = 128;
+constexpr int kCellShift = 7;
 constexpr int64_t kAsideCells = 64;
 constexpr int64_t kQueryCells = 1024;
 // Beyond this a coordinate is not filed by cell (a box reaches at most 2^31).
@@ -20,13 +22,22 @@ constexpr uint8_t kNotFiled = 0;
 constexpr uint8_t kInCells = 1;
 constexpr uint8_t kAside = 2;
 
-// A filed instance with its box as filed, widened by a pixel on each side (the shape tests
-// compare against right + 1 and bottom + 1), so that a gathering rejects most of a cell's
-// instances without reading them.
+// A filed instance with its box as filed and a bit for each list it is in, so that a gathering
+// refuses most of a cell's instances without reading them. The instance is filed in every cell
+// its box widened by a pixel on each side reaches (the shape tests compare against right + 1
+// and bottom + 1).
 struct Entry {
+    int32_t left, top, right, bottom;
     CInstance* in;
-    int64_t left, top, right, bottom;
+    uint64_t lists;
 };
+
+uint64_t ListsOf(const CInstance* in) {
+    uint64_t bits = 0;
+    for (const ObjectInstanceLink* l = in->m_pObjectLinks; l; l = l->nextOfInstance)
+        if (l->list) bits |= l->list->bit;
+    return bits;
+}
 
 // The cells that hold instances, in an open-addressed table: a lookup costs one probe of a flat
 // array rather than a walk through a node. Cells are not taken out when they empty; the table
@@ -41,7 +52,6 @@ class CellTable {
 public:
     CellTable() : m_Slots(1024) {}
 
-
     std::vector<Entry>* Find(uint64_t key) {
         for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
             Cell& c = m_Slots[i];
@@ -54,12 +64,6 @@ public:
         if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
         ++m_Used;
         return Place(key);
-    }
-    template <typename Visit>
-    void ForEach(Visit visit) {
-        for (Cell& c : m_Slots)
-            if (c.used)
-                for (Entry& e : c.entries) visit(e);
     }
 
 private:
@@ -99,7 +103,6 @@ struct Grid {
     CellTable cells;
     std::vector<CInstance*> aside;
     std::vector<CInstance*> queue;
-    uint32_t mark = 0;
 };
 
 Grid& TheGrid() {
@@ -107,7 +110,8 @@ Grid& TheGrid() {
     return *grid;
 }
 
-int64_t CellOf(int64_t v) { return v >= 0 ? v / kCellSize : -((-v + kCellSize - 1) / kCellSize); }
+// Whole cells are 2^kCellShift pixels: the shift rounds towards minus infinity.
+int64_t CellOf(int64_t v) { return v >> kCellShift; }
 
 uint64_t Key(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
@@ -156,18 +160,22 @@ void File(Grid& g, CInstance* in) {
         return;
     }
     in->EnsureBoundingBox();
-    const Entry e{in, static_cast<int64_t>(std::min(in->m_BBoxLeft, in->m_BBoxRight)) - 1,
-                  static_cast<int64_t>(std::min(in->m_BBoxTop, in->m_BBoxBottom)) - 1,
-                  static_cast<int64_t>(std::max(in->m_BBoxLeft, in->m_BBoxRight)) + 1,
-                  static_cast<int64_t>(std::max(in->m_BBoxTop, in->m_BBoxBottom)) + 1};
-    const int64_t cells[4] = {CellOf(e.left), CellOf(e.top), CellOf(e.right), CellOf(e.bottom)};
+    const Entry e{std::min(in->m_BBoxLeft, in->m_BBoxRight), std::min(in->m_BBoxTop, in->m_BBoxBottom),
+                  std::max(in->m_BBoxLeft, in->m_BBoxRight), std::max(in->m_BBoxTop, in->m_BBoxBottom), in,
+                  in->m_GridLists};
+    const int64_t cells[4] = {CellOf(int64_t{e.left} - 1), CellOf(int64_t{e.top} - 1), CellOf(int64_t{e.right} + 1),
+                              CellOf(int64_t{e.bottom} + 1)};
     if ((cells[2] - cells[0] + 1) * (cells[3] - cells[1] + 1) > kAsideCells) {
         PutAside(g, in);
         return;
     }
+    const bool sameBox = in->m_GridBox[0] == e.left && in->m_GridBox[1] == e.top && in->m_GridBox[2] == e.right &&
+                         in->m_GridBox[3] == e.bottom;
+    in->m_GridBox[0] = e.left, in->m_GridBox[1] = e.top, in->m_GridBox[2] = e.right, in->m_GridBox[3] = e.bottom;
     if (in->m_GridFiled == kInCells && in->m_GridCells[0] == cells[0] && in->m_GridCells[1] == cells[1] &&
         in->m_GridCells[2] == cells[2] && in->m_GridCells[3] == cells[3]) {
-        // The same cells: only the box in each entry changes.
+        // The same cells: only the entries change, if anything does.
+        if (sameBox) return;
         for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
             for (int64_t cx = cells[0]; cx <= cells[2]; ++cx)
                 for (Entry& f : g.cells.Obtain(Key(cx, cy)))
@@ -202,6 +210,22 @@ void InstanceGrid_Queue(CInstance* instance) {
     g.queue.push_back(instance);
 }
 
+void InstanceGrid_Refile(CInstance* instance) {
+    if (instance->m_GridQueueSlot < 0) return;
+    KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
+    g.queue[instance->m_GridQueueSlot] = nullptr;
+    instance->m_GridQueueSlot = -1;
+    KW_LOCAL::File(g, instance);
+}
+
+void InstanceGrid_ListsChanged(CInstance* instance) {
+    instance->m_GridLists = KW_LOCAL::ListsOf(instance);
+    // No box as filed: the entries are written again.
+    instance->m_GridBox[0] = INT32_MAX;
+    instance->m_GridBox[2] = INT32_MIN;
+    InstanceGrid_Queue(instance);
+}
+
 void InstanceGrid_Forget(CInstance* instance) {
     KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
     if (instance->m_GridQueueSlot >= 0) g.queue[instance->m_GridQueueSlot] = nullptr;
@@ -209,11 +233,13 @@ void InstanceGrid_Forget(CInstance* instance) {
     KW_LOCAL::Unfile(g, instance);
 }
 
-bool InstanceGrid_Gather(double left, double top, double right, double bottom, std::vector<CInstance*>* out) {
+bool InstanceGrid_Gather(double left, double top, double right, double bottom, const ObjectInstanceList* list,
+                         const CInstance* skip, std::vector<CInstance*>* out) {
     using namespace KW_LOCAL;
     out->clear();
     for (double v : {left, top, right, bottom})
         if (!(std::fabs(v) < kFarthest)) return false;
+    // The area widened by the pixel each filed box was widened by, and by its own.
     const int64_t l = static_cast<int64_t>(std::floor(std::min(left, right))) - 1;
     const int64_t r = static_cast<int64_t>(std::floor(std::max(left, right))) + 1;
     const int64_t t = static_cast<int64_t>(std::floor(std::min(top, bottom))) - 1;
@@ -222,30 +248,26 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, s
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kQueryCells) return false;
     Grid& g = TheGrid();
     FileQueued(g);
-    if (++g.mark == 0) {
-        // Marks wrapped around: clear them on every filed instance.
-        g.cells.ForEach([](Entry& e) { e.in->m_GridMark = 0; });
-        for (CInstance* in : g.aside) in->m_GridMark = 0;
-        g.mark = 1;
-    }
+    const uint64_t wanted = list ? list->bit : ~uint64_t{0};
     const bool single = cx0 == cx1 && cy0 == cy1;
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
             const std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
             if (!v) continue;
-            for (const Entry& e : *v)
-                if (e.left <= r && l <= e.right && e.top <= b && t <= e.bottom) {
-                    // An instance over several cells is met once; without reading it while the
-                    // area spans one cell.
-                    if (single) {
-                        out->push_back(e.in);
-                    } else if (e.in->m_GridMark != g.mark) {
-                        e.in->m_GridMark = g.mark;
-                        out->push_back(e.in);
-                    }
-                }
+            for (const Entry& e : *v) {
+                if (!(e.lists & wanted) || int64_t{e.left} - 1 > r || l > int64_t{e.right} + 1 ||
+                    int64_t{e.top} - 1 > b || t > int64_t{e.bottom} + 1 || e.in == skip)
+                    continue;
+                // An instance over several cells is met in the first cell both it and the area
+                // cover, and only there.
+                if (!single && (cx != std::max(cx0, CellOf(int64_t{e.left} - 1)) ||
+                                cy != std::max(cy0, CellOf(int64_t{e.top} - 1))))
+                    continue;
+                out->push_back(e.in);
+            }
         }
-    for (CInstance* in : g.aside) out->push_back(in);
+    for (CInstance* in : g.aside)
+        if (in != skip) out->push_back(in);
     return true;
 }
 
