@@ -40,11 +40,13 @@ uint64_t ListsOf(const CInstance* in) {
 }
 
 // The cells that hold instances, in an open-addressed table: a lookup costs one probe of a flat
-// array rather than a walk through a node. Cells are not taken out when they empty; the table
-// drops the empty ones when it grows.
-struct Cell {
-    uint64_t key = 0;
-    bool used = false;
+// array rather than a walk through a node, and a slot fills half a cache line. Cells are not
+// taken out when they empty; the table drops the empty ones when it grows. A key has its top
+// bit clear, so a slot with the top bit set is free.
+constexpr uint64_t kFree = uint64_t{1} << 63;
+
+struct alignas(32) Cell {
+    uint64_t key = kFree;
     std::vector<Entry> entries;
 };
 
@@ -55,8 +57,8 @@ public:
     std::vector<Entry>* Find(uint64_t key) {
         for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
             Cell& c = m_Slots[i];
-            if (!c.used) return nullptr;
             if (c.key == key) return &c.entries;
+            if (c.key == kFree) return nullptr;
         }
     }
     std::vector<Entry>& Obtain(uint64_t key) {
@@ -71,8 +73,7 @@ private:
     size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift); }
     std::vector<Entry>& Place(uint64_t key) {
         size_t i = Home(key);
-        while (m_Slots[i].used) i = (i + 1) & (m_Slots.size() - 1);
-        m_Slots[i].used = true;
+        while (m_Slots[i].key != kFree) i = (i + 1) & (m_Slots.size() - 1);
         m_Slots[i].key = key;
         return m_Slots[i].entries;
     }
@@ -80,7 +81,7 @@ private:
         std::vector<Cell> old;
         old.swap(m_Slots);
         size_t kept = 0;
-        for (const Cell& c : old) kept += c.used && !c.entries.empty();
+        for (const Cell& c : old) kept += c.key != kFree && !c.entries.empty();
         size_t size = old.size();
         while ((kept + 1) * 4 > size) size *= 2;
         m_Slots.assign(size, Cell{});
@@ -88,7 +89,7 @@ private:
         for (size_t n = size; n > 1; n >>= 1) --m_Shift;
         m_Used = 0;
         for (Cell& c : old)
-            if (c.used && !c.entries.empty()) {
+            if (c.key != kFree && !c.entries.empty()) {
                 Place(c.key).swap(c.entries);
                 ++m_Used;
             }
@@ -113,8 +114,10 @@ Grid& TheGrid() {
 // Whole cells are 2^kCellShift pixels: the shift rounds towards minus infinity.
 int64_t CellOf(int64_t v) { return v >> kCellShift; }
 
+// Cells whose numbers agree in their low 31 and 32 bits share a key, and so their entries: the
+// boxes in the entries tell them apart.
 uint64_t Key(int64_t cx, int64_t cy) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx) & 0x7fffffffu) << 32) | static_cast<uint32_t>(cy);
 }
 
 void Unfile(Grid& g, CInstance* in) {
