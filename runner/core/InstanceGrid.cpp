@@ -61,6 +61,8 @@ public:
             if (c.key == kFree) return nullptr;
         }
     }
+    // Starts fetching the slot a lookup of the key probes first.
+    void PrefetchSlot(uint64_t key) const { __builtin_prefetch(&m_Slots[Home(key)]); }
     std::vector<Entry>& Obtain(uint64_t key) {
         if (std::vector<Entry>* v = Find(key)) return *v;
         if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
@@ -192,9 +194,32 @@ void File(Grid& g, CInstance* in) {
     in->m_GridFiled = kInCells;
 }
 
+// The first cell the instance was filed in.
+uint64_t FirstKey(const CInstance* in) { return Key(in->m_GridCells[0], in->m_GridCells[1]); }
+
 void FileQueued(Grid& g) {
+    // Many queued instances (a step's moves) lie apart in memory, as do their cells: the
+    // instance eight places ahead, the slot of the cell four places ahead and that cell's
+    // entries two places ahead are fetched while this one is filed.
+    constexpr size_t kInstanceAhead = 8, kSlotAhead = 4, kEntriesAhead = 2;
+    const bool ahead = g.queue.size() > kEntriesAhead;
     // Filing computes boxes, which queues nothing; the queue is read by index all the same.
     for (size_t i = 0; i < g.queue.size(); ++i) {
+        if (ahead) {
+            const size_t n = g.queue.size();
+            if (i + kInstanceAhead < n && g.queue[i + kInstanceAhead]) {
+                const CInstance* next = g.queue[i + kInstanceAhead];
+                __builtin_prefetch(&next->m_BBoxDirty);
+                __builtin_prefetch(&next->m_X);
+                __builtin_prefetch(&next->m_GridFiled);
+            }
+            if (i + kSlotAhead < n && g.queue[i + kSlotAhead] && g.queue[i + kSlotAhead]->m_GridFiled == kInCells)
+                g.cells.PrefetchSlot(FirstKey(g.queue[i + kSlotAhead]));
+            if (i + kEntriesAhead < n && g.queue[i + kEntriesAhead] && g.queue[i + kEntriesAhead]->m_GridFiled == kInCells)
+                if (const std::vector<Entry>* v = g.cells.Find(FirstKey(g.queue[i + kEntriesAhead])))
+                    for (size_t b = 0; b < v->size() * sizeof(Entry); b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(v->data()) + b);
+        }
         CInstance* in = g.queue[i];
         if (!in) continue;
         in->m_GridQueueSlot = -1;

@@ -509,6 +509,16 @@ void HandleCollision() {
         for (ObjectInstanceLink* la = objectI->m_Instances.first; la;) {
             ObjectInstanceLink* nextA = la->next;
             CInstance* a = la->instance;
+            // The list's entries and instances lie apart in memory: fetch the entry two places
+            // ahead and the next instance while this one is tested (the next entry was fetched a
+            // turn ago, and is read before any event can take it away).
+            if (nextA) {
+                const CInstance* b = nextA->instance;
+                for (const void* field : {static_cast<const void*>(&b->m_BBoxDirty), static_cast<const void*>(&b->m_X),
+                                          static_cast<const void*>(&b->m_GridFiled)})
+                    __builtin_prefetch(field);
+                if (nextA->next) __builtin_prefetch(nextA->next);
+            }
             if (!Skipped(a, stamp)) {
                 // Only the instances of J whose boxes may meet a's are tested, in J's order. Events
                 // may move, make or destroy anything, so after each the candidates are gathered
