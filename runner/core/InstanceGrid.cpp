@@ -197,6 +197,13 @@ void File(Grid& g, CInstance* in) {
 // The first cell the instance was filed in.
 uint64_t FirstKey(const CInstance* in) { return Key(in->m_GridCells[0], in->m_GridCells[1]); }
 
+void PrefetchEntries(Grid& g, const CInstance* in) {
+    if (in->m_GridFiled != kInCells) return;
+    if (const std::vector<Entry>* v = g.cells.Find(FirstKey(in)))
+        for (size_t b = 0; b < v->size() * sizeof(Entry); b += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(v->data()) + b);
+}
+
 void FileQueued(Grid& g) {
     // Many queued instances (a step's moves) lie apart in memory, as do their cells: the
     // instance eight places ahead, the slot of the cell four places ahead and that cell's
@@ -215,10 +222,7 @@ void FileQueued(Grid& g) {
             }
             if (i + kSlotAhead < n && g.queue[i + kSlotAhead] && g.queue[i + kSlotAhead]->m_GridFiled == kInCells)
                 g.cells.PrefetchSlot(FirstKey(g.queue[i + kSlotAhead]));
-            if (i + kEntriesAhead < n && g.queue[i + kEntriesAhead] && g.queue[i + kEntriesAhead]->m_GridFiled == kInCells)
-                if (const std::vector<Entry>* v = g.cells.Find(FirstKey(g.queue[i + kEntriesAhead])))
-                    for (size_t b = 0; b < v->size() * sizeof(Entry); b += 64)
-                        __builtin_prefetch(reinterpret_cast<const char*>(v->data()) + b);
+            if (i + kEntriesAhead < n && g.queue[i + kEntriesAhead]) PrefetchEntries(g, g.queue[i + kEntriesAhead]);
         }
         CInstance* in = g.queue[i];
         if (!in) continue;
@@ -298,5 +302,11 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
         if (in != skip) out->push_back(in);
     return true;
 }
+
+void InstanceGrid_PrefetchSlot(const CInstance* instance) {
+    if (instance->m_GridFiled == KW_LOCAL::kInCells) KW_LOCAL::TheGrid().cells.PrefetchSlot(KW_LOCAL::FirstKey(instance));
+}
+
+void InstanceGrid_PrefetchEntries(const CInstance* instance) { KW_LOCAL::PrefetchEntries(KW_LOCAL::TheGrid(), instance); }
 
 bool InstanceGrid_FollowsSkeleton(CInstance* instance) { return KW_LOCAL::FollowsSkeleton(instance); }

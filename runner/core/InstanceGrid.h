@@ -34,6 +34,11 @@ void InstanceGrid_Forget(CInstance* instance);
 bool InstanceGrid_Gather(double left, double top, double right, double bottom, const ObjectInstanceList* list,
                          const CInstance* skip, std::vector<CInstance*>* out);
 
+// Start fetching what a gathering over the filed instance's box reads: the slot of its first
+// cell, then, once that slot is at hand, the cell's entries.
+void InstanceGrid_PrefetchSlot(const CInstance* instance);
+void InstanceGrid_PrefetchEntries(const CInstance* instance);
+
 // Whether the instance's box follows a skeleton (its sprite is a skeleton sprite): such an
 // instance is gathered by every query, and its own box cannot be looked up beforehand.
 bool InstanceGrid_FollowsSkeleton(CInstance* instance);

@@ -509,15 +509,24 @@ void HandleCollision() {
         for (ObjectInstanceLink* la = objectI->m_Instances.first; la;) {
             ObjectInstanceLink* nextA = la->next;
             CInstance* a = la->instance;
-            // The list's entries and instances lie apart in memory: fetch the entry two places
-            // ahead and the next instance while this one is tested (the next entry was fetched a
-            // turn ago, and is read before any event can take it away).
-            if (nextA) {
-                const CInstance* b = nextA->instance;
-                for (const void* field : {static_cast<const void*>(&b->m_BBoxDirty), static_cast<const void*>(&b->m_X),
-                                          static_cast<const void*>(&b->m_GridFiled)})
-                    __builtin_prefetch(field);
-                if (nextA->next) __builtin_prefetch(nextA->next);
+            // The list's entries, their instances and the cells those are filed in lie apart in
+            // memory: while this one is tested, fetch the entry four places ahead, the instance
+            // three places ahead, the first cell's slot of the one two places ahead and the
+            // entries of that cell for the next one, each read only once fetched a turn before
+            // (and, like the next entry, before any event runs).
+            {
+                ObjectInstanceLink* l1 = nextA;
+                ObjectInstanceLink* l2 = l1 ? l1->next : nullptr;
+                ObjectInstanceLink* l3 = l2 ? l2->next : nullptr;
+                if (l3) {
+                    const CInstance* b = l3->instance;
+                    for (const void* field : {static_cast<const void*>(&b->m_BBoxDirty), static_cast<const void*>(&b->m_X),
+                                              static_cast<const void*>(&b->m_GridFiled)})
+                        __builtin_prefetch(field);
+                    if (l3->next) __builtin_prefetch(l3->next);
+                }
+                if (l2) InstanceGrid_PrefetchSlot(l2->instance);
+                if (l1) InstanceGrid_PrefetchEntries(l1->instance);
             }
             if (!Skipped(a, stamp)) {
                 // Only the instances of J whose boxes may meet a's are tested, in J's order. Events
