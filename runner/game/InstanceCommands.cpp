@@ -196,7 +196,8 @@ CInstance* FirstInArea(int32_t target, const Area& area, CInstance* skip, Test t
             return FindTarget(target, test);
         // The room's list has no order numbers: when more than one instance passes, the walk
         // along it tells which comes first.
-        std::vector<CInstance*> passed;
+        static std::vector<CInstance*> passed;  // shape tests run no game code
+        passed.clear();
         for (CInstance* in : gathered)
             if (in->m_pOwnerList == list && Instance_IsLive(in) && test(in)) passed.push_back(in);
         if (passed.size() <= 1) return passed.empty() ? nullptr : passed[0];
