@@ -115,8 +115,9 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_pObjectLinks = nullptr;
     m_pOwnerList = nullptr;
     for (int32_t& c : m_GridCells) c = 0;
+    for (int32_t& c : m_GridBox) c = 0;
+    m_GridLists = 0;
     m_GridQueueSlot = m_GridAsideSlot = -1;
-    m_GridMark = 0;
     m_GridFiled = 0;
 
     SetObjectIndex(objectIndex, link);

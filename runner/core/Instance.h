@@ -108,6 +108,17 @@ public:
     int32_t m_MaskIndex;
     uint8_t m_PreciseCollision;
     float m_X, m_Y;
+    // Next to the position and the shape, as a collision query reads them together.
+    int32_t m_BBoxLeft, m_BBoxTop, m_BBoxRight, m_BBoxBottom;
+    // The instance's place in the collision grid (core/InstanceGrid.cpp): the cells it is
+    // filed in, the box as filed, the summary of the lists it is in, its slots in the queue and
+    // the aside list (-1: none) and how it is filed.
+    int32_t m_GridCells[4];
+    int32_t m_GridBox[4];
+    uint64_t m_GridLists;
+    int32_t m_GridQueueSlot;
+    int32_t m_GridAsideSlot;
+    uint8_t m_GridFiled;
     float m_XStart, m_YStart;
     float m_XPrevious, m_YPrevious;
     float m_Direction;
@@ -116,7 +127,6 @@ public:
     float m_GravityDirection;
     float m_Gravity;
     float m_HSpeed, m_VSpeed;
-    int32_t m_BBoxLeft, m_BBoxTop, m_BBoxRight, m_BBoxBottom;
     int32_t m_Alarm[INSTANCE_ALARM_COUNT];
     int32_t m_PathIndex;
     float m_PathPosition;
@@ -148,14 +158,6 @@ public:
     // The room instance list the instance is linked into, null when none.
     struct InstanceList* m_pOwnerList;
 
-    // The instance's place in the collision grid (core/InstanceGrid.cpp): the cells it is
-    // filed in, its slots in the queue and the aside list (-1: none), the last query that
-    // gathered it and how it is filed.
-    int32_t m_GridCells[4];
-    int32_t m_GridQueueSlot;
-    int32_t m_GridAsideSlot;
-    uint32_t m_GridMark;
-    uint8_t m_GridFiled;
 };
 
 void Compute_BoundingBox(CInstance* instance);

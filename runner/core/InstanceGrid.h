@@ -2,28 +2,42 @@
 // instances whose boxes can meet its area instead of every instance of its target.
 //
 // Whatever may change an instance's box (its position, sprite, mask, scale, angle, a copy or a
-// loaded record) queues the instance; a gathering first brings every queued instance's box up
-// to date and files it again. The grid answers geometry only: which list an instance is in,
-// whether it is live and in which order a target meets it are for the caller to decide.
-// Instances with a skeleton (whose box follows the animation) and instances spanning very many
-// cells are kept aside and gathered by every query.
+// loaded record) or the object lists it is in queues the instance; a gathering first brings
+// every queued instance's box up to date and files it again. Each cell entry keeps the box and
+// a summary of the lists its instance is in, so that a gathering refuses what cannot meet or
+// is in no list asked for without reading the instance. Whether an instance is live and in
+// which order a target meets it are for the caller to decide. Instances with a skeleton (whose
+// box follows the animation) and instances spanning very many cells are kept aside and
+// gathered by every query.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 class CInstance;
+struct ObjectInstanceList;
 
 // The instance's box may have changed (also: the instance was made).
 void InstanceGrid_Queue(CInstance* instance);
+// Files the queued instance now rather than at the next gathering, while the cells near it
+// are at hand (a query that moved it for a test and back).
+void InstanceGrid_Refile(CInstance* instance);
+// The instance entered an object's list (its links are complete again).
+void InstanceGrid_ListsChanged(CInstance* instance);
 // The instance is being deleted.
 void InstanceGrid_Forget(CInstance* instance);
 
 // Gathers, each once, every instance whose box may meet the whole-pixel area
 // [left, right] × [top, bottom] (also a box with right < left or bottom < top, or one of
-// zero size). False, gathering nothing, when the area is not a number or covers so many cells
-// that the caller does better to walk its target.
-bool InstanceGrid_Gather(double left, double top, double right, double bottom, std::vector<CInstance*>* out);
+// zero size), leaving out skip and, when list is given, instances that are surely not in it
+// (one that is gathered may still not be in it). False, gathering nothing, when the area is
+// not a number or covers so many cells that the caller does better to walk its target.
+bool InstanceGrid_Gather(double left, double top, double right, double bottom, const ObjectInstanceList* list,
+                         const CInstance* skip, std::vector<CInstance*>* out);
 
+// Start fetching what a gathering over the filed instance's box reads: the slot of its first
+// cell, then, once that slot is at hand, the cell's entries.
+void InstanceGrid_PrefetchSlot(const CInstance* instance);
+void InstanceGrid_PrefetchEntries(const CInstance* instance);
 
 // Whether the instance's box follows a skeleton (its sprite is a skeleton sprite): such an
 // instance is gathered by every query, and its own box cannot be looked up beforehand.

@@ -3,11 +3,17 @@
 #include "core/Code.h"
 #include "core/DynValue.h"
 #include "core/Instance.h"
+#include "core/InstanceGrid.h"
 #include "core/MemoryManager.h"
 
 CHash<CObjectDef>* g_pObjectMap = nullptr;
 
 CObjectDef* ObjectMap_Find(int32_t index) { return g_pObjectMap ? g_pObjectMap->Find(index) : nullptr; }
+
+uint64_t ObjectInstanceList_NewBit() {
+    static uint32_t s_Lists = 0;
+    return uint64_t{1} << (s_Lists++ % 64);
+}
 
 namespace {
 namespace KW_LOCAL {
@@ -114,6 +120,7 @@ void CObjectDef::AddInstance(CInstance* instance) {
         Append(&o->m_AllInstances, instance, this);
         if (o->m_pParent == this) break;
     }
+    InstanceGrid_ListsChanged(instance);
 }
 
 void CObjectDef::RemoveInstance(CInstance* instance) {

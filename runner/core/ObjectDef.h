@@ -55,10 +55,15 @@ struct ObjectInstanceLink {
     uint64_t order;                       // grows with every entry made: a list's entries ascend
 };
 
+// A bit of its own for each of the first 64 lists made, shared beyond.
+uint64_t ObjectInstanceList_NewBit();
+
 struct ObjectInstanceList {
     ObjectInstanceLink* first = nullptr;
     ObjectInstanceLink* last = nullptr;
     int32_t count = 0;
+    // The list's bit in the collision grid's summary of the lists an instance is in.
+    uint64_t bit = ObjectInstanceList_NewBit();
 };
 
 constexpr int32_t OBJECT_FLAG_SOLID = 1;

@@ -13,9 +13,9 @@ bool Command_ListCandidates(const ObjectInstanceList* list, double left, double 
                             uint64_t after, const CInstance* skip, std::vector<ListCandidate>* out) {
     out->clear();
     static std::vector<CInstance*> gathered;  // shape tests run no game code
-    if (!InstanceGrid_Gather(left, top, right, bottom, &gathered)) return false;
+    if (!InstanceGrid_Gather(left, top, right, bottom, list, skip, &gathered)) return false;
     for (CInstance* in : gathered)
-        for (ObjectInstanceLink* l = in == skip ? nullptr : in->m_pObjectLinks; l; l = l->nextOfInstance)
+        for (ObjectInstanceLink* l = in->m_pObjectLinks; l; l = l->nextOfInstance)
             if (l->list == list && l->order > after) out->push_back({l->order, in});
     std::sort(out->begin(), out->end(),
               [](const ListCandidate& a, const ListCandidate& b) { return a.order < b.order; });

@@ -111,11 +111,15 @@ bool MeetsLine(CInstance* in, float x1, float y1, float x2, float y2, bool preci
     return t0 <= t1;
 }
 
-// Moves the instance to (x, y) for a test and back afterwards.
+// Moves the instance to (x, y) for a test and back afterwards, filing it back in the collision
+// grid while the cells the test read are at hand.
 class TrialPosition {
 public:
     TrialPosition(CInstance* in, float x, float y) : m_In(in), m_X(in->m_X), m_Y(in->m_Y) { in->SetPosition(x, y); }
-    ~TrialPosition() { m_In->SetPosition(m_X, m_Y); }
+    ~TrialPosition() {
+        m_In->SetPosition(m_X, m_Y);
+        InstanceGrid_Refile(m_In);
+    }
     TrialPosition(const TrialPosition&) = delete;
     TrialPosition& operator=(const TrialPosition&) = delete;
 
@@ -188,13 +192,14 @@ CInstance* FirstInArea(int32_t target, const Area& area, CInstance* skip, Test t
     if (target == COMMAND_TARGET_ALL) {
         InstanceList* list = ActiveList();
         std::vector<CInstance*>& gathered = Gathered();
-        if (!list || !InstanceGrid_Gather(area.left, area.top, area.right, area.bottom, &gathered))
+        if (!list || !InstanceGrid_Gather(area.left, area.top, area.right, area.bottom, nullptr, skip, &gathered))
             return FindTarget(target, test);
         // The room's list has no order numbers: when more than one instance passes, the walk
         // along it tells which comes first.
-        std::vector<CInstance*> passed;
+        static std::vector<CInstance*> passed;  // shape tests run no game code
+        passed.clear();
         for (CInstance* in : gathered)
-            if (in != skip && in->m_pOwnerList == list && Instance_IsLive(in) && test(in)) passed.push_back(in);
+            if (in->m_pOwnerList == list && Instance_IsLive(in) && test(in)) passed.push_back(in);
         if (passed.size() <= 1) return passed.empty() ? nullptr : passed[0];
         for (CInstance* in = list->first; in; in = in->m_pNext)
             if (std::find(passed.begin(), passed.end(), in) != passed.end()) return in;

@@ -509,6 +509,25 @@ void HandleCollision() {
         for (ObjectInstanceLink* la = objectI->m_Instances.first; la;) {
             ObjectInstanceLink* nextA = la->next;
             CInstance* a = la->instance;
+            // The list's entries, their instances and the cells those are filed in lie apart in
+            // memory: while this one is tested, fetch the entry four places ahead, the instance
+            // three places ahead, the first cell's slot of the one two places ahead and the
+            // entries of that cell for the next one, each read only once fetched a turn before
+            // (and, like the next entry, before any event runs).
+            {
+                ObjectInstanceLink* l1 = nextA;
+                ObjectInstanceLink* l2 = l1 ? l1->next : nullptr;
+                ObjectInstanceLink* l3 = l2 ? l2->next : nullptr;
+                if (l3) {
+                    const CInstance* b = l3->instance;
+                    for (const void* field : {static_cast<const void*>(&b->m_BBoxDirty), static_cast<const void*>(&b->m_X),
+                                              static_cast<const void*>(&b->m_GridFiled)})
+                        __builtin_prefetch(field);
+                    if (l3->next) __builtin_prefetch(l3->next);
+                }
+                if (l2) InstanceGrid_PrefetchSlot(l2->instance);
+                if (l1) InstanceGrid_PrefetchEntries(l1->instance);
+            }
             if (!Skipped(a, stamp)) {
                 // Only the instances of J whose boxes may meet a's are tested, in J's order. Events
                 // may move, make or destroy anything, so after each the candidates are gathered

@@ -2,7 +2,9 @@
 // target's whole list in its order: instances are made, moved, resized, turned, given other
 // sprites and masks, changed into other objects, deactivated and destroyed between queries.
 // Objects have parents, so that a query on a parent meets its children in the parent's order,
-// and some boxes are so large that the grid keeps them aside.
+// and some boxes are so large that the grid keeps them aside. A game of more objects than the
+// grid tells apart by their lists' bits has instances of objects whose lists share the bits of
+// the four's lists.
 #include <algorithm>
 #include <random>
 #include <string>
@@ -20,11 +22,14 @@ using Lines = std::vector<std::string>;
 
 constexpr int32_t kObjects = 4;  // 0 base; 1 unit (child of 0); 2 ring (solid); 3 dot (child of 1)
 constexpr int32_t kArea = 300;
+constexpr int32_t kAlikeFirst = 32;  // the first object whose lists have the bits of object 0's
 
 class CollisionScan : public GameWorld, public ::testing::WithParamInterface<uint32_t> {
 protected:
-    // Starts a room of random instances of the four objects.
-    void StartScene(std::mt19937& rng, int32_t count) {
+    // Starts a room of random instances of the four objects. With alike, 32 more objects follow
+    // (no parents, no events): each list gets the next of 64 bits, so objects 32 to 35 have
+    // the bits of objects 0 to 3, and instances of those four are made as well.
+    void StartScene(std::mt19937& rng, int32_t count, bool alike = false) {
         DataFileWriter w;
         GameObject base = SpriteObject("base", spriteBlock, {{kEventCollision, 2}});
         GameObject unit = SpriteObject("unit", spriteWidget, {{kEventCollision, 2}, {kEventCollision, 1}});
@@ -33,10 +38,21 @@ protected:
         GameObject dot = SpriteObject("dot", spriteBall, {{kEventCollision, 2}});
         dot.parent = 1;
         for (const GameObject& o : {base, unit, ring, dot}) w.AddObject(o);
+        const int32_t sprites[] = {spriteBlock, spriteWidget, spriteRing, spriteBall};
+        for (int32_t i = kObjects; alike && i < kAlikeFirst + kObjects; ++i)
+            w.AddObject(SpriteObject("other" + std::to_string(i), sprites[i % kObjects], {}));
         std::vector<RoomInstance> instances;
-        for (int32_t i = 0; i < count; ++i)
-            instances.push_back(Inst(Pick(rng, kObjects), 100001 + i, Pick(rng, kArea), Pick(rng, kArea)));
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t object = Pick(rng, alike ? 2 * kObjects : kObjects);
+            if (object >= kObjects) object += kAlikeFirst - kObjects;
+            instances.push_back(Inst(object, 100001 + i, Pick(rng, kArea), Pick(rng, kArea)));
+        }
         StartGame(w, instances);
+        if (alike)
+            for (int32_t i = 0; i < kObjects; ++i) {
+                ASSERT_EQ(ObjectMap_Find(i)->m_Instances.bit, ObjectMap_Find(kAlikeFirst + i)->m_Instances.bit);
+                ASSERT_EQ(ObjectMap_Find(i)->m_AllInstances.bit, ObjectMap_Find(kAlikeFirst + i)->m_AllInstances.bit);
+            }
     }
 
     static int32_t Pick(std::mt19937& rng, int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); }
@@ -119,6 +135,16 @@ protected:
         return id;
     }
 
+    // Defined with the collision events' effects below.
+    void CompareEventRounds(std::mt19937& rng, int32_t rounds);
+
+    void AskRounds(std::mt19937& rng, int32_t rounds) {
+        for (int32_t round = 0; round < rounds && !HasFailure(); ++round) {
+            for (int32_t c = Pick(rng, 4); c > 0; --c) Change(rng);
+            AskAll(rng, "round " + std::to_string(round));
+        }
+    }
+
     // Asks each query once with random arguments and compares with the walk.
     void AskAll(std::mt19937& rng, const std::string& where) {
         CInstance* self = SomeLive(rng);
@@ -172,10 +198,7 @@ protected:
 TEST_P(CollisionScan, QueriesAnswerTheFirstOfTheTargetAsAWalkOfItsWholeListDoes) {
     std::mt19937 rng(GetParam());
     StartScene(rng, 80);
-    for (int32_t round = 0; round < 80 && !HasFailure(); ++round) {
-        for (int32_t c = Pick(rng, 4); c > 0; --c) Change(rng);
-        AskAll(rng, "round " + std::to_string(round));
-    }
+    AskRounds(rng, 80);
 }
 
 // What a collision event does: each in turn moves its instance a little, moves it far, moves
@@ -233,11 +256,11 @@ struct Snapshot {
     uint8_t destroyed, destroyEventDone;
 };
 
-TEST_P(CollisionScan, CollisionEventsComeInTheOrderOfAWalkOfBothLists) {
-    std::mt19937 rng(GetParam());
-    StartScene(rng, 120);
+// Runs rounds of random changes, each followed by one pass of the collision events, and
+// compares the events and where they leave the instances with a walk of both lists.
+void CollisionScan::CompareEventRounds(std::mt19937& rng, int32_t rounds) {
     spine_test::OnEvent() = EventEffect;
-    for (int32_t round = 0; round < 10 && !HasFailure(); ++round) {
+    for (int32_t round = 0; round < rounds && !HasFailure(); ++round) {
         for (int32_t c = Pick(rng, 6); c > 0; --c) Change(rng);
         std::vector<Snapshot> before;
         for (CInstance* in : Everyone()) {
@@ -267,6 +290,22 @@ TEST_P(CollisionScan, CollisionEventsComeInTheOrderOfAWalkOfBothLists) {
             EXPECT_EQ(s.destroyed, s.in->m_MarkedDestroyed) << at << " instance " << s.in->m_ID;
         }
     }
+}
+
+TEST_P(CollisionScan, CollisionEventsComeInTheOrderOfAWalkOfBothLists) {
+    std::mt19937 rng(GetParam());
+    StartScene(rng, 120);
+    CompareEventRounds(rng, 10);
+}
+
+// Instances of objects whose lists share the bits of the target's are gathered with it and
+// must be told apart by their lists.
+TEST_P(CollisionScan, ObjectsWhoseListsShareBitsAreToldApart) {
+    std::mt19937 rng(GetParam());
+    StartScene(rng, 120, true);
+    if (HasFatalFailure()) return;
+    AskRounds(rng, 40);
+    CompareEventRounds(rng, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CollisionScan, ::testing::Range(1u, 41u));
