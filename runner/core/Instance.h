@@ -143,6 +143,9 @@ public:
     CInstance* m_pPrevious;
     float m_Depth;
     float m_SortDepth;
+    // Where the instance last went into the re-sort list (core/GlobalTables.h), which keeps
+    // it there in place of an index.
+    int32_t m_ResortPlace;
 
     // The entries of this instance in its object's instance lists.
     ObjectInstanceLink* m_pObjectLinks;
