@@ -610,23 +610,29 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
     list->groups.clear();
     list->indexed = false;
     list->sortedUnindexed = false;
+    // One pass reads what the re-sort needs of each instance: whether it is listed here (one
+    // of another list leaves that at once), and its depth, copied beside it so that sorting
+    // reads no instance.
+    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
+    sorted.resize(static_cast<size_t>(n));
     bool numbers = true;
     int32_t listedHere = 0;
     for (int32_t k = 0; k < n; ++k) {
-        if (instances[k]->m_pOwnerList == list) ++listedHere;
-        if (std::isnan(instances[k]->m_Depth)) numbers = false;
+        CInstance* i = instances[k];
+        if (i->m_pOwnerList == list)
+            ++listedHere;
+        else if (i->m_pOwnerList)
+            InstanceList_Remove(i->m_pOwnerList, i);
+        const float d = i->m_Depth;
+        if (std::isnan(d)) numbers = false;
+        sorted[static_cast<size_t>(k)] = {d, i};
     }
     if (listedHere == list->count) {
         // Every entry moves: the list empties at once, and linking each sets its links anew.
         list->first = list->last = nullptr;
         list->count = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            CInstance* i = instances[k];
-            if (i->m_pOwnerList == list)
-                i->m_pOwnerList = nullptr;
-            else if (i->m_pOwnerList)
-                InstanceList_Remove(i->m_pOwnerList, i);
-        }
+        if (!numbers)
+            for (int32_t k = 0; k < n; ++k) instances[k]->m_pOwnerList = nullptr;
     } else {
         // The neighbours of each lie anywhere: fetched a few instances ahead.
         constexpr int32_t ahead = static_cast<int32_t>(INSTANCE_WALK_AHEAD);
@@ -637,8 +643,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
                 if (soon->m_pPrevious) FetchLinks(soon->m_pPrevious);
                 if (soon->m_pNext) FetchLinks(soon->m_pNext);
             }
-            CInstance* i = instances[k];
-            if (i->m_pOwnerList) InstanceList_Remove(i->m_pOwnerList, i);
+            InstanceList_Remove(list, instances[k]);
         }
     }
     // The entries left in ascending order of number: inserting one instance after another
@@ -652,10 +657,6 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
         return;
     }
-    // Sorted by the depths copied beside them, so that sorting reads no instance.
-    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
-    sorted.resize(static_cast<size_t>(n));
-    for (int32_t j = 0; j < n; ++j) sorted[static_cast<size_t>(j)] = {instances[j]->m_Depth, instances[j]};
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<CInstance*>& order = list->lastWalk;
     order.clear();
