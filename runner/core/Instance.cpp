@@ -557,8 +557,8 @@ void MakeIndex(InstanceList* list) {
 
 // The line of an instance's list links, fetched ahead of linking it.
 void FetchLinks(const CInstance* instance) {
-    Instance_Fetch(instance->m_pNext);
-    Instance_Fetch(instance->m_pOwnerList);
+    Instance_Fetch(instance, instance, instance->m_pNext);
+    Instance_Fetch(instance, instance, instance->m_pOwnerList);
 }
 
 }  // namespace KW_LOCAL

@@ -207,14 +207,16 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance);
 void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n);
 // Calls action(instance) for each entry in order, reading the next entry before the action
 // (which may take its instance out or delete it), and, while it waits for an entry, has
-// fetch(instance) start fetching the entry the last walk met some places further on.
+// fetch(instance, ahead) start fetching `ahead`, the entry the last walk met some places further
+// on. That entry may be gone: the fetch reads nothing of it (see Instance_Fetch).
 constexpr size_t INSTANCE_WALK_AHEAD = 16;
 template <typename Fetch, typename Action>
 void InstanceList_Walk(InstanceList* list, Fetch fetch, Action action) {
     std::vector<CInstance*>& seen = list->lastWalk;
     size_t walked = 0;
     for (CInstance* i = list->first; i; ++walked) {
-        if (walked + INSTANCE_WALK_AHEAD < seen.size()) fetch(seen[walked + INSTANCE_WALK_AHEAD]);
+        if (walked + INSTANCE_WALK_AHEAD < seen.size())
+            fetch(i, static_cast<const void*>(seen[walked + INSTANCE_WALK_AHEAD]));
         if (walked < seen.size())
             seen[walked] = i;
         else
@@ -225,11 +227,13 @@ void InstanceList_Walk(InstanceList* list, Fetch fetch, Action action) {
     }
     if (walked < seen.size()) seen.resize(walked);
 }
-// Starts fetching the memory of the field into the cache (an address gone stale costs
-// nothing but the fetch).
+// Starts fetching into the cache the memory that holds, in the instance at `ahead`, the field
+// `field` of the live instance `live`. Only the live instance is read: an address gone stale
+// costs nothing but the fetch.
 template <typename T>
-inline void Instance_Fetch(const T& field) {
-    __builtin_prefetch(&field, 1);
+inline void Instance_Fetch(const CInstance* live, const void* ahead, const T& field) {
+    const auto offset = reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(live);
+    __builtin_prefetch(static_cast<const char*>(ahead) + offset, 1);
 }
 
 // Links the instance at the end whatever its depth (its sort depth is left as it is).

@@ -527,9 +527,9 @@ void CGameRoom::DeleteAllDeactivated() {
 
 void Room_DeleteDestroyedInstances(CGameRoom* room) {
     if (!room) return;
-    auto fetch = [](const CInstance* i) {
-        Instance_Fetch(i->m_MarkedDestroyed);
-        Instance_Fetch(i->m_pNext);
+    auto fetch = [](const CInstance* i, const void* ahead) {
+        Instance_Fetch(i, ahead, i->m_MarkedDestroyed);
+        Instance_Fetch(i, ahead, i->m_pNext);
     };
     InstanceList_Walk(&room->m_Active, fetch, [&](CInstance* i) {
         if (i->m_MarkedDestroyed) {

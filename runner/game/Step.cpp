@@ -89,12 +89,12 @@ bool UpdateStep();
 void DrawStep();
 
 // What the step's first walk reads of an instance, fetched ahead of it.
-void FetchForAnimation(const CInstance* instance) {
-    Instance_Fetch(instance->m_ImageIndex);
-    Instance_Fetch(instance->m_XPrevious);
-    Instance_Fetch(instance->m_PathPosition);
-    Instance_Fetch(instance->m_TimelineRunning);
-    Instance_Fetch(instance->m_pNext);
+void FetchForAnimation(const CInstance* i, const void* ahead) {
+    Instance_Fetch(i, ahead, i->m_ImageIndex);
+    Instance_Fetch(i, ahead, i->m_XPrevious);
+    Instance_Fetch(i, ahead, i->m_PathPosition);
+    Instance_Fetch(i, ahead, i->m_TimelineRunning);
+    Instance_Fetch(i, ahead, i->m_pNext);
 }
 
 }  // namespace KW_LOCAL
@@ -377,11 +377,11 @@ bool HandleInstanceMovement(bool someInstanceHasPath) {
         return true;
     }
     const uint64_t stamp = EventPassCounter++;
-    auto fetch = [](const CInstance* i) {
-        Instance_Fetch(i->m_X);
-        Instance_Fetch(i->m_Friction);
-        Instance_Fetch(i->m_PathIndex);
-        Instance_Fetch(i->m_pNext);
+    auto fetch = [](const CInstance* i, const void* ahead) {
+        Instance_Fetch(i, ahead, i->m_X);
+        Instance_Fetch(i, ahead, i->m_Friction);
+        Instance_Fetch(i, ahead, i->m_PathIndex);
+        Instance_Fetch(i, ahead, i->m_pNext);
     };
     InstanceList_Walk(&room->m_Active, fetch, [&](CInstance* i) {
         i->ApplyFrictionAndGravity();

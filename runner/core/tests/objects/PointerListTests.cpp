@@ -76,7 +76,8 @@ TEST(PointerListModelTest, AnswersAsASearchedVector) {
             for (int32_t& place : places) place = pick(random) - 1;
             for (int32_t& place : places) pool.push_back(&place);
         } else {
-            for (int32_t i = 0; i < c.pool; ++i) pool.push_back(reinterpret_cast<void*>(uintptr_t{0x100000} + c.stride * i));
+            for (int32_t i = 0; i < c.pool; ++i)
+                pool.push_back(reinterpret_cast<void*>(uintptr_t{0x100000} + c.stride * i));
         }
         for (int32_t op = 0; op < c.operations; ++op) {
             void* p = pool[static_cast<size_t>(pick(random))];

@@ -127,13 +127,15 @@ TEST_P(DepthOrder, ActiveListFollowsTheRule) {
         }
         const uint32_t r = Mix(static_cast<uint32_t>(self->m_ID), step, static_cast<uint32_t>(number));
         if (c.moving && number == 0 && !movers.count(self->m_ID)) {
-            const Mover m{self->m_X, self->m_Y, step, static_cast<float>(r % 3) - 1.0f, static_cast<float>((r >> 2) % 5)};
+            const float hspeed = static_cast<float>(r % 3) - 1.0f, vspeed = static_cast<float>((r >> 2) % 5);
+            const Mover m{self->m_X, self->m_Y, step, hspeed, vspeed};
             self->SetHSpeed(m.hspeed);
             self->SetVSpeed(m.vspeed);
             movers[self->m_ID] = m;
         }
         if (c.makeOneIn != 0 && number == 0 && (r >> 24) % c.makeOneIn == 0) {
-            CInstance* made = Command_CreateInstance(0, static_cast<float>(r % 300), static_cast<float>((r >> 9) % 300));
+            const float x = static_cast<float>(r % 300), y = static_cast<float>((r >> 9) % 300);
+            CInstance* made = Command_CreateInstance(0, x, y);
             ASSERT_NE(made, nullptr);
             model.Made(made->m_ID, 0.0f);  // the object's depth
         }
