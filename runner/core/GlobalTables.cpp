@@ -151,7 +151,14 @@ int32_t PointerList::AddUnique(void* pointer) {
     return Size() - 1;
 }
 
-bool PointerList::Contains(const void* pointer) const { return ItemOf(pointer) >= 0; }
+bool PointerList::Contains(const void* pointer) const {
+    if (!placeOf) return ItemOf(pointer) >= 0;
+    // The pointer asked about may be gone, so nothing of it is read: the list is searched.
+    if (pointer == nullptr) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] == pointer) return true;
+    return false;
+}
 
 bool PointerList::Remove(const void* pointer) {
     int32_t item;

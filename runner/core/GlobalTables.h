@@ -35,8 +35,9 @@ struct PointerList {
     // A list whose pointers keep their own place makes no index: placeOf answers where in the
     // object pointed to its position in items is kept, and the list keeps it up to date as the
     // pointer moves. A kept place counts only while items holds the pointer there, so a place
-    // left behind by a clear or a removal answers "absent" of itself. Only live objects may be
-    // asked about.
+    // left behind by a clear or a removal answers "absent" of itself. Adding and taking out read
+    // the object, so only live objects may be added or taken out; Contains, which may be asked
+    // about an object since deleted, searches the array of such a list instead.
     int32_t* (*placeOf)(void* pointer) = nullptr;
 
     // Doubles the array when full, then answers the pointer's index among the pointers listed,
