@@ -55,6 +55,23 @@ int32_t PointerList::Find(const void* pointer) const {
     }
 }
 
+int32_t PointerList::ItemOf(const void* pointer) const {
+    if (pointer == nullptr) return -1;
+    if (placeOf) {
+        const int32_t item = *placeOf(const_cast<void*>(pointer));
+        return item >= 0 && item < count && items[item] == pointer ? item : -1;
+    }
+    const int32_t entry = Find(pointer);
+    return entry < 0 ? -1 : index[entry].item;
+}
+
+void PointerList::Place(int32_t item) {
+    if (placeOf)
+        *placeOf(items[item]) = item;
+    else
+        IndexItem(item);
+}
+
 void PointerList::IndexItem(int32_t item) {
     const uint32_t mask = static_cast<uint32_t>(indexSize) - 1;
     uint32_t e = Home(items[item]);
@@ -96,7 +113,10 @@ void PointerList::Compact() {
     for (int32_t from = firstRemoved; from < count; ++from) {
         void* p = items[from];
         if (!p) continue;
-        index[Find(p)].item = to;
+        if (placeOf)
+            *placeOf(p) = to;
+        else
+            index[Find(p)].item = to;
         items[to++] = p;
     }
     for (int32_t i = to; i < count; ++i) items[i] = nullptr;
@@ -115,29 +135,42 @@ int32_t PointerList::AddUnique(void* pointer) {
             capacity = grown;
         }
     }
-    const int32_t found = Find(pointer);
+    const int32_t found = ItemOf(pointer);
     if (found >= 0) {
-        if (removed > 0 && index[found].item > firstRemoved) {
+        if (removed > 0 && found > firstRemoved) {
             Compact();
-            return index[Find(pointer)].item;
+            return ItemOf(pointer);
         }
-        return index[found].item;
+        return found;
     }
     // At most half the index in use keeps the runs short.
-    if ((Size() + 1) * 2 > indexSize) Reindex(indexSize > 0 ? indexSize * 2 : 64);
+    if (!placeOf && (Size() + 1) * 2 > indexSize) Reindex(indexSize > 0 ? indexSize * 2 : 64);
     items[count] = pointer;
-    IndexItem(count);
+    Place(count);
     ++count;
     return Size() - 1;
 }
 
-bool PointerList::Contains(const void* pointer) const { return Find(pointer) >= 0; }
+bool PointerList::Contains(const void* pointer) const {
+    if (!placeOf) return ItemOf(pointer) >= 0;
+    // The pointer asked about may be gone, so nothing of it is read: the list is searched.
+    if (pointer == nullptr) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] == pointer) return true;
+    return false;
+}
 
 bool PointerList::Remove(const void* pointer) {
-    const int32_t found = Find(pointer);
-    if (found < 0) return false;
-    const int32_t item = index[found].item;
-    Unindex(found);
+    int32_t item;
+    if (placeOf) {
+        item = ItemOf(pointer);
+        if (item < 0) return false;
+    } else {
+        const int32_t found = Find(pointer);
+        if (found < 0) return false;
+        item = index[found].item;
+        Unindex(found);
+    }
     items[item] = nullptr;
     if (removed == 0 || item < firstRemoved) firstRemoved = item;
     ++removed;
@@ -212,8 +245,14 @@ struct ObjectRegistryStartup {
     }
 };
 
+// The re-sort list holds instances only, each keeping its own place in it.
+int32_t* ResortPlace(void* pointer) { return &static_cast<CInstance*>(pointer)->m_ResortPlace; }
+
 struct PointerListStartup {
-    explicit PointerListStartup(PointerList* list) : m_pList(list) { list->Init(GLOBAL_POINTER_LIST_START); }
+    explicit PointerListStartup(PointerList* list, int32_t* (*placeOf)(void*) = nullptr) : m_pList(list) {
+        list->Init(GLOBAL_POINTER_LIST_START);
+        list->placeOf = placeOf;
+    }
     ~PointerListStartup() { m_pList->Free(); }
     PointerList* m_pList;
 };
@@ -221,7 +260,7 @@ struct PointerListStartup {
 InstanceMapStartup g_InstanceMapStartup __attribute__((init_priority(110)));
 ObjectRegistryStartup g_ObjectRegistryStartup __attribute__((init_priority(111)));
 PointerListStartup g_ChangedObjectListStartup __attribute__((init_priority(112))){&g_ChangedObjectList};
-PointerListStartup g_ResortListStartup __attribute__((init_priority(113))){&g_ResortList};
+PointerListStartup g_ResortListStartup __attribute__((init_priority(113))){&g_ResortList, ResortPlace};
 PointerListStartup g_ReactivatedListStartup __attribute__((init_priority(114))){&g_ReactivatedList};
 
 }  // namespace KW_LOCAL

@@ -32,6 +32,14 @@ struct PointerList {
     int32_t indexShift = 0;
     uint32_t generation = 1;
 
+    // A list whose pointers keep their own place makes no index: placeOf answers where in the
+    // object pointed to its position in items is kept, and the list keeps it up to date as the
+    // pointer moves. A kept place counts only while items holds the pointer there, so a place
+    // left behind by a clear or a removal answers "absent" of itself. Adding and taking out read
+    // the object, so only live objects may be added or taken out; Contains, which may be asked
+    // about an object since deleted, searches the array of such a list instead.
+    int32_t* (*placeOf)(void* pointer) = nullptr;
+
     // Doubles the array when full, then answers the pointer's index among the pointers listed,
     // appending it when new. A null pointer is never listed (-1).
     int32_t AddUnique(void* pointer);
@@ -46,6 +54,10 @@ struct PointerList {
     void Free();
 
 private:
+    // The pointer's position in items, or -1.
+    int32_t ItemOf(const void* pointer) const;
+    // Notes that the pointer now stands at items[item].
+    void Place(int32_t item);
     // The index entry of the pointer, or -1.
     int32_t Find(const void* pointer) const;
     uint32_t Home(const void* pointer) const;

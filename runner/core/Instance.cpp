@@ -112,6 +112,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_OnLayer = 0;
     m_pNext = m_pPrevious = nullptr;
     m_Depth = m_SortDepth = 0.0f;
+    m_ResortPlace = -1;
     m_pObjectLinks = nullptr;
     m_pOwnerList = nullptr;
     for (int32_t& c : m_GridCells) c = 0;
@@ -539,6 +540,26 @@ void LinkAfter(InstanceList* list, CInstance* after, CInstance* instance) {
 void DropIndex(InstanceList* list) {
     list->groups.clear();
     list->indexed = false;
+    list->sortedUnindexed = false;
+}
+
+// Makes the index of a list sorted by number: one walk, each depth's last entry.
+void MakeIndex(InstanceList* list) {
+    list->groups.clear();
+    for (CInstance* i = list->first; i; i = i->m_pNext) {
+        InstanceDepthGroup& group =
+            list->groups.emplace_hint(list->groups.end(), i->m_SortDepth, InstanceDepthGroup{nullptr, 0})->second;
+        group.last = i;
+        ++group.count;
+    }
+    list->indexed = true;
+    list->sortedUnindexed = false;
+}
+
+// The line of an instance's list links, fetched ahead of linking it.
+void FetchLinks(const CInstance* instance) {
+    Instance_Fetch(instance, instance, instance->m_pNext);
+    Instance_Fetch(instance, instance, instance->m_pOwnerList);
 }
 
 }  // namespace KW_LOCAL
@@ -556,6 +577,7 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
     // Not-a-number compares greater than nothing, so the plain walk no longer sorts: drop
     // the index and walk.
     if (std::isnan(d)) KW_LOCAL::DropIndex(list);
+    if (list->sortedUnindexed) KW_LOCAL::MakeIndex(list);
     CInstance* after;
     if (list->indexed) {
         // The list is sorted: insert after the last entry of depth d or below.
@@ -576,36 +598,69 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
 }
 
 void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n) {
+    using namespace KW_LOCAL;
     // A few among many: each goes in through the index.
     if (static_cast<int64_t>(n) * 8 < list->count) {
         for (int32_t k = 0; k < n; ++k) InstanceList_Remove(list, instances[k]);
         for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
         return;
     }
-    // Many: the index would be rebuilt piece by piece, so it goes now and is made again at the
-    // end; taking entries out of a list without one costs nothing more.
+    // Many: the index would be rebuilt piece by piece, so it goes now, to be made again by the
+    // next insertion that needs it; taking entries out of a list without one costs nothing more.
+    const bool wasSorted = list->indexed || list->sortedUnindexed;
     list->groups.clear();
     list->indexed = false;
+    list->sortedUnindexed = false;
+    // One pass reads what the re-sort needs of each instance: whether it is listed here (one
+    // of another list leaves that at once), and its depth, copied beside it so that sorting
+    // reads no instance.
+    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
+    sorted.resize(static_cast<size_t>(n));
     bool numbers = true;
+    int32_t listedHere = 0;
     for (int32_t k = 0; k < n; ++k) {
         CInstance* i = instances[k];
-        if (i->m_pOwnerList) InstanceList_Remove(i->m_pOwnerList, i);
-        if (std::isnan(i->m_Depth)) numbers = false;
+        if (i->m_pOwnerList == list)
+            ++listedHere;
+        else if (i->m_pOwnerList)
+            InstanceList_Remove(i->m_pOwnerList, i);
+        const float d = i->m_Depth;
+        if (std::isnan(d)) numbers = false;
+        sorted[static_cast<size_t>(k)] = {d, i};
+    }
+    if (listedHere == list->count) {
+        // Every entry moves: the list empties at once, and linking each sets its links anew.
+        list->first = list->last = nullptr;
+        list->count = 0;
+        if (!numbers)
+            for (int32_t k = 0; k < n; ++k) instances[k]->m_pOwnerList = nullptr;
+    } else {
+        // The neighbours of each lie anywhere: fetched a few instances ahead.
+        constexpr int32_t ahead = static_cast<int32_t>(INSTANCE_WALK_AHEAD);
+        for (int32_t k = 0; k < n; ++k) {
+            if (k + ahead < n) FetchLinks(instances[k + ahead]);
+            if (k + ahead / 2 < n) {
+                const CInstance* soon = instances[k + ahead / 2];
+                if (soon->m_pPrevious) FetchLinks(soon->m_pPrevious);
+                if (soon->m_pNext) FetchLinks(soon->m_pNext);
+            }
+            InstanceList_Remove(list, instances[k]);
+        }
     }
     // The entries left in ascending order of number: inserting one instance after another
     // places each behind the entries of its depth or below, those left and those inserted
     // before it, which is a stable merge of the left entries with the instances stably sorted.
-    for (CInstance* i = list->first; i && numbers; i = i->m_pNext)
-        if (std::isnan(i->m_SortDepth) || (i->m_pNext && i->m_pNext->m_SortDepth < i->m_SortDepth)) numbers = false;
+    // A list that was sorted stays sorted when entries leave it.
+    if (!wasSorted)
+        for (CInstance* i = list->first; i && numbers; i = i->m_pNext)
+            if (std::isnan(i->m_SortDepth) || (i->m_pNext && i->m_pNext->m_SortDepth < i->m_SortDepth)) numbers = false;
     if (!numbers) {
         for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
         return;
     }
-    // Sorted by the depths copied beside them, so that sorting reads no instance.
-    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
-    sorted.resize(static_cast<size_t>(n));
-    for (int32_t j = 0; j < n; ++j) sorted[static_cast<size_t>(j)] = {instances[j]->m_Depth, instances[j]};
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CInstance*>& order = list->lastWalk;
+    order.clear();
     CInstance* left = list->first;
     CInstance* previous = nullptr;
     list->first = nullptr;
@@ -617,10 +672,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         else
             list->first = i;
         previous = i;
-        InstanceDepthGroup& group =
-            list->groups.emplace_hint(list->groups.end(), i->m_SortDepth, InstanceDepthGroup{nullptr, 0})->second;
-        group.last = i;
-        ++group.count;
+        order.push_back(i);
     };
     while (left || k < sorted.size()) {
         if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k].first))) {
@@ -628,6 +680,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
             link(left);
             left = next;
         } else {
+            if (k + INSTANCE_WALK_AHEAD < sorted.size()) FetchLinks(sorted[k + INSTANCE_WALK_AHEAD].second);
             CInstance* i = sorted[k++].second;
             i->m_SortDepth = i->m_Depth;
             i->m_pOwnerList = list;
@@ -637,14 +690,16 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
     }
     if (previous) previous->m_pNext = nullptr;
     list->last = previous;
-    list->indexed = true;
+    list->indexed = list->count == 0;
+    list->sortedUnindexed = list->count > 0;
 }
 
 void InstanceList_Append(InstanceList* list, CInstance* instance) {
     if (instance->m_pOwnerList) InstanceList_Remove(instance->m_pOwnerList, instance);
     const float d = instance->m_SortDepth;
     CInstance* last = list->last;
-    if (list->indexed && (std::isnan(d) || (last && d < last->m_SortDepth))) KW_LOCAL::DropIndex(list);
+    if ((list->indexed || list->sortedUnindexed) && (std::isnan(d) || (last && d < last->m_SortDepth)))
+        KW_LOCAL::DropIndex(list);
     ++list->count;
     instance->m_pOwnerList = list;
     KW_LOCAL::LinkAfter(list, last, instance);
@@ -674,6 +729,7 @@ bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
         // Empty again: sorted by definition.
         list->groups.clear();
         list->indexed = true;
+        list->sortedUnindexed = false;
     } else if (list->indexed) {
         const float d = instance->m_SortDepth;
         auto found = list->groups.find(d);
@@ -704,4 +760,6 @@ void InstanceList_Reset(InstanceList* list) {
     list->count = 0;
     list->groups.clear();
     list->indexed = true;
+    list->sortedUnindexed = false;
+    list->lastWalk.clear();
 }

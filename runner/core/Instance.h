@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <vector>
 #include "core/ObjectBase.h"
 #include "core/Unbuilt.h"
 
@@ -152,6 +153,9 @@ public:
     CInstance* m_pPrevious;
     float m_Depth;
     float m_SortDepth;
+    // Where the instance last went into the re-sort list (core/GlobalTables.h), which keeps
+    // it there in place of an index.
+    int32_t m_ResortPlace;
 
     // The entries of this instance in its object's instance lists.
     ObjectInstanceLink* m_pObjectLinks;
@@ -181,6 +185,14 @@ struct InstanceList {
     // order), the last entry of each distinct sort depth; otherwise the list is walked.
     std::map<float, InstanceDepthGroup> groups;
     bool indexed = true;
+    // Sorted by number, the index not made: a re-sort of many leaves the index to be made by
+    // the next insertion that needs it, so that a room re-sorting every step makes none.
+    bool sortedUnindexed = false;
+
+    // The entries in the order the last walk or re-sort met them, so that a walk can fetch
+    // entries a few places ahead of the one it reads; entries since taken out or moved only
+    // cost a wasted fetch. Never read for anything else.
+    std::vector<CInstance*> lastWalk;
 
     InstanceList() = default;
     ~InstanceList();
@@ -195,6 +207,37 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance);
 // given, as InstanceList_Remove of every one and then InstanceList_InsertByDepth of each would.
 // When they are many beside the list, they are sorted and merged into it in one pass.
 void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n);
+// Calls action(instance) for each entry in order, reading the next entry before the action
+// (which may take its instance out or delete it), and, while it waits for an entry, has
+// fetch(instance, ahead) start fetching `ahead`, the entry the last walk met some places further
+// on. That entry may be gone: the fetch reads nothing of it (see Instance_Fetch).
+constexpr size_t INSTANCE_WALK_AHEAD = 16;
+template <typename Fetch, typename Action>
+void InstanceList_Walk(InstanceList* list, Fetch fetch, Action action) {
+    std::vector<CInstance*>& seen = list->lastWalk;
+    size_t walked = 0;
+    for (CInstance* i = list->first; i; ++walked) {
+        if (walked + INSTANCE_WALK_AHEAD < seen.size())
+            fetch(i, static_cast<const void*>(seen[walked + INSTANCE_WALK_AHEAD]));
+        if (walked < seen.size())
+            seen[walked] = i;
+        else
+            seen.push_back(i);
+        CInstance* next = i->m_pNext;
+        action(i);
+        i = next;
+    }
+    if (walked < seen.size()) seen.resize(walked);
+}
+// Starts fetching into the cache the memory that holds, in the instance at `ahead`, the field
+// `field` of the live instance `live`. Only the live instance is read: an address gone stale
+// costs nothing but the fetch.
+template <typename T>
+inline void Instance_Fetch(const CInstance* live, const void* ahead, const T& field) {
+    const auto offset = reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(live);
+    __builtin_prefetch(static_cast<const char*>(ahead) + offset, 1);
+}
+
 // Links the instance at the end whatever its depth (its sort depth is left as it is).
 void InstanceList_Append(InstanceList* list, CInstance* instance);
 bool InstanceList_Remove(InstanceList* list, CInstance* instance);

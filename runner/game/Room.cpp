@@ -527,14 +527,16 @@ void CGameRoom::DeleteAllDeactivated() {
 
 void Room_DeleteDestroyedInstances(CGameRoom* room) {
     if (!room) return;
-    for (CInstance* i = room->m_Active.first; i;) {
-        CInstance* next = i->m_pNext;
+    auto fetch = [](const CInstance* i, const void* ahead) {
+        Instance_Fetch(i, ahead, i->m_MarkedDestroyed);
+        Instance_Fetch(i, ahead, i->m_pNext);
+    };
+    InstanceList_Walk(&room->m_Active, fetch, [&](CInstance* i) {
         if (i->m_MarkedDestroyed) {
             g_ResortList.Remove(i);
             room->DeleteInstance(i);
         }
-        i = next;
-    }
+    });
 }
 
 void Room_ScrollBackgrounds(CGameRoom* room) {

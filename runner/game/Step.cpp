@@ -88,16 +88,13 @@ constexpr uint32_t kBarScroll = 0xFF008080u;
 bool UpdateStep();
 void DrawStep();
 
-// The room's instances in the order the last step's first walk met them. By the next step the
-// instances have left the cache, and a walk along the list waits for each one in turn before it
-// learns where the next one is; the addresses kept from the last walk let it fetch instances a
-// few places ahead. An address that has gone stale costs no more than a wasted fetch.
-std::vector<CInstance*> s_LastWalk;
-constexpr size_t kFetchAhead = 8;
-
-void Prefetch(const CInstance* instance) {
-    const char* bytes = reinterpret_cast<const char*>(instance);
-    for (size_t offset = 0; offset < sizeof(CInstance); offset += 64) __builtin_prefetch(bytes + offset, 1);
+// What the step's first walk reads of an instance, fetched ahead of it.
+void FetchForAnimation(const CInstance* i, const void* ahead) {
+    Instance_Fetch(i, ahead, i->m_ImageIndex);
+    Instance_Fetch(i, ahead, i->m_XPrevious);
+    Instance_Fetch(i, ahead, i->m_PathPosition);
+    Instance_Fetch(i, ahead, i->m_TimelineRunning);
+    Instance_Fetch(i, ahead, i->m_pNext);
 }
 
 }  // namespace KW_LOCAL
@@ -140,15 +137,7 @@ bool UpdateStep() {
         // No object's event chain holds an animation end when its event list is empty (the lists
         // are made again whenever objects change), and then there is nothing to look up.
         const bool animationEnds = g_EventCounts[EVENT_OTHER][7] > 0;
-        size_t walked = 0;
-        for (CInstance* i = room->m_Active.first; i; ++walked) {
-            if (walked + kFetchAhead < s_LastWalk.size()) Prefetch(s_LastWalk[walked + kFetchAhead]);
-            if (walked < s_LastWalk.size()) {
-                s_LastWalk[walked] = i;
-            } else {
-                s_LastWalk.push_back(i);
-            }
-            CInstance* next = i->m_pNext;
+        InstanceList_Walk(&room->m_Active, FetchForAnimation, [&](CInstance* i) {
             i->m_XPrevious = i->m_X;
             i->m_YPrevious = i->m_Y;
             i->m_PathPositionPrevious = i->m_PathPosition;
@@ -163,9 +152,7 @@ bool UpdateStep() {
             }
             anyTimeline = anyTimeline || i->m_TimelineRunning;
             anyPath = anyPath || i->m_PathIndex >= 0;
-            i = next;
-        }
-        s_LastWalk.resize(walked);
+        });
     }
 
     HandleStep(STEP_BEGIN);
@@ -390,15 +377,19 @@ bool HandleInstanceMovement(bool someInstanceHasPath) {
         return true;
     }
     const uint64_t stamp = EventPassCounter++;
-    for (CInstance* i = room->m_Active.first; i;) {
-        CInstance* next = i->m_pNext;
+    auto fetch = [](const CInstance* i, const void* ahead) {
+        Instance_Fetch(i, ahead, i->m_X);
+        Instance_Fetch(i, ahead, i->m_Friction);
+        Instance_Fetch(i, ahead, i->m_PathIndex);
+        Instance_Fetch(i, ahead, i->m_pNext);
+    };
+    InstanceList_Walk(&room->m_Active, fetch, [&](CInstance* i) {
         i->ApplyFrictionAndGravity();
         if (someInstanceHasPath && i->m_PathIndex >= 0 && Hooks_Sprites().AdvancePath(i) &&
             i->m_CreationStamp <= stamp)
             PerformInstanceEvent(i, i, EVENT_OTHER, 8);
         i->SetPosition(i->m_X + i->m_HSpeed, i->m_Y + i->m_VSpeed);
-        i = next;
-    }
+    });
     return false;
 }
 

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <list>
 #include <random>
+#include <string>
 
 #include "core/tests/instances/InstanceFixture.h"
 
@@ -36,6 +38,42 @@ struct ReferenceList {
     }
     void Remove(CInstance* i) { entries.remove(i); }
     std::vector<CInstance*> Order() const { return {entries.begin(), entries.end()}; }
+};
+
+// The list under test beside its reference, with the instances listed and those taken out.
+struct RandomEntries {
+    InstanceList list;
+    ReferenceList reference;
+    std::vector<CInstance*> listed, unlisted;
+
+    // An instance taken out before, null when there is none.
+    CInstance* Reused() {
+        if (unlisted.empty()) return nullptr;
+        CInstance* i = unlisted.back();
+        unlisted.pop_back();
+        return i;
+    }
+    // Lists the instance at the depth given, by insertion or, when appendAt is given, appended
+    // with that sort depth.
+    void Put(CInstance* i, float depth, const float* appendAt) {
+        i->m_Depth = depth;
+        if (appendAt) {
+            i->m_SortDepth = *appendAt;
+            InstanceList_Append(&list, i);
+            reference.Append(i);
+        } else {
+            InstanceList_InsertByDepth(&list, i);
+            reference.Insert(i);
+        }
+        listed.push_back(i);
+    }
+    bool TakeOut(size_t k) {
+        CInstance* i = listed[k];
+        listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(k));
+        reference.Remove(i);
+        unlisted.push_back(i);
+        return InstanceList_Remove(&list, i);
+    }
 };
 
 TEST_F(InstanceTest, EqualDepthsKeepInsertionOrder) {
@@ -113,49 +151,114 @@ TEST_F(InstanceTest, OrderMatchesThePlainWalkOnRandomRuns) {
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
-        InstanceList list;
-        ReferenceList reference;
-        std::vector<CInstance*> listed, unlisted;
+        RandomEntries e;
         const bool withNan = seed == 3 || seed == 4;
         const bool withAppend = seed >= 5;
         const int poolSize = withNan ? 9 : 8;
         for (int step = 0; step < 1500; ++step) {
             int action = static_cast<int>(random() % 10);
-            if (action < 5 || listed.empty()) {
-                CInstance* i;
-                if (!unlisted.empty() && action % 2 == 0) {
-                    i = unlisted.back();
-                    unlisted.pop_back();
-                } else {
-                    i = Make(0, 0, -1);
-                }
-                i->m_Depth = pool[random() % static_cast<unsigned>(poolSize)];
-                if (action == 4 && withAppend) {
-                    i->m_SortDepth = pool[random() % 8];
-                    InstanceList_Append(&list, i);
-                    reference.Append(i);
-                } else {
-                    InstanceList_InsertByDepth(&list, i);
-                    reference.Insert(i);
-                }
-                listed.push_back(i);
+            if (action < 5 || e.listed.empty()) {
+                CInstance* i = action % 2 == 0 ? e.Reused() : nullptr;
+                if (!i) i = Make(0, 0, -1);
+                const float depth = pool[random() % static_cast<unsigned>(poolSize)];
+                const float sortDepth = action == 4 && withAppend ? pool[random() % 8] : 0.0f;
+                e.Put(i, depth, action == 4 && withAppend ? &sortDepth : nullptr);
             } else {
-                size_t k = random() % listed.size();
-                CInstance* i = listed[k];
-                listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(k));
-                ASSERT_TRUE(InstanceList_Remove(&list, i));
-                reference.Remove(i);
-                unlisted.push_back(i);
+                ASSERT_TRUE(e.TakeOut(random() % e.listed.size()));
             }
             if (step % 50 == 0) {
-                ASSERT_EQ(Order(list), reference.Order()) << "step " << step;
-                ASSERT_EQ(ReverseOrder(list), reference.Order());
+                ASSERT_EQ(Order(e.list), e.reference.Order()) << "step " << step;
+                ASSERT_EQ(ReverseOrder(e.list), e.reference.Order());
             }
         }
-        ASSERT_EQ(Order(list), reference.Order());
-        EXPECT_EQ(list.count, static_cast<int32_t>(listed.size()));
+        ASSERT_EQ(Order(e.list), e.reference.Order());
+        EXPECT_EQ(e.list.count, static_cast<int32_t>(e.listed.size()));
     }
 }
+
+// Re-sorts of few, many or all entries, mixed with inserts, appends and removals, give the
+// order of taking each re-sorted instance out and then inserting each in turn, and so does
+// every insert and append that follows them, in both directions of the list.
+struct ReSortRun {
+    const char* name;
+    unsigned seed;
+    unsigned oneIn;       // how often a step re-sorts
+    unsigned share;       // re-sorts take about one listed entry in `share` (1: all of them)
+    bool withNan;         // depths include not-a-number
+    bool withAppend;      // some entries are appended
+    bool withStrangers;   // re-sorts also take instances of another list and of none
+};
+
+class InstanceReSort : public InstanceTest, public ::testing::WithParamInterface<ReSortRun> {};
+
+TEST_P(InstanceReSort, GivesTheOrderOfRemovingThenInsertingEach) {
+    const ReSortRun& run = GetParam();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 100.0f, -100.0f, 7.0f, 3.0f, -7.5f, nan};
+    const unsigned poolSize = run.withNan ? 11 : 10;
+    std::mt19937 random(run.seed);
+    RandomEntries e;
+    InstanceList other;
+    std::vector<CInstance*> elsewhere;
+    auto depth = [&] { return pool[random() % poolSize]; };
+    for (int step = 0; step < 600; ++step) {
+        const unsigned action = static_cast<unsigned>(random() % 10);
+        if (random() % run.oneIn == 0 && !e.listed.empty()) {
+            std::vector<CInstance*> moved;
+            for (CInstance* i : e.listed)
+                if (run.share == 1 || random() % run.share == 0) moved.push_back(i);
+            std::shuffle(moved.begin(), moved.end(), random);
+            if (run.withStrangers) {
+                for (int k = 0; k < 2; ++k)
+                    if (CInstance* i = e.Reused()) {
+                        moved.push_back(i);
+                        e.listed.push_back(i);
+                    }
+                if (!elsewhere.empty()) {
+                    moved.insert(moved.begin(), elsewhere.back());
+                    e.listed.push_back(elsewhere.back());
+                    elsewhere.pop_back();
+                }
+            }
+            for (CInstance* i : moved) i->m_Depth = depth();
+            InstanceList_ReSort(&e.list, moved.data(), static_cast<int32_t>(moved.size()));
+            for (CInstance* i : moved) e.reference.Remove(i);
+            for (CInstance* i : moved) e.reference.Insert(i);
+        } else if (action < 4 || e.listed.empty()) {
+            CInstance* i = action % 2 == 0 ? e.Reused() : nullptr;
+            if (!i) i = Make(0, 0, -1);
+            const float sortDepth = pool[random() % 10];
+            e.Put(i, depth(), action == 3 && run.withAppend ? &sortDepth : nullptr);
+        } else if (action == 4 && run.withStrangers) {
+            CInstance* i = Make(0, 0, -1);
+            i->m_Depth = depth();
+            InstanceList_InsertByDepth(&other, i);
+            elsewhere.push_back(i);
+        } else {
+            ASSERT_TRUE(e.TakeOut(random() % e.listed.size()));
+        }
+        ASSERT_EQ(Order(e.list), e.reference.Order()) << "step " << step;
+        ASSERT_EQ(ReverseOrder(e.list), e.reference.Order()) << "step " << step;
+        ASSERT_EQ(e.list.count, static_cast<int32_t>(e.listed.size()));
+        ASSERT_EQ(other.count, static_cast<int32_t>(elsewhere.size()));
+        for (CInstance* i : e.listed) ASSERT_EQ(i->m_pOwnerList, &e.list);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, InstanceReSort,
+    ::testing::Values(ReSortRun{"all_often", 1, 3, 1, false, false, false},
+                      ReSortRun{"all_then_inserts", 2, 12, 1, false, false, false},
+                      ReSortRun{"half", 3, 4, 2, false, false, false},
+                      ReSortRun{"a_tenth", 4, 4, 10, false, false, false},
+                      ReSortRun{"few", 5, 3, 40, false, false, false},
+                      ReSortRun{"all_with_appends", 6, 5, 1, false, true, false},
+                      ReSortRun{"half_with_appends", 7, 5, 2, false, true, false},
+                      ReSortRun{"all_with_nan", 8, 5, 1, true, false, false},
+                      ReSortRun{"half_with_nan", 9, 5, 2, true, true, false},
+                      ReSortRun{"all_with_strangers", 10, 4, 1, false, false, true},
+                      ReSortRun{"half_with_strangers", 11, 4, 2, false, true, true}),
+    [](const ::testing::TestParamInfo<ReSortRun>& info) { return std::string(info.param.name); });
 
 // --- instance map ---------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -37,8 +38,13 @@ struct Model {
     bool Contains(void* p) const { return std::find(items.begin(), items.end(), p) != items.end(); }
 };
 
+// A list whose pointers keep their own place: each points at its place.
+int32_t* PlaceIsThePointee(void* pointer) { return static_cast<int32_t*>(pointer); }
+
 // Random adds, removals and clears over a pool of pointers: every answer, the order and the
-// membership of every pointer of the pool match the model's after each operation.
+// membership of every pointer of the pool match the model's after each operation, for a list
+// with an index and for one whose pointers keep their places (which start as leftovers that
+// may name any position).
 TEST(PointerListModelTest, AnswersAsASearchedVector) {
     const struct {
         const char* name;
@@ -53,15 +59,26 @@ TEST(PointerListModelTest, AnswersAsASearchedVector) {
         {"page-aligned pointers", 1500, 4096, 60, 30, 20000},
         {"removal-heavy", 500, 64, 30, 60, 10000},
     };
-    for (const auto& c : cases) {
+    for (size_t run = 0; run < 2 * std::size(cases); ++run) {
+        const auto& c = cases[run / 2];
+        const bool kept = run % 2 == 1;
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(kept ? "places kept by the pointers" : "an index");
         std::mt19937 random(12345);
         PointerList list;
         list.Init(GLOBAL_POINTER_LIST_START);
         Model model;
         std::vector<void*> pool;
-        for (int32_t i = 0; i < c.pool; ++i) pool.push_back(reinterpret_cast<void*>(uintptr_t{0x100000} + c.stride * i));
+        std::vector<int32_t> places(static_cast<size_t>(c.pool));
         std::uniform_int_distribution<int32_t> pick(0, c.pool - 1), percent(0, 99), rare(0, 499);
+        if (kept) {
+            list.placeOf = PlaceIsThePointee;
+            for (int32_t& place : places) place = pick(random) - 1;
+            for (int32_t& place : places) pool.push_back(&place);
+        } else {
+            for (int32_t i = 0; i < c.pool; ++i)
+                pool.push_back(reinterpret_cast<void*>(uintptr_t{0x100000} + c.stride * i));
+        }
         for (int32_t op = 0; op < c.operations; ++op) {
             void* p = pool[static_cast<size_t>(pick(random))];
             const int32_t roll = percent(random);

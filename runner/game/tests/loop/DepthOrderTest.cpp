@@ -3,9 +3,11 @@
 // vector: at the end of each event group the instances whose depth changed leave the list, then
 // each goes back in, in the order of their first change, before the first entry of a greater
 // depth (so equal depths keep the order they were inserted in); destroyed instances go when the
-// step ends.
+// step ends; an instance made during an event goes in at once, by its object's depth. Moving
+// instances are moved by their speed once a step, wherever the re-sorts have put them.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,19 @@ struct Entry {
 struct OrderModel {
     std::vector<Entry> list;
     std::vector<int32_t> changed;  // ids, in the order of their first change this group
-    std::vector<float> depthOf = std::vector<float>(200, 0.0f);
+    std::map<int32_t, float> depthOf;
 
     void Change(int32_t id, float depth) {
         if (depth == Depth(id)) return;  // the same depth re-sorts nothing
-        depthOf[static_cast<size_t>(id - 100000)] = depth;
+        depthOf[id] = depth;
         if (std::find(changed.begin(), changed.end(), id) == changed.end()) changed.push_back(id);
     }
-    float Depth(int32_t id) const { return depthOf[static_cast<size_t>(id - 100000)]; }
+    float Depth(int32_t id) const { return depthOf.count(id) ? depthOf.at(id) : 0.0f; }
+    void Made(int32_t id, float depth) {
+        depthOf[id] = depth;
+        auto at = std::find_if(list.begin(), list.end(), [depth](const Entry& e) { return e.sortDepth > depth; });
+        list.insert(at, Entry{id, depth});
+    }
     void EndGroup() {
         for (int32_t id : changed)
             list.erase(std::find_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; }));
@@ -72,12 +79,22 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t c) {
     return h;
 }
 
-// Each case: how many instances, and one in how many events changes depth (a few changes go
-// into the list one by one, many are merged into it at once).
+// Each case: how many instances, one in how many events changes depth (a few changes go into
+// the list one by one, many are merged into it at once), one in how many step events makes an
+// instance (0: none), and whether the instances move by a speed of their own.
 struct DepthCase {
     const char* name;
     int32_t instances;
     uint32_t changeOneIn;
+    uint32_t makeOneIn = 0;
+    bool moving = false;
+};
+
+// Where a moving instance started and the step it was given its speed in.
+struct Mover {
+    float x0, y0;
+    uint32_t firstStep;
+    float hspeed, vspeed;
 };
 
 class DepthOrder : public GameTest, public ::testing::WithParamInterface<DepthCase> {};
@@ -100,6 +117,8 @@ TEST_P(DepthOrder, ActiveListFollowsTheRule) {
     uint32_t step = 0;
     int32_t group = -1;
     std::vector<int32_t> destroyed;
+    size_t destroyedBefore = 0;
+    std::map<int32_t, Mover> movers;
     spine_test::OnEvent() = [&](CInstance* self, int32_t type, int32_t number) {
         if (type != kEventStep) return;
         if (number != group) {
@@ -107,6 +126,19 @@ TEST_P(DepthOrder, ActiveListFollowsTheRule) {
             group = number;
         }
         const uint32_t r = Mix(static_cast<uint32_t>(self->m_ID), step, static_cast<uint32_t>(number));
+        if (c.moving && number == 0 && !movers.count(self->m_ID)) {
+            const float hspeed = static_cast<float>(r % 3) - 1.0f, vspeed = static_cast<float>((r >> 2) % 5);
+            const Mover m{self->m_X, self->m_Y, step, hspeed, vspeed};
+            self->SetHSpeed(m.hspeed);
+            self->SetVSpeed(m.vspeed);
+            movers[self->m_ID] = m;
+        }
+        if (c.makeOneIn != 0 && number == 0 && (r >> 24) % c.makeOneIn == 0) {
+            const float x = static_cast<float>(r % 300), y = static_cast<float>((r >> 9) % 300);
+            CInstance* made = Command_CreateInstance(0, x, y);
+            ASSERT_NE(made, nullptr);
+            model.Made(made->m_ID, 0.0f);  // the object's depth
+        }
         // Depths from -2 to 2 (many ties), some set twice in the event.
         const int32_t sets = r % c.changeOneIn != 0 ? 0 : 1 + static_cast<int32_t>((r >> 20) & 1);
         for (int32_t k = 0; k < sets; ++k) {
@@ -123,21 +155,32 @@ TEST_P(DepthOrder, ActiveListFollowsTheRule) {
     for (step = 1; step <= 12; ++step) {
         SCOPED_TRACE(step);
         group = -1;
+        destroyedBefore += destroyed.size();
         destroyed.clear();
         DoAStep();
         model.EndGroup();
         model.Drop(destroyed);
         ASSERT_EQ(ActiveIds(), model.Ids());
         ASSERT_EQ(g_ResortList.Size(), 0);
+        for (CInstance* i = Run_CurrentRoom()->m_Active.first; i; i = i->m_pNext) {
+            auto m = movers.find(i->m_ID);
+            if (m == movers.end()) continue;
+            const float moves = static_cast<float>(step - m->second.firstStep + 1);
+            ASSERT_EQ(i->m_X, m->second.x0 + moves * m->second.hspeed) << i->m_ID;
+            ASSERT_EQ(i->m_Y, m->second.y0 + moves * m->second.vspeed) << i->m_ID;
+        }
     }
-    EXPECT_LT(model.list.size(), static_cast<size_t>(c.instances));  // some were destroyed
+    EXPECT_GT(destroyedBefore + destroyed.size(), 0u);
     spine_test::OnEvent() = nullptr;
     if (ownTable) Variable_BuiltIn_FreeAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, DepthOrder,
                          ::testing::Values(DepthCase{"half", 150, 2}, DepthCase{"few", 150, 40},
-                                           DepthCase{"all of a few", 12, 1}),
+                                           DepthCase{"all of a few", 12, 1}, DepthCase{"all of many", 150, 1},
+                                           DepthCase{"all making and moving", 150, 1, 9, true},
+                                           DepthCase{"half making and moving", 150, 2, 9, true},
+                                           DepthCase{"few making and moving", 150, 40, 5, true}),
                          [](const ::testing::TestParamInfo<DepthCase>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), ' ', '_');
