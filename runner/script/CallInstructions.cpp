@@ -327,10 +327,11 @@ uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* fr
     return VM_CallScriptIndexInline(index, n, args, frame);
 }
 
-uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift) {
-    using namespace KW_LOCAL;
-    std::memmove(args - shift, args, static_cast<size_t>(n) * ENTRY);
-    return args - shift;
+CCode* VM_PlainMethodCode(ZUObjectBase* function) {
+    DynValue* script = KW_LOCAL::ScriptBodyEntry(function);
+    if (!script || script->Kind() != VALUE_PTR) return nullptr;
+    CCode* code = g_JSScriptTableHooks.code(script->ptr);
+    return VM_CodeToRun(code) && !VM_CodeNeedsCallEnvironment(code) ? code : nullptr;
 }
 
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame) {
