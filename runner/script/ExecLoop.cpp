@@ -1243,6 +1243,18 @@ callValue: {
                 q.top = sp;
                 q.slots = nullptr;
                 q.slotCount = 0;
+                // The callee's table when it is current (else its level makes it when first
+                // needed); when its code starts with a fused step, the step runs at once.
+                if (const auto* table = static_cast<const FusedSteps*>(callee->m_pBytecode->m_pStepTable.get());
+                    table && Fresh(table, code, length, pc)) {
+                    steps = table;
+                    if (pc < table->length) {
+                        if (const uint16_t place = table->byWord[static_cast<uint32_t>(pc) / 4]) {
+                            stepPlace = place;
+                            goto fusedStep;
+                        }
+                    }
+                }
                 VM_DISPATCH();
             }
         }
