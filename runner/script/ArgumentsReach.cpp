@@ -10,10 +10,9 @@
 namespace {
 namespace KW_LOCAL {
 
-// The code's interpreter flags: the answers have been worked out, and what they are.
-constexpr int32_t kReachKnown = 1 << 0;
-constexpr int32_t kReachesArguments = 1 << 1;
-constexpr int32_t kReachesEnvironments = 1 << 2;
+constexpr int32_t kReachKnown = VM_REACH_KNOWN;
+constexpr int32_t kReachesArguments = VM_REACHES_ARGUMENTS;
+constexpr int32_t kReachesEnvironments = VM_REACHES_ENVIRONMENTS;
 
 // Handler slots that name variables or call functions.
 constexpr int32_t kPush = 0, kPushLocal = 1, kPop = 5, kCall = 25;

@@ -5,8 +5,15 @@
 // the environment it keeps. Code that does none of these never sees the object, so a call of it
 // needs none.
 #pragma once
+#include <cstdint>
 
 class CCode;
+
+// The code's interpreter flags that keep its reach: the answers have been worked out, and what
+// they are.
+inline constexpr int32_t VM_REACH_KNOWN = 1 << 0;
+inline constexpr int32_t VM_REACHES_ARGUMENTS = 1 << 1;
+inline constexpr int32_t VM_REACHES_ENVIRONMENTS = 1 << 2;
 
 // True when the code may read its call's arguments object; also for code that cannot be
 // decoded, and whenever a debugger is present (its watches read any local). The answer is worked

@@ -10,6 +10,7 @@
 #include "core/Builtins.h"
 #include "core/Code.h"
 #include "core/CRC32.h"
+#include "core/DebuggerLink.h"
 #include "core/Console.h"
 #include "core/ObjectBase.h"
 #include "core/Profiler.h"
@@ -327,10 +328,17 @@ uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* fr
     return VM_CallScriptIndexInline(index, n, args, frame);
 }
 
-uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift) {
-    using namespace KW_LOCAL;
-    std::memmove(args - shift, args, static_cast<size_t>(n) * ENTRY);
-    return args - shift;
+CCode* VM_PlainMethodCode(ZUObjectBase* function) {
+    DynValue* script = KW_LOCAL::ScriptBodyEntry(function);
+    if (!script || script->Kind() != VALUE_PTR) return nullptr;
+    CCode* code = g_JSScriptTableHooks.code(script->ptr);
+    if (!VM_CodeToRun(code)) return nullptr;
+    // The reach once known is a flag test; without a debugger it alone decides.
+    const int32_t flags = code->m_VMFlags;
+    const bool needsEnvironment = (flags & VM_REACH_KNOWN) && !g_DebuggerStep.socketPresent
+                                      ? (flags & (VM_REACHES_ARGUMENTS | VM_REACHES_ENVIRONMENTS)) != 0
+                                      : VM_CodeNeedsCallEnvironment(code);
+    return needsEnvironment ? nullptr : code;
 }
 
 ZUObjectBase* VM_MakePendingLocals(VMFrame* frame) {

@@ -125,8 +125,20 @@ ZUObjectBase* VM_MakeLevelLocals(Level* level, int32_t slots) {
 // True when the code has bytecode to run.
 inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode && code->m_pBytecode->m_pData; }
 
-// Moves n arguments down by shift bytes; answers where they begin now.
-[[gnu::cold]] uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift);
+// The code of a function object whose body is a script with code to run that needs no call
+// environment (see VM_CodeNeedsCallEnvironment), or null for any other function object.
+CCode* VM_PlainMethodCode(ZUObjectBase* function);
+
+// Moves n arguments down by shift bytes (less than a value's size); answers where they begin
+// now. Each value is read whole before its new place, which overlaps its old one, is written.
+[[gnu::always_inline]] inline uint8_t* VM_AlignArguments(uint8_t* args, int32_t n, uint8_t shift) {
+    uint8_t* to = args - shift;
+    for (int32_t i = 0; i < n; ++i) {
+        const ptrdiff_t offset = static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(sizeof(DynValue));
+        VM_StoreEntry(to + offset, VM_LoadEntry(args + offset));
+    }
+    return to;
+}
 
 // The local slots a level of the code makes: its own count, else the data file's largest.
 inline int32_t VM_LevelLocalSlots(const CCode* code) {
@@ -147,7 +159,7 @@ inline int32_t VM_LevelLocalSlots(const CCode* code) {
     // one, so that the record below them and the callee's argument array are aligned; the level's
     // end puts the result back where they were.
     const auto shift = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(args) % alignof(DynValue));
-    if (shift != 0) [[unlikely]] args = VM_AlignArguments(args, n, shift);
+    if (shift != 0) args = VM_AlignArguments(args, n, shift);
     auto* record = reinterpret_cast<CallRecord*>(args - sizeof(CallRecord));
     // The caller's level state, with where the call returns to and the call itself. Only what
     // the callee's level changes is kept, field by field: copying the frame's state whole would

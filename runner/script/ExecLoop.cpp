@@ -1211,8 +1211,56 @@ dup:
     goto handler;
 
 callValue: {
-    // A function value's call runs through its handler; a script level it enters keeps the
-    // caller's table for the return, as a script call's does.
+    // A function value whose body is a script that needs no call environment, called with an
+    // object as self: the level starts here, as a script call's does, with the value as self.
+    // Its locals are made when first read, so the level's own steps need nothing but the table.
+    if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
+        const int32_t n = VM_Immediate(word);
+        if (n >= 0 && q.top - sp >= static_cast<ptrdiff_t>(n + 2) * static_cast<ptrdiff_t>(sizeof(DynValue))) {
+            const DynValue function = VM_LoadEntry(sp);
+            const DynValue selfValue = VM_LoadEntry(sp + sizeof(DynValue));
+            CCode* callee = function.Kind() == VALUE_OBJECT && function.obj && selfValue.Kind() == VALUE_OBJECT
+                                ? VM_PlainMethodCode(function.obj)
+                                : nullptr;
+            if (callee) {
+                const int32_t size = VM_InstructionSize(word);
+                sp = VM_EnterLevelAt(callee, callee->m_pBytecode, VM_EntryOffset(callee), VM_LevelLocalSlots(callee),
+                                     n, sp + 2 * sizeof(DynValue), frame, nullptr, nullptr, pc, pc + size);
+                frame->self = selfValue.obj;
+                auto* record = reinterpret_cast<CallRecord*>(sp);
+                if (steps) {
+                    record->levelSteps = steps;
+                    record->levelStepsChanges = steps->changes;
+                }
+                steps = nullptr;
+                if (sp < q.low) [[unlikely]] {
+                    sp = VM_GrowStackBlock(sp, frame);
+                    goto levelResume;
+                }
+                code = frame->bytecode;
+                length = frame->codeLength;
+                pc = frame->pc;
+                q.top = sp;
+                q.slots = nullptr;
+                q.slotCount = 0;
+                // The callee's table when it is current (else its level makes it when first
+                // needed); when its code starts with a fused step, the step runs at once.
+                if (const auto* table = static_cast<const FusedSteps*>(callee->m_pBytecode->m_pStepTable.get());
+                    table && Fresh(table, code, length, pc)) {
+                    steps = table;
+                    if (pc < table->length) {
+                        if (const uint16_t place = table->byWord[static_cast<uint32_t>(pc) / 4]) {
+                            stepPlace = place;
+                            goto fusedStep;
+                        }
+                    }
+                }
+                VM_DISPATCH();
+            }
+        }
+    }
+    // Any other function value's call runs through its handler; a script level it enters keeps
+    // the caller's table for the return, as a script call's does.
     const FusedSteps* callerSteps = steps;
     const int32_t depth = frame->callDepth;
     handlerAfter = pc + VM_InstructionSize(word);

@@ -5,6 +5,10 @@
 // nothing done, and the handler runs.
 #pragma once
 #include <cstdint>
+#include <cstring>
+
+#include "script/Bytecode.h"
+#include "script/VMValues.h"
 
 struct VMFrame;
 
@@ -14,5 +18,18 @@ struct VMFrame;
 uint8_t* VM_QuickModelArithmeticAt(uint32_t word, uint8_t* sp, const uint8_t* top);
 
 // "dup.i 0", and "dup.v 0" of a plain number or an object, below `top`: the top entry copied
-// bitwise above it.
-uint8_t* VM_QuickDupAt(uint32_t word, uint8_t* sp, const uint8_t* top);
+// bitwise above it. Inline, since a method call runs two.
+inline uint8_t* VM_QuickDupAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
+    if ((word & 0xFFFF) != 0 || (type != VM_TYPE_VARIABLE && type != VM_TYPE_INT)) return nullptr;
+    if (type == VM_TYPE_INT) {
+        if (top - sp < 4) return nullptr;
+        std::memcpy(sp - 4, sp, 4);
+        return sp - 4;
+    }
+    if (top - sp < 16) return nullptr;
+    const DynValue value = VM_LoadEntry(sp);
+    if (!VM_CopiesBitwise(value)) return nullptr;
+    VM_StoreEntry(sp - 16, value);
+    return sp - 16;
+}

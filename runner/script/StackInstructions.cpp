@@ -170,21 +170,6 @@ uint8_t* MakeRoom(uint8_t* sp, ptrdiff_t bytes, VMFrame* frame) {
 }  // namespace KW_LOCAL
 }  // namespace
 
-uint8_t* VM_QuickDupAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
-    const uint8_t type = static_cast<uint8_t>((word >> 16) & 0xFF);
-    if ((word & 0xFFFF) != 0 || (type != VM_TYPE_VARIABLE && type != VM_TYPE_INT)) return nullptr;
-    if (type == VM_TYPE_INT) {
-        if (top - sp < 4) return nullptr;
-        std::memcpy(sp - 4, sp, 4);
-        return sp - 4;
-    }
-    if (top - sp < 16) return nullptr;
-    const DynValue value = VM_LoadEntry(sp);
-    if (!VM_CopiesBitwise(value)) return nullptr;
-    VM_StoreEntry(sp - 16, value);
-    return sp - 16;
-}
-
 namespace {
 namespace KW_LOCAL {
 

@@ -72,7 +72,7 @@ games::SampleGame StructCallsGame() {
         say("argument[n]", o.last() + " " + o.last(1) + " " + o.last(1, "two") + " " + o.last(1, 2, 3))
         var r = o.no_return(9)
         say("no return", r + " " + o.touched)
-        say("nested", o.nested(4) + " " + o.after(1, 2) + " " + o.deep(10) + " " + o.inner.twice(o.inner.twice(3)))
+        say("nested", o.nested(4) + " " + o.after(1, 2) + " " + o.deep(10) + " " + o.deep(500) + " " + o.inner.twice(o.inner.twice(3)))
         say("returned", o.text("x") + " " + o.struct(1).v + " " + typeof o.struct(1))
         var f = o.inner.twice
         say("plain function", f(21) + " " + o["count"](1, 2))
@@ -165,8 +165,9 @@ games::SampleGame StructCallsGame() {
         "argument[n] none 1 two 3",
         // no return value: the real 0; the store went to the struct
         "no return 0 9",
-        // 4 * 2 + 4 * 2; 1 + 2 * 2 * 10 + 1 * 100; 10 + 9 + ... + 1; (3 * 2) * 2
-        "nested 16 141 55 12",
+        // 4 * 2 + 4 * 2; 1 + 2 * 2 * 10 + 1 * 100; 10 + 9 + ... + 1; 500 + 499 + ... + 1, whose
+        // levels outgrow the value stack's first block; (3 * 2) * 2
+        "nested 16 141 55 125250 12",
         "returned <x> 2 object",
         "plain function 42 2",
         "constructor 3 4 true",
