@@ -1,5 +1,7 @@
 #include "core/TrackedBlocks.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +18,10 @@ namespace KW_LOCAL {
 // there costs no bus lock). Every 16-byte-aligned address below 2^48 (where the heap hands out
 // blocks) has one bit: bits 47..36 of the address pick a directory, bits 35..24 a leaf in it,
 // bits 23..4 the bit in the leaf. A leaf covers 16 MB of addresses in 128 KB of bits;
-// directories and leaves are made on first use (from the C heap: the memory manager cannot track
-// its own bookkeeping), published with a release store, and kept for the life of the process.
+// directories and leaves are made on first use (as zeroed pages of their own, which the system
+// backs only where they are written: neither the memory manager nor the C heap counts this
+// bookkeeping, and a heap that spreads its blocks wide costs pages, not heap bytes), published
+// with a release store, and kept for the life of the process.
 // Other threads read the words (atomically) but never write them.
 constexpr int LEAF_BITS = 20;       // bits per leaf, as a power of two
 constexpr int DIRECTORY_BITS = 12;  // leaves per directory
@@ -46,8 +50,9 @@ template <typename T>
 T* Child(std::atomic<T*>& slot, bool make) {
     T* child = slot.load(std::memory_order_acquire);
     if (child != nullptr || !make) return child;
-    child = static_cast<T*>(std::calloc(1, sizeof(T)));
-    if (child == nullptr) std::abort();  // the heap is gone; nothing sensible is left to do
+    void* pages = mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) std::abort();  // no memory is left; nothing sensible is left to do
+    child = static_cast<T*>(pages);
     slot.store(child, std::memory_order_release);
     return child;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <vector>
 
 #include "core/Code.h"
@@ -95,6 +96,15 @@ struct KeptBlocks : std::vector<KeptBlock> {
 thread_local KeptBlocks t_KeptBlocks;
 thread_local size_t t_RunDepth = 0;                // the runs in progress on this thread
 
+// Blocks a run unwound past: the process is ending, and what they hold was never let go of, so
+// they stay allocated, and listed, for the rest of its life.
+void AbandonBlock(uint8_t* block) {
+    static std::mutex lock;
+    static auto* blocks = new std::vector<uint8_t*>();
+    const std::lock_guard<std::mutex> hold(lock);
+    blocks->push_back(block);
+}
+
 uint8_t* BlockEnd(const KeptBlock& kept) { return kept.block + kept.size; }
 
 // The kept block the frame's window lies in (windows end where their blocks do); null for a frame
@@ -130,6 +140,7 @@ public:
         // Unwound past the run's end (the process ending in a test that intercepts it): what the
         // stack holds was never let go of, so the block stays as it is and leaves the pool.
         if (std::uncaught_exceptions() > m_Unwinding) {
+            if (kept.block) AbandonBlock(kept.block);
             kept = KeptBlock{};
             return;
         }
