@@ -1477,6 +1477,12 @@ retReturned: {
         goto handler;
     }
     frame->currentInstruction = pc;
+    goto returnToCaller;
+}
+
+returnToCaller: {
+    // A called level ends, handing `returned` to its caller, with nothing else on its stack
+    // (sp at its top, or just below with the value "ret" hands back).
     frame->sp = sp;
     // Ending a level throws nothing and leaves the caller's stack in place; the caller's
     // table, when the call left it in the record, serves again while nothing changed.
@@ -1523,6 +1529,12 @@ ran:
 
 levelEnd:
     frame->pc = pc;
+    // A called level that reaches its code's end with nothing left on its stack hands its caller
+    // the real 0, as VM_ResumeCaller would, and the caller goes on as after a "ret".
+    if (frame->callDepth > 0 && sp == q.top && !g_JSException.pendingFlag) {
+        returned = DynValue_Real(0.0);
+        goto returnToCaller;
+    }
     frame->sp = sp;
     if (VM_ResumeCaller(frame, &sp)) goto levelStart;
     VM_TakeResult(frame, sp, result);
