@@ -159,8 +159,6 @@ inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
     return &record->rows[row].items[column];
 }
 
-// "push" of a whole local holding a script object, as a method call's receiver is: its 16 bytes
-// (an object value keeps no count). Null otherwise.
 // The local a "push.v" of a whole local (scope -7) reads, when it lies inside the slots; else null.
 inline const DynValue* PushedLocal(uint32_t word, const uint8_t* at, const QuickState& q) {
     const uint32_t ref = VM_ReadWord(at, 4);
@@ -168,6 +166,8 @@ inline const DynValue* PushedLocal(uint32_t word, const uint8_t* at, const Quick
     return q.Slot(ref);
 }
 
+// "push" of a whole local holding a script object, as a method call's receiver is: its 16 bytes
+// (an object value keeps no count). Null otherwise.
 inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q) {
     const DynValue* local = PushedLocal(word, at, q);
     if (!local || local->Kind() != VALUE_OBJECT) return nullptr;
