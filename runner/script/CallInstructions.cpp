@@ -328,8 +328,11 @@ uint8_t* VM_CallScriptIndex(int32_t index, int32_t n, uint8_t* args, VMFrame* fr
     return VM_CallScriptIndexInline(index, n, args, frame);
 }
 
-CCode* VM_PlainMethodCode(ZUObjectBase* function) {
-    DynValue* script = KW_LOCAL::ScriptBodyEntry(function);
+const DynValue* VM_ScriptBodyValue(ZUObjectBase* function) { return KW_LOCAL::ScriptBodyEntry(function); }
+
+CCode* VM_PlainMethodCode(ZUObjectBase* function) { return VM_PlainBodyCode(KW_LOCAL::ScriptBodyEntry(function)); }
+
+CCode* VM_PlainBodyCode(const DynValue* script) {
     if (!script || script->Kind() != VALUE_PTR) return nullptr;
     CCode* code = g_JSScriptTableHooks.code(script->ptr);
     if (!VM_CodeToRun(code)) return nullptr;

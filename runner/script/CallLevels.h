@@ -128,6 +128,10 @@ inline bool VM_CodeToRun(const CCode* code) { return code && code->m_pBytecode &
 // The code of a function object whose body is a script with code to run that needs no call
 // environment (see VM_CodeNeedsCallEnvironment), or null for any other function object.
 CCode* VM_PlainMethodCode(ZUObjectBase* function);
+// The function object's "[[Call_Script]]" value, or null (see VM_PlainMethodCode).
+const DynValue* VM_ScriptBodyValue(ZUObjectBase* function);
+// The code of such a value when it holds a script that VM_PlainMethodCode answers; else null.
+CCode* VM_PlainBodyCode(const DynValue* body);
 
 // Moves n arguments down by shift bytes (less than a value's size); answers where they begin
 // now. Each value is read whole before its new place, which overlaps its old one, is written.

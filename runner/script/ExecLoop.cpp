@@ -18,10 +18,12 @@
 
 #include "core/Builtins.h"
 #include "core/Code.h"
+#include "core/DebuggerLink.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
+#include "script/ArgumentsReach.h"
 #include "script/Breakpoints.h"
 #include "script/Bytecode.h"
 #include "script/CallLevels.h"
@@ -157,12 +159,17 @@ inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
     return &record->rows[row].items[column];
 }
 
+// The local a "push.v" of a whole local (scope -7) reads, when it lies inside the slots; else null.
+inline const DynValue* PushedLocal(uint32_t word, const uint8_t* at, const QuickState& q) {
+    const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0xE0000000u) != kScopeInWordNoIndex || VM_Immediate(word) != -7) return nullptr;
+    return q.Slot(ref);
+}
+
 // "push" of a whole local holding a script object, as a method call's receiver is: its 16 bytes
 // (an object value keeps no count). Null otherwise.
 inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q) {
-    const uint32_t ref = VM_ReadWord(at, 4);
-    if ((ref & 0xE0000000u) != kScopeInWordNoIndex || VM_Immediate(word) != -7) return nullptr;
-    const DynValue* local = q.Slot(ref);
+    const DynValue* local = PushedLocal(word, at, q);
     if (!local || local->Kind() != VALUE_OBJECT) return nullptr;
     ArrayBoundsError.failed = false;
     sp -= sizeof(DynValue);
@@ -533,6 +540,20 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
 
 struct FusedSteps;
 
+// Where a called script's level starts: its bytecode block and entry offset, its table of fused
+// steps when current, and the place in it of a fused step at the entry offset (0 for none).
+struct CalleeStart {
+    VMBuffer* buffer = nullptr;
+    int32_t entry = 0;
+    const FusedSteps* steps = nullptr;
+    uint16_t entryPlace = 0;
+
+    // Finds them for the code, which has bytecode to run. The table is made now when the block
+    // has none, but a stale one is left for the callee's level to make again (it may be the
+    // table the asking site lies in).
+    void Find(CCode* code);
+};
+
 // What a "call" of a script remembers of the script table's answer for its index: the callee's
 // code with the bytecode block, entry offset and table of fused steps it had then, or no code
 // (the call then asks the table again and answers as a call of a missing script or one without
@@ -544,10 +565,7 @@ struct ScriptCallSite {
     decltype(JSScriptTableHooks::record) record = nullptr;  // null until filled
     decltype(JSScriptTableHooks::code) codeOf = nullptr;
     CCode* code = nullptr;
-    VMBuffer* buffer = nullptr;
-    int32_t entry = 0;
-    const FusedSteps* calleeSteps = nullptr;  // the callee's table at its entry offset
-    uint16_t entryPlace = 0;  // the place in it of a fused step at the entry offset; 0 for none
+    CalleeStart start;
 
     bool Current() const {
         return changes == g_CodeChanges && record == g_JSScriptTableHooks.record &&
@@ -650,6 +668,19 @@ inline const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int
     return MakeFusedSteps(buffer, code, length, pc);
 }
 
+void CalleeStart::Find(CCode* code) {
+    buffer = code->m_pBytecode;
+    entry = VM_EntryOffset(code);
+    steps = nullptr;
+    if (!buffer->m_pStepTable) {
+        steps = MakeFusedSteps(buffer, buffer->m_pData, buffer->m_Length, entry);
+    } else if (const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
+               Fresh(table, buffer->m_pData, buffer->m_Length, entry)) {
+        steps = table;
+    }
+    entryPlace = steps && entry < steps->length ? steps->byWord[static_cast<uint32_t>(entry) / 4] : 0;
+}
+
 // Asks the script table (through its hooks) for the callee, and makes its table current.
 [[gnu::noinline]] void ScriptCallSite::Fill() {
     record = g_JSScriptTableHooks.record;
@@ -657,21 +688,108 @@ inline const FusedSteps* FusedStepsOf(VMBuffer* buffer, const uint8_t* code, int
     void* script = record(index);
     code = script ? codeOf(script) : nullptr;
     if (!VM_CodeToRun(code)) code = nullptr;
-    buffer = code ? code->m_pBytecode : nullptr;
-    entry = code ? VM_EntryOffset(code) : 0;
-    // The callee's table: made now when it has none, but a stale one is left for the callee's
-    // level to make again (it may be the table this site lies in).
-    calleeSteps = nullptr;
-    if (code && !buffer->m_pStepTable) {
-        calleeSteps = MakeFusedSteps(buffer, buffer->m_pData, buffer->m_Length, entry);
-    } else if (code) {
-        const auto* table = static_cast<const FusedSteps*>(buffer->m_pStepTable.get());
-        if (Fresh(table, buffer->m_pData, buffer->m_Length, entry)) calleeSteps = table;
-    }
-    entryPlace = calleeSteps && entry < calleeSteps->length ? calleeSteps->byWord[static_cast<uint32_t>(entry) / 4] : 0;
+    if (code) start.Find(code);
     // Asking may itself have changed something (an unbuilt hook reports itself): the count now
     // is the one the answer holds for.
     changes = g_CodeChanges;
+}
+
+// The words of a method call `o.m(...)` after the push of o: "dup.v 0", "push.v $m$ [-9]" (its
+// operand word follows) and "call.v n".
+constexpr uint32_t kDupTop = static_cast<uint32_t>(VM_OP_DUP) << 24 | static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16;
+constexpr uint32_t kPushPropertyMask = 0xFF0FFFFFu;
+constexpr uint32_t kPushProperty = static_cast<uint32_t>(VM_OP_PUSH) << 24 |
+                                   static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16 |
+                                   static_cast<uint16_t>(VM_SCOPE_PROPERTY);
+constexpr uint32_t kCallValueMask = 0xFF0F0000u;
+constexpr uint32_t kCallValue = static_cast<uint32_t>(VM_OP_CALLV) << 24 | static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16;
+// The bytes from the "dup.v 0" to the instruction after the "call.v".
+constexpr int32_t kMethodCallBytes = 16;
+static_assert(VM_EXTRA_OPERAND_BIT & kPushProperty, "the property's push carries its operand");
+
+// What a method call site (by its "dup.v 0") remembers of its last call: the property's lookup
+// in the struct's property list, the function's script body, and the script's code with where
+// its level starts. The lookup holds while the struct's list is the same in the same shape and
+// the name tables stay as they were; the body while the function's list is the same in the same
+// shape and holds the same script; the code while nothing code runs from changed
+// (g_CodeChanges) and the script table's hooks are the same.
+struct MethodCallSite {
+    const uint8_t* at = nullptr;  // the "dup.v 0" served
+    uint32_t ref = 0;             // the property's operand
+    const CVariableList* list = nullptr;
+    uint64_t shape = 0;
+    uint32_t nameChanges = 0;
+    bool declared = false;
+    const VariableListEntry* entry = nullptr;
+    const CVariableList* bodyList = nullptr;  // null until the rest is filled
+    uint64_t bodyShape = 0;
+    const DynValue* body = nullptr;
+    void* script = nullptr;
+    uint32_t changes = 0;
+    decltype(JSScriptTableHooks::code) codeOf = nullptr;
+    CCode* code = nullptr;
+    CalleeStart start;
+
+    // The code a call of the property the struct holds would run as a plain script call does (see
+    // VM_PlainMethodCode), or null when the property is no such function.
+    [[gnu::always_inline]] CCode* Callee(const ZUObjectBase* object, VMFrame* frame) {
+        const CVariableList* properties = object->m_pProperties;
+        if (properties && (properties != list || properties->m_Shape != shape || nameChanges != g_VariableNameChanges ||
+                           declared != g_VariablesDeclared)) [[unlikely]]
+            return Fill(object, frame);
+        const DynValue* value = VM_OwnPropertyValue(object, properties ? entry : nullptr, VariableRef{ref}.Id());
+        if (!value || value->Kind() != VALUE_OBJECT || !value->obj) return nullptr;
+        const ZUObjectBase* function = value->obj;
+        const CVariableList* functionList = function->m_pProperties;
+        if (functionList != bodyList || !functionList || functionList->m_Shape != bodyShape ||
+            body->Kind() != VALUE_PTR || body->ptr != script || changes != g_CodeChanges ||
+            codeOf != g_JSScriptTableHooks.code || g_DebuggerStep.socketPresent) [[unlikely]]
+            return Fill(object, frame);
+        return code;
+    }
+    CCode* Fill(const ZUObjectBase* object, VMFrame* frame);
+};
+
+// The method call sites, by the address of their "dup.v 0".
+MethodCallSite g_MethodCallSites[128];
+inline MethodCallSite& MethodCallSiteAt(const uint8_t* at) {
+    return g_MethodCallSites[(reinterpret_cast<uintptr_t>(at) >> 2) & (std::size(g_MethodCallSites) - 1)];
+}
+
+// Looks the property and the function's body up, keeps what it finds, and answers the callee
+// as Callee does.
+[[gnu::noinline]] CCode* MethodCallSite::Fill(const ZUObjectBase* object, VMFrame* frame) {
+    const int32_t id = VariableRef{ref}.Id();
+    bodyList = nullptr;
+    list = object->m_pProperties;
+    if (list) {
+        shape = list->m_Shape;
+        entry = VM_OwnPropertyEntry(list, id, frame);
+        // The lookup may have declared the name: the tables as they are after it.
+        nameChanges = g_VariableNameChanges;
+        declared = g_VariablesDeclared;
+    }
+    const DynValue* value = VM_OwnPropertyValue(object, list ? entry : nullptr, id);
+    if (!value || value->Kind() != VALUE_OBJECT || !value->obj || !VM_QuickPropertyValue(*value)) return nullptr;
+    ZUObjectBase* function = value->obj;
+    const DynValue* found = VM_ScriptBodyValue(function);
+    CCode* callee = VM_PlainBodyCode(found);
+    code = callee;
+    // Where its level starts, as a script call's site finds it.
+    if (callee) start.Find(callee);
+    // The answer is kept only when the flags alone decide it, as they do for every call once the
+    // code's reach is known and while no debugger is present.
+    if (!found || found->Kind() != VALUE_PTR || g_DebuggerStep.socketPresent) return callee;
+    if (const CCode* any = g_JSScriptTableHooks.code(found->ptr); VM_CodeToRun(any) && !(any->m_VMFlags & VM_REACH_KNOWN))
+        return callee;
+    body = found;
+    script = found->ptr;
+    codeOf = g_JSScriptTableHooks.code;
+    bodyList = function->m_pProperties;
+    bodyShape = bodyList ? bodyList->m_Shape : 0;
+    // Making the callee's table may have replaced one: the count the answer holds for.
+    changes = g_CodeChanges;
+    return callee;
 }
 
 // A number that push.b of a plain argument read (argument0..argument15) would push: the
@@ -884,6 +1002,12 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     // The value a "ret" to the caller hands back, when the step before has it in hand (reading
     // back what was just written to the stack would stall).
     DynValue returned;
+    // Where a script level just entered starts.
+    const CalleeStart* calleeStart;
+    // A method call about to start: where its "dup.v 0" lies, the self value and the arguments.
+    const uint8_t* methodAt;
+    DynValue methodSelf;
+    uint8_t* methodArgs;
     // The place of a fused step about to run at pc in the level's table.
     uint16_t stepPlace;
     uint16_t callSite;
@@ -987,6 +1111,16 @@ push:
             }
         }
     pushVariable:
+        // A local holding an object, which a method call follows.
+        if (pc + 8 + kMethodCallBytes <= length && VM_ReadWord(at, 8) == kDupTop) {
+            if (const DynValue* local = PushedLocal(word, at, q)) {
+                methodAt = at + 8;
+                methodArgs = sp;
+                methodSelf = *local;
+                goto methodCall;
+            }
+        }
+    pushVariableOne:
         if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);
@@ -1071,8 +1205,8 @@ conv:
 
 add:
     // Two variables holding reals, as two calls' results are: their sum, and a "ret" of it
-    // that follows runs at once.
-    if ((word & 0x00FF0F00u) == static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16 &&
+    // that follows runs at once. The object model's form (mode 1) gives the same sum of reals.
+    if ((word & 0x00FF0E00u) == static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16 &&
         q.top - sp >= static_cast<ptrdiff_t>(2 * sizeof(DynValue))) {
         uint32_t rightKind, leftKind;
         std::memcpy(&rightKind, sp + offsetof(DynValue, kind), 4);
@@ -1175,30 +1309,10 @@ callScript: {
         site.Fill();
     }
     if (CCode* callee = site.code) [[likely]] {
-        sp = VM_EnterLevelAt(callee, site.buffer, site.entry, VM_LevelLocalSlots(callee), callArguments, sp, frame,
-                             nullptr, nullptr, pc, pc + 8);
-        // The caller's table waits in the record for the return.
-        auto* record = reinterpret_cast<CallRecord*>(sp);
-        record->levelSteps = steps;
-        record->levelStepsChanges = steps->changes;
-        steps = site.calleeSteps;
-        if (sp < q.low) [[unlikely]] {
-            sp = VM_GrowStackBlock(sp, frame);
-            goto levelResume;
-        }
-        // The callee's level as levelResume would load it: its locals wait to be made. When its
-        // code starts with a fused step, the step runs at once.
-        code = site.buffer->m_pData;
-        length = site.buffer->m_Length;
-        pc = site.entry;
-        q.top = sp;
-        q.slots = nullptr;
-        q.slotCount = 0;
-        if (site.entryPlace != 0) {
-            stepPlace = site.entryPlace;
-            goto fusedStep;
-        }
-        VM_DISPATCH();
+        sp = VM_EnterLevelAt(callee, site.start.buffer, site.start.entry, VM_LevelLocalSlots(callee), callArguments,
+                             sp, frame, nullptr, nullptr, pc, pc + 8);
+        calleeStart = &site.start;
+        goto levelEntered;
     }
     LeaveForHandler(frame, pc, 8, sp);
     sp = VM_CallScriptIndexInline(site.index, callArguments, sp, frame);
@@ -1206,7 +1320,80 @@ callScript: {
     goto ran;
 }
 
+levelEntered: {
+    // A script level just entered, its call record at sp, which starts as calleeStart says. The
+    // caller's table (when it had one in hand) waits in the record for the return.
+    if (steps) {
+        auto* record = reinterpret_cast<CallRecord*>(sp);
+        record->levelSteps = steps;
+        record->levelStepsChanges = steps->changes;
+    }
+    steps = calleeStart->steps;
+    if (sp < q.low) [[unlikely]] {
+        sp = VM_GrowStackBlock(sp, frame);
+        goto levelResume;
+    }
+    // The callee's level as levelResume would load it: its locals wait to be made. When its code
+    // starts with a fused step, the step runs at once.
+    code = calleeStart->buffer->m_pData;
+    length = calleeStart->buffer->m_Length;
+    pc = calleeStart->entry;
+    q.top = sp;
+    q.slots = nullptr;
+    q.slotCount = 0;
+    if (calleeStart->entryPlace != 0) {
+        stepPlace = calleeStart->entryPlace;
+        goto fusedStep;
+    }
+    VM_DISPATCH();
+}
+
+methodCall: {
+    // A method call `o.m(...)` laid out as "dup.v 0", "push.v $m$ [-9]", "call.v n" at methodAt,
+    // with o's value methodSelf on top (or about to be pushed) and the arguments at methodArgs:
+    // when o is an object whose own property m is a function value that callValue would start
+    // here, the level starts at once, as the instructions up to the call would start it (the
+    // property's read, which reports nothing, leaves what a read of a plain value does).
+    // Anything else goes on with the instruction at pc.
+    const uint32_t ref = VM_ReadWord(methodAt, 8);
+    const uint32_t callWord = VM_ReadWord(methodAt, 12);
+    const int32_t n = VM_Immediate(callWord);
+    if ((VM_ReadWord(methodAt, 4) & kPushPropertyMask) == kPushProperty && (callWord & kCallValueMask) == kCallValue &&
+        (ref & 0xE0000000u) == kScopeInWordNoIndex && n >= 0 &&
+        q.top - methodArgs >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)) &&
+        methodSelf.Kind() == VALUE_OBJECT && methodSelf.obj) {
+        MethodCallSite& site = MethodCallSiteAt(methodAt);
+        if (site.at != methodAt || site.ref != ref) [[unlikely]] {
+            site.at = methodAt;
+            site.ref = ref;
+            site.list = nullptr;
+            site.bodyList = nullptr;
+        }
+        if (CCode* callee = site.Callee(methodSelf.obj, frame)) {
+            ArrayBoundsError.failed = false;
+            const int32_t callAt = static_cast<int32_t>(methodAt - code) + kMethodCallBytes - 4;
+            sp = VM_EnterLevelAt(callee, site.start.buffer, site.start.entry, VM_LevelLocalSlots(callee), n,
+                                 methodArgs, frame, nullptr, nullptr, callAt, callAt + 4);
+            frame->self = methodSelf.obj;
+            calleeStart = &site.start;
+            goto levelEntered;
+        }
+    }
+    if (methodAt == at) goto dupOne;
+    goto pushVariableOne;
+}
+
 dup:
+    if (word == kDupTop && pc + kMethodCallBytes <= length) {
+        // A method call `o.m(...)` with o on top and the arguments beneath it.
+        methodAt = at;
+        methodArgs = sp + sizeof(DynValue);
+        if (q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue))) {
+            methodSelf = VM_LoadEntry(sp);
+            goto methodCall;
+        }
+    }
+dupOne:
     if (uint8_t* next = VM_QuickDupAt(word, sp, q.top)) VM_NEXT(next, true, VM_InstructionSize(word));
     goto handler;
 
@@ -1290,6 +1477,12 @@ retReturned: {
         goto handler;
     }
     frame->currentInstruction = pc;
+    goto returnToCaller;
+}
+
+returnToCaller: {
+    // A called level ends, handing `returned` to its caller, with nothing else on its stack
+    // (sp at its top, or just below with the value "ret" hands back).
     frame->sp = sp;
     // Ending a level throws nothing and leaves the caller's stack in place; the caller's
     // table, when the call left it in the record, serves again while nothing changed.
@@ -1336,6 +1529,12 @@ ran:
 
 levelEnd:
     frame->pc = pc;
+    // A called level that reaches its code's end with nothing left on its stack hands its caller
+    // the real 0, as VM_ResumeCaller would, and the caller goes on as after a "ret".
+    if (frame->callDepth > 0 && sp == q.top && !g_JSException.pendingFlag) {
+        returned = DynValue_Real(0.0);
+        goto returnToCaller;
+    }
     frame->sp = sp;
     if (VM_ResumeCaller(frame, &sp)) goto levelStart;
     VM_TakeResult(frame, sp, result);

@@ -19,6 +19,7 @@
 #include "script/Exceptions.h"
 #include "script/PropertyAccess.h"
 #include "script/PutValue.h"
+#include "script/QuickObjectSteps.h"
 #include "script/ScriptObject.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
@@ -256,18 +257,16 @@ uint8_t* VM_QuickPushProperty(uint32_t word, uint8_t* sp, const uint8_t* operand
     if (objectValue.Kind() != VALUE_OBJECT || !objectValue.obj) return nullptr;
     const ZUObjectBase* object = objectValue.obj;
     // The object's own property: its property-list entry, else its variable slot.
-    const DynValue* value = nullptr;
-    if (object->m_pProperties) {
-        if (const VariableListEntry* e = OwnProperty(object->m_pProperties, ref.Id(), frame)) value = &e->value;
-    }
-    const int32_t slot = ref.Id() - VARIABLE_ID_BASE;
-    if (!value && object->m_pSlots && slot >= 0 && slot < object->m_SlotCount) value = &object->m_pSlots[slot];
-    // An accessor, an unset property and values holding references take the whole read.
-    if (!value || !VM_CopiesBitwise(*value)) return nullptr;
-    if (const ZUObjectBase* held = JS_ObjectOf(value); held && held->m_ObjectKind == OBJECT_KIND_ACCESSOR) return nullptr;
+    const VariableListEntry* e = object->m_pProperties ? OwnProperty(object->m_pProperties, ref.Id(), frame) : nullptr;
+    const DynValue* value = VM_OwnPropertyValue(object, e, ref.Id());
+    if (!value || !VM_QuickPropertyValue(*value)) return nullptr;
     ArrayBoundsError.failed = false;
     VM_StoreEntry(sp, *value);
     return sp;
+}
+
+const VariableListEntry* VM_OwnPropertyEntry(const CVariableList* list, int32_t id, VMFrame* frame) {
+    return KW_LOCAL::OwnProperty(list, id, frame);
 }
 
 uint8_t* VM_ReadObjectScope(const VMVariable& v, uint8_t* sp, DynValue* entry, VMFrame* frame) {

@@ -7,10 +7,32 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ObjectBase.h"
+#include "core/VariableList.h"
+#include "core/Variables.h"
 #include "script/Bytecode.h"
 #include "script/VMValues.h"
 
 struct VMFrame;
+
+// The entry of a property list that holds the property a variable id names, or null; the
+// lookup is kept for the next one while the list keeps its shape and the name tables stay.
+const VariableListEntry* VM_OwnPropertyEntry(const CVariableList* list, int32_t id, VMFrame* frame);
+
+// Where a quick read of a struct's own property finds the value: the property-list entry found
+// for it (null for none), else the object's variable slot of the id; null when neither holds it.
+inline const DynValue* VM_OwnPropertyValue(const ZUObjectBase* object, const VariableListEntry* entry, int32_t id) {
+    if (entry) return &entry->value;
+    const int32_t slot = id - VARIABLE_ID_BASE;
+    return object->m_pSlots && slot >= 0 && slot < object->m_SlotCount ? &object->m_pSlots[slot] : nullptr;
+}
+
+// True when a quick read takes the value as it is: a number or an object that is no accessor.
+// An accessor, an unset property and values holding references take the whole read.
+inline bool VM_QuickPropertyValue(const DynValue& value) {
+    if (!VM_CopiesBitwise(value)) return false;
+    return value.Kind() != VALUE_OBJECT || !value.obj || value.obj->m_ObjectKind != OBJECT_KIND_ACCESSOR;
+}
 
 // The object-model forms (mode non-zero) of "add", "sub", "mul" and "div" on two plain numbers
 // (reals, bools and int32s, as entries or variables), in place of the operands below `top`:

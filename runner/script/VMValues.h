@@ -22,7 +22,7 @@ inline bool VM_CopiesBitwise(const DynValue& value) {
     return VM_IsPlainNumber(value) || value.Kind() == VALUE_OBJECT;
 }
 
-inline DynValue VM_LoadEntry(const void* at) {
+[[gnu::always_inline]] inline DynValue VM_LoadEntry(const void* at) {
     uint64_t payload, tail;
     std::memcpy(&payload, at, 8);
     std::memcpy(&tail, static_cast<const uint8_t*>(at) + 8, 8);
@@ -33,7 +33,7 @@ inline DynValue VM_LoadEntry(const void* at) {
     return value;
 }
 
-inline void VM_StoreEntry(void* at, const DynValue& value) {
+[[gnu::always_inline]] inline void VM_StoreEntry(void* at, const DynValue& value) {
     const uint64_t payload = value.bits;
     const uint64_t tail = static_cast<uint64_t>(value.kind) << 32 | value.flags;
     std::memcpy(at, &payload, 8);

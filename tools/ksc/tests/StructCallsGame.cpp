@@ -156,6 +156,59 @@ games::SampleGame StructCallsGame() {
         }
         say("new function values", made + "end")
         say("model numbers", (true + true) + " " + (7 - true) + " " + (2 * 3.5) + " " + (5 / 2) + " " + (1 / 0))
+        // One call site meeting structs that hold their method in different places: a method
+        // that needs its arguments object, one inherited from a prototype, and plain ones.
+        var Q = scriptref(point)
+        Q.prototype.m = scriptref(add_this)
+        var qi = new Q(1, 2)
+        qi.n = 5
+        var held = [{m: scriptref(twice)}, {n: 2, m: scriptref(add_this)}, {m: scriptref(keep_arguments)}, qi,
+                    {m: scriptref(count_args)}]
+        var seen = ""
+        var si = 0
+        repeat (10) {
+            var e = held[si % 5]
+            var r = e.m(si)
+            if (typeof r == "object") r = "a" + string(r.length)
+            seen += string(r) + " "
+            si += 1
+        }
+        say("one site", seen + "end")
+        // One call site whose struct gains a property, changes its number and has its method
+        // replaced by another script, by a number and by a script again, as the calls go on.
+        var sh = {n: 1, m: scriptref(add_this)}
+        var changed = ""
+        var hi = 0
+        repeat (7) {
+            try { changed += string(sh.m(hi)) + " " } catch (err) { changed += err.name + " " }
+            if (hi == 0) sh.extra = 1
+            if (hi == 1) sh.n = 10
+            if (hi == 2) sh.m = scriptref(twice)
+            if (hi == 3) sh.m = 3
+            if (hi == 4) sh.m = scriptref(count_args)
+            hi += 1
+        }
+        say("one site changing", changed + "end")
+        // Calls with no argument and with two, above the repeat's counter, whose results are added.
+        var z = {c: scriptref(count_args), t: scriptref(twice)}
+        var zs = 0
+        repeat (3) zs += z.c() + z.c(1, 2) + z.t(zs)
+        say("calls in a sum", zs)
+        // One call site meeting a prototype object's own "constructor", replaced by a script, and
+        // a struct's, as the prototype gains a property and its constructor is replaced again.
+        var P2 = scriptref(point)
+        var pr = P2.prototype
+        var mh = [pr, {constructor: scriptref(count_args)}]
+        var listed = ""
+        var mj = 0
+        repeat (6) {
+            if (mj == 0) pr.constructor = scriptref(twice)
+            if (mj == 2) pr.extra = 1
+            if (mj == 4) pr.constructor = scriptref(text_of)
+            listed += string(mh[mj % 2].constructor(mj)) + " "
+            mj += 1
+        }
+        say("listed methods", listed + "end")
     )"));
     b.Room("rm_calls", {{0, 0, probe}}, Ksc(R"(say("done", 1))"));
     g.expected = {
@@ -198,6 +251,16 @@ games::SampleGame StructCallsGame() {
         "new function values 72 f37 76 f39 end",
         // bools count as 1; the quotient is a real; 1 / 0 is Infinity
         "model numbers 2 6 7 2.5 Infinity",
+        // twice(0); this.n + 1 with n 2; the arguments object of one argument; the prototype's
+        // add_this with the instance's n 5: 5 + 3; count_args: 1; then the same for 5 to 9
+        "one site 0 3 a1 8 1 10 8 a1 13 1 end",
+        // 1 + 0 and 1 + 1 (the struct gained a property between), 10 + 2, twice(3), a number
+        // called, then count_args twice
+        "one site changing 1 2 12 6 TypeError 1 1 end",
+        // zs + 0 + 2 + 2 * zs: 0 + 2 = 2, then 2 + 2 + 4 = 8, then 8 + 2 + 16 = 26
+        "calls in a sum 26",
+        // twice(0), count_args, twice(2), count_args, text_of(4), count_args
+        "listed methods 0 1 4 1 <4> 1 end",
         "done 1",
     };
     return g;
