@@ -113,6 +113,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_pNext = m_pPrevious = nullptr;
     m_Depth = m_SortDepth = 0.0f;
     m_ResortPlace = -1;
+    m_MemberSlot = -1;
     m_pObjectLinks = nullptr;
     m_pOwnerList = nullptr;
     for (int32_t& c : m_GridCells) c = 0;
@@ -562,22 +563,88 @@ void FetchLinks(const CInstance* instance) {
     Instance_Fetch(instance, instance, instance->m_pOwnerList);
 }
 
-}  // namespace KW_LOCAL
-}  // namespace
-
-InstanceList::~InstanceList() { InstanceList_Reset(this); }
-
-void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
-    // An instance is in one list at a time.
-    if (instance->m_pOwnerList) InstanceList_Remove(instance->m_pOwnerList, instance);
-    const float d = instance->m_Depth;
-    ++list->count;
-    instance->m_SortDepth = d;
+// The instance becomes an entry of the list, the last of its members; linking it is apart.
+void Join(InstanceList* list, CInstance* instance) {
     instance->m_pOwnerList = list;
+    instance->m_MemberSlot = static_cast<int32_t>(list->members.size());
+    list->members.push_back(instance);
+    ++list->count;
+}
+
+// Squeezes the gaps out of the members, the others keeping their order.
+void CompactMembers(InstanceList* list) {
+    size_t to = 0;
+    for (CInstance* i : list->members) {
+        if (!i) continue;
+        i->m_MemberSlot = static_cast<int32_t>(to);
+        list->members[to++] = i;
+    }
+    list->members.resize(to);
+    list->memberGaps = 0;
+}
+
+// The instance, already unlinked, is no longer an entry of the list.
+void Leave(InstanceList* list, CInstance* instance) {
+    const auto slot = static_cast<size_t>(instance->m_MemberSlot);
+    if (slot < list->members.size() && list->members[slot] == instance) {
+        list->members[slot] = nullptr;
+        ++list->memberGaps;
+    }
+    instance->m_MemberSlot = -1;
+    instance->m_pOwnerList = nullptr;
+    --list->count;
+    if (list->count == 0) {
+        list->members.clear();
+        list->memberGaps = 0;
+    } else if (list->memberGaps * 2 > static_cast<int32_t>(list->members.size())) {
+        CompactMembers(list);
+    }
+}
+
+// Takes the instance out of the list's links and its depth index; it stays an entry.
+void Unlink(InstanceList* list, CInstance* instance) {
+    CInstance* previous = instance->m_pPrevious;
+    if (previous)
+        previous->m_pNext = instance->m_pNext;
+    else
+        list->first = instance->m_pNext;
+    if (instance->m_pNext)
+        instance->m_pNext->m_pPrevious = previous;
+    else
+        list->last = previous;
+    instance->m_pNext = instance->m_pPrevious = nullptr;
+
+    if (!list->first) {
+        // Nothing linked any more: sorted by definition.
+        list->groups.clear();
+        list->indexed = true;
+        list->sortedUnindexed = false;
+    } else if (list->indexed) {
+        const float d = instance->m_SortDepth;
+        auto found = list->groups.find(d);
+        if (found == list->groups.end()) {
+            // The sort depth was changed while listed: the index cannot be trusted.
+            DropIndex(list);
+        } else if (--found->second.count == 0) {
+            list->groups.erase(found);
+        } else if (found->second.last == instance) {
+            if (previous && previous->m_SortDepth == d)
+                found->second.last = previous;
+            else
+                DropIndex(list);
+        }
+    }
+}
+
+// Links an entry of the list that is not linked before the first linked entry whose sort depth
+// is greater than its depth; its sort depth becomes its depth.
+void LinkByDepth(InstanceList* list, CInstance* instance) {
+    const float d = instance->m_Depth;
+    instance->m_SortDepth = d;
     // Not-a-number compares greater than nothing, so the plain walk no longer sorts: drop
     // the index and walk.
-    if (std::isnan(d)) KW_LOCAL::DropIndex(list);
-    if (list->sortedUnindexed) KW_LOCAL::MakeIndex(list);
+    if (std::isnan(d)) DropIndex(list);
+    if (list->sortedUnindexed) MakeIndex(list);
     CInstance* after;
     if (list->indexed) {
         // The list is sorted: insert after the last entry of depth d or below.
@@ -588,7 +655,7 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
         while (before && !(before->m_SortDepth > d)) before = before->m_pNext;
         after = before ? before->m_pPrevious : list->last;
     }
-    KW_LOCAL::LinkAfter(list, after, instance);
+    LinkAfter(list, after, instance);
     if (list->indexed) {
         // The instance follows every entry of its depth, so it is its group's last.
         InstanceDepthGroup& group = list->groups[d];
@@ -597,12 +664,39 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
     }
 }
 
+// Inserts by depth an instance of a re-sort: one of the list's entries (unlinked by then) keeps
+// its place among the members.
+void LinkResorted(InstanceList* list, CInstance* instance) {
+    if (instance->m_pOwnerList == list)
+        LinkByDepth(list, instance);
+    else
+        InstanceList_InsertByDepth(list, instance);
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+InstanceList::~InstanceList() { InstanceList_Reset(this); }
+
+void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
+    using namespace KW_LOCAL;
+    // An instance is in one list at a time; within its own list it only moves.
+    if (instance->m_pOwnerList == list) {
+        Unlink(list, instance);
+    } else {
+        if (instance->m_pOwnerList) InstanceList_Remove(instance->m_pOwnerList, instance);
+        Join(list, instance);
+    }
+    LinkByDepth(list, instance);
+}
+
 void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n) {
     using namespace KW_LOCAL;
     // A few among many: each goes in through the index.
     if (static_cast<int64_t>(n) * 8 < list->count) {
-        for (int32_t k = 0; k < n; ++k) InstanceList_Remove(list, instances[k]);
-        for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
+        for (int32_t k = 0; k < n; ++k)
+            if (instances[k]->m_pOwnerList == list) Unlink(list, instances[k]);
+        for (int32_t k = 0; k < n; ++k) LinkResorted(list, instances[k]);
         return;
     }
     // Many: the index would be rebuilt piece by piece, so it goes now, to be made again by the
@@ -629,11 +723,8 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         sorted[static_cast<size_t>(k)] = {d, i};
     }
     if (listedHere == list->count) {
-        // Every entry moves: the list empties at once, and linking each sets its links anew.
+        // Every entry moves: the links empty at once, and linking each sets its links anew.
         list->first = list->last = nullptr;
-        list->count = 0;
-        if (!numbers)
-            for (int32_t k = 0; k < n; ++k) instances[k]->m_pOwnerList = nullptr;
     } else {
         // The neighbours of each lie anywhere: fetched a few instances ahead.
         constexpr int32_t ahead = static_cast<int32_t>(INSTANCE_WALK_AHEAD);
@@ -644,7 +735,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
                 if (soon->m_pPrevious) FetchLinks(soon->m_pPrevious);
                 if (soon->m_pNext) FetchLinks(soon->m_pNext);
             }
-            InstanceList_Remove(list, instances[k]);
+            if (instances[k]->m_pOwnerList == list) Unlink(list, instances[k]);
         }
     }
     // The entries left in ascending order of number: inserting one instance after another
@@ -655,7 +746,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         for (CInstance* i = list->first; i && numbers; i = i->m_pNext)
             if (std::isnan(i->m_SortDepth) || (i->m_pNext && i->m_pNext->m_SortDepth < i->m_SortDepth)) numbers = false;
     if (!numbers) {
-        for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
+        for (int32_t k = 0; k < n; ++k) LinkResorted(list, instances[k]);
         return;
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -683,8 +774,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
             if (k + INSTANCE_WALK_AHEAD < sorted.size()) FetchLinks(sorted[k + INSTANCE_WALK_AHEAD].second);
             CInstance* i = sorted[k++].second;
             i->m_SortDepth = i->m_Depth;
-            i->m_pOwnerList = list;
-            ++list->count;
+            if (i->m_pOwnerList != list) Join(list, i);
             link(i);
         }
     }
@@ -700,8 +790,7 @@ void InstanceList_Append(InstanceList* list, CInstance* instance) {
     CInstance* last = list->last;
     if ((list->indexed || list->sortedUnindexed) && (std::isnan(d) || (last && d < last->m_SortDepth)))
         KW_LOCAL::DropIndex(list);
-    ++list->count;
-    instance->m_pOwnerList = list;
+    KW_LOCAL::Join(list, instance);
     KW_LOCAL::LinkAfter(list, last, instance);
     if (list->indexed) {
         InstanceDepthGroup& group = list->groups[d];
@@ -712,39 +801,8 @@ void InstanceList_Append(InstanceList* list, CInstance* instance) {
 
 bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
     if (!list || !instance || instance->m_pOwnerList != list) return false;
-    CInstance* previous = instance->m_pPrevious;
-    if (previous)
-        previous->m_pNext = instance->m_pNext;
-    else
-        list->first = instance->m_pNext;
-    if (instance->m_pNext)
-        instance->m_pNext->m_pPrevious = previous;
-    else
-        list->last = previous;
-    instance->m_pNext = instance->m_pPrevious = nullptr;
-    instance->m_pOwnerList = nullptr;
-    --list->count;
-
-    if (list->count == 0) {
-        // Empty again: sorted by definition.
-        list->groups.clear();
-        list->indexed = true;
-        list->sortedUnindexed = false;
-    } else if (list->indexed) {
-        const float d = instance->m_SortDepth;
-        auto found = list->groups.find(d);
-        if (found == list->groups.end()) {
-            // The sort depth was changed while listed: the index cannot be trusted.
-            KW_LOCAL::DropIndex(list);
-        } else if (--found->second.count == 0) {
-            list->groups.erase(found);
-        } else if (found->second.last == instance) {
-            if (previous && previous->m_SortDepth == d)
-                found->second.last = previous;
-            else
-                KW_LOCAL::DropIndex(list);
-        }
-    }
+    KW_LOCAL::Unlink(list, instance);
+    KW_LOCAL::Leave(list, instance);
     return true;
 }
 
@@ -754,6 +812,7 @@ void InstanceList_Reset(InstanceList* list) {
         CInstance* next = i->m_pNext;
         i->m_pNext = i->m_pPrevious = nullptr;
         i->m_pOwnerList = nullptr;
+        i->m_MemberSlot = -1;
         i = next;
     }
     list->first = list->last = nullptr;
@@ -762,4 +821,6 @@ void InstanceList_Reset(InstanceList* list) {
     list->indexed = true;
     list->sortedUnindexed = false;
     list->lastWalk.clear();
+    list->members.clear();
+    list->memberGaps = 0;
 }
