@@ -1,6 +1,7 @@
 #include "core/Instance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -664,6 +665,44 @@ void LinkByDepth(InstanceList* list, CInstance* instance) {
     }
 }
 
+// A re-sorted instance, its depth and a key whose unsigned order is the order of the depths.
+struct SortEntry {
+    uint32_t key;
+    float depth;
+    CInstance* instance;
+};
+
+// The key of a depth that is a number: the sign bit flipped for positive numbers and every bit
+// for negative ones, negative zero first made positive, as the two compare equal.
+uint32_t OrderKey(float depth) {
+    const uint32_t bits = std::bit_cast<uint32_t>(depth + 0.0f);
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// Sorts by key, equal keys keeping their order: one byte of the key a pass, from the lowest,
+// each pass a stable counting sort into the other array; a byte every key shares needs no pass.
+// The time grows with the number of entries only.
+void SortByKey(std::vector<SortEntry>& entries, std::vector<SortEntry>& spare) {
+    const size_t n = entries.size();
+    if (n < 2) return;
+    uint32_t counts[4][256] = {};
+    for (const SortEntry& e : entries)
+        for (int b = 0; b < 4; ++b) ++counts[b][(e.key >> (8 * b)) & 0xffu];
+    spare.resize(n);
+    for (int b = 0; b < 4; ++b) {
+        const int shift = 8 * b;
+        if (counts[b][(entries[0].key >> shift) & 0xffu] == n) continue;
+        size_t offsets[256];
+        size_t sum = 0;
+        for (int d = 0; d < 256; ++d) {
+            offsets[d] = sum;
+            sum += counts[b][d];
+        }
+        for (const SortEntry& e : entries) spare[offsets[(e.key >> shift) & 0xffu]++] = e;
+        entries.swap(spare);
+    }
+}
+
 // Inserts by depth an instance of a re-sort: one of the list's entries (unlinked by then) keeps
 // its place among the members.
 void LinkResorted(InstanceList* list, CInstance* instance) {
@@ -708,7 +747,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
     // One pass reads what the re-sort needs of each instance: whether it is listed here (one
     // of another list leaves that at once), and its depth, copied beside it so that sorting
     // reads no instance.
-    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
+    static thread_local std::vector<SortEntry> sorted, spare;
     sorted.resize(static_cast<size_t>(n));
     bool numbers = true;
     int32_t listedHere = 0;
@@ -720,7 +759,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
             InstanceList_Remove(i->m_pOwnerList, i);
         const float d = i->m_Depth;
         if (std::isnan(d)) numbers = false;
-        sorted[static_cast<size_t>(k)] = {d, i};
+        sorted[static_cast<size_t>(k)] = {OrderKey(d), d, i};
     }
     if (listedHere == list->count) {
         // Every entry moves: the links empty at once, and linking each sets its links anew.
@@ -749,7 +788,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         for (int32_t k = 0; k < n; ++k) LinkResorted(list, instances[k]);
         return;
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    SortByKey(sorted, spare);
     std::vector<CInstance*>& order = list->lastWalk;
     order.clear();
     CInstance* left = list->first;
@@ -766,13 +805,13 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         order.push_back(i);
     };
     while (left || k < sorted.size()) {
-        if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k].first))) {
+        if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k].depth))) {
             CInstance* next = left->m_pNext;
             link(left);
             left = next;
         } else {
-            if (k + INSTANCE_WALK_AHEAD < sorted.size()) FetchLinks(sorted[k + INSTANCE_WALK_AHEAD].second);
-            CInstance* i = sorted[k++].second;
+            if (k + INSTANCE_WALK_AHEAD < sorted.size()) FetchLinks(sorted[k + INSTANCE_WALK_AHEAD].instance);
+            CInstance* i = sorted[k++].instance;
             i->m_SortDepth = i->m_Depth;
             if (i->m_pOwnerList != list) Join(list, i);
             link(i);

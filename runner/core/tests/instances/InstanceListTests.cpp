@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -333,6 +334,35 @@ TEST_P(InstanceReSort, GivesTheOrderOfRemovingThenInsertingEach) {
         // A re-sort moves entries without changing their places among the members.
         ASSERT_NO_FATAL_FAILURE(e.ExpectMembers(strangers)) << "step " << step;
         ASSERT_NO_FATAL_FAILURE(ExpectMembersAreTheEntries(other)) << "step " << step;
+    }
+}
+
+// A re-sort of many orders depths of every magnitude and sign as the comparison of numbers does:
+// infinities, the largest and smallest numbers, subnormal ones, and the two zeros, which are
+// equal. Shares of 1 and 2: all entries re-sorted, and half merged with those left.
+TEST_F(InstanceTest, ReSortOrdersNumbersOfEveryKind) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float kinds[] = {-inf, -std::numeric_limits<float>::max(), -1e30f, -65536.0f, -2.5f, -1.0f, -0.5f,
+                           -std::numeric_limits<float>::denorm_min(), -0.0f, 0.0f,
+                           std::numeric_limits<float>::denorm_min(), 1e-38f, 0.5f, 1.0f, 1.5f, 256.0f, 1e30f,
+                           std::numeric_limits<float>::max(), inf};
+    for (unsigned share : {1u, 2u}) {
+        SCOPED_TRACE(share);
+        std::mt19937 random(share);
+        RandomEntries e;
+        for (int copy = 0; copy < 3; ++copy)
+            for (float d : kinds) e.Put(Make(0, 0, -1), d, nullptr);
+        std::vector<CInstance*> moved;
+        for (size_t n = 0; n < e.listed.size(); ++n)
+            if (share == 1 || n % share == 0) moved.push_back(e.listed[n]);
+        std::shuffle(moved.begin(), moved.end(), random);
+        for (CInstance* i : moved) i->m_Depth = kinds[random() % std::size(kinds)];
+        InstanceList_ReSort(&e.list, moved.data(), static_cast<int32_t>(moved.size()));
+        for (CInstance* i : moved) e.reference.Remove(i);
+        for (CInstance* i : moved) e.reference.Insert(i);
+        EXPECT_EQ(Order(e.list), e.reference.Order());
+        EXPECT_EQ(ReverseOrder(e.list), e.reference.Order());
+        for (CInstance* i : moved) EXPECT_EQ(std::bit_cast<uint32_t>(i->m_SortDepth), std::bit_cast<uint32_t>(i->m_Depth));
     }
 }
 
