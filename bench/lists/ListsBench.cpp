@@ -11,13 +11,11 @@
 //   extra at 1,000 units is a few per cent of a step's cost, so two separate benchmarks, each
 //   on a heap and a machine load of its own, let it swing by half or more. Here every round
 //   plays, for each size, the depth room and the plain room one after the other for the same
-//   number of steps (the order swapped every round). The time is the thread's processor time,
-//   so that other work run on the same core is not counted; what other cores do to the shared
-//   caches and memory still slows a block down, by half at times, never speeds it up. So each
-//   room's cost is its least over the rounds: depth_N and none_N (ns per unit and step), their
-//   difference extra_N, and ratio = extra_30000 ÷ extra_1000. The medians of the rounds'
-//   differences are beside them (extra_N_median, ratio_median). KW_DEPTH_ROUNDS sets the number
-//   of rounds (31); with KW_DEPTH_TRACE set, every round's figures are printed.
+//   number of steps (the order swapped every round), and the counters are medians over the
+//   rounds: extra_N (ns per unit and step), depth_N and none_N, and ratio = extra_30000 ÷
+//   extra_1000. The time is the thread's processor time, so that other work the machine runs
+//   on the same core while a block plays is not counted. KW_DEPTH_ROUNDS sets the number of
+//   rounds (31); with KW_DEPTH_TRACE set, every round's figures are printed.
 //
 // The room is not drawn (no graphics device here); the step does everything else a frame does,
 // deleting destroyed instances and re-sorting included.
@@ -184,19 +182,13 @@ void BM_DepthExtra(benchmark::State& state) {
         }
         state.SetIterationTime(total);
     }
-    double least[kSizes];
     for (size_t s = 0; s < kSizes; ++s) {
         const std::string n = std::to_string(kDepthSizes[s]);
-        const double leastDepth = *std::min_element(depth[s].begin(), depth[s].end());
-        const double leastNone = *std::min_element(none[s].begin(), none[s].end());
-        least[s] = leastDepth - leastNone;
-        state.counters["depth_" + n] = leastDepth;
-        state.counters["none_" + n] = leastNone;
-        state.counters["extra_" + n] = least[s];
-        state.counters["extra_" + n + "_median"] = Median(extra[s]);
+        state.counters["depth_" + n] = Median(depth[s]);
+        state.counters["none_" + n] = Median(none[s]);
+        state.counters["extra_" + n] = Median(extra[s]);
     }
-    state.counters["ratio"] = least[kSizes - 1] / least[0];
-    state.counters["ratio_median"] = Median(extra[kSizes - 1]) / Median(extra[0]);
+    state.counters["ratio"] = Median(extra[kSizes - 1]) / Median(extra[0]);
 }
 
 void BM_With(benchmark::State& state) { StepRoom(state, "with"); }
