@@ -752,6 +752,8 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
     bool numbers = true;
     int32_t listedHere = 0;
     for (int32_t k = 0; k < n; ++k) {
+        // However the instances were listed, their memory lies far apart: fetched ahead.
+        if (k + static_cast<int32_t>(INSTANCE_WALK_AHEAD) < n) FetchLinks(instances[k + INSTANCE_WALK_AHEAD]);
         CInstance* i = instances[k];
         if (i->m_pOwnerList == list)
             ++listedHere;
@@ -811,8 +813,8 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
             left = next;
         } else {
             if (k + INSTANCE_WALK_AHEAD < sorted.size()) FetchLinks(sorted[k + INSTANCE_WALK_AHEAD].instance);
-            CInstance* i = sorted[k++].instance;
-            i->m_SortDepth = i->m_Depth;
+            CInstance* i = sorted[k].instance;
+            i->m_SortDepth = sorted[k++].depth;
             if (i->m_pOwnerList != list) Join(list, i);
             link(i);
         }

@@ -224,7 +224,12 @@ void UpdateActiveLists() {
         if (room) {
             static std::vector<CInstance*> moved;
             moved.clear();
-            for (int32_t n = 0; n < g_ResortList.count; ++n) {
+            const int32_t count = g_ResortList.count;
+            for (int32_t n = 0; n < count; ++n) {
+                // The instances lie apart in memory: their flags are fetched a few places ahead.
+                if (n + static_cast<int32_t>(INSTANCE_WALK_AHEAD) < count)
+                    if (const auto* ahead = static_cast<const CInstance*>(g_ResortList.items[n + INSTANCE_WALK_AHEAD]))
+                        __builtin_prefetch(&ahead->m_Deactivated);
                 auto* i = static_cast<CInstance*>(g_ResortList.items[n]);
                 if (i && !i->m_Deactivated) moved.push_back(i);
             }
