@@ -224,6 +224,40 @@ TEST_P(DepthOrder, ActiveListFollowsTheRule) {
     if (ownTable) Variable_BuiltIn_FreeAll();
 }
 
+// The animation walk performs the animation-end events in the drawing order, however far that
+// is from the order the instances were made in: here the reverse of it. (Sprite-less instances
+// end their animation every step.)
+TEST_F(GameTest, AnimationEndEventsFollowTheDrawingOrder) {
+    constexpr int32_t kCount = 12;
+    std::vector<RoomInstance> instances;
+    for (int32_t i = 0; i < kCount; ++i) instances.push_back(Inst(0, 100000 + i));
+    ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{kEventStep, 0}, {kEventOther, 7}}), instances));
+    const bool ownTable = Variable_BuiltIn_Find("depth") < 0;
+    if (ownTable) Variable_BuiltIn_Init();
+    const int32_t depthVariable = Variable_BuiltIn_Find("depth");
+    ASSERT_GE(depthVariable, 0);
+    ASSERT_TRUE(Start());
+    std::vector<int32_t> ended;
+    spine_test::OnEvent() = [&](CInstance* self, int32_t type, int32_t number) {
+        if (type == kEventStep && number == 0) {
+            // Each made later goes nearer the front: depth -1 for the first, -12 for the last.
+            const DynValue v = DynValue_Real(-1.0 - (self->m_ID - 100000));
+            ASSERT_TRUE(Variable_SetValue_Direct(self, depthVariable, ARRAY_INDEX_NONE, &v));
+        } else if (type == kEventOther && number == 7) {
+            ended.push_back(self->m_ID);
+        }
+    };
+    DoAStep();
+    ended.clear();
+    DoAStep();
+    std::vector<int32_t> expected;
+    for (int32_t i = kCount - 1; i >= 0; --i) expected.push_back(100000 + i);
+    EXPECT_EQ(ActiveIds(), expected);
+    EXPECT_EQ(ended, expected);
+    spine_test::OnEvent() = nullptr;
+    if (ownTable) Variable_BuiltIn_FreeAll();
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, DepthOrder,
                          ::testing::Values(DepthCase{"half", 150, 2}, DepthCase{"few", 150, 40},
                                            DepthCase{"all of a few", 12, 1}, DepthCase{"all of many", 150, 1},
