@@ -93,6 +93,19 @@ std::vector<int32_t> Ids(const InstanceList& list) {
 
 std::vector<int32_t> ActiveIds() { return Ids(Run_CurrentRoom()->m_Active); }
 
+// The built-in variable `depth`, with the table of built-in variables made for the test when
+// the program has not made it (and freed again at the end).
+struct DepthVariable {
+    bool ownTable = Variable_BuiltIn_Find("depth") < 0;
+    int32_t id = (ownTable ? Variable_BuiltIn_Init() : void(), Variable_BuiltIn_Find("depth"));
+    DepthVariable() = default;
+    DepthVariable(const DepthVariable&) = delete;
+    DepthVariable& operator=(const DepthVariable&) = delete;
+    ~DepthVariable() {
+        if (ownTable) Variable_BuiltIn_FreeAll();
+    }
+};
+
 // A fixed pseudo-random number of the instance, step and event.
 uint32_t Mix(uint32_t a, uint32_t b, uint32_t c) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 1) * 0xC2B2AE3Du;
@@ -129,9 +142,8 @@ TEST_P(DepthOrder, ActiveListFollowsTheRule) {
     std::vector<RoomInstance> instances;
     for (int32_t i = 0; i < c.instances; ++i) instances.push_back(Inst(0, 100000 + i));
     ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{kEventStep, 0}, {kEventStep, 2}}), instances));
-    const bool ownTable = Variable_BuiltIn_Find("depth") < 0;
-    if (ownTable) Variable_BuiltIn_Init();
-    const int32_t depthVariable = Variable_BuiltIn_Find("depth");
+    const DepthVariable depth;
+    const int32_t depthVariable = depth.id;
     ASSERT_GE(depthVariable, 0);
     ASSERT_TRUE(Start());
 
@@ -221,7 +233,6 @@ TEST_P(DepthOrder, ActiveListFollowsTheRule) {
         EXPECT_GT(reactivated, 0);
     }
     spine_test::OnEvent() = nullptr;
-    if (ownTable) Variable_BuiltIn_FreeAll();
 }
 
 // The animation walk performs the animation-end events in the drawing order, however far that
@@ -232,9 +243,8 @@ TEST_F(GameTest, AnimationEndEventsFollowTheDrawingOrder) {
     std::vector<RoomInstance> instances;
     for (int32_t i = 0; i < kCount; ++i) instances.push_back(Inst(0, 100000 + i));
     ASSERT_TRUE(LoadOneObjectRoom(Object("o", {{kEventStep, 0}, {kEventOther, 7}}), instances));
-    const bool ownTable = Variable_BuiltIn_Find("depth") < 0;
-    if (ownTable) Variable_BuiltIn_Init();
-    const int32_t depthVariable = Variable_BuiltIn_Find("depth");
+    const DepthVariable depth;
+    const int32_t depthVariable = depth.id;
     ASSERT_GE(depthVariable, 0);
     ASSERT_TRUE(Start());
     std::vector<int32_t> ended;
@@ -255,7 +265,6 @@ TEST_F(GameTest, AnimationEndEventsFollowTheDrawingOrder) {
     EXPECT_EQ(ActiveIds(), expected);
     EXPECT_EQ(ended, expected);
     spine_test::OnEvent() = nullptr;
-    if (ownTable) Variable_BuiltIn_FreeAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, DepthOrder,
