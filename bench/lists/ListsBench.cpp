@@ -7,12 +7,24 @@
 // - BM_Depth/N: N units move each step and sort themselves with `depth = -y`; BM_DepthNone/N
 //   is the same step storing -y into an instance variable of their own. Their difference over N
 //   is the extra cost per unit of setting depth (the re-sort list and the re-sort).
+// - BM_DepthExtra: that difference measured so that a repeated run gives the same figures. The
+//   extra at 1,000 units is a few per cent of a step's cost, so two separate benchmarks, each
+//   on a heap and a machine load of its own, let it swing by half or more. Here every round
+//   plays, for each size, the depth room and the plain room one after the other for the same
+//   number of steps (the order swapped every round), and the counters are medians over the
+//   rounds: extra_N (ns per unit and step), depth_N and none_N, and ratio = extra_30000 ÷
+//   extra_1000. The time is the thread's processor time, so that other work the machine runs
+//   on the same core while a block plays is not counted. KW_DEPTH_ROUNDS sets the number of
+//   rounds (31); with KW_DEPTH_TRACE set, every round's figures are printed.
 //
 // The room is not drawn (no graphics device here); the step does everything else a frame does,
 // deleting destroyed instances and re-sorting included.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,6 +123,74 @@ void StepRoom(benchmark::State& state, const std::string& kind) {
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Processor seconds taken by `steps` steps of the room, entered afresh and stepped three times first so
+// that every instance's depth is its own.
+double TimeRoom(const std::string& room, int32_t steps) {
+    Room_Goto(g_Rooms[room]);
+    for (int i = 0; i < 3; ++i) DoAStep();
+    const double start = ThreadSeconds();
+    for (int32_t s = 0; s < steps; ++s) DoAStep();
+    return ThreadSeconds() - start;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t m = values.size() / 2;
+    return values.size() % 2 ? values[m] : (values[m - 1] + values[m]) / 2;
+}
+
+void BM_DepthExtra(benchmark::State& state) {
+    if (!StartOnce()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const char* roundsText = std::getenv("KW_DEPTH_ROUNDS");
+    const int32_t rounds = roundsText && std::atoi(roundsText) > 0 ? std::atoi(roundsText) : 31;
+    constexpr size_t kSizes = std::size(kDepthSizes);
+    std::vector<double> depth[kSizes], none[kSizes], extra[kSizes];
+    double total = 0;
+    for (auto _ : state) {
+        for (int32_t r = 0; r < rounds; ++r) {
+            for (size_t s = 0; s < kSizes; ++s) {
+                const int32_t n = kDepthSizes[s];
+                // About 100,000 unit-steps a block: tens of milliseconds at every size.
+                const int32_t steps = std::max(4, 100000 / n);
+                const std::string size = "_" + std::to_string(n);
+                double d, p;
+                if (r % 2 == 0) {
+                    d = TimeRoom("depth" + size, steps);
+                    p = TimeRoom("depthnone" + size, steps);
+                } else {
+                    p = TimeRoom("depthnone" + size, steps);
+                    d = TimeRoom("depth" + size, steps);
+                }
+                const double perUnit = 1e9 / (static_cast<double>(steps) * n);
+                depth[s].push_back(d * perUnit);
+                none[s].push_back(p * perUnit);
+                extra[s].push_back((d - p) * perUnit);
+                if (std::getenv("KW_DEPTH_TRACE"))
+                    std::fprintf(stderr, "round %d, %d units: depth %.1f, none %.1f, extra %.1f ns\n", r, n, d * perUnit,
+                                 p * perUnit, (d - p) * perUnit);
+                total += d + p;
+            }
+        }
+        state.SetIterationTime(total);
+    }
+    for (size_t s = 0; s < kSizes; ++s) {
+        const std::string n = std::to_string(kDepthSizes[s]);
+        state.counters["depth_" + n] = Median(depth[s]);
+        state.counters["none_" + n] = Median(none[s]);
+        state.counters["extra_" + n] = Median(extra[s]);
+    }
+    state.counters["ratio"] = Median(extra[kSizes - 1]) / Median(extra[0]);
+}
+
 void BM_With(benchmark::State& state) { StepRoom(state, "with"); }
 void BM_WithNone(benchmark::State& state) { StepRoom(state, "withnone"); }
 void BM_Depth(benchmark::State& state) { StepRoom(state, "depth"); }
@@ -120,6 +200,7 @@ BENCHMARK(BM_With)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_WithNone)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Depth)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DepthNone)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthExtra)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace KW_LOCAL
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/Instance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -113,6 +114,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_pNext = m_pPrevious = nullptr;
     m_Depth = m_SortDepth = 0.0f;
     m_ResortPlace = -1;
+    m_MemberSlot = -1;
     m_pObjectLinks = nullptr;
     m_pOwnerList = nullptr;
     for (int32_t& c : m_GridCells) c = 0;
@@ -562,22 +564,88 @@ void FetchLinks(const CInstance* instance) {
     Instance_Fetch(instance, instance, instance->m_pOwnerList);
 }
 
-}  // namespace KW_LOCAL
-}  // namespace
-
-InstanceList::~InstanceList() { InstanceList_Reset(this); }
-
-void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
-    // An instance is in one list at a time.
-    if (instance->m_pOwnerList) InstanceList_Remove(instance->m_pOwnerList, instance);
-    const float d = instance->m_Depth;
-    ++list->count;
-    instance->m_SortDepth = d;
+// The instance becomes an entry of the list, the last of its members; linking it is apart.
+void Join(InstanceList* list, CInstance* instance) {
     instance->m_pOwnerList = list;
+    instance->m_MemberSlot = static_cast<int32_t>(list->members.size());
+    list->members.push_back(instance);
+    ++list->count;
+}
+
+// Squeezes the gaps out of the members, the others keeping their order.
+void CompactMembers(InstanceList* list) {
+    size_t to = 0;
+    for (CInstance* i : list->members) {
+        if (!i) continue;
+        i->m_MemberSlot = static_cast<int32_t>(to);
+        list->members[to++] = i;
+    }
+    list->members.resize(to);
+    list->memberGaps = 0;
+}
+
+// The instance, already unlinked, is no longer an entry of the list.
+void Leave(InstanceList* list, CInstance* instance) {
+    const auto slot = static_cast<size_t>(instance->m_MemberSlot);
+    if (slot < list->members.size() && list->members[slot] == instance) {
+        list->members[slot] = nullptr;
+        ++list->memberGaps;
+    }
+    instance->m_MemberSlot = -1;
+    instance->m_pOwnerList = nullptr;
+    --list->count;
+    if (list->count == 0) {
+        list->members.clear();
+        list->memberGaps = 0;
+    } else if (list->memberGaps * 2 > static_cast<int32_t>(list->members.size())) {
+        CompactMembers(list);
+    }
+}
+
+// Takes the instance out of the list's links and its depth index; it stays an entry.
+void Unlink(InstanceList* list, CInstance* instance) {
+    CInstance* previous = instance->m_pPrevious;
+    if (previous)
+        previous->m_pNext = instance->m_pNext;
+    else
+        list->first = instance->m_pNext;
+    if (instance->m_pNext)
+        instance->m_pNext->m_pPrevious = previous;
+    else
+        list->last = previous;
+    instance->m_pNext = instance->m_pPrevious = nullptr;
+
+    if (!list->first) {
+        // Nothing linked any more: sorted by definition.
+        list->groups.clear();
+        list->indexed = true;
+        list->sortedUnindexed = false;
+    } else if (list->indexed) {
+        const float d = instance->m_SortDepth;
+        auto found = list->groups.find(d);
+        if (found == list->groups.end()) {
+            // The sort depth was changed while listed: the index cannot be trusted.
+            DropIndex(list);
+        } else if (--found->second.count == 0) {
+            list->groups.erase(found);
+        } else if (found->second.last == instance) {
+            if (previous && previous->m_SortDepth == d)
+                found->second.last = previous;
+            else
+                DropIndex(list);
+        }
+    }
+}
+
+// Links an entry of the list that is not linked before the first linked entry whose sort depth
+// is greater than its depth; its sort depth becomes its depth.
+void LinkByDepth(InstanceList* list, CInstance* instance) {
+    const float d = instance->m_Depth;
+    instance->m_SortDepth = d;
     // Not-a-number compares greater than nothing, so the plain walk no longer sorts: drop
     // the index and walk.
-    if (std::isnan(d)) KW_LOCAL::DropIndex(list);
-    if (list->sortedUnindexed) KW_LOCAL::MakeIndex(list);
+    if (std::isnan(d)) DropIndex(list);
+    if (list->sortedUnindexed) MakeIndex(list);
     CInstance* after;
     if (list->indexed) {
         // The list is sorted: insert after the last entry of depth d or below.
@@ -588,7 +656,7 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
         while (before && !(before->m_SortDepth > d)) before = before->m_pNext;
         after = before ? before->m_pPrevious : list->last;
     }
-    KW_LOCAL::LinkAfter(list, after, instance);
+    LinkAfter(list, after, instance);
     if (list->indexed) {
         // The instance follows every entry of its depth, so it is its group's last.
         InstanceDepthGroup& group = list->groups[d];
@@ -597,12 +665,77 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
     }
 }
 
+// A re-sorted instance, its depth and a key whose unsigned order is the order of the depths.
+struct SortEntry {
+    uint32_t key;
+    float depth;
+    CInstance* instance;
+};
+
+// The key of a depth that is a number: the sign bit flipped for positive numbers and every bit
+// for negative ones, negative zero first made positive, as the two compare equal.
+uint32_t OrderKey(float depth) {
+    const uint32_t bits = std::bit_cast<uint32_t>(depth + 0.0f);
+    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// Sorts by key, equal keys keeping their order: one byte of the key a pass, from the lowest,
+// each pass a stable counting sort into the other array; a byte every key shares needs no pass.
+// The time grows with the number of entries only.
+void SortByKey(std::vector<SortEntry>& entries, std::vector<SortEntry>& spare) {
+    const size_t n = entries.size();
+    if (n < 2) return;
+    uint32_t counts[4][256] = {};
+    for (const SortEntry& e : entries)
+        for (int b = 0; b < 4; ++b) ++counts[b][(e.key >> (8 * b)) & 0xffu];
+    spare.resize(n);
+    for (int b = 0; b < 4; ++b) {
+        const int shift = 8 * b;
+        if (counts[b][(entries[0].key >> shift) & 0xffu] == n) continue;
+        size_t offsets[256];
+        size_t sum = 0;
+        for (int d = 0; d < 256; ++d) {
+            offsets[d] = sum;
+            sum += counts[b][d];
+        }
+        for (const SortEntry& e : entries) spare[offsets[(e.key >> shift) & 0xffu]++] = e;
+        entries.swap(spare);
+    }
+}
+
+// Inserts by depth an instance of a re-sort: one of the list's entries (unlinked by then) keeps
+// its place among the members.
+void LinkResorted(InstanceList* list, CInstance* instance) {
+    if (instance->m_pOwnerList == list)
+        LinkByDepth(list, instance);
+    else
+        InstanceList_InsertByDepth(list, instance);
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+InstanceList::~InstanceList() { InstanceList_Reset(this); }
+
+void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
+    using namespace KW_LOCAL;
+    // An instance is in one list at a time; within its own list it only moves.
+    if (instance->m_pOwnerList == list) {
+        Unlink(list, instance);
+    } else {
+        if (instance->m_pOwnerList) InstanceList_Remove(instance->m_pOwnerList, instance);
+        Join(list, instance);
+    }
+    LinkByDepth(list, instance);
+}
+
 void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n) {
     using namespace KW_LOCAL;
     // A few among many: each goes in through the index.
     if (static_cast<int64_t>(n) * 8 < list->count) {
-        for (int32_t k = 0; k < n; ++k) InstanceList_Remove(list, instances[k]);
-        for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
+        for (int32_t k = 0; k < n; ++k)
+            if (instances[k]->m_pOwnerList == list) Unlink(list, instances[k]);
+        for (int32_t k = 0; k < n; ++k) LinkResorted(list, instances[k]);
         return;
     }
     // Many: the index would be rebuilt piece by piece, so it goes now, to be made again by the
@@ -614,11 +747,13 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
     // One pass reads what the re-sort needs of each instance: whether it is listed here (one
     // of another list leaves that at once), and its depth, copied beside it so that sorting
     // reads no instance.
-    static thread_local std::vector<std::pair<float, CInstance*>> sorted;
+    static thread_local std::vector<SortEntry> sorted, spare;
     sorted.resize(static_cast<size_t>(n));
     bool numbers = true;
     int32_t listedHere = 0;
     for (int32_t k = 0; k < n; ++k) {
+        // However the instances were listed, their memory lies far apart: fetched ahead.
+        if (k + static_cast<int32_t>(INSTANCE_WALK_AHEAD) < n) FetchLinks(instances[k + INSTANCE_WALK_AHEAD]);
         CInstance* i = instances[k];
         if (i->m_pOwnerList == list)
             ++listedHere;
@@ -626,14 +761,11 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
             InstanceList_Remove(i->m_pOwnerList, i);
         const float d = i->m_Depth;
         if (std::isnan(d)) numbers = false;
-        sorted[static_cast<size_t>(k)] = {d, i};
+        sorted[static_cast<size_t>(k)] = {OrderKey(d), d, i};
     }
     if (listedHere == list->count) {
-        // Every entry moves: the list empties at once, and linking each sets its links anew.
+        // Every entry moves: the links empty at once, and linking each sets its links anew.
         list->first = list->last = nullptr;
-        list->count = 0;
-        if (!numbers)
-            for (int32_t k = 0; k < n; ++k) instances[k]->m_pOwnerList = nullptr;
     } else {
         // The neighbours of each lie anywhere: fetched a few instances ahead.
         constexpr int32_t ahead = static_cast<int32_t>(INSTANCE_WALK_AHEAD);
@@ -644,7 +776,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
                 if (soon->m_pPrevious) FetchLinks(soon->m_pPrevious);
                 if (soon->m_pNext) FetchLinks(soon->m_pNext);
             }
-            InstanceList_Remove(list, instances[k]);
+            if (instances[k]->m_pOwnerList == list) Unlink(list, instances[k]);
         }
     }
     // The entries left in ascending order of number: inserting one instance after another
@@ -655,10 +787,10 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         for (CInstance* i = list->first; i && numbers; i = i->m_pNext)
             if (std::isnan(i->m_SortDepth) || (i->m_pNext && i->m_pNext->m_SortDepth < i->m_SortDepth)) numbers = false;
     if (!numbers) {
-        for (int32_t k = 0; k < n; ++k) InstanceList_InsertByDepth(list, instances[k]);
+        for (int32_t k = 0; k < n; ++k) LinkResorted(list, instances[k]);
         return;
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    SortByKey(sorted, spare);
     std::vector<CInstance*>& order = list->lastWalk;
     order.clear();
     CInstance* left = list->first;
@@ -675,16 +807,15 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         order.push_back(i);
     };
     while (left || k < sorted.size()) {
-        if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k].first))) {
+        if (left && (k == sorted.size() || !(left->m_SortDepth > sorted[k].depth))) {
             CInstance* next = left->m_pNext;
             link(left);
             left = next;
         } else {
-            if (k + INSTANCE_WALK_AHEAD < sorted.size()) FetchLinks(sorted[k + INSTANCE_WALK_AHEAD].second);
-            CInstance* i = sorted[k++].second;
-            i->m_SortDepth = i->m_Depth;
-            i->m_pOwnerList = list;
-            ++list->count;
+            if (k + INSTANCE_WALK_AHEAD < sorted.size()) FetchLinks(sorted[k + INSTANCE_WALK_AHEAD].instance);
+            CInstance* i = sorted[k].instance;
+            i->m_SortDepth = sorted[k++].depth;
+            if (i->m_pOwnerList != list) Join(list, i);
             link(i);
         }
     }
@@ -700,8 +831,7 @@ void InstanceList_Append(InstanceList* list, CInstance* instance) {
     CInstance* last = list->last;
     if ((list->indexed || list->sortedUnindexed) && (std::isnan(d) || (last && d < last->m_SortDepth)))
         KW_LOCAL::DropIndex(list);
-    ++list->count;
-    instance->m_pOwnerList = list;
+    KW_LOCAL::Join(list, instance);
     KW_LOCAL::LinkAfter(list, last, instance);
     if (list->indexed) {
         InstanceDepthGroup& group = list->groups[d];
@@ -712,39 +842,8 @@ void InstanceList_Append(InstanceList* list, CInstance* instance) {
 
 bool InstanceList_Remove(InstanceList* list, CInstance* instance) {
     if (!list || !instance || instance->m_pOwnerList != list) return false;
-    CInstance* previous = instance->m_pPrevious;
-    if (previous)
-        previous->m_pNext = instance->m_pNext;
-    else
-        list->first = instance->m_pNext;
-    if (instance->m_pNext)
-        instance->m_pNext->m_pPrevious = previous;
-    else
-        list->last = previous;
-    instance->m_pNext = instance->m_pPrevious = nullptr;
-    instance->m_pOwnerList = nullptr;
-    --list->count;
-
-    if (list->count == 0) {
-        // Empty again: sorted by definition.
-        list->groups.clear();
-        list->indexed = true;
-        list->sortedUnindexed = false;
-    } else if (list->indexed) {
-        const float d = instance->m_SortDepth;
-        auto found = list->groups.find(d);
-        if (found == list->groups.end()) {
-            // The sort depth was changed while listed: the index cannot be trusted.
-            KW_LOCAL::DropIndex(list);
-        } else if (--found->second.count == 0) {
-            list->groups.erase(found);
-        } else if (found->second.last == instance) {
-            if (previous && previous->m_SortDepth == d)
-                found->second.last = previous;
-            else
-                KW_LOCAL::DropIndex(list);
-        }
-    }
+    KW_LOCAL::Unlink(list, instance);
+    KW_LOCAL::Leave(list, instance);
     return true;
 }
 
@@ -754,6 +853,7 @@ void InstanceList_Reset(InstanceList* list) {
         CInstance* next = i->m_pNext;
         i->m_pNext = i->m_pPrevious = nullptr;
         i->m_pOwnerList = nullptr;
+        i->m_MemberSlot = -1;
         i = next;
     }
     list->first = list->last = nullptr;
@@ -762,4 +862,6 @@ void InstanceList_Reset(InstanceList* list) {
     list->indexed = true;
     list->sortedUnindexed = false;
     list->lastWalk.clear();
+    list->members.clear();
+    list->memberGaps = 0;
 }

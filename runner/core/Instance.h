@@ -156,6 +156,8 @@ public:
     // Where the instance last went into the re-sort list (core/GlobalTables.h), which keeps
     // it there in place of an index.
     int32_t m_ResortPlace;
+    // Its place among the members of the room instance list it is in (-1: none).
+    int32_t m_MemberSlot;
 
     // The entries of this instance in its object's instance lists.
     ObjectInstanceLink* m_pObjectLinks;
@@ -194,6 +196,13 @@ struct InstanceList {
     // cost a wasted fetch. Never read for anything else.
     std::vector<CInstance*> lastWalk;
 
+    // The entries in the order they joined the list, with nulls where entries have left (squeezed
+    // out, the others keeping their order, once they are half): what a walk whose order nothing
+    // can tell reads, as it follows the instances' memory however the list is sorted. Moving
+    // entries within the list (a re-sort) leaves them in place.
+    std::vector<CInstance*> members;
+    int32_t memberGaps = 0;
+
     InstanceList() = default;
     ~InstanceList();
     InstanceList(const InstanceList&) = delete;
@@ -203,9 +212,10 @@ struct InstanceList {
 // Inserts before the first entry whose sort depth is greater than the instance's depth
 // (equal depths keep insertion order); the instance's sort depth becomes its depth.
 void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance);
-// Takes the listed instances out of the list, then inserts each again by depth in the order
-// given, as InstanceList_Remove of every one and then InstanceList_InsertByDepth of each would.
-// When they are many beside the list, they are sorted and merged into it in one pass.
+// Takes the listed (distinct) instances out of the list, then inserts each again by depth in the
+// order given, as InstanceList_Remove of every one and then InstanceList_InsertByDepth of each
+// would, except that entries that were in the list keep their places among its members. When
+// they are many beside the list, they are sorted and merged into it in one pass.
 void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_t n);
 // Calls action(instance) for each entry in order, reading the next entry before the action
 // (which may take its instance out or delete it), and, while it waits for an entry, has
@@ -228,6 +238,21 @@ void InstanceList_Walk(InstanceList* list, Fetch fetch, Action action) {
         i = next;
     }
     if (walked < seen.size()) seen.resize(walked);
+}
+// Calls action(instance) for each entry in the order of the list's members, for walks whose order
+// no one can see; the action must neither add nor take out entries. fetch(instance, ahead) starts
+// fetching `ahead`, a live entry some places further on, while the walk is at instance.
+template <typename Fetch, typename Action>
+void InstanceList_ForEachMember(InstanceList* list, Fetch fetch, Action action) {
+    CInstance* const* members = list->members.data();
+    const size_t n = list->members.size();
+    for (size_t k = 0; k < n; ++k) {
+        CInstance* i = members[k];
+        if (!i) continue;
+        if (k + INSTANCE_WALK_AHEAD < n && members[k + INSTANCE_WALK_AHEAD])
+            fetch(i, static_cast<const void*>(members[k + INSTANCE_WALK_AHEAD]));
+        action(i);
+    }
 }
 // Starts fetching into the cache the memory that holds, in the instance at `ahead`, the field
 // `field` of the live instance `live`. Only the live instance is read: an address gone stale

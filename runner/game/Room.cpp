@@ -527,6 +527,13 @@ void CGameRoom::DeleteAllDeactivated() {
 
 void Room_DeleteDestroyedInstances(CGameRoom* room) {
     if (!room) return;
+    // Most steps destroy nothing: finding that out reads the instances in the order of their
+    // memory. The deletions themselves keep the order of the list.
+    bool any = false;
+    InstanceList_ForEachMember(
+        &room->m_Active, [](const CInstance* i, const void* ahead) { Instance_Fetch(i, ahead, i->m_MarkedDestroyed); },
+        [&](const CInstance* i) { any = any || i->m_MarkedDestroyed; });
+    if (!any) return;
     auto fetch = [](const CInstance* i, const void* ahead) {
         Instance_Fetch(i, ahead, i->m_MarkedDestroyed);
         Instance_Fetch(i, ahead, i->m_pNext);

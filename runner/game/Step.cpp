@@ -137,7 +137,7 @@ bool UpdateStep() {
         // No object's event chain holds an animation end when its event list is empty (the lists
         // are made again whenever objects change), and then there is nothing to look up.
         const bool animationEnds = g_EventCounts[EVENT_OTHER][7] > 0;
-        InstanceList_Walk(&room->m_Active, FetchForAnimation, [&](CInstance* i) {
+        auto animate = [&](CInstance* i) {
             i->m_XPrevious = i->m_X;
             i->m_YPrevious = i->m_Y;
             i->m_PathPositionPrevious = i->m_PathPosition;
@@ -152,7 +152,13 @@ bool UpdateStep() {
             }
             anyTimeline = anyTimeline || i->m_TimelineRunning;
             anyPath = anyPath || i->m_PathIndex >= 0;
-        });
+        };
+        // Without an event to perform, the order of the walk is seen by no one: the instances
+        // are read in the order of their memory rather than of their depths.
+        if (animationEnds)
+            InstanceList_Walk(&room->m_Active, FetchForAnimation, animate);
+        else
+            InstanceList_ForEachMember(&room->m_Active, FetchForAnimation, animate);
     }
 
     HandleStep(STEP_BEGIN);
@@ -218,7 +224,12 @@ void UpdateActiveLists() {
         if (room) {
             static std::vector<CInstance*> moved;
             moved.clear();
-            for (int32_t n = 0; n < g_ResortList.count; ++n) {
+            const int32_t count = g_ResortList.count;
+            for (int32_t n = 0; n < count; ++n) {
+                // The instances lie apart in memory: their flags are fetched a few places ahead.
+                if (n + static_cast<int32_t>(INSTANCE_WALK_AHEAD) < count)
+                    if (const auto* ahead = static_cast<const CInstance*>(g_ResortList.items[n + INSTANCE_WALK_AHEAD]))
+                        __builtin_prefetch(&ahead->m_Deactivated);
                 auto* i = static_cast<CInstance*>(g_ResortList.items[n]);
                 if (i && !i->m_Deactivated) moved.push_back(i);
             }
@@ -383,13 +394,19 @@ bool HandleInstanceMovement(bool someInstanceHasPath) {
         Instance_Fetch(i, ahead, i->m_PathIndex);
         Instance_Fetch(i, ahead, i->m_pNext);
     };
-    InstanceList_Walk(&room->m_Active, fetch, [&](CInstance* i) {
+    auto move = [&](CInstance* i) {
         i->ApplyFrictionAndGravity();
         if (someInstanceHasPath && i->m_PathIndex >= 0 && Hooks_Sprites().AdvancePath(i) &&
             i->m_CreationStamp <= stamp)
             PerformInstanceEvent(i, i, EVENT_OTHER, 8);
         i->SetPosition(i->m_X + i->m_HSpeed, i->m_Y + i->m_VSpeed);
-    });
+    };
+    // Only the end of a path performs an event; without paths no one sees the order, and the
+    // instances are read in the order of their memory.
+    if (someInstanceHasPath)
+        InstanceList_Walk(&room->m_Active, fetch, move);
+    else
+        InstanceList_ForEachMember(&room->m_Active, fetch, move);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -20,6 +21,27 @@ std::vector<CInstance*> ReverseOrder(const InstanceList& list) {
     std::vector<CInstance*> v;
     for (CInstance* i = list.last; i; i = i->m_pPrevious) v.insert(v.begin(), i);
     return v;
+}
+
+// The list's members in order, gaps left out.
+std::vector<CInstance*> Members(const InstanceList& list) {
+    std::vector<CInstance*> v;
+    for (CInstance* i : list.members)
+        if (i) v.push_back(i);
+    return v;
+}
+
+// Each entry is a member exactly once, and each member knows its place.
+void ExpectMembersAreTheEntries(const InstanceList& list) {
+    std::vector<CInstance*> entries = Order(list), members = Members(list);
+    EXPECT_EQ(static_cast<int32_t>(members.size()), list.count);
+    for (size_t k = 0; k < list.members.size(); ++k)
+        if (CInstance* i = list.members[k]) {
+            EXPECT_EQ(i->m_MemberSlot, static_cast<int32_t>(k));
+        }
+    std::sort(entries.begin(), entries.end());
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(members, entries);
 }
 
 // The plain rule: walk from the first entry and insert before the first greater sort depth.
@@ -45,6 +67,8 @@ struct RandomEntries {
     InstanceList list;
     ReferenceList reference;
     std::vector<CInstance*> listed, unlisted;
+    // The members in the order they joined: moving within the list keeps an entry's place.
+    std::vector<CInstance*> joined;
 
     // An instance taken out before, null when there is none.
     CInstance* Reused() {
@@ -66,13 +90,29 @@ struct RandomEntries {
             reference.Insert(i);
         }
         listed.push_back(i);
+        joined.push_back(i);
     }
     bool TakeOut(size_t k) {
         CInstance* i = listed[k];
         listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(k));
         reference.Remove(i);
         unlisted.push_back(i);
+        joined.erase(std::find(joined.begin(), joined.end(), i));
         return InstanceList_Remove(&list, i);
+    }
+    // The members are the entries, in the order they joined; those that joined last, `newcomers`,
+    // may stand in any order among themselves.
+    void ExpectMembers(const std::vector<CInstance*>& newcomers = {}) {
+        ExpectMembersAreTheEntries(list);
+        const std::vector<CInstance*> members = Members(list);
+        ASSERT_EQ(members.size(), joined.size() + newcomers.size());
+        EXPECT_TRUE(std::equal(joined.begin(), joined.end(), members.begin()));
+        std::vector<CInstance*> last(members.begin() + static_cast<std::ptrdiff_t>(joined.size()), members.end());
+        std::vector<CInstance*> expected = newcomers;
+        std::sort(last.begin(), last.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(last, expected);
+        joined = members;
     }
 };
 
@@ -138,9 +178,54 @@ TEST_F(InstanceTest, InsertingAListedInstanceMovesIt) {
     InstanceList_InsertByDepth(&list, a);
     EXPECT_EQ(Order(list), (std::vector<CInstance*>{b, a}));
     EXPECT_EQ(list.count, 2);
+    // Moving within the list keeps a's place among the members.
+    EXPECT_EQ(Members(list), (std::vector<CInstance*>{a, b}));
     InstanceList_InsertByDepth(&other, a);
     EXPECT_EQ(Order(list), (std::vector<CInstance*>{b}));
     EXPECT_EQ(other.count, 1);
+    EXPECT_EQ(Members(list), (std::vector<CInstance*>{b}));
+    EXPECT_EQ(Members(other), (std::vector<CInstance*>{a}));
+    EXPECT_EQ(a->m_pOwnerList, &other);
+}
+
+// A walk over the members meets every entry once, in the order they joined, whatever the
+// removals and re-sorts since, and fetches ahead only entries still listed.
+TEST_F(InstanceTest, MemberWalkMeetsEveryEntryOnceInJoiningOrder) {
+    InstanceList list;
+    std::vector<CInstance*> joined;
+    for (int n = 0; n < 60; ++n) {
+        CInstance* i = Make(0, 0, -1);
+        i->m_Depth = static_cast<float>((n * 37) % 11);
+        InstanceList_InsertByDepth(&list, i);
+        joined.push_back(i);
+    }
+    // Every third leaves; then all that are left change depth and are re-sorted at once; then
+    // a few more leave, enough to squeeze the gaps out.
+    std::vector<CInstance*> left;
+    for (size_t n = 0; n < joined.size(); ++n) {
+        if (n % 3 == 0)
+            ASSERT_TRUE(InstanceList_Remove(&list, joined[n]));
+        else
+            left.push_back(joined[n]);
+    }
+    std::vector<CInstance*> moved = left;
+    std::reverse(moved.begin(), moved.end());
+    for (CInstance* i : moved) i->m_Depth = -i->m_Depth;
+    InstanceList_ReSort(&list, moved.data(), static_cast<int32_t>(moved.size()));
+    for (size_t n = 0; n < 12; ++n) ASSERT_TRUE(InstanceList_Remove(&list, left[n * 2]));
+    std::vector<CInstance*> expected;
+    for (size_t n = 0; n < left.size(); ++n)
+        if (n >= 24 || n % 2 == 1) expected.push_back(left[n]);
+    std::vector<CInstance*> met;
+    std::vector<const void*> fetched;
+    InstanceList_ForEachMember(
+        &list, [&](const CInstance*, const void* ahead) { fetched.push_back(ahead); },
+        [&](CInstance* i) { met.push_back(i); });
+    EXPECT_EQ(met, expected);
+    EXPECT_FALSE(fetched.empty());
+    for (const void* f : fetched)
+        EXPECT_NE(std::find(expected.begin(), expected.end(), static_cast<const CInstance*>(f)), expected.end());
+    ExpectMembersAreTheEntries(list);
 }
 
 // Long random runs of inserts, appends, removals and re-inserts with repeated depths,
@@ -169,6 +254,7 @@ TEST_F(InstanceTest, OrderMatchesThePlainWalkOnRandomRuns) {
             if (step % 50 == 0) {
                 ASSERT_EQ(Order(e.list), e.reference.Order()) << "step " << step;
                 ASSERT_EQ(ReverseOrder(e.list), e.reference.Order());
+                ASSERT_NO_FATAL_FAILURE(e.ExpectMembers());
             }
         }
         ASSERT_EQ(Order(e.list), e.reference.Order());
@@ -203,6 +289,7 @@ TEST_P(InstanceReSort, GivesTheOrderOfRemovingThenInsertingEach) {
     auto depth = [&] { return pool[random() % poolSize]; };
     for (int step = 0; step < 600; ++step) {
         const unsigned action = static_cast<unsigned>(random() % 10);
+        std::vector<CInstance*> strangers;
         if (random() % run.oneIn == 0 && !e.listed.empty()) {
             std::vector<CInstance*> moved;
             for (CInstance* i : e.listed)
@@ -213,10 +300,12 @@ TEST_P(InstanceReSort, GivesTheOrderOfRemovingThenInsertingEach) {
                     if (CInstance* i = e.Reused()) {
                         moved.push_back(i);
                         e.listed.push_back(i);
+                        strangers.push_back(i);
                     }
                 if (!elsewhere.empty()) {
                     moved.insert(moved.begin(), elsewhere.back());
                     e.listed.push_back(elsewhere.back());
+                    strangers.push_back(elsewhere.back());
                     elsewhere.pop_back();
                 }
             }
@@ -242,6 +331,38 @@ TEST_P(InstanceReSort, GivesTheOrderOfRemovingThenInsertingEach) {
         ASSERT_EQ(e.list.count, static_cast<int32_t>(e.listed.size()));
         ASSERT_EQ(other.count, static_cast<int32_t>(elsewhere.size()));
         for (CInstance* i : e.listed) ASSERT_EQ(i->m_pOwnerList, &e.list);
+        // A re-sort moves entries without changing their places among the members.
+        ASSERT_NO_FATAL_FAILURE(e.ExpectMembers(strangers)) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(ExpectMembersAreTheEntries(other)) << "step " << step;
+    }
+}
+
+// A re-sort of many orders depths of every magnitude and sign as the comparison of numbers does:
+// infinities, the largest and smallest numbers, subnormal ones, and the two zeros, which are
+// equal. Shares of 1 and 2: all entries re-sorted, and half merged with those left.
+TEST_F(InstanceTest, ReSortOrdersNumbersOfEveryKind) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float kinds[] = {-inf, -std::numeric_limits<float>::max(), -1e30f, -65536.0f, -2.5f, -1.0f, -0.5f,
+                           -std::numeric_limits<float>::denorm_min(), -0.0f, 0.0f,
+                           std::numeric_limits<float>::denorm_min(), 1e-38f, 0.5f, 1.0f, 1.5f, 256.0f, 1e30f,
+                           std::numeric_limits<float>::max(), inf};
+    for (unsigned share : {1u, 2u}) {
+        SCOPED_TRACE(share);
+        std::mt19937 random(share);
+        RandomEntries e;
+        for (int copy = 0; copy < 3; ++copy)
+            for (float d : kinds) e.Put(Make(0, 0, -1), d, nullptr);
+        std::vector<CInstance*> moved;
+        for (size_t n = 0; n < e.listed.size(); ++n)
+            if (share == 1 || n % share == 0) moved.push_back(e.listed[n]);
+        std::shuffle(moved.begin(), moved.end(), random);
+        for (CInstance* i : moved) i->m_Depth = kinds[random() % std::size(kinds)];
+        InstanceList_ReSort(&e.list, moved.data(), static_cast<int32_t>(moved.size()));
+        for (CInstance* i : moved) e.reference.Remove(i);
+        for (CInstance* i : moved) e.reference.Insert(i);
+        EXPECT_EQ(Order(e.list), e.reference.Order());
+        EXPECT_EQ(ReverseOrder(e.list), e.reference.Order());
+        for (CInstance* i : moved) EXPECT_EQ(std::bit_cast<uint32_t>(i->m_SortDepth), std::bit_cast<uint32_t>(i->m_Depth));
     }
 }
 
