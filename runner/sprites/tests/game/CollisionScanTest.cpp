@@ -13,6 +13,8 @@
 #include "core/GlobalTables.h"
 #include "game/Objects.h"
 #include "game/Step.h"
+#include "sprites/Sprite.h"
+#include "sprites/resources/ResourceFunctions.h"
 #include "sprites/tests/game/GameWorld.h"
 
 namespace {
@@ -138,9 +140,28 @@ protected:
     // Defined with the collision events' effects below.
     void CompareEventRounds(std::mt19937& rng, int32_t rounds);
 
-    void AskRounds(std::mt19937& rng, int32_t rounds) {
+    // Gives one of the four sprites a box of its own (the sprite in manual mode), as a game
+    // does with sprite_set_bbox: the instances drawn with it change their boxes (those using it
+    // only as their mask keep theirs until something else changes them).
+    void SetSomeSpriteBox(std::mt19937& rng) {
+        const int32_t sprites[] = {spriteBlock, spriteRing, spriteWidget, spriteBall};
+        const double sprite = sprites[Pick(rng, 4)];
+        const int32_t left = Pick(rng, 24) - 8, top = Pick(rng, 24) - 8;
+        Call("sprite_set_bbox_mode", nullptr, {sprite, static_cast<double>(SPRITE_BBOX_MANUAL)});
+        Call("sprite_set_bbox", nullptr, {sprite, static_cast<double>(left), static_cast<double>(top),
+                                          static_cast<double>(left + Pick(rng, 40)), static_cast<double>(top + Pick(rng, 40))});
+    }
+
+    // With spriteBoxes, some rounds also change a sprite's box, and the box of every instance
+    // without a mask is worked out afresh from its sprite before the walks compare.
+    void AskRounds(std::mt19937& rng, int32_t rounds, bool spriteBoxes = false) {
         for (int32_t round = 0; round < rounds && !HasFailure(); ++round) {
             for (int32_t c = Pick(rng, 4); c > 0; --c) Change(rng);
+            if (spriteBoxes) {
+                if (Pick(rng, 2) == 0) SetSomeSpriteBox(rng);
+                for (CInstance* in : Everyone())
+                    if (in->m_MaskIndex < 0) Compute_BoundingBox(in);
+            }
             AskAll(rng, "round " + std::to_string(round));
         }
     }
@@ -306,6 +327,15 @@ TEST_P(CollisionScan, ObjectsWhoseListsShareBitsAreToldApart) {
     if (HasFatalFailure()) return;
     AskRounds(rng, 40);
     CompareEventRounds(rng, 5);
+}
+
+// A sprite's box set by the game moves the boxes of the instances drawn with it, for the
+// queries' look-up as for the walks.
+TEST_P(CollisionScan, SpriteBoxesSetByTheGameMoveTheBoxesOfTheInstancesDrawnWithThem) {
+    InitResourceFunctions();
+    std::mt19937 rng(GetParam());
+    StartScene(rng, 80);
+    AskRounds(rng, 60, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CollisionScan, ::testing::Range(1u, 41u));
