@@ -204,13 +204,17 @@ void PrefetchEntries(Grid& g, const CInstance* in) {
             __builtin_prefetch(reinterpret_cast<const char*>(v->data()) + b);
 }
 
-void FileQueued(Grid& g) {
+// Files every queued instance but `keep`, which stays queued: a gathering that leaves an
+// instance out need not file it, and a query's own instance, moved there only for its test, is
+// filed once it is back.
+void FileQueued(Grid& g, const CInstance* keep = nullptr) {
     // Many queued instances (a step's moves) lie apart in memory, as do their cells: the
     // instance eight places ahead, the slot of the cell four places ahead and that cell's
     // entries two places ahead are fetched while this one is filed.
     constexpr size_t kInstanceAhead = 8, kSlotAhead = 4, kEntriesAhead = 2;
     const bool ahead = g.queue.size() > kEntriesAhead;
     // Filing computes boxes, which queues nothing; the queue is read by index all the same.
+    size_t kept = 0;
     for (size_t i = 0; i < g.queue.size(); ++i) {
         if (ahead) {
             const size_t n = g.queue.size();
@@ -226,10 +230,15 @@ void FileQueued(Grid& g) {
         }
         CInstance* in = g.queue[i];
         if (!in) continue;
+        if (in == keep) {
+            in->m_GridQueueSlot = static_cast<int32_t>(kept);
+            g.queue[kept++] = in;
+            continue;
+        }
         in->m_GridQueueSlot = -1;
         File(g, in);
     }
-    g.queue.clear();
+    g.queue.resize(kept);
 }
 
 }  // namespace KW_LOCAL
@@ -279,7 +288,7 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
     const int64_t cx0 = CellOf(l), cx1 = CellOf(r), cy0 = CellOf(t), cy1 = CellOf(b);
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kQueryCells) return false;
     Grid& g = TheGrid();
-    FileQueued(g);
+    FileQueued(g, skip);
     const uint64_t wanted = list ? list->bit : ~uint64_t{0};
     const bool single = cx0 == cx1 && cy0 == cy1;
     for (int64_t cy = cy0; cy <= cy1; ++cy)

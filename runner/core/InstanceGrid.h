@@ -29,7 +29,7 @@ void InstanceGrid_Forget(CInstance* instance);
 // Gathers, each once, every instance whose box may meet the whole-pixel area
 // [left, right] × [top, bottom] (also a box with right < left or bottom < top, or one of
 // zero size), leaving out skip and, when list is given, instances that are surely not in it
-// (one that is gathered may still not be in it). False, gathering nothing, when the area is
+// (one that is gathered may still not be in it). A queued skip stays queued. False, gathering nothing, when the area is
 // not a number or covers so many cells that the caller does better to walk its target.
 bool InstanceGrid_Gather(double left, double top, double right, double bottom, const ObjectInstanceList* list,
                          const CInstance* skip, std::vector<CInstance*>* out);
