@@ -169,6 +169,9 @@ struct Grid {
     CellTable cells;
     std::vector<CInstance*> aside;
     std::vector<CInstance*> queue;
+    // Every bit of the lists the queued instances are in (or more): a gathering for a list none
+    // of them is in leaves them queued, as none of them can be gathered for it.
+    uint64_t queuedLists = 0;
 };
 
 Grid& TheGrid() {
@@ -309,14 +312,17 @@ void FileQueued(Grid& g, const CInstance* keep = nullptr) {
         File(g, in);
     }
     g.queue.resize(kept);
+    g.queuedLists = kept ? g.queue[0]->m_GridLists : 0;
 }
 
 }  // namespace KW_LOCAL
 }  // namespace
 
 void InstanceGrid_Queue(CInstance* instance) {
-    if (!instance || instance->m_GridQueueSlot >= 0) return;
+    if (!instance) return;
     KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
+    g.queuedLists |= instance->m_GridLists;
+    if (instance->m_GridQueueSlot >= 0) return;
     instance->m_GridQueueSlot = static_cast<int32_t>(g.queue.size());
     g.queue.push_back(instance);
 }
@@ -358,8 +364,8 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
     const int64_t cx0 = CellOf(l), cx1 = CellOf(r), cy0 = CellOf(t), cy1 = CellOf(b);
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kQueryCells) return false;
     Grid& g = TheGrid();
-    FileQueued(g, skip);
     const uint64_t wanted = list ? list->bit : ~uint64_t{0};
+    if (g.queuedLists & wanted) FileQueued(g, skip);
     // Each cell's heads are compared with the area relative to the cell's corner, clamped to
     // where no head reaches.
     auto relative = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -65536, 65536)); };

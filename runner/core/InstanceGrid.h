@@ -3,7 +3,8 @@
 //
 // Whatever may change an instance's box (its position, sprite, mask, scale, angle, a copy or a
 // loaded record) or the object lists it is in queues the instance; a gathering first brings
-// every queued instance's box up to date and files it again. Each cell entry keeps the box and
+// every queued instance's box up to date and files it again, unless none of them is in a list
+// it asks for. Each cell entry keeps the box and
 // a summary of the lists its instance is in, so that a gathering refuses what cannot meet or
 // is in no list asked for without reading the instance. Whether an instance is live and in
 // which order a target meets it are for the caller to decide. Instances with a skeleton (whose

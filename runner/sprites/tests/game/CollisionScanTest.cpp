@@ -338,6 +338,47 @@ TEST_P(CollisionScan, SpriteBoxesSetByTheGameMoveTheBoxesOfTheInstancesDrawnWith
     AskRounds(rng, 60, true);
 }
 
+// Once every instance is filed, one instance comes into the target's list in each of the ways
+// a game brings it there, and is the only instance waiting to be filed: the next query must
+// meet it where it now stands.
+class GridFiling : public GameWorld {};
+
+TEST_F(GridFiling, AnInstanceThatJustCameIntoTheTargetIsMetWhereItStands) {
+    enum Way { kCreated, kMovedThenChanged, kChangedThenMoved };
+    for (Way way : {kCreated, kMovedThenChanged, kChangedThenMoved}) {
+        SCOPED_TRACE(way);
+        DataFileWriter w;
+        w.AddObject(SpriteObject("seeker", spriteBlock));
+        w.AddObject(SpriteObject("target", spriteBlock));
+        // The seeker, a target far off and an instance of the seeker's object to change.
+        StartGame(w, {Inst(0, 100001, 10, 10), Inst(1, 100002, 900, 900), Inst(0, 100003, 400, 400)});
+        CInstance* self = InstanceMap_Find(100001);
+        CInstance* other = InstanceMap_Find(100003);
+        // Files every instance.
+        ASSERT_EQ(Call("instance_place", self, {500, 500, 1}), TARGET_NOONE);
+        double expected = 100003;
+        switch (way) {
+        case kCreated: expected = Call("instance_create", nullptr, {500, 500, 1}); break;
+        case kMovedThenChanged:
+            other->SetPosition(500, 500);
+            Call("instance_change", other, {1, 0});
+            UpdateActiveLists();
+            break;
+        case kChangedThenMoved:
+            Call("instance_change", other, {1, 0});
+            UpdateActiveLists();
+            other->SetPosition(500, 500);
+            break;
+        }
+        EXPECT_EQ(Call("instance_place", self, {500, 500, 1}), expected);
+        EXPECT_EQ(Call("place_meeting", self, {500, 500, 1}), 1);
+        EXPECT_EQ(Call("collision_point", self, {505, 505, 1, 1, 1}), expected);
+        EXPECT_EQ(Call("instance_place", self, {400, 400, 1}), TARGET_NOONE);
+        // Where the changed instance stood, as one of the seeker's object, nothing is left.
+        EXPECT_EQ(Call("instance_place", self, {400, 400, 0}), way == kCreated ? 100003 : TARGET_NOONE);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, CollisionScan, ::testing::Range(1u, 41u));
 
 }  // namespace KW_LOCAL
