@@ -182,8 +182,10 @@ Grid& TheGrid() {
 // Whole cells are 2^kCellShift pixels: the shift rounds towards minus infinity.
 int64_t CellOf(int64_t v) { return v >> kCellShift; }
 
-// Cells whose numbers agree in their low 31 and 32 bits share a key, and so their entries: the
-// boxes in the entries tell them apart.
+// Cells whose numbers agree in their low 31 and 32 bits would share a key; the cells a 32-bit
+// box reaches never do, and a gathering skips every other cell (an entry's box is relative to
+// its cell's corner, so another cell's entries would read as lying elsewhere).
+constexpr int64_t kFiledCell = (int64_t{1} << (31 - kCellShift)) + 1;  // no filed cell lies farther
 uint64_t Key(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx) & 0x7fffffffu) << 32) | static_cast<uint32_t>(cy);
 }
@@ -315,6 +317,17 @@ void FileQueued(Grid& g, const CInstance* keep = nullptr) {
     g.queuedLists = kept ? g.queue[0]->m_GridLists : 0;
 }
 
+// Takes the queued instance out of the queue, the last one taking its place: a queue that no
+// gathering empties (none asks for the lists of its instances) keeps only instances waiting.
+void Dequeue(Grid& g, CInstance* in) {
+    const int32_t slot = in->m_GridQueueSlot;
+    CInstance* last = g.queue.back();
+    g.queue[slot] = last;
+    if (last) last->m_GridQueueSlot = slot;
+    g.queue.pop_back();
+    in->m_GridQueueSlot = -1;
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -330,8 +343,7 @@ void InstanceGrid_Queue(CInstance* instance) {
 void InstanceGrid_Refile(CInstance* instance) {
     if (instance->m_GridQueueSlot < 0) return;
     KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
-    g.queue[instance->m_GridQueueSlot] = nullptr;
-    instance->m_GridQueueSlot = -1;
+    KW_LOCAL::Dequeue(g, instance);
     KW_LOCAL::File(g, instance);
 }
 
@@ -345,8 +357,7 @@ void InstanceGrid_ListsChanged(CInstance* instance) {
 
 void InstanceGrid_Forget(CInstance* instance) {
     KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
-    if (instance->m_GridQueueSlot >= 0) g.queue[instance->m_GridQueueSlot] = nullptr;
-    instance->m_GridQueueSlot = -1;
+    if (instance->m_GridQueueSlot >= 0) KW_LOCAL::Dequeue(g, instance);
     KW_LOCAL::Unfile(g, instance);
 }
 
@@ -371,6 +382,7 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
     auto relative = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -65536, 65536)); };
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
+            if (cx < -kFiledCell || cx > kFiledCell || cy < -kFiledCell || cy > kFiledCell) continue;
             const Entries* v = g.cells.Find(Key(cx, cy));
             if (!v) continue;
             const int64_t ox = cx * kCellSize, oy = cy * kCellSize;
