@@ -19,6 +19,7 @@ constexpr int kCellShift = 7;
 constexpr int64_t kCellSize = int64_t{1} << kCellShift;
 constexpr int64_t kAsideCells = 64;
 constexpr int64_t kQueryCells = 1024;
+constexpr int64_t kFetchedCells = 8;
 // Beyond this a coordinate is not filed by cell (a box reaches at most 2^31).
 constexpr double kFarthest = 1099511627776.0;  // 2^40
 
@@ -72,6 +73,9 @@ public:
             if (ins[i] == in) return i;
         return -1;
     }
+    // Start fetching the heads, or the instances.
+    void PrefetchHeads() const { PrefetchBytes(m_Block, m_Size * sizeof(Head)); }
+    void PrefetchInstances() const { PrefetchBytes(Instances(), m_Size * sizeof(CInstance*)); }
     // The last entry takes the place of the one taken out.
     void RemoveAt(uint32_t i) {
         --m_Size;
@@ -80,6 +84,9 @@ public:
     }
 
 private:
+    static void PrefetchBytes(const void* at, size_t bytes) {
+        for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(static_cast<const char*>(at) + b);
+    }
     void Grow() {
         const uint32_t capacity = m_Capacity ? m_Capacity * 2 : 8;
         void* block = ::operator new(capacity * (sizeof(Head) + sizeof(CInstance*)));
@@ -274,9 +281,8 @@ void PrefetchEntries(Grid& g, const CInstance* in) {
     if (in->m_GridFiled != kInCells) return;
     const Entries* v = g.cells.Find(FirstKey(in));
     if (!v) return;
-    for (size_t b = 0; b < v->Size() * sizeof(Head); b += 64) __builtin_prefetch(reinterpret_cast<const char*>(v->Heads()) + b);
-    for (size_t b = 0; b < v->Size() * sizeof(CInstance*); b += 64)
-        __builtin_prefetch(reinterpret_cast<const char*>(v->Instances()) + b);
+    v->PrefetchHeads();
+    v->PrefetchInstances();
 }
 
 // Files every queued instance but `keep`, which stays queued: a gathering that leaves an
@@ -380,6 +386,16 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
     // Each cell's heads are compared with the area relative to the cell's corner, clamped to
     // where no head reaches.
     auto relative = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -65536, 65536)); };
+    // An area over a few cells fetches all their slots, then all their heads, before reading
+    // any, so that the cells' waits overlap.
+    const int64_t cellCount = (cx1 - cx0 + 1) * (cy1 - cy0 + 1);
+    if (cellCount > 1 && cellCount <= kFetchedCells) {
+        for (int64_t cy = cy0; cy <= cy1; ++cy)
+            for (int64_t cx = cx0; cx <= cx1; ++cx) g.cells.PrefetchSlot(Key(cx, cy));
+        for (int64_t cy = cy0; cy <= cy1; ++cy)
+            for (int64_t cx = cx0; cx <= cx1; ++cx)
+                if (const Entries* v = g.cells.Find(Key(cx, cy))) v->PrefetchHeads();
+    }
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
             if (cx < -kFiledCell || cx > kFiledCell || cy < -kFiledCell || cy > kFiledCell) continue;
