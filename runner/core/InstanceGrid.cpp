@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
 
 #include "core/Instance.h"
 #include "core/ObjectDef.h"
@@ -13,8 +16,10 @@ namespace KW_LOCAL {
 // Cells of 128 × 128 pixels; an instance over more than 64 cells is kept aside, and an area over
 // more than 1,024 cells is left to the caller's walk.
 constexpr int kCellShift = 7;
+constexpr int64_t kCellSize = int64_t{1} << kCellShift;
 constexpr int64_t kAsideCells = 64;
 constexpr int64_t kQueryCells = 1024;
+constexpr int64_t kFetchedCells = 8;
 // Beyond this a coordinate is not filed by cell (a box reaches at most 2^31).
 constexpr double kFarthest = 1099511627776.0;  // 2^40
 
@@ -22,14 +27,80 @@ constexpr uint8_t kNotFiled = 0;
 constexpr uint8_t kInCells = 1;
 constexpr uint8_t kAside = 2;
 
-// A filed instance with its box as filed and a bit for each list it is in, so that a gathering
-// refuses most of a cell's instances without reading them. The instance is filed in every cell
-// its box widened by a pixel on each side reaches (the shape tests compare against right + 1
-// and bottom + 1).
-struct Entry {
-    int32_t left, top, right, bottom;
-    CInstance* in;
+// A filed instance's box as filed, relative to the corner of the cell holding the entry, and a
+// bit for each list it is in, so that a gathering refuses most of a cell's instances from these
+// 16 bytes without reading them. The instance is filed in every cell its box widened by a pixel
+// on each side reaches (the shape tests compare against right + 1 and bottom + 1); as such a box
+// spans at most kAsideCells cells, every side lies within 16 bits of each of its cells' corners.
+struct Head {
+    int16_t left, top, right, bottom;
     uint64_t lists;
+};
+
+// A cell's entries in one block: the heads side by side, four to a cache line, then the
+// instances, read only for a head that passes or when an instance looks for its own entry.
+class Entries {
+public:
+    Entries() = default;
+    Entries(Entries&& other) noexcept { Swap(other); }
+    Entries& operator=(Entries&& other) noexcept {
+        Swap(other);
+        return *this;
+    }
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
+    ~Entries() { ::operator delete(m_Block); }
+
+    void Swap(Entries& other) noexcept {
+        std::swap(m_Block, other.m_Block);
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Capacity, other.m_Capacity);
+    }
+    uint32_t Size() const { return m_Size; }
+    bool Empty() const { return m_Size == 0; }
+    Head* Heads() const { return static_cast<Head*>(m_Block); }
+    CInstance** Instances() const { return reinterpret_cast<CInstance**>(Heads() + m_Capacity); }
+    void Push(const Head& head, CInstance* in) {
+        if (m_Size == m_Capacity) Grow();
+        Heads()[m_Size] = head;
+        Instances()[m_Size] = in;
+        ++m_Size;
+    }
+    // The place of the instance's entry, or -1.
+    int64_t IndexOf(const CInstance* in) const {
+        CInstance** ins = Instances();
+        for (uint32_t i = 0; i < m_Size; ++i)
+            if (ins[i] == in) return i;
+        return -1;
+    }
+    // Start fetching the heads, or the instances.
+    void PrefetchHeads() const { PrefetchBytes(m_Block, m_Size * sizeof(Head)); }
+    void PrefetchInstances() const { PrefetchBytes(Instances(), m_Size * sizeof(CInstance*)); }
+    // The last entry takes the place of the one taken out.
+    void RemoveAt(uint32_t i) {
+        --m_Size;
+        Heads()[i] = Heads()[m_Size];
+        Instances()[i] = Instances()[m_Size];
+    }
+
+private:
+    static void PrefetchBytes(const void* at, size_t bytes) {
+        for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(static_cast<const char*>(at) + b);
+    }
+    void Grow() {
+        const uint32_t capacity = m_Capacity ? m_Capacity * 2 : 8;
+        void* block = ::operator new(capacity * (sizeof(Head) + sizeof(CInstance*)));
+        if (m_Size) {
+            std::memcpy(block, m_Block, m_Size * sizeof(Head));
+            std::memcpy(static_cast<Head*>(block) + capacity, Instances(), m_Size * sizeof(CInstance*));
+        }
+        ::operator delete(m_Block);
+        m_Block = block;
+        m_Capacity = capacity;
+    }
+
+    void* m_Block = nullptr;
+    uint32_t m_Size = 0, m_Capacity = 0;
 };
 
 uint64_t ListsOf(const CInstance* in) {
@@ -47,14 +118,14 @@ constexpr uint64_t kFree = uint64_t{1} << 63;
 
 struct alignas(32) Cell {
     uint64_t key = kFree;
-    std::vector<Entry> entries;
+    Entries entries;
 };
 
 class CellTable {
 public:
     CellTable() : m_Slots(1024) {}
 
-    std::vector<Entry>* Find(uint64_t key) {
+    Entries* Find(uint64_t key) {
         for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
             Cell& c = m_Slots[i];
             if (c.key == key) return &c.entries;
@@ -63,8 +134,8 @@ public:
     }
     // Starts fetching the slot a lookup of the key probes first.
     void PrefetchSlot(uint64_t key) const { __builtin_prefetch(&m_Slots[Home(key)]); }
-    std::vector<Entry>& Obtain(uint64_t key) {
-        if (std::vector<Entry>* v = Find(key)) return *v;
+    Entries& Obtain(uint64_t key) {
+        if (Entries* v = Find(key)) return *v;
         if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
         ++m_Used;
         return Place(key);
@@ -73,26 +144,25 @@ public:
 private:
     // The top bits of the key's Fibonacci hash.
     size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift); }
-    std::vector<Entry>& Place(uint64_t key) {
+    Entries& Place(uint64_t key) {
         size_t i = Home(key);
         while (m_Slots[i].key != kFree) i = (i + 1) & (m_Slots.size() - 1);
         m_Slots[i].key = key;
         return m_Slots[i].entries;
     }
     void Grow() {
-        std::vector<Cell> old;
-        old.swap(m_Slots);
         size_t kept = 0;
-        for (const Cell& c : old) kept += c.key != kFree && !c.entries.empty();
-        size_t size = old.size();
+        for (const Cell& c : m_Slots) kept += c.key != kFree && !c.entries.Empty();
+        size_t size = m_Slots.size();
         while ((kept + 1) * 4 > size) size *= 2;
-        m_Slots.assign(size, Cell{});
+        std::vector<Cell> old(size);
+        old.swap(m_Slots);
         m_Shift = 64;
         for (size_t n = size; n > 1; n >>= 1) --m_Shift;
         m_Used = 0;
         for (Cell& c : old)
-            if (c.key != kFree && !c.entries.empty()) {
-                Place(c.key).swap(c.entries);
+            if (c.key != kFree && !c.entries.Empty()) {
+                Place(c.key).Swap(c.entries);
                 ++m_Used;
             }
     }
@@ -106,6 +176,9 @@ struct Grid {
     CellTable cells;
     std::vector<CInstance*> aside;
     std::vector<CInstance*> queue;
+    // Every bit of the lists the queued instances are in (or more): a gathering for a list none
+    // of them is in leaves them queued, as none of them can be gathered for it.
+    uint64_t queuedLists = 0;
 };
 
 Grid& TheGrid() {
@@ -116,8 +189,10 @@ Grid& TheGrid() {
 // Whole cells are 2^kCellShift pixels: the shift rounds towards minus infinity.
 int64_t CellOf(int64_t v) { return v >> kCellShift; }
 
-// Cells whose numbers agree in their low 31 and 32 bits share a key, and so their entries: the
-// boxes in the entries tell them apart.
+// Cells whose numbers agree in their low 31 and 32 bits would share a key; the cells a 32-bit
+// box reaches never do, and a gathering skips every other cell (an entry's box is relative to
+// its cell's corner, so another cell's entries would read as lying elsewhere).
+constexpr int64_t kFiledCell = (int64_t{1} << (31 - kCellShift)) + 1;  // no filed cell lies farther
 uint64_t Key(int64_t cx, int64_t cy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx) & 0x7fffffffu) << 32) | static_cast<uint32_t>(cy);
 }
@@ -132,13 +207,10 @@ void Unfile(Grid& g, CInstance* in) {
     } else if (in->m_GridFiled == kInCells) {
         for (int64_t cy = in->m_GridCells[1]; cy <= in->m_GridCells[3]; ++cy)
             for (int64_t cx = in->m_GridCells[0]; cx <= in->m_GridCells[2]; ++cx) {
-                std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
+                Entries* v = g.cells.Find(Key(cx, cy));
                 if (!v) continue;
-                auto at = std::find_if(v->begin(), v->end(), [&](const Entry& e) { return e.in == in; });
-                if (at != v->end()) {
-                    *at = v->back();
-                    v->pop_back();
-                }
+                const int64_t at = v->IndexOf(in);
+                if (at >= 0) v->RemoveAt(static_cast<uint32_t>(at));
             }
     }
     in->m_GridFiled = kNotFiled;
@@ -165,52 +237,65 @@ void File(Grid& g, CInstance* in) {
         return;
     }
     in->EnsureBoundingBox();
-    const Entry e{std::min(in->m_BBoxLeft, in->m_BBoxRight), std::min(in->m_BBoxTop, in->m_BBoxBottom),
-                  std::max(in->m_BBoxLeft, in->m_BBoxRight), std::max(in->m_BBoxTop, in->m_BBoxBottom), in,
-                  in->m_GridLists};
-    const int64_t cells[4] = {CellOf(int64_t{e.left} - 1), CellOf(int64_t{e.top} - 1), CellOf(int64_t{e.right} + 1),
-                              CellOf(int64_t{e.bottom} + 1)};
+    const int32_t box[4] = {std::min(in->m_BBoxLeft, in->m_BBoxRight), std::min(in->m_BBoxTop, in->m_BBoxBottom),
+                            std::max(in->m_BBoxLeft, in->m_BBoxRight), std::max(in->m_BBoxTop, in->m_BBoxBottom)};
+    const int64_t cells[4] = {CellOf(int64_t{box[0]} - 1), CellOf(int64_t{box[1]} - 1), CellOf(int64_t{box[2]} + 1),
+                              CellOf(int64_t{box[3]} + 1)};
     if ((cells[2] - cells[0] + 1) * (cells[3] - cells[1] + 1) > kAsideCells) {
         PutAside(g, in);
         return;
     }
-    const bool sameBox = in->m_GridBox[0] == e.left && in->m_GridBox[1] == e.top && in->m_GridBox[2] == e.right &&
-                         in->m_GridBox[3] == e.bottom;
-    in->m_GridBox[0] = e.left, in->m_GridBox[1] = e.top, in->m_GridBox[2] = e.right, in->m_GridBox[3] = e.bottom;
+    const bool sameBox = in->m_GridBox[0] == box[0] && in->m_GridBox[1] == box[1] && in->m_GridBox[2] == box[2] &&
+                         in->m_GridBox[3] == box[3];
+    for (int i = 0; i < 4; ++i) in->m_GridBox[i] = box[i];
+    // The entry's head in the cell (cx, cy).
+    auto head = [&](int64_t cx, int64_t cy) {
+        const int64_t ox = cx * kCellSize, oy = cy * kCellSize;
+        return Head{static_cast<int16_t>(box[0] - ox), static_cast<int16_t>(box[1] - oy), static_cast<int16_t>(box[2] - ox),
+                    static_cast<int16_t>(box[3] - oy), in->m_GridLists};
+    };
     if (in->m_GridFiled == kInCells && in->m_GridCells[0] == cells[0] && in->m_GridCells[1] == cells[1] &&
         in->m_GridCells[2] == cells[2] && in->m_GridCells[3] == cells[3]) {
         // The same cells: only the entries change, if anything does.
         if (sameBox) return;
         for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
-            for (int64_t cx = cells[0]; cx <= cells[2]; ++cx)
-                for (Entry& f : g.cells.Obtain(Key(cx, cy)))
-                    if (f.in == in) f = e;
+            for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) {
+                Entries& v = g.cells.Obtain(Key(cx, cy));
+                const int64_t at = v.IndexOf(in);
+                if (at >= 0) v.Heads()[at] = head(cx, cy);
+            }
         return;
     }
     Unfile(g, in);
     for (int i = 0; i < 4; ++i) in->m_GridCells[i] = static_cast<int32_t>(cells[i]);
     for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
-        for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) g.cells.Obtain(Key(cx, cy)).push_back(e);
+        for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) g.cells.Obtain(Key(cx, cy)).Push(head(cx, cy), in);
     in->m_GridFiled = kInCells;
 }
 
 // The first cell the instance was filed in.
 uint64_t FirstKey(const CInstance* in) { return Key(in->m_GridCells[0], in->m_GridCells[1]); }
 
+// The heads a gathering compares and the instances a filing looks through for its own entry.
 void PrefetchEntries(Grid& g, const CInstance* in) {
     if (in->m_GridFiled != kInCells) return;
-    if (const std::vector<Entry>* v = g.cells.Find(FirstKey(in)))
-        for (size_t b = 0; b < v->size() * sizeof(Entry); b += 64)
-            __builtin_prefetch(reinterpret_cast<const char*>(v->data()) + b);
+    const Entries* v = g.cells.Find(FirstKey(in));
+    if (!v) return;
+    v->PrefetchHeads();
+    v->PrefetchInstances();
 }
 
-void FileQueued(Grid& g) {
+// Files every queued instance but `keep`, which stays queued: a gathering that leaves an
+// instance out need not file it, and a query's own instance, moved there only for its test, is
+// filed once it is back.
+void FileQueued(Grid& g, const CInstance* keep = nullptr) {
     // Many queued instances (a step's moves) lie apart in memory, as do their cells: the
     // instance eight places ahead, the slot of the cell four places ahead and that cell's
     // entries two places ahead are fetched while this one is filed.
     constexpr size_t kInstanceAhead = 8, kSlotAhead = 4, kEntriesAhead = 2;
     const bool ahead = g.queue.size() > kEntriesAhead;
     // Filing computes boxes, which queues nothing; the queue is read by index all the same.
+    size_t kept = 0;
     for (size_t i = 0; i < g.queue.size(); ++i) {
         if (ahead) {
             const size_t n = g.queue.size();
@@ -226,18 +311,37 @@ void FileQueued(Grid& g) {
         }
         CInstance* in = g.queue[i];
         if (!in) continue;
+        if (in == keep) {
+            in->m_GridQueueSlot = static_cast<int32_t>(kept);
+            g.queue[kept++] = in;
+            continue;
+        }
         in->m_GridQueueSlot = -1;
         File(g, in);
     }
-    g.queue.clear();
+    g.queue.resize(kept);
+    g.queuedLists = kept ? g.queue[0]->m_GridLists : 0;
+}
+
+// Takes the queued instance out of the queue, the last one taking its place: a queue that no
+// gathering empties (none asks for the lists of its instances) keeps only instances waiting.
+void Dequeue(Grid& g, CInstance* in) {
+    const int32_t slot = in->m_GridQueueSlot;
+    CInstance* last = g.queue.back();
+    g.queue[slot] = last;
+    if (last) last->m_GridQueueSlot = slot;
+    g.queue.pop_back();
+    in->m_GridQueueSlot = -1;
 }
 
 }  // namespace KW_LOCAL
 }  // namespace
 
 void InstanceGrid_Queue(CInstance* instance) {
-    if (!instance || instance->m_GridQueueSlot >= 0) return;
+    if (!instance) return;
     KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
+    g.queuedLists |= instance->m_GridLists;
+    if (instance->m_GridQueueSlot >= 0) return;
     instance->m_GridQueueSlot = static_cast<int32_t>(g.queue.size());
     g.queue.push_back(instance);
 }
@@ -245,8 +349,7 @@ void InstanceGrid_Queue(CInstance* instance) {
 void InstanceGrid_Refile(CInstance* instance) {
     if (instance->m_GridQueueSlot < 0) return;
     KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
-    g.queue[instance->m_GridQueueSlot] = nullptr;
-    instance->m_GridQueueSlot = -1;
+    KW_LOCAL::Dequeue(g, instance);
     KW_LOCAL::File(g, instance);
 }
 
@@ -260,8 +363,7 @@ void InstanceGrid_ListsChanged(CInstance* instance) {
 
 void InstanceGrid_Forget(CInstance* instance) {
     KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
-    if (instance->m_GridQueueSlot >= 0) g.queue[instance->m_GridQueueSlot] = nullptr;
-    instance->m_GridQueueSlot = -1;
+    if (instance->m_GridQueueSlot >= 0) KW_LOCAL::Dequeue(g, instance);
     KW_LOCAL::Unfile(g, instance);
 }
 
@@ -279,23 +381,40 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
     const int64_t cx0 = CellOf(l), cx1 = CellOf(r), cy0 = CellOf(t), cy1 = CellOf(b);
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kQueryCells) return false;
     Grid& g = TheGrid();
-    FileQueued(g);
     const uint64_t wanted = list ? list->bit : ~uint64_t{0};
-    const bool single = cx0 == cx1 && cy0 == cy1;
+    if (g.queuedLists & wanted) FileQueued(g, skip);
+    // Each cell's heads are compared with the area relative to the cell's corner, clamped to
+    // where no head reaches.
+    auto relative = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -65536, 65536)); };
+    // An area over a few cells fetches all their slots, then all their heads, before reading
+    // any, so that the cells' waits overlap.
+    const int64_t cellCount = (cx1 - cx0 + 1) * (cy1 - cy0 + 1);
+    if (cellCount > 1 && cellCount <= kFetchedCells) {
+        for (int64_t cy = cy0; cy <= cy1; ++cy)
+            for (int64_t cx = cx0; cx <= cx1; ++cx) g.cells.PrefetchSlot(Key(cx, cy));
+        for (int64_t cy = cy0; cy <= cy1; ++cy)
+            for (int64_t cx = cx0; cx <= cx1; ++cx)
+                if (const Entries* v = g.cells.Find(Key(cx, cy))) v->PrefetchHeads();
+    }
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
-            const std::vector<Entry>* v = g.cells.Find(Key(cx, cy));
+            if (cx < -kFiledCell || cx > kFiledCell || cy < -kFiledCell || cy > kFiledCell) continue;
+            const Entries* v = g.cells.Find(Key(cx, cy));
             if (!v) continue;
-            for (const Entry& e : *v) {
-                if (!(e.lists & wanted) || int64_t{e.left} - 1 > r || l > int64_t{e.right} + 1 ||
-                    int64_t{e.top} - 1 > b || t > int64_t{e.bottom} + 1 || e.in == skip)
+            const int64_t ox = cx * kCellSize, oy = cy * kCellSize;
+            const int32_t rl = relative(l - ox), rr = relative(r - ox), rt = relative(t - oy), rb = relative(b - oy);
+            // An instance over several cells is met in the first cell both it and the area
+            // cover, and only there: one whose widened box starts left of this cell (or above)
+            // is met here only in the area's first column (or row).
+            const bool firstColumn = cx == cx0, firstRow = cy == cy0;
+            const Head* heads = v->Heads();
+            for (uint32_t i = 0, n = v->Size(); i < n; ++i) {
+                const Head& h = heads[i];
+                if (!(h.lists & wanted) || h.left - 1 > rr || rl > h.right + 1 || h.top - 1 > rb || rt > h.bottom + 1 ||
+                    (h.left < 1 && !firstColumn) || (h.top < 1 && !firstRow))
                     continue;
-                // An instance over several cells is met in the first cell both it and the area
-                // cover, and only there.
-                if (!single && (cx != std::max(cx0, CellOf(int64_t{e.left} - 1)) ||
-                                cy != std::max(cy0, CellOf(int64_t{e.top} - 1))))
-                    continue;
-                out->push_back(e.in);
+                CInstance* in = v->Instances()[i];
+                if (in != skip) out->push_back(in);
             }
         }
     for (CInstance* in : g.aside)

@@ -3,7 +3,8 @@
 //
 // Whatever may change an instance's box (its position, sprite, mask, scale, angle, a copy or a
 // loaded record) or the object lists it is in queues the instance; a gathering first brings
-// every queued instance's box up to date and files it again. Each cell entry keeps the box and
+// every queued instance's box up to date and files it again, unless none of them is in a list
+// it asks for. Each cell entry keeps the box and
 // a summary of the lists its instance is in, so that a gathering refuses what cannot meet or
 // is in no list asked for without reading the instance. Whether an instance is live and in
 // which order a target meets it are for the caller to decide. Instances with a skeleton (whose
@@ -29,7 +30,7 @@ void InstanceGrid_Forget(CInstance* instance);
 // Gathers, each once, every instance whose box may meet the whole-pixel area
 // [left, right] × [top, bottom] (also a box with right < left or bottom < top, or one of
 // zero size), leaving out skip and, when list is given, instances that are surely not in it
-// (one that is gathered may still not be in it). False, gathering nothing, when the area is
+// (one that is gathered may still not be in it). A queued skip stays queued. False, gathering nothing, when the area is
 // not a number or covers so many cells that the caller does better to walk its target.
 bool InstanceGrid_Gather(double left, double top, double right, double bottom, const ObjectInstanceList* list,
                          const CInstance* skip, std::vector<CInstance*>* out);

@@ -13,6 +13,8 @@
 #include "core/GlobalTables.h"
 #include "game/Objects.h"
 #include "game/Step.h"
+#include "sprites/Sprite.h"
+#include "sprites/resources/ResourceFunctions.h"
 #include "sprites/tests/game/GameWorld.h"
 
 namespace {
@@ -138,9 +140,28 @@ protected:
     // Defined with the collision events' effects below.
     void CompareEventRounds(std::mt19937& rng, int32_t rounds);
 
-    void AskRounds(std::mt19937& rng, int32_t rounds) {
+    // Gives one of the four sprites a box of its own (the sprite in manual mode), as a game
+    // does with sprite_set_bbox: the instances drawn with it change their boxes (those using it
+    // only as their mask keep theirs until something else changes them).
+    void SetSomeSpriteBox(std::mt19937& rng) {
+        const int32_t sprites[] = {spriteBlock, spriteRing, spriteWidget, spriteBall};
+        const double sprite = sprites[Pick(rng, 4)];
+        const int32_t left = Pick(rng, 24) - 8, top = Pick(rng, 24) - 8;
+        Call("sprite_set_bbox_mode", nullptr, {sprite, static_cast<double>(SPRITE_BBOX_MANUAL)});
+        Call("sprite_set_bbox", nullptr, {sprite, static_cast<double>(left), static_cast<double>(top),
+                                          static_cast<double>(left + Pick(rng, 40)), static_cast<double>(top + Pick(rng, 40))});
+    }
+
+    // With spriteBoxes, some rounds also change a sprite's box, and the box of every instance
+    // without a mask is worked out afresh from its sprite before the walks compare.
+    void AskRounds(std::mt19937& rng, int32_t rounds, bool spriteBoxes = false) {
         for (int32_t round = 0; round < rounds && !HasFailure(); ++round) {
             for (int32_t c = Pick(rng, 4); c > 0; --c) Change(rng);
+            if (spriteBoxes) {
+                if (Pick(rng, 2) == 0) SetSomeSpriteBox(rng);
+                for (CInstance* in : Everyone())
+                    if (in->m_MaskIndex < 0) Compute_BoundingBox(in);
+            }
             AskAll(rng, "round " + std::to_string(round));
         }
     }
@@ -306,6 +327,56 @@ TEST_P(CollisionScan, ObjectsWhoseListsShareBitsAreToldApart) {
     if (HasFatalFailure()) return;
     AskRounds(rng, 40);
     CompareEventRounds(rng, 5);
+}
+
+// A sprite's box set by the game moves the boxes of the instances drawn with it, for the
+// queries' look-up as for the walks.
+TEST_P(CollisionScan, SpriteBoxesSetByTheGameMoveTheBoxesOfTheInstancesDrawnWithThem) {
+    InitResourceFunctions();
+    std::mt19937 rng(GetParam());
+    StartScene(rng, 80);
+    AskRounds(rng, 60, true);
+}
+
+// Once every instance is filed, one instance comes into the target's list in each of the ways
+// a game brings it there, and is the only instance waiting to be filed: the next query must
+// meet it where it now stands.
+class GridFiling : public GameWorld {};
+
+TEST_F(GridFiling, AnInstanceThatJustCameIntoTheTargetIsMetWhereItStands) {
+    enum Way { kCreated, kMovedThenChanged, kChangedThenMoved };
+    for (Way way : {kCreated, kMovedThenChanged, kChangedThenMoved}) {
+        SCOPED_TRACE(way);
+        DataFileWriter w;
+        w.AddObject(SpriteObject("seeker", spriteBlock));
+        w.AddObject(SpriteObject("target", spriteBlock));
+        // The seeker, a target far off and an instance of the seeker's object to change.
+        StartGame(w, {Inst(0, 100001, 10, 10), Inst(1, 100002, 900, 900), Inst(0, 100003, 400, 400)});
+        CInstance* self = InstanceMap_Find(100001);
+        CInstance* other = InstanceMap_Find(100003);
+        // Files every instance.
+        ASSERT_EQ(Call("instance_place", self, {500, 500, 1}), TARGET_NOONE);
+        double expected = 100003;
+        switch (way) {
+        case kCreated: expected = Call("instance_create", nullptr, {500, 500, 1}); break;
+        case kMovedThenChanged:
+            other->SetPosition(500, 500);
+            Call("instance_change", other, {1, 0});
+            UpdateActiveLists();
+            break;
+        case kChangedThenMoved:
+            Call("instance_change", other, {1, 0});
+            UpdateActiveLists();
+            other->SetPosition(500, 500);
+            break;
+        }
+        EXPECT_EQ(Call("instance_place", self, {500, 500, 1}), expected);
+        EXPECT_EQ(Call("place_meeting", self, {500, 500, 1}), 1);
+        EXPECT_EQ(Call("collision_point", self, {505, 505, 1, 1, 1}), expected);
+        EXPECT_EQ(Call("instance_place", self, {400, 400, 1}), TARGET_NOONE);
+        // Where the changed instance stood, as one of the seeker's object, nothing is left.
+        EXPECT_EQ(Call("instance_place", self, {400, 400, 0}), way == kCreated ? 100003 : TARGET_NOONE);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CollisionScan, ::testing::Range(1u, 41u));
