@@ -27,6 +27,7 @@
 #include "game/Startup.h"
 #include "game/SubsystemHooks.h"
 #include "game/TimeLine.h"
+#include "game/Timing.h"
 #include "graphics/Font.h"
 #include "graphics/Shader.h"
 #include "kilnrun/KilnRun.h"
@@ -106,6 +107,19 @@ bool VerifyBytecode(const uint8_t* code, uint32_t length, int32_t entry, char* e
     return false;
 }
 
+// A script's branches pump the window's messages every 4096th branch, so that a long loop does not
+// leave the window unanswered; a pump within a millisecond of the one before is left out, as it
+// would answer nothing sooner and each costs the loop a look at every input device.
+constexpr uint64_t kBranchPumpInterval = 1000;  // microseconds
+
+bool PumpFromBranches() {
+    static uint64_t last = 0;
+    const uint64_t now = Timing_Time();
+    if (now - last < kBranchPumpInterval) return true;
+    last = now;
+    return Hooks_Input().ProcessMessages();
+}
+
 // The error report names the code the innermost run is executing.
 bool InterpreterFrame(ErrorInterpreterFrame* out) {
     const VMFrame* frame = g_pVMCurrentFrame;
@@ -122,7 +136,7 @@ void KilnRun_InstallScript() {
     using namespace KW_LOCAL;
     g_BytecodeRunner = RunBytecode;
     g_GameDataHooks.verifyBytecode = VerifyBytecode;
-    g_VMHooks.processMessages = [] { return Hooks_Input().ProcessMessages(); };
+    g_VMHooks.processMessages = PumpFromBranches;
     g_VMHooks.showStackOverflow = [](const char* caption, const char* codeName) {
         Dialogs_Get()->ShowMessage(caption, codeName);
     };

@@ -384,6 +384,11 @@ enum class StepThen : uint8_t {
     Return,    // "ret" of the whole value the step pushed
 };
 
+// Where the step that follows a fused step lies in the table: none, the next place, the place
+// before (a loop's test, for its closing step), or another, read from the step. A chain of steps
+// tests which, so that for the first two it can go on before the place is read.
+enum class StepLink : uint8_t { None, Next, Previous, Other };
+
 // A fused step: at its offset a "push.l" of a local or a "push.b" of a built-in variable (which
 // runs fused only when it is a plain argument read), whose next instructions are a constant push
 // ("push.i", or "push.d") and either a typed comparison with a conditional branch, or an add or
@@ -410,6 +415,8 @@ struct FusedStep {
     // comes from the one before it, not from a look-up by its pc.
     uint16_t targetPlace;
     uint16_t afterPlace;
+    StepLink targetLink;
+    StepLink afterLink;
     uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
 };
 constexpr uint32_t kPushResult = 0xFFFFFFFFu;
@@ -631,9 +638,17 @@ inline int32_t DirectScriptIndex(uint32_t word, uint32_t operand) {
     const auto placeAt = [&](int32_t pc) -> uint16_t {
         return pc >= 0 && pc % 4 == made->remainder ? made->byWord[static_cast<size_t>(pc) / 4] : 0;
     };
-    for (FusedStep& fused : made->steps) {
+    const auto linkOf = [](uint16_t place, size_t from) {
+        if (place == 0) return StepLink::None;
+        if (place == from + 1) return StepLink::Next;
+        return place + size_t{1} == from ? StepLink::Previous : StepLink::Other;
+    };
+    for (size_t place = 1; place < made->steps.size(); ++place) {
+        FusedStep& fused = made->steps[place];
         fused.targetPlace = placeAt(fused.target);
         fused.afterPlace = placeAt(fused.after);
+        fused.targetLink = linkOf(fused.targetPlace, place);
+        fused.afterLink = linkOf(fused.afterPlace, place);
     }
     // A step that leaves its result on the stack for a call of a script goes on to the call.
     for (FusedStep& fused : made->steps) {
@@ -825,7 +840,7 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // "ret" returns.
 [[gnu::always_inline]] inline int32_t RunFusedStep(const FusedStep& step, double left, const DynValue* value,
                                                    uint8_t*& sp, const QuickState& q, uint32_t& branches,
-                                                   uint32_t& next) {
+                                                   uint32_t& next, StepLink& link) {
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
         if (!CountQuickBranch(branches)) return -1;
@@ -834,9 +849,11 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         const bool holds = step.kind == 1 ? d < -g_MathEpsilon : VM_SetKindHolds(step.kind, d);
         if (holds == step.onTrue) {
             next = step.targetPlace;
+            link = step.targetLink;
             return step.target;
         }
         next = step.afterPlace;
+        link = step.afterLink;
         return step.after;
     }
     double result;
@@ -858,11 +875,13 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
             sp -= sizeof(DynValue);
             VM_StoreEntry(sp, VM_LoadEntry(value));
             next = step.afterPlace;
+            link = step.afterLink;
             return step.after;
         }
         // As the add or sub leaves it: a variable holding the real (the room was tested above).
         sp = VM_QuickResult(sp, false, result, 0, true);
         next = step.afterPlace;
+        link = step.afterLink;
         return step.after;
     }
     DynValue* store = &q.slots[step.storeSlot];
@@ -871,9 +890,11 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     *store = DynValue_Real(result);
     if (step.target >= 0 && CountQuickBranch(branches)) {
         next = step.targetPlace;
+        link = step.targetLink;
         return step.target;
     }
     next = step.afterPlace;
+    link = step.afterLink;
     return step.after;
 }
 
@@ -903,16 +924,25 @@ template <bool FromArgument>
     uint32_t argumentRef = FromArgument ? all[n].ref : 0;
     const DynValue* argument = value;
     double left = value->real, argumentReal = left;
+    const FusedStep* current = &all[n];
     for (;;) {
-        const FusedStep& current = all[n];
-        const int32_t after = RunFusedStep(current, left, value, sp, q, branches, n);
+        StepLink link;
+        const int32_t after = RunFusedStep(*current, left, value, sp, q, branches, n, link);
         if (after < 0) break;
         ran = after;
-        if (n == 0) {
-            last = &current;
+        // The next step's address from this one's where it can be: the test of the link is
+        // foreseen, so the next step starts without waiting for its place to be read.
+        if (link == StepLink::Next) {
+            ++current;
+        } else if (link == StepLink::Previous) {
+            --current;
+        } else if (n != 0) {
+            current = &all[n];
+        } else {
+            last = current;
             break;
         }
-        const FusedStep& step = all[n];
+        const FusedStep& step = *current;
         if (FromArgument && step.fromArgument && step.ref == argumentRef) {
             value = argument;
             left = argumentReal;

@@ -40,6 +40,8 @@ bool ArgumentGetter(CInstance*, int32_t, DynValue* result) {
 
 struct Answer {
     double real = 0;
+    int64_t integer = 0;  // an int32's or int64's value
+    std::string text;     // a string's
     uint32_t kind = VALUE_UNSET;
     int exitCode = kNoExit;
     std::string report;  // the error text, when the run ended the process
@@ -108,13 +110,14 @@ protected:
         return words;
     }
 
-    // Runs the words with fresh locals and a fresh self (hp 100, sx 0, arr unset), through the
-    // plain loop or the debugging loop.
+    // Runs the words with fresh locals (the first holding `first` when given) and a fresh self
+    // (hp 100, sx 0, arr unset), through the plain loop or the debugging loop.
     static Answer Run(const std::vector<uint32_t>& words, size_t localCount, bool debugLoop,
-                      const std::vector<double>& arguments) {
+                      const std::vector<double>& arguments, DynValue (*first)() = nullptr) {
         std::vector<uint32_t> owned = words;
         TestCode code(owned.data(), owned.size());
         ZUObjectBase* locals = ZUObjectBase_NewEmpty(static_cast<int32_t>(localCount) + 1);
+        if (first) locals->m_pSlots[0] = first();
         ZUObjectBase* self = ZUObjectBase_NewEmpty(4);
         self->m_pSlots[0] = DynValue_Real(100);
         self->m_pSlots[1] = DynValue_Real(0);
@@ -135,6 +138,9 @@ protected:
         g_DebuggerStep.socketPresent = false;
         answer.kind = result.Kind();
         if (answer.kind == VALUE_REAL || answer.kind == VALUE_BOOL) answer.real = result.real;
+        if (answer.kind == VALUE_INT32) answer.integer = result.i32;
+        if (answer.kind == VALUE_INT64) answer.integer = result.i64;
+        if (answer.kind == VALUE_STRING && result.str && result.str->text) answer.text = result.str->text;
         for (int slot = 0; slot < 2; ++slot)
             answer.self.push_back(self->m_pSlots[slot].Kind() == VALUE_REAL ? self->m_pSlots[slot].real : -1);
         DynValue_Free(&result);
@@ -231,6 +237,125 @@ TEST_F(CompiledLayoutTest, ErrorsOnTheInlinePathsAreTheHandlersErrors) {
         EXPECT_NE(plain.report.find(c.report), std::string::npos) << c.name << ": " << plain.report;
         EXPECT_EQ(stepped.exitCode, plain.exitCode) << c.name;
         EXPECT_EQ(stepped.report, plain.report) << c.name;
+    }
+}
+
+// The values a local can hold when a comparison, an add, sub, mul or mod with a constant, or a
+// store reads it.
+DynValue HeldInt32(int32_t i) {
+    DynValue v;
+    v.bits = 0;
+    v.i32 = i;
+    v.flags = 0;
+    v.kind = VALUE_INT32;
+    return v;
+}
+DynValue HeldInt64(int64_t i) {
+    DynValue v;
+    v.i64 = i;
+    v.flags = 0;
+    v.kind = VALUE_INT64;
+    return v;
+}
+DynValue HeldTrue() {
+    DynValue v = DynValue_Real(1);
+    v.kind = VALUE_BOOL;
+    return v;
+}
+DynValue HeldText() {
+    DynValue v;
+    v.str = SharedText_New("ab");
+    v.flags = 0;
+    v.kind = VALUE_STRING;
+    return v;
+}
+constexpr int64_t kBig = int64_t{1} << 40;
+
+// Loops, conditions and arithmetic on a constant read a local as compilers lay them out, whatever
+// it holds: a real or bool as a real, an int32 or int64 as itself (with a real constant the
+// result is a real variable), and a string or undefined value as the instructions take them, a
+// comparison false and arithmetic an error. The answers are the same in the plain loop and in the
+// debugging loop.
+TEST_F(CompiledLayoutTest, EveryValueALocalHoldsGivesTheInstructionsAnswer) {
+    struct KindCase {
+        const char* name;
+        const char* source;  // its first local is i
+        DynValue (*held)();
+        uint32_t kind;       // of the result
+        double real = 0;     // a real result
+        int64_t integer = 0; // an int64 result
+        const char* text = "";    // a string result
+        const char* report = nullptr;  // the error reported instead
+    };
+    const char* const kLoop = "var i; while (i < 3) i = i + 1; return i";
+    const char* const kCountDown = "var i; while (i >= -1) i = i - 1; return i";
+    const char* const kIncrement = "var i; i = i + 1; return i";
+    const char* const kDecrement = "var i; i = i - 1; return i";
+    const char* const kTimes = "var i; return i * 3";
+    const char* const kMod = "var i; return i mod 4";
+    const char* const kIf = "var i; var n = 0; if (i == 1) n = 10; if (i != 2) n = n + 1; return n";
+    const KindCase cases[] = {
+        {"a real counts up", kLoop, [] { return DynValue_Real(0.5); }, VALUE_REAL, 3.5},
+        {"an int32 counts up as reals", kLoop, [] { return HeldInt32(1); }, VALUE_REAL, 3},
+        {"an int64 counts up as reals", kLoop, [] { return HeldInt64(1); }, VALUE_REAL, 3},
+        {"an int64 past the bound stays", kLoop, [] { return HeldInt64(kBig); }, VALUE_INT64, 0, kBig},
+        {"true counts as 1", kLoop, [] { return HeldTrue(); }, VALUE_REAL, 3},
+        {"a string is never below a number", kLoop, HeldText, VALUE_STRING, 0, 0, "ab"},
+        {"undefined is never below a number", kLoop, DynValue_Undefined, VALUE_UNDEFINED},
+        {"an int32 counts down", kCountDown, [] { return HeldInt32(1); }, VALUE_REAL, -2},
+        {"a string is never at least a number", kCountDown, HeldText, VALUE_STRING, 0, 0, "ab"},
+        {"int32 + 1 does not wrap", kIncrement, [] { return HeldInt32(0x7FFFFFFF); }, VALUE_REAL, 2147483648.0},
+        {"int64 + 1", kIncrement, [] { return HeldInt64(kBig); }, VALUE_REAL, 1099511627777.0},
+        {"true + 1", kIncrement, [] { return HeldTrue(); }, VALUE_REAL, 2},
+        {"a string + 1", kIncrement, HeldText, VALUE_UNSET, 0, 0, "", "DoAdd :: Execution Error"},
+        {"undefined + 1", kIncrement, DynValue_Undefined, VALUE_UNSET, 0, 0, "", "DoAdd :2: undefined value"},
+        {"int32 - 1 does not wrap", kDecrement, [] { return HeldInt32(INT32_MIN); }, VALUE_REAL, -2147483649.0},
+        {"a string - 1", kDecrement, HeldText, VALUE_UNSET, 0, 0, "",
+         "DoSub :: Execution Engine - Cannot operate on string type"},
+        {"undefined - 1", kDecrement, DynValue_Undefined, VALUE_UNSET, 0, 0, "", "DoSub :2: undefined value"},
+        {"int32 * 3", kTimes, [] { return HeldInt32(5); }, VALUE_REAL, 15},
+        {"int64 * 3", kTimes, [] { return HeldInt64(kBig); }, VALUE_REAL, 3.0 * 1099511627776.0},
+        {"true * 3", kTimes, [] { return HeldTrue(); }, VALUE_REAL, 3},
+        {"a string * 3", kTimes, HeldText, VALUE_UNSET, 0, 0, "", "DoMul :: Execution Error"},
+        {"undefined * 3", kTimes, DynValue_Undefined, VALUE_UNSET, 0, 0, "", "undefined value"},
+        {"int32 mod 4", kMod, [] { return HeldInt32(7); }, VALUE_REAL, 3},
+        {"int64 mod 4", kMod, [] { return HeldInt64(kBig + 3); }, VALUE_REAL, 3},
+        {"real mod 4", kMod, [] { return DynValue_Real(-7.5); }, VALUE_REAL, -3.5},
+        {"true mod 4", kMod, [] { return HeldTrue(); }, VALUE_REAL, 1},
+        {"a string mod 4", kMod, HeldText, VALUE_UNSET, 0, 0, "",
+         "DoMod :: Execution Engine - Cannot operate on string type"},
+        {"undefined mod 4", kMod, DynValue_Undefined, VALUE_UNSET, 0, 0, "", "DoMod :2: undefined value"},
+        {"an int32 1 equals 1", kIf, [] { return HeldInt32(1); }, VALUE_REAL, 11},
+        {"an int64 1 equals 1", kIf, [] { return HeldInt64(1); }, VALUE_REAL, 11},
+        {"true equals 1", kIf, [] { return HeldTrue(); }, VALUE_REAL, 11},
+        {"a real near 1 equals 1", kIf, [] { return DynValue_Real(1 + 1e-12); }, VALUE_REAL, 11},
+        {"an int32 2", kIf, [] { return HeldInt32(2); }, VALUE_REAL, 0},
+        {"a string differs from both", kIf, HeldText, VALUE_REAL, 1},
+        {"undefined differs from both", kIf, DynValue_Undefined, VALUE_REAL, 1},
+        // The sum replaces a string (whose text is freed) in another local.
+        {"a string replaced by a sum", "var i; var n = 0.5; i = n + 1; i = i + 1; return i", HeldText, VALUE_REAL,
+         2.5},
+    };
+    for (const KindCase& c : cases) {
+        size_t locals = 0;
+        const std::vector<uint32_t> words = Compile(c.source, &locals);
+        const Answer plain = Run(words, locals, false, {}, c.held);
+        const Answer stepped = Run(words, locals, true, {}, c.held);
+        if (c.report) {
+            EXPECT_NE(plain.exitCode, kNoExit) << c.name;
+            EXPECT_NE(plain.report.find(c.report), std::string::npos) << c.name << ": " << plain.report;
+            EXPECT_EQ(stepped.exitCode, plain.exitCode) << c.name;
+            EXPECT_EQ(stepped.report, plain.report) << c.name;
+            continue;
+        }
+        for (const Answer* a : {&plain, &stepped}) {
+            const char* loop = a == &plain ? "plain" : "debugging";
+            EXPECT_EQ(a->exitCode, kNoExit) << c.name << " (" << loop << "): " << a->report;
+            EXPECT_EQ(a->kind, c.kind) << c.name << " (" << loop << ")";
+            EXPECT_EQ(a->real, c.real) << c.name << " (" << loop << ")";
+            EXPECT_EQ(a->integer, c.integer) << c.name << " (" << loop << ")";
+            EXPECT_EQ(a->text, c.text) << c.name << " (" << loop << ")";
+        }
     }
 }
 
