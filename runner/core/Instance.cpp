@@ -115,6 +115,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_Depth = m_SortDepth = 0.0f;
     m_ResortPlace = -1;
     m_MemberSlot = -1;
+    m_VisitPlace = -1;
     m_pObjectLinks = nullptr;
     m_pOwnerList = nullptr;
     for (int32_t& c : m_GridCells) c = 0;

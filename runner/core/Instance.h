@@ -158,6 +158,9 @@ public:
     int32_t m_ResortPlace;
     // Its place among the members of the room instance list it is in (-1: none).
     int32_t m_MemberSlot;
+    // Where the instance last went into the with-block visit list (core/WithLoop.h), which keeps
+    // it there in place of an index.
+    int32_t m_VisitPlace;
 
     // The entries of this instance in its object's instance lists.
     ObjectInstanceLink* m_pObjectLinks;

@@ -12,6 +12,9 @@ namespace KW_LOCAL {
 
 PointerList g_VisitList;
 
+// The visit list holds live instances only, each keeping its own place in it.
+int32_t* VisitPlace(void* pointer) { return &static_cast<CInstance*>(pointer)->m_VisitPlace; }
+
 // A targets array for n collected instances: a null first, then all but the last; the last is
 // answered (it is visited first, as self).
 CInstance* MakeTargets(WithIterator* iterator, CInstance* const* collected, int32_t n) {
@@ -123,7 +126,9 @@ void WithIterator_End(WithIterator* iterator, CInstance** self, CInstance** othe
 // --- the visit list -----------------------------------------------------------------------------
 
 void VisitList_Init() {
-    if (!KW_LOCAL::g_VisitList.items) KW_LOCAL::g_VisitList.Init(GLOBAL_POINTER_LIST_START);
+    if (KW_LOCAL::g_VisitList.items) return;
+    KW_LOCAL::g_VisitList.Init(GLOBAL_POINTER_LIST_START);
+    KW_LOCAL::g_VisitList.placeOf = KW_LOCAL::VisitPlace;
 }
 
 void VisitList_Clear() { KW_LOCAL::g_VisitList.Clear(); }

@@ -15,6 +15,7 @@
 
 #include "core/Builtins.h"
 #include "core/DebuggerLink.h"
+#include "core/Instance.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "core/WithLoop.h"
@@ -1049,12 +1050,12 @@ TEST(BreakpointTest, TheTableSavesAndRestoresWords) {
 }
 
 TEST(InterpreterStateTest, TermForgetsTheWithBlockVisitList) {
-    int instances[2];
-    auto* first = reinterpret_cast<CInstance*>(&instances[0]);
+    CInstance instances[2] = {{0, 0, 100001, 0, false}, {0, 0, 100002, 0, false}};
+    CInstance* first = &instances[0];
     VM_Init();
     EXPECT_FALSE(VisitList_TestAndAdd(first));
     EXPECT_TRUE(VisitList_TestAndAdd(first));
-    EXPECT_FALSE(VisitList_TestAndAdd(reinterpret_cast<CInstance*>(&instances[1])));
+    EXPECT_FALSE(VisitList_TestAndAdd(&instances[1]));
     VM_Term();
     EXPECT_EQ(VisitList_Count(), 0);
     // A list made again starts empty.

@@ -1,6 +1,7 @@
 // With-blocks: which instances the body visits, in which order, and self and other around it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 #include "core/Variables.h"
 #include "core/WithLoop.h"
@@ -154,10 +155,13 @@ TEST_F(WithTest, NestedBlocksEachKeepTheirOwnTargets) {
 }
 
 TEST(VisitListTest, TestAndAddAndCopyOut) {
+    // The list keeps each instance's place on the instance, so it is handed real ones.
+    std::vector<std::unique_ptr<CInstance>> made;
+    for (int32_t i = 0; i < 100; ++i) made.emplace_back(new CInstance(0, 0, 100001 + i, 0, false));
     VisitList_Init();
     VisitList_Clear();
-    CInstance* a = reinterpret_cast<CInstance*>(0x10);
-    CInstance* b = reinterpret_cast<CInstance*>(0x20);
+    CInstance* a = made[0].get();
+    CInstance* b = made[1].get();
     EXPECT_FALSE(VisitList_TestAndAdd(a));
     EXPECT_FALSE(VisitList_TestAndAdd(b));
     EXPECT_TRUE(VisitList_TestAndAdd(a));
@@ -169,8 +173,11 @@ TEST(VisitListTest, TestAndAddAndCopyOut) {
     EXPECT_EQ(out[2], b);
     EXPECT_EQ(last, b);
     VisitList_Clear();
-    // Many entries: the list doubles as needed.
-    for (intptr_t i = 1; i <= 100; ++i) EXPECT_FALSE(VisitList_TestAndAdd(reinterpret_cast<CInstance*>(i * 16)));
+    // Many entries: the list doubles as needed, and the places a and b kept from before the
+    // clear answer nothing.
+    for (const auto& i : made) EXPECT_FALSE(VisitList_TestAndAdd(i.get()));
+    EXPECT_EQ(VisitList_Count(), 100);
+    for (const auto& i : made) EXPECT_TRUE(VisitList_TestAndAdd(i.get()));
     EXPECT_EQ(VisitList_Count(), 100);
     VisitList_Clear();
 }
