@@ -102,11 +102,15 @@ runs_ms() {
     echo "${text# }"
 }
 
+# last_run NAME: the result line of NAME's last run.
+last_run() { echo "${results[$1]}" | grep -v '^$' | tail -1; }
+
 # agree A B NAME TOLERANCE: "ok" or "DIFFER" for the counts of two programs' last runs.
 agree() {
     local a b
-    a="$(field "$3" "$(echo "${results[$1]}" | tail -1)")"
-    b="$(field "$3" "$(echo "${results[$2]}" | tail -1)")"
+    a="$(field "$3" "$(last_run "$1")")"
+    b="$(field "$3" "$(last_run "$2")")"
+    if [ -z "$a" ] || [ -z "$b" ]; then echo DIFFER; return; fi
     awk -v a="$a" -v b="$b" -v t="$4" 'BEGIN {
         d = a - b; if (d < 0) d = -d; m = (a > b) ? a : b
         print ((t == 0 && d == 0) || (t > 0 && d <= t * m)) ? "ok" : "DIFFER" }'
@@ -156,7 +160,7 @@ for n in $counts; do
 
     counts_line="  work (hits bullets wall_tests heals kills):"
     for name in "${names[@]}"; do
-        last="$(echo "${results[$name]}" | grep -v '^$' | tail -1)"
+        last="$(last_run "$name")"
         counts_line="$counts_line  $name $(field hits "$last") $(field bullets "$last") $(field wall_tests "$last")"
         counts_line="$counts_line $(field heals "$last") $(field kills "$last")"
     done

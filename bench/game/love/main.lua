@@ -146,6 +146,7 @@ end
 local mobs, drawOrder, shooters, bullets = {}, {}, {}, {}
 local control = {seed = 12345, ticks = 0}
 local hits, bulletsMade, wallTests, heals, kills = 0, 0, 0, 0, 0
+local made = 0  -- mobs made so far: each mob's serial
 local died = false
 
 local function newTarget(m)
@@ -154,7 +155,8 @@ local function newTarget(m)
 end
 
 local function newMob(seed, shooter)
-    local m = {seed = seed, shooter = shooter, image = 0, alarm = -1}
+    made = made + 1
+    local m = {seed = seed, shooter = shooter, image = 0, alarm = -1, serial = made}
     m.x = rand(m, W - MOB)
     m.y = rand(m, H - MOB)
     while meetsWall(m.x, m.y) do
@@ -218,10 +220,13 @@ local function stepMob(m)
     end
 end
 
--- The first live mob a bullet meets, in the grid's order.
+-- The mob a bullet hits: of the live mobs it meets, the one made first (the runner's
+-- collision events come in the order the mobs were made: taking the first in the grid's order
+-- instead spreads the hits over other mobs, which then heal more often).
 local function mobHit(b)
     local left, top = round(b.x), round(b.y)
     local right, bottom = left + BULLET - 1, top + BULLET - 1
+    local hit = nil
     for cy = floor((top - MOB) / MOB_CELL), floor(bottom / MOB_CELL) do
         for cx = floor((left - MOB) / MOB_CELL), floor(right / MOB_CELL) do
             local cell = mobCells[cellKey(cx, cy)]
@@ -229,14 +234,15 @@ local function mobHit(b)
                 for i = 1, #cell do
                     local m = cell[i]
                     local ml, mt = round(m.x), round(m.y)
-                    if left <= ml + MOB - 1 and ml <= right and top <= mt + MOB - 1 and mt <= bottom then
-                        return m
+                    if left <= ml + MOB - 1 and ml <= right and top <= mt + MOB - 1 and mt <= bottom and
+                        (hit == nil or m.serial < hit.serial) then
+                        hit = m
                     end
                 end
             end
         end
     end
-    return nil
+    return hit
 end
 
 local function update()
