@@ -18,10 +18,13 @@
 //
 // The clock (object 0, the only begin-step event, drawn first at depth 1,000,000) times each
 // frame from its begin step to the next one's, and the step apart: from its begin step to its
-// draw event, which is everything of the step (alarms, step events, motion, collisions, the
-// depth re-sort, the deletion of destroyed instances) but the walk that advances every
-// instance's image_index before the begin-step events, which counts in the frame only. After
-// WARMUP frames it keeps FRAMES frames, then logs
+// draw event, the first of the frame. That is everything of the step (alarms, step events,
+// motion, collisions, the depth re-sorts, the deletion of destroyed instances) and the two
+// pieces of the room's drawing that come before any draw event (the clear and the gathering of
+// the draw list, about 1 ms a frame of 45 at 10,000 mobs), but not the walk that advances every
+// instance's image_index before the begin-step events, which counts in the frame only. The
+// timing is the game's own: two get_timer() calls and a ds_list_add a frame. After WARMUP
+// frames it keeps FRAMES frames, then logs
 //   @ result frames F frame_us <median> step_us <median> hits H bullets B wall_tests W heals E
 //     kills K mobs M
 // (the counts over all WARMUP + FRAMES steps) and ends the game.

@@ -6,12 +6,14 @@
 # run alternated (baseline, runner, LÖVE batch, LÖVE each, baseline, ...) under Xvfb with Mesa's
 # software renderer. Each run reports the median over a fixed number of frames after a warm-up
 # of its frame time and, apart, of its step: for kilnrun everything from the first begin-step
-# event to the first draw event (see GameScene.cpp), for LÖVE its update and its sort of the
-# mobs by y (timed apart too). Prints each run's medians, the medians of those, their ratios,
+# event to the first draw event (with the room's clear and the gathering of its draw list, which
+# come first: see GameScene.cpp), for LÖVE its update and its sort of the mobs by y (each timed
+# apart too). Prints each run's medians, the medians of those, their ratios,
 # and whether the games did the same work: the counts of hits, bullets made and wall tests must
-# agree within 1 %, heals within 3 % (kills may differ: a bullet over several mobs hits the
-# first in instance order in the runner and the first in its grid's order in LÖVE); the runner
-# and the baseline must agree exactly.
+# agree within 1 %, heals within 3 %; kills are shown, not checked (the runner keeps places in
+# single precision and LÖVE in double, so a mob may meet a wall or a bullet a step apart, and a
+# few kills are soon a difference of many per cent); the runner and the baseline must agree
+# exactly.
 #
 #   bench/game/compare.sh [KILNRUN]
 # KILNRUN: the kilnrun measured (default build-test/kilnrun/kilnrun). KW_BASELINE_KILNRUN: the
@@ -117,6 +119,7 @@ agree() {
 }
 
 summary=()
+declare -A runner_frame batch_frame  # by mob count: the medians of the frame
 echo "cores $cores, $runs runs each, alternated; each run's median over its frames after $warmup of warm-up, in ms"
 for n in $counts; do
     frames="$(timed "$n")"
@@ -134,19 +137,19 @@ for n in $counts; do
 
     echo
     echo "$n mobs, $frames frames"
-    printf '  %-11s  %-22s  %-22s  %-22s  %-22s\n' "" "frame" "step" "love.update" "sort"
+    printf '  %-11s  %-34s  %-34s  %-34s  %-34s\n' "" "frame" "step" "love.update" "sort"
     declare -A frame_med step_med
     for name in "${names[@]}"; do
         frame_med[$name]="$(column "$name" frame_us)"
         step_med[$name]="$(column "$name" step_us)"
         if [[ "$name" == love-* ]]; then
-            printf '  %-11s  %-22s  %-22s  %-22s  %-22s\n' "$name" \
+            printf '  %-11s  %-34s  %-34s  %-34s  %-34s\n' "$name" \
                 "$(runs_ms "$name" frame_us) = $(ms "${frame_med[$name]}")" \
                 "$(runs_ms "$name" step_us) = $(ms "${step_med[$name]}")" \
                 "$(runs_ms "$name" update_us) = $(ms "$(column "$name" update_us)")" \
                 "$(runs_ms "$name" sort_us) = $(ms "$(column "$name" sort_us)")"
         else
-            printf '  %-11s  %-22s  %-22s\n' "$name" "$(runs_ms "$name" frame_us) = $(ms "${frame_med[$name]}")" \
+            printf '  %-11s  %-34s  %-34s\n' "$name" "$(runs_ms "$name" frame_us) = $(ms "${frame_med[$name]}")" \
                 "$(runs_ms "$name" step_us) = $(ms "${step_med[$name]}")"
         fi
     done
@@ -192,6 +195,8 @@ for n in $counts; do
         row="$row | $(ratio "${step_med[runner]}" "${step_med[love-batch]}")"
     fi
     summary+=("$row |")
+    runner_frame[$n]="${frame_med[runner]}"
+    [ "$with_love" = 1 ] && batch_frame[$n]="${frame_med[love-batch]}"
 done
 
 echo
@@ -203,3 +208,12 @@ header="$header | runner frame | runner step"
 echo "$header |"
 echo "$header |" | sed 's/[^|]/-/g; s/-|/ |/g; s/|-/| /g'
 for row in "${summary[@]}"; do echo "$row"; done
+
+# The issue's goals, when their counts were played: at 10,000 mobs the runner's frame at most half
+# LÖVE's SpriteBatch frame; at 30,000 at most 3 times the runner's frame at 10,000.
+if [ -n "${runner_frame[10000]:-}" ] && [ -n "${batch_frame[10000]:-}" ]; then
+    echo "runner frame ÷ LÖVE batch frame at 10,000 mobs: $(ratio "${runner_frame[10000]}" "${batch_frame[10000]}") (goal: at most 0.5)"
+fi
+if [ -n "${runner_frame[10000]:-}" ] && [ -n "${runner_frame[30000]:-}" ]; then
+    echo "runner frame at 30,000 mobs ÷ at 10,000: $(ratio "${runner_frame[30000]}" "${runner_frame[10000]}") (goal: at most 3)"
+fi
