@@ -10,8 +10,8 @@
 -- drawing. Motion works as the runner's built-in variables do: setting a direction or a speed
 -- sets the two speeds, setting one speed sets the direction and speed.
 --
--- Frames are timed from one frame's start to the next; love.update's work and the sort are
--- timed apart. After WARMUP frames, FRAMES frames are kept, and RESULT gets one line:
+-- Frames are timed from one frame's start to the next; love.update and the sort are timed
+-- apart. After WARMUP frames, FRAMES frames are kept, and RESULT gets one line:
 --   frames F frame_us <median> step_us <median> update_us <median> sort_us <median> hits H
 --   bullets B wall_tests W heals E kills K mobs M
 -- (step_us: the median of each frame's update and sort together; the counts over all WARMUP +
@@ -245,7 +245,8 @@ local function mobHit(b)
     return hit
 end
 
-local function update()
+-- A frame of the game, before its drawing.
+function love.update()
     for i = 1, #mobs do
         local m = mobs[i]
         m.image = m.image + 0.25
@@ -416,7 +417,7 @@ function love.run()
             for name in love.event.poll() do
                 if name == "quit" then return 0 end
             end
-            update()
+            love.update()
             local updated = getTime()
             table.sort(drawOrder, byY)
             local sorted = getTime()
