@@ -274,6 +274,46 @@ print("whole", whole, "cut", N - whole)
 wait()
 )PY";
 
+// ARGS[1] clients of the game's framed server at the port in ARGS[0], all connecting at the same
+// moment, each answering the greeting and reading the acknowledgement. Once every one has its
+// acknowledgement, or after two minutes, it tells how many were greeted and acknowledged.
+const char* kBurstClients = R"PY(
+import selectors
+N = int(ARGS[1])
+give_up = time.monotonic() + 120
+waiting = selectors.DefaultSelector()
+held = {}
+for _ in range(N):
+    c = socket.socket()
+    c.setblocking(False)
+    c.connect_ex(("127.0.0.1", int(ARGS[0])))
+    waiting.register(c, selectors.EVENT_READ)
+    held[c] = b""
+greeted = acked = 0
+ack = struct.pack("<3I", ACK0, ACK1, 12)
+while acked < N and time.monotonic() < give_up:
+    for key, _ in waiting.select(1):
+        c = key.fileobj
+        try:
+            b = c.recv(64)
+        except BlockingIOError:
+            continue
+        except OSError:
+            b = b""
+        if not b:
+            waiting.unregister(c)
+            continue
+        held[c] += b
+        if held[c] == b"Kilnworks-Connect\0":
+            greeted += 1
+            c.sendall(struct.pack("<4I", REPLY0, REPLY1, 16, 0))
+        elif len(held[c]) >= 30:
+            acked += held[c][18:] == ack
+            waiting.unregister(c)
+print("greeted", greeted, "acknowledged", acked)
+wait()
+)PY";
+
 std::string Port() { return "real(environment_get_variable(\"KW_GAME_PORT\"))"; }
 std::string Setting(const std::string& name) { return "real(environment_get_variable(\"" + name + "\"))"; }
 
@@ -589,6 +629,29 @@ SampleGame SendAndDestroyGame() {
     return g;
 }
 
+// A framed server that counts its clients' connect events; "end.txt" makes it tell the count and
+// end. It runs at 240 frames a second.
+SampleGame ConnectCountGame() {
+    SampleGame g("connect count");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(OpenServer(1014) + R"(
+        room_speed = 240
+        connects = 0
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        if ds_map_find_value(async_load, "type") == 1 connects += 1
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        if file_exists("end.txt") {
+            show_debug_message("@ connect events " + string(connects))
+            game_end()
+        }
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
 std::string PeerCode(const char* script) { return std::string(net_test::kPeerPrelude) + kTake + script; }
 
 void Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -869,6 +932,21 @@ TEST(NetworkPeers, AtMostSixtyFourDestroyedSocketsGoOnSending) {
     std::ofstream(play.Run().Folder() + "/end.txt") << "end";
     game.logged = {"bytes unsent: too many destroyed connections are still finishing their sends\n"};
     play.Run().Check(game);
+}
+
+// Clients connecting all at the same moment wait for the frames that accept them, one a frame:
+// every one is greeted and acknowledged, and the game hears of each.
+TEST(NetworkPeers, ABurstOfClientsConnectingAtOnceIsAllGreeted) {
+    constexpr int kClients = 300;
+    SampleGame game = ConnectCountGame();
+    GameRun run(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM))});
+    const std::string port = run.WaitForFile("port.txt");
+    ASSERT_FALSE(port.empty());
+    net_test::PythonPeer clients(PeerCode(kBurstClients), net_test::PeerArgs({port, std::to_string(kClients)}));
+    EXPECT_EQ(clients.ReadLine(Idle), "greeted 300 acknowledged 300");
+    std::ofstream(run.Folder() + "/end.txt") << "end";
+    game.expected = {"connect events 300"};
+    run.Check(game);
 }
 
 }  // namespace KW_LOCAL
