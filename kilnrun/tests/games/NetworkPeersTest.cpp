@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,6 +312,33 @@ while acked < N and time.monotonic() < give_up:
             acked += held[c][18:] == ack
             waiting.unregister(c)
 print("greeted", greeted, "acknowledged", acked)
+wait()
+)PY";
+
+// ARGS[1] clients of the game's framed server that never read, connected one after another: it
+// tells their ports. Told to, it connects one more, which reads 300 packets and tells whether
+// each held its number (a u32) and then bytes of 7, and in order; it gives up after a minute
+// without a byte.
+const char* kStalledAndReading = R"PY(
+N, WANT = int(ARGS[1]), 300
+stalled = [client() for _ in range(N)]
+print("ports", " ".join(str(c.getsockname()[1]) for c in stalled))
+wait()
+r = socket.create_connection(("127.0.0.1", PORT))
+r.settimeout(60)
+login(r)
+take(r, 12)
+got, in_order = 0, True
+while got < WANT:
+    head = take(r, 12)
+    if len(head) < 12:
+        break
+    magic, size, n = struct.unpack("<3I", head)
+    body = take(r, n)
+    in_order = in_order and magic == 0xDEADC0DE and len(body) == n and struct.unpack_from("<I", body)[0] == got \
+        and body[4:] == b"\x07" * (n - 4)
+    got += 1
+print("read", got, "in order", in_order)
 wait()
 )PY";
 
@@ -652,6 +680,64 @@ SampleGame ConnectCountGame() {
     return g;
 }
 
+// A framed server that fills what it may hold of its sends with packets to its first KW_CLIENTS
+// clients, taking them in turn: packets of KW_PACKET bytes until every one is refused, then
+// packets of 8,192 bytes the same way, all in one step; then it writes "full.txt". The client
+// that connects next gets a packet of 8,192 bytes, its number first, at every step. "end.txt"
+// makes it tell how many of those sends were refused, and end. It runs at 240 frames a second.
+SampleGame StalledAndReadingGame() {
+    SampleGame g("stalled and reading");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(PacketServerStart() + R"(
+        clients = ds_list_create()
+        full = false
+        reader = -1
+        numbered = buffer_create(8192, 0, 1)
+        buffer_fill(numbered, 0, 1, 7, 8192)
+        sent = 0
+        reader_refused = 0
+        room_speed = 240
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        if ds_map_find_value(async_load, "type") == 1 {
+            var s = ds_map_find_value(async_load, "socket")
+            if ds_list_size(clients) < want ds_list_add(clients, s) else reader = s
+        }
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        if ds_list_size(clients) == want && !full {
+            var rounds = 0
+            var taken = true
+            while taken && rounds < 1000 {
+                taken = false
+                for (var k = 0; k < want; k += 1)
+                    if network_send_packet(ds_list_find_value(clients, k), big, size) >= 0 taken = true
+                rounds += 1
+            }
+            taken = true
+            while taken && rounds < 100000 {
+                taken = false
+                for (var k = 0; k < want; k += 1)
+                    if network_send_packet(ds_list_find_value(clients, k), numbered, 8192) >= 0 taken = true
+                rounds += 1
+            }
+            full = true
+    )" + WriteFile("full.txt", "\"yes\"") + R"(
+        }
+        if reader >= 0 {
+            buffer_poke(numbered, 0, 5, sent)
+            if network_send_packet(reader, numbered, 8192) < 0 reader_refused += 1 else sent += 1
+        }
+        if file_exists("end.txt") {
+            show_debug_message("@ sends to the reading client refused " + string(reader_refused))
+            game_end()
+        }
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
 std::string PeerCode(const char* script) { return std::string(net_test::kPeerPrelude) + kTake + script; }
 
 void Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -947,6 +1033,31 @@ TEST(NetworkPeers, ABurstOfClientsConnectingAtOnceIsAllGreeted) {
     std::ofstream(run.Folder() + "/end.txt") << "end";
     game.expected = {"connect events 300"};
     run.Check(game);
+}
+
+// Clients that never read fill what the game may hold of its sends, and their sends are refused,
+// the refusals naming each of them; a client that reads goes on getting every packet the game
+// sends it, since the system takes them at once.
+TEST(NetworkPeers, ClientsThatNeverReadDoNotStopTheSendsToAClientThatReads) {
+    SampleGame game = StalledAndReadingGame();
+    PacketServerPlay play(game, kStalledAndReading, 8, 1048576);
+    const std::string ports = play.Clients().ReadLine(Idle);
+    ASSERT_EQ(ports.rfind("ports ", 0), 0u) << ports;
+    EXPECT_EQ(play.Run().WaitForFile("full.txt"), "yes");
+    play.Clients().Say("read");
+    EXPECT_EQ(play.Clients().ReadLine(Idle), "read 300 in order True");
+    std::ofstream(play.Run().Folder() + "/end.txt") << "end";
+    game.expected = {"sends to the reading client refused 0"};
+    play.Run().Check(game);
+    // Each client that never read is named by its own port.
+    const std::string log = play.Run().Log();
+    std::istringstream named(ports.substr(6));
+    int clients = 0;
+    for (std::string port; named >> port; ++clients) {
+        const std::string line = "Send to 127.0.0.1:" + port + " refused: the game's sockets hold ";
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(clients, 8);
 }
 
 }  // namespace KW_LOCAL
