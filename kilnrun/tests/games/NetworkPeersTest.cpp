@@ -4,11 +4,14 @@
 // that asks for large replies and stops reading. What the game is told, and that its frames go
 // on meanwhile, is what each case checks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -275,42 +278,54 @@ print("whole", whole, "cut", N - whole)
 wait()
 )PY";
 
-// ARGS[1] clients of the game's framed server at the port in ARGS[0], all connecting at the same
-// moment, each answering the greeting and reading the acknowledgement. Once every one has its
-// acknowledgement, or after two minutes, it tells how many were greeted and acknowledged.
-const char* kBurstClients = R"PY(
+// Clients of the game's framed server connecting all at the same moment: connect_all(n, port)
+// starts them and answers what waits on them and what they have read; serve() reads what came on
+// one, answers the greeting, and tells "greeted", "acknowledged" (the acknowledgement read),
+// "wrong" (something else read) or None.
+const char* kClientBurst = R"PY(
 import selectors
+def connect_all(n, port):
+    waiting = selectors.DefaultSelector()
+    held = {}
+    for _ in range(n):
+        c = socket.socket()
+        c.setblocking(False)
+        c.connect_ex(("127.0.0.1", port))
+        waiting.register(c, selectors.EVENT_READ)
+        held[c] = b""
+    return waiting, held
+def serve(waiting, held, c):
+    try:
+        b = c.recv(64)
+    except BlockingIOError:
+        return None
+    except OSError:
+        b = b""
+    if not b:
+        waiting.unregister(c)
+        return None
+    held[c] += b
+    if held[c] == b"Kilnworks-Connect\0":
+        c.sendall(struct.pack("<4I", REPLY0, REPLY1, 16, 0))
+        return "greeted"
+    if len(held[c]) < 30:
+        return None
+    waiting.unregister(c)
+    return "acknowledged" if held[c][18:] == struct.pack("<3I", ACK0, ACK1, 12) else "wrong"
+)PY";
+
+// ARGS[1] clients of kClientBurst at the port in ARGS[0]. Once every one has its acknowledgement,
+// or after two minutes, it tells how many were greeted and acknowledged.
+const char* kBurstClients = R"PY(
 N = int(ARGS[1])
 give_up = time.monotonic() + 120
-waiting = selectors.DefaultSelector()
-held = {}
-for _ in range(N):
-    c = socket.socket()
-    c.setblocking(False)
-    c.connect_ex(("127.0.0.1", int(ARGS[0])))
-    waiting.register(c, selectors.EVENT_READ)
-    held[c] = b""
+waiting, held = connect_all(N, int(ARGS[0]))
 greeted = acked = 0
-ack = struct.pack("<3I", ACK0, ACK1, 12)
 while acked < N and time.monotonic() < give_up:
     for key, _ in waiting.select(1):
-        c = key.fileobj
-        try:
-            b = c.recv(64)
-        except BlockingIOError:
-            continue
-        except OSError:
-            b = b""
-        if not b:
-            waiting.unregister(c)
-            continue
-        held[c] += b
-        if held[c] == b"Kilnworks-Connect\0":
-            greeted += 1
-            c.sendall(struct.pack("<4I", REPLY0, REPLY1, 16, 0))
-        elif len(held[c]) >= 30:
-            acked += held[c][18:] == ack
-            waiting.unregister(c)
+        said = serve(waiting, held, key.fileobj)
+        greeted += said == "greeted"
+        acked += said == "acknowledged"
 print("greeted", greeted, "acknowledged", acked)
 wait()
 )PY";
@@ -340,6 +355,28 @@ while got < WANT:
     got += 1
 print("read", got, "in order", in_order)
 wait()
+)PY";
+
+// ARGS[1] clients of kClientBurst at the port in ARGS[0]; it says "acked <n>" as each is
+// acknowledged. Told to, it closes them all and tells how many were acknowledged.
+const char* kClientsUntilTold = R"PY(
+waiting, held = connect_all(int(ARGS[1]), int(ARGS[0]))
+clients = list(held)
+waiting.register(sys.stdin, selectors.EVENT_READ)
+acked = 0
+give_up = time.monotonic() + 300
+while time.monotonic() < give_up:
+    for key, _ in waiting.select(1):
+        if key.fileobj is sys.stdin:
+            sys.stdin.readline()
+            for c in clients:
+                c.close()
+            print("closed", acked)
+            wait()
+            sys.exit(0)
+        if serve(waiting, held, key.fileobj) == "acknowledged":
+            acked += 1
+            print("acked", acked)
 )PY";
 
 std::string Port() { return "real(environment_get_variable(\"KW_GAME_PORT\"))"; }
@@ -657,29 +694,6 @@ SampleGame SendAndDestroyGame() {
     return g;
 }
 
-// A framed server that counts its clients' connect events; "end.txt" makes it tell the count and
-// end. It runs at 240 frames a second.
-SampleGame ConnectCountGame() {
-    SampleGame g("connect count");
-    GameBuilder& b = g.game;
-    const int32_t host = b.Object("obj_host");
-    b.Event(host, 0, 0, Ksc(OpenServer(1014) + R"(
-        room_speed = 240
-        connects = 0
-    )"));
-    b.Event(host, 7, 68, Ksc(R"(
-        if ds_map_find_value(async_load, "type") == 1 connects += 1
-    )"));
-    b.Event(host, 3, 0, Ksc(R"(
-        if file_exists("end.txt") {
-            show_debug_message("@ connect events " + string(connects))
-            game_end()
-        }
-    )"));
-    b.Room("rm_host", {{0, 0, host}});
-    return g;
-}
-
 // A framed server that fills what it may hold of its sends with packets to its first KW_CLIENTS
 // clients, taking them in turn: packets of KW_PACKET bytes until every one is refused, then
 // packets of 8,192 bytes the same way, all in one step; then it writes "full.txt". The client
@@ -738,9 +752,60 @@ SampleGame StalledAndReadingGame() {
     return g;
 }
 
+// A framed server that tells each connect and disconnect event with its count; "end.txt" makes it
+// tell both counts and end. It runs at 240 frames a second.
+SampleGame ConnectLogGame() {
+    SampleGame g("connect log");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(OpenServer(1014) + R"(
+        room_speed = 240
+        connects = 0
+        disconnects = 0
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        var t = ds_map_find_value(async_load, "type")
+        if t == 1 {
+            connects += 1
+            show_debug_message("@ connect " + string(connects))
+        }
+        if t == 2 {
+            disconnects += 1
+            show_debug_message("@ disconnect " + string(disconnects))
+        }
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        if file_exists("end.txt") {
+            show_debug_message("@ connects " + string(connects) + " disconnects " + string(disconnects))
+            game_end()
+        }
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
 std::string PeerCode(const char* script) { return std::string(net_test::kPeerPrelude) + kTake + script; }
 
 void Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+// The descriptors a process has open: their numbers, and how many are sockets.
+struct Descriptors {
+    std::set<int> numbers;
+    int sockets = 0;
+    // How many are numbered below the limit.
+    int Below(int limit) const { return static_cast<int>(std::distance(numbers.begin(), numbers.lower_bound(limit))); }
+};
+Descriptors OpenDescriptors(pid_t pid) {
+    Descriptors d;
+    std::error_code error;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto entry = std::filesystem::directory_iterator(folder, error);
+         entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        d.numbers.insert(std::stoi(entry->path().filename().string()));
+        if (std::filesystem::read_symlink(entry->path(), error).string().rfind("socket:", 0) == 0) ++d.sockets;
+    }
+    return d;
+}
 
 // A game played in a folder of its own: started, waited for, and read.
 class GameRun {
@@ -756,6 +821,7 @@ public:
     // The text of the file of that name once the game has written it ("" when it ended first).
     std::string WaitForFile(const std::string& name) { return folder_.WaitForFile(name, pid_); }
     const std::string& Folder() const { return folder_.Path(); }
+    pid_t Pid() const { return pid_; }
     std::string Log() const { return ReadFile(folder_.Path() + "/game.win.log"); }
 
     // The step count the game last wrote to "steps.txt" (0 before its first).
@@ -1024,14 +1090,15 @@ TEST(NetworkPeers, AtMostSixtyFourDestroyedSocketsGoOnSending) {
 // every one is greeted and acknowledged, and the game hears of each.
 TEST(NetworkPeers, ABurstOfClientsConnectingAtOnceIsAllGreeted) {
     constexpr int kClients = 300;
-    SampleGame game = ConnectCountGame();
+    SampleGame game = ConnectLogGame();
     GameRun run(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM))});
     const std::string port = run.WaitForFile("port.txt");
     ASSERT_FALSE(port.empty());
-    net_test::PythonPeer clients(PeerCode(kBurstClients), net_test::PeerArgs({port, std::to_string(kClients)}));
+    net_test::PythonPeer clients(PeerCode(kClientBurst) + kBurstClients, net_test::PeerArgs({port, std::to_string(kClients)}));
     EXPECT_EQ(clients.ReadLine(Idle), "greeted 300 acknowledged 300");
     std::ofstream(run.Folder() + "/end.txt") << "end";
-    game.expected = {"connect events 300"};
+    for (int k = 1; k <= kClients; ++k) game.expected.push_back("connect " + std::to_string(k));
+    game.expected.push_back("connects 300 disconnects 0");
     run.Check(game);
 }
 
@@ -1058,6 +1125,48 @@ TEST(NetworkPeers, ClientsThatNeverReadDoNotStopTheSendsToAClientThatReads) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(clients, 8);
+}
+
+// A run whose descriptors have run out: the accept of a client fails (reported), and the lines
+// logged meanwhile, its own included, reach the log once a descriptor is free again, in order.
+TEST(NetworkPeers, ARunOutOfDescriptorsLosesNoLogLine) {
+    SampleGame game = ConnectLogGame();
+    GameRun run(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM))});
+    const std::string port = run.WaitForFile("port.txt");
+    ASSERT_FALSE(port.empty());
+    // A limit that leaves room for 8 descriptors more than the game has now (a new descriptor
+    // takes the lowest free number, and must be below the limit).
+    const Descriptors before = OpenDescriptors(run.Pid());
+    int limit = 0;
+    while (limit - before.Below(limit) < 8) ++limit;
+    const rlimit lowered{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    ASSERT_EQ(::prlimit(run.Pid(), RLIMIT_NOFILE, &lowered, nullptr), 0);
+    net_test::PythonPeer clients(PeerCode(kClientBurst) + kClientsUntilTold, net_test::PeerArgs({port, "20"}));
+    // Every number below the limit is taken, by sockets of clients.
+    const int others = static_cast<int>(before.numbers.size()) - before.sockets;
+    Descriptors full;
+    ASSERT_TRUE(kwtest::WaitFor(
+        [&] {
+            full = OpenDescriptors(run.Pid());
+            return full.Below(limit) == limit && static_cast<int>(full.numbers.size()) - full.sockets == others;
+        },
+        {}, std::chrono::minutes(1)))
+        << "limit " << limit << ", open " << full.numbers.size() << " of which sockets " << full.sockets << "; before "
+        << before.numbers.size() << " of which sockets " << before.sockets;
+    const int accepted = full.sockets - before.sockets;
+    EXPECT_GE(accepted, 1);
+    for (int k = 1; k <= accepted; ++k) EXPECT_EQ(clients.ReadLine(Idle), "acked " + std::to_string(k));
+    clients.Say("close");
+    EXPECT_EQ(clients.ReadLine(Idle), "closed " + std::to_string(accepted));
+    // Every client has gone, those that waited to be accepted too.
+    EXPECT_TRUE(kwtest::WaitFor([&] { return OpenDescriptors(run.Pid()).sockets == before.sockets; }));
+    std::ofstream(run.Folder() + "/end.txt") << "end";
+    for (int k = 1; k <= accepted; ++k) game.expected.push_back("connect " + std::to_string(k));
+    for (int k = 1; k <= accepted; ++k) game.expected.push_back("disconnect " + std::to_string(k));
+    game.expected.push_back("connects " + std::to_string(accepted) + " disconnects " + std::to_string(accepted));
+    game.logged = {"Error (WSAEMFILE): too many open files\n"};
+    game.notLogged = {"log lines were lost"};
+    run.Check(game);
 }
 
 }  // namespace KW_LOCAL
