@@ -7,9 +7,9 @@
 #include <cstring>
 #include <deque>
 #include <list>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Console.h"
@@ -49,7 +49,7 @@ struct RelyPeer {
     // the peer has confirmed the acknowledgement that carried it and the settling time has
     // passed, so the record holds what is outstanding, whatever gaps the peer's ids have (its
     // ids count datagrams to all its peers) and however many it sends.
-    std::set<uint32_t> received;
+    std::unordered_set<uint32_t> received;
     std::deque<Settled> settling;
 };
 
