@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "core/DebuggerLink.h"
@@ -22,10 +25,46 @@ constexpr int CONSOLE_LINE_SIZE = 4096;
 constexpr int ERRSTREAM_INITIAL = 102400;
 constexpr int ERRSTREAM_FORMAT_SIZE = 16384;
 
+// Lines whose file could not be opened (every descriptor of the process taken, say), kept in
+// order for the next line that can open it, the newest CONSOLE_HELD_BYTES of them at most; the
+// count of older ones dropped to keep to that.
+struct HeldLines {
+    std::deque<std::string> lines;
+    size_t bytes = 0;
+    size_t dropped = 0;
+};
+constexpr size_t CONSOLE_HELD_BYTES = 4u * 1024u * 1024u;
+std::map<std::string, HeldLines> g_HeldLines;  // by file name
+std::mutex g_FileLock;  // the held lines, and the order lines reach each file in
+
+void Hold(HeldLines& held, const char* text) {
+    held.lines.emplace_back(text);
+    held.bytes += held.lines.back().size();
+    while (held.bytes > CONSOLE_HELD_BYTES) {
+        held.bytes -= held.lines.front().size();
+        held.lines.pop_front();
+        ++held.dropped;
+    }
+}
+
+// Each line opens the file, writes and closes it. A line whose file cannot be opened is held and
+// written, with those held before it, ahead of the next line that can open it.
 void AppendToFile(const std::string& name, const char* text) {
     if (name.empty()) return;
+    std::lock_guard<std::mutex> lock(g_FileLock);
     FILE* f = std::fopen(name.c_str(), "a+");
-    if (!f) return;
+    auto held = g_HeldLines.find(name);
+    if (!f) {
+        if (held == g_HeldLines.end()) held = g_HeldLines.emplace(name, HeldLines{}).first;
+        Hold(held->second, text);
+        return;
+    }
+    if (held != g_HeldLines.end()) {
+        if (held->second.dropped > 0)
+            std::fprintf(f, "(%zu earlier log lines were lost: the log file could not be opened)\n", held->second.dropped);
+        for (const std::string& line : held->second.lines) std::fputs(line.c_str(), f);
+        g_HeldLines.erase(held);
+    }
     std::fputs(text, f);
     std::fclose(f);
 }

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <deque>
 #include <list>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Console.h"
@@ -48,7 +49,7 @@ struct RelyPeer {
     // the peer has confirmed the acknowledgement that carried it and the settling time has
     // passed, so the record holds what is outstanding, whatever gaps the peer's ids have (its
     // ids count datagrams to all its peers) and however many it sends.
-    std::set<uint32_t> received;
+    std::unordered_set<uint32_t> received;
     std::deque<Settled> settling;
 };
 
@@ -61,9 +62,30 @@ struct Pending {
     uint64_t sentAt;
 };
 
+// A peer is told apart by its address, its port and the slot that heard it.
+struct PeerKey {
+    std::string address;
+    int32_t port;
+    int32_t slot;
+    bool operator==(const PeerKey& other) const {
+        return port == other.port && slot == other.slot && address == other.address;
+    }
+};
+struct PeerKeyHash {
+    size_t operator()(const PeerKey& key) const {
+        return std::hash<std::string>()(key.address) ^ (static_cast<size_t>(static_cast<uint32_t>(key.port)) << 20) ^
+               static_cast<size_t>(static_cast<uint32_t>(key.slot));
+    }
+};
+
 uint32_t g_NextId = 1;
+// The peers in order of first contact, each also found by its key.
 std::list<RelyPeer> g_Peers;
+std::unordered_map<PeerKey, std::list<RelyPeer>::iterator, PeerKeyHash> g_PeerByKey;
+// The datagrams waiting for their acknowledgement, in order of their last sending (the order
+// they go again in), each also found by its id.
 std::list<Pending> g_Pending;
+std::unordered_map<uint32_t, std::list<Pending>::iterator> g_PendingById;
 
 float SecondsSince(uint64_t then) { return static_cast<float>(static_cast<double>(g_NetworkClock() - then) / 1000000.0); }
 
@@ -84,6 +106,7 @@ int32_t SendTracked(int32_t slot, const char* host, int32_t port, uint8_t kind, 
     const std::string address = host != nullptr ? host : "";
     const int32_t result = SendRaw(slot, address, port, datagram.data(), static_cast<int32_t>(datagram.size()));
     g_Pending.push_back(Pending{id, std::move(datagram), address, port, slot, g_NetworkClock()});
+    g_PendingById[id] = std::prev(g_Pending.end());
     return result;
 }
 
@@ -101,9 +124,8 @@ void SendAcks(RelyPeer& peer) {
 }
 
 RelyPeer* FindPeer(const char* host, int32_t port, int32_t slot) {
-    for (RelyPeer& peer : g_Peers)
-        if (peer.port == port && peer.slot == slot && peer.address == host) return &peer;
-    return nullptr;
+    auto found = g_PeerByKey.find(PeerKey{host, port, slot});
+    return found != g_PeerByKey.end() ? &*found->second : nullptr;
 }
 
 // One of our acknowledgements has reached its peer: the peer has dropped the datagrams it
@@ -118,10 +140,12 @@ void Settle(const Pending& ack) {
 }
 
 bool Acknowledge(uint32_t id) {
-    auto found = std::find_if(g_Pending.begin(), g_Pending.end(), [id](const Pending& p) { return p.id == id; });
-    if (found == g_Pending.end()) return false;
-    if (found->datagram[4] == RELY_ACK) Settle(*found);
-    g_Pending.erase(found);
+    auto found = g_PendingById.find(id);
+    if (found == g_PendingById.end()) return false;
+    const std::list<Pending>::iterator entry = found->second;
+    g_PendingById.erase(found);
+    if (entry->datagram[4] == RELY_ACK) Settle(*entry);
+    g_Pending.erase(entry);
     return true;
 }
 
@@ -139,7 +163,10 @@ bool RecordReceived(int32_t slot, const char* host, int32_t port, uint32_t id) {
         g_pMainConsole->Output("Already received packet %d from %s:%d\n", static_cast<int>(id), host, port);
         return false;
     }
-    if (peer == nullptr) peer = &g_Peers.emplace_back(RelyPeer{host, port, slot, {}, 0, 0, g_NetworkClock(), {}, {}});
+    if (peer == nullptr) {
+        peer = &g_Peers.emplace_back(RelyPeer{host, port, slot, {}, 0, 0, g_NetworkClock(), {}, {}});
+        g_PeerByKey.emplace(PeerKey{host, port, slot}, std::prev(g_Peers.end()));
+    }
     peer->received.insert(id);
     peer->ring[peer->head] = id;
     peer->head = static_cast<uint8_t>((peer->head + 1) % RELY_RING_SIZE);
@@ -221,14 +248,30 @@ void ReliableUDP_Process() {
 
 void ReliableUDP_ForgetSlot(int32_t slot) {
     using namespace KW_LOCAL;
-    g_Peers.remove_if([slot](const RelyPeer& p) { return p.slot == slot; });
-    g_Pending.remove_if([slot](const Pending& p) { return p.slot == slot; });
+    for (auto peer = g_Peers.begin(); peer != g_Peers.end();) {
+        if (peer->slot != slot) {
+            ++peer;
+            continue;
+        }
+        g_PeerByKey.erase(PeerKey{peer->address, peer->port, peer->slot});
+        peer = g_Peers.erase(peer);
+    }
+    for (auto entry = g_Pending.begin(); entry != g_Pending.end();) {
+        if (entry->slot != slot) {
+            ++entry;
+            continue;
+        }
+        g_PendingById.erase(entry->id);
+        entry = g_Pending.erase(entry);
+    }
 }
 
 void ReliableUDP_Reset() {
     using namespace KW_LOCAL;
     g_Peers.clear();
+    g_PeerByKey.clear();
     g_Pending.clear();
+    g_PendingById.clear();
     g_NextId = 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -113,7 +114,11 @@ int32_t zuServer::Create(int32_t kind, int32_t port, int32_t clientLimit, bool d
         return bound;
     }
     if (kind == SOCKET_KIND_TCP) {
-        const int32_t listening = main->Listen(5);
+        // The system's longest queue of connections waiting to be accepted (the host may set it
+        // lower): a burst of clients connecting at once waits there for the frames that accept
+        // them one by one. A short queue drops the last packet of a client's connect unseen,
+        // leaving it connected on its side and never greeted.
+        const int32_t listening = main->Listen(SOMAXCONN);
         if (listening != 0) {
             g_pMainConsole->Output("cannot listen on selected port");
             delete main;

@@ -36,9 +36,9 @@ constexpr uint32_t PACKET_SIZE_LIMIT = 64u * 1024u * 1024u;
 // that would add to bytes already waiting past this is refused whole.
 constexpr size_t SEND_QUEUE_LIMIT = 64u * 1024u * 1024u;
 // The most such bytes all the game's sockets hold together, those of connections destroyed
-// while still sending included (a debugger's link keeps to its own bound alone): a send that
-// would take them past this is refused whole, once destroyed connections, the longest closing
-// first, have been shut to make room for it.
+// while still sending included (a debugger's link keeps to its own bound alone): a send whose
+// bytes left waiting would take them past this is refused whole, once destroyed connections, the
+// longest closing first, have been shut to make room for it.
 constexpr size_t SEND_QUEUE_TOTAL_LIMIT = 256u * 1024u * 1024u;
 // The most connections destroyed with bytes still waiting that go on sending them; one more
 // shuts the longest closing.
@@ -126,8 +126,10 @@ public:
     // cannot take now (on a blocking connection: within its send time-out) wait, after those
     // already waiting, for FlushQueued on later frames. -1 when the connection failed, and -1
     // with nothing sent when bytes already wait and these would take them past SEND_QUEUE_LIMIT,
-    // or when they would take the bytes of all the game's sockets past SEND_QUEUE_TOTAL_LIMIT
-    // (m_SendRefused is then set, and a line logged the first time). A datagram goes at once or
+    // or when the bytes it would leave waiting would take those of all the game's sockets past
+    // SEND_QUEUE_TOTAL_LIMIT: a send the system surely takes at once goes through however many
+    // bytes other sockets hold. A refusal sets m_SendRefused and logs a line naming the peer,
+    // unless one was logged since the last send that went through. A datagram goes at once or
     // not at all.
     int32_t Send(const void* data, int32_t length);
     // The bytes sends took that the system has not yet taken.
@@ -201,7 +203,8 @@ public:
     int32_t m_ReadOffset = 0;    // where the held bytes begin in the receive block
     int32_t m_BytesHeld = 0;
     bool m_Blocking = false;     // a blocking connect made the connection: sends may wait
-    bool m_SendRefused = false;  // a send was refused: too much was waiting to be sent
+    bool m_SendRefused = false;  // a send was refused since the waiting bytes last ran out
+    bool m_RefusalLogged = false;  // a refusal was logged since the last send that went through
 
 private:
     enum class Cut { Complete, Incomplete, Oversize };

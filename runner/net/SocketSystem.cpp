@@ -2,6 +2,7 @@
 // receiving, sending and closing, with the socket errors logged under their Winsock names.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -126,18 +127,75 @@ void ShutClosing(size_t k, const char* why) {
     all.erase(all.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
-// Whether `length` more bytes fit in the game's total; closing connections are shut, the longest
-// closing first, when that makes room.
-bool RoomToSend(size_t length) {
+// Whether the system surely takes `length` bytes at once: it takes bytes while what it holds of
+// the connection's sends, its own bookkeeping counted in, stays under the connection's send
+// buffer. Counting each byte twice, and a segment's bookkeeping on top, keeps to what it takes
+// however the bytes are cut into segments. False when the system does not tell.
+bool SystemTakesAtOnce(int fd, size_t length) {
+    uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof memory;
+    if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory, &size) != 0 ||
+        size < sizeof(uint32_t) * (SK_MEMINFO_WMEM_QUEUED + 1))
+        return false;
+    constexpr size_t kSegmentBookkeeping = 4096;
+    const size_t buffer = memory[SK_MEMINFO_SNDBUF];
+    const size_t held = memory[SK_MEMINFO_WMEM_QUEUED];
+    if (held >= buffer) return false;
+    const size_t room = buffer - held;
+    return room > kSegmentBookkeeping && length <= (room - kSegmentBookkeeping) / 2;
+}
+
+// Whether a send of `length` bytes on the connection may go on: the bytes it would leave waiting
+// (all of them when `waiting` bytes already wait, else what the system does not take at once)
+// must fit in the game's total. Closing connections are shut, the longest closing first, when
+// that makes room.
+bool RoomToSend(int fd, size_t waiting, size_t length) {
+    const size_t counted = SendQueue::CountedBytes();
+    if (counted <= SEND_QUEUE_TOTAL_LIMIT && length <= SEND_QUEUE_TOTAL_LIMIT - counted) return true;
+    if (waiting == 0 && SystemTakesAtOnce(fd, length)) return true;
     std::vector<Closing>& all = ClosingConnections();
     size_t closing = 0;
     for (const Closing& c : all)
         if (c.bytes.Counted()) closing += c.bytes.Size();
-    const size_t live = SendQueue::CountedBytes() - closing;
+    const size_t live = counted - closing;
     if (length > SEND_QUEUE_TOTAL_LIMIT || live > SEND_QUEUE_TOTAL_LIMIT - length) return false;
     while (SendQueue::CountedBytes() > SEND_QUEUE_TOTAL_LIMIT - length && !all.empty())
         ShutClosing(0, "the game's sockets hold too many bytes waiting to be sent");
     return true;
+}
+
+// The address and port of the connection's peer as the system knows them; the socket's own
+// record of them when the system cannot tell (a server's client records the server's port).
+void PeerOf(const zuSocket& socket, char address[16], int32_t* port) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (socket.m_Socket >= 0 && ::getpeername(socket.m_Socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+        peer.sin_family == AF_INET && ::inet_ntop(AF_INET, &peer.sin_addr, address, 16) != nullptr) {
+        *port = ntohs(peer.sin_port);
+        return;
+    }
+    std::memcpy(address, socket.m_Address, 16);
+    *port = socket.m_Port;
+}
+
+// Why a send is refused: the socket's own bytes waiting, or those of all the game's sockets.
+enum class Refusal { OwnBound, TotalBound };
+
+// Refuses a send: logs why, naming the peer, unless a refusal was logged since the last send to
+// the socket that went through.
+int32_t Refuse(zuSocket& socket, Refusal why, size_t bytes) {
+    socket.m_SendRefused = true;
+    if (socket.m_RefusalLogged) return -1;
+    socket.m_RefusalLogged = true;
+    char address[16];
+    int32_t port = 0;
+    PeerOf(socket, address, &port);
+    if (why == Refusal::OwnBound)
+        g_pMainConsole->Output("Send to %s:%d refused: %zu bytes are still waiting to be sent\n", address, port, bytes);
+    else
+        g_pMainConsole->Output("Send to %s:%d refused: the game's sockets hold %zu bytes waiting to be sent\n", address,
+                               port, bytes);
+    return -1;
 }
 
 }  // namespace KW_LOCAL
@@ -291,20 +349,10 @@ int32_t zuSocket::Send(const void* data, int32_t length) {
     if (!FlushQueued()) return -1;
     m_Queue.SetCounted(!m_Debugger);
     const size_t waiting = Queued();
-    if (waiting > 0 && waiting + static_cast<size_t>(length) > SEND_QUEUE_LIMIT) {
-        if (!m_SendRefused)
-            g_pMainConsole->Output("Send to %s:%d refused: %zu bytes are still waiting to be sent\n", m_Address, m_Port,
-                                   waiting);
-        m_SendRefused = true;
-        return -1;
-    }
-    if (!m_Debugger && !RoomToSend(static_cast<size_t>(length))) {
-        if (!m_SendRefused)
-            g_pMainConsole->Output("Send to %s:%d refused: the game's sockets hold %zu bytes waiting to be sent\n",
-                                   m_Address, m_Port, SendQueue::CountedBytes());
-        m_SendRefused = true;
-        return -1;
-    }
+    if (waiting > 0 && waiting + static_cast<size_t>(length) > SEND_QUEUE_LIMIT)
+        return Refuse(*this, Refusal::OwnBound, waiting);
+    if (!m_Debugger && !RoomToSend(m_Socket, waiting, static_cast<size_t>(length)))
+        return Refuse(*this, Refusal::TotalBound, SendQueue::CountedBytes());
     // Whatever waits goes first; a blocking connection waits for room up to its send time-out.
     const auto start = std::chrono::steady_clock::now();
     const int64_t patience = m_Blocking && m_SendTimeout > 0 ? static_cast<int64_t>(m_SendTimeout) * 1000 : 0;
@@ -315,13 +363,15 @@ int32_t zuSocket::Send(const void* data, int32_t length) {
             if (n < 0) return -1;
             sent += static_cast<size_t>(n);
         }
-        if (sent == static_cast<size_t>(length)) return length;
+        if (sent == static_cast<size_t>(length)) break;
         const int64_t waited =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         if (waited >= patience || !WaitWritable(m_Socket, patience - waited)) break;
         if (!FlushQueued()) return -1;
     }
     m_Queue.Append(bytes + sent, static_cast<size_t>(length) - sent);
+    // The send went through: a later refusal is logged again.
+    m_RefusalLogged = false;
     return length;
 }
 
@@ -410,6 +460,7 @@ bool zuSocket::SetBlocking(bool blocking) {
 int32_t zuSocket::Close() {
     m_Queue.Clear();
     m_SendRefused = false;
+    m_RefusalLogged = false;
     m_Blocking = false;
     if (m_Socket < 0) return -1;
     KW_LOCAL::Shut(m_Socket);

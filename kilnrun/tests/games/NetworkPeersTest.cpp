@@ -4,11 +4,15 @@
 // that asks for large replies and stops reading. What the game is told, and that its frames go
 // on meanwhile, is what each case checks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +276,107 @@ while left:
 whole = sum(1 for n in got.values() if n == WHOLE)
 print("whole", whole, "cut", N - whole)
 wait()
+)PY";
+
+// Clients of the game's framed server connecting all at the same moment: connect_all(n, port)
+// starts them and answers what waits on them and what they have read; serve() reads what came on
+// one, answers the greeting, and tells "greeted", "acknowledged" (the acknowledgement read),
+// "wrong" (something else read) or None.
+const char* kClientBurst = R"PY(
+import selectors
+def connect_all(n, port):
+    waiting = selectors.DefaultSelector()
+    held = {}
+    for _ in range(n):
+        c = socket.socket()
+        c.setblocking(False)
+        c.connect_ex(("127.0.0.1", port))
+        waiting.register(c, selectors.EVENT_READ)
+        held[c] = b""
+    return waiting, held
+def serve(waiting, held, c):
+    try:
+        b = c.recv(64)
+    except BlockingIOError:
+        return None
+    except OSError:
+        b = b""
+    if not b:
+        waiting.unregister(c)
+        return None
+    held[c] += b
+    if held[c] == b"Kilnworks-Connect\0":
+        c.sendall(struct.pack("<4I", REPLY0, REPLY1, 16, 0))
+        return "greeted"
+    if len(held[c]) < 30:
+        return None
+    waiting.unregister(c)
+    return "acknowledged" if held[c][18:] == struct.pack("<3I", ACK0, ACK1, 12) else "wrong"
+)PY";
+
+// ARGS[1] clients of kClientBurst at the port in ARGS[0]. Once every one has its acknowledgement,
+// or after two minutes, it tells how many were greeted and acknowledged.
+const char* kBurstClients = R"PY(
+N = int(ARGS[1])
+give_up = time.monotonic() + 120
+waiting, held = connect_all(N, int(ARGS[0]))
+greeted = acked = 0
+while acked < N and time.monotonic() < give_up:
+    for key, _ in waiting.select(1):
+        said = serve(waiting, held, key.fileobj)
+        greeted += said == "greeted"
+        acked += said == "acknowledged"
+print("greeted", greeted, "acknowledged", acked)
+wait()
+)PY";
+
+// ARGS[1] clients of the game's framed server that never read, connected one after another: it
+// tells their ports. Told to, it connects one more, which reads 300 packets and tells whether
+// each held its number (a u32) and then bytes of 7, and in order; it gives up after a minute
+// without a byte.
+const char* kStalledAndReading = R"PY(
+N, WANT = int(ARGS[1]), 300
+stalled = [client() for _ in range(N)]
+print("ports", " ".join(str(c.getsockname()[1]) for c in stalled))
+wait()
+r = socket.create_connection(("127.0.0.1", PORT))
+r.settimeout(60)
+login(r)
+take(r, 12)
+got, in_order = 0, True
+while got < WANT:
+    head = take(r, 12)
+    if len(head) < 12:
+        break
+    magic, size, n = struct.unpack("<3I", head)
+    body = take(r, n)
+    in_order = in_order and magic == 0xDEADC0DE and len(body) == n and struct.unpack_from("<I", body)[0] == got \
+        and body[4:] == b"\x07" * (n - 4)
+    got += 1
+print("read", got, "in order", in_order)
+wait()
+)PY";
+
+// ARGS[1] clients of kClientBurst at the port in ARGS[0]; it says "acked <n>" as each is
+// acknowledged. Told to, it closes them all and tells how many were acknowledged.
+const char* kClientsUntilTold = R"PY(
+waiting, held = connect_all(int(ARGS[1]), int(ARGS[0]))
+clients = list(held)
+waiting.register(sys.stdin, selectors.EVENT_READ)
+acked = 0
+give_up = time.monotonic() + 300
+while time.monotonic() < give_up:
+    for key, _ in waiting.select(1):
+        if key.fileobj is sys.stdin:
+            sys.stdin.readline()
+            for c in clients:
+                c.close()
+            print("closed", acked)
+            wait()
+            sys.exit(0)
+        if serve(waiting, held, key.fileobj) == "acknowledged":
+            acked += 1
+            print("acked", acked)
 )PY";
 
 std::string Port() { return "real(environment_get_variable(\"KW_GAME_PORT\"))"; }
@@ -589,9 +694,118 @@ SampleGame SendAndDestroyGame() {
     return g;
 }
 
+// A framed server that fills what it may hold of its sends with packets to its first KW_CLIENTS
+// clients, taking them in turn: packets of KW_PACKET bytes until every one is refused, then
+// packets of 8,192 bytes the same way, all in one step; then it writes "full.txt". The client
+// that connects next gets a packet of 8,192 bytes, its number first, at every step. "end.txt"
+// makes it tell how many of those sends were refused, and end. It runs at 240 frames a second.
+SampleGame StalledAndReadingGame() {
+    SampleGame g("stalled and reading");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(PacketServerStart() + R"(
+        clients = ds_list_create()
+        full = false
+        reader = -1
+        numbered = buffer_create(8192, 0, 1)
+        buffer_fill(numbered, 0, 1, 7, 8192)
+        sent = 0
+        reader_refused = 0
+        room_speed = 240
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        if ds_map_find_value(async_load, "type") == 1 {
+            var s = ds_map_find_value(async_load, "socket")
+            if ds_list_size(clients) < want ds_list_add(clients, s) else reader = s
+        }
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        if ds_list_size(clients) == want && !full {
+            var rounds = 0
+            var taken = true
+            while taken && rounds < 1000 {
+                taken = false
+                for (var k = 0; k < want; k += 1)
+                    if network_send_packet(ds_list_find_value(clients, k), big, size) >= 0 taken = true
+                rounds += 1
+            }
+            taken = true
+            while taken && rounds < 100000 {
+                taken = false
+                for (var k = 0; k < want; k += 1)
+                    if network_send_packet(ds_list_find_value(clients, k), numbered, 8192) >= 0 taken = true
+                rounds += 1
+            }
+            full = true
+    )" + WriteFile("full.txt", "\"yes\"") + R"(
+        }
+        if reader >= 0 {
+            buffer_poke(numbered, 0, 5, sent)
+            if network_send_packet(reader, numbered, 8192) < 0 reader_refused += 1 else sent += 1
+        }
+        if file_exists("end.txt") {
+            show_debug_message("@ sends to the reading client refused " + string(reader_refused))
+            game_end()
+        }
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
+// A framed server that tells each connect and disconnect event with its count; "end.txt" makes it
+// tell both counts and end. It runs at 240 frames a second.
+SampleGame ConnectLogGame() {
+    SampleGame g("connect log");
+    GameBuilder& b = g.game;
+    const int32_t host = b.Object("obj_host");
+    b.Event(host, 0, 0, Ksc(OpenServer(1014) + R"(
+        room_speed = 240
+        connects = 0
+        disconnects = 0
+    )"));
+    b.Event(host, 7, 68, Ksc(R"(
+        var t = ds_map_find_value(async_load, "type")
+        if t == 1 {
+            connects += 1
+            show_debug_message("@ connect " + string(connects))
+        }
+        if t == 2 {
+            disconnects += 1
+            show_debug_message("@ disconnect " + string(disconnects))
+        }
+    )"));
+    b.Event(host, 3, 0, Ksc(R"(
+        if file_exists("end.txt") {
+            show_debug_message("@ connects " + string(connects) + " disconnects " + string(disconnects))
+            game_end()
+        }
+    )"));
+    b.Room("rm_host", {{0, 0, host}});
+    return g;
+}
+
 std::string PeerCode(const char* script) { return std::string(net_test::kPeerPrelude) + kTake + script; }
 
 void Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+// The descriptors a process has open: their numbers, and how many are sockets.
+struct Descriptors {
+    std::set<int> numbers;
+    int sockets = 0;
+    // How many are numbered below the limit.
+    int Below(int limit) const { return static_cast<int>(std::distance(numbers.begin(), numbers.lower_bound(limit))); }
+};
+Descriptors OpenDescriptors(pid_t pid) {
+    Descriptors d;
+    std::error_code error;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto entry = std::filesystem::directory_iterator(folder, error);
+         entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        d.numbers.insert(std::stoi(entry->path().filename().string()));
+        if (std::filesystem::read_symlink(entry->path(), error).string().rfind("socket:", 0) == 0) ++d.sockets;
+    }
+    return d;
+}
 
 // A game played in a folder of its own: started, waited for, and read.
 class GameRun {
@@ -607,6 +821,7 @@ public:
     // The text of the file of that name once the game has written it ("" when it ended first).
     std::string WaitForFile(const std::string& name) { return folder_.WaitForFile(name, pid_); }
     const std::string& Folder() const { return folder_.Path(); }
+    pid_t Pid() const { return pid_; }
     std::string Log() const { return ReadFile(folder_.Path() + "/game.win.log"); }
 
     // The step count the game last wrote to "steps.txt" (0 before its first).
@@ -869,6 +1084,89 @@ TEST(NetworkPeers, AtMostSixtyFourDestroyedSocketsGoOnSending) {
     std::ofstream(play.Run().Folder() + "/end.txt") << "end";
     game.logged = {"bytes unsent: too many destroyed connections are still finishing their sends\n"};
     play.Run().Check(game);
+}
+
+// Clients connecting all at the same moment wait for the frames that accept them, one a frame:
+// every one is greeted and acknowledged, and the game hears of each.
+TEST(NetworkPeers, ABurstOfClientsConnectingAtOnceIsAllGreeted) {
+    constexpr int kClients = 300;
+    SampleGame game = ConnectLogGame();
+    GameRun run(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM))});
+    const std::string port = run.WaitForFile("port.txt");
+    ASSERT_FALSE(port.empty());
+    net_test::PythonPeer clients(PeerCode(kClientBurst) + kBurstClients, net_test::PeerArgs({port, std::to_string(kClients)}));
+    EXPECT_EQ(clients.ReadLine(Idle), "greeted 300 acknowledged 300");
+    std::ofstream(run.Folder() + "/end.txt") << "end";
+    for (int k = 1; k <= kClients; ++k) game.expected.push_back("connect " + std::to_string(k));
+    game.expected.push_back("connects 300 disconnects 0");
+    run.Check(game);
+}
+
+// Clients that never read fill what the game may hold of its sends, and their sends are refused,
+// the refusals naming each of them; a client that reads goes on getting every packet the game
+// sends it, since the system takes them at once.
+TEST(NetworkPeers, ClientsThatNeverReadDoNotStopTheSendsToAClientThatReads) {
+    SampleGame game = StalledAndReadingGame();
+    PacketServerPlay play(game, kStalledAndReading, 8, 1048576);
+    const std::string ports = play.Clients().ReadLine(Idle);
+    ASSERT_EQ(ports.rfind("ports ", 0), 0u) << ports;
+    EXPECT_EQ(play.Run().WaitForFile("full.txt"), "yes");
+    play.Clients().Say("read");
+    EXPECT_EQ(play.Clients().ReadLine(Idle), "read 300 in order True");
+    std::ofstream(play.Run().Folder() + "/end.txt") << "end";
+    game.expected = {"sends to the reading client refused 0"};
+    play.Run().Check(game);
+    // Each client that never read is named by its own port.
+    const std::string log = play.Run().Log();
+    std::istringstream named(ports.substr(6));
+    int clients = 0;
+    for (std::string port; named >> port; ++clients) {
+        const std::string line = "Send to 127.0.0.1:" + port + " refused: the game's sockets hold ";
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(clients, 8);
+}
+
+// A run whose descriptors have run out: the accept of a client fails (reported), and the lines
+// logged meanwhile, its own included, reach the log once a descriptor is free again, in order.
+TEST(NetworkPeers, ARunOutOfDescriptorsLosesNoLogLine) {
+    SampleGame game = ConnectLogGame();
+    GameRun run(game, {"KW_GAME_PORT=" + std::to_string(net_test::FreePort(SOCK_STREAM))});
+    const std::string port = run.WaitForFile("port.txt");
+    ASSERT_FALSE(port.empty());
+    // A limit that leaves room for 8 descriptors more than the game has now (a new descriptor
+    // takes the lowest free number, and must be below the limit).
+    const Descriptors before = OpenDescriptors(run.Pid());
+    int limit = 0;
+    while (limit - before.Below(limit) < 8) ++limit;
+    const rlimit lowered{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    ASSERT_EQ(::prlimit(run.Pid(), RLIMIT_NOFILE, &lowered, nullptr), 0);
+    net_test::PythonPeer clients(PeerCode(kClientBurst) + kClientsUntilTold, net_test::PeerArgs({port, "20"}));
+    // Every number below the limit is taken, by sockets of clients.
+    const int others = static_cast<int>(before.numbers.size()) - before.sockets;
+    Descriptors full;
+    ASSERT_TRUE(kwtest::WaitFor(
+        [&] {
+            full = OpenDescriptors(run.Pid());
+            return full.Below(limit) == limit && static_cast<int>(full.numbers.size()) - full.sockets == others;
+        },
+        {}, std::chrono::minutes(1)))
+        << "limit " << limit << ", open " << full.numbers.size() << " of which sockets " << full.sockets << "; before "
+        << before.numbers.size() << " of which sockets " << before.sockets;
+    const int accepted = full.sockets - before.sockets;
+    EXPECT_GE(accepted, 1);
+    for (int k = 1; k <= accepted; ++k) EXPECT_EQ(clients.ReadLine(Idle), "acked " + std::to_string(k));
+    clients.Say("close");
+    EXPECT_EQ(clients.ReadLine(Idle), "closed " + std::to_string(accepted));
+    // Every client has gone, those that waited to be accepted too.
+    EXPECT_TRUE(kwtest::WaitFor([&] { return OpenDescriptors(run.Pid()).sockets == before.sockets; }));
+    std::ofstream(run.Folder() + "/end.txt") << "end";
+    for (int k = 1; k <= accepted; ++k) game.expected.push_back("connect " + std::to_string(k));
+    for (int k = 1; k <= accepted; ++k) game.expected.push_back("disconnect " + std::to_string(k));
+    game.expected.push_back("connects " + std::to_string(accepted) + " disconnects " + std::to_string(accepted));
+    game.logged = {"Error (WSAEMFILE): too many open files\n"};
+    game.notLogged = {"log lines were lost"};
+    run.Check(game);
 }
 
 }  // namespace KW_LOCAL

@@ -3,6 +3,8 @@
 // runner, and the state that goes with a destroyed slot.
 #include <zlib.h>
 
+#include <deque>
+#include <random>
 #include <set>
 
 #include "NetworkFixture.h"
@@ -288,6 +290,153 @@ TEST_F(ReliableUDP, TheReceivedIdsHeldAreWhatIsOutstandingWhateverTheGaps) {
     sender.Confirm(slot, sender.AcksCovering(sent));
     Advance(11);
     EXPECT_LE(ReliableUDP_RememberedCount(), 1);  // the sender's last acknowledgement
+}
+
+// The runner's datagrams waiting for their acknowledgement, as a peer follows them: their ids in
+// the order they go again, and when each was last sent (network clock, microseconds). A datagram
+// goes again, one a frame from the front, once more than 3 seconds have passed since it was sent,
+// and then waits at the back; an acknowledged one never goes again.
+class PendingModel {
+public:
+    void Sent(uint32_t id, uint64_t now) { pending_.push_back({id, now}); }
+    void Acknowledged(uint32_t id) {
+        for (auto entry = pending_.begin(); entry != pending_.end(); ++entry)
+            if (entry->id == id) {
+                pending_.erase(entry);
+                return;
+            }
+    }
+    // The id due to go again now, or 0.
+    uint32_t Due(uint64_t now) const {
+        return !pending_.empty() && now - pending_.front().sentAt > 3000000 ? pending_.front().id : 0;
+    }
+    void SentAgain(uint64_t now) {
+        Entry front = pending_.front();
+        pending_.pop_front();
+        front.sentAt = now;
+        pending_.push_back(front);
+    }
+    bool Holds(uint32_t id) const {
+        return std::any_of(pending_.begin(), pending_.end(), [id](const Entry& e) { return e.id == id; });
+    }
+    std::vector<uint32_t> Ids() const {
+        std::vector<uint32_t> ids;
+        for (const Entry& e : pending_) ids.push_back(e.id);
+        return ids;
+    }
+    size_t Size() const { return pending_.size(); }
+
+private:
+    struct Entry {
+        uint32_t id;
+        uint64_t sentAt;
+    };
+    std::deque<Entry> pending_;
+};
+
+// A peer on a UDP socket of the test that acknowledges the runner's reliable datagrams out of
+// order, names some twice in one acknowledgement and again in later ones, and names ids that
+// were never sent. Every frame, what goes again is the front of the model's list when it is due,
+// and nothing else; new datagrams (those sent by the game, and the runner's acknowledgements of
+// the peer's) join the back; the runner holds what the model holds.
+TEST_F(ReliableUDP, AcknowledgementsOutOfOrderAndTwiceLeaveTheRestToGoAgainInOrderOnceEach) {
+    int32_t port = 0;
+    const int32_t slot = ReliableSocket(&port);
+    const int peer = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(peer, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int32_t peerPort = ntohs(address.sin_port);
+    sockaddr_in runner = address;
+    runner.sin_port = htons(static_cast<uint16_t>(port));
+    zuSocket* runnerSocket = Network_SlotSocket(slot);
+    ASSERT_NE(runnerSocket, nullptr);
+
+    PendingModel model;
+    std::set<uint32_t> seen, acknowledged;
+    std::mt19937 random(151);
+    uint32_t peerId = 900000;
+    uint32_t payload = 0;
+    const int32_t buffer = BufferOf(std::string(4, '\0'));
+    size_t sentAgain = 0, namedTwice = 0;
+    // Reads what the runner sent this frame, checking it against the model.
+    auto observe = [&](uint32_t due) -> bool {
+        bool again = false;
+        // What goes again is sent last in a frame: wait for it when it is due.
+        const bool done = kwtest::WaitFor(
+            [&] {
+                uint8_t d[2048];
+                for (ssize_t n; (n = ::recv(peer, d, sizeof d, 0)) >= 12;) {
+                    uint32_t id = 0;
+                    std::memcpy(&id, d + 8, 4);
+                    if (seen.insert(id).second) {
+                        EXPECT_FALSE(again) << "new datagram " << id << " after the one sent again";
+                        model.Sent(id, g_Now);
+                        continue;
+                    }
+                    EXPECT_EQ(id, due) << "sent again out of turn";
+                    EXPECT_EQ(acknowledged.count(id), 0u) << "acknowledged " << id << " went again";
+                    EXPECT_FALSE(again) << "two sent again in one frame";
+                    if (id != due || again) continue;
+                    again = true;
+                    model.SentAgain(g_Now);
+                    ++sentAgain;
+                }
+                return due == 0 || again;
+            },
+            {}, std::chrono::seconds(20));
+        EXPECT_TRUE(done) << due << " did not go again";
+        return done && !::testing::Test::HasFailure();
+    };
+    for (int frame = 0; frame < 600; ++frame) {
+        SCOPED_TRACE(frame);
+        // The game sends a few datagrams.
+        for (int k = static_cast<int>(random() % 4); k > 0; --k) {
+            std::memcpy(Buffer_Get(buffer)->GetData(), &payload, 4);
+            ++payload;
+            ASSERT_EQ(Call("network_send_udp", {double(slot), "127.0.0.1", double(peerPort), double(buffer), 4.0}).Real(),
+                      4);
+        }
+        ASSERT_TRUE(observe(0));
+        // Now and then the peer acknowledges some of what waits, in a shuffled order, with some
+        // ids twice, some acknowledged before and one never sent.
+        if (random() % 5 == 0 && model.Size() > 0) {
+            std::vector<uint32_t> ids = model.Ids();
+            std::shuffle(ids.begin(), ids.end(), random);
+            ids.resize(1 + random() % ids.size());
+            for (uint32_t id : std::vector<uint32_t>(ids)) {
+                if (random() % 4 == 0) {
+                    ids.push_back(id);
+                    ++namedTwice;
+                }
+            }
+            if (!acknowledged.empty()) ids.push_back(*std::next(acknowledged.begin(), random() % acknowledged.size()));
+            ids.push_back(0x7fff0000u + static_cast<uint32_t>(frame));
+            std::shuffle(ids.begin(), ids.end(), random);
+            std::string body;
+            for (uint32_t id : ids) body.append(reinterpret_cast<const char*>(&id), 4);
+            const std::string ack = TestSender::Datagram(RELY_ACK, peerId++, body);
+            ASSERT_EQ(::sendto(peer, ack.data(), ack.size(), 0, reinterpret_cast<sockaddr*>(&runner), sizeof runner),
+                      static_cast<ssize_t>(ack.size()));
+            ASSERT_TRUE(kwtest::WaitFor([&] { return runnerSocket->Available() > 0; }));
+            for (uint32_t id : ids) {
+                if (model.Holds(id)) acknowledged.insert(id);
+                model.Acknowledged(id);
+            }
+        }
+        g_Now += 300000;
+        DoAStep();
+        ASSERT_TRUE(observe(model.Due(g_Now)));
+        ASSERT_EQ(static_cast<size_t>(ReliableUDP_PendingCount()), model.Size());
+    }
+    // The run saw every kind of case.
+    EXPECT_GT(sentAgain, 100u);
+    EXPECT_GT(acknowledged.size(), 200u);
+    EXPECT_GT(namedTwice, 20u);
+    ::close(peer);
 }
 
 }  // namespace KW_LOCAL

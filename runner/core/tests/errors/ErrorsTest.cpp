@@ -4,11 +4,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "core/Console.h"
 #include "core/DebuggerLink.h"
+#include "core/ProcessExit.h"
 #include "core/RuntimeError.h"
+#include "core/tests/support/TempFolder.h"
 #include "core/tests/support/TestExit.h"
 
 namespace {
@@ -98,6 +103,48 @@ TEST(Consoles, OutputFileGetsEveryLineInOrder) {
     EXPECT_EQ(b.str(), "to the debug file\n");
     std::remove(pattern);
     std::remove(debugName.c_str());
+}
+
+std::string FileText(const std::string& name) {
+    std::stringstream text;
+    text << std::ifstream(name).rdbuf();
+    return text.str();
+}
+
+// A line whose file cannot be opened is held: the lines held are written, in order, before the
+// next line that can open it. Past 4 MB the newest are held, and the file says how many of the
+// older ones were lost.
+TEST(Consoles, LinesWhoseFileCannotBeOpenedReachItBeforeTheNextLineThatCan) {
+    kwtest::TempFolder folder("kwconsole_");
+    const std::string later = folder.Path() + "/later";
+    const std::string name = later + "/log.txt";
+    const bool headless = g_RunHeadless;
+    g_RunHeadless = true;
+    Console_SetOutputFiles(name.c_str(), nullptr);
+    TConsole output(false);
+    output.Output("one\n");
+    output.Output("two %d\n", 2);
+    ASSERT_EQ(::mkdir(later.c_str(), 0700), 0);
+    output.Output("three\n");
+    EXPECT_EQ(FileText(name), "one\ntwo 2\nthree\n");
+
+    // 5,000 lines of 1,024 bytes while the file cannot be opened: the newest 4,096 fill the 4 MB.
+    std::filesystem::remove_all(later);
+    std::string expected = "(904 earlier log lines were lost: the log file could not be opened)\n";
+    for (int k = 0; k < 5000; ++k) {
+        char line[1025];
+        std::snprintf(line, sizeof line, "%04d%01019d\n", k, 0);
+        output.Output("%s", line);
+        if (k >= 904) expected += line;
+    }
+    ASSERT_EQ(::mkdir(later.c_str(), 0700), 0);
+    output.Output("after\n");
+    expected += "after\n";
+    const std::string text = FileText(name);
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << text.substr(0, 200);
+    Console_SetOutputFiles(nullptr, nullptr);
+    g_RunHeadless = headless;
 }
 
 TEST(Consoles, ErrStreamGrowsWithoutLosingText) {
