@@ -27,6 +27,9 @@
 // processor, without the drawing. The button is the bench's own mouse_check_button, and the
 // delete brush draws with no texture (the bench has no backgrounds).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "bench/dome/DomeBenchGame.h"
 #include "core/Builtins.h"
@@ -127,10 +130,22 @@ void NoTool(benchmark::State& state) {
 }
 
 // Frames of a drag with the tool, the pointer going back and forth by 20 pixels.
+// The process's resident memory in megabytes.
+double ResidentMegabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
 void Drag(benchmark::State& state, const char* tool, SkySize size) {
     CInstance* self = Sky(tool, size);
     g_LeftHeld = true;
     double x = 492;
+    BrushFrame(self, x, 384, x, 384);
+    const double resident = ResidentMegabytes();
     for (auto _ : state) {
         const double from = x;
         x = x == 492 ? 512 : 492;
@@ -138,6 +153,8 @@ void Drag(benchmark::State& state, const char* tool, SkySize size) {
     }
     g_LeftHeld = false;
     state.counters["triangles"] = app::Get(self, ctl::num_triangles);
+    // What the frames after the first kept.
+    state.counters["resident_growth_MB"] = ResidentMegabytes() - resident;
 }
 
 void FillDrag(benchmark::State& state) { Drag(state, "fill", kLarge); }
