@@ -44,6 +44,13 @@ struct OpenLookups {
     bool unusable = false;  // the tables hold what the lookups cannot mirror
 };
 OpenLookups g_Open;
+// The lookups last dropped: the next build writes into their lists, so that building them
+// every frame of a stroke takes no new memory.
+std::unique_ptr<SkyMeshIndex> g_Spare;
+
+void Retire(std::unique_ptr<SkyMeshIndex>& index) {
+    if (index) g_Spare = std::move(index);
+}
 
 }  // namespace KW_LOCAL
 }  // namespace
@@ -56,7 +63,7 @@ bool SkyMeshIndex::Key(double x, int32_t* key) {
     return true;
 }
 
-std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self) {
+std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self, std::unique_ptr<SkyMeshIndex> reuse) {
     using namespace app;
     using namespace KW_LOCAL;
     if (!EpsilonKeepsWholeNumbersApart()) return nullptr;
@@ -66,7 +73,7 @@ std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self) {
     if (triangles < 0 || edges < 0 || !(vertices >= 0 && vertices < kExactLimit)) return nullptr;
     const double largest = LargestKey(vertices, triangles, edges);
 
-    auto index = std::make_unique<SkyMeshIndex>();
+    std::unique_ptr<SkyMeshIndex> index = reuse ? std::move(reuse) : std::make_unique<SkyMeshIndex>();
     index->m_Corners.resize(static_cast<size_t>(triangles));
     index->m_Ends.resize(static_cast<size_t>(edges));
     DynValue* corners = Var(self, ctl::triangle_v);
@@ -86,8 +93,10 @@ std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self) {
             top = std::max(top, v);
         }
     }
-    index->m_TrianglesAt.resize(static_cast<size_t>(top + 1));
-    index->m_EdgesAt.resize(static_cast<size_t>(top + 1));
+    for (std::vector<std::vector<int32_t>>* lists : {&index->m_TrianglesAt, &index->m_EdgesAt}) {
+        for (std::vector<int32_t>& list : *lists) list.clear();
+        lists->resize(static_cast<size_t>(top + 1));
+    }
     for (int32_t t = 0; t < triangles; ++t) {
         for (const int32_t v : index->m_Corners[static_cast<size_t>(t)]) index->Add(index->m_TrianglesAt, v, t);
     }
@@ -230,10 +239,10 @@ SkyMeshIndex* SkyMeshIndex_For(CInstance* self) {
     if (!SkyMeshIndex::EpsilonKeepsWholeNumbersApart()) return nullptr;
     if (g_Open.index && (g_Open.index->Triangles() != RowCount(self, ctl::num_triangles) ||
                          g_Open.index->Edges() != RowCount(self, ctl::num_edges))) {
-        g_Open.index.reset();
+        Retire(g_Open.index);
     }
     if (!g_Open.index) {
-        g_Open.index = SkyMeshIndex::Build(self);
+        g_Open.index = SkyMeshIndex::Build(self, std::move(g_Spare));
         g_Open.unusable = !g_Open.index;
     }
     return g_Open.index.get();
@@ -242,7 +251,7 @@ SkyMeshIndex* SkyMeshIndex_For(CInstance* self) {
 void SkyMeshIndex_Forget(CInstance* self) {
     using namespace KW_LOCAL;
     if (g_Open.owner != self) return;
-    g_Open.index.reset();
+    Retire(g_Open.index);
     g_Open.unusable = false;
 }
 
@@ -314,7 +323,7 @@ SkyMeshIndexScope::SkyMeshIndexScope(CInstance* self, bool open) {
     using namespace KW_LOCAL;
     if (!open || !self || g_Open.owner) return;
     g_Open.owner = self;
-    g_Open.index.reset();
+    Retire(g_Open.index);
     g_Open.unusable = false;
     m_Opened = true;
 }
@@ -323,6 +332,6 @@ SkyMeshIndexScope::~SkyMeshIndexScope() {
     using namespace KW_LOCAL;
     if (!m_Opened) return;
     g_Open.owner = nullptr;
-    g_Open.index.reset();
+    Retire(g_Open.index);
     g_Open.unusable = false;
 }

@@ -5,7 +5,8 @@
 // scan gives: the rows found are taken in table order.
 //
 // The lookups are built from the tables when a brush begins a frame's work on the mesh and are
-// dropped when that work ends (SkyMeshIndexScope), so no other edit has to keep them in step.
+// dropped when that work ends (SkyMeshIndexScope), so no other edit has to keep them in step;
+// the next build reuses their storage.
 // While a scope is open, the mesh scripts keep them in step: a triangle or an edge appended is
 // added, a row that edge_flip rewrites in place is taken out of the lists of its old vertices
 // and put into those of its new ones, and a removal by triangle_destroy, edge_destroy,
@@ -25,8 +26,9 @@
 
 class SkyMeshIndex {
 public:
-    // The lookups for the current tables of `self`, or null where they cannot serve.
-    static std::unique_ptr<SkyMeshIndex> Build(CInstance* self);
+    // The lookups for the current tables of `self`, or null where they cannot serve; `reuse`,
+    // when given, lends its storage.
+    static std::unique_ptr<SkyMeshIndex> Build(CInstance* self, std::unique_ptr<SkyMeshIndex> reuse = nullptr);
 
     // Whether the value comparison of whole numbers is plain equality (epsilon in (0, 1)).
     static bool EpsilonKeepsWholeNumbersApart();

@@ -44,9 +44,10 @@ void Section35_Beautify(DrawFrame& f) {
     f.trace.line = 1426;
     Put(f.best_edge, -1);
     const SkyMeshIndexScope lookups(self, in.Button(mb_left));
+    const EdgePickPointer pointer = EdgePick_Pointer(f);
     for (double e = 0; f.trace.line = 1427, Lt(e, Get(self, num_edges)); e += 1) {
         double distance = 0;
-        if (!EdgePick_Distance(f, e, 1429, distance)) continue;
+        if (!EdgePick_Distance(f, pointer, e, 1429, distance)) continue;
         f.trace.line = 1443;
         if (!Lt(distance, Get(self, brush_radius) + 1)) continue;
         f.trace.line = 1445;
