@@ -20,7 +20,10 @@
 // - beautify_drag: the beautify brush with the left button held, the pointer moving 20 pixels a
 //   frame over the same sky (each frame offers every edge under the brush to edge_beautify);
 // - beautify_first: the first frame of a beautify stroke on a freshly built sky, which makes
-//   the flips of the stroke (the sky is built again, untimed, before each frame).
+//   the flips of the stroke (the sky is built again, untimed, before each frame);
+// - delete_vertices: the delete tool without Shift at radius 40, the frame that removes the
+//   vertices near the pointer with their edges and triangles (the sky is built again, untimed,
+//   before each frame).
 //
 // The application runs as linked for the runner, with the runner's own 3-D built-ins and
 // primitive builder; no graphics device is opened, so the figures are the frames' work on the
@@ -119,6 +122,7 @@ void BrushFrame(CInstance* self, double x, double y, double px, double py) {
     Section24_VertexPass(f);
     Section25_OverlayEnd(f);
     Section26_Autofill(f);
+    Section27_VertexRemoval(f);
     Section35_Beautify(f);
 }
 
@@ -191,6 +195,27 @@ void BeautifyFirst(benchmark::State& state) {
     state.counters["flipped"] = flipped;
 }
 
+// The delete brush without Shift at radius 40 on the largest sky: the frame that marks the
+// vertices near the pointer and removes them with their edges and triangles.
+void DeleteVertices(benchmark::State& state) {
+    double removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CInstance* self = Sky("delete", kLargest);
+        app::Set(self, ctl::shiftcontrol, 0);
+        app::Set(self, ctl::brush_radius, 40);
+        const double before = app::Get(self, ctl::num_vertices);
+        g_LeftHeld = true;
+        state.ResumeTiming();
+        BrushFrame(self, 512, 384, 512, 384);
+        state.PauseTiming();
+        g_LeftHeld = false;
+        removed = before - app::Get(self, ctl::num_vertices);
+        state.ResumeTiming();
+    }
+    state.counters["removed"] = removed;
+}
+
 void DeleteClick(benchmark::State& state) {
     double removed = 0;
     for (auto _ : state) {
@@ -211,6 +236,7 @@ void DeleteClick(benchmark::State& state) {
 BENCHMARK(NoTool)->Name("BM_BrushFrame/no_tool")->Unit(benchmark::kMillisecond);
 BENCHMARK(FillDrag)->Name("BM_BrushFrame/fill_drag")->Unit(benchmark::kMillisecond);
 BENCHMARK(DeleteClick)->Name("BM_BrushFrame/delete_click")->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeleteVertices)->Name("BM_BrushFrame/delete_vertices")->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(AutofillDrag)->Name("BM_BrushFrame/autofill_drag")->Unit(benchmark::kMillisecond);
 BENCHMARK(BeautifyDrag)->Name("BM_BrushFrame/beautify_drag")->Unit(benchmark::kMillisecond);
 BENCHMARK(BeautifyFirst)->Name("BM_BrushFrame/beautify_first")->Iterations(4)->Unit(benchmark::kMillisecond);
