@@ -195,43 +195,30 @@ void BeautifyFirst(benchmark::State& state) {
     state.counters["flipped"] = flipped;
 }
 
-// The delete brush without Shift at radius 40 on the largest sky: the frame that marks the
-// vertices near the pointer and removes them with their edges and triangles.
-void DeleteVertices(benchmark::State& state) {
+// The press frame of the delete tool on a sky built afresh (untimed) before each: `radius` the
+// brush, `shift` whether Shift is held (the brush on triangles) or not (the vertices near the
+// pointer go), and `removed` the count whose rows the frame takes away.
+void DeletePress(benchmark::State& state, SkySize size, double radius, double shift, const CompiledNameRef& removedFrom) {
     double removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        CInstance* self = Sky("delete", kLargest);
-        app::Set(self, ctl::shiftcontrol, 0);
-        app::Set(self, ctl::brush_radius, 40);
-        const double before = app::Get(self, ctl::num_vertices);
+        CInstance* self = Sky("delete", size);
+        app::Set(self, ctl::shiftcontrol, shift);
+        app::Set(self, ctl::brush_radius, radius);
+        const double before = app::Get(self, removedFrom);
         g_LeftHeld = true;
         state.ResumeTiming();
         BrushFrame(self, 512, 384, 512, 384);
         state.PauseTiming();
         g_LeftHeld = false;
-        removed = before - app::Get(self, ctl::num_vertices);
+        removed = before - app::Get(self, removedFrom);
         state.ResumeTiming();
     }
     state.counters["removed"] = removed;
 }
 
-void DeleteClick(benchmark::State& state) {
-    double removed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        CInstance* self = Sky("delete");
-        const double before = app::Get(self, ctl::num_triangles);
-        g_LeftHeld = true;
-        state.ResumeTiming();
-        BrushFrame(self, 512, 384, 512, 384);
-        state.PauseTiming();
-        g_LeftHeld = false;
-        removed = before - app::Get(self, ctl::num_triangles);
-        state.ResumeTiming();
-    }
-    state.counters["removed"] = removed;
-}
+void DeleteClick(benchmark::State& state) { DeletePress(state, kLarge, 140, 1, ctl::num_triangles); }
+void DeleteVertices(benchmark::State& state) { DeletePress(state, kLargest, 40, 0, ctl::num_vertices); }
 
 BENCHMARK(NoTool)->Name("BM_BrushFrame/no_tool")->Unit(benchmark::kMillisecond);
 BENCHMARK(FillDrag)->Name("BM_BrushFrame/fill_drag")->Unit(benchmark::kMillisecond);
