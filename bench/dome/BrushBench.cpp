@@ -27,7 +27,8 @@
 //
 // The application runs as linked for the runner, with the runner's own 3-D built-ins and
 // primitive builder; no graphics device is opened, so the figures are the frames' work on the
-// processor, without the drawing. The button is the bench's own mouse_check_button, and the
+// processor, without the drawing; each frame ends as the display ends one, its batches flushed and
+// the vertex pool reset. The button is the bench's own mouse_check_button, and the
 // delete brush draws with no texture (the bench has no backgrounds).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -39,6 +40,7 @@
 #include "core/Code.h"
 #include "core/CompiledCode.h"
 #include "core/Instance.h"
+#include "graphics/VertexBatch.h"
 #include "sprites/GraphicsFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/controller/ControllerScript.h"
@@ -124,6 +126,10 @@ void BrushFrame(CInstance* self, double x, double y, double px, double py) {
     Section26_Autofill(f);
     Section27_VertexRemoval(f);
     Section35_Beautify(f);
+    // The frame's end, as the display's end of a scene: the batches flushed (to no device) and
+    // the vertex pool reset, so that the next frame's batches start afresh.
+    GraphicsFlush();
+    Graphics_ResetVertexPool();
 }
 
 void NoTool(benchmark::State& state) {
