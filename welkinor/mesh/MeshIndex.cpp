@@ -32,12 +32,25 @@ bool Holds(const std::array<int32_t, 3>& corners, int32_t v) {
     return corners[0] == v || corners[1] == v || corners[2] == v;
 }
 
+// Keys beyond any vertex the tables could name would only mean a corrupt mesh: the scan
+// answers for such a mesh.
+double LargestKey(double vertices, double triangles, double edges) {
+    return vertices + 3.0 * triangles + 2.0 * edges + 1024;
+}
+
 struct OpenLookups {
     CInstance* owner = nullptr;
     std::unique_ptr<SkyMeshIndex> index;
     bool unusable = false;  // the tables hold what the lookups cannot mirror
 };
 OpenLookups g_Open;
+// The lookups last dropped: the next build writes into their lists, so that building them
+// every frame of a stroke takes no new memory.
+std::unique_ptr<SkyMeshIndex> g_Spare;
+
+void Retire(std::unique_ptr<SkyMeshIndex>& index) {
+    if (index) g_Spare = std::move(index);
+}
 
 }  // namespace KW_LOCAL
 }  // namespace
@@ -50,7 +63,7 @@ bool SkyMeshIndex::Key(double x, int32_t* key) {
     return true;
 }
 
-std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self) {
+std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self, std::unique_ptr<SkyMeshIndex> reuse) {
     using namespace app;
     using namespace KW_LOCAL;
     if (!EpsilonKeepsWholeNumbersApart()) return nullptr;
@@ -58,11 +71,9 @@ std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self) {
     const int32_t edges = RowCount(self, ctl::num_edges);
     const double vertices = Get(self, ctl::num_vertices);
     if (triangles < 0 || edges < 0 || !(vertices >= 0 && vertices < kExactLimit)) return nullptr;
-    // Keys beyond any vertex the tables could name would only mean a corrupt mesh: the scan
-    // answers for such a mesh.
-    const double largest = vertices + 3.0 * triangles + 2.0 * edges + 1024;
+    const double largest = LargestKey(vertices, triangles, edges);
 
-    auto index = std::make_unique<SkyMeshIndex>();
+    std::unique_ptr<SkyMeshIndex> index = reuse ? std::move(reuse) : std::make_unique<SkyMeshIndex>();
     index->m_Corners.resize(static_cast<size_t>(triangles));
     index->m_Ends.resize(static_cast<size_t>(edges));
     DynValue* corners = Var(self, ctl::triangle_v);
@@ -82,8 +93,10 @@ std::unique_ptr<SkyMeshIndex> SkyMeshIndex::Build(CInstance* self) {
             top = std::max(top, v);
         }
     }
-    index->m_TrianglesAt.resize(static_cast<size_t>(top + 1));
-    index->m_EdgesAt.resize(static_cast<size_t>(top + 1));
+    for (std::vector<std::vector<int32_t>>* lists : {&index->m_TrianglesAt, &index->m_EdgesAt}) {
+        for (std::vector<int32_t>& list : *lists) list.clear();
+        lists->resize(static_cast<size_t>(top + 1));
+    }
     for (int32_t t = 0; t < triangles; ++t) {
         for (const int32_t v : index->m_Corners[static_cast<size_t>(t)]) index->Add(index->m_TrianglesAt, v, t);
     }
@@ -103,6 +116,20 @@ void SkyMeshIndex::Add(std::vector<std::vector<int32_t>>& lists, int32_t v, int3
     std::vector<int32_t>& list = lists[static_cast<size_t>(v)];
     // A row naming v twice is listed once; rows arrive in increasing order.
     if (list.empty() || list.back() != row) list.push_back(row);
+}
+
+void SkyMeshIndex::Drop(std::vector<std::vector<int32_t>>& lists, int32_t v, int32_t row) {
+    if (v < 0 || static_cast<size_t>(v) >= lists.size()) return;
+    std::vector<int32_t>& list = lists[static_cast<size_t>(v)];
+    const auto at = std::lower_bound(list.begin(), list.end(), row);
+    if (at != list.end() && *at == row) list.erase(at);
+}
+
+void SkyMeshIndex::Insert(std::vector<std::vector<int32_t>>& lists, int32_t v, int32_t row) {
+    if (static_cast<size_t>(v) >= lists.size()) lists.resize(static_cast<size_t>(v) + 1);
+    std::vector<int32_t>& list = lists[static_cast<size_t>(v)];
+    const auto at = std::lower_bound(list.begin(), list.end(), row);
+    if (at == list.end() || *at != row) list.insert(at, row);
 }
 
 const std::vector<int32_t>& SkyMeshIndex::EdgesAt(int32_t v) const {
@@ -192,16 +219,30 @@ void SkyMeshIndex::AppendEdge(const std::array<int32_t, 2>& ends) {
     for (const int32_t v : ends) Add(m_EdgesAt, v, e);
 }
 
+void SkyMeshIndex::ReplaceTriangle(int32_t t, const std::array<int32_t, 3>& corners) {
+    std::array<int32_t, 3>& row = m_Corners[static_cast<size_t>(t)];
+    for (const int32_t v : row) Drop(m_TrianglesAt, v, t);
+    row = corners;
+    for (const int32_t v : row) Insert(m_TrianglesAt, v, t);
+}
+
+void SkyMeshIndex::ReplaceEdge(int32_t e, const std::array<int32_t, 2>& ends) {
+    std::array<int32_t, 2>& row = m_Ends[static_cast<size_t>(e)];
+    for (const int32_t v : row) Drop(m_EdgesAt, v, e);
+    row = ends;
+    for (const int32_t v : row) Insert(m_EdgesAt, v, e);
+}
+
 SkyMeshIndex* SkyMeshIndex_For(CInstance* self) {
     using namespace KW_LOCAL;
     if (!self || g_Open.owner != self || g_Open.unusable) return nullptr;
     if (!SkyMeshIndex::EpsilonKeepsWholeNumbersApart()) return nullptr;
     if (g_Open.index && (g_Open.index->Triangles() != RowCount(self, ctl::num_triangles) ||
                          g_Open.index->Edges() != RowCount(self, ctl::num_edges))) {
-        g_Open.index.reset();
+        Retire(g_Open.index);
     }
     if (!g_Open.index) {
-        g_Open.index = SkyMeshIndex::Build(self);
+        g_Open.index = SkyMeshIndex::Build(self, std::move(g_Spare));
         g_Open.unusable = !g_Open.index;
     }
     return g_Open.index.get();
@@ -210,27 +251,36 @@ SkyMeshIndex* SkyMeshIndex_For(CInstance* self) {
 void SkyMeshIndex_Forget(CInstance* self) {
     using namespace KW_LOCAL;
     if (g_Open.owner != self) return;
-    g_Open.index.reset();
+    Retire(g_Open.index);
     g_Open.unusable = false;
 }
 
 namespace {
 namespace KW_LOCAL {
 
-// Row `row` of the table, just appended, goes to the open lookups (whose row count it must
-// extend) through `append`; a row that is no whole numbers drops them.
-template <size_t N, typename Append>
-void Appended(CInstance* self, const CompiledNameRef& table, int32_t rows, double row, Append append) {
+// Row `row` of the table goes to the open lookups through `take` when it is row `at` (the one
+// the lookups expect: the next one for an append, one they hold for a change) and holds whole
+// numbers; otherwise they are dropped.
+template <size_t N, typename Take>
+void Taken(CInstance* self, const CompiledNameRef& table, int32_t at, double row, Take take) {
     std::array<int32_t, N> values{};
-    bool whole = static_cast<double>(rows) == row;
+    bool whole = at >= 0 && static_cast<double>(at) == row;
+    const double largest = LargestKey(app::Get(self, ctl::num_vertices), app::Get(self, ctl::num_triangles),
+                                      app::Get(self, ctl::num_edges));
     for (size_t k = 0; k < N && whole; ++k) {
-        whole = ElementKey(app::Var(self, table), rows, static_cast<int32_t>(k), &values[k]);
+        whole = ElementKey(app::Var(self, table), at, static_cast<int32_t>(k), &values[k]) && values[k] <= largest;
     }
     if (whole) {
-        append(values);
+        take(values);
     } else {
         SkyMeshIndex_Forget(self);
     }
+}
+
+// The row a change names, when the lookups hold it; else -1.
+int32_t HeldRow(double row, int32_t rows) {
+    int32_t key = -1;
+    return SkyMeshIndex::Key(row, &key) && key >= 0 && key < rows ? key : -1;
 }
 
 }  // namespace KW_LOCAL
@@ -240,23 +290,40 @@ void SkyMeshIndex_TriangleAppended(CInstance* self, double t) {
     using namespace KW_LOCAL;
     if (g_Open.owner != self || !g_Open.index) return;
     SkyMeshIndex* index = g_Open.index.get();
-    Appended<3>(self, ctl::triangle_v, index->Triangles(), t,
-                [index](const std::array<int32_t, 3>& corners) { index->AppendTriangle(corners); });
+    Taken<3>(self, ctl::triangle_v, index->Triangles(), t,
+             [index](const std::array<int32_t, 3>& corners) { index->AppendTriangle(corners); });
 }
 
 void SkyMeshIndex_EdgeAppended(CInstance* self, double e) {
     using namespace KW_LOCAL;
     if (g_Open.owner != self || !g_Open.index) return;
     SkyMeshIndex* index = g_Open.index.get();
-    Appended<2>(self, ctl::edge_v, index->Edges(), e,
-                [index](const std::array<int32_t, 2>& ends) { index->AppendEdge(ends); });
+    Taken<2>(self, ctl::edge_v, index->Edges(), e,
+             [index](const std::array<int32_t, 2>& ends) { index->AppendEdge(ends); });
+}
+
+void SkyMeshIndex_TriangleChanged(CInstance* self, double t) {
+    using namespace KW_LOCAL;
+    if (g_Open.owner != self || !g_Open.index) return;
+    SkyMeshIndex* index = g_Open.index.get();
+    const int32_t row = HeldRow(t, index->Triangles());
+    Taken<3>(self, ctl::triangle_v, row, t,
+             [index, row](const std::array<int32_t, 3>& corners) { index->ReplaceTriangle(row, corners); });
+}
+
+void SkyMeshIndex_EdgeChanged(CInstance* self, double e) {
+    using namespace KW_LOCAL;
+    if (g_Open.owner != self || !g_Open.index) return;
+    SkyMeshIndex* index = g_Open.index.get();
+    const int32_t row = HeldRow(e, index->Edges());
+    Taken<2>(self, ctl::edge_v, row, e, [index, row](const std::array<int32_t, 2>& ends) { index->ReplaceEdge(row, ends); });
 }
 
 SkyMeshIndexScope::SkyMeshIndexScope(CInstance* self, bool open) {
     using namespace KW_LOCAL;
     if (!open || !self || g_Open.owner) return;
     g_Open.owner = self;
-    g_Open.index.reset();
+    Retire(g_Open.index);
     g_Open.unusable = false;
     m_Opened = true;
 }
@@ -265,6 +332,6 @@ SkyMeshIndexScope::~SkyMeshIndexScope() {
     using namespace KW_LOCAL;
     if (!m_Opened) return;
     g_Open.owner = nullptr;
-    g_Open.index.reset();
+    Retire(g_Open.index);
     g_Open.unusable = false;
 }

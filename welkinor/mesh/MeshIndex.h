@@ -5,10 +5,13 @@
 // scan gives: the rows found are taken in table order.
 //
 // The lookups are built from the tables when a brush begins a frame's work on the mesh and are
-// dropped when that work ends (SkyMeshIndexScope), so no other edit has to keep them in step.
+// dropped when that work ends (SkyMeshIndexScope), so no other edit has to keep them in step;
+// the next build reuses their storage.
 // While a scope is open, the mesh scripts keep them in step: a triangle or an edge appended is
-// added, and a removal by triangle_destroy, edge_destroy, edge_destroy_quick or vertex_destroy
-// (which renumber rows) drops them, to be built again at the next question.
+// added, a row that edge_flip rewrites in place is taken out of the lists of its old vertices
+// and put into those of its new ones, and a removal by triangle_destroy, edge_destroy,
+// edge_destroy_quick or vertex_destroy (which renumber rows) drops them, to be built again at
+// the next question.
 //
 // They serve only where the scan's value comparison and exact whole-number keys agree: every
 // corner and edge end a whole number below 2^24 in size, an epsilon above 0 and below 1, and
@@ -23,8 +26,9 @@
 
 class SkyMeshIndex {
 public:
-    // The lookups for the current tables of `self`, or null where they cannot serve.
-    static std::unique_ptr<SkyMeshIndex> Build(CInstance* self);
+    // The lookups for the current tables of `self`, or null where they cannot serve; `reuse`,
+    // when given, lends its storage.
+    static std::unique_ptr<SkyMeshIndex> Build(CInstance* self, std::unique_ptr<SkyMeshIndex> reuse = nullptr);
 
     // Whether the value comparison of whole numbers is plain equality (epsilon in (0, 1)).
     static bool EpsilonKeepsWholeNumbersApart();
@@ -56,10 +60,16 @@ public:
     // Row t (the next one) of triangle_v, or row e (the next one) of edge_v, appended.
     void AppendTriangle(const std::array<int32_t, 3>& corners);
     void AppendEdge(const std::array<int32_t, 2>& ends);
+    // Row t of triangle_v, or row e of edge_v, rewritten in place.
+    void ReplaceTriangle(int32_t t, const std::array<int32_t, 3>& corners);
+    void ReplaceEdge(int32_t e, const std::array<int32_t, 2>& ends);
 
 private:
     const std::vector<int32_t>* ListOf(const std::vector<std::vector<int32_t>>& lists, int32_t v) const;
     void Add(std::vector<std::vector<int32_t>>& lists, int32_t v, int32_t row);
+    // Row `row` of v's list, kept in table order: taken out, or put in where it belongs.
+    void Drop(std::vector<std::vector<int32_t>>& lists, int32_t v, int32_t row);
+    void Insert(std::vector<std::vector<int32_t>>& lists, int32_t v, int32_t row);
 
     std::vector<std::array<int32_t, 3>> m_Corners;
     std::vector<std::array<int32_t, 2>> m_Ends;
@@ -76,6 +86,10 @@ void SkyMeshIndex_Forget(CInstance* self);
 // The mesh scripts' appends, passed on to open lookups (read back from the tables).
 void SkyMeshIndex_TriangleAppended(CInstance* self, double t);
 void SkyMeshIndex_EdgeAppended(CInstance* self, double e);
+// A row rewritten in place by the mesh scripts, passed on to open lookups (read back from the
+// tables; a row that is no whole numbers drops them).
+void SkyMeshIndex_TriangleChanged(CInstance* self, double t);
+void SkyMeshIndex_EdgeChanged(CInstance* self, double e);
 
 // Opens the lookups for `self` for its lifetime when `open` (scopes do not nest: an inner
 // one leaves the outer as it is).

@@ -6,6 +6,7 @@
 // exactly two triangles, the two triangles have the same opposite corner, or the other
 // diagonal is already an edge.
 #include "welkinor/AppScript.h"
+#include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/topology/TopologyScripts.h"
@@ -94,6 +95,9 @@ DynValue* ksc_Script_edge_flip(CInstance* self, CInstance* other, DynValue* resu
     trace.line = 25;
     FaceIn(self, other, t1);
     FaceIn(self, other, t2);
+    SkyMeshIndex_TriangleChanged(self, t1);
+    SkyMeshIndex_TriangleChanged(self, t2);
+    SkyMeshIndex_EdgeChanged(self, e);
 
     // Links: rebuilt from scratch for the two triangles, so that no side keeps a link from
     // before the flip that no longer matches it.

@@ -11,11 +11,16 @@
 // clears tool_used, so that a later switch to "create" does not count the stroke as a pending
 // edit of its own. In "create" with Shift nothing is highlighted and the create tool's snapshot
 // covers the flips.
+//
+// While the button is held the mesh's lookups are open through the loop: edge_beautify and
+// edge_flip ask about the triangles on an edge and the edge between two vertices, and each flip
+// keeps the lookups in step.
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/EdgePick.h"
 #include "welkinor/controller/StrokeSnapshot.h"
 #include "welkinor/edit/EditScripts.h"
+#include "welkinor/mesh/MeshIndex.h"
 
 void Section35_Beautify(DrawFrame& f) {
     using namespace app;
@@ -38,9 +43,11 @@ void Section35_Beautify(DrawFrame& f) {
     Put(f.best_distance, Get(self, brush_radius) + 1);
     f.trace.line = 1426;
     Put(f.best_edge, -1);
+    const SkyMeshIndexScope lookups(self, in.Button(mb_left));
+    const EdgePickPointer pointer = EdgePick_Pointer(f);
     for (double e = 0; f.trace.line = 1427, Lt(e, Get(self, num_edges)); e += 1) {
         double distance = 0;
-        if (!EdgePick_Distance(f, e, 1429, distance)) continue;
+        if (!EdgePick_Distance(f, pointer, e, 1429, distance)) continue;
         f.trace.line = 1443;
         if (!Lt(distance, Get(self, brush_radius) + 1)) continue;
         f.trace.line = 1445;

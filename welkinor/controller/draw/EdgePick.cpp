@@ -37,7 +37,13 @@ ScreenPoint CachedPoint(DrawFrame& f, double v, int32_t line) {
 }  // namespace KW_LOCAL
 }  // namespace
 
-bool EdgePick_Distance(DrawFrame& f, double e, int32_t line, double& distance) {
+EdgePickPointer EdgePick_Pointer(DrawFrame& f) {
+    using namespace app;
+    using namespace ctl;
+    return {BuiltinReal(f.self, bv::mouse_x), BuiltinReal(f.self, bv::mouse_y)};
+}
+
+bool EdgePick_Distance(DrawFrame& f, const EdgePickPointer& pointer, double e, int32_t line, double& distance) {
     using namespace app;
     using namespace ctl;
     using namespace KW_LOCAL;
@@ -53,9 +59,8 @@ bool EdgePick_Distance(DrawFrame& f, double e, int32_t line, double& distance) {
     f.trace.line = line + 11;
     if (!(Gt(p1.d, Num(f.pick_depth)) && Gt(p2.d, Num(f.pick_depth)))) return false;
     f.trace.line = line + 13;
-    distance = Compiled_Real(CallScript(ksc_Script_point_line_distance, self, f.other, &f.call,
-                                        BuiltinReal(self, bv::mouse_x), BuiltinReal(self, bv::mouse_y), p1.x, p1.y,
-                                        p2.x, p2.y, 1));
+    distance = Compiled_Real(CallScript(ksc_Script_point_line_distance, self, f.other, &f.call, pointer.x, pointer.y,
+                                        p1.x, p1.y, p2.x, p2.y, 1));
     return true;
 }
 
@@ -67,9 +72,10 @@ void EdgePick_Nearest(DrawFrame& f, int32_t line) {
     Put(f.best_distance, Get(self, brush_radius) + 1);
     f.trace.line = line + 1;
     Put(f.best_edge, -1);
+    const EdgePickPointer pointer = EdgePick_Pointer(f);
     for (double e = 0; f.trace.line = line + 2, Lt(e, Get(self, num_edges)); e += 1) {
         double distance = 0;
-        if (!EdgePick_Distance(f, e, line + 4, distance)) continue;
+        if (!EdgePick_Distance(f, pointer, e, line + 4, distance)) continue;
         f.trace.line = line + 18;
         if (Lt(distance, Num(f.best_distance))) {
             f.trace.line = line + 20;

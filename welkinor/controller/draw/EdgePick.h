@@ -9,11 +9,18 @@
 
 #include "welkinor/controller/draw/DrawFrame.h"
 
+// The pointer's place in the room (mouse_x, mouse_y), read once for a pass over the edges: no
+// input arrives while the draw event runs.
+struct EdgePickPointer {
+    double x, y;
+};
+EdgePickPointer EdgePick_Pointer(DrawFrame& f);
+
 // True when edge e is a candidate, with its distance from the pointer in `distance`. The
 // statements take the lines `line` (its first vertex), `line` + 1 (the layer test), `line` + 3
 // to `line` + 9 (the screen cache of its ends), `line` + 11 (the depth test) and `line` + 13
 // (the distance).
-bool EdgePick_Distance(DrawFrame& f, double e, int32_t line, double& distance);
+bool EdgePick_Distance(DrawFrame& f, const EdgePickPointer& pointer, double e, int32_t line, double& distance);
 
 // best_edge = the candidate nearest the pointer closer than brush_radius + 1 pixels, the lowest
 // index among equally near ones, or -1; best_distance = its distance. The statements take the

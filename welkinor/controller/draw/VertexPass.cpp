@@ -6,8 +6,9 @@
 // the brush goes to the held button's step of the current tool: the right button first (paint,
 // or the grab tools' selection), else the left (paint, group, delete, fill, autofill; the grab
 // tools' cases are empty, their drag works on the whole selection elsewhere).
-// The fill tool asks the mesh about every vertex under the brush: the mesh's lookups stay open
-// through the pass, so that each question looks at the rows around its vertices.
+// The fill and autofill tools ask the mesh about every vertex under the brush: the mesh's
+// lookups stay open through the pass, so that each question looks at the rows around its
+// vertices.
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/VertexPass.h"
@@ -78,7 +79,9 @@ void Section24_VertexPass(DrawFrame& f) {
     using namespace ctl;
     CInstance* self = f.self;
     const Input in{self, f.other, &f.call};
-    const SkyMeshIndexScope lookups(self, EditModeIs(self, "fill") && in.Button(mb_left));
+    const SkyMeshIndexScope lookups(self, (EditModeIs(self, "fill") || EditModeIs(self, "autofill")) && in.Button(mb_left));
+    // The pointer, read once for the pass: no input arrives while the draw event runs.
+    const double mouseX = BuiltinReal(self, bv::mouse_x), mouseY = BuiltinReal(self, bv::mouse_y);
     for (double i = 0;; i += 1) {
         f.trace.line = 695;
         if (!Lt(i, Get(self, num_vertices))) break;
@@ -95,8 +98,7 @@ void Section24_VertexPass(DrawFrame& f) {
         Put(f.brush_distance,
             Compiled_Real(CallScript(ksc_Script_point_line_distance, self, f.other, &f.call,
                                      Get(self, vertex_x2d, i), Get(self, vertex_y2d, i), Get(self, mouse_xprevious),
-                                     Get(self, mouse_yprevious), BuiltinReal(self, bv::mouse_x),
-                                     BuiltinReal(self, bv::mouse_y), 1)));
+                                     Get(self, mouse_yprevious), mouseX, mouseY, 1)));
         f.trace.line = 700;
         Put(f.in_brush, Lt(Num(f.brush_distance), Get(self, brush_radius)) && !IsTrue(Get(self, mouse_over_tools)) &&
                             ToIndex(Num(f.brush_active)) > 0

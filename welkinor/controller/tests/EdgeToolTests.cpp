@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "welkinor/controller/tests/DrawCalls.h"
 #include "welkinor/controller/tests/PassFixture.h"
 #include "welkinor/edit/EditScripts.h"
+#include "welkinor/edit/tests/ClosedSky.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
@@ -390,6 +392,71 @@ TEST_F(EdgeToolTest, BeautifyFlipsUnderTheBrushAndSnapshotsOnlyAStrokeThatFlippe
     EXPECT_EQ(EdgeOf(0, 1), diagonal);
     EXPECT_EQ(Var(ctl::num_undo_layers), undone);
     EXPECT_EQ(Var(ctl::num_redo_layers), 1);
+}
+
+TEST_F(EdgeToolTest, BeautifyAndAutofillStrokesOnASkyWithHolesAreUndoneAndRedoneExactly) {
+    // A closed sky around the camera, its vertices moved at random so that many diagonals are
+    // worth flipping, with holes cut in front of the camera; each stroke drags the large brush
+    // over the view, and undo gives back the tables from before it and redo those after it.
+    StartEditor();
+    const auto mesh = [] {
+        SkyMeshState s = State();
+        s.x2d.clear();
+        s.y2d.clear();
+        s.d2d.clear();
+        return s;
+    };
+    for (const char* tool : {"beautify", "autofill"}) {
+        SCOPED_TRACE(tool);
+        SetText(ctl::edit_mode, "layers");
+        ClosedSky_Build(Controller(), 25, 40);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> jitter(-6, 6);
+        for (double v = 0; v < Var(ctl::num_vertices); v += 1) {
+            for (const CompiledNameRef* axis : {&ctl::vertex_x, &ctl::vertex_y, &ctl::vertex_z}) Set(*axis, v, Var(*axis, v) + jitter(random));
+        }
+        Frame();
+        // Holes: every third triangle wholly in front of the camera near the view's centre.
+        int seen = 0;
+        for (double t = Var(ctl::num_triangles) - 1; t >= 0; t -= 1) {
+            bool near = true;
+            for (double k = 0; k < 3; k += 1) {
+                const double v = Var2(ctl::triangle_v, t, k);
+                near = near && Var(ctl::vertex_d2d, v) > 0 &&
+                       std::hypot(Var(ctl::vertex_x2d, v) - 512, Var(ctl::vertex_y2d, v) - 384) < 300;
+            }
+            if (near && seen++ % 3 == 0) {
+                CompiledLocal call;
+                app::CallScript(ksc_Script_triangle_destroy, Controller(), Controller(), &call, t);
+            }
+        }
+        ASSERT_GT(seen, 6);
+        Snapshot();
+        SetVar(ctl::num_redo_layers, 0);
+        const SkyMeshState before = mesh();
+        const double snapshots = Var(ctl::num_undo_layers);
+
+        SetText(ctl::edit_mode, tool);
+        SetVar(ctl::brush_radius, 140);
+        MoveTo(452, 384);
+        Frame();
+        ButtonDown(1);
+        for (int x = 452; x <= 572; x += 20) {
+            MoveTo(x, 384);
+            Frame();
+        }
+        ButtonUp(1);
+        Frame(2);
+        const SkyMeshState after = mesh();
+        ASSERT_NE(after, before) << "the stroke changed the sky";
+        EXPECT_EQ(Faults(true), std::vector<std::string>{});
+        ASSERT_EQ(Var(ctl::num_undo_layers), snapshots + 1);
+
+        Tap({vk_control, 'Z'});
+        EXPECT_EQ(mesh(), before);
+        Tap({vk_control, 'Y'});
+        EXPECT_EQ(mesh(), after);
+    }
 }
 
 TEST_F(EdgeToolTest, CreateWithShiftBeautifiesWithoutHighlightOrSnapshot) {

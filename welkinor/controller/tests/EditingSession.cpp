@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -23,6 +25,39 @@ namespace KW_LOCAL {
 
 using Kind = EditingAction::Kind;
 using Clock = std::chrono::steady_clock;
+
+// With KW_RANDOM_EDITING_LOG naming a file, a random session appends to it each action it
+// performed and every table of the mesh after it, value by value, so that the sessions of two
+// builds can be compared token for token.
+void LogAction(size_t index, const EditingAction& action, CInstance* controller) {
+    const char* path = std::getenv("KW_RANDOM_EDITING_LOG");
+    if (!path || !*path) return;
+    const SkyMeshState mesh = SkyMesh_Read(controller);
+    std::ofstream log(path, std::ios::app);
+    log << "action " << index << " " << EditingAction_Text(action) << "\n";
+    log.precision(17);
+    const auto values = [&](const char* name, const std::vector<double>& list) {
+        log << name;
+        for (const double x : list) log << " " << x;
+        log << "\n";
+    };
+    const auto rows = [&](const char* name, const auto& list) {
+        log << name;
+        for (const auto& row : list) {
+            for (const double x : row) log << " " << x;
+        }
+        log << "\n";
+    };
+    for (const auto& [name, list] : {std::pair<const char*, const std::vector<double>*>{"x", &mesh.vx}, {"y", &mesh.vy},
+                                     {"z", &mesh.vz}, {"colour", &mesh.color}, {"group", &mesh.group},
+                                     {"layer", &mesh.layer}, {"x2d", &mesh.x2d}, {"y2d", &mesh.y2d}, {"d2d", &mesh.d2d},
+                                     {"relevant", &mesh.relevant}, {"selected", &mesh.selected}}) {
+        values(name, *list);
+    }
+    rows("edges", mesh.edges);
+    rows("corners", mesh.corners);
+    rows("links", mesh.links);
+}
 
 // The part of the window where the dome shows and no widget lies (the toolbar runs along the
 // edges of the 1024 x 768 view).
@@ -226,7 +261,9 @@ SessionReport EditingSession::RandomSession(uint32_t seed, size_t count, KW_LOCA
     std::mt19937 random(seed);
     while (report.actions.size() < count && KW_LOCAL::Clock::now() < until) {
         report.actions.push_back(Make(random));
-        if (std::optional<EditingFinding> f = Perform(report.actions.back())) {
+        std::optional<EditingFinding> f = Perform(report.actions.back());
+        KW_LOCAL::LogAction(report.actions.size() - 1, report.actions.back(), Controller());
+        if (f) {
             f->action = report.actions.size() - 1;
             report.finding = f;
             break;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "welkinor/edit/tests/EditFixture.h"
+#include "welkinor/mesh/MeshIndex.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -114,7 +115,8 @@ TEST_F(Autofill, OnlyTrianglesOfTheCurrentLayerInFrontAndUnderTheBrushStandInThe
 
 TEST_F(Autofill, TheListedTrianglesGiveWhatATriangleExistsScanPerCandidateGives) {
     // Holes in the upper half of the starting dome, lists of the vertices near points of it in
-    // shuffled order, and one call of each form on the same mesh.
+    // shuffled order, and one call of each form on the same mesh, with the mesh's lookups shut
+    // (every question a scan of the tables) and open, as the draw event opens them for the call.
     StartingDome();
     std::mt19937 random(36);
     for (int hole = 0; hole < 40; ++hole) {
@@ -137,9 +139,15 @@ TEST_F(Autofill, TheListedTrianglesGiveWhatATriangleExistsScanPerCandidateGives)
         Load(holed);
         const double plain = Fill(list, AutofillExistence::ScanPerCandidate);
         const SkyMeshState byScan = State();
-        Load(holed);
-        EXPECT_EQ(Fill(list), plain) << trial;
-        EXPECT_EQ(State(), byScan) << trial;
+        for (const bool lookupsOpen : {false, true}) {
+            for (const AutofillExistence existence : {AutofillExistence::ListedTriangles, AutofillExistence::ScanPerCandidate}) {
+                if (!lookupsOpen && existence == AutofillExistence::ScanPerCandidate) continue;
+                Load(holed);
+                const SkyMeshIndexScope lookups(m_Self, lookupsOpen);
+                EXPECT_EQ(Fill(list, existence), plain) << trial << " " << lookupsOpen;
+                EXPECT_EQ(State(), byScan) << trial << " " << lookupsOpen;
+            }
+        }
         made += plain == 1;
     }
     EXPECT_GT(made, 0);

@@ -1,7 +1,11 @@
 // edge_beautify: the fold rule, the angle rule, the edges it never flips, and the comparison
 // epsilon it borrows. Quads are laid out by their screen corners around the view's centre, a
 // and b the ends of the edge, c and d the third corners of its two triangles.
+#include <algorithm>
+#include <random>
+
 #include "welkinor/edit/tests/EditFixture.h"
+#include "welkinor/mesh/MeshIndex.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -113,6 +117,49 @@ TEST_F(Beautify, EdgesWithoutTwoTrianglesAndCornersAroundTheCentre) {
     EXPECT_EQ(Beautify1(EdgeOf(0, 1)), 0);
     EXPECT_EQ(State(), tetrahedron);
     EXPECT_EQ(m_Guard->MainText(), "");
+}
+
+TEST_F(Beautify, AStrokeWithTheMeshLookupsOpenFlipsAsTheScanFlips) {
+    // Closed skies with their vertices moved at random and holes cut in them; a stroke offers
+    // every edge to edge_beautify in ascending order, twice (two frames), once with the mesh's
+    // lookups shut (each question a scan of the tables) and once open, as the draw event opens
+    // them for the stroke's frames.
+    int flips = 0;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::mt19937 random(seed);
+        ClearModel();
+        ClosedSky_Build(m_Self, 7, 10);
+        std::uniform_real_distribution<double> jitter(-9, 9);
+        for (double v = 0; v < Get(ctl::num_vertices); v += 1) {
+            for (const CompiledNameRef* axis : {&ctl::vertex_x, &ctl::vertex_y, &ctl::vertex_z}) {
+                app::Set(m_Self, *axis, v, app::Get(m_Self, *axis, v) + jitter(random));
+            }
+        }
+        for (int hole = 0; hole < 6; ++hole) {
+            const int triangles = static_cast<int>(Get(ctl::num_triangles));
+            Run(ksc_Script_triangle_destroy, {static_cast<double>(std::uniform_int_distribution<int>(0, triangles - 1)(random))});
+        }
+        const SkyMeshState holed = State();
+        std::vector<double> plain;
+        SkyMeshState byScan;
+        for (const bool lookupsOpen : {false, true}) {
+            Load(holed);
+            std::vector<double> results;
+            for (int frame = 0; frame < 2; ++frame) {
+                const SkyMeshIndexScope lookups(m_Self, lookupsOpen);
+                for (double e = 0; e < Get(ctl::num_edges); e += 1) results.push_back(Beautify1(e));
+            }
+            if (!lookupsOpen) {
+                plain = results;
+                byScan = State();
+                continue;
+            }
+            EXPECT_EQ(results, plain) << seed;
+            EXPECT_EQ(State(), byScan) << seed;
+        }
+        flips += static_cast<int>(std::count(plain.begin(), plain.end(), 1.0));
+    }
+    EXPECT_GT(flips, 0);
 }
 
 }  // namespace KW_LOCAL

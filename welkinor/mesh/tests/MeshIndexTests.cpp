@@ -1,6 +1,6 @@
 // The mesh's lookups (SkyMeshIndex) against plain scans of the tables: random editing sessions
-// of triangle creations, removals of triangles, edges and vertices, neighbour rebuilds and whole
-// table loads (as undo and file loading write them), with the lookups open for runs of edits as
+// of triangle creations, edge flips (which rewrite rows in place), removals of triangles, edges
+// and vertices, neighbour rebuilds and whole table loads (as undo and file loading write them), with the lookups open for runs of edits as
 // a brush frame opens them. After every edit the lookups list exactly the rows a scan finds,
 // every query answers as the scan over the tables answers, and the tables equal those of the
 // same session run with the lookups never open.
@@ -12,6 +12,7 @@
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
 #include "welkinor/mesh/tests/SkyModelGame.h"
+#include "welkinor/topology/TopologyScripts.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -69,7 +70,7 @@ protected:
     void Edit(std::mt19937& random, std::vector<SkyMeshState>& saved, bool lookupsOpen) {
         const SkyMeshState s = State();
         auto pick = [&](size_t n) { return static_cast<double>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
-        const int kind = std::uniform_int_distribution<int>(0, 12)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 14)(random);
         if (kind <= 5 && s.V() >= 3) {
             Run(ksc_Script_vertices_create_triangle, {pick(s.V()), pick(s.V()), pick(s.V())});
         } else if (kind == 6 && s.F() > 0) {
@@ -86,6 +87,8 @@ protected:
             Load(saved[static_cast<size_t>(pick(saved.size()))]);  // an undo step or a file
         } else if (kind == 12 && s.V() < 16) {
             AddDomeVertex(pick(80), pick(360));
+        } else if (kind >= 13 && s.E() > 0) {
+            Run(ksc_Script_edge_flip, {pick(s.E())});
         }
         if (std::uniform_int_distribution<int>(0, 9)(random) == 0) saved.push_back(State());
     }
