@@ -26,6 +26,7 @@
 #include "core/DebuggerLink.h"
 #include "core/Instance.h"
 #include "core/ObjectBase.h"
+#include "core/Profiler.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "script/ArgumentsReach.h"
@@ -38,11 +39,13 @@
 #include "script/HandlerEntry.h"
 #include "script/InlineVariableSteps.h"
 #include "script/Interpreter.h"
+#include "script/ObjectCreation.h"
 #include "script/ObjectScopeInstructions.h"
 #include "script/QuickLocals.h"
 #include "script/QuickNumbers.h"
 #include "script/QuickObjectSteps.h"
 #include "script/QuickState.h"
+#include "script/ScriptObject.h"
 #include "script/StepLinks.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
@@ -62,7 +65,7 @@ inline MethodCallSite& MethodCallSiteAt(const uint8_t* at) {
 // (the opcodes themselves are too sparse for one).
 enum class InlineStep : uint8_t {
     None, PushLocal, Push, PushImmediate, PushBuiltin, Pop, Convert, Add, Sub, Mul, Mod, Compare, Branch, BranchIf, Call, Return,
-    Dup, CallValue
+    Dup, CallValue, PopDiscard
 };
 constexpr auto kInlineSteps = [] {
     using enum InlineStep;
@@ -70,11 +73,14 @@ constexpr auto kInlineSteps = [] {
         {VM_OP_PUSH_L, PushLocal}, {VM_OP_PUSH, Push},   {VM_OP_PUSH_I, PushImmediate}, {VM_OP_PUSH_B, PushBuiltin},
         {VM_OP_POP, Pop},          {VM_OP_CONV, Convert},   {VM_OP_ADD, Add},     {VM_OP_MUL, Mul},   {VM_OP_MOD, Mod},     {VM_OP_SUB, Sub},              {VM_OP_SET, Compare},
         {VM_OP_B, Branch},         {VM_OP_BT, BranchIf}, {VM_OP_BF, BranchIf},          {VM_OP_CALL, Call},
-        {VM_OP_RET, Return},       {VM_OP_DUP, Dup},     {VM_OP_CALLV, CallValue}};
+        {VM_OP_RET, Return},       {VM_OP_DUP, Dup},     {VM_OP_CALLV, CallValue}, {VM_OP_POPZ, PopDiscard}};
     std::array<InlineStep, 256> steps{};
     for (const auto& [opcode, step] : kOpcodes) steps[opcode] = step;
     return steps;
 }();
+
+// "popz.v": the word of a discarded whole value.
+constexpr uint32_t kPopDiscardValue = static_cast<uint32_t>(VM_OP_POPZ) << 24 | static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16;
 
 // Leaves the frame as the instruction-by-instruction loop has it before the instruction at pc,
 // whose size is `size`, runs through a routine.
@@ -96,8 +102,8 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
     // By InlineStep.
     static const void* const kStepLabels[] = {&&handler, &&pushLocal, &&push,    &&pushImmediate, &&pushBuiltin,
                                               &&pop,     &&conv,      &&add,       &&sub,     &&mul,    &&mod,     &&compare,       &&branch,
-                                              &&branchIf, &&call,     &&ret,       &&dup,     &&callValue};
-    static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::CallValue) + 1);
+                                              &&branchIf, &&call,     &&ret,       &&dup,     &&callValue, &&popDiscard};
+    static_assert(std::size(kStepLabels) == static_cast<size_t>(InlineStep::PopDiscard) + 1);
     // The same by opcode, so that a dispatch is one look-up.
     static const auto kByOpcode = [](const void* const* labels) {
         std::array<const void*, 256> byOpcode{};
@@ -316,6 +322,14 @@ pushBuiltin: {
 pop:
     if (uint8_t* next = StoreLocal(word, sp, at, q)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreVariable(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
+    if (uint8_t* next = VM_QuickPopProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);
+    goto handler;
+
+popDiscard:
+    // "popz.v" of a plain number, as a switch leaves its value: nothing to free.
+    if (word == kPopDiscardValue && q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue)) &&
+        VM_IsPlainNumber(VM_LoadEntry(sp)))
+        VM_NEXT(sp + sizeof(DynValue), false, 4);
     goto handler;
 
 conv:
@@ -415,6 +429,17 @@ call:
             handlerAfter = -1;
             goto ran;
         }
+        // "@@This@@" (the object model's `this`): self as an object value, as its routine
+        // answers.
+        if (n == 0 && id >= 0 && id < FUNCTION_ID_SCRIPT_BASE && !g_ProfilerSampling) {
+            if (BuiltinFunctionEntry* entry = Function_GetEntry(id);
+                entry && entry->handler == reinterpret_cast<BuiltinHandler>(&JS_This)) {
+                Function_SetCurrent(entry);
+                uint8_t* next = sp - sizeof(DynValue);
+                VM_StoreEntry(next, JS_ObjectValue(static_cast<ZUObjectBase*>(frame->self)));
+                VM_NEXT(next, true, 8);
+            }
+        }
     }
     goto handler;
 
@@ -513,6 +538,15 @@ dup:
         }
     }
 dupOne:
+    if (word == kDupTop && q.top - sp >= static_cast<ptrdiff_t>(sizeof(DynValue))) {
+        // A switch's tests of its cases, on a real.
+        if (const DynValue top = VM_LoadEntry(sp); top.Kind() == VALUE_REAL) {
+            if (const int32_t after = RunSwitchTests(code, pc, length, top.real, sp, q); after >= 0) {
+                pc = after;
+                VM_DISPATCH();
+            }
+        }
+    }
     if (uint8_t* next = VM_QuickDupAt(word, sp, q.top)) VM_NEXT(next, true, VM_InstructionSize(word));
     goto handler;
 

@@ -85,8 +85,10 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     step->op = VM_Opcode(op);
     switch (step->op) {
     case VM_OP_SET: {
+        // The typed kinds, and the object model's relational ones against a constant converted
+        // to a variable (a real).
         step->kind = VM_Mode(op);
-        if (step->kind >= 7) return false;
+        if (step->kind >= 7 && (step->kind > 10 || entry != sizeof(DynValue))) return false;
         const uint32_t branch = VM_ReadWord(code, third + 4);
         const uint8_t branchOp = VM_Opcode(branch);
         if (branchOp != VM_OP_BT && branchOp != VM_OP_BF) return false;
@@ -105,8 +107,10 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     case VM_OP_ADD:
     case VM_OP_SUB: {
         // The result is a variable holding a real, which "pop.v.v" of scope -7 stores whole, or
-        // which stays on the stack for what follows.
-        if (VM_Mode(op) != 0) return false;
+        // which stays on the stack for what follows. The object model's form (mode 1) of add,
+        // sub and mul on a real or bool and a real constant gives the same real.
+        if (VM_Mode(op) != 0 && (VM_Mode(op) != 1 || step->op == VM_OP_MOD || entry != sizeof(DynValue)))
+            return false;
         if (third + 12 > length ||
             VM_ReadWord(code, third + 4) != (static_cast<uint32_t>(VM_OP_POP) << 24 | V << 16 | VM_TYPE_VARIABLE << 16 | 0xFFF9u)) {
             step->storeSlot = kPushResult;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/DynValue.h"
 #include "core/ScriptArguments.h"
@@ -104,10 +105,17 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
                                                    uint32_t& next, StepLink& link) {
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
+        // The object model's kinds take reals only (a bool goes to the whole comparison).
+        if (step.kind >= 7 && value->Kind() != VALUE_REAL) return -1;
         if (!CountQuickBranch(branches)) return -1;
         // "<", the loops' comparison, without the look-up of the kind.
-        const double d = left - step.constant;
-        const bool holds = step.kind == 1 ? d < -g_MathEpsilon : VM_SetKindHolds(step.kind, d);
+        bool holds;
+        if (step.kind < 7) [[likely]] {
+            const double d = left - step.constant;
+            holds = step.kind == 1 ? d < -g_MathEpsilon : VM_SetKindHolds(step.kind, d);
+        } else {
+            holds = VM_ModelKindHolds(step.kind, left, step.constant);
+        }
         if (holds == step.onTrue) {
             next = step.targetPlace;
             link = step.targetLink;
@@ -157,6 +165,68 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     next = step.afterPlace;
     link = step.afterLink;
     return step.after;
+}
+
+// The constant a switch's case test pushes at pc, converted to a variable ("push.i.e", "push.i"
+// or "push.d", then its "conv" to a variable): its real, and the pc after the conversion; -1
+// for anything else.
+inline int32_t SwitchCaseConstant(const uint8_t* code, int32_t pc, int32_t length, double* constant) {
+    if (pc + 4 > length) return -1;
+    const uint32_t push = VM_ReadWord(code, pc);
+    uint32_t entryType;
+    if (VM_Opcode(push) == VM_OP_PUSH_I) {
+        *constant = VM_Immediate(push);
+        entryType = VM_TYPE_INT;
+        pc += 4;
+    } else if ((push & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_INT << 16) && pc + 8 <= length) {
+        int32_t value;
+        std::memcpy(&value, code + pc + 4, 4);
+        *constant = value;
+        entryType = VM_TYPE_INT;
+        pc += 8;
+    } else if ((push & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_DOUBLE << 16) &&
+               pc + 12 <= length) {
+        std::memcpy(constant, code + pc + 4, 8);
+        entryType = VM_TYPE_DOUBLE;
+        pc += 12;
+    } else {
+        return -1;
+    }
+    if (pc + 4 > length) return -1;
+    const uint32_t conv = VM_ReadWord(code, pc);
+    if (VM_Opcode(conv) != VM_OP_CONV || VM_Mode(conv) != 0 ||
+        ((conv >> 16) & 0xFF) != (VM_TYPE_VARIABLE << 4 | entryType))
+        return -1;
+    return pc + 4;
+}
+
+// At pc a "dup.v 0" of the real `value` on top that starts a switch's tests of its cases as
+// compilers lay them out: for each case "dup.v 0", the case's number pushed and converted to a
+// variable, "set.v.v" of kind 3 ("==") and "bt" to the case. Runs the tests one after another
+// while they are such tests of numbers and the stack has the room their pushes take, each
+// counting its branch: answers the pc of the case whose test holds, else the pc after the last
+// test run (where the instructions go on one by one), or -1 when none ran. The value stays on
+// top, as the tests leave it.
+inline int32_t RunSwitchTests(const uint8_t* code, int32_t pc, int32_t length, double value, uint8_t* sp,
+                              const QuickState& q) {
+    constexpr uint32_t kDup = static_cast<uint32_t>(VM_OP_DUP) << 24 | static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16;
+    constexpr uint32_t kEqual = static_cast<uint32_t>(VM_OP_SET) << 24 |
+                                static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16 | 3u << 8;
+    if (sp - q.low < static_cast<ptrdiff_t>(2 * sizeof(DynValue))) return -1;
+    int32_t ran = -1;
+    while (pc + 4 <= length && VM_ReadWord(code, pc) == kDup) {
+        double constant;
+        const int32_t set = SwitchCaseConstant(code, pc + 4, length, &constant);
+        if (set < 0 || set + 8 > length || VM_ReadWord(code, set) != kEqual) break;
+        const uint32_t branch = VM_ReadWord(code, set + 4);
+        if (VM_Opcode(branch) != VM_OP_BT) break;
+        const int32_t target = BranchTarget(branch, set + 4, length);
+        if (target < 0 || !CountQuickBranch()) break;
+        if (VM_SetKindHolds(3, value - constant)) return target;
+        pc = set + 8;
+        ran = pc;
+    }
+    return ran;
 }
 
 // False when no fused step can start at pc: every one has a constant push or a "ret" as its
