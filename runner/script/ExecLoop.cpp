@@ -246,6 +246,7 @@ push:
             }
         }
     pushVariableOne:
+        if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) VM_NEXT(next, true, 36);
         if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);

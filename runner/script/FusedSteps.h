@@ -105,17 +105,18 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
                                                    uint32_t& next, StepLink& link) {
     if (sp - q.low < step.room) return -1;
     if (step.op == VM_OP_SET) {
-        // The object model's kinds take reals only (a bool goes to the whole comparison).
-        if (step.kind >= 7 && value->Kind() != VALUE_REAL) return -1;
-        if (!CountQuickBranch(branches)) return -1;
-        // "<", the loops' comparison, without the look-up of the kind.
+        // "<", the loops' comparison, without the look-up of the kind. The object model's kinds
+        // take reals only (a bool goes to the whole comparison).
         bool holds;
-        if (step.kind < 7) [[likely]] {
-            const double d = left - step.constant;
-            holds = step.kind == 1 ? d < -g_MathEpsilon : VM_SetKindHolds(step.kind, d);
+        if (step.kind == 1) [[likely]] {
+            holds = left - step.constant < -g_MathEpsilon;
+        } else if (step.kind < 7) {
+            holds = VM_SetKindHolds(step.kind, left - step.constant);
         } else {
+            if (value->Kind() != VALUE_REAL) return -1;
             holds = VM_ModelKindHolds(step.kind, left, step.constant);
         }
+        if (!CountQuickBranch(branches)) return -1;
         if (holds == step.onTrue) {
             next = step.targetPlace;
             link = step.targetLink;

@@ -15,6 +15,7 @@
 #include "core/Variables.h"
 #include "script/Bytecode.h"
 #include "script/QuickLocals.h"
+#include "script/QuickNumbers.h"
 #include "script/QuickState.h"
 #include "script/VMFrame.h"
 #include "script/VMValues.h"
@@ -309,6 +310,41 @@ inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
     ArrayBoundsError.failed = false;
     sp -= 4;
     std::memcpy(sp, &result, 4);
+    return sp;
+}
+
+// "push.v" of a whole local (scope -7) holding a real or a bool that starts a 2-D index `g[i, j]`
+// as compilers lay it out: "push.v i", "conv.v.i", "push.i.e K" (the row stride), "mul.i.i",
+// "push.v j", "conv.v.i", "add.i.i", with j a whole local holding a real or a bool too: the int32
+// those leave, i * K + j wrapping as the int32 forms do, in place of them all. Null for anything
+// else (the instructions then run one by one).
+[[gnu::always_inline]] inline uint8_t* PushTwoDimensionalIndex(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
+                                                             int32_t length, const QuickState& q) {
+    constexpr uint32_t kConvToInt32 = static_cast<uint32_t>(VM_OP_CONV) << 24 |
+                                      static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_VARIABLE) << 16;
+    constexpr uint32_t kIntPair = static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_INT) << 16;
+    constexpr uint32_t kMul = static_cast<uint32_t>(VM_OP_MUL) << 24 | kIntPair;
+    constexpr uint32_t kAdd = static_cast<uint32_t>(VM_OP_ADD) << 24 | kIntPair;
+    if (pc + 36 > length || VM_Immediate(word) != -7 || (VM_ReadWord(at, 8) & 0xFFFF0300u) != kConvToInt32 ||
+        VM_Opcode(VM_ReadWord(at, 12)) != VM_OP_PUSH_I || (VM_ReadWord(at, 16) & 0xFFFF0F00u) != kMul ||
+        VM_ReadWord(at, 20) != word || (VM_ReadWord(at, 28) & 0xFFFF0300u) != kConvToInt32 ||
+        (VM_ReadWord(at, 32) & 0xFFFF0F00u) != kAdd || sp - q.low < 8)
+        return nullptr;
+    const uint32_t rowRef = VM_ReadWord(at, 4);
+    const uint32_t columnRef = VM_ReadWord(at, 24);
+    if ((rowRef & 0xE0000000u) != kScopeInWordNoIndex || (columnRef & 0xE0000000u) != kScopeInWordNoIndex)
+        return nullptr;
+    const DynValue* row = q.Slot(rowRef);
+    const DynValue* column = q.Slot(columnRef);
+    int32_t i, j;
+    if (!row || !column || !QuickVariableToInt32(*row, &i) || !QuickVariableToInt32(*column, &j)) return nullptr;
+    const int32_t stride = VM_Immediate(VM_ReadWord(at, 12));
+    const auto scaled =
+        static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(i) * static_cast<int64_t>(stride)));
+    const int32_t index = VM_QuickIntAdd(scaled, j);
+    ArrayBoundsError.failed = false;
+    sp -= 4;
+    std::memcpy(sp, &index, 4);
     return sp;
 }
 

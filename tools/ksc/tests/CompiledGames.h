@@ -32,6 +32,8 @@ games::SampleGame StructCallsGame();
 games::SampleGame StructPropertiesGame();
 // switch over cases of every kind of constant, with a default, fall-through and break.
 games::SampleGame SwitchCasesGame();
+// 2-D arrays read and stored by constants, locals and instance variables, growing.
+games::SampleGame TwoDimensionalArraysGame();
 // Dates printed past the standard's range of times, and a time no text can hold.
 games::SampleGame FarDatesGame();
 

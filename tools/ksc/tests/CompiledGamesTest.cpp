@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
                                            GameCase{"FarDates", FarDatesGame},
                                            GameCase{"StructCalls", StructCallsGame},
                                            GameCase{"StructProperties", StructPropertiesGame},
-                                           GameCase{"SwitchCases", SwitchCasesGame}),
+                                           GameCase{"SwitchCases", SwitchCasesGame},
+                                           GameCase{"TwoDimensionalArrays", TwoDimensionalArraysGame}),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
 
 }  // namespace KW_LOCAL
