@@ -272,6 +272,34 @@ bool OrdinaryStore(ZUObjectBase* object) {
     return true;
 }
 
+// Whether the object model's slot lookup by the name of property id (through the level's names)
+// finds the slot of the id, for an object other than the global one (whose lookup may take the
+// global names): kept per id with the level's name table and the name tables it was worked out
+// with.
+bool NameFindsSlot(ZUObjectBase* object, int32_t id, VMFrame* frame) {
+    struct Kept {
+        const char* level = nullptr;
+        uint32_t nameChanges = 0;
+        bool declared = false;
+        bool valid = false;
+        bool finds = false;
+    };
+    static std::vector<Kept> kept;
+    const int32_t i = id - VARIABLE_ID_BASE;
+    const auto work = [&] { return JS_VariableSlot(object, Name(frame, {VM_SCOPE_PROPERTY, id, ARRAY_INDEX_NONE})) == i; };
+    if (object == g_pGlobalObject || i < 0 || i >= kMaxCachedNames) return work();
+    if (static_cast<size_t>(i) >= kept.size()) kept.resize(static_cast<size_t>(i) + 1);
+    Kept& k = kept[static_cast<size_t>(i)];
+    const char* level = VM_LevelName(frame);
+    if (!k.valid || k.level != level || k.nameChanges != g_VariableNameChanges || k.declared != g_VariablesDeclared) {
+        k = {level, g_VariableNameChanges, g_VariablesDeclared, true, work()};
+        // Working it out may have declared the name: the tables as they are after it.
+        k.nameChanges = g_VariableNameChanges;
+        k.declared = g_VariablesDeclared;
+    }
+    return k.finds;
+}
+
 void PushBool(uint8_t*& sp, bool b) {
     const DynValue result = JS_BoolValue(b);
     sp -= kEntry;
@@ -341,7 +369,7 @@ uint8_t* VM_QuickPopProperty(uint32_t word, uint8_t* sp, const uint8_t* operand,
     if (object->m_pSlots && slot >= 0 && slot < object->m_SlotCount && object->m_pSlots[slot].Kind() != VALUE_UNSET) {
         DynValue* target = &object->m_pSlots[slot];
         if (e || target->Kind() != VALUE_REAL || !(target->flags & PROP_WRITABLE) || !OrdinaryStore(object) ||
-            JS_VariableSlot(object, Name(frame, {VM_SCOPE_PROPERTY, id, ARRAY_INDEX_NONE})) != slot)
+            !NameFindsSlot(object, id, frame))
             return nullptr;
         DynValue stored = value;
         if (ref.DropsConfigurable()) stored.flags &= ~2u;
