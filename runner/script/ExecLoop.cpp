@@ -248,6 +248,11 @@ push:
     pushVariableOne:
         if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) VM_NEXT(next, true, 36);
         if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
+        if (int32_t after; uint8_t* next = PushElementWithConstant(word, sp, code, pc, length, q, frame, &after)) {
+            sp = next;
+            pc = after;
+            VM_DISPATCH();
+        }
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);
         if (uint8_t* next = VM_QuickPushProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);

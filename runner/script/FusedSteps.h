@@ -14,6 +14,7 @@
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "script/Bytecode.h"
+#include "script/InlineVariableSteps.h"
 #include "script/QuickNumbers.h"
 #include "script/QuickState.h"
 #include "script/VMValues.h"
@@ -168,10 +169,10 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return step.after;
 }
 
-// The constant a switch's case test pushes at pc, converted to a variable ("push.i.e", "push.i"
-// or "push.d", then its "conv" to a variable): its real, and the pc after the conversion; -1
-// for anything else.
-inline int32_t SwitchCaseConstant(const uint8_t* code, int32_t pc, int32_t length, double* constant) {
+// A constant pushed at pc and converted to a variable ("push.i.e", "push.i" or "push.d", then its
+// "conv" to a variable), as compilers lay out a switch's case or the number added to an element:
+// its real, and the pc after the conversion; -1 for anything else.
+inline int32_t ConvertedConstant(const uint8_t* code, int32_t pc, int32_t length, double* constant) {
     if (pc + 4 > length) return -1;
     const uint32_t push = VM_ReadWord(code, pc);
     uint32_t entryType;
@@ -217,7 +218,7 @@ inline int32_t RunSwitchTests(const uint8_t* code, int32_t pc, int32_t length, d
     int32_t ran = -1;
     while (pc + 4 <= length && VM_ReadWord(code, pc) == kDup) {
         double constant;
-        const int32_t set = SwitchCaseConstant(code, pc + 4, length, &constant);
+        const int32_t set = ConvertedConstant(code, pc + 4, length, &constant);
         if (set < 0 || set + 8 > length || VM_ReadWord(code, set) != kEqual) break;
         const uint32_t branch = VM_ReadWord(code, set + 4);
         if (VM_Opcode(branch) != VM_OP_BT) break;
@@ -228,6 +229,39 @@ inline int32_t RunSwitchTests(const uint8_t* code, int32_t pc, int32_t length, d
         ran = pc;
     }
     return ran;
+}
+
+// "push.v" of an element of the array a local or self's own variable holds (the index on top),
+// the element a real, followed by a constant converted to a variable and "add.v.v" or "sub.v.v"
+// (the typed form or the object model's): the real variable of the sum or difference in place
+// of the index, as the instructions leave it, with the pc after them in *after. Null for
+// anything else.
+[[gnu::always_inline]] inline uint8_t* PushElementWithConstant(uint32_t word, uint8_t* sp, const uint8_t* code, int32_t pc,
+                                                             int32_t length, const QuickState& q, const VMFrame* frame,
+                                                             int32_t* after) {
+    constexpr uint32_t kPair = static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
+    const uint8_t* at = code + pc;
+    const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0x80000000u) != 0 || q.top - sp < 4 || sp - q.low < static_cast<ptrdiff_t>(2 * sizeof(DynValue)))
+        return nullptr;
+    double constant;
+    const int32_t opAt = ConvertedConstant(code, pc + 8, length, &constant);
+    if (opAt < 0 || opAt + 4 > length) return nullptr;
+    const uint32_t op = VM_ReadWord(code, opAt);
+    if ((VM_Opcode(op) != VM_OP_ADD && VM_Opcode(op) != VM_OP_SUB) || (op & 0x00FF0E00u) != kPair) return nullptr;
+    DynValue* variable = ScopeVariable(word, ref, q, frame);
+    if (!variable) return nullptr;
+    int32_t index;
+    std::memcpy(&index, sp, 4);
+    const DynValue* element = ArrayElement(variable, index);
+    if (!element || element->Kind() != VALUE_REAL) return nullptr;
+    // A read makes the variable the owner of an array that has none.
+    if (!variable->arr->owner) variable->arr->owner = variable;
+    const double result = VM_Opcode(op) == VM_OP_ADD ? VM_QuickRealAdd(element->real, constant)
+                                                     : VM_QuickRealSub(element->real, constant);
+    ArrayBoundsError.failed = false;
+    *after = opAt + 4;
+    return VM_QuickResult(sp + 4, false, result, 0, true);
 }
 
 // False when no fused step can start at pc: every one has a constant push or a "ret" as its

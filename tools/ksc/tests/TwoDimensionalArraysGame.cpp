@@ -24,7 +24,11 @@ games::SampleGame TwoDimensionalArraysGame() {
         for (i = 0; i < 3; i++) for (j = 0; j < 4; j++) g[i, j] = g[i, j] + 1
         var u = 0
         for (i = 0; i < 3; i++) for (j = 0; j < 4; j++) u += g[i, j]
-        say("loops", string(s) + " " + string(u))
+        for (i = 0; i < 3; i++) for (j = 0; j < 4; j++) g[i, j] = g[i, j] - 0.5
+        var w = 0
+        for (i = 0; i < 3; i++) for (j = 0; j < 4; j++) w += g[i, j]
+        for (i = 0; i < 3; i++) for (j = 0; j < 4; j++) g[i, j] = g[i, j] + 0.5
+        say("loops", string(s) + " " + string(u) + " " + string(w))
         var fi = 1.7
         var fj = 2.2
         var t = 3 > 2
@@ -41,8 +45,9 @@ games::SampleGame TwoDimensionalArraysGame() {
     g.expected = {
         // three rows; row 2 four long, row 1 one long
         "grown 1 7 14 3 4 1",
-        // the sum of 10 i + j over three rows of four: 4 * 30 + 3 * 6; then each one more
-        "loops 138 150",
+        // the sum of 10 i + j over three rows of four: 4 * 30 + 3 * 6; then each one more; then
+        // each a half less
+        "loops 138 150 144",
         // g[1, 2] and g[1, 1] and g[2, 3] and g[1, 2], each one more than 10 i + j
         "indexes 13 12 24 13",
         // the rows below k filled with 0 up to the diagonal
