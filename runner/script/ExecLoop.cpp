@@ -246,12 +246,16 @@ push:
             }
         }
     pushVariableOne:
-        if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) VM_NEXT(next, true, 36);
-        if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
-        if (int32_t after; uint8_t* next = PushElementWithConstant(word, sp, code, pc, length, q, frame, &after)) {
-            sp = next;
-            pc = after;
-            VM_DISPATCH();
+        // A local converted to an int32 (an index), perhaps a 2-D one; an array element.
+        if (pc + 12 <= length && (VM_ReadWord(at, 8) & kConvToInt32Mask) == kConvToInt32) {
+            if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) VM_NEXT(next, true, 36);
+            if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
+        } else if ((VM_ReadWord(at, 4) & 0x80000000u) == 0) {
+            if (int32_t after; uint8_t* next = PushElementWithConstant(word, sp, code, pc, length, q, frame, &after)) {
+                sp = next;
+                pc = after;
+                VM_DISPATCH();
+            }
         }
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);

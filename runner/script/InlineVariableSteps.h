@@ -293,14 +293,17 @@ inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
     }
 }
 
+// "conv.v.i" of the typed form (mode 0), under its mask.
+constexpr uint32_t kConvToInt32 = static_cast<uint32_t>(VM_OP_CONV) << 24 |
+                                  static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_VARIABLE) << 16;
+constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
+
 // "push.v" of a whole local (scope -7) holding a real or a bool whose next instruction is a
 // "conv.v.i" of it, as an array index or an instance id is laid out: the int32 the conversion
 // leaves, in place of both. Null for anything else (the two then run one by one).
 [[gnu::always_inline]] inline uint8_t* PushLocalAsInt32(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
                                                       int32_t length, const QuickState& q) {
-    constexpr uint32_t kConvToInt32 = static_cast<uint32_t>(VM_OP_CONV) << 24 |
-                                      static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_VARIABLE) << 16;
-    if (pc + 12 > length || (VM_ReadWord(at, 8) & 0xFFFF0300u) != kConvToInt32 || VM_Immediate(word) != -7)
+    if (pc + 12 > length || (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32 || VM_Immediate(word) != -7)
         return nullptr;
     const uint32_t ref = VM_ReadWord(at, 4);
     if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
@@ -320,14 +323,12 @@ inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
 // else (the instructions then run one by one).
 [[gnu::always_inline]] inline uint8_t* PushTwoDimensionalIndex(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
                                                              int32_t length, const QuickState& q) {
-    constexpr uint32_t kConvToInt32 = static_cast<uint32_t>(VM_OP_CONV) << 24 |
-                                      static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_VARIABLE) << 16;
     constexpr uint32_t kIntPair = static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_INT) << 16;
     constexpr uint32_t kMul = static_cast<uint32_t>(VM_OP_MUL) << 24 | kIntPair;
     constexpr uint32_t kAdd = static_cast<uint32_t>(VM_OP_ADD) << 24 | kIntPair;
-    if (pc + 36 > length || VM_Immediate(word) != -7 || (VM_ReadWord(at, 8) & 0xFFFF0300u) != kConvToInt32 ||
+    if (pc + 36 > length || VM_Immediate(word) != -7 || (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32 ||
         VM_Opcode(VM_ReadWord(at, 12)) != VM_OP_PUSH_I || (VM_ReadWord(at, 16) & 0xFFFF0F00u) != kMul ||
-        VM_ReadWord(at, 20) != word || (VM_ReadWord(at, 28) & 0xFFFF0300u) != kConvToInt32 ||
+        VM_ReadWord(at, 20) != word || (VM_ReadWord(at, 28) & kConvToInt32Mask) != kConvToInt32 ||
         (VM_ReadWord(at, 32) & 0xFFFF0F00u) != kAdd || sp - q.low < 8)
         return nullptr;
     const uint32_t rowRef = VM_ReadWord(at, 4);
