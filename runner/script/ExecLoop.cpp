@@ -61,6 +61,12 @@ inline MethodCallSite& MethodCallSiteAt(const uint8_t* at) {
     return g_MethodCallSites[(reinterpret_cast<uintptr_t>(at) >> 2) & (std::size(g_MethodCallSites) - 1)];
 }
 
+// The property read sites, by the address of their "push.v".
+PropertyReadSite g_PropertyReadSites[256];
+inline PropertyReadSite& PropertyReadSiteAt(const uint8_t* at) {
+    return g_PropertyReadSites[(reinterpret_cast<uintptr_t>(at) >> 2) & (std::size(g_PropertyReadSites) - 1)];
+}
+
 // The opcodes the loop may run inline, by opcode: a dense index into the loop's table of steps
 // (the opcodes themselves are too sparse for one).
 enum class InlineStep : uint8_t {
@@ -256,6 +262,11 @@ push:
                 pc = after;
                 VM_DISPATCH();
             }
+        }
+        if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
+            // A property of the object on top, found where this site found it last.
+            if (uint8_t* next = PropertyReadSiteAt(at).Push(word, sp, at, q.top, frame)) VM_NEXT(next, false, 8);
+            goto handler;
         }
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);
