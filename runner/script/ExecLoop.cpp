@@ -395,6 +395,7 @@ add:
 
 mul:
     if (uint8_t* next = VM_QuickMulAt(word, sp, q.top)) VM_NEXT(next, true, 4);
+    if (uint8_t* next = VM_QuickModelArithmeticAt(word, sp, q.top)) VM_NEXT(next, true, 4);
     goto handler;
 
 mod:
@@ -408,6 +409,8 @@ sub:
                 [](int32_t a, int32_t b) { return VM_QuickIntSub(a, b); }))
             VM_NEXT(next, true, 4);
     }
+    // The object model's form on plain numbers, as its handler takes it first.
+    if (uint8_t* next = VM_QuickModelArithmeticAt(word, sp, q.top)) VM_NEXT(next, true, 4);
     goto handler;
 
 compare:

@@ -265,8 +265,11 @@ bool OrdinaryStore(ZUObjectBase* object) {
         return false;
     if (!k.defineOwn || k.defineOwn->Kind() != VALUE_PTR || k.defineOwn->ptr != reinterpret_cast<void*>(&JS_DefineOwnProperty))
         return false;
-    if (!k.extensible || k.extensible->Kind() == VALUE_UNSET || JS_IsAccessorValue(k.extensible)) return false;
-    if (k.cls && k.cls->Kind() == VALUE_STRING && k.cls->str && k.cls->str->text &&
+    // A number (as the model leaves it) is no accessor.
+    if (!k.extensible || k.extensible->Kind() == VALUE_UNSET ||
+        (k.extensible->Kind() != VALUE_REAL && k.extensible->Kind() != VALUE_BOOL && JS_IsAccessorValue(k.extensible)))
+        return false;
+    if (k.cls && k.cls->Kind() == VALUE_STRING && k.cls->str && k.cls->str->text && k.cls->str->text[0] == 'A' &&
         (std::strcmp(k.cls->str->text, "Array") == 0 || std::strcmp(k.cls->str->text, "Arguments") == 0))
         return false;
     return true;

@@ -67,6 +67,13 @@ games::SampleGame StructPropertiesGame() {
         l.a -= l.b
         say("local", l.a + " " + l.b)
 
+        var arr = [1, 2, 3]
+        arr.n = 1
+        arr.n += 2
+        arr.length = 1
+        arr.length += 1
+        say("array", arr.n + " " + arr.length + " " + typeof arr[1] + " " + arr[0])
+
         var r = {hp: 1000, x: 0, vx: 1, hit: scriptref(bump)}
         var sum = 0
         repeat (1000) sum += r.hit(1)
@@ -86,6 +93,9 @@ games::SampleGame StructPropertiesGame() {
         "instance variable 12:14",
         // (1 + 1) * 10 + 3 = 23, then minus true (1)
         "local 22 true",
+        // an array's own number property; its length cut to 1 drops the elements past it, then
+        // grown to 2 (the new element undefined)
+        "array 3 2 undefined 1",
         // 999 + 998 + ... + 0, x 1000 * 1
         "many 499500 1000",
         "done 1",
