@@ -254,7 +254,16 @@ push:
     pushVariableOne:
         // A local converted to an int32 (an index), perhaps a 2-D one; an array element.
         if (pc + 12 <= length && (VM_ReadWord(at, 8) & kConvToInt32Mask) == kConvToInt32) {
-            if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) VM_NEXT(next, true, 36);
+            if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) {
+                // The index leaves room on the stack for what follows it, which runs at once when
+                // it is what usually follows a 2-D index: the element's read with a number added
+                // and the same index again for its store, or the element's store. Each runs as
+                // its own step would (no fused step starts at any of them), and where one cannot
+                // the instructions go on from there.
+                sp = next;
+                pc += 36;
+                goto twoDimensionalIndexDone;
+            }
             if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
         } else if ((VM_ReadWord(at, 4) & 0x80000000u) == 0) {
             if (int32_t after; uint8_t* next = PushElementWithConstant(word, sp, code, pc, length, q, frame, &after)) {
@@ -288,6 +297,36 @@ push:
         VM_NEXT(sp - 4, true, VM_InstructionSize(word));
     }
     goto handler;
+
+twoDimensionalIndexDone:
+    if (pc + 8 <= length) {
+        at = code + pc;
+        word = VM_ReadWord(at, 0);
+        if ((word & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16)) {
+            int32_t after;
+            uint8_t* next = PushElementWithConstant(word, sp, code, pc, length, q, frame, &after);
+            if (!next) VM_DISPATCH();
+            sp = next;
+            pc = after;
+            if (pc + 12 > length) VM_DISPATCH();
+            at = code + pc;
+            word = VM_ReadWord(at, 0);
+            if ((word & 0xFF0F0000u) != (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16) ||
+                (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32)
+                VM_DISPATCH();
+            next = PushTwoDimensionalIndex(word, sp, at, pc, length, q);
+            if (!next) VM_DISPATCH();
+            sp = next;
+            pc += 36;
+            if (pc + 8 > length) VM_DISPATCH();
+            at = code + pc;
+            word = VM_ReadWord(at, 0);
+        }
+        if (VM_Opcode(word) == VM_OP_POP) {
+            if (uint8_t* next = StoreVariable(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
+        }
+    }
+    VM_DISPATCH();
 
 fusedStep: {
     // The fused step at pc, whose place in the level's table is stepPlace: a "push.v" reached it,
