@@ -279,7 +279,6 @@ push:
         }
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);
-        if (uint8_t* next = VM_QuickPushProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);
         goto handler;
     }
     if (VM_FirstType(word) == VM_TYPE_DOUBLE) {
@@ -382,7 +381,9 @@ pushBuiltin: {
 pop:
     if (uint8_t* next = StoreLocal(word, sp, at, q)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreVariable(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
-    if (uint8_t* next = VM_QuickPopProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);
+    if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
+        if (uint8_t* next = VM_QuickPopProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);
+    }
     goto handler;
 
 popDiscard:

@@ -241,6 +241,9 @@ inline int32_t RunSwitchTests(const uint8_t* code, int32_t pc, int32_t length, d
                                                              int32_t* after) {
     constexpr uint32_t kPair = static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
     const uint8_t* at = code + pc;
+    // A constant's push next, the first thing told apart.
+    if (pc + 12 > length) return nullptr;
+    if (const uint8_t next = VM_Opcode(VM_ReadWord(at, 8)); next != VM_OP_PUSH_I && next != VM_OP_PUSH) return nullptr;
     const uint32_t ref = VM_ReadWord(at, 4);
     if ((ref & 0x80000000u) != 0 || q.top - sp < 4 || sp - q.low < static_cast<ptrdiff_t>(2 * sizeof(DynValue)))
         return nullptr;

@@ -326,8 +326,9 @@ constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
     constexpr uint32_t kIntPair = static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_INT) << 16;
     constexpr uint32_t kMul = static_cast<uint32_t>(VM_OP_MUL) << 24 | kIntPair;
     constexpr uint32_t kAdd = static_cast<uint32_t>(VM_OP_ADD) << 24 | kIntPair;
-    if (pc + 36 > length || VM_Immediate(word) != -7 || (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32 ||
-        VM_Opcode(VM_ReadWord(at, 12)) != VM_OP_PUSH_I || (VM_ReadWord(at, 16) & 0xFFFF0F00u) != kMul ||
+    // The row stride's push after the conversion, the first thing told apart.
+    if (pc + 36 > length || VM_Opcode(VM_ReadWord(at, 12)) != VM_OP_PUSH_I || VM_Immediate(word) != -7 ||
+        (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32 || (VM_ReadWord(at, 16) & 0xFFFF0F00u) != kMul ||
         VM_ReadWord(at, 20) != word || (VM_ReadWord(at, 28) & kConvToInt32Mask) != kConvToInt32 ||
         (VM_ReadWord(at, 32) & 0xFFFF0F00u) != kAdd || sp - q.low < 8)
         return nullptr;
