@@ -12,7 +12,9 @@
 //
 // Counters: runner_ms and lua_ms (the work's times), runner_vs_lua (their ratio); a with block's
 // ns per instance over 100 and 10,000 instances and their ratio; step_event_us, the step event's
-// cost per instance in a frame of 10,000 instances. With KW_BASELINE_KILNRUN naming the kilnrun of
+// cost per instance in a frame of 10,000 instances; a text built a character at a time to 100,000
+// and to 300,000 characters (text_100k_ms, text_300k_ms and their ratio) and the 100,000 against
+// Lua's table.concat (text_100k_vs_lua). With KW_BASELINE_KILNRUN naming the kilnrun of
 // another build, each game is played by that one too, in the same iteration: baseline_ms and
 // runner_vs_baseline, and the counters above prefixed "baseline_". Each statistic (median, mean,
 // min) is taken of every counter over the repetitions. Five repetitions on one core:
@@ -64,6 +66,7 @@ struct Shape {
     std::function<int32_t(games::GameBuilder&)> build;
     std::vector<CodeSource> code;
     bool headless = true;
+    bool objectModel = false;  // a game of the object model (header flag 0x8000)
 };
 
 // The work a creation code times: `setup`, then `work`, logging the time and `answer`.
@@ -179,6 +182,61 @@ std::vector<Shape> Shapes() {
                        {Place::Event, "clock_create", "frames = 0\nt = 0", 2, 0, 0},
                        {Place::Event, "clock_begin_step", clock, 2, 3, 1}},
                       false});
+    // A struct's method given to it by scriptref, called through the struct held in a local: it
+    // reads and writes the struct's properties through `this`.
+    shapes.push_back({"struct_method", OneRoom,
+                      {{Place::Script, "hit",
+                        "this.hp -= argument0\nif (this.hp < 0) this.hp = 100\nthis.x += this.vx\nreturn this.hp"},
+                       {Place::RoomCode, "room_code",
+                        Timed("var p = {hp: 100, x: 0, vx: 1}\np.hit = scriptref(hit)\nvar r = 0",
+                              "for (var n = 0; n < 50000; n++) r += p.hit(1)", "r + p.x")}},
+                      true, true});
+    // A map with text keys, the keys held in a local array.
+    shapes.push_back({"ds_map", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        Timed("var keys, mp = ds_map_create()\n"
+                              "for (var i = 0; i < 100; i++) { keys[i] = \"key\" + string(i); ds_map_add(mp, keys[i], 0) }",
+                              "for (var n = 0; n < 2000000; n++) {\n var key = keys[n mod 100]\n"
+                              " ds_map_replace(mp, key, ds_map_find_value(mp, key) + 1)\n}",
+                              "ds_map_find_value(mp, \"key7\") + ds_map_size(mp)")}}});
+    shapes.push_back({"array_2d", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        Timed("var g, i, j\nfor (i = 0; i < 100; i++) for (j = 0; j < 100; j++) g[i, j] = 0",
+                              "repeat (200) for (i = 0; i < 100; i++) for (j = 0; j < 100; j++) g[i, j] = g[i, j] + 1",
+                              "g[7, 9] + g[99, 99]")}}});
+    shapes.push_back({"switch", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        Timed("var s = 0",
+                              "for (var i = 0; i < 3000000; i++) {\n switch (i mod 10) {\n"
+                              "  case 0: s += 1; break\n  case 1: s += 3; break\n  case 2: s -= 2; break\n"
+                              "  case 3: s += 5; break\n  case 4: s += 7; break\n  case 5: s -= 1; break\n"
+                              "  case 6: s += 2; break\n  case 7: s += 4; break\n  case 8: s -= 3; break\n"
+                              "  case 9: s += 6; break\n }\n}",
+                              "s")}}});
+    shapes.push_back({"real_maths", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        Timed("var s = 0, k = 0",
+                              "repeat (3000000) {\n k += 1\n s += sqrt(k) * sin(k) - floor(k / 3)\n}", "s")}}});
+    shapes.push_back({"text_functions", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        Timed("var total = 0",
+                              "for (var i = 0; i < 300000; i++) {\n"
+                              " var t = \"Item\" + string(i) + \":\" + string(i mod 7)\n"
+                              " var p = string_pos(\":\", t)\n"
+                              " total += string_length(string_upper(string_copy(t, 1, p - 1))) + p\n}",
+                              "total")}}});
+    // A text built a character at a time to 100,000 characters, then to 300,000: "@ <100,000's
+    // microseconds> <300,000's> <the lengths' sum>".
+    shapes.push_back({"text_building", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        "var t = get_timer()\nvar a = \"\"\n"
+                        "for (var i = 0; i < 100000; i++) a += chr(65 + i mod 26)\n"
+                        "var one = get_timer() - t\n"
+                        "t = get_timer()\nvar b = \"\"\n"
+                        "for (var i = 0; i < 300000; i++) b += chr(65 + i mod 26)\n"
+                        "var three = get_timer() - t\n"
+                        "show_debug_message(\"@ \" + string(one) + \" \" + string(three) + \" \" + "
+                        "string(string_length(a) + string_length(b)))\n"}}});
     return shapes;
 }
 
@@ -240,7 +298,7 @@ std::string CodeName(const CodeSource& code) {
 // The game with its code from `text(entry)` (pinned assembly) or, when that is null, from the
 // KSC sources.
 games::SampleGame MakeGame(const Shape& shape, const std::vector<Pinned>* pinned) {
-    games::SampleGame g("bench " + shape.name);
+    games::SampleGame g("bench " + shape.name, shape.objectModel);
     g.headless = shape.headless;
     games::GameBuilder& b = g.game;
     const int32_t room = shape.build(b);
@@ -411,6 +469,41 @@ std::string LuaProgram(const std::string& shape) {
                         "while i < 20000 do local s = \"\" local j = 0 while j < 50 do s = s .. tostring(j) .. \",\" "
                         "j = j + 1 end total = total + #s i = i + 1 end",
                         "total");
+    if (shape == "struct_method")
+        return LuaTimed("local P = {} P.__index = P "
+                        "function P:hit(d) self.hp = self.hp - d if self.hp < 0 then self.hp = 100 end "
+                        "self.x = self.x + self.vx return self.hp end "
+                        "local p = setmetatable({hp = 100, x = 0, vx = 1}, P) local r = 0",
+                        "for n = 1, 50000 do r = r + p:hit(1) end", "r + p.x");
+    if (shape == "ds_map")
+        return LuaTimed("local keys, mp = {}, {} for i = 0, 99 do local k = \"key\" .. i keys[i] = k mp[k] = 0 end",
+                        "for n = 0, 2e6 - 1 do local key = keys[n % 100] mp[key] = mp[key] + 1 end",
+                        "mp.key7 + 100");
+    if (shape == "array_2d")
+        return LuaTimed("local g = {} for i = 0, 99 do local row = {} for j = 0, 99 do row[j] = 0 end g[i] = row end",
+                        "for r = 1, 200 do for i = 0, 99 do local row = g[i] for j = 0, 99 do row[j] = row[j] + 1 end "
+                        "end end",
+                        "g[7][9] + g[99][99]");
+    if (shape == "switch")
+        return LuaTimed("local s = 0",
+                        "for i = 0, 3e6 - 1 do local k = i % 10 "
+                        "if k == 0 then s = s + 1 elseif k == 1 then s = s + 3 elseif k == 2 then s = s - 2 "
+                        "elseif k == 3 then s = s + 5 elseif k == 4 then s = s + 7 elseif k == 5 then s = s - 1 "
+                        "elseif k == 6 then s = s + 2 elseif k == 7 then s = s + 4 elseif k == 8 then s = s - 3 "
+                        "else s = s + 6 end end",
+                        "s");
+    if (shape == "real_maths")
+        return LuaTimed("local sqrt, sin, floor = math.sqrt, math.sin, math.floor local s, k = 0.0, 0.0",
+                        "for n = 1, 3e6 do k = k + 1 s = s + sqrt(k) * sin(k) - floor(k / 3) end", "s");
+    if (shape == "text_functions")
+        return LuaTimed("local find, sub, upper = string.find, string.sub, string.upper local total = 0",
+                        "for i = 0, 299999 do local t = \"Item\" .. i .. \":\" .. i % 7 "
+                        "local p = find(t, \":\", 1, true) total = total + #upper(sub(t, 1, p - 1)) + p end",
+                        "total");
+    if (shape == "text_building")
+        return LuaTimed("local char, concat = string.char, table.concat",
+                        "local t = {} for i = 0, 99999 do t[i + 1] = char(65 + i % 26) end local a = concat(t)",
+                        "#a");
     return "";
 }
 #endif
@@ -554,16 +647,61 @@ void BM_StepEventFrame(benchmark::State& state) {
     state.counters["ksc_matches_pinned"] = p.matches ? 1 : 0;
 }
 
+// A text built a character at a time: 100,000 characters and 300,000, their ratio, and the
+// 100,000 against Lua building the same text through table.concat.
+void BM_TextBuilding(benchmark::State& state) {
+    Prepared p = Prepare("text_building");
+    if (!p.ok) {
+        state.SkipWithError(p.error.c_str());
+        return;
+    }
+    const auto programs = Programs();
+    std::vector<double> one(programs.size()), three(programs.size());
+    double luaMicros = 0;
+    const bool played = PlayEach(state, p, {3}, [&](size_t k, const std::vector<std::vector<double>>& lines) {
+        one[k] += lines[0][0];
+        three[k] += lines[0][1];
+        if (k != 0) return;
+        state.SetIterationTime(lines[0][0] / 1e6);
+#ifdef KW_HAVE_LUA54
+        double lua = 0, length = 0;
+        if (RunLua(LuaProgram("text_building"), &lua, &length) && length == 100000 && lines[0][2] == 400000)
+            luaMicros += lua;
+        else
+            luaMicros = NAN;
+#endif
+    });
+    if (!played) return;
+    if (std::isnan(luaMicros)) {
+        state.SkipWithError("the texts' lengths are not 100,000 and 300,000, or the Lua program failed");
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    for (size_t k = 0; k < programs.size(); ++k) {
+        const std::string& prefix = programs[k].second;
+        state.counters[prefix + "text_100k_ms"] = one[k] / n / 1000;
+        state.counters[prefix + "text_300k_ms"] = three[k] / n / 1000;
+        state.counters[prefix + "text_300k_vs_100k"] = three[k] / one[k];
+    }
+#ifdef KW_HAVE_LUA54
+    state.counters["lua_concat_100k_ms"] = luaMicros / n / 1000;
+    state.counters["text_100k_vs_lua"] = one[0] / luaMicros;
+#endif
+    state.counters["ksc_matches_pinned"] = p.matches ? 1 : 0;
+}
+
 // The least of the repetitions beside their median and mean: on a shared machine the least is
 // the run that other work disturbed least.
 double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 void RegisterAll() {
     std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>> all;
-    for (const char* shape : {"fib", "loop", "array", "ids", "with", "method", "builtin", "ds", "strings"})
+    for (const char* shape : {"fib", "loop", "array", "ids", "with", "method", "builtin", "ds", "strings",
+                              "struct_method", "ds_map", "array_2d", "switch", "real_maths", "text_functions"})
         all.emplace_back("BM_Compiled/" + std::string(shape), [shape](benchmark::State& s) { BM_Compiled(s, shape); });
     all.emplace_back("BM_WithScaling", BM_WithScaling);
     all.emplace_back("BM_StepEventFrame", BM_StepEventFrame);
+    all.emplace_back("BM_TextBuilding", BM_TextBuilding);
     for (auto& [name, run] : all)
         benchmark::RegisterBenchmark(name.c_str(), run)
             ->Iterations(1)
