@@ -1,0 +1,171 @@
+// Games compiled by tools/ksc played through both of the interpreter's loops: the plain loop,
+// and the debugging loop (a debugger's server open, nobody attached), which runs every
+// instruction by its handler. Each answer is worked out from the language's rules.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/tests/FreePort.h"
+#include "tools/ksc/tests/CompiledGames.h"
+
+namespace kscgames {
+namespace {
+namespace KW_LOCAL {
+
+struct Loop {
+    const char* name;
+    bool debugging;
+};
+constexpr Loop kLoops[] = {{"the plain loop", false}, {"the debugging loop", true}};
+
+// How many games play at once.
+constexpr size_t kAtOnce = 6;
+
+// Plays each game through the loop, a few at a time: their runs in the same order.
+std::vector<games::Played> PlayAll(const std::vector<games::SampleGame>& played, const Loop& loop) {
+    std::vector<games::Played> runs;
+    for (size_t first = 0; first < played.size(); first += kAtOnce) {
+        const size_t end = std::min(played.size(), first + kAtOnce);
+        std::vector<std::unique_ptr<games::GameFolder>> folders;
+        std::vector<pid_t> pids;
+        for (size_t k = first; k < end; ++k) {
+            folders.push_back(std::make_unique<games::GameFolder>());
+            // A game is written once: each run writes a copy.
+            games::SampleGame written = played[k];
+            std::string error;
+            EXPECT_TRUE(folders.back()->Write(written, "game.win", &error)) << error;
+            std::vector<std::string> arguments;
+            if (loop.debugging) arguments = {"-debugger", std::to_string(net_test::FreePort(SOCK_STREAM))};
+            pids.push_back(folders.back()->Start("game.win", played[k].headless, {}, arguments));
+        }
+        for (size_t k = 0; k < pids.size(); ++k) {
+            runs.push_back(folders[k]->Finish(pids[k], "game.win"));
+            // The debugging loop runs only while the debugger's server is open.
+            if (loop.debugging) {
+                EXPECT_NE(runs.back().log.find("Debugger: listening on port"), std::string::npos) << runs.back().log;
+            }
+        }
+    }
+    return runs;
+}
+
+// --- array indexes outside the range -------------------------------------------------------
+
+// A game whose probe's create event runs the code, then the room's creation code says "end".
+games::SampleGame ProbeGame(const std::string& code) {
+    games::SampleGame g = GameWithSay("ksc indexes");
+    games::GameBuilder& b = g.game;
+    const int32_t probe = b.Object("obj_probe");
+    b.Event(probe, 0, 0, games::Ksc(code));
+    b.Room("rm_indexes", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    return g;
+}
+
+// Where the array lives: its making, and how an element at index K is named.
+struct ArrayPlace {
+    const char* name;
+    const char* make;
+    const char* element;  // K stands for the index
+};
+const ArrayPlace kArrayPlaces[] = {
+    {"a local", "var a; a[0] = 10; a[1] = 20", "a[K]"},
+    {"an instance variable", "sa[0] = 10; sa[1] = 20", "sa[K]"},
+    {"a 2-D array's column", "var a; a[0, 0] = 10; a[0, 1] = 20", "a[0, K]"},
+};
+
+std::string Replaced(std::string text, const std::string& index) {
+    return text.replace(text.find('K'), 1, index);
+}
+
+// Indexes that are negative or outside the 32-bit range, computed every way the code can: int32
+// constants, reals converted, and an int64.
+const char* const kRefusedIndexes[] = {"-1", "-2147483648", "2147483648", "1e10", "10000000000 * 1000", "z - 1"};
+
+TEST(KscBothLoops, AnIndexNegativeOrOutsideThe32BitRangeIsRefusedAsOutOfRange) {
+    struct Case {
+        std::string what;
+        games::SampleGame game;
+        const char* report;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const std::string& what, const std::string& code, const char* report) {
+        cases.push_back({what, ProbeGame("var z = 0\n" + code), report});
+    };
+    for (const ArrayPlace& place : kArrayPlaces) {
+        for (const char* index : kRefusedIndexes) {
+            const std::string element = Replaced(place.element, index);
+            add(std::string(place.name) + " read at " + index,
+                std::string(place.make) + "\nsay(\"read\", " + element + ")", "Push :: Execution Error - Variable Index [");
+            add(std::string(place.name) + " store at " + index,
+                std::string(place.make) + "\n" + element + " = 99\nsay(\"stored\", 0)",
+                "Pop :: Execution Error - Variable Index [");
+        }
+    }
+    // Rows: one before the first, and the one whose packed index is the word for "no index"
+    // (67108 * 32000 + 27648 = 2^31).
+    for (const char* element : {"a[-1, 0]", "a[67108, 27648]"}) {
+        add(std::string("a 2-D read at ") + element,
+            std::string("var a; a[0, 0] = 10\nsay(\"read\", ") + element + ")", "Push :: Execution Error - Variable Index [");
+        add(std::string("a 2-D store at ") + element, std::string("var a; a[0, 0] = 10\n") + element + " = 99\nsay(\"stored\", 0)",
+            "Pop :: Execution Error - Variable Index [");
+    }
+    // An int64 index on the stack, 2^32 (its low 32 bits 0) and 2^31, read and stored through
+    // self's array.
+    for (const char* big : {"4294967296", "2147483648"}) {
+        games::SampleGame g = ProbeGame("sa[0] = 10; sa[1] = 20\nsay(\"read\", int64_read())");
+        g.game.Script("int64_read", "    push.3 " + std::string(big) + "\n    conv.l.i\n    push.v $sa[]$ [-1]\n    ret.v\n");
+        cases.push_back({std::string("an int64 read at ") + big, g, "Push :: Execution Error - Variable Index ["});
+        games::SampleGame s = ProbeGame("sa[0] = 10; sa[1] = 20\nint64_store()\nsay(\"stored\", 0)");
+        s.game.Script("int64_store",
+                      "    push.i.e 99\n    conv.i.v\n    push.3 " + std::string(big) + "\n    conv.l.i\n    pop.v.v $sa[]$ [-1]\n");
+        cases.push_back({std::string("an int64 store at ") + big, s, "Pop :: Execution Error - Variable Index ["});
+    }
+    std::vector<games::SampleGame> played;
+    for (const Case& c : cases) played.push_back(c.game);
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            SCOPED_TRACE(cases[k].what + " in " + loop.name);
+            EXPECT_NE(runs[k].exitCode, 0);
+            EXPECT_TRUE(games::GameLines(runs[k].log).empty()) << runs[k].log;
+            EXPECT_NE(runs[k].log.find(cases[k].report), std::string::npos) << runs[k].log;
+            EXPECT_NE(runs[k].log.find("out of range ["), std::string::npos) << runs[k].log;
+        }
+    }
+}
+
+// NaN and the infinities convert to the index 0: read gives element 0, a store replaces it.
+TEST(KscBothLoops, NaNAndTheInfinitiesIndexElementZero) {
+    std::vector<games::SampleGame> played;
+    std::vector<std::vector<std::string>> expected;
+    for (const ArrayPlace& place : kArrayPlaces) {
+        std::string code = std::string(place.make) + "\nvar z = 0\n";
+        std::vector<std::string> lines;
+        for (const char* index : {"z / z", "1 / z", "-1 / z"}) {
+            const std::string element = Replaced(place.element, index);
+            code += "say(\"read\", " + element + ")\n" + element + " = 99\n" + "say(\"stored\", " +
+                    Replaced(place.element, "0") + " + " + Replaced(place.element, "1") + " * 1000)\n" +
+                    Replaced(place.element, "0") + " = 10\n";
+            lines.insert(lines.end(), {"read 10", "stored 20099"});
+        }
+        played.push_back(ProbeGame(code));
+        lines.push_back("end 0");
+        expected.push_back(lines);
+    }
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < played.size(); ++k) {
+            SCOPED_TRACE(std::string(kArrayPlaces[k].name) + " in " + loop.name);
+            EXPECT_EQ(runs[k].exitCode, 0) << runs[k].log;
+            EXPECT_EQ(games::GameLines(runs[k].log), expected[k]) << runs[k].log;
+        }
+    }
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+}  // namespace kscgames
