@@ -166,6 +166,91 @@ TEST(KscBothLoops, NaNAndTheInfinitiesIndexElementZero) {
     }
 }
 
+// --- texts appended to -----------------------------------------------------------------------
+
+// Plays each game through both loops and checks its lines.
+void ExpectLines(const std::vector<games::SampleGame>& played) {
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < played.size(); ++k) {
+            SCOPED_TRACE(std::string(loop.name));
+            EXPECT_EQ(runs[k].exitCode, 0) << runs[k].log;
+            EXPECT_EQ(games::GameLines(runs[k].log), played[k].expected) << runs[k].log;
+        }
+    }
+}
+
+// A text appended to (s += t) while another variable, an array, a list, a map (as a value and
+// as a key), an instance variable or a struct holds the same text: each holder keeps the text
+// it had. A text only its variable holds, built a character at a time, has every character.
+TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
+    games::SampleGame plain = ProbeGame(R"(
+        var s = "ab"
+        var t = s
+        s += "c"
+        say("variable", t + " " + s)
+        var arr
+        arr[0] = s
+        s += "d"
+        say("array", arr[0] + " " + s)
+        var l = ds_list_create()
+        ds_list_add(l, s)
+        s += "e"
+        say("list", ds_list_find_value(l, 0) + " " + s)
+        var m = ds_map_create()
+        ds_map_add(m, "k", s)
+        ds_map_add(m, s, 1)
+        s += "f"
+        say("map", ds_map_find_value(m, "k") + " " + string(ds_map_find_value(m, "abcde")) + " "
+            + string(ds_map_exists(m, s)) + " " + s)
+        sv = s
+        s += "g"
+        say("instance", sv + " " + s)
+        var u = sv
+        sv += "h"
+        say("self", u + " " + sv)
+        sv += "i"
+        say("self alone", sv)
+        s += s
+        say("itself", s)
+        var b = "", half = ""
+        for (var i = 0; i < 1000; i++) { b += chr(65 + i mod 26); if (i == 499) half = b }
+        say("built", string(string_length(half)) + " " + string(string_length(b)) + " " + string_copy(half, 498, 3)
+            + " " + string_copy(b, 1, 3) + string_copy(b, 998, 3))
+    )");
+    plain.expected = {"variable ab abc",
+                      "array abc abcd",
+                      "list abcd abcde",
+                      "map abcde 1 0 abcdef",
+                      "instance abcdef abcdefg",
+                      "self abcdef abcdefh",
+                      "self alone abcdefhi",
+                      "itself abcdefgabcdefg",
+                      // characters 498 to 500 are i = 497 to 499: 497 mod 26 = 3, "D"; 997 mod 26 = 9, "J"
+                      "built 500 1000 DEF ABCJKL",
+                      "end 0"};
+    // The object model's "+".
+    games::SampleGame model = ModelGameWithSay("ksc model appends");
+    const int32_t probe = model.game.Object("obj_probe");
+    model.game.Event(probe, 0, 0, games::Ksc(R"(
+        var s = "ab"
+        var st = {v: s}
+        s += "c"
+        say("struct", st.v + " " + s)
+        var t = s
+        s += "d"
+        say("variable", t + " " + s)
+        var arr = [s]
+        s += "e"
+        say("array", arr[0] + " " + s)
+        st.v += "z"
+        say("property", st.v + " " + s)
+    )"));
+    model.game.Room("rm_appends", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    model.expected = {"struct ab abc", "variable abc abcd", "array abcd abcde", "property abz abcde", "end 0"};
+    ExpectLines({plain, model});
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 }  // namespace kscgames
