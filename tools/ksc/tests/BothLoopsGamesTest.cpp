@@ -251,6 +251,62 @@ TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
     ExpectLines({plain, model});
 }
 
+// --- map keys ------------------------------------------------------------------------------
+
+// Text keys of a map: equal texts made apart find one entry; a key's variable changed after it
+// was stored leaves the map's key as it was; a text grown in place finds by its new text; keys
+// removed and added again; a few keys and hundreds (past the buckets the map lists, into its
+// pages), some removed.
+TEST(KscBothLoops, MapTextKeysFindTheirEntriesByTheirText) {
+    games::SampleGame g = ProbeGame(R"(
+        var m = ds_map_create()
+        var a = "ke" + "y"
+        var b = string_copy("akey", 2, 3)
+        ds_map_add(m, a, 1)
+        say("apart", string(ds_map_find_value(m, b)) + " " + string(ds_map_exists(m, "key")) + " " + string(ds_map_size(m)))
+        ds_map_replace(m, b, 2)
+        say("replaced", string(ds_map_find_value(m, a)) + " " + string(ds_map_size(m)))
+        var k = "ab"
+        ds_map_add(m, k, 3)
+        k += "c"
+        say("changed", string(ds_map_exists(m, "ab")) + " " + string(ds_map_exists(m, k)) + " " + string(ds_map_find_value(m, "ab")))
+        ds_map_add(m, k, 4)
+        var t = ""
+        t += "ab"
+        say("grown", string(ds_map_find_value(m, t)))
+        t += "c"
+        say("grown", string(ds_map_find_value(m, t)))
+        ds_map_delete(m, a)
+        say("removed", string(ds_map_exists(m, b)) + " " + string(ds_map_size(m)))
+        ds_map_add(m, b, 5)
+        say("added again", string(ds_map_find_value(m, "key")) + " " + string(ds_map_size(m)))
+        var small = ds_map_create()
+        ds_map_add(small, "x", 1)
+        ds_map_add(small, "y", 2)
+        ds_map_add(small, "z", 3)
+        ds_map_delete(small, "y")
+        say("small", string(ds_map_find_value(small, "x")) + string(ds_map_exists(small, "y"))
+            + string(ds_map_find_value(small, "z")) + " " + string(ds_map_size(small)))
+        ds_map_add(small, "y", 4)
+        say("small again", string(ds_map_find_value(small, "y")) + " " + string(ds_map_size(small)))
+        var keys
+        for (var i = 0; i < 300; i++) { keys[i] = "k" + string(i); ds_map_add(m, keys[i], i) }
+        var sum = 0
+        for (var i = 0; i < 300; i++) sum += ds_map_find_value(m, "k" + string(i))
+        say("many", string(sum) + " " + string(ds_map_size(m)))
+        for (var i = 0; i < 300; i += 2) ds_map_delete(m, keys[i])
+        var found = 0
+        sum = 0
+        for (var i = 0; i < 300; i++) if (ds_map_exists(m, "k" + string(i))) { found += 1; sum += ds_map_find_value(m, keys[i]) }
+        say("halved", string(found) + " " + string(sum) + " " + string(ds_map_size(m)))
+    )");
+    g.expected = {"apart 1 1 1", "replaced 2 1", "changed 1 0 3", "grown 3", "grown 4", "removed 0 2", "added again 5 3",
+                  "small 103 2", "small again 4 3",
+                  // 0 + 1 + ... + 299; the odd ones, 1 + 3 + ... + 299 = 150 * 150
+                  "many 44850 303", "halved 150 22500 153", "end 0"};
+    ExpectLines({g});
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 }  // namespace kscgames
