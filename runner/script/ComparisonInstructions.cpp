@@ -171,7 +171,7 @@ int32_t Relational(const DynValue& x, const DynValue& y, bool leftFirst, int32_t
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const int32_t kind = VM_Mode(word);
-    if (kind >= KW_LOCAL::SET_JS_LESS) return KW_LOCAL::CompareValues(word, sp, frame);
     if (uint8_t* next = VM_QuickCompare(word, sp, frame)) return next;
+    if (kind >= KW_LOCAL::SET_JS_LESS) return KW_LOCAL::CompareValues(word, sp, frame);
     return KW_LOCAL::CompareTyped(word, sp, frame);
 }

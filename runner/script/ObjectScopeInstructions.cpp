@@ -223,6 +223,86 @@ ZUObjectBase* ArgumentStore(const VMVariable& v, VMFrame* frame) {
     return arguments ? ElementStore_Of(arguments) : nullptr;
 }
 
+// Where an object's own list keeps the entries a named store through the object model consults:
+// "[[GetOwnProperty]]", "[[DefineOwnProperty]]", "[[Class]]" and "[[Extensible]]" (null for
+// one it lacks). Found again when the list changes shape; the entries' values are read anew on
+// every store.
+struct ModelEntries {
+    const CVariableList* list = nullptr;
+    uint64_t shape = 0;
+    const DynValue* getOwn = nullptr;
+    const DynValue* defineOwn = nullptr;
+    const DynValue* cls = nullptr;
+    const DynValue* extensible = nullptr;
+};
+
+const ModelEntries& ModelEntriesOf(ZUObjectBase* object) {
+    static ModelEntries kept[64];
+    static const uint32_t kGetOwn = CRC32_String("[[GetOwnProperty]]");
+    static const uint32_t kDefineOwn = CRC32_String("[[DefineOwnProperty]]");
+    static const uint32_t kClass = CRC32_String("[[Class]]");
+    static const uint32_t kExtensible = CRC32_String("[[Extensible]]");
+    const CVariableList* list = object->m_pProperties;
+    const auto at = reinterpret_cast<uintptr_t>(list);
+    ModelEntries& k = kept[((at >> 4) ^ (at >> 10)) & 63];
+    if (k.list == list && k.shape == list->m_Shape) return k;
+    k = {list,
+         list->m_Shape,
+         JS_OwnEntry(object, "[[GetOwnProperty]]", kGetOwn),
+         JS_OwnEntry(object, "[[DefineOwnProperty]]", kDefineOwn),
+         JS_OwnEntry(object, "[[Class]]", kClass),
+         JS_OwnEntry(object, "[[Extensible]]", kExtensible)};
+    return k;
+}
+
+// True when a named store into an own data property of the object takes the ordinary course:
+// its own "[[GetOwnProperty]]" and "[[DefineOwnProperty]]" are the ordinary routines, its class
+// is neither "Array" nor "Arguments" (which have puts of their own), and its own
+// "[[Extensible]]" is a plain value (reading it runs nothing).
+bool OrdinaryStore(ZUObjectBase* object) {
+    const ModelEntries& k = ModelEntriesOf(object);
+    if (!k.getOwn || k.getOwn->Kind() != VALUE_PTR || k.getOwn->ptr != reinterpret_cast<void*>(&JS_GetOwnPropertyOrdinary))
+        return false;
+    if (!k.defineOwn || k.defineOwn->Kind() != VALUE_PTR || k.defineOwn->ptr != reinterpret_cast<void*>(&JS_DefineOwnProperty))
+        return false;
+    // A number (as the model leaves it) is no accessor.
+    if (!k.extensible || k.extensible->Kind() == VALUE_UNSET ||
+        (k.extensible->Kind() != VALUE_REAL && k.extensible->Kind() != VALUE_BOOL && JS_IsAccessorValue(k.extensible)))
+        return false;
+    if (k.cls && k.cls->Kind() == VALUE_STRING && k.cls->str && k.cls->str->text && k.cls->str->text[0] == 'A' &&
+        (std::strcmp(k.cls->str->text, "Array") == 0 || std::strcmp(k.cls->str->text, "Arguments") == 0))
+        return false;
+    return true;
+}
+
+// Whether the object model's slot lookup by the name of property id (through the level's names)
+// finds the slot of the id, for an object other than the global one (whose lookup may take the
+// global names): kept per id with the level's name table and the name tables it was worked out
+// with.
+bool NameFindsSlot(ZUObjectBase* object, int32_t id, VMFrame* frame) {
+    struct Kept {
+        const char* level = nullptr;
+        uint32_t nameChanges = 0;
+        bool declared = false;
+        bool valid = false;
+        bool finds = false;
+    };
+    static std::vector<Kept> kept;
+    const int32_t i = id - VARIABLE_ID_BASE;
+    const auto work = [&] { return JS_VariableSlot(object, Name(frame, {VM_SCOPE_PROPERTY, id, ARRAY_INDEX_NONE})) == i; };
+    if (object == g_pGlobalObject || i < 0 || i >= kMaxCachedNames) return work();
+    if (static_cast<size_t>(i) >= kept.size()) kept.resize(static_cast<size_t>(i) + 1);
+    Kept& k = kept[static_cast<size_t>(i)];
+    const char* level = VM_LevelName(frame);
+    if (!k.valid || k.level != level || k.nameChanges != g_VariableNameChanges || k.declared != g_VariablesDeclared) {
+        k = {level, g_VariableNameChanges, g_VariablesDeclared, true, work()};
+        // Working it out may have declared the name: the tables as they are after it.
+        k.nameChanges = g_VariableNameChanges;
+        k.declared = g_VariablesDeclared;
+    }
+    return k.finds;
+}
+
 void PushBool(uint8_t*& sp, bool b) {
     const DynValue result = JS_BoolValue(b);
     sp -= kEntry;
@@ -263,6 +343,57 @@ uint8_t* VM_QuickPushProperty(uint32_t word, uint8_t* sp, const uint8_t* operand
     ArrayBoundsError.failed = false;
     VM_StoreEntry(sp, *value);
     return sp;
+}
+
+uint8_t* VM_QuickPopProperty(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    using namespace KW_LOCAL;
+    const uint8_t first = VM_FirstType(word);
+    if (VM_Immediate(word) != VM_SCOPE_PROPERTY || VM_SecondType(word) != VM_TYPE_VARIABLE ||
+        (first != VM_TYPE_VARIABLE && first != VM_TYPE_INT) || !VM_HasExtraOperand(word))
+        return nullptr;
+    const VariableRef ref{VM_ReadWord(operand, 0)};
+    if (ref.HasArrayIndex() || !ref.ScopeInImmediate() || ref.ScopeIsInstanceId() ||
+        !VM_StackHolds(frame, sp, 2 * kEntry))
+        return nullptr;
+    // "pop.i.v" has the value on top and the object beneath it; "pop.v.v" the other way round.
+    const bool valueFirst = first == VM_TYPE_INT;
+    const DynValue objectValue = VM_LoadEntry(valueFirst ? sp + kEntry : sp);
+    const DynValue value = VM_LoadEntry(valueFirst ? sp : sp + kEntry);
+    if (objectValue.Kind() != VALUE_OBJECT || !objectValue.obj || value.Kind() != VALUE_REAL) return nullptr;
+    ZUObjectBase* object = objectValue.obj;
+    const CVariableList* list = object->m_pProperties;
+    if (!list) return nullptr;
+    // A set variable slot of the id holds the property before the list does: when the list has
+    // no entry of the name (which the model's put test would read first) and the test reads the
+    // same slot, a writable real there takes the value and keeps its attributes.
+    const int32_t id = ref.Id();
+    const int32_t slot = id - VARIABLE_ID_BASE;
+    auto* e = const_cast<VariableListEntry*>(OwnProperty(list, id, frame));
+    if (object->m_pSlots && slot >= 0 && slot < object->m_SlotCount && object->m_pSlots[slot].Kind() != VALUE_UNSET) {
+        DynValue* target = &object->m_pSlots[slot];
+        if (e || target->Kind() != VALUE_REAL || !(target->flags & PROP_WRITABLE) || !OrdinaryStore(object) ||
+            !NameFindsSlot(object, id, frame))
+            return nullptr;
+        DynValue stored = value;
+        if (ref.DropsConfigurable()) stored.flags &= ~2u;
+        const uint32_t attributes = target->flags & JS_ATTRIBUTE_BITS;
+        ArrayBoundsError.failed = false;
+        DynValue_WriteElement(target, &stored, ARRAY_INDEX_NONE);
+        target->flags = (target->flags & ~JS_ATTRIBUTE_BITS) | attributes;
+        return sp + 2 * kEntry;
+    }
+    if (!e || e->value.Kind() != VALUE_REAL || !(e->value.flags & PROP_WRITABLE) || !OrdinaryStore(object))
+        return nullptr;
+    // What the object model's put leaves: the value with the property's attributes, stored only
+    // when it is not the same value already.
+    DynValue desc = value;
+    desc.flags = e->value.flags & JS_ATTRIBUTE_BITS;
+    ArrayBoundsError.failed = false;
+    if (!JS_SameValue(&e->value, &desc)) {
+        JS_CopyProperty(&e->value, &desc);
+        e->value.flags = desc.flags & ~VALUE_FLAG_OWNED;
+    }
+    return sp + 2 * kEntry;
 }
 
 const VariableListEntry* VM_OwnPropertyEntry(const CVariableList* list, int32_t id, VMFrame* frame) {

@@ -39,6 +39,13 @@ void VM_FreeObjectOperand(int32_t scope, uint8_t* objectAt);
 // place, as the whole read leaves it. Null, with nothing done, for anything else.
 uint8_t* VM_QuickPushProperty(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
 
+// "pop.v.v" and "pop.i.v" of a named property (scope -9, no array index) of the object value
+// on the stack (beneath the value, or above it for "pop.i.v"), when the value is a real and the
+// object holds the property in its own list as a writable real and stores it the ordinary way:
+// the property takes the value, keeping its attributes, as the whole store leaves it. Null,
+// with nothing done, for anything else.
+uint8_t* VM_QuickPopProperty(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+
 // Copies the argument the id names (bits 8-15: environments to go out from the locals, bits
 // 0-7: the argument) into entry; an argument past those passed reads undefined. False when the
 // chain of environments ends first, or that environment holds no arguments object.

@@ -215,12 +215,47 @@ double VM_CompareSign(T a, T b) {
     return a < b ? -1.0 : (a > b ? 1.0 : 0.0);
 }
 
+// The object model's relational kinds of "set" (7 "<", 8 ">", 9 "<=", 10 ">=") on two reals:
+// the numbers compared as they are, no epsilon, false when either is NaN.
+[[gnu::always_inline]] inline bool VM_ModelKindHolds(int32_t kind, double left, double right) {
+    switch (kind) {
+    case 7: return left < right;
+    case 8: return left > right;
+    case 9: return left <= right;
+    default: return left >= right;
+    }
+}
+
+// "set" of an object-model relational kind (7 to 10) on two variables holding reals, in place of
+// the operands: the 4-byte bool entry the whole comparison leaves (a real is its own primitive
+// and number). Null for anything else.
+[[gnu::always_inline]] inline uint8_t* VM_QuickModelCompareAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
+    constexpr uint32_t kPair = (VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
+    const int32_t kind = VM_Mode(word);
+    if ((word & 0x00FF0000u) != kPair || kind < 7 || kind > 10 ||
+        top - sp < static_cast<ptrdiff_t>(2 * sizeof(DynValue)))
+        return nullptr;
+    uint32_t rightKind, leftKind;
+    std::memcpy(&rightKind, sp + offsetof(DynValue, kind), 4);
+    std::memcpy(&leftKind, sp + sizeof(DynValue) + offsetof(DynValue, kind), 4);
+    static_assert(VALUE_REAL == 0);
+    if (((rightKind | leftKind) & KIND_MASK) != VALUE_REAL) return nullptr;
+    double right, left;
+    std::memcpy(&right, sp, 8);
+    std::memcpy(&left, sp + sizeof(DynValue), 8);
+    const int32_t result = VM_ModelKindHolds(kind, left, right) ? 1 : 0;
+    sp += 2 * sizeof(DynValue) - 4;
+    std::memcpy(sp, &result, 4);
+    return sp;
+}
+
 // "set" of a typed kind (mode below 7) on two plain numbers in place of the operands: integers
-// compare by sign, anything with a real by the difference; leaves the 4-byte bool entry. Null
-// otherwise. The caller tests the stack for growth.
+// compare by sign, anything with a real by the difference; leaves the 4-byte bool entry; and an
+// object-model relational kind on two reals (VM_QuickModelCompareAt). Null otherwise. The
+// caller tests the stack for growth.
 [[gnu::always_inline]] inline uint8_t* VM_QuickCompareAt(uint32_t word, uint8_t* sp, const uint8_t* top) {
     const int32_t kind = VM_Mode(word);
-    if (kind >= 7) return nullptr;
+    if (kind >= 7) return VM_QuickModelCompareAt(word, sp, top);
     return VM_QuickOperands(word, sp, top, [&](uint8_t* next, const VMQuickNumber& left, const VMQuickNumber& right) {
         const double d =
             left.isInt && right.isInt ? VM_CompareSign(left.integer, right.integer) : left.AsReal() - right.AsReal();

@@ -294,8 +294,10 @@ uint8_t* Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame)
         return Rearrange(word, sp, frame);
     case VM_TYPE_VARIABLE:
         if (uint8_t* done = VM_QuickStoreLocal(word, sp, operand, frame)) return done;
+        if (uint8_t* done = VM_QuickPopProperty(word, sp, operand, frame)) return done;
         return VM_PopVariable(word, sp, operand, frame);
     case VM_TYPE_INT:
+        if (uint8_t* done = VM_QuickPopProperty(word, sp, operand, frame)) return done;
         return VM_PopVariable(word, sp, operand, frame);
     default:
         VM_Error(frame, "Pop :: Execution Error - Instruction malformed");

@@ -359,5 +359,41 @@ TEST_F(CompiledLayoutTest, EveryValueALocalHoldsGivesTheInstructionsAnswer) {
     }
 }
 
+// A 2-D index `a[i, j]` of locals whose row or column lies outside the array is reported as the
+// read's handler reports it, in both loops; one inside reads the element.
+TEST_F(CompiledLayoutTest, TwoDimensionalIndexesOfLocalsOutsideTheArrayAreReported) {
+    struct TwoDimensionalCase {
+        const char* name;
+        const char* source;
+        const char* report;  // null: the element is read, 3
+    };
+    const TwoDimensionalCase cases[] = {
+        {"inside", "var a; a[1, 2] = 3; var i = 1; var j = 2; return a[i, j]", nullptr},
+        {"inside, from fractions", "var a; a[1, 2] = 3; var i = 1.9; var j = 2.5; return a[i, j]", nullptr},
+        {"a row past the last", "var a; a[1, 2] = 3; var i = 2; var j = 0; return a[i, j]", "out of range"},
+        {"a column past the row's end", "var a; a[1, 2] = 3; var i = 1; var j = 3; return a[i, j]", "out of range"},
+        {"a negative column", "var a; a[1, 2] = 3; var i = 1; var j = -1; return a[i, j]", "out of range"},
+        {"a negative row", "var a; a[1, 2] = 3; var i = -1; var j = 2; return a[i, j]", "out of range"},
+    };
+    for (const TwoDimensionalCase& c : cases) {
+        size_t locals = 0;
+        const std::vector<uint32_t> words = Compile(c.source, &locals);
+        const Answer plain = Run(words, locals, false, {});
+        const Answer stepped = Run(words, locals, true, {});
+        if (!c.report) {
+            for (const Answer* a : {&plain, &stepped}) {
+                EXPECT_EQ(a->exitCode, kNoExit) << c.name << ": " << a->report;
+                EXPECT_EQ(a->kind, VALUE_REAL) << c.name;
+                EXPECT_EQ(a->real, 3) << c.name;
+            }
+            continue;
+        }
+        EXPECT_NE(plain.exitCode, kNoExit) << c.name;
+        EXPECT_NE(plain.report.find(c.report), std::string::npos) << c.name << ": " << plain.report;
+        EXPECT_EQ(stepped.exitCode, plain.exitCode) << c.name;
+        EXPECT_EQ(stepped.report, plain.report) << c.name;
+    }
+}
+
 }  // namespace KW_LOCAL
 }  // namespace

@@ -27,6 +27,13 @@ games::SampleGame CallbacksGame();
 // argument_count, self and other inside, nesting, return values, constructors, callees that keep
 // their arguments object or environment, and errors.
 games::SampleGame StructCallsGame();
+// Struct properties read and stored through this, a local and an instance variable while the
+// struct gains, loses and changes properties and its method changes.
+games::SampleGame StructPropertiesGame();
+// switch over cases of every kind of constant, with a default, fall-through and break.
+games::SampleGame SwitchCasesGame();
+// 2-D arrays read and stored by constants, locals and instance variables, growing.
+games::SampleGame TwoDimensionalArraysGame();
 // Dates printed past the standard's range of times, and a time no text can hold.
 games::SampleGame FarDatesGame();
 

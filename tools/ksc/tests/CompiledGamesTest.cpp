@@ -5,7 +5,10 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "kilnrun/tests/GameProcess.h"
 #include "tools/ksc/tests/CompiledGames.h"
 
 namespace kscgames {
@@ -19,16 +22,29 @@ struct GameCase {
 
 void PrintTo(const GameCase& game, std::ostream* out) { *out << game.name; }
 
-class KscGames : public ::testing::TestWithParam<GameCase> {};
+class KscGames : public ::testing::TestWithParam<GameCase> {
+protected:
+    // Plays the game, with the arguments given added to kilnrun's, and compares its lines.
+    void PlayAndCompare(const std::vector<std::string>& arguments) {
+        games::SampleGame game = GetParam().make();
+        games::GameFolder folder;
+        std::string error;
+        ASSERT_TRUE(folder.Write(game, "game.win", &error)) << error;
+        const games::Played played =
+            folder.Finish(folder.Start("game.win", game.headless, {}, arguments), "game.win");
+        EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
+        EXPECT_EQ(games::GameLines(played.log), game.expected) << played.log;
+    }
+};
 
-TEST_P(KscGames, PlaysWithTheAnswersOfTheLanguage) {
-    games::SampleGame game = GetParam().make();
-    games::GameFolder folder;
-    std::string error;
-    ASSERT_TRUE(folder.Write(game, "game.win", &error)) << error;
-    const games::Played played = folder.Finish(folder.Start("game.win", game.headless), "game.win");
-    EXPECT_EQ(played.exitCode, 0) << played.log << played.stdoutText;
-    EXPECT_EQ(games::GameLines(played.log), game.expected) << played.log;
+TEST_P(KscGames, PlaysWithTheAnswersOfTheLanguage) { PlayAndCompare({}); }
+
+// With the debugger's server listening (nobody attached) the code runs through the debugging
+// loop, every instruction by its handler: the answers are the same.
+TEST_P(KscGames, PlaysTheSameInTheDebuggingLoop) {
+    const std::string port = FreeLoopbackPort();
+    ASSERT_FALSE(port.empty());
+    PlayAndCompare({"-debugger", port});
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
@@ -39,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
                                            GameCase{"PropertyStores", PropertyStoresGame},
                                            GameCase{"Callbacks", CallbacksGame},
                                            GameCase{"FarDates", FarDatesGame},
-                                           GameCase{"StructCalls", StructCallsGame}),
+                                           GameCase{"StructCalls", StructCallsGame},
+                                           GameCase{"StructProperties", StructPropertiesGame},
+                                           GameCase{"SwitchCases", SwitchCasesGame},
+                                           GameCase{"TwoDimensionalArrays", TwoDimensionalArraysGame}),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
 
 }  // namespace KW_LOCAL
