@@ -107,10 +107,12 @@ TEST(KscBothLoops, AnIndexNegativeOrOutsideThe32BitRangeIsRefusedAsOutOfRange) {
     }
     // Rows: one before the first, and the one whose packed index is the word for "no index"
     // (67108 * 32000 + 27648 = 2^31).
-    for (const char* element : {"a[-1, 0]", "a[67108, 27648]"}) {
-        add(std::string("a 2-D read at ") + element,
-            std::string("var a; a[0, 0] = 10\nsay(\"read\", ") + element + ")", "Push :: Execution Error - Variable Index [");
-        add(std::string("a 2-D store at ") + element, std::string("var a; a[0, 0] = 10\n") + element + " = 99\nsay(\"stored\", 0)",
+    for (const char* element : {"a[-1, 0]", "a[67108, 27648]", "a[row, column]", "a[0, far]", "a[0, past]"}) {
+        // Through locals too: the row and column packed to 2^31, and columns of 1e10 and 2^31.
+        const std::string make = "var a; a[0, 0] = 10\nvar row = 67108, column = 27648, far = 1e10, past = 2147483648\n";
+        add(std::string("a 2-D read at ") + element, make + "say(\"read\", " + element + ")",
+            "Push :: Execution Error - Variable Index [");
+        add(std::string("a 2-D store at ") + element, make + element + " = 99\nsay(\"stored\", 0)",
             "Pop :: Execution Error - Variable Index [");
     }
     // An int64 index on the stack, 2^32 (its low 32 bits 0) and 2^31, read and stored through
