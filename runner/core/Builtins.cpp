@@ -330,7 +330,8 @@ int32_t Arg_GetInt32(DynValue* args, int p) {
     case VALUE_STRING:
     case VALUE_OBJECT: return TruncateToInt32(FiniteOrZero(Value_ToNumber(v)));
     case VALUE_INT32: return v->i32;
-    case VALUE_INT64: return static_cast<int32_t>(static_cast<uint32_t>(v->i64));
+    // Outside the 32-bit range as a real is: the lowest integer, which an array index refuses.
+    case VALUE_INT64: return v->i64 >= INT32_MIN && v->i64 <= INT32_MAX ? static_cast<int32_t>(v->i64) : INT32_MIN;
     default:
         ArgTypeError("Number (ZUGI32)", args, p);
         return 0;

@@ -1,5 +1,6 @@
 #include "core/DynValue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cinttypes>
@@ -187,6 +188,8 @@ void AppendTextInner(TextBuffer* buffer, const DynValue* v) {
 
 void SharedText::InitFromText(const char* source) {
     refCount = 1;
+    room = 0;
+    keyHash = 0;
     if (!source) {
         text = nullptr;
         length = 0;
@@ -200,6 +203,8 @@ void SharedText::InitFromText(const char* source) {
 
 void SharedText::InitWithCapacity(int32_t n) {
     refCount = 1;
+    room = 0;
+    keyHash = 0;
     length = n;
     text = static_cast<char*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(n) + 1));
     text[n] = '\0';
@@ -223,6 +228,38 @@ SharedText* SharedText_New(const char* source) {
 
 void SharedText_Release(SharedText* record) {
     if (record) record->Release();
+}
+
+SharedText* SharedText_Join(const SharedText* first, const SharedText* second) {
+    const int32_t a = first && first->text ? first->length : 0;
+    const int32_t b = second && second->text ? second->length : 0;
+    auto* record = new SharedText;
+    record->InitWithCapacity(a + b);
+    if (a > 0) std::memcpy(record->text, first->text, static_cast<size_t>(a));
+    if (b > 0) std::memcpy(record->text + a, second->text, static_cast<size_t>(b));
+    return record;
+}
+
+bool SharedText_Append(SharedText* record, const char* text, int32_t length) {
+    // The longest text a record holds: its length and block size are 32-bit counts.
+    constexpr int64_t kLongest = 0x7FFFFFFE;
+    const int64_t had = record->text ? record->length : 0;
+    const int64_t total = had + length;
+    if (total > kLongest) return false;
+    const int64_t block = record->text ? std::max<int64_t>(record->room, had + 1) : 0;
+    if (total + 1 > block) {
+        const int64_t grown = std::min<int64_t>(std::max<int64_t>(total + 1, 2 * block + 16), kLongest + 1);
+        char* moved = static_cast<char*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(grown)));
+        if (had > 0) std::memcpy(moved, record->text, static_cast<size_t>(had));
+        if (record->text) MEM_FREE(record->text);
+        record->text = moved;
+        record->room = static_cast<int32_t>(grown);
+    }
+    if (length > 0) std::memcpy(record->text + had, text, static_cast<size_t>(length));
+    record->text[total] = '\0';
+    record->length = static_cast<int32_t>(total);
+    record->keyHash = 0;
+    return true;
 }
 
 // --- freeing and copying -------------------------------------------------------------------

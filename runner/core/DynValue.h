@@ -61,6 +61,12 @@ struct SharedText {
     char* text;      // memory-manager block with a NUL, or null
     int32_t refCount;
     int32_t length;  // bytes without the NUL
+    // The bytes of the text block, its NUL included, when appending in place left room to spare
+    // in it; 0 when the block holds the text and its NUL alone.
+    int32_t room = 0;
+    // The text's key hash (the CRC32 the maps find a text key by) once worked out; 0 until then
+    // (and for a text whose hash is 0, worked out each time).
+    uint32_t keyHash = 0;
 
     void InitFromText(const char* source);
     void InitWithCapacity(int32_t n);
@@ -69,6 +75,14 @@ struct SharedText {
 };
 SharedText* SharedText_New(const char* source);
 void SharedText_Release(SharedText* record);
+// A new record (one reference) of the first text followed by the second (a null record or text
+// counts as empty).
+SharedText* SharedText_Join(const SharedText* first, const SharedText* second);
+// Appends the text of that length to the record's own text, in place: the block doubles when it
+// has no room, so that a text built by appending costs in proportion to its length. Only for a
+// record that nothing but its caller holds: anyone else holding it would see its text change.
+// False, and nothing done, when the sum would pass the longest text a record holds.
+bool SharedText_Append(SharedText* record, const char* text, int32_t length);
 
 struct ArrayRow {
     int32_t length;    // items in use

@@ -35,9 +35,8 @@ bool Numeric(const VMOperand& l, const VMOperand& r, VMResult* out, Real real, I
 
 const char* ComputeAdd(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
     if (l.cls == VM_CLASS_STRING && r.cls == VM_CLASS_STRING) {
-        const std::string joined = std::string(TextOf(l.text)) + TextOf(r.text);
         out->cls = VM_CLASS_STRING;
-        out->text = SharedText_New(joined.c_str());
+        out->text = SharedText_Join(l.text, r.text);
         return nullptr;
     }
     const bool done = Numeric(
@@ -242,8 +241,56 @@ constexpr VMNumberOperator kModNumbers = {"could not find lhs variable on mod", 
                                           "Could not convert right-hand-side of '%' operator to a number",
                                           VMNumberForm::Number, [](double a, double b) { return std::fmod(a, b); }};
 
+// The whole variable a "pop.v.v" at `next` stores into, when it is a slot of the locals or of
+// self; null for any other instruction or place.
+DynValue* StoredWholeInto(const uint8_t* next, VMFrame* frame) {
+    constexpr int32_t kSlotBase = 100000;
+    if (next + 8 > frame->bytecode + frame->codeLength) return nullptr;
+    const uint32_t word = VM_ReadWord(next, 0);
+    if (VM_Opcode(word) != VM_OP_POP || VM_FirstType(word) != VM_TYPE_VARIABLE ||
+        VM_SecondType(word) != VM_TYPE_VARIABLE || !VM_HasExtraOperand(word))
+        return nullptr;
+    const VariableRef ref{VM_ReadWord(next, 4)};
+    if (ref.HasArrayIndex() || !ref.ScopeInImmediate() || ref.ScopeIsInstanceId()) return nullptr;
+    ZUObjectBase* holder = nullptr;
+    if (VM_Immediate(word) == -7) holder = VM_FrameLocals(frame);
+    else if (VM_Immediate(word) == -1) holder = static_cast<ZUObjectBase*>(frame->self);
+    const int32_t slot = ref.Id() - kSlotBase;
+    if (!holder || !holder->m_pSlots || slot < 0 || slot >= holder->m_SlotCount) return nullptr;
+    return &holder->m_pSlots[slot];
+}
+
+// "add" of two variables holding texts, s + t, whose sum the next instruction stores back into
+// the variable s came from (s += t), when nothing but that variable and the operand hold s's
+// text: t is appended to that text in place, and the operand, now the sum, is the result. The
+// store that follows then puts back the text the variable already holds. Null otherwise.
+uint8_t* AppendInPlace(uint32_t word, uint8_t* sp, const uint8_t* next, VMFrame* frame) {
+    if (VM_FirstType(word) != VM_TYPE_VARIABLE || VM_SecondType(word) != VM_TYPE_VARIABLE ||
+        VM_LevelTop(frame) - sp < 2 * static_cast<int32_t>(sizeof(DynValue)))
+        return nullptr;
+    DynValue right = VM_LoadEntry(sp), left = VM_LoadEntry(sp + sizeof(DynValue));
+    SharedText* text = left.str;
+    if (left.Kind() != VALUE_STRING || right.Kind() != VALUE_STRING || !text || !text->text || text->refCount != 2)
+        return nullptr;
+    const DynValue* variable = StoredWholeInto(next, frame);
+    if (!variable || variable->Kind() != VALUE_STRING || variable->str != text) return nullptr;
+    const SharedText* added = right.str;
+    if (!SharedText_Append(text, added && added->text ? added->text : "", added && added->text ? added->length : 0))
+        return nullptr;
+    DynValue_Free(&right);
+    sp += sizeof(DynValue);
+    // As VM_PushText makes a text result.
+    left.flags = 0;
+    left.kind = VALUE_STRING;
+    VM_StoreEntry(sp, left);
+    return sp;
+}
+
 // The typed form and the object-model forms of "add".
-[[gnu::noinline]] uint8_t* AddFull(uint32_t word, uint8_t* sp, VMFrame* frame) {
+[[gnu::noinline]] uint8_t* AddFull(uint32_t word, uint8_t* sp, const uint8_t* next, VMFrame* frame) {
+    // Two texts join alike in the typed form and the object model's.
+    if (VM_Mode(word) != 2)
+        if (uint8_t* done = AppendInPlace(word, sp, next, frame)) return done;
     switch (VM_Mode(word)) {
     case 0: return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
     case 2: return VM_RunNumberOperator(word, sp, frame, kAddNumbers);
@@ -281,10 +328,10 @@ uint8_t* QuickModelArithmetic(uint32_t word, uint8_t* sp, VMFrame* frame) {
 }  // namespace KW_LOCAL
 }  // namespace
 
-uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t* next, VMFrame* frame) {
     if (uint8_t* done = VM_QuickAdd(word, sp, frame)) return done;
     if (uint8_t* done = KW_LOCAL::QuickModelArithmetic(word, sp, frame)) return done;
-    return KW_LOCAL::AddFull(word, sp, frame);
+    return KW_LOCAL::AddFull(word, sp, next, frame);
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {

@@ -71,7 +71,8 @@ uint8_t* PushNumber(uint8_t* sp, VMFrame* frame, const Source& s, uint8_t to, bo
     // The value as a real, as a truncated 64-bit integer and as a truncated 32-bit one.
     const double real = isReal ? s.real : static_cast<double>(isBool ? b : s.integer);
     const int64_t i64 = isReal ? VM_TruncateInt64(s.real) : (isBool ? b : s.integer);
-    const int32_t i32 = isReal ? VM_TruncateInt32(s.real) : static_cast<int32_t>(isBool ? b : s.integer);
+    const int32_t i32 = isReal ? VM_ConvertRealToInt32(s.real) : isBool ? static_cast<int32_t>(b)
+                                                                        : VM_ConvertInt64ToInt32(s.integer);
     switch (to) {
     case VM_TYPE_DOUBLE:
         // A float source loses its fraction on the way to a real.

@@ -1,6 +1,7 @@
 // The quick path of the commonest variable accesses: a whole local (scope -7 in the word, no
 // array index) that holds a number is pushed or stored as its 16 bytes, with no target record
-// and no reference counting. Anything else answers null and the full variable instruction runs.
+// and no reference counting; one that holds a text likewise, its reference counted or moved.
+// Anything else answers null and the full variable instruction runs.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -36,13 +37,17 @@ inline uint8_t* VM_QuickPushLocalSlot(uint8_t* sp, const uint8_t* operand, VMFra
     return VM_GrowStack(sp, frame);
 }
 
-// "push" of such a local, or of one holding a script object.
+// "push" of such a local, or of one holding a script object, or a text (the copy takes its own
+// reference).
 inline uint8_t* VM_QuickPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const DynValue* local = VM_QuickLocalSlot(word, operand, frame);
-    if (!local || !VM_CopiesBitwise(*local)) return nullptr;
+    if (!local) return nullptr;
+    const bool text = local->Kind() == VALUE_STRING;
+    if (!text && !VM_CopiesBitwise(*local)) return nullptr;
     ArrayBoundsError.failed = false;
     sp -= sizeof(DynValue);
-    VM_StoreEntry(sp, VM_LoadEntry(local));
+    if (text) VM_CopyToEntry(sp, local);
+    else VM_StoreEntry(sp, VM_LoadEntry(local));
     return VM_GrowStack(sp, frame);
 }
 
@@ -79,12 +84,25 @@ inline uint8_t* VM_QuickPushLocal(uint32_t word, uint8_t* sp, const uint8_t* ope
     }
 }
 
-// "pop" of a real, int32 or number variable entry into such a local (the value on top). The
-// value is carried as its two 8-byte halves, never as a record in memory.
+// A variable entry holding a text on top, as its two halves (its reference moves with it):
+// 16, or 0 for anything else.
+inline int32_t VM_QuickStoredText(uint32_t word, const uint8_t* sp, const uint8_t* top, uint64_t* payload,
+                                  uint64_t* tail) {
+    if (VM_SecondType(word) != VM_TYPE_VARIABLE || top - sp < 16) return 0;
+    std::memcpy(payload, sp, 8);
+    std::memcpy(tail, sp + 8, 8);
+    return (static_cast<uint32_t>(*tail >> 32) & KIND_MASK) == VALUE_STRING ? 16 : 0;
+}
+
+// "pop" of a real, int32 or number variable entry into such a local (the value on top), or of
+// a variable entry holding a text, whose reference the local takes over. The value is carried
+// as its two 8-byte halves, never as a record in memory.
 inline uint8_t* VM_QuickStoreLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     if (VM_FirstType(word) != VM_TYPE_VARIABLE) return nullptr;
     uint64_t payload, tail;
-    const int32_t size = VM_QuickStoredValue(word, sp, reinterpret_cast<const uint8_t*>(frame->callRecord), &payload, &tail);
+    const auto* top = reinterpret_cast<const uint8_t*>(frame->callRecord);
+    int32_t size = VM_QuickStoredValue(word, sp, top, &payload, &tail);
+    if (size == 0) size = VM_QuickStoredText(word, sp, top, &payload, &tail);
     if (size == 0) return nullptr;
     DynValue* local = VM_QuickLocalSlot(word, operand, frame);
     if (!local) return nullptr;

@@ -59,6 +59,10 @@ int32_t VM_TruncateInt32(double d) {
     return static_cast<int32_t>(d);
 }
 
+int32_t VM_ConvertRealToInt32(double d) { return std::isfinite(d) ? VM_TruncateInt32(d) : 0; }
+
+int32_t VM_ConvertInt64ToInt32(int64_t i) { return i >= INT32_MIN && i <= INT32_MAX ? static_cast<int32_t>(i) : INT32_MIN; }
+
 int64_t VM_TruncateInt64(double d) {
     if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return INT64_MIN;
     return static_cast<int64_t>(d);

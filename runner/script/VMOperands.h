@@ -57,6 +57,11 @@ const char* VM_OperandProblem(const VMOperand& operand, const char* malformed);
 // the width's range give its lowest integer.
 int32_t VM_TruncateInt32(double d);
 int64_t VM_TruncateInt64(double d);
+// The conversions to an int32 entry ("conv" to int32, and so an array index): a real truncated
+// toward zero, NaN and the infinities 0; an int64 itself. A real or int64 outside the 32-bit
+// range gives -2147483648, which an array index refuses.
+int32_t VM_ConvertRealToInt32(double d);
+int32_t VM_ConvertInt64ToInt32(int64_t i);
 // Integer arithmetic that wraps instead of overflowing.
 inline int32_t VM_WrapInt32(uint32_t bits) { return static_cast<int32_t>(bits); }
 inline int64_t VM_WrapInt64(uint64_t bits) { return static_cast<int64_t>(bits); }

@@ -19,12 +19,18 @@ namespace KW_LOCAL {
 
 constexpr int32_t kSlotBase = 100000;
 
+// What a computed index of -2147483648 is taken as: an index that no array holds, split into
+// the same row and, one further on, column.
+constexpr int32_t kRefusedIndex = ARRAY_INDEX_NONE + 1;
+
 struct Target {
     int32_t scope;
     int32_t id = -1;
     int32_t index = ARRAY_INDEX_NONE;
     // A scope of -9 or -10 read off the stack: the object it names the code did not put there.
     bool objectScopePopped = false;
+    // The index popped was -2147483648 (kRefusedIndex stands in for it).
+    bool refusedIndex = false;
 };
 
 // Pops the array index and the scope the operand asks for (the index lies on top).
@@ -35,6 +41,13 @@ uint8_t* PopTarget(uint32_t word, uint8_t* sp, const uint8_t* operand, Target* t
     if (ref.HasArrayIndex()) {
         std::memcpy(&target->index, sp, 4);
         sp += 4;
+        // An index the code computed is never the word for "no index", which would read or
+        // replace the whole value: that word is what an index outside the 32-bit range converts
+        // to, and it is refused as a negative index is.
+        if (target->index == ARRAY_INDEX_NONE) {
+            target->index = kRefusedIndex;
+            target->refusedIndex = true;
+        }
     }
     if (!ref.ScopeInImmediate()) {
         std::memcpy(&target->scope, sp, 4);
@@ -47,6 +60,18 @@ uint8_t* PopTarget(uint32_t word, uint8_t* sp, const uint8_t* operand, Target* t
 }
 
 const char* Name(VMFrame* frame, const Target& t) { return Code_Variable_GetName(VM_LevelName(frame), t.scope, t.id); }
+
+// The index as the code gave it, for the reports.
+int32_t ShownIndex(const Target& t) { return t.refusedIndex ? ARRAY_INDEX_NONE : t.index; }
+
+// Reports an index out of range ("Push" or "Pop") with the row and column asked for and the
+// array's bounds; a refused -2147483648 is named with its own row and column.
+void ReportIndexOutOfRange(VMFrame* frame, const char* what, const Target& t) {
+    const int32_t column = ArrayBoundsError.column - (t.refusedIndex ? 1 : 0);
+    VM_Error(frame, "%s :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", what,
+             ArrayBoundsError.row, column, ArrayBoundsError.rowCount, ArrayBoundsError.rowLength, t.scope,
+             Name(frame, t), t.id, ShownIndex(t));
+}
 
 // The object (and key) values a scope of -9 (-10) named in the code takes off the stack.
 int32_t ObjectOperandSize(const Target& t) { return t.objectScopePopped ? 0 : VM_ObjectOperandSize(t.scope); }
@@ -268,16 +293,14 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     std::memcpy(sp, &entry, sizeof entry);
     if (entry.Kind() == VALUE_UNSET && !g_ObjectModelEnabled) {
         VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.", UnsetTargetName(t, frame),
-                 Name(frame, t), t.id, t.index);
+                 Name(frame, t), t.id, ShownIndex(t));
     } else if (!found && ArrayBoundsError.failed) {
-        VM_Error(frame, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                 ArrayBoundsError.row, ArrayBoundsError.column, ArrayBoundsError.rowCount, ArrayBoundsError.rowLength,
-                 t.scope, Name(frame, t), t.id, t.index);
+        ReportIndexOutOfRange(frame, "Push", t);
     } else if (!found && noInstance) {
         VM_Error(frame, "Unable to find any instance for object index '%d' name '%s'", t.scope,
                  Target_GetObjectName(t.scope));
     } else if (!found) {
-        VM_Error(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", t.scope, Name(frame, t), t.id, t.index);
+        VM_Error(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", t.scope, Name(frame, t), t.id, ShownIndex(t));
     }
     return sp;
 }
@@ -412,10 +435,9 @@ uint8_t* VM_PopVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFr
         }
         break;
     }
-    if (!stored && ArrayBoundsError.failed) {
-        VM_Error(frame, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                 ArrayBoundsError.row, ArrayBoundsError.column, ArrayBoundsError.rowCount, ArrayBoundsError.rowLength,
-                 t.scope, Name(frame, t), t.id, t.index);
+    // An element store refused for its index fails, whatever the place.
+    if (ArrayBoundsError.failed) {
+        ReportIndexOutOfRange(frame, "Pop", t);
     } else if (!stored) {
         VM_Error(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?", Name(frame, t));
     }

@@ -25,6 +25,39 @@ int32_t ListedPosition(const DSMapHash* hash, int32_t index) {
     return low;
 }
 
+// The slots of the listed buckets' table: twice the list's capacity (a power of two).
+int32_t ListedSlotCount(const DSMapHash* hash) { return 2 * hash->listedCapacity; }
+
+// Makes the listed buckets' table anew for the list as it stands.
+void IndexListed(DSMapHash* hash) {
+    const int32_t slots = ListedSlotCount(hash);
+    if (slots == 0) return;
+    if (hash->listedSlots == nullptr)
+        hash->listedSlots = static_cast<int16_t*>(MEM_ALLOC(sizeof(int16_t) * static_cast<size_t>(slots)));
+    std::memset(hash->listedSlots, 0xFF, sizeof(int16_t) * static_cast<size_t>(slots));
+    for (int32_t at = 0; at < hash->listedCount; ++at) {
+        int32_t slot = hash->listed[at].index & (slots - 1);
+        while (hash->listedSlots[slot] >= 0) slot = (slot + 1) & (slots - 1);
+        hash->listedSlots[slot] = static_cast<int16_t>(at);
+    }
+}
+
+void FreeListedSlots(DSMapHash* hash) {
+    MEM_FREE(hash->listedSlots);
+    hash->listedSlots = nullptr;
+}
+
+// The listed bucket at the index, found through the table; null when it is not listed.
+DSMapBucket* ListedBucket(const DSMapHash* hash, int32_t index) {
+    if (hash->listedSlots == nullptr) return nullptr;
+    const int32_t mask = ListedSlotCount(hash) - 1;
+    for (int32_t slot = index & mask;; slot = (slot + 1) & mask) {
+        const int32_t at = hash->listedSlots[slot];
+        if (at < 0) return nullptr;
+        if (hash->listed[at].index == index) return &hash->listed[at].bucket;
+    }
+}
+
 DSMapBucket* PagedBucket(const DSMapHash* hash, int32_t index) {
     DSMapBucket* page = hash->pages[index >> DS_MAP_PAGE_SHIFT];
     return page != nullptr ? &page[index & (DS_MAP_PAGE_BUCKETS - 1)] : nullptr;
@@ -45,6 +78,7 @@ void PageBuckets(DSMapHash* hash) {
     MEM_FREE(hash->listed);
     hash->listed = nullptr;
     hash->listedCount = hash->listedCapacity = 0;
+    FreeListedSlots(hash);
 }
 
 // The bucket at the index, its storage made when it has none. A listed bucket's place moves
@@ -58,11 +92,13 @@ DSMapBucket* MakeBucket(DSMapHash* hash, int32_t index) {
                 hash->listedCapacity = hash->listedCapacity == 0 ? 4 : hash->listedCapacity * 2;
                 hash->listed = static_cast<DSMapListedBucket*>(
                     MEM_REALLOC(hash->listed, sizeof(DSMapListedBucket) * static_cast<size_t>(hash->listedCapacity)));
+                FreeListedSlots(hash);
             }
             std::memmove(&hash->listed[at + 1], &hash->listed[at],
                          sizeof(DSMapListedBucket) * static_cast<size_t>(hash->listedCount - at));
             hash->listed[at] = DSMapListedBucket{index, DSMapBucket{nullptr, nullptr, nullptr}};
             hash->listedCount++;
+            IndexListed(hash);
             return &hash->listed[at].bucket;
         }
         PageBuckets(hash);
@@ -79,6 +115,7 @@ void BucketEmptied(DSMapHash* hash, int32_t index) {
     std::memmove(&hash->listed[at], &hash->listed[at + 1],
                  sizeof(DSMapListedBucket) * static_cast<size_t>(hash->listedCount - at - 1));
     hash->listedCount--;
+    IndexListed(hash);
 }
 
 void FreeBuckets(DSMapHash* hash) {
@@ -90,6 +127,7 @@ void FreeBuckets(DSMapHash* hash) {
     MEM_FREE(hash->listed);
     hash->listed = nullptr;
     hash->listedCount = hash->listedCapacity = 0;
+    FreeListedSlots(hash);
 }
 
 DSMapNode* FirstNodeFrom(const DSMapHash* hash, int32_t bucket) {
@@ -164,8 +202,7 @@ bool IsOddStringKey(const DynValue* key) { return key->Kind() == VALUE_STRING &&
 
 DSMapBucket* DSMapHash_Bucket(const DSMapHash* hash, int32_t index) {
     if (hash->pages != nullptr) return KW_LOCAL::PagedBucket(hash, index);
-    const int32_t at = KW_LOCAL::ListedPosition(hash, index);
-    return at < hash->listedCount && hash->listed[at].index == index ? &hash->listed[at].bucket : nullptr;
+    return KW_LOCAL::ListedBucket(hash, index);
 }
 
 int32_t DSMapHash_NextUsed(const DSMapHash* hash, int32_t from) {
@@ -205,8 +242,11 @@ int32_t DSMapHash_PreviousUsed(const DSMapHash* hash, int32_t from) {
 }
 
 uint32_t DSMap_HashKey(const DynValue* key) {
-    if (key->kind == VALUE_STRING) return CRC32_String(key->str ? key->str->text : nullptr);
-    return CRC32_Buffer(&key->bits, 8);
+    if (key->kind != VALUE_STRING) return CRC32_Buffer(&key->bits, 8);
+    SharedText* text = key->str;
+    if (!text) return CRC32_String(nullptr);
+    if (text->keyHash == 0) text->keyHash = CRC32_String(text->text);
+    return text->keyHash;
 }
 
 // --- iterator ------------------------------------------------------------------------------

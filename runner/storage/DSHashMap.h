@@ -52,6 +52,10 @@ struct DSMapHash {
     int32_t listedCount;
     int32_t listedCapacity;
     DSMapBucket** pages;  // the directory once paged, else null
+    // Where each listed bucket stands in the list, by its index: an open-addressed table of
+    // twice the list's capacity, each slot a position in the list or -1, probed from the
+    // index's low bits onward. Made again whenever the list changes; null with the list.
+    int16_t* listedSlots;
 };
 
 // The storage of the bucket at the index, or null when it has none (a paged bucket may have
@@ -75,6 +79,7 @@ constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 4096;
 // Bucket counts asked for by scripts are kept within this.
 constexpr int32_t DS_MAP_MAX_BUCKETS = 1 << 20;
 
+// A string key's hash is kept with its text once worked out.
 uint32_t DSMap_HashKey(const DynValue* key);
 
 // Stored keys looked at by the key searches of this thread so far (each key compared with the

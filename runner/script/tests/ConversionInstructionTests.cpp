@@ -38,7 +38,11 @@ TEST_F(ConversionTest, TypedConversionsBetweenDataTypes) {
         {"real 0.51 to bool", ConvReturning(D(0.51), VM_TYPE_BOOL), {VALUE_BOOL, 1}},
         {"real 2.5 to int32", ConvReturning(D(2.5), VM_TYPE_INT), {VALUE_REAL, 2}},
         {"real -2.5 to int32", ConvReturning(D(-2.5), VM_TYPE_INT), {VALUE_REAL, -2}},
-        {"real NaN to int32", ConvReturning(D(kNaN), VM_TYPE_INT), {VALUE_REAL, -2147483648.0}},
+        // NaN and the infinities give 0, as the argument getters' rule gives; a real outside the
+        // range gives the lowest int32, the word an array index refuses.
+        {"real NaN to int32", ConvReturning(D(kNaN), VM_TYPE_INT), {VALUE_REAL, 0}},
+        {"real -infinity to int32", ConvReturning(D(-HUGE_VAL), VM_TYPE_INT), {VALUE_REAL, 0}},
+        {"real 2^31 to int32", ConvReturning(D(2147483648.0), VM_TYPE_INT), {VALUE_REAL, -2147483648.0}},
         {"real 1e300 to int64", ConvReturning(D(1e300), VM_TYPE_LONG), {VALUE_REAL, -9223372036854775808.0}},
         {"real to string", ConvReturning(D(1e21), VM_TYPE_STRING), {VALUE_STRING, 0, "1e+21"}},
         {"real to float and back loses the fraction",
@@ -47,7 +51,8 @@ TEST_F(ConversionTest, TypedConversionsBetweenDataTypes) {
         {"int32 to int64 sign-extends", ConvReturning(I(-3), VM_TYPE_LONG), {VALUE_REAL, -3}},
         {"int32 to bool", ConvReturning(I(-3), VM_TYPE_BOOL), {VALUE_BOOL, 0}},
         {"int32 to string", ConvReturning(I(-5), VM_TYPE_STRING), {VALUE_STRING, 0, "-5"}},
-        {"int64 to int32 keeps the low bits", ConvReturning(L((1LL << 32) + 9), VM_TYPE_INT), {VALUE_REAL, 9}},
+        {"int64 to int32", ConvReturning(L(-9), VM_TYPE_INT), {VALUE_REAL, -9}},
+        {"int64 outside the range to int32", ConvReturning(L((1LL << 32) + 9), VM_TYPE_INT), {VALUE_REAL, -2147483648.0}},
         {"int64 to string", ConvReturning(L(1LL << 40), VM_TYPE_STRING), {VALUE_STRING, 0, "1099511627776"}},
         {"bool to a variable", ConvReturning(B(3), VM_TYPE_VARIABLE), {VALUE_BOOL, 1}},
         {"bool to string", ConvReturning(B(0), VM_TYPE_STRING), {VALUE_STRING, 0, "false"}},

@@ -157,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
         GetterCase{I32, Make::NullString, 0, nullptr, 0, nullptr},
         GetterCase{I32, Make::NullObject, 0, nullptr, 0, nullptr},
         GetterCase{I32, Make::Int32, -77, nullptr, -77, nullptr},
-        GetterCase{I32, Make::Int64, 4294967298.0, nullptr, 2, nullptr},
+        // An int64 outside the 32-bit range gives the lowest int32, as a real outside it does.
+        GetterCase{I32, Make::Int64, 4294967298.0, nullptr, INT32_MIN, nullptr},
+        GetterCase{I32, Make::Int64, -2147483649.0, nullptr, INT32_MIN, nullptr},
+        GetterCase{I32, Make::Int64, -2147483648.0, nullptr, INT32_MIN, nullptr},
+        GetterCase{I32, Make::Int64, 2147483647.0, nullptr, 2147483647, nullptr},
         GetterCase{I32, Make::Pointer, 8, nullptr, 0, "f argument 2 incorrect type (3) expecting a Number (ZUGI32)"},
         GetterCase{I32, Make::Undefined, 0, nullptr, 0, "f argument 2 incorrect type (5) expecting a Number (ZUGI32)"},
         GetterCase{I32, Make::Unset, 0, nullptr, 0,

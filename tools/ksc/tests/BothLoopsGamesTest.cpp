@@ -1,0 +1,314 @@
+// Games compiled by tools/ksc played through both of the interpreter's loops: the plain loop,
+// and the debugging loop (a debugger's server open, nobody attached), which runs every
+// instruction by its handler. Each answer is worked out from the language's rules.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/tests/FreePort.h"
+#include "tools/ksc/tests/CompiledGames.h"
+
+namespace kscgames {
+namespace {
+namespace KW_LOCAL {
+
+struct Loop {
+    const char* name;
+    bool debugging;
+};
+constexpr Loop kLoops[] = {{"the plain loop", false}, {"the debugging loop", true}};
+
+// How many games play at once.
+constexpr size_t kAtOnce = 6;
+
+// Plays each game through the loop, a few at a time: their runs in the same order.
+std::vector<games::Played> PlayAll(const std::vector<games::SampleGame>& played, const Loop& loop) {
+    std::vector<games::Played> runs;
+    for (size_t first = 0; first < played.size(); first += kAtOnce) {
+        const size_t end = std::min(played.size(), first + kAtOnce);
+        std::vector<std::unique_ptr<games::GameFolder>> folders;
+        std::vector<pid_t> pids;
+        for (size_t k = first; k < end; ++k) {
+            folders.push_back(std::make_unique<games::GameFolder>());
+            // A game is written once: each run writes a copy.
+            games::SampleGame written = played[k];
+            std::string error;
+            EXPECT_TRUE(folders.back()->Write(written, "game.win", &error)) << error;
+            std::vector<std::string> arguments;
+            if (loop.debugging) arguments = {"-debugger", std::to_string(net_test::FreePort(SOCK_STREAM))};
+            pids.push_back(folders.back()->Start("game.win", played[k].headless, {}, arguments));
+        }
+        for (size_t k = 0; k < pids.size(); ++k) {
+            runs.push_back(folders[k]->Finish(pids[k], "game.win"));
+            // The debugging loop runs only while the debugger's server is open.
+            if (loop.debugging) {
+                EXPECT_NE(runs.back().log.find("Debugger: listening on port"), std::string::npos) << runs.back().log;
+            }
+        }
+    }
+    return runs;
+}
+
+// --- array indexes outside the range -------------------------------------------------------
+
+// A game whose probe's create event runs the code, then the room's creation code says "end".
+games::SampleGame ProbeGame(const std::string& code) {
+    games::SampleGame g = GameWithSay("ksc indexes");
+    games::GameBuilder& b = g.game;
+    const int32_t probe = b.Object("obj_probe");
+    b.Event(probe, 0, 0, games::Ksc(code));
+    b.Room("rm_indexes", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    return g;
+}
+
+// Where the array lives: its making, and how an element at index K is named.
+struct ArrayPlace {
+    const char* name;
+    const char* make;
+    const char* element;  // K stands for the index
+};
+const ArrayPlace kArrayPlaces[] = {
+    {"a local", "var a; a[0] = 10; a[1] = 20", "a[K]"},
+    {"an instance variable", "sa[0] = 10; sa[1] = 20", "sa[K]"},
+    {"a 2-D array's column", "var a; a[0, 0] = 10; a[0, 1] = 20", "a[0, K]"},
+};
+
+std::string Replaced(std::string text, const std::string& index) {
+    return text.replace(text.find('K'), 1, index);
+}
+
+// Indexes that are negative or outside the 32-bit range, computed every way the code can: int32
+// constants, reals converted, and an int64.
+const char* const kRefusedIndexes[] = {"-1", "-2147483648", "2147483648", "1e10", "10000000000 * 1000", "z - 1"};
+
+TEST(KscBothLoops, AnIndexNegativeOrOutsideThe32BitRangeIsRefusedAsOutOfRange) {
+    struct Case {
+        std::string what;
+        games::SampleGame game;
+        const char* report;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const std::string& what, const std::string& code, const char* report) {
+        cases.push_back({what, ProbeGame("var z = 0\n" + code), report});
+    };
+    for (const ArrayPlace& place : kArrayPlaces) {
+        for (const char* index : kRefusedIndexes) {
+            const std::string element = Replaced(place.element, index);
+            add(std::string(place.name) + " read at " + index,
+                std::string(place.make) + "\nsay(\"read\", " + element + ")", "Push :: Execution Error - Variable Index [");
+            add(std::string(place.name) + " store at " + index,
+                std::string(place.make) + "\n" + element + " = 99\nsay(\"stored\", 0)",
+                "Pop :: Execution Error - Variable Index [");
+        }
+    }
+    // Rows: one before the first, and the one whose packed index is the word for "no index"
+    // (67108 * 32000 + 27648 = 2^31).
+    for (const char* element : {"a[-1, 0]", "a[67108, 27648]", "a[row, column]", "a[0, far]", "a[0, past]"}) {
+        // Through locals too: the row and column packed to 2^31, and columns of 1e10 and 2^31.
+        const std::string make = "var a; a[0, 0] = 10\nvar row = 67108, column = 27648, far = 1e10, past = 2147483648\n";
+        add(std::string("a 2-D read at ") + element, make + "say(\"read\", " + element + ")",
+            "Push :: Execution Error - Variable Index [");
+        add(std::string("a 2-D store at ") + element, make + element + " = 99\nsay(\"stored\", 0)",
+            "Pop :: Execution Error - Variable Index [");
+    }
+    // An int64 index on the stack, 2^32 (its low 32 bits 0) and 2^31, read and stored through
+    // self's array.
+    for (const char* big : {"4294967296", "2147483648"}) {
+        games::SampleGame g = ProbeGame("sa[0] = 10; sa[1] = 20\nsay(\"read\", int64_read())");
+        g.game.Script("int64_read", "    push.3 " + std::string(big) + "\n    conv.l.i\n    push.v $sa[]$ [-1]\n    ret.v\n");
+        cases.push_back({std::string("an int64 read at ") + big, g, "Push :: Execution Error - Variable Index ["});
+        games::SampleGame s = ProbeGame("sa[0] = 10; sa[1] = 20\nint64_store()\nsay(\"stored\", 0)");
+        s.game.Script("int64_store",
+                      "    push.i.e 99\n    conv.i.v\n    push.3 " + std::string(big) + "\n    conv.l.i\n    pop.v.v $sa[]$ [-1]\n");
+        cases.push_back({std::string("an int64 store at ") + big, s, "Pop :: Execution Error - Variable Index ["});
+    }
+    std::vector<games::SampleGame> played;
+    for (const Case& c : cases) played.push_back(c.game);
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            SCOPED_TRACE(cases[k].what + " in " + loop.name);
+            EXPECT_NE(runs[k].exitCode, 0);
+            EXPECT_TRUE(games::GameLines(runs[k].log).empty()) << runs[k].log;
+            EXPECT_NE(runs[k].log.find(cases[k].report), std::string::npos) << runs[k].log;
+            EXPECT_NE(runs[k].log.find("out of range ["), std::string::npos) << runs[k].log;
+        }
+    }
+}
+
+// NaN and the infinities convert to the index 0: read gives element 0, a store replaces it.
+TEST(KscBothLoops, NaNAndTheInfinitiesIndexElementZero) {
+    std::vector<games::SampleGame> played;
+    std::vector<std::vector<std::string>> expected;
+    for (const ArrayPlace& place : kArrayPlaces) {
+        std::string code = std::string(place.make) + "\nvar z = 0\n";
+        std::vector<std::string> lines;
+        for (const char* index : {"z / z", "1 / z", "-1 / z"}) {
+            const std::string element = Replaced(place.element, index);
+            code += "say(\"read\", " + element + ")\n" + element + " = 99\n" + "say(\"stored\", " +
+                    Replaced(place.element, "0") + " + " + Replaced(place.element, "1") + " * 1000)\n" +
+                    Replaced(place.element, "0") + " = 10\n";
+            lines.insert(lines.end(), {"read 10", "stored 20099"});
+        }
+        played.push_back(ProbeGame(code));
+        lines.push_back("end 0");
+        expected.push_back(lines);
+    }
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < played.size(); ++k) {
+            SCOPED_TRACE(std::string(kArrayPlaces[k].name) + " in " + loop.name);
+            EXPECT_EQ(runs[k].exitCode, 0) << runs[k].log;
+            EXPECT_EQ(games::GameLines(runs[k].log), expected[k]) << runs[k].log;
+        }
+    }
+}
+
+// --- texts appended to -----------------------------------------------------------------------
+
+// Plays each game through both loops and checks its lines.
+void ExpectLines(const std::vector<games::SampleGame>& played) {
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < played.size(); ++k) {
+            SCOPED_TRACE(std::string(loop.name));
+            EXPECT_EQ(runs[k].exitCode, 0) << runs[k].log;
+            EXPECT_EQ(games::GameLines(runs[k].log), played[k].expected) << runs[k].log;
+        }
+    }
+}
+
+// A text appended to (s += t) while another variable, an array, a list, a map (as a value and
+// as a key), an instance variable or a struct holds the same text: each holder keeps the text
+// it had. A text only its variable holds, built a character at a time, has every character.
+TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
+    games::SampleGame plain = ProbeGame(R"(
+        var s = "ab"
+        var t = s
+        s += "c"
+        say("variable", t + " " + s)
+        var arr
+        arr[0] = s
+        s += "d"
+        say("array", arr[0] + " " + s)
+        var l = ds_list_create()
+        ds_list_add(l, s)
+        s += "e"
+        say("list", ds_list_find_value(l, 0) + " " + s)
+        var m = ds_map_create()
+        ds_map_add(m, "k", s)
+        ds_map_add(m, s, 1)
+        s += "f"
+        say("map", ds_map_find_value(m, "k") + " " + string(ds_map_find_value(m, "abcde")) + " "
+            + string(ds_map_exists(m, s)) + " " + s)
+        sv = s
+        s += "g"
+        say("instance", sv + " " + s)
+        var u = sv
+        sv += "h"
+        say("self", u + " " + sv)
+        sv += "i"
+        say("self alone", sv)
+        s += s
+        say("itself", s)
+        var b = "", half = ""
+        for (var i = 0; i < 1000; i++) { b += chr(65 + i mod 26); if (i == 499) half = b }
+        say("built", string(string_length(half)) + " " + string(string_length(b)) + " " + string_copy(half, 498, 3)
+            + " " + string_copy(b, 1, 3) + string_copy(b, 998, 3))
+    )");
+    plain.expected = {"variable ab abc",
+                      "array abc abcd",
+                      "list abcd abcde",
+                      "map abcde 1 0 abcdef",
+                      "instance abcdef abcdefg",
+                      "self abcdef abcdefh",
+                      "self alone abcdefhi",
+                      "itself abcdefgabcdefg",
+                      // characters 498 to 500 are i = 497 to 499: 497 mod 26 = 3, "D"; 997 mod 26 = 9, "J"
+                      "built 500 1000 DEF ABCJKL",
+                      "end 0"};
+    // The object model's "+".
+    games::SampleGame model = ModelGameWithSay("ksc model appends");
+    const int32_t probe = model.game.Object("obj_probe");
+    model.game.Event(probe, 0, 0, games::Ksc(R"(
+        var s = "ab"
+        var st = {v: s}
+        s += "c"
+        say("struct", st.v + " " + s)
+        var t = s
+        s += "d"
+        say("variable", t + " " + s)
+        var arr = [s]
+        s += "e"
+        say("array", arr[0] + " " + s)
+        st.v += "z"
+        say("property", st.v + " " + s)
+    )"));
+    model.game.Room("rm_appends", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    model.expected = {"struct ab abc", "variable abc abcd", "array abcd abcde", "property abz abcde", "end 0"};
+    ExpectLines({plain, model});
+}
+
+// --- map keys ------------------------------------------------------------------------------
+
+// Text keys of a map: equal texts made apart find one entry; a key's variable changed after it
+// was stored leaves the map's key as it was; a text grown in place finds by its new text; keys
+// removed and added again; a few keys and hundreds (past the buckets the map lists, into its
+// pages), some removed.
+TEST(KscBothLoops, MapTextKeysFindTheirEntriesByTheirText) {
+    games::SampleGame g = ProbeGame(R"(
+        var m = ds_map_create()
+        var a = "ke" + "y"
+        var b = string_copy("akey", 2, 3)
+        ds_map_add(m, a, 1)
+        say("apart", string(ds_map_find_value(m, b)) + " " + string(ds_map_exists(m, "key")) + " " + string(ds_map_size(m)))
+        ds_map_replace(m, b, 2)
+        say("replaced", string(ds_map_find_value(m, a)) + " " + string(ds_map_size(m)))
+        var k = "ab"
+        ds_map_add(m, k, 3)
+        k += "c"
+        say("changed", string(ds_map_exists(m, "ab")) + " " + string(ds_map_exists(m, k)) + " " + string(ds_map_find_value(m, "ab")))
+        ds_map_add(m, k, 4)
+        var t = ""
+        t += "ab"
+        say("grown", string(ds_map_find_value(m, t)))
+        t += "c"
+        say("grown", string(ds_map_find_value(m, t)))
+        ds_map_delete(m, a)
+        say("removed", string(ds_map_exists(m, b)) + " " + string(ds_map_size(m)))
+        ds_map_add(m, b, 5)
+        say("added again", string(ds_map_find_value(m, "key")) + " " + string(ds_map_size(m)))
+        var small = ds_map_create()
+        ds_map_add(small, "x", 1)
+        ds_map_add(small, "y", 2)
+        ds_map_add(small, "z", 3)
+        ds_map_delete(small, "y")
+        say("small", string(ds_map_find_value(small, "x")) + string(ds_map_exists(small, "y"))
+            + string(ds_map_find_value(small, "z")) + " " + string(ds_map_size(small)))
+        ds_map_add(small, "y", 4)
+        say("small again", string(ds_map_find_value(small, "y")) + " " + string(ds_map_size(small)))
+        var keys
+        for (var i = 0; i < 300; i++) { keys[i] = "k" + string(i); ds_map_add(m, keys[i], i) }
+        var sum = 0
+        for (var i = 0; i < 300; i++) sum += ds_map_find_value(m, "k" + string(i))
+        say("many", string(sum) + " " + string(ds_map_size(m)))
+        for (var i = 0; i < 300; i += 2) ds_map_delete(m, keys[i])
+        var found = 0
+        sum = 0
+        for (var i = 0; i < 300; i++) if (ds_map_exists(m, "k" + string(i))) { found += 1; sum += ds_map_find_value(m, keys[i]) }
+        say("halved", string(found) + " " + string(sum) + " " + string(ds_map_size(m)))
+    )");
+    g.expected = {"apart 1 1 1", "replaced 2 1", "changed 1 0 3", "grown 3", "grown 4", "removed 0 2", "added again 5 3",
+                  "small 103 2", "small again 4 3",
+                  // 0 + 1 + ... + 299; the odd ones, 1 + 3 + ... + 299 = 150 * 150
+                  "many 44850 303", "halved 150 22500 153", "end 0"};
+    ExpectLines({g});
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+}  // namespace kscgames
