@@ -120,6 +120,8 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_pOwnerList = nullptr;
     for (int32_t& c : m_GridCells) c = 0;
     for (int32_t& c : m_GridBox) c = 0;
+    for (int32_t& c : m_GridSlots) c = -1;
+    m_GridSet = nullptr;
     m_GridLists = 0;
     m_GridQueueSlot = m_GridAsideSlot = -1;
     m_GridFiled = 0;

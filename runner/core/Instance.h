@@ -112,10 +112,13 @@ public:
     // Next to the position and the shape, as a collision query reads them together.
     int32_t m_BBoxLeft, m_BBoxTop, m_BBoxRight, m_BBoxBottom;
     // The instance's place in the collision grid (core/InstanceGrid.cpp): the cells it is
-    // filed in, the box as filed, the summary of the lists it is in, its slots in the queue and
-    // the aside list (-1: none) and how it is filed.
+    // filed in, the places of its entries in the first four of them, the box as filed, the lists
+    // it is in (the record shared by every instance in the same ones, null: none) and their
+    // summary, its slots in the queue and the aside list (-1: none) and how it is filed.
     int32_t m_GridCells[4];
+    int32_t m_GridSlots[4];
     int32_t m_GridBox[4];
+    const struct InstanceGridSet* m_GridSet;
     uint64_t m_GridLists;
     int32_t m_GridQueueSlot;
     int32_t m_GridAsideSlot;
