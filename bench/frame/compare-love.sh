@@ -14,6 +14,7 @@
 # of each (default 3). KW_BENCH_COUNTS: the sprite counts (default "0 1000 10000").
 set -euo pipefail
 source "$(dirname "$0")/../../tools/setup.sh"
+source "$KW_ROOT/bench/compare-common.sh"
 kw_install_packages "$KW_ROOT/tools/bench-packages.txt"
 
 bench="${1:-$KW_ROOT/build-test/bench/frame/bench_frame}"
@@ -23,31 +24,12 @@ runs="${KW_BENCH_RUNS:-3}"
 counts="${KW_BENCH_COUNTS:-0 1000 10000}"
 [ -x "$bench" ] || { echo "no bench_frame at $bench (build the target bench_frame)" >&2; exit 1; }
 
-work="$(mktemp -d /tmp/kw_compare_love_XXXXXX)"
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 90 120); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-            xvfb_pid=$!
-            export DISPLAY=":$n"
-            for _ in $(seq 3000); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-            break
-        fi
-    done
-fi
-export LIBGL_ALWAYS_SOFTWARE=1
+kw_bench_start kw_compare_love
 warmup=30
 timed() { if [ "$1" -ge 10000 ]; then echo 120; elif [ "$1" -ge 1000 ]; then echo 300; else echo 600; fi; }
 
 # fps RESULT_FILE: frames per second of a finished run.
 fps() { awk '{ printf "%.1f", $1 * 1e6 / $2 }' "$1"; }
-median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "cores $cores, $runs runs each, alternated; frames per second"
 printf '%8s  %-24s  %-24s  %-24s  %-12s  %s\n' sprites runner "minimal GL" love runner/love "minimal GL/love"
