@@ -25,20 +25,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "game/DataFile.h"
-#include "game/GameStart.h"
+#include "bench/InProcessGame.h"
 #include "game/Room.h"
 #include "game/Step.h"
-#include "kilnrun/KilnRun.h"
-#include "kilnrun/tests/games/GameBuilder.h"
-#include "script/Interpreter.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -89,36 +82,13 @@ bool StartOnce() {
         g_Rooms["depth_" + std::to_string(n)] = b.Room("rm_depth_" + std::to_string(n), Units(sorter, n));
         g_Rooms["depthnone_" + std::to_string(n)] = b.Room("rm_depthnone_" + std::to_string(n), Units(mover, n));
     }
-    const std::string path = (std::filesystem::temp_directory_path() / ("bench_lists_" + std::to_string(getpid()) + ".win")).string();
-    std::string error;
-    if (!b.Write(path, &error)) {
-        std::fprintf(stderr, "the game was not written: %s\n", error.c_str());
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    g_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
-
-    KilnRun_InstallSubsystems();
-    VM_Init();
-    uint8_t* data = DataFile_SetData(g_Bytes.data(), g_Bytes.size());
-    if (!Code_Load(data, g_Bytes.size()) || !LoadGameData() || !Room_LoadFromGameData()) return false;
-    StartGame();
-    g_RunState.drawingEnabled = false;
-    return Run_CurrentRoom() != nullptr;
+    return InProcessGame_Start(b, "bench_lists", g_Bytes);
 }
 
 void StepRoom(benchmark::State& state, const std::string& kind) {
-    if (!StartOnce()) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
     const int32_t n = static_cast<int32_t>(state.range(0));
-    Room_Goto(g_Rooms[kind + "_" + std::to_string(n)]);
-    // The first steps make every instance's depth its own.
-    for (int i = 0; i < 3; ++i) DoAStep();
-    for (auto _ : state) DoAStep();
-    state.counters["instances"] = static_cast<double>(Run_CurrentRoom()->m_Active.count);
+    const bool started = StartOnce();
+    if (!InProcessGame_StepRoom(state, started, started ? g_Rooms[kind + "_" + std::to_string(n)] : -1)) return;
     state.counters["per_instance"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -115,11 +115,14 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool lin
     m_Depth = m_SortDepth = 0.0f;
     m_ResortPlace = -1;
     m_MemberSlot = -1;
+    m_SortedSlot = -1;
     m_VisitPlace = -1;
     m_pObjectLinks = nullptr;
     m_pOwnerList = nullptr;
     for (int32_t& c : m_GridCells) c = 0;
     for (int32_t& c : m_GridBox) c = 0;
+    for (int32_t& c : m_GridSlots) c = -1;
+    m_GridSet = nullptr;
     m_GridLists = 0;
     m_GridQueueSlot = m_GridAsideSlot = -1;
     m_GridFiled = 0;
@@ -539,11 +542,17 @@ void LinkAfter(InstanceList* list, CInstance* after, CInstance* instance) {
         list->first = instance;
 }
 
+void ForgetSorted(InstanceList* list) {
+    list->sorted.clear();
+    list->sortedGaps = 0;
+}
+
 // Gives up the depth index: from now on the list is walked as a plain list.
 void DropIndex(InstanceList* list) {
     list->groups.clear();
     list->indexed = false;
     list->sortedUnindexed = false;
+    ForgetSorted(list);
 }
 
 // Makes the index of a list sorted by number: one walk, each depth's last entry.
@@ -557,6 +566,19 @@ void MakeIndex(InstanceList* list) {
     }
     list->indexed = true;
     list->sortedUnindexed = false;
+    ForgetSorted(list);
+}
+
+// Squeezes the nulls out of the list's order as last re-sorted, the entries keeping their order.
+void CompactSorted(InstanceList* list) {
+    size_t to = 0;
+    for (CInstance* i : list->sorted) {
+        if (!i) continue;
+        i->m_SortedSlot = static_cast<int32_t>(to);
+        list->sorted[to++] = i;
+    }
+    list->sorted.resize(to);
+    list->sortedGaps = 0;
 }
 
 // The line of an instance's list links, fetched ahead of linking it.
@@ -621,6 +643,15 @@ void Unlink(InstanceList* list, CInstance* instance) {
         list->groups.clear();
         list->indexed = true;
         list->sortedUnindexed = false;
+        ForgetSorted(list);
+    } else if (list->sortedUnindexed) {
+        // Still sorted: the entry leaves the order as last re-sorted, which is squeezed once a
+        // quarter of it has left.
+        const auto slot = static_cast<size_t>(instance->m_SortedSlot);
+        if (slot < list->sorted.size() && list->sorted[slot] == instance) {
+            list->sorted[slot] = nullptr;
+            if (++list->sortedGaps * size_t{4} > list->sorted.size()) CompactSorted(list);
+        }
     } else if (list->indexed) {
         const float d = instance->m_SortDepth;
         auto found = list->groups.find(d);
@@ -638,6 +669,45 @@ void Unlink(InstanceList* list, CInstance* instance) {
     }
 }
 
+// The walk past entries inserted since the last re-sort beyond which an insertion makes the
+// index instead: a run of insertions at one place costs a walk each until then.
+constexpr int32_t kSortedWalk = 32;
+
+// In a list sorted as last re-sorted (sortedUnindexed), the entry after which an instance of
+// depth d goes: the last entry whose sort depth is d or below, null for none. The order as last
+// re-sorted holds the entries' sort depths in ascending order, nulls between: the last of those
+// of depth d or below is found by halves, and the entries inserted since, linked after it, are
+// walked. False when that walk is longer than kSortedWalk.
+bool SortedPlace(InstanceList* list, float d, CInstance** after) {
+    CInstance* last = list->last;
+    if (!last || !(last->m_SortDepth > d)) {
+        *after = last;
+        return true;
+    }
+    const std::vector<CInstance*>& sorted = list->sorted;
+    // Every entry left of lo has depth d or below, every one from hi on a greater depth.
+    size_t lo = 0, hi = sorted.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        size_t j = mid;
+        while (j > lo && !sorted[j]) --j;
+        if (!sorted[j] || !(sorted[j]->m_SortDepth > d))
+            lo = mid + 1;
+        else
+            hi = j;
+    }
+    CInstance* before = nullptr;
+    for (size_t j = lo; j > 0 && !before; --j) before = sorted[j - 1];
+    CInstance* next = before ? before->m_pNext : list->first;
+    for (int32_t walked = 0; next && !(next->m_SortDepth > d); ++walked) {
+        if (walked == kSortedWalk) return false;
+        before = next;
+        next = next->m_pNext;
+    }
+    *after = before;
+    return true;
+}
+
 // Links an entry of the list that is not linked before the first linked entry whose sort depth
 // is greater than its depth; its sort depth becomes its depth.
 void LinkByDepth(InstanceList* list, CInstance* instance) {
@@ -646,16 +716,21 @@ void LinkByDepth(InstanceList* list, CInstance* instance) {
     // Not-a-number compares greater than nothing, so the plain walk no longer sorts: drop
     // the index and walk.
     if (std::isnan(d)) DropIndex(list);
-    if (list->sortedUnindexed) MakeIndex(list);
-    CInstance* after;
+    CInstance* after = nullptr;
+    if (list->sortedUnindexed && !SortedPlace(list, d, &after)) MakeIndex(list);
     if (list->indexed) {
         // The list is sorted: insert after the last entry of depth d or below.
         auto above = list->groups.upper_bound(d);
         after = above == list->groups.begin() ? nullptr : std::prev(above)->second.last;
-    } else {
+    } else if (!list->sortedUnindexed) {
         CInstance* before = list->first;
         while (before && !(before->m_SortDepth > d)) before = before->m_pNext;
         after = before ? before->m_pPrevious : list->last;
+    }
+    if (list->sortedUnindexed && after == list->last) {
+        // Last of all: it joins the order as last re-sorted, which stays in ascending order.
+        instance->m_SortedSlot = static_cast<int32_t>(list->sorted.size());
+        list->sorted.push_back(instance);
     }
     LinkAfter(list, after, instance);
     if (list->indexed) {
@@ -745,6 +820,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
     list->groups.clear();
     list->indexed = false;
     list->sortedUnindexed = false;
+    ForgetSorted(list);
     // One pass reads what the re-sort needs of each instance: whether it is listed here (one
     // of another list leaves that at once), and its depth, copied beside it so that sorting
     // reads no instance.
@@ -805,6 +881,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
         else
             list->first = i;
         previous = i;
+        i->m_SortedSlot = static_cast<int32_t>(order.size());
         order.push_back(i);
     };
     while (left || k < sorted.size()) {
@@ -824,6 +901,7 @@ void InstanceList_ReSort(InstanceList* list, CInstance* const* instances, int32_
     list->last = previous;
     list->indexed = list->count == 0;
     list->sortedUnindexed = list->count > 0;
+    list->sorted = order;
 }
 
 void InstanceList_Append(InstanceList* list, CInstance* instance) {
@@ -833,6 +911,10 @@ void InstanceList_Append(InstanceList* list, CInstance* instance) {
     if ((list->indexed || list->sortedUnindexed) && (std::isnan(d) || (last && d < last->m_SortDepth)))
         KW_LOCAL::DropIndex(list);
     KW_LOCAL::Join(list, instance);
+    if (list->sortedUnindexed) {
+        instance->m_SortedSlot = static_cast<int32_t>(list->sorted.size());
+        list->sorted.push_back(instance);
+    }
     KW_LOCAL::LinkAfter(list, last, instance);
     if (list->indexed) {
         InstanceDepthGroup& group = list->groups[d];
@@ -862,6 +944,7 @@ void InstanceList_Reset(InstanceList* list) {
     list->groups.clear();
     list->indexed = true;
     list->sortedUnindexed = false;
+    KW_LOCAL::ForgetSorted(list);
     list->lastWalk.clear();
     list->members.clear();
     list->memberGaps = 0;

@@ -112,10 +112,13 @@ public:
     // Next to the position and the shape, as a collision query reads them together.
     int32_t m_BBoxLeft, m_BBoxTop, m_BBoxRight, m_BBoxBottom;
     // The instance's place in the collision grid (core/InstanceGrid.cpp): the cells it is
-    // filed in, the box as filed, the summary of the lists it is in, its slots in the queue and
-    // the aside list (-1: none) and how it is filed.
+    // filed in, the places of its entries in the first four of them, the box as filed, the lists
+    // it is in (the record shared by every instance in the same ones, null: none) and their
+    // summary, its slots in the queue and the aside list (-1: none) and how it is filed.
     int32_t m_GridCells[4];
+    int32_t m_GridSlots[4];
     int32_t m_GridBox[4];
+    const struct InstanceGridSet* m_GridSet;
     uint64_t m_GridLists;
     int32_t m_GridQueueSlot;
     int32_t m_GridAsideSlot;
@@ -158,6 +161,8 @@ public:
     int32_t m_ResortPlace;
     // Its place among the members of the room instance list it is in (-1: none).
     int32_t m_MemberSlot;
+    // Its place in that list's order as its last re-sort left it (core/Instance.cpp).
+    int32_t m_SortedSlot;
     // Where the instance last went into the with-block visit list (core/WithLoop.h), which keeps
     // it there in place of an index.
     int32_t m_VisitPlace;
@@ -190,9 +195,15 @@ struct InstanceList {
     // order), the last entry of each distinct sort depth; otherwise the list is walked.
     std::map<float, InstanceDepthGroup> groups;
     bool indexed = true;
-    // Sorted by number, the index not made: a re-sort of many leaves the index to be made by
-    // the next insertion that needs it, so that a room re-sorting every step makes none.
+    // Sorted by number, the index not made: a re-sort of many leaves no index, so that a room
+    // re-sorting every step makes none. Insertions then find their places in `sorted`.
     bool sortedUnindexed = false;
+    // While sortedUnindexed: the entries in order as the last re-sort of many linked them, with
+    // nulls where entries have left since and the entries inserted since at the end only (the
+    // others are not in it); each entry knows its place (m_SortedSlot). An insertion searches it
+    // by halves, then walks past the entries inserted since.
+    std::vector<CInstance*> sorted;
+    int32_t sortedGaps = 0;
 
     // The entries in the order the last walk or re-sort met them, so that a walk can fetch
     // entries a few places ahead of the one it reads; entries since taken out or moved only

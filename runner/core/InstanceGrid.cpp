@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -27,17 +29,16 @@ constexpr uint8_t kNotFiled = 0;
 constexpr uint8_t kInCells = 1;
 constexpr uint8_t kAside = 2;
 
-// A filed instance's box as filed, relative to the corner of the cell holding the entry, and a
-// bit for each list it is in, so that a gathering refuses most of a cell's instances from these
-// 16 bytes without reading them. The instance is filed in every cell its box widened by a pixel
-// on each side reaches (the shape tests compare against right + 1 and bottom + 1); as such a box
-// spans at most kAsideCells cells, every side lies within 16 bits of each of its cells' corners.
+// A filed instance's box as filed, relative to the corner of the cell holding the entry, so that
+// a gathering refuses most of a group's instances from these 8 bytes without reading them. The
+// instance is filed in every cell its box widened by a pixel on each side reaches (the shape
+// tests compare against right + 1 and bottom + 1); as such a box spans at most kAsideCells
+// cells, every side lies within 16 bits of each of its cells' corners.
 struct Head {
     int16_t left, top, right, bottom;
-    uint64_t lists;
 };
 
-// A cell's entries in one block: the heads side by side, four to a cache line, then the
+// One group's entries in one block: the heads side by side, eight to a cache line, then the
 // instances, read only for a head that passes or when an instance looks for its own entry.
 class Entries {
 public:
@@ -76,11 +77,13 @@ public:
     // Start fetching the heads, or the instances.
     void PrefetchHeads() const { PrefetchBytes(m_Block, m_Size * sizeof(Head)); }
     void PrefetchInstances() const { PrefetchBytes(Instances(), m_Size * sizeof(CInstance*)); }
-    // The last entry takes the place of the one taken out.
-    void RemoveAt(uint32_t i) {
+    // The last entry takes the place of the one taken out; answers its instance (null when the
+    // one taken out was the last).
+    CInstance* RemoveAt(uint32_t i) {
         --m_Size;
+        if (i == m_Size) return nullptr;
         Heads()[i] = Heads()[m_Size];
-        Instances()[i] = Instances()[m_Size];
+        return Instances()[i] = Instances()[m_Size];
     }
 
 private:
@@ -103,11 +106,57 @@ private:
     uint32_t m_Size = 0, m_Capacity = 0;
 };
 
-uint64_t ListsOf(const CInstance* in) {
-    uint64_t bits = 0;
-    for (const ObjectInstanceLink* l = in->m_pObjectLinks; l; l = l->nextOfInstance)
-        if (l->list) bits |= l->list->bit;
-    return bits;
+// The place of the cell among the cells the instance is filed in, row by row. The entries of the
+// first kSlotCells keep their places on the instance, so that a filing finds them however many
+// entries their groups hold; the others are looked for.
+constexpr int64_t kSlotCells = 4;
+int64_t CellPlace(const CInstance* in, int64_t cx, int64_t cy) {
+    return (cy - in->m_GridCells[1]) * (int64_t{in->m_GridCells[2]} - in->m_GridCells[0] + 1) + (cx - in->m_GridCells[0]);
+}
+// The place of the instance's entry in the cell (cx, cy), -1 when it has none there.
+int64_t FindEntry(const Entries& v, const CInstance* in, int64_t cx, int64_t cy) {
+    const int64_t place = CellPlace(in, cx, cy);
+    if (place >= 0 && place < kSlotCells) {
+        const int32_t slot = in->m_GridSlots[place];
+        if (slot >= 0 && static_cast<uint32_t>(slot) < v.Size() && v.Instances()[slot] == in) return slot;
+    }
+    return v.IndexOf(in);
+}
+void PutEntry(Entries& v, const Head& head, CInstance* in, int64_t cx, int64_t cy) {
+    const int64_t place = CellPlace(in, cx, cy);
+    if (place >= 0 && place < kSlotCells) in->m_GridSlots[place] = static_cast<int32_t>(v.Size());
+    v.Push(head, in);
+}
+void TakeEntry(Entries& v, uint32_t at, int64_t cx, int64_t cy) {
+    CInstance* moved = v.RemoveAt(at);
+    if (!moved) return;
+    const int64_t place = CellPlace(moved, cx, cy);
+    if (place >= 0 && place < kSlotCells) moved->m_GridSlots[place] = static_cast<int32_t>(at);
+}
+
+// A cell's entries, in one group for each set of lists its instances are in: a gathering for a
+// list reads only the groups whose sets hold it, however many instances of other objects crowd
+// the cell. Groups stay when they empty, to be filled again.
+struct Group {
+    const InstanceGridSet* set;
+    Entries entries;
+};
+using Groups = std::vector<Group>;
+
+bool Empty(const Groups& groups) {
+    for (const Group& group : groups)
+        if (!group.entries.Empty()) return false;
+    return true;
+}
+Entries* FindGroup(Groups& groups, const InstanceGridSet* set) {
+    for (Group& group : groups)
+        if (group.set == set) return &group.entries;
+    return nullptr;
+}
+Entries& ObtainGroup(Groups& groups, const InstanceGridSet* set) {
+    if (Entries* entries = FindGroup(groups, set)) return *entries;
+    groups.push_back(Group{set, Entries()});
+    return groups.back().entries;
 }
 
 // The cells that hold instances, in an open-addressed table: a lookup costs one probe of a flat
@@ -118,24 +167,24 @@ constexpr uint64_t kFree = uint64_t{1} << 63;
 
 struct alignas(32) Cell {
     uint64_t key = kFree;
-    Entries entries;
+    Groups groups;
 };
 
 class CellTable {
 public:
     CellTable() : m_Slots(1024) {}
 
-    Entries* Find(uint64_t key) {
+    Groups* Find(uint64_t key) {
         for (size_t i = Home(key);; i = (i + 1) & (m_Slots.size() - 1)) {
             Cell& c = m_Slots[i];
-            if (c.key == key) return &c.entries;
+            if (c.key == key) return &c.groups;
             if (c.key == kFree) return nullptr;
         }
     }
     // Starts fetching the slot a lookup of the key probes first.
     void PrefetchSlot(uint64_t key) const { __builtin_prefetch(&m_Slots[Home(key)]); }
-    Entries& Obtain(uint64_t key) {
-        if (Entries* v = Find(key)) return *v;
+    Groups& Obtain(uint64_t key) {
+        if (Groups* v = Find(key)) return *v;
         if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
         ++m_Used;
         return Place(key);
@@ -144,15 +193,15 @@ public:
 private:
     // The top bits of the key's Fibonacci hash.
     size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift); }
-    Entries& Place(uint64_t key) {
+    Groups& Place(uint64_t key) {
         size_t i = Home(key);
         while (m_Slots[i].key != kFree) i = (i + 1) & (m_Slots.size() - 1);
         m_Slots[i].key = key;
-        return m_Slots[i].entries;
+        return m_Slots[i].groups;
     }
     void Grow() {
         size_t kept = 0;
-        for (const Cell& c : m_Slots) kept += c.key != kFree && !c.entries.Empty();
+        for (const Cell& c : m_Slots) kept += c.key != kFree && !Empty(c.groups);
         size_t size = m_Slots.size();
         while ((kept + 1) * 4 > size) size *= 2;
         std::vector<Cell> old(size);
@@ -161,8 +210,8 @@ private:
         for (size_t n = size; n > 1; n >>= 1) --m_Shift;
         m_Used = 0;
         for (Cell& c : old)
-            if (c.key != kFree && !c.entries.Empty()) {
-                Place(c.key).Swap(c.entries);
+            if (c.key != kFree && !Empty(c.groups)) {
+                Place(c.key).swap(c.groups);
                 ++m_Used;
             }
     }
@@ -172,8 +221,19 @@ private:
     int m_Shift = 54;  // 64 - log2 of the table's size
 };
 
+// The key of a set of lists: each list's address and bit, in order of address. A list made
+// later at the address of one gone has a key of its own unless its bit is the same too, when
+// the set means the same lists.
+using SetKey = std::vector<std::pair<const ObjectInstanceList*, uint64_t>>;
+
 struct Grid {
     CellTable cells;
+    // Every set of lists instances have been in, made once and kept; the set of no list.
+    std::map<SetKey, std::unique_ptr<InstanceGridSet>> sets;
+    InstanceGridSet none;
+    // The key last looked up and its set: instances made one after another share it.
+    SetKey lastKey;
+    const InstanceGridSet* lastSet = nullptr;
     std::vector<CInstance*> aside;
     std::vector<CInstance*> queue;
     // Every bit of the lists the queued instances are in (or more): a gathering for a list none
@@ -184,6 +244,31 @@ struct Grid {
 Grid& TheGrid() {
     static Grid* grid = new Grid;  // outlives every instance deleted at exit
     return *grid;
+}
+
+const InstanceGridSet* SetOf(Grid& g, const CInstance* in) { return in->m_GridSet ? in->m_GridSet : &g.none; }
+
+// The set of the lists the instance's entries are in now.
+const InstanceGridSet* CurrentSet(Grid& g, const CInstance* in) {
+    static SetKey key;  // the lists of one instance, a handful
+    key.clear();
+    for (const ObjectInstanceLink* l = in->m_pObjectLinks; l; l = l->nextOfInstance)
+        if (l->list) key.emplace_back(l->list, l->list->bit);
+    if (key.empty()) return &g.none;
+    std::sort(key.begin(), key.end());
+    key.erase(std::unique(key.begin(), key.end()), key.end());
+    if (g.lastSet && key == g.lastKey) return g.lastSet;
+    std::unique_ptr<InstanceGridSet>& set = g.sets[key];
+    if (!set) {
+        set = std::make_unique<InstanceGridSet>();
+        for (const auto& [list, bit] : key) {
+            set->lists.push_back(list);
+            set->bits |= bit;
+        }
+    }
+    g.lastKey = key;
+    g.lastSet = set.get();
+    return set.get();
 }
 
 // Whole cells are 2^kCellShift pixels: the shift rounds towards minus infinity.
@@ -205,12 +290,14 @@ void Unfile(Grid& g, CInstance* in) {
         moved->m_GridAsideSlot = slot;
         g.aside.pop_back();
     } else if (in->m_GridFiled == kInCells) {
+        const InstanceGridSet* set = SetOf(g, in);
         for (int64_t cy = in->m_GridCells[1]; cy <= in->m_GridCells[3]; ++cy)
             for (int64_t cx = in->m_GridCells[0]; cx <= in->m_GridCells[2]; ++cx) {
-                Entries* v = g.cells.Find(Key(cx, cy));
+                Groups* cell = g.cells.Find(Key(cx, cy));
+                Entries* v = cell ? FindGroup(*cell, set) : nullptr;
                 if (!v) continue;
-                const int64_t at = v->IndexOf(in);
-                if (at >= 0) v->RemoveAt(static_cast<uint32_t>(at));
+                const int64_t at = FindEntry(*v, in, cx, cy);
+                if (at >= 0) TakeEntry(*v, static_cast<uint32_t>(at), cx, cy);
             }
     }
     in->m_GridFiled = kNotFiled;
@@ -252,16 +339,17 @@ void File(Grid& g, CInstance* in) {
     auto head = [&](int64_t cx, int64_t cy) {
         const int64_t ox = cx * kCellSize, oy = cy * kCellSize;
         return Head{static_cast<int16_t>(box[0] - ox), static_cast<int16_t>(box[1] - oy), static_cast<int16_t>(box[2] - ox),
-                    static_cast<int16_t>(box[3] - oy), in->m_GridLists};
+                    static_cast<int16_t>(box[3] - oy)};
     };
+    const InstanceGridSet* set = SetOf(g, in);
     if (in->m_GridFiled == kInCells && in->m_GridCells[0] == cells[0] && in->m_GridCells[1] == cells[1] &&
         in->m_GridCells[2] == cells[2] && in->m_GridCells[3] == cells[3]) {
         // The same cells: only the entries change, if anything does.
         if (sameBox) return;
         for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
             for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) {
-                Entries& v = g.cells.Obtain(Key(cx, cy));
-                const int64_t at = v.IndexOf(in);
+                Entries& v = ObtainGroup(g.cells.Obtain(Key(cx, cy)), set);
+                const int64_t at = FindEntry(v, in, cx, cy);
                 if (at >= 0) v.Heads()[at] = head(cx, cy);
             }
         return;
@@ -269,20 +357,24 @@ void File(Grid& g, CInstance* in) {
     Unfile(g, in);
     for (int i = 0; i < 4; ++i) in->m_GridCells[i] = static_cast<int32_t>(cells[i]);
     for (int64_t cy = cells[1]; cy <= cells[3]; ++cy)
-        for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) g.cells.Obtain(Key(cx, cy)).Push(head(cx, cy), in);
+        for (int64_t cx = cells[0]; cx <= cells[2]; ++cx) PutEntry(ObtainGroup(g.cells.Obtain(Key(cx, cy)), set), head(cx, cy), in, cx, cy);
     in->m_GridFiled = kInCells;
 }
 
 // The first cell the instance was filed in.
 uint64_t FirstKey(const CInstance* in) { return Key(in->m_GridCells[0], in->m_GridCells[1]); }
 
-// The heads a gathering compares and the instances a filing looks through for its own entry.
+// The groups of the instance's first cell, which a gathering reads, and the heads and instances
+// of its own group there, which a filing looks through for its own entry.
 void PrefetchEntries(Grid& g, const CInstance* in) {
     if (in->m_GridFiled != kInCells) return;
-    const Entries* v = g.cells.Find(FirstKey(in));
-    if (!v) return;
-    v->PrefetchHeads();
-    v->PrefetchInstances();
+    Groups* cell = g.cells.Find(FirstKey(in));
+    if (!cell) return;
+    __builtin_prefetch(cell->data());
+    if (const Entries* v = FindGroup(*cell, SetOf(g, in))) {
+        v->PrefetchHeads();
+        v->PrefetchInstances();
+    }
 }
 
 // Files every queued instance but `keep`, which stays queued: a gathering that leaves an
@@ -354,10 +446,14 @@ void InstanceGrid_Refile(CInstance* instance) {
 }
 
 void InstanceGrid_ListsChanged(CInstance* instance) {
-    instance->m_GridLists = KW_LOCAL::ListsOf(instance);
-    // No box as filed: the entries are written again.
-    instance->m_GridBox[0] = INT32_MAX;
-    instance->m_GridBox[2] = INT32_MIN;
+    KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
+    const InstanceGridSet* set = KW_LOCAL::CurrentSet(g, instance);
+    if (set != KW_LOCAL::SetOf(g, instance)) {
+        // Its entries are in the groups of the lists it was in: taken out, to be filed anew.
+        if (instance->m_GridFiled == KW_LOCAL::kInCells) KW_LOCAL::Unfile(g, instance);
+        instance->m_GridSet = set == &g.none ? nullptr : set;
+    }
+    instance->m_GridLists = set->bits;
     InstanceGrid_Queue(instance);
 }
 
@@ -386,7 +482,7 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
     // Each cell's heads are compared with the area relative to the cell's corner, clamped to
     // where no head reaches.
     auto relative = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -65536, 65536)); };
-    // An area over a few cells fetches all their slots, then all their heads, before reading
+    // An area over a few cells fetches all their slots, then all their groups, before reading
     // any, so that the cells' waits overlap.
     const int64_t cellCount = (cx1 - cx0 + 1) * (cy1 - cy0 + 1);
     if (cellCount > 1 && cellCount <= kFetchedCells) {
@@ -394,27 +490,39 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
             for (int64_t cx = cx0; cx <= cx1; ++cx) g.cells.PrefetchSlot(Key(cx, cy));
         for (int64_t cy = cy0; cy <= cy1; ++cy)
             for (int64_t cx = cx0; cx <= cx1; ++cx)
-                if (const Entries* v = g.cells.Find(Key(cx, cy))) v->PrefetchHeads();
+                if (const Groups* cell = g.cells.Find(Key(cx, cy))) __builtin_prefetch(cell->data());
     }
+    // Whether the group's instances may be in the list asked for: its set holds the list (every
+    // set, for a gathering of any list, but the set of no list).
+    auto wantedGroup = [&](const InstanceGridSet* set) {
+        if (!(set->bits & wanted)) return false;
+        if (!list) return true;
+        for (const ObjectInstanceList* l : set->lists)
+            if (l == list) return true;
+        return false;
+    };
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
             if (cx < -kFiledCell || cx > kFiledCell || cy < -kFiledCell || cy > kFiledCell) continue;
-            const Entries* v = g.cells.Find(Key(cx, cy));
-            if (!v) continue;
+            const Groups* cell = g.cells.Find(Key(cx, cy));
+            if (!cell) continue;
             const int64_t ox = cx * kCellSize, oy = cy * kCellSize;
             const int32_t rl = relative(l - ox), rr = relative(r - ox), rt = relative(t - oy), rb = relative(b - oy);
             // An instance over several cells is met in the first cell both it and the area
             // cover, and only there: one whose widened box starts left of this cell (or above)
             // is met here only in the area's first column (or row).
             const bool firstColumn = cx == cx0, firstRow = cy == cy0;
-            const Head* heads = v->Heads();
-            for (uint32_t i = 0, n = v->Size(); i < n; ++i) {
-                const Head& h = heads[i];
-                if (!(h.lists & wanted) || h.left - 1 > rr || rl > h.right + 1 || h.top - 1 > rb || rt > h.bottom + 1 ||
-                    (h.left < 1 && !firstColumn) || (h.top < 1 && !firstRow))
-                    continue;
-                CInstance* in = v->Instances()[i];
-                if (in != skip) out->push_back(in);
+            for (const Group& group : *cell) {
+                if (group.entries.Empty() || !wantedGroup(group.set)) continue;
+                const Head* heads = group.entries.Heads();
+                for (uint32_t i = 0, n = group.entries.Size(); i < n; ++i) {
+                    const Head& h = heads[i];
+                    if (h.left - 1 > rr || rl > h.right + 1 || h.top - 1 > rb || rt > h.bottom + 1 ||
+                        (h.left < 1 && !firstColumn) || (h.top < 1 && !firstRow))
+                        continue;
+                    CInstance* in = group.entries.Instances()[i];
+                    if (in != skip) out->push_back(in);
+                }
             }
         }
     for (CInstance* in : g.aside)

@@ -4,9 +4,10 @@
 // Whatever may change an instance's box (its position, sprite, mask, scale, angle, a copy or a
 // loaded record) or the object lists it is in queues the instance; a gathering first brings
 // every queued instance's box up to date and files it again, unless none of them is in a list
-// it asks for. Each cell entry keeps the box and
-// a summary of the lists its instance is in, so that a gathering refuses what cannot meet or
-// is in no list asked for without reading the instance. Whether an instance is live and in
+// it asks for. A cell keeps its entries in groups, one for each set of object lists their
+// instances are in, so that a gathering for a list reads only the groups of the sets that hold
+// it; each entry keeps its box, so that a gathering refuses what cannot meet without reading
+// the instance. Whether an instance is live and in
 // which order a target meets it are for the caller to decide. Instances with a skeleton (whose
 // box follows the animation) and instances spanning very many cells are kept aside and
 // gathered by every query.
@@ -16,6 +17,13 @@
 
 class CInstance;
 struct ObjectInstanceList;
+
+// A set of object lists instances are in, one record for every instance in the same lists (made
+// when an instance first comes into them, kept for the run): the lists and their bits together.
+struct InstanceGridSet {
+    std::vector<const ObjectInstanceList*> lists;
+    uint64_t bits = 0;
+};
 
 // The instance's box may have changed (also: the instance was made).
 void InstanceGrid_Queue(CInstance* instance);

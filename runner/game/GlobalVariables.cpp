@@ -58,21 +58,17 @@ void RoomFields_FromRoom(CGameRoom* room, RoomFields* out) {
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) out->views[i] = KW_LOCAL::ViewFields(room->m_pViews[i]);
 }
 
+CGameRoom* Room_Current() { return g_GameStateHooks.currentRoom ? g_GameStateHooks.currentRoom() : Run_CurrentRoom(); }
+
 bool Room_CurrentFields(RoomFields* out) {
-    *out = RoomFields{};
-    if (g_GameStateHooks.currentRoom) return g_GameStateHooks.currentRoom(out);
-    CGameRoom* room = Run_CurrentRoom();
+    CGameRoom* room = Room_Current();
     RoomFields_FromRoom(room, out);
     return room != nullptr;
 }
 
 RoomViewFields Room_CurrentView(int32_t view) {
     if (view < 0 || view >= ROOM_VIEW_COUNT) return RoomViewFields{};
-    if (g_GameStateHooks.currentRoom) {
-        RoomFields fields;
-        return Room_CurrentFields(&fields) ? fields.views[view] : RoomViewFields{};
-    }
-    CGameRoom* room = Run_CurrentRoom();
+    CGameRoom* room = Room_Current();
     return room ? KW_LOCAL::ViewFields(room->m_pViews[view]) : RoomViewFields{};
 }
 

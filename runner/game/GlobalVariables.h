@@ -82,8 +82,8 @@ struct RoomFields {
 // rates, the clock, the date and the program path; the system query of os_version raises the
 // error naming it until the platform services are built.
 struct GameStateHooks {
-    // Fills the field pointers of the running room; false when no room runs.
-    bool (*currentRoom)(RoomFields* out) = nullptr;
+    // The running room; null when no room runs.
+    CGameRoom* (*currentRoom)() = nullptr;
     // The running room's index; the room table and order.
     int32_t (*currentRoomIndex)() = nullptr;
     bool (*roomExists)(int32_t index) = nullptr;
@@ -110,6 +110,8 @@ struct GameStateHooks {
 };
 extern GameStateHooks g_GameStateHooks;
 
+// The running room through the hook, else the room code; null when no room runs.
+CGameRoom* Room_Current();
 // Whether a room runs, and its fields (all null when not).
 bool Room_CurrentFields(RoomFields* out);
 // The field pointers of a room record.

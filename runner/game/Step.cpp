@@ -36,10 +36,26 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
     if (type < 0 || type >= OBJECT_EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_SUBTYPE_LIST_COUNT) return;
     const int32_t count = g_EventCounts[type][subtype];
     const int32_t* objects = g_EventLists[type][subtype].objects;
+    // The instances lie apart in memory and most actions are short (an alarm that is not set, an
+    // event that does little): while one is met, the instance some entries further on is fetched,
+    // its flags and stamp, which every entry reads, and its alarms, and the entry after that one.
+    // An entry outlives the pass (instances leave their objects' lists only between groups).
+    constexpr int32_t kAhead = 8;
     for (int32_t n = 0; n < count; ++n) {
         CObjectDef* object = ObjectMap_Find(objects[n]);
         if (!object) continue;
+        ObjectInstanceLink* ahead = object->m_Instances.first;
+        for (int32_t k = 0; k < kAhead && ahead; ++k) ahead = ahead->next;
         for (ObjectInstanceLink* link = object->m_Instances.first; link;) {
+            if (ahead) {
+                if (const CInstance* soon = ahead->instance) {
+                    __builtin_prefetch(&soon->m_MarkedDestroyed);
+                    __builtin_prefetch(&soon->m_CreationStamp);
+                    __builtin_prefetch(&soon->m_Alarm[0]);
+                }
+                __builtin_prefetch(ahead->next);
+                ahead = ahead->next;
+            }
             ObjectInstanceLink* next = link->next;
             CInstance* instance = link->instance;
             if (instance && !Skipped(instance, stamp)) action(instance);

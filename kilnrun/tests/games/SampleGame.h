@@ -106,6 +106,8 @@ SampleGame MusicGame();
 SampleGame VertexBufferGame();
 // With a pre-draw event the room is drawn through the application surface.
 SampleGame DepthGame(bool preDraw);
+// The instance order under changing depths and new instances: see DepthOrderGame.cpp.
+SampleGame DepthOrderGame();
 // Its window doubled; with a pre-draw event drawn through the surface: see SampleGames.ResizedWindow.
 SampleGame ResizedWindowGame(bool preDraw);
 SampleGame PhysicsGame();

@@ -465,6 +465,7 @@ TEST_F(SampleGames, Music) { Play(MusicGame()); }
 TEST_F(SampleGames, VertexBuffer) { Play(VertexBufferGame()); }
 TEST_F(SampleGames, DepthStraightIntoTheWindow) { Play(DepthGame(false)); }
 TEST_F(SampleGames, DepthThroughTheApplicationSurface) { Play(DepthGame(true)); }
+TEST_F(SampleGames, InstancesMadeBetweenDepthChangesGoBeforeTheFirstGreaterDepth) { Play(DepthOrderGame()); }
 TEST_F(SampleGames, Physics) { Play(PhysicsGame()); }
 TEST_F(SampleGames, PhysicsParticles) { Play(PhysicsParticlesGame()); }
 TEST_F(SampleGames, ScriptObjects) { Play(ScriptObjectsGame()); }

@@ -370,6 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, InstanceReSort,
     ::testing::Values(ReSortRun{"all_often", 1, 3, 1, false, false, false},
                       ReSortRun{"all_then_inserts", 2, 12, 1, false, false, false},
+                      ReSortRun{"all_then_long_runs_of_inserts", 12, 90, 1, false, false, false},
+                      ReSortRun{"all_then_long_runs_with_appends_and_strangers", 13, 60, 1, false, true, true},
                       ReSortRun{"half", 3, 4, 2, false, false, false},
                       ReSortRun{"a_tenth", 4, 4, 10, false, false, false},
                       ReSortRun{"few", 5, 3, 40, false, false, false},

@@ -1,5 +1,8 @@
 // The global built-in variables: arguments, run state, room record, input and errors.
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/Instance.h"
 #include "core/Variables.h"
@@ -236,6 +239,139 @@ TEST_F(GlobalVariables, RoomRecordVariables) {
     EXPECT_EQ(Text("room_caption"), "Level 1");
     Set("room_caption", 3);
     EXPECT_EQ(room.m_pCaption, nullptr);
+}
+
+// The room, background and view variables: each reads its own field of the running room (of
+// the background or view its index names; an index outside 0 .. 7 names 0) and a write changes that field
+// alone. Every field starts with a value of its own, worked out below from its place; the model
+// holds what each variable must read at each index, and after each write every variable is read
+// again at every index and compared with it.
+struct RoomVariable {
+    const char* name;
+    const char* field;  // variables of the same field (the two spellings) share it
+    char kind;          // 'i' rounded integer, 'f' float, 'b' flag rule, 'r' read-only
+    bool indexed;
+};
+constexpr RoomVariable kRoomVariables[] = {
+    {"room_width", "width", 'i', false},           {"room_height", "height", 'i', false},
+    {"room_speed", "speed", 'i', false},           {"room_persistent", "persistent", 'b', false},
+    {"background_color", "colour", 'i', false},    {"background_colour", "colour", 'i', false},
+    {"background_showcolor", "show", 'b', false},  {"background_showcolour", "show", 'b', false},
+    {"view_enabled", "views", 'b', false},         {"background_visible", "bvisible", 'b', true},
+    {"background_foreground", "fore", 'b', true},  {"background_index", "bindex", 'i', true},
+    {"background_x", "bx", 'f', true},             {"background_y", "by", 'f', true},
+    {"background_width", "bwidth", 'r', true},     {"background_height", "bheight", 'r', true},
+    {"background_htiled", "htiled", 'b', true},    {"background_vtiled", "vtiled", 'b', true},
+    {"background_xscale", "bxscale", 'f', true},   {"background_yscale", "byscale", 'f', true},
+    {"background_hspeed", "bhspeed", 'f', true},   {"background_vspeed", "bvspeed", 'f', true},
+    {"background_blend", "blend", 'i', true},      {"background_alpha", "alpha", 'f', true},
+    {"view_visible", "vvisible", 'b', true},       {"view_xview", "xview", 'f', true},
+    {"view_yview", "yview", 'f', true},            {"view_wview", "wview", 'f', true},
+    {"view_hview", "hview", 'f', true},            {"view_xport", "xport", 'i', true},
+    {"view_yport", "yport", 'i', true},            {"view_wport", "wport", 'i', true},
+    {"view_hport", "hport", 'i', true},            {"view_angle", "angle", 'f', true},
+    {"view_hborder", "hborder", 'i', true},        {"view_vborder", "vborder", 'i', true},
+    {"view_hspeed", "vhspeed", 'i', true},         {"view_vspeed", "vvspeed", 'i', true},
+    {"view_object", "object", 'i', true},          {"view_surface_id", "surface", 'i', true},
+};
+
+TEST_F(GlobalVariables, RoomBackgroundAndViewVariablesReadAndWriteTheirOwnField) {
+    // Room: width 1001, height 1002, speed 1003, colour 0xFF00FF00 (read unsigned), persistent,
+    // no background colour shown, views enabled. Background i: visible for odd i, foreground for
+    // i = 0, 3, 6, index 10 + i (its resource i0 + i is (2 × index) × (3 × index)), x 20.5 + i,
+    // y 30.5 + i, tiled across for even i and down for i = 0 and 4, speeds 40.25 + i and 50.25 +
+    // i, scales 60.5 + i and 70.5 + i, blend 80 + i, alpha i / 8. View i: visible for i = 2 and 5,
+    // view 100.5 + i, 200.5 + i, 300.5 + i, 400.5 + i, port 500 + i, 600 + i, 700 + i, 800 + i,
+    // angle 9.5 × i, borders 10 + i and 20 + i, speeds -i and 30 + i, object 100000 + i, surface
+    // 40 + i.
+    room.m_Width = 1001;
+    room.m_Height = 1002;
+    room.m_Speed = 1003;
+    room.m_Colour = static_cast<int32_t>(0xFF00FF00u);
+    room.m_Persistent = true;
+    room.m_ShowColour = false;
+    room.m_ViewsEnabled = true;
+    for (int32_t i = 0; i < 8; ++i) {
+        RoomBackground& b = *room.m_pBackgrounds[i];
+        const float f = static_cast<float>(i);
+        b = RoomBackground{i % 2 == 1, i % 3 == 0, 10 + i, 20.5f + f, 30.5f + f, i % 2 == 0, i % 4 == 0,
+                           40.25f + f, 50.25f + f, 60.5f + f, 70.5f + f, 80 + i, f / 8};
+        RoomView& v = *room.m_pViews[i];
+        v = RoomView{i == 2 || i == 5, 100.5f + f, 200.5f + f, 300.5f + f, 400.5f + f, 500 + i, 600 + i, 700 + i,
+                     800 + i, 9.5f * f, 10 + i, 20 + i, -i, 30 + i, 100000 + i, 40 + i};
+    }
+    g_GameStateHooks.backgroundSize = [](int32_t index, int32_t* w, int32_t* h) {
+        if (index < 10) return false;
+        *w = 2 * index;
+        *h = 3 * index;
+        return true;
+    };
+    // The model: field → the value at each index (one value for the room's own fields).
+    std::map<std::string, std::vector<double>> model = {
+        {"width", {1001}}, {"height", {1002}}, {"speed", {1003}}, {"colour", {4278255360.0}},
+        {"persistent", {1}}, {"show", {0}}, {"views", {1}}};
+    for (int32_t i = 0; i < 8; ++i) {
+        const double d = i;
+        const std::pair<const char*, double> at[] = {
+            {"bvisible", i % 2 == 1}, {"fore", i % 3 == 0}, {"bindex", 10 + d}, {"bx", 20.5 + d}, {"by", 30.5 + d},
+            {"bwidth", 2 * (10 + d)}, {"bheight", 3 * (10 + d)}, {"htiled", i % 2 == 0}, {"vtiled", i % 4 == 0},
+            {"bxscale", 60.5 + d}, {"byscale", 70.5 + d}, {"bhspeed", 40.25 + d}, {"bvspeed", 50.25 + d},
+            {"blend", 80 + d}, {"alpha", d / 8}, {"vvisible", i == 2 || i == 5}, {"xview", 100.5 + d},
+            {"yview", 200.5 + d}, {"wview", 300.5 + d}, {"hview", 400.5 + d}, {"xport", 500 + d}, {"yport", 600 + d},
+            {"wport", 700 + d}, {"hport", 800 + d}, {"angle", 9.5 * d}, {"hborder", 10 + d}, {"vborder", 20 + d},
+            {"vhspeed", -d}, {"vvspeed", 30 + d}, {"object", 100000 + d}, {"surface", 40 + d}};
+        for (const auto& [field, value] : at) model[field].push_back(value);
+    }
+    auto expectModel = [&](const std::string& after) {
+        for (const RoomVariable& v : kRoomVariables) {
+            const std::vector<double>& values = model.at(v.field);
+            if (!v.indexed) {
+                EXPECT_EQ(Real(v.name), values[0]) << v.name << " after " << after;
+                continue;
+            }
+            for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(Real(v.name, nullptr, i), values[i]) << v.name << "[" << i << "] after " << after;
+            EXPECT_EQ(Real(v.name, nullptr, 9), values[0]) << v.name << "[9] after " << after;
+            EXPECT_EQ(Real(v.name, nullptr, -3), values[0]) << v.name << "[-3] after " << after;
+            EXPECT_EQ(Real(v.name), values[0]) << v.name << " without index after " << after;
+        }
+    };
+    expectModel("nothing");
+    // Each writable variable in turn: halves round to even (2n + 2.5 to 2n + 2, 2n + 3.5 to
+    // 2n + 4); n + 0.25 is a float exactly;
+    // the flag rule makes 0.75 true and 0.25 false. An index of 9 writes element 0.
+    int32_t turn = 0;
+    for (const RoomVariable& v : kRoomVariables) {
+        if (v.kind == 'r') continue;
+        const int32_t index = v.indexed ? (turn % 3 == 0 ? 9 : turn % 8) : ARRAY_INDEX_NONE;
+        const int32_t element = v.indexed && index < 8 ? index : 0;
+        double assigned = 0, stored = 0;
+        switch (v.kind) {
+        case 'i': assigned = 2 * turn + (turn % 2 ? 2.5 : 3.5); stored = 2 * turn + (turn % 2 ? 2 : 4); break;
+        case 'f': assigned = stored = turn + 0.25; break;
+        default: assigned = model.at(v.field)[element] ? 0.25 : 0.75; stored = assigned > 0.5; break;
+        }
+        EXPECT_TRUE(Set(v.name, assigned, nullptr, index)) << v.name;
+        model[v.field][element] = stored;
+        if (std::string(v.field) == "bindex") {
+            // The size read is the size of the background resource now shown.
+            model["bwidth"][element] = stored >= 10 ? 2 * stored : 0;
+            model["bheight"][element] = stored >= 10 ? 3 * stored : 0;
+        }
+        expectModel(std::string(v.name) + " = " + std::to_string(assigned));
+        ++turn;
+    }
+    // The variables write into the room record itself.
+    EXPECT_EQ(room.m_Width, static_cast<int32_t>(model["width"][0]));
+    EXPECT_EQ(room.m_pViews[7]->portWidth, static_cast<int32_t>(model["wport"][7]));
+    EXPECT_EQ(room.m_pBackgrounds[7]->x, static_cast<float>(model["bx"][7]));
+    // Without a running room every one reads 0 and a write is accepted and goes nowhere.
+    g_GameStateHooks.currentRoom = [] { return static_cast<CGameRoom*>(nullptr); };
+    for (const RoomVariable& v : kRoomVariables) {
+        EXPECT_EQ(Real(v.name, nullptr, 3), 0) << v.name;
+        if (v.kind != 'r') {
+            EXPECT_TRUE(Set(v.name, 1, nullptr, 3)) << v.name;
+        }
+    }
 }
 
 TEST_F(GlobalVariables, InstanceIdPastTheCountReadsNoone) {

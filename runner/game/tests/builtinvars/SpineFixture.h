@@ -74,10 +74,7 @@ protected:
         g_EventRoomHooks.firstActive = [] { return s_Test->world.Active().first; };
         g_EventRoomHooks.nextActive = [](CInstance* i) { return i->m_pNext; };
         g_GameStateHooks = GameStateHooks{};
-        g_GameStateHooks.currentRoom = [](RoomFields* out) {
-            RoomFields_FromRoom(&s_Test->room, out);
-            return true;
-        };
+        g_GameStateHooks.currentRoom = [] { return &s_Test->room; };
         g_GameStateHooks.currentRoomIndex = [] { return s_Test->roomIndex; };
         g_GameStateHooks.roomExists = [](int32_t i) { return i >= 0 && i < 3; };
         g_GameStateHooks.roomFirst = [] { return 0; };

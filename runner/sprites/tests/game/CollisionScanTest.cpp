@@ -4,7 +4,8 @@
 // Objects have parents, so that a query on a parent meets its children in the parent's order,
 // and some boxes are so large that the grid keeps them aside. A game of more objects than the
 // grid tells apart by their lists' bits has instances of objects whose lists share the bits of
-// the four's lists.
+// the four's lists; a crowded game has instances of 70 objects, most of them children in a tree
+// whose parents change while it runs, packed so that every cell holds instances of many.
 #include <algorithm>
 #include <random>
 #include <string>
@@ -25,14 +26,12 @@ using Lines = std::vector<std::string>;
 constexpr int32_t kObjects = 4;  // 0 base; 1 unit (child of 0); 2 ring (solid); 3 dot (child of 1)
 constexpr int32_t kArea = 300;
 constexpr int32_t kAlikeFirst = 32;  // the first object whose lists have the bits of object 0's
+constexpr int32_t kCrowdObjects = 70;
 
 class CollisionScan : public GameWorld, public ::testing::WithParamInterface<uint32_t> {
 protected:
-    // Starts a room of random instances of the four objects. With alike, 32 more objects follow
-    // (no parents, no events): each list gets the next of 64 bits, so objects 32 to 35 have
-    // the bits of objects 0 to 3, and instances of those four are made as well.
-    void StartScene(std::mt19937& rng, int32_t count, bool alike = false) {
-        DataFileWriter w;
+    // The four objects, with their collision events.
+    void AddFour(DataFileWriter& w) {
         GameObject base = SpriteObject("base", spriteBlock, {{kEventCollision, 2}});
         GameObject unit = SpriteObject("unit", spriteWidget, {{kEventCollision, 2}, {kEventCollision, 1}});
         unit.parent = 0;
@@ -40,6 +39,14 @@ protected:
         GameObject dot = SpriteObject("dot", spriteBall, {{kEventCollision, 2}});
         dot.parent = 1;
         for (const GameObject& o : {base, unit, ring, dot}) w.AddObject(o);
+    }
+
+    // Starts a room of random instances of the four objects. With alike, 32 more objects follow
+    // (no parents, no events): each list gets the next of 64 bits, so objects 32 to 35 have
+    // the bits of objects 0 to 3, and instances of those four are made as well.
+    void StartScene(std::mt19937& rng, int32_t count, bool alike = false) {
+        DataFileWriter w;
+        AddFour(w);
         const int32_t sprites[] = {spriteBlock, spriteWidget, spriteRing, spriteBall};
         for (int32_t i = kObjects; alike && i < kAlikeFirst + kObjects; ++i)
             w.AddObject(SpriteObject("other" + std::to_string(i), sprites[i % kObjects], {}));
@@ -55,6 +62,26 @@ protected:
                 ASSERT_EQ(ObjectMap_Find(i)->m_Instances.bit, ObjectMap_Find(kAlikeFirst + i)->m_Instances.bit);
                 ASSERT_EQ(ObjectMap_Find(i)->m_AllInstances.bit, ObjectMap_Find(kAlikeFirst + i)->m_AllInstances.bit);
             }
+    }
+
+    // Starts a room of random instances of 70 objects: the four, then 66 more, each a child of
+    // an earlier one (two in three) or of none, every fifth with a collision event with an
+    // earlier one. The lists of so many share bits in every way.
+    void StartCrowd(std::mt19937& rng, int32_t count) {
+        DataFileWriter w;
+        AddFour(w);
+        const int32_t sprites[] = {spriteBlock, spriteWidget, spriteRing, spriteBall};
+        for (int32_t i = kObjects; i < kCrowdObjects; ++i) {
+            GameObject o = SpriteObject("crowd" + std::to_string(i), sprites[Pick(rng, 4)], {});
+            if (i % 5 == 0) o = SpriteObject(o.name, o.sprite, {{kEventCollision, static_cast<uint32_t>(Pick(rng, i))}});
+            if (Pick(rng, 3) != 0) o.parent = Pick(rng, i);
+            w.AddObject(o);
+        }
+        std::vector<RoomInstance> instances;
+        for (int32_t i = 0; i < count; ++i)
+            instances.push_back(Inst(Pick(rng, kCrowdObjects), 100001 + i, Pick(rng, kArea), Pick(rng, kArea)));
+        StartGame(w, instances);
+        objectCount = kCrowdObjects;
     }
 
     static int32_t Pick(std::mt19937& rng, int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); }
@@ -87,7 +114,7 @@ protected:
         case 2: in->SetPosition(static_cast<float>(Pick(rng, kArea)), static_cast<float>(Pick(rng, kArea))); break;
         case 3: in->SetPosition(in->m_X + static_cast<float>(Pick(rng, 9)) - 4.5f, in->m_Y + static_cast<float>(Pick(rng, 7)) - 3.0f); break;
         case 4: Call("instance_create", nullptr, {static_cast<double>(Pick(rng, kArea)), static_cast<double>(Pick(rng, kArea)),
-                                                  static_cast<double>(Pick(rng, kObjects))}); break;
+                                                  static_cast<double>(Pick(rng, objectCount))}); break;
         case 5: if (Instance_IsLive(in)) Call("instance_destroy", in, {}); break;
         case 6: (Pick(rng, 2) ? in->SetSpriteIndex(sprites[Pick(rng, 5)]) : in->SetMaskIndex(sprites[Pick(rng, 5)])); break;
         case 7: (Pick(rng, 2) ? in->SetImageXScale(scales[Pick(rng, 6)]) : in->SetImageYScale(scales[Pick(rng, 6)])); break;
@@ -98,7 +125,13 @@ protected:
             } else if (Pick(rng, 2) == 0) {
                 Call("instance_deactivate_object", nullptr, {static_cast<double>(in->m_ID)});
             } else if (Instance_IsLive(in)) {
-                Call("instance_change", in, {static_cast<double>(Pick(rng, kObjects)), 0});
+                Call("instance_change", in, {static_cast<double>(Pick(rng, objectCount)), 0});
+            }
+            if (objectCount > kObjects && Pick(rng, 4) == 0) {
+                // Another parent, always an earlier object (or none): instances made from now on
+                // enter its lists, those made before stay in the lists they entered.
+                const int32_t child = kObjects + Pick(rng, objectCount - kObjects);
+                Call("object_set_parent", nullptr, {static_cast<double>(child), static_cast<double>(Pick(rng, child + 1) - 1)});
             }
             UpdateActiveLists();
             break;
@@ -140,6 +173,8 @@ protected:
     // Defined with the collision events' effects below.
     void CompareEventRounds(std::mt19937& rng, int32_t rounds);
 
+    int32_t objectCount = kObjects;  // the objects of the scene
+
     // Gives one of the four sprites a box of its own (the sprite in manual mode), as a game
     // does with sprite_set_bbox: the instances drawn with it change their boxes (those using it
     // only as their mask keep theirs until something else changes them).
@@ -170,7 +205,7 @@ protected:
     void AskAll(std::mt19937& rng, const std::string& where) {
         CInstance* self = SomeLive(rng);
         if (!self) return;
-        const int32_t targets[] = {0, 1, 2, 3, TARGET_ALL, self->m_ID, 100001 + Pick(rng, 80)};
+        const int32_t targets[] = {Pick(rng, objectCount), 1, 2, 3, TARGET_ALL, self->m_ID, 100001 + Pick(rng, 80)};
         const int32_t target = targets[Pick(rng, 7)];
         // Mostly next to some instance, so that most queries meet something.
         CInstance* near = SomeLive(rng);
@@ -329,6 +364,19 @@ TEST_P(CollisionScan, ObjectsWhoseListsShareBitsAreToldApart) {
     CompareEventRounds(rng, 5);
 }
 
+// Every cell holds instances of many objects, their lists sharing bits, and a query on a parent
+// meets instances of many children: the queries and the events read only the instances of the
+// target's lists, and still answer as the walks do while instances change objects and objects
+// change parents.
+TEST_P(CollisionScan, CrowdsOfManyObjectsAnswerAsTheWalksDo) {
+    InitResourceFunctions();
+    std::mt19937 rng(GetParam());
+    StartCrowd(rng, 300);
+    if (HasFatalFailure()) return;
+    AskRounds(rng, 60);
+    CompareEventRounds(rng, 6);
+}
+
 // A sprite's box set by the game moves the boxes of the instances drawn with it, for the
 // queries' look-up as for the walks.
 TEST_P(CollisionScan, SpriteBoxesSetByTheGameMoveTheBoxesOfTheInstancesDrawnWithThem) {
@@ -344,8 +392,9 @@ TEST_P(CollisionScan, SpriteBoxesSetByTheGameMoveTheBoxesOfTheInstancesDrawnWith
 class GridFiling : public GameWorld {};
 
 TEST_F(GridFiling, AnInstanceThatJustCameIntoTheTargetIsMetWhereItStands) {
-    enum Way { kCreated, kMovedThenChanged, kChangedThenMoved };
-    for (Way way : {kCreated, kMovedThenChanged, kChangedThenMoved}) {
+    // Changed in place: the instance neither moves nor changes its box, only its lists.
+    enum Way { kCreated, kMovedThenChanged, kChangedThenMoved, kChangedInPlace };
+    for (Way way : {kCreated, kMovedThenChanged, kChangedThenMoved, kChangedInPlace}) {
         SCOPED_TRACE(way);
         DataFileWriter w;
         w.AddObject(SpriteObject("seeker", spriteBlock));
@@ -357,6 +406,7 @@ TEST_F(GridFiling, AnInstanceThatJustCameIntoTheTargetIsMetWhereItStands) {
         // Files every instance.
         ASSERT_EQ(Call("instance_place", self, {500, 500, 1}), TARGET_NOONE);
         double expected = 100003;
+        float at = 500;  // where the instance that came into the target stands
         switch (way) {
         case kCreated: expected = Call("instance_create", nullptr, {500, 500, 1}); break;
         case kMovedThenChanged:
@@ -369,11 +419,18 @@ TEST_F(GridFiling, AnInstanceThatJustCameIntoTheTargetIsMetWhereItStands) {
             UpdateActiveLists();
             other->SetPosition(500, 500);
             break;
+        case kChangedInPlace:
+            Call("instance_change", other, {1, 0});
+            UpdateActiveLists();
+            at = 400;
+            break;
         }
-        EXPECT_EQ(Call("instance_place", self, {500, 500, 1}), expected);
-        EXPECT_EQ(Call("place_meeting", self, {500, 500, 1}), 1);
-        EXPECT_EQ(Call("collision_point", self, {505, 505, 1, 1, 1}), expected);
-        EXPECT_EQ(Call("instance_place", self, {400, 400, 1}), TARGET_NOONE);
+        EXPECT_EQ(Call("instance_place", self, {at, at, 1}), expected);
+        EXPECT_EQ(Call("place_meeting", self, {at, at, 1}), 1);
+        EXPECT_EQ(Call("collision_point", self, {at + 5, at + 5, 1, 1, 1}), expected);
+        if (way != kChangedInPlace) {
+            EXPECT_EQ(Call("instance_place", self, {400, 400, 1}), TARGET_NOONE);
+        }
         // Where the changed instance stood, as one of the seeker's object, nothing is left.
         EXPECT_EQ(Call("instance_place", self, {400, 400, 0}), way == kCreated ? 100003 : TARGET_NOONE);
     }
