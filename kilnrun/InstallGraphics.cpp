@@ -81,6 +81,8 @@ public:
         ShareScreenSize();
     }
     void EndFrame(bool present) override { End_Frame(present); }
+    void EndFrameShownLater(bool present) override { End_Frame(present, true); }
+    void FinishPresent() override { Display_FinishPresent(); }
     void ApplyPendingWindowSize() override {
         if (g_pGfxDevice == nullptr) return;
         TakeWindowRequests();

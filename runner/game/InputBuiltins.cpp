@@ -5,6 +5,7 @@
 
 #include "core/Builtins.h"
 #include "game/Input.h"
+#include "game/SubsystemHooks.h"
 #include "game/WindowProc.h"
 #include "platform/window/OSWindow.h"
 #include "platform/window/VirtualKeys.h"
@@ -30,6 +31,8 @@ void PostKey(WindowMessageKind kind, int32_t vk) {
 // could ever arrive (0 is then the answer).
 template <typename F>
 void WaitFor(F done) {
+    // What was drawn last is in the window while the game waits.
+    Hooks_Graphics().FinishPresent();
     while (!done()) {
         if (!Window_ProcessMessages()) return;
         if (done() || !OSWindow_Exists()) return;

@@ -73,9 +73,12 @@ int32_t Run_Frame() {
     t.wait = Run_FrameWait(speed, t.elapsed);
     if (t.frameWaitingEnabled) {
         ProfileScope waiting(PROFILE_ROOM_SPEED_SYNC);
+        // The last frame is shown before the wait, not after it.
+        if (t.wait > 0) Hooks_Graphics().FinishPresent();
         Hooks_Graphics().WaitFrame(t.wait);
     }
     if (!g_RunState.running) {
+        Hooks_Graphics().FinishPresent();
         Profiler_EndFrame();
         return 60;
     }
@@ -104,7 +107,7 @@ int32_t Run_Frame() {
         DoAStep();
         Profiler_EndStep();
         Hooks_Input().DrawVirtualKeys();
-        Hooks_Graphics().EndFrame(RoomChangeCode < 0 && g_RunState.drawingEnabled);
+        Hooks_Graphics().EndFrameShownLater(RoomChangeCode < 0 && g_RunState.drawingEnabled);
         if (Hooks_Runner().GameChangePending()) RoomChangeCode = -400;
 
         const int32_t code = RoomChangeCode;
@@ -122,6 +125,9 @@ int32_t Run_Frame() {
         } else if (code != -1) {
             Room_Goto(code);
         }
+    } else {
+        // Held by the debugger: the last frame stays in the window.
+        Hooks_Graphics().FinishPresent();
     }
 
     Profiler_EndFrame();

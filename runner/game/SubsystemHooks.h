@@ -27,6 +27,10 @@ public:
     virtual void StartFrame() {}
     // present: the frame is shown (no room change pending and drawing enabled).
     virtual void EndFrame(bool present) { (void)present; }
+    // The main loop's frame end: as EndFrame, but the window may take the frame later, while
+    // the next step runs; FinishPresent puts it there (before the loop or a script waits).
+    virtual void EndFrameShownLater(bool present) { EndFrame(present); }
+    virtual void FinishPresent() {}
     virtual void DrawRoom(CGameRoom* room) { (void)room; }
     // The window and display code's pending resize: apply the size, then reset the device.
     virtual void ApplyPendingWindowSize() {}

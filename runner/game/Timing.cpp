@@ -44,6 +44,8 @@ SleepPlan Timing_PlanSleep(int64_t microseconds, int32_t sleepMarginMs) {
 void Timing_Sleep(int64_t microseconds) {
     const SleepPlan plan = Timing_PlanSleep(microseconds, g_RunnerSettings.sleepMargin);
     if (plan.microseconds == 0) return;
+    // What was drawn last is in the window while the game sleeps.
+    Hooks_Graphics().FinishPresent();
     const uint64_t start = Timing_Time();
     const uint64_t end = start + static_cast<uint64_t>(plan.microseconds);
     if (plan.timerMilliseconds > 0) {

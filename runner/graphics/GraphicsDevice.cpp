@@ -584,7 +584,7 @@ bool Start_Frame() {
     return true;
 }
 
-bool End_Frame(bool present) {
+bool End_Frame(bool present, bool later) {
     if (g_pGfxDevice == nullptr) return false;
     {
         GraphicsProfileScope profile(kProfileEndScene);
@@ -595,16 +595,22 @@ bool End_Frame(bool present) {
         // holds the swap (where a software renderer finishes drawing the frame).
         GraphicsProfileScope profile(kProfileEndScene);
         const int64_t before = KW_LOCAL::NowMicroseconds();
-        Display_Present();
+        Display_Present(later);
         g_Display.presentMicroseconds = KW_LOCAL::NowMicroseconds() - before;
+    } else {
+        Display_FinishPresent();
     }
     return true;
 }
 
-bool Display_Present() {
+bool Display_Present(bool later) {
     if (g_pGfxDevice == nullptr) return false;
     Display_ShowWindow();
-    return g_pGfxDevice->Present();
+    return later ? g_pGfxDevice->PresentLater() : g_pGfxDevice->Present();
+}
+
+void Display_FinishPresent() {
+    if (g_pGfxDevice != nullptr) g_pGfxDevice->FinishPresent();
 }
 
 bool Display_ShowWindow() {

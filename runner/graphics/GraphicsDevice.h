@@ -141,10 +141,14 @@ void Display_ApplyStartupMode(bool setMode, int32_t depthCode, int32_t sizeCode,
 
 // ---- Frame ----------------------------------------------------------------------------
 bool Start_Frame();
-bool End_Frame(bool present);
+// later: the window may take the frame later (see GfxDevice::PresentLater); a frame that is not
+// presented puts the last one in the window.
+bool End_Frame(bool present, bool later = false);
 void Display_BeginScene();
 void Display_EndScene();
-bool Display_Present();
+bool Display_Present(bool later = false);
+// The frame of the last present in the window now.
+void Display_FinishPresent();
 bool Display_ShowWindow();
 void Display_LeaveFullscreen();
 void Display_ApplyWindowSize();

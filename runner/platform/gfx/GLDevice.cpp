@@ -209,6 +209,7 @@ GLenum GLDevice::ColourStorage() {
 GLDevice::~GLDevice() {
     OSWindow_DropRepaint(this);
     if (m_Host == nullptr || !m_Host->MakeCurrent()) return;
+    SettleSwap();
     if (m_Shown) {
         ReleaseStorage(m_Shown);
         delete m_Shown;
@@ -323,6 +324,8 @@ bool GLDevice::KeepBackBufferInWindow(bool on) {
 void GLDevice::PlaceBackBuffer() {
     int windowWidth = 0, windowHeight = 0;
     m_Host->FramebufferSize(&windowWidth, &windowHeight);
+    // The window's buffers take its new size at the swap.
+    if (windowWidth != m_LibraryWidth || windowHeight != m_LibraryHeight) SettleSwap();
     const bool fits = m_WindowWanted && !m_BackBufferDepthUsed && m_ClipControl != nullptr &&
                       m_BackBuffer->m_Samples == 0 &&
                       windowWidth == static_cast<int>(m_BackBuffer->m_Width) &&
@@ -336,6 +339,7 @@ void GLDevice::PlaceBackBuffer() {
 }
 
 bool GLDevice::MoveBackBufferIntoWindow() {
+    SettleSwap();
     SettleBackBuffer();
     GLTexture* b = m_BackBuffer;
     const GLint w = static_cast<GLint>(b->m_Width), h = static_cast<GLint>(b->m_Height);
@@ -368,6 +372,7 @@ bool GLDevice::MoveBackBufferIntoWindow() {
 }
 
 void GLDevice::MoveBackBufferOutOfWindow() {
+    SettleSwap();
     GLTexture* b = m_BackBuffer;
     b->m_InWindow = false;
     if (!AllocateStorage(b)) {
@@ -398,7 +403,14 @@ bool GLDevice::EndScene() {
     return true;
 }
 
-bool GLDevice::Present() {
+void GLDevice::FinishSwap() {
+    m_SwapPending = false;
+    m_Host->Swap();
+    NoteLibraryWindowSize();
+}
+
+bool GLDevice::PresentLater() {
+    SettleSwap();
     // Off-screen the frame is shown nowhere; it ends as it does in a window.
     if (m_Host->Window() == nullptr) {
         m_VertexStream.EndFrame();
@@ -408,9 +420,10 @@ bool GLDevice::Present() {
     m_Host->FramebufferSize(&windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return false;
     if (m_BackBuffer->m_InWindow) {
-        // The frame is in the window's back buffer already.
-        m_Host->Swap();
-        NoteLibraryWindowSize();
+        // The frame is in the window's back buffer already: the library starts drawing it, and
+        // the swap waits until the device is next used.
+        glFlush();
+        m_SwapPending = true;
         m_ShownKept = false;
         m_VertexStream.EndFrame();
         uint32_t code = 0;
@@ -433,8 +446,8 @@ bool GLDevice::Present() {
     // The back buffer holds its top row first; the window's first row is its bottom.
     glBlitFramebuffer(0, 0, w, h, 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
-    m_Host->Swap();
-    NoteLibraryWindowSize();
+    glFlush();
+    m_SwapPending = true;
     m_ShownKept = false;
     m_VertexStream.EndFrame();
     m_TargetsDirty = true;
@@ -485,6 +498,7 @@ void GLDevice::BlitShownToWindow(int width, int height) {
 
 void GLDevice::KeepShownFrame() {
     if (m_ShownKept || !m_Host->MakeCurrent()) return;
+    SettleSwap();
     int windowWidth = 0, windowHeight = 0;
     m_Host->FramebufferSize(&windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0 || !KeepShownStorage(windowWidth, windowHeight)) return;
@@ -505,6 +519,7 @@ void GLDevice::KeepShownFrame() {
 
 void GLDevice::PresentAgain() {
     if (!m_ShownKept || m_Shown == nullptr || !m_Host->MakeCurrent()) return;
+    SettleSwap();
     int windowWidth = 0, windowHeight = 0;
     m_Host->FramebufferSize(&windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) return;
@@ -518,6 +533,7 @@ void GLDevice::PresentAgain() {
 }
 
 bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) {
+    SettleSwap();
     if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight) {
         Fail("back buffer size not supported", (width << 16) | (height & 0xFFFF));
         return false;

@@ -97,7 +97,13 @@ public:
     const GfxCaps& Caps() const override { return m_Caps; }
     bool BeginScene() override;
     bool EndScene() override;
-    bool Present() override;
+    bool Present() override {
+        const bool shown = PresentLater();
+        SettleSwap();
+        return shown;
+    }
+    bool PresentLater() override;
+    void FinishPresent() override { SettleSwap(); }
     bool KeepBackBufferInWindow(bool on) override;
     using GfxDevice::ResizeBackBuffer;
     bool ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) override;
@@ -371,6 +377,14 @@ private:
     // each swap): its buffers keep that size until the next swap, whatever the window's is.
     int m_LibraryWidth = 0, m_LibraryHeight = 0;
     void NoteLibraryWindowSize() { m_Host->FramebufferSize(&m_LibraryWidth, &m_LibraryHeight); }
+    // PresentLater hands the frame to the library (which starts drawing it on its own threads)
+    // and leaves the swap pending: the swap waits for the drawing to end, so it is put off until
+    // something next draws, clears, copies or reads pixels, and the game's step runs meanwhile.
+    bool m_SwapPending = false;
+    void SettleSwap() {
+        if (m_SwapPending) FinishSwap();
+    }
+    void FinishSwap();
     PFNGLCLIPCONTROLPROC m_ClipControl = nullptr;
 
     GfxVertexLayout m_Layout;

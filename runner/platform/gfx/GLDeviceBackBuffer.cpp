@@ -73,6 +73,7 @@ void GLDevice::ExchangeStorage(GLTexture* a, GLTexture* b) {
 
 // Clears all of a texture's colour storage.
 void GLDevice::ClearStorage(GLTexture* t, uint32_t colour) {
+    SettleSwap();
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, t->m_Framebuffer);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -90,6 +91,7 @@ void GLDevice::ClearStorage(GLTexture* t, uint32_t colour) {
 
 // Makes a multisampled target's colour storage hold what its samples were drawn to.
 void GLDevice::Resolve(GLTexture* t) {
+    SettleSwap();
     if (t == nullptr || t->m_Samples == 0 || !t->m_NeedsResolve) return;
     t->m_NeedsResolve = false;
     const auto w = static_cast<GLint>(t->m_Width), h = static_cast<GLint>(t->m_Height);
@@ -108,6 +110,7 @@ void GLDevice::Resolve(GLTexture* t) {
 // Gives every sample of a multisampled target the colour its colour storage holds, by drawing
 // that storage over the whole target (a copy cannot write samples).
 void GLDevice::RefreshSamples(GLTexture* t) {
+    SettleSwap();
     if (m_RefreshProgram == 0) {
         static const char* const kVertex =
             "#version 330 core\n"
@@ -165,6 +168,7 @@ void GLDevice::ResolveSampledTextures() {
 // the colour write mask, as on the device.
 void GLDevice::CopyStorage(GLTexture* from, const GfxRect& fromRect, GLTexture* to, const GfxRect& toRect,
                            bool linear) {
+    SettleSwap();
     Resolve(from);
     const bool whole = toRect.left == 0 && toRect.top == 0 && toRect.right == static_cast<int32_t>(to->m_Width) &&
                        toRect.bottom == static_cast<int32_t>(to->m_Height);

@@ -18,6 +18,7 @@ bool GLDevice::ClearReachesAllOf(const GLTexture* t) const {
 // The back buffer leaves the window whatever the target drawn into: a texture target may
 // borrow its depth-stencil buffer too.
 void GLDevice::ReadyDepthStencil(GLTexture* owner) {
+    SettleSwap();
     if (owner == nullptr) return;
     if (owner->m_InWindow) {
         m_BackBufferDepthUsed = true;
@@ -44,6 +45,7 @@ void GLDevice::ReadyDepthStencil(GLTexture* owner) {
 }
 
 bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
+    SettleSwap();
     if ((flags & ~(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 || flags == 0) return false;
     if ((flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 && m_DepthOwner == nullptr) return false;
     if (!(z >= 0.0f && z <= 1.0f)) return false;

@@ -64,6 +64,7 @@ bool GLDevice::SelectFixedFunction() {
 }
 
 bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    SettleSwap();
     if (!m_HasLayout || vertices == nullptr || primitiveCount == 0) return false;
     int64_t count = GfxPrimitive_VertexCount(type, primitiveCount);
     if (count <= 0) return false;

@@ -56,6 +56,7 @@ GLTexture* GLDevice::Known(GfxTexture* texture) const {
 }
 
 bool GLDevice::AllocateStorage(GLTexture* t) {
+    SettleSwap();
     uint32_t code = 0;
     TakeGLError(nullptr);
     const FormatInfo& info = t->m_Info;
@@ -276,6 +277,7 @@ void GLDevice::DestroyTexture(GfxTexture* texture) {
 }
 
 bool GLDevice::LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect, bool discard) {
+    SettleSwap();
     GLTexture* t = Known(texture);
     if (t == nullptr || locked == nullptr || t->m_RenderTarget || t->m_Locked || t->m_Info.compressed) return false;
     GfxRect r{0, 0, static_cast<int32_t>(t->m_Width), static_cast<int32_t>(t->m_Height)};

@@ -90,6 +90,12 @@ public:
     // Shows the back buffer in the window (flipped so the top row is at the top). An off-screen
     // device shows it nowhere: the frame just ends.
     virtual bool Present() = 0;
+    // Present, but the window may take the frame later: at the device's next draw, clear, copy
+    // or read, or at FinishPresent, whichever comes first. A software renderer draws the frame
+    // meanwhile while the caller goes on with other work.
+    virtual bool PresentLater() = 0;
+    // Puts the frame of the last PresentLater in the window now if it is not there yet.
+    virtual void FinishPresent() = 0;
     // Asks that the back buffer live in the window's own back buffer, so that the present has
     // nothing to copy, whenever it has the window's size and no samples (checked again at each
     // BeginScene and resize; its pixels move with it), or no longer. Pixels drawn, cleared, copied

@@ -24,6 +24,8 @@ public:
     bool BeginScene() override { return m_Real->BeginScene(); }
     bool EndScene() override { return m_Real->EndScene(); }
     bool Present() override { return m_Real->Present(); }
+    bool PresentLater() override { return m_Real->PresentLater(); }
+    void FinishPresent() override { m_Real->FinishPresent(); }
     using GfxDevice::ResizeBackBuffer;
     bool ResizeBackBuffer(uint32_t w, uint32_t h, uint32_t n) override { return m_Real->ResizeBackBuffer(w, h, n); }
     bool SupportsSamples(uint32_t n) const override { return m_Real->SupportsSamples(n); }

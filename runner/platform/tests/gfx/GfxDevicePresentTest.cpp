@@ -71,21 +71,27 @@ void WithShownWindow(const char* title, const std::function<void(SDL_Window*, Gf
     SDL_DestroyWindow(window);
 }
 
-// Clears the current target blue and draws its top 8 rows red.
-void DrawRedBand(GfxDevice& device) {
-    ASSERT_TRUE(device.Clear(GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0));
+// Draws the current target's top 8 rows red.
+void DrawBand(GfxDevice& device) {
     Vertex16 v[4] = {{0, 0, 0, 0xFFFF0000}, {32, 0, 0, 0xFFFF0000}, {0, 8, 0, 0xFFFF0000},
                      {32, 8, 0, 0xFFFF0000}};
     ASSERT_TRUE(device.SetFVF(GFX_FVF_BATCH16));
     ASSERT_TRUE(device.DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex16)));
 }
 
-void ExpectRedBandOnTop(SDL_Window* window, const char* when) {
+// Clears the current target blue and draws its top 8 rows red.
+void DrawRedBand(GfxDevice& device) {
+    ASSERT_TRUE(device.Clear(GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0));
+    DrawBand(device);
+}
+
+// The window shows the red band over the colour `below` (0xRRGGBB).
+void ExpectRedBandOver(SDL_Window* window, uint32_t below, const char* when) {
     // The X server shows a swapped frame a moment after the swap returns: read the window until
     // the band is there.
-    const auto banded = [](const WindowPixels& p) {
+    const auto banded = [below](const WindowPixels& p) {
         for (int y = 0; y < kH; ++y)
-            if (p.rgb[static_cast<size_t>(y * kW + 5)] != (y < 8 ? 0xFF0000u : 0x0000FFu)) return false;
+            if (p.rgb[static_cast<size_t>(y * kW + 5)] != (y < 8 ? 0xFF0000u : below)) return false;
         return true;
     };
     WindowPixels shown;
@@ -95,9 +101,11 @@ void ExpectRedBandOnTop(SDL_Window* window, const char* when) {
     });
     ASSERT_TRUE(shown.ok) << when;
     for (int y = 0; y < kH; ++y) {
-        ASSERT_EQ(shown.rgb[static_cast<size_t>(y * kW + 5)], y < 8 ? 0xFF0000u : 0x0000FFu) << when << " " << y;
+        ASSERT_EQ(shown.rgb[static_cast<size_t>(y * kW + 5)], y < 8 ? 0xFF0000u : below) << when << " " << y;
     }
 }
+
+void ExpectRedBandOnTop(SDL_Window* window, const char* when) { ExpectRedBandOver(window, 0x0000FF, when); }
 
 TEST(GfxDevicePresent, ShowsTheTopRowAtTheTopOfTheWindow) {
     WithShownWindow("gfx present", [](SDL_Window* window, GfxDevice& device) {
@@ -125,6 +133,42 @@ TEST(GfxDevicePresent, ShowsASurfaceCopiedWholeOntoTheBackBuffer) {
             ASSERT_TRUE(device.Clear(GFX_CLEAR_TARGET, 0xFF00FF00, 1.0f, 0));
         }
     });
+}
+
+// A frame presented later reaches the window when it is finished, or else before anything of
+// the next frame is drawn, whether the back buffer lives in the window or off it; the next
+// frame is then shown by its own present.
+TEST(GfxDevicePresent, AFramePresentedLaterIsShownBeforeTheNextIsDrawn) {
+    struct Case {
+        const char* name;
+        bool inWindow;
+        bool finish;  // FinishPresent before the next frame's clear
+    };
+    for (const Case& c : {Case{"off the window, finished", false, true},
+                          Case{"off the window, next frame", false, false},
+                          Case{"in the window, finished", true, true},
+                          Case{"in the window, next frame", true, false}}) {
+        SCOPED_TRACE(c.name);
+        WithShownWindow("gfx present later", [&](SDL_Window* window, GfxDevice& device) {
+            device.KeepBackBufferInWindow(c.inWindow);
+            ASSERT_TRUE(device.BeginScene());
+            DrawRedBand(device);
+            ASSERT_TRUE(device.EndScene());
+            ASSERT_TRUE(device.PresentLater());
+            ASSERT_TRUE(device.BeginScene());
+            if (c.finish) {
+                device.FinishPresent();
+                ExpectRedBandOnTop(window, "the frame presented later, finished");
+            }
+            ASSERT_TRUE(device.Clear(GFX_CLEAR_TARGET, 0xFF00FF00, 1.0f, 0));
+            ExpectRedBandOnTop(window, "the frame presented later, once the next is drawn");
+            // The next frame: the band again, over green, presented at once.
+            DrawBand(device);
+            ASSERT_TRUE(device.EndScene());
+            ASSERT_TRUE(device.Present());
+            ExpectRedBandOver(window, 0x00FF00, "the next frame");
+        });
+    }
 }
 
 }  // namespace KW_LOCAL
