@@ -224,9 +224,13 @@ int32_t zuSocket::ReadWithTimeout(int32_t milliseconds, int32_t limit) {
 bool zuSocket::ReadDatagrams() {
     const uint64_t serial = m_Serial;
     for (;;) {
-        const int32_t waiting = Available();
-        if (waiting > static_cast<int32_t>(m_Receive.size())) m_Receive.resize(m_Receive.size() + 32768);
-        if (m_Receive.empty()) m_Receive.resize(SOCKET_RECEIVE_BLOCK);
+        // A block of SOCKET_RECEIVE_BLOCK bytes holds any datagram, so the size of the next one is
+        // asked only of a smaller block.
+        if (m_Receive.size() < static_cast<size_t>(SOCKET_RECEIVE_BLOCK)) {
+            const int32_t waiting = Available();
+            if (waiting > static_cast<int32_t>(m_Receive.size())) m_Receive.resize(m_Receive.size() + 32768);
+            if (m_Receive.empty()) m_Receive.resize(SOCKET_RECEIVE_BLOCK);
+        }
         const int32_t got = ReceiveFrom(m_Receive.data(), static_cast<int32_t>(m_Receive.size()), m_Address, &m_Port);
         if (got <= 0) break;
         if (m_Reliable) {
