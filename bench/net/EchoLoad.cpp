@@ -1,17 +1,17 @@
 // The many-peers load of reliable UDP, played as users play it: a game written in the scripting
 // language (compiled by tools/ksc) that echoes every datagram it receives back to its sender,
 // reliably, run by kilnrun, and peers that behave as copies of the engine with the reliable flag
-// set would. echo_load.sh runs both (kilnrun on one core, the peers on another) for kilnrun and a
+// set would. echo_load.py runs both (kilnrun on one core, the peers on another) for kilnrun and a
 // baseline kilnrun.
 //
 //   echo_load --write-game FILE
 //     writes the game. It opens a UDP socket on the port in KW_GAME_PORT with the reliable flag,
 //     counts every data event by (sender's port, the payload's first 32-bit word, below 65,536),
-//     distinct and repeated, and times each frame with get_timer() from its first datagram on: the longest
-//     frame and the frames over 100 ms. Every 6 steps it writes "distinct repeated longest_ms
-//     over" to status.txt in its save area; when end.txt appears there it logs
-//       @ distinct D repeated R longest_ms L over100 O
-//     and ends.
+//     distinct and repeated, and times each frame with get_timer() from its first datagram on:
+//     the longest frame, and the frames over 100 ms, each of which it logs as "@ long MS". Every
+//     6 steps it logs "@ status distinct repeated longest_ms over" (a log line, not a file of its
+//     own: a file the game writes is flushed to the disk, which on a busy machine may hold a
+//     frame longer than the network does). It runs until it is stopped.
 //   echo_load --peers PEERS PER_SECOND SECONDS GAME_PORT
 //     PEERS UDP sockets on 127.0.0.1 send PEERS x PER_SECOND datagrams a second in all, spread
 //     evenly, for SECONDS; datagram n of a peer carries n. Each peer is what the engine's layer
@@ -65,19 +65,14 @@ constexpr const char* kStep = R"(
     var now = get_timer()
     if started {
         if now - last > longest longest = now - last
-        if now - last > 100000 over += 1
+        if now - last > 100000 {
+            over += 1
+            show_debug_message("@ long " + string((now - last) / 1000))
+        }
     }
     last = now
     steps += 1
-    if steps mod 6 == 0 {
-        var f = file_text_open_write("status.txt")
-        file_text_write_string(f, string(distinct) + " " + string(repeated) + " " + string(longest / 1000) + " " + string(over))
-        file_text_close(f)
-    }
-    if file_exists("end.txt") {
-        show_debug_message("@ distinct " + string(distinct) + " repeated " + string(repeated) + " longest_ms " + string(longest / 1000) + " over100 " + string(over))
-        game_end()
-    }
+    if steps mod 6 == 0 show_debug_message("@ status " + string(distinct) + " " + string(repeated) + " " + string(longest / 1000) + " " + string(over))
 )";
 
 // A peer's datagrams are marked seen in a buffer of its own, one byte a payload number (below

@@ -2,7 +2,7 @@
 # The many-peers load of reliable UDP (bench/net/EchoLoad.cpp): the echo game played by kilnrun
 # -headless on one core and the peers of echo_load on another, for each kilnrun named, runs
 # alternated. For each run: how many distinct datagrams had reached the game as data events 10 s
-# after the peers stopped (from the game's status file, written every 6 steps), how many arrived
+# after the peers stopped (from the game's status line, logged every 6 steps), how many arrived
 # twice, its longest frame and its frames over 100 ms, and the peers' own counts.
 #
 #   bench/net/echo_load.py [--peers 200] [--rate 100] [--seconds 30] [--runs 1]
@@ -34,17 +34,11 @@ def free_port():
     return port
 
 
-def find(folder, name):
-    for here, _, files in os.walk(folder):
-        if name in files:
-            return os.path.join(here, name)
-    return None
-
-
 def status(folder):
-    path = find(folder, "status.txt")
-    text = open(path).read().split() if path else []
-    return text if len(text) == 4 else None
+    path = os.path.join(folder, "game.log")
+    lines = [l for l in open(path, errors="replace").read().splitlines() if l.startswith("@ status ")] \
+        if os.path.exists(path) else []
+    return lines[-1].split()[2:] if lines else None
 
 
 def play(kilnrun):
@@ -71,13 +65,13 @@ def play(kilnrun):
     at10 = status(folder)
     counts = peers.stdout.read().split()
     peers.wait()
-    open(os.path.join(os.path.dirname(find(folder, "status.txt")), "end.txt"), "w").write("end")
+    final = status(folder)
+    runner.terminate()
     runner.wait(120)
     lines = open(log, errors="replace").read().splitlines()
-    final = [l for l in lines if l.startswith("@ distinct")]
     peer = dict(zip(counts[0::2], counts[1::2]))
     peer["already_received_lines"] = sum(1 for l in lines if l.startswith("Already received"))
-    return at10, final[-1] if final else "(no final line)", peer
+    return at10, final, peer
 
 
 expected = args.peers * int(args.rate * args.seconds)
@@ -86,8 +80,8 @@ for run in range(args.runs):
     for named in args.runners:
         name, _, kilnrun = named.partition("=")
         at10, final, peer = play(kilnrun)
-        print("%-10s run %d: at +10 s distinct %s repeated %s longest_ms %s over100 %s | end: %s | peers: %s" %
-              (name, run + 1, at10[0], at10[1], at10[2], at10[3], final[2:],
+        print("%-10s run %d: at +10 s distinct %s repeated %s longest_ms %s over100 %s | at +12 s: %s | peers: %s" %
+              (name, run + 1, at10[0], at10[1], at10[2], at10[3], " ".join(final),
                " ".join("%s %s" % kv for kv in peer.items())))
         sys.stdout.flush()
 shutil.rmtree(work, ignore_errors=True)

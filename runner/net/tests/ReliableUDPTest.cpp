@@ -445,9 +445,10 @@ TEST_F(ReliableUDP, AcknowledgementsOutOfOrderAndTwiceLeaveTheRestToGoAgainInOrd
     ::close(peer);
 }
 
-// Many peers' datagrams arrive between two frames. A game's socket holds them all until its next
-// frame reads them: each reaches the game once, and its sender's ids are acknowledged without a
-// datagram having to go again (the network clock does not move, so nothing could).
+// Many peers' datagrams arrive between two frames. A game's socket holds them all until the next
+// frames read them: each reaches the game once and in order, and its sender's ids are
+// acknowledged without a datagram having to go again (the network clock does not move, so
+// nothing could).
 TEST_F(ReliableUDP, ABurstBetweenTwoFramesReachesTheGameWholeWithoutGoingAgain) {
     constexpr int kPeers = 20, kEach = 100;
     // What the system lets a socket hold: the burst fits in 8 MB, not in the default (about 200 KB).
@@ -474,12 +475,17 @@ TEST_F(ReliableUDP, ABurstBetweenTwoFramesReachesTheGameWholeWithoutGoingAgain) 
         }
     }
     ASSERT_TRUE(StepUntilEvents(kPeers * kEach)) << net_.size() << " of " << kPeers * kEach << " reached the game";
-    std::set<std::string> bodies;
+    // Each peer's datagrams, "peer.n", reach the game once each and in the order it sent them,
+    // however many frames read them.
+    std::vector<int> next(kPeers, 0);
     for (NetEvent& e : TakeNet()) {
         EXPECT_EQ(e["id"], std::to_string(slot));
-        EXPECT_TRUE(bodies.insert(e.bytes).second) << e.bytes << " twice";
+        const int p = std::stoi(e.bytes);
+        ASSERT_TRUE(p >= 0 && p < kPeers) << e.bytes;
+        EXPECT_EQ(e.bytes, std::to_string(p) + "." + std::to_string(next[p]));
+        ++next[p];
     }
-    EXPECT_EQ(bodies.size(), static_cast<size_t>(kPeers * kEach));
+    EXPECT_EQ(next, std::vector<int>(kPeers, kEach));
     Advance(1.1);
     for (int p = 0; p < kPeers; ++p) peers[p]->AcksCovering(ids[p]);
     EXPECT_EQ(Occurrences(Logged(), "Already received"), 0u);
