@@ -226,15 +226,16 @@ int32_t zuSocket::ReadWithTimeout(int32_t milliseconds, int32_t limit) {
 namespace {
 namespace KW_LOCAL {
 
-// How long one frame reads a UDP socket: a frame at the room's speed. Datagrams go on arriving
-// while a frame reads and delivers them; a game that many peers send to would otherwise read on
-// for as long as they come faster than it answers, in one frame, the longer the further behind.
-// What is left waits in the system's buffer for the next frame, in the order it came. A frame
-// that reads for its whole time does not also wait for the next one, so a game that has fallen
-// behind reads on at its full pace.
+// How long one frame reads a UDP socket: a frame at the room's speed, and no less than a frame
+// at 60 a second (a faster or unthrottled room reads as long). Datagrams go on arriving while a
+// frame reads and delivers them; a game that many peers send to would otherwise read on for as
+// long as they come faster than it answers, in one frame, the longer the further behind. What is
+// left waits in the system's buffer for the next frame, in the order it came. A frame that reads
+// for its whole time does not also wait for the next one, so a game that has fallen behind reads
+// on at its full pace.
 std::chrono::microseconds DatagramReadSlice() {
     const CGameRoom* room = Run_CurrentRoom();
-    const int32_t speed = room != nullptr && room->m_Speed > 0 ? room->m_Speed : 60;
+    const int32_t speed = room != nullptr && room->m_Speed > 0 ? std::min(room->m_Speed, 60) : 60;
     return std::chrono::microseconds(1000000 / speed);
 }
 // Datagrams read between two looks at the clock.
