@@ -12,6 +12,8 @@
 #include "core/Console.h"
 #include "core/IBuffer.h"
 #include "game/CommandLine.h"
+#include "game/GameStart.h"
+#include "game/Room.h"
 #include "net/Greeting.h"
 #include "net/ReliableUDP.h"
 #include "net/Server.h"
@@ -221,12 +223,38 @@ int32_t zuSocket::ReadWithTimeout(int32_t milliseconds, int32_t limit) {
     return got;
 }
 
+namespace {
+namespace KW_LOCAL {
+
+// How long one frame reads a UDP socket: a frame at the room's speed, and no less than a frame
+// at 60 a second (a faster or unthrottled room reads as long). Datagrams go on arriving while a
+// frame reads and delivers them; a game that many peers send to would otherwise read on for as
+// long as they come faster than it answers, in one frame, the longer the further behind. What is
+// left waits in the system's buffer for the next frame, in the order it came. A frame that reads
+// for its whole time does not also wait for the next one, so a game that has fallen behind reads
+// on at its full pace.
+std::chrono::microseconds DatagramReadSlice() {
+    const CGameRoom* room = Run_CurrentRoom();
+    const int32_t speed = room != nullptr && room->m_Speed > 0 ? std::min(room->m_Speed, 60) : 60;
+    return std::chrono::microseconds(1000000 / speed);
+}
+// Datagrams read between two looks at the clock.
+constexpr int32_t kDatagramsPerClockLook = 16;
+
+}  // namespace KW_LOCAL
+}  // namespace
+
 bool zuSocket::ReadDatagrams() {
     const uint64_t serial = m_Serial;
-    for (;;) {
-        const int32_t waiting = Available();
-        if (waiting > static_cast<int32_t>(m_Receive.size())) m_Receive.resize(m_Receive.size() + 32768);
-        if (m_Receive.empty()) m_Receive.resize(SOCKET_RECEIVE_BLOCK);
+    const auto until = std::chrono::steady_clock::now() + KW_LOCAL::DatagramReadSlice();
+    for (int32_t read = 1;; ++read) {
+        // A block of SOCKET_RECEIVE_BLOCK bytes holds any datagram, so the size of the next one is
+        // asked only of a smaller block.
+        if (m_Receive.size() < static_cast<size_t>(SOCKET_RECEIVE_BLOCK)) {
+            const int32_t waiting = Available();
+            if (waiting > static_cast<int32_t>(m_Receive.size())) m_Receive.resize(m_Receive.size() + 32768);
+            if (m_Receive.empty()) m_Receive.resize(SOCKET_RECEIVE_BLOCK);
+        }
         const int32_t got = ReceiveFrom(m_Receive.data(), static_cast<int32_t>(m_Receive.size()), m_Address, &m_Port);
         if (got <= 0) break;
         if (m_Reliable) {
@@ -237,6 +265,7 @@ bool zuSocket::ReadDatagrams() {
             DeliverPacket(got, m_Receive.data());
         }
         if (!Alive(this, serial)) return false;
+        if (read % KW_LOCAL::kDatagramsPerClockLook == 0 && std::chrono::steady_clock::now() >= until) break;
     }
     return true;
 }

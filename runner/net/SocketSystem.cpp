@@ -62,8 +62,18 @@ const ErrorText kErrorTexts[] = {
     {10061, ECONNREFUSED, "Error (WSAECONNREFUSED): Connection refused.\n"},
 };
 
+// What a UDP socket asks the system to hold of datagrams that arrived and were not read yet.
+// Sockets are read once a frame: at the system's default (about 200 KB, a few hundred small
+// datagrams) a busy socket loses datagrams between two frames, and a reliable peer then waits
+// 3 s to send each again. The system may grant less (Linux: net.core.rmem_max); what it grants
+// is kept.
+constexpr int kDatagramReceiveBuffer = 8 * 1024 * 1024;
+
 int MakeSocket(int32_t kind) {
-    return kind == SOCKET_KIND_UDP ? ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP) : ::socket(AF_INET, SOCK_STREAM, 0);
+    if (kind != SOCKET_KIND_UDP) return ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kDatagramReceiveBuffer, sizeof kDatagramReceiveBuffer);
+    return fd;
 }
 
 bool SetNonBlocking(int fd) {

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <deque>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -79,6 +81,10 @@ public:
                                    static_cast<int32_t>(datagram.size()), "127.0.0.1", port_, &size) != nullptr;
     }
     bool Send(int32_t slot, uint32_t id) const { return Give(slot, Datagram(RELY_RELIABLE, id, "data")); }
+    // Sends the datagram from the sender's socket, as a peer on the network does.
+    ssize_t SendTo(const sockaddr_in& to, const std::string& datagram) const {
+        return ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
     // Confirms the runner's acknowledgements by their ids, in an acknowledgement of its own.
     void Confirm(int32_t slot, const std::vector<uint32_t>& ackIds) {
         std::string body;
@@ -437,6 +443,52 @@ TEST_F(ReliableUDP, AcknowledgementsOutOfOrderAndTwiceLeaveTheRestToGoAgainInOrd
     EXPECT_GT(acknowledged.size(), 200u);
     EXPECT_GT(namedTwice, 20u);
     ::close(peer);
+}
+
+// Many peers' datagrams arrive between two frames. A game's socket holds them all until the next
+// frames read them: each reaches the game once and in order, and its sender's ids are
+// acknowledged without a datagram having to go again (the network clock does not move, so
+// nothing could).
+TEST_F(ReliableUDP, ABurstBetweenTwoFramesReachesTheGameWholeWithoutGoingAgain) {
+    constexpr int kPeers = 20, kEach = 100;
+    // What the system lets a socket hold: the burst fits in 8 MB, not in the default (about 200 KB).
+    std::ifstream limit("/proc/sys/net/core/rmem_max");
+    long granted = 0;
+    limit >> granted;
+    if (granted < 4L * 1024 * 1024)
+        GTEST_SKIP() << "net.core.rmem_max is " << granted << ": a socket may hold no more than that";
+    int32_t port = 0;
+    const int32_t slot = ReliableSocket(&port);
+    sockaddr_in runner{};
+    runner.sin_family = AF_INET;
+    runner.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    runner.sin_port = htons(static_cast<uint16_t>(port));
+    std::vector<std::unique_ptr<TestSender>> peers;
+    std::vector<std::set<uint32_t>> ids(kPeers);
+    for (int p = 0; p < kPeers; ++p) peers.push_back(std::make_unique<TestSender>(1));
+    for (int k = 0; k < kEach; ++k) {
+        for (int p = 0; p < kPeers; ++p) {
+            const uint32_t id = peers[p]->TakeId();
+            const std::string d = TestSender::Datagram(RELY_RELIABLE, id, std::to_string(p) + "." + std::to_string(k));
+            ASSERT_EQ(peers[p]->SendTo(runner, d), static_cast<ssize_t>(d.size()));
+            ids[p].insert(id);
+        }
+    }
+    ASSERT_TRUE(StepUntilEvents(kPeers * kEach)) << net_.size() << " of " << kPeers * kEach << " reached the game";
+    // Each peer's datagrams, "peer.n", reach the game once each and in the order it sent them,
+    // however many frames read them.
+    std::vector<int> next(kPeers, 0);
+    for (NetEvent& e : TakeNet()) {
+        EXPECT_EQ(e["id"], std::to_string(slot));
+        const int p = std::stoi(e.bytes);
+        ASSERT_TRUE(p >= 0 && p < kPeers) << e.bytes;
+        EXPECT_EQ(e.bytes, std::to_string(p) + "." + std::to_string(next[p]));
+        ++next[p];
+    }
+    EXPECT_EQ(next, std::vector<int>(kPeers, kEach));
+    Advance(1.1);
+    for (int p = 0; p < kPeers; ++p) peers[p]->AcksCovering(ids[p]);
+    EXPECT_EQ(Occurrences(Logged(), "Already received"), 0u);
 }
 
 }  // namespace KW_LOCAL
