@@ -1,5 +1,6 @@
 #include "game/Step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -38,23 +39,39 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
     const int32_t* objects = g_EventLists[type][subtype].objects;
     // The instances lie apart in memory and most actions are short (an alarm that is not set, an
     // event that does little): while one is met, the instance some entries further on is fetched,
-    // its flags and stamp, which every entry reads, and its alarms, and the entry after that one.
-    // An entry outlives the pass (instances leave their objects' lists only between groups).
+    // its flags and stamp, which every entry reads, its alarms and the head of its variables, and
+    // the entry after that one; and of the instance half as far on, fetched so before, the
+    // variables' slots, which an event's code reads. An entry outlives the pass (instances leave
+    // their objects' lists only between groups).
     constexpr int32_t kAhead = 8;
     for (int32_t n = 0; n < count; ++n) {
         CObjectDef* object = ObjectMap_Find(objects[n]);
         if (!object) continue;
         ObjectInstanceLink* ahead = object->m_Instances.first;
-        for (int32_t k = 0; k < kAhead && ahead; ++k) ahead = ahead->next;
+        ObjectInstanceLink* nearer = ahead;
+        for (int32_t k = 0; k < kAhead && ahead; ++k) {
+            ahead = ahead->next;
+            if (k < kAhead / 2) nearer = ahead;
+        }
         for (ObjectInstanceLink* link = object->m_Instances.first; link;) {
             if (ahead) {
                 if (const CInstance* soon = ahead->instance) {
                     __builtin_prefetch(&soon->m_MarkedDestroyed);
                     __builtin_prefetch(&soon->m_CreationStamp);
                     __builtin_prefetch(&soon->m_Alarm[0]);
+                    __builtin_prefetch(&soon->m_pSlots);
                 }
                 __builtin_prefetch(ahead->next);
                 ahead = ahead->next;
+            }
+            if (nearer) {
+                if (const CInstance* soon = nearer->instance; soon && soon->m_pSlots) {
+                    // The first 64 slots at most, a line at a time.
+                    const auto bytes = static_cast<size_t>(std::min(soon->m_SlotCount, 64)) * sizeof(DynValue);
+                    for (size_t b = 0; b < bytes; b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(soon->m_pSlots) + b);
+                }
+                nearer = nearer->next;
             }
             ObjectInstanceLink* next = link->next;
             CInstance* instance = link->instance;
