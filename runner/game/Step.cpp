@@ -39,8 +39,8 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
     const int32_t* objects = g_EventLists[type][subtype].objects;
     // The instances lie apart in memory and most actions are short (an alarm that is not set, an
     // event that does little): while one is met, the instance some entries further on is fetched,
-    // its flags and stamp, which every entry reads, its alarms and the head of its variables, and
-    // the entry after that one; and of the instance half as far on, fetched so before, the
+    // its flags and stamp, which every entry reads, its alarms, the head of its variables, its
+    // place and its depth, and the entry after that one; and of the instance half as far on, fetched so before, the
     // variables' slots, which an event's code reads. An entry outlives the pass (instances leave
     // their objects' lists only between groups).
     constexpr int32_t kAhead = 8;
@@ -60,6 +60,8 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
                     __builtin_prefetch(&soon->m_CreationStamp);
                     __builtin_prefetch(&soon->m_Alarm[0]);
                     __builtin_prefetch(&soon->m_pSlots);
+                    __builtin_prefetch(&soon->m_X);
+                    __builtin_prefetch(&soon->m_Depth);
                 }
                 __builtin_prefetch(ahead->next);
                 ahead = ahead->next;
