@@ -31,8 +31,10 @@ bool Skipped(const CInstance* instance, uint64_t stamp) {
 }
 
 // The shape of every list-driven handler: one stamp; for each object of the event list, its
-// own instances in order, leaving out destroyed, deactivated and newly made ones.
-template <typename Action>
+// own instances in order, leaving out destroyed, deactivated and newly made ones. A pass whose
+// action mostly runs no code (the alarms' count-down) fetches no more than its action reads.
+enum class Fetch : bool { ForCode, ForAlarms };
+template <Fetch kFetch = Fetch::ForCode, typename Action>
 void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action) {
     if (type < 0 || type >= OBJECT_EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_SUBTYPE_LIST_COUNT) return;
     const int32_t count = g_EventCounts[type][subtype];
@@ -59,14 +61,16 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
                     __builtin_prefetch(&soon->m_MarkedDestroyed);
                     __builtin_prefetch(&soon->m_CreationStamp);
                     __builtin_prefetch(&soon->m_Alarm[0]);
-                    __builtin_prefetch(&soon->m_pSlots);
-                    __builtin_prefetch(&soon->m_X);
-                    __builtin_prefetch(&soon->m_Depth);
+                    if constexpr (kFetch == Fetch::ForCode) {
+                        __builtin_prefetch(&soon->m_pSlots);
+                        __builtin_prefetch(&soon->m_X);
+                        __builtin_prefetch(&soon->m_Depth);
+                    }
                 }
                 __builtin_prefetch(ahead->next);
                 ahead = ahead->next;
             }
-            if (nearer) {
+            if (kFetch == Fetch::ForCode && nearer) {
                 if (const CInstance* soon = nearer->instance; soon && soon->m_pSlots) {
                     // The first 64 slots at most, a line at a time.
                     const auto bytes = static_cast<size_t>(std::min(soon->m_SlotCount, 64)) * sizeof(DynValue);
@@ -293,7 +297,7 @@ void HandleStep(int32_t kind) { KW_LOCAL::PerformListed(EVENT_STEP, kind); }
 void HandleAlarm() {
     const uint64_t stamp = EventPassCounter++;
     for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; ++a) {
-        KW_LOCAL::ForEachListed(EVENT_ALARM, a, stamp, [&](CInstance* i) {
+        KW_LOCAL::ForEachListed<KW_LOCAL::Fetch::ForAlarms>(EVENT_ALARM, a, stamp, [&](CInstance* i) {
             if (i->m_Alarm[a] < 0) return;
             --i->m_Alarm[a];
             if (i->m_Alarm[a] == 0) PerformInstanceEvent(i, i, EVENT_ALARM, a);

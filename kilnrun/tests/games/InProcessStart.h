@@ -46,3 +46,11 @@ inline bool InProcessGame_Start(games::GameBuilder& b, const std::string& name, 
     g_RunState.drawingEnabled = false;
     return Run_CurrentRoom() != nullptr;
 }
+
+// Ends the game InProcessGame_Start started and frees what it loaded, as kilnrun does at exit.
+inline void InProcessGame_End() {
+    Game_End();
+    EndRun();
+    ShutdownRunner();
+    Run_FreeGlobals();
+}

@@ -65,6 +65,10 @@ protected:
         s_Started = InProcessGame_Start(b, "builtin_stores", s_Bytes);
     }
 
+    static void TearDownTestSuite() {
+        if (s_Started) InProcessGame_End();
+    }
+
     void TearDown() override {
         g_DebuggerStep = DebuggerStepState{};
         g_DebuggerHooks = DebuggerLinkHooks{};
