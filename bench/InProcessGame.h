@@ -4,50 +4,12 @@
 // frame does, deleting destroyed instances and re-sorting included.
 #pragma once
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
-#include "game/DataFile.h"
-#include "game/GameStart.h"
 #include "game/Room.h"
-#include "game/Startup.h"
 #include "game/Step.h"
-#include "kilnrun/KilnRun.h"
-#include "kilnrun/tests/games/GameBuilder.h"
-#include "script/Interpreter.h"
-
-// Writes the game, loads it from `bytes` (which must outlive the game) and starts its first
-// room with drawing off; false when the file cannot be written (the reason on stderr) or the
-// game does not start.
-inline bool InProcessGame_Start(games::GameBuilder& b, const std::string& name, std::vector<uint8_t>& bytes) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()) + ".win")).string();
-    std::string error;
-    if (!b.Write(path, &error)) {
-        std::fprintf(stderr, "the game was not written: %s\n", error.c_str());
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
-
-    KilnRun_InstallSubsystems();
-    // The families register when the header is read, as at start-up.
-    g_GameDataHooks.registerBuiltins = InitKSCFunctions;
-    VM_Init();
-    uint8_t* data = DataFile_SetData(bytes.data(), bytes.size());
-    if (!Code_Load(data, bytes.size()) || !LoadGameData() || !Room_LoadFromGameData()) return false;
-    StartGame();
-    g_RunState.drawingEnabled = false;
-    return Run_CurrentRoom() != nullptr;
-}
+#include "kilnrun/tests/games/InProcessStart.h"
 
 // Enters the room and steps it three times (the first steps start it and give every instance its
 // depth), then once an iteration; the counter "instances" is its count at the end. False, the

@@ -334,13 +334,6 @@ void DynValue_Assign(DynValue* dest, const DynValue* src) {
     }
 }
 
-void DynValue_SetReal(DynValue* v, double d) {
-    DynValue_Free(v);
-    v->flags = 0;
-    v->kind = VALUE_REAL;
-    v->real = d;
-}
-
 void DynValue_SetBool(DynValue* v, bool b) {
     DynValue_Free(v);
     v->flags = 0;

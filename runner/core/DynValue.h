@@ -120,7 +120,14 @@ extern double g_MathEpsilon;
 inline void DynValue_SetUndefinedRaw(DynValue* v) { v->bits = 0; v->flags = 0; v->kind = VALUE_UNDEFINED; }
 void DynValue_Free(DynValue* v);
 void DynValue_Assign(DynValue* dest, const DynValue* src);
-void DynValue_SetReal(DynValue* v, double d);
+// Frees what the value holds and makes it the real d. Inline: every built-in variable's read
+// answers through it, and a value that holds nothing to free (most do) needs no call.
+inline void DynValue_SetReal(DynValue* v, double d) {
+    if ((v->kind & 0xFFFFFCu) == 0 && (v->kind & 3u) != 0) DynValue_Free(v);
+    v->flags = 0;
+    v->kind = VALUE_REAL;
+    v->real = d;
+}
 void DynValue_SetBool(DynValue* v, bool b);
 void DynValue_SetInt32(DynValue* v, int32_t i);
 void DynValue_SetInt64(DynValue* v, int64_t i);

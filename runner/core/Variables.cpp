@@ -107,6 +107,7 @@ int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Bui
     e.setter = setter;
     e.canSet = setter ? 1 : 0;
     e.argumentRead = -1;
+    e.quick = 0;
     // The interpreter works out argument reads from the registry when it decodes code.
     Code_Changed();
     return g_BuiltinVariableCount++;
@@ -131,6 +132,14 @@ void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k) {
     if (index < 0 || index >= g_BuiltinVariableCount || k < 0 || k > 15 || !g_BuiltinVariables[index].getter) return;
     g_BuiltinVariables[index].argumentRead = static_cast<int8_t>(k);
     Code_Changed();
+}
+
+void Variable_BuiltIn_MarkQuick(int32_t index, uint8_t quick) {
+    if (index < 0 || index >= g_BuiltinVariableCount) return;
+    BuiltinVariableEntry& e = g_BuiltinVariables[index];
+    if (!e.getter) quick &= static_cast<uint8_t>(~BUILTIN_QUICK_READ);
+    if (!e.setter || !e.canSet) quick &= static_cast<uint8_t>(~BUILTIN_QUICK_STORE);
+    e.quick = quick & (BUILTIN_QUICK_READ | BUILTIN_QUICK_STORE);
 }
 
 void Variable_BuiltIn_FreeAll() {

@@ -49,7 +49,18 @@ struct BuiltinVariableEntry {
     // (a copy of g_pScriptArguments[k]) whenever the call has it; -1 otherwise. The
     // interpreter then reads a number argument there itself.
     int8_t argumentRead = -1;
+    // BUILTIN_QUICK_READ and BUILTIN_QUICK_STORE (see Variable_BuiltIn_MarkQuick).
+    uint8_t quick = 0;
 };
+
+// The getter only reads state (the instance's own fields or the game's), changes nothing,
+// reports nothing, and answers a real or a bool whenever it answers true: the interpreter then
+// calls it in place of the read's handler.
+constexpr uint8_t BUILTIN_QUICK_READ = 1;
+// The setter, given a number and an instance, changes nothing but that instance's state (and
+// what the game keeps about it, as the lists to re-sort), reports nothing and answers true: the
+// interpreter then calls it in place of the store's handler.
+constexpr uint8_t BUILTIN_QUICK_STORE = 2;
 
 // Answers the new index, or -1 when the table is full (after the "INTERNAL ERROR: Adding too
 // many variables" message box).
@@ -68,6 +79,9 @@ inline const BuiltinVariableEntry* Variable_BuiltIn_GetEntry(int32_t index) {
 // Marks a registered variable with a getter as the plain read of argument k (0-15) of the
 // running call (see BuiltinVariableEntry::argumentRead); anything else is ignored.
 void Variable_BuiltIn_MarkArgumentRead(int32_t index, int32_t k);
+// Marks a registered variable's reads and stores as quick (BUILTIN_QUICK_READ, BUILTIN_QUICK_STORE);
+// a mark without the routine it speaks of is ignored, and so is an index outside the table.
+void Variable_BuiltIn_MarkQuick(int32_t index, uint8_t quick);
 void Variable_BuiltIn_FreeAll();
 
 // Points the instance code's built-in-variable hooks (count and name) at this registry.

@@ -341,6 +341,15 @@ const Registration kInstanceVariables[] = {
 static_assert(sizeof(kInstanceVariables) / sizeof(kInstanceVariables[0]) == BUILTIN_INSTANCE_COUNT,
               "84 instance variables");
 
+// The variables scripts read and store most, whose routines only read or write the instance's
+// fields: the interpreter calls them in place of the instructions' handlers.
+const char* const kQuickReadAndStore[] = {"x",     "y",        "xprevious",         "yprevious", "xstart",
+                                          "ystart", "hspeed",  "vspeed",            "direction", "speed",
+                                          "friction", "gravity", "gravity_direction", "depth",   "image_index",
+                                          "image_speed", "image_alpha"};
+const char* const kQuickRead[] = {"object_index", "id",         "solid",        "visible",     "persistent",
+                                  "sprite_index", "mask_index", "image_xscale", "image_yscale", "image_angle"};
+
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -350,6 +359,9 @@ void Variable_BuiltIn_RegisterInstance() {
         int32_t id = Variable_BuiltIn_Add(r.name, r.getter, r.setter);
         if (r.getter == G_Physics<0>) g_PhysicsFirstId = id;
     }
+    for (const char* name : kQuickReadAndStore)
+        Variable_BuiltIn_MarkQuick(Variable_BuiltIn_Find(name), BUILTIN_QUICK_READ | BUILTIN_QUICK_STORE);
+    for (const char* name : kQuickRead) Variable_BuiltIn_MarkQuick(Variable_BuiltIn_Find(name), BUILTIN_QUICK_READ);
 }
 
 void Variable_BuiltIn_Init() {

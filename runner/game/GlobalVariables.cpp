@@ -422,6 +422,9 @@ void Variable_BuiltIn_RegisterGlobal() {
         Variable_BuiltIn_MarkArgumentRead(Variable_BuiltIn_Find(name), k);
     }
     RegisterRoomVariables();
+    // The room's size, read by every bounce off its edges, from the room record alone.
+    for (const char* name : {"room_width", "room_height"})
+        Variable_BuiltIn_MarkQuick(Variable_BuiltIn_Find(name), BUILTIN_QUICK_READ);
     RegisterInputVariables();
     Register(kDisplay, std::size(kDisplay));
     RegisterSystemVariables();

@@ -1,5 +1,6 @@
 #include "game/Step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -30,31 +31,53 @@ bool Skipped(const CInstance* instance, uint64_t stamp) {
 }
 
 // The shape of every list-driven handler: one stamp; for each object of the event list, its
-// own instances in order, leaving out destroyed, deactivated and newly made ones.
-template <typename Action>
+// own instances in order, leaving out destroyed, deactivated and newly made ones. A pass whose
+// action mostly runs no code (the alarms' count-down) fetches no more than its action reads.
+enum class Fetch : bool { ForCode, ForAlarms };
+template <Fetch kFetch = Fetch::ForCode, typename Action>
 void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action) {
     if (type < 0 || type >= OBJECT_EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_SUBTYPE_LIST_COUNT) return;
     const int32_t count = g_EventCounts[type][subtype];
     const int32_t* objects = g_EventLists[type][subtype].objects;
     // The instances lie apart in memory and most actions are short (an alarm that is not set, an
     // event that does little): while one is met, the instance some entries further on is fetched,
-    // its flags and stamp, which every entry reads, and its alarms, and the entry after that one.
-    // An entry outlives the pass (instances leave their objects' lists only between groups).
+    // its flags and stamp, which every entry reads, its alarms, the head of its variables, its
+    // place and its depth, and the entry after that one; and of the instance half as far on, fetched so before, the
+    // variables' slots, which an event's code reads. An entry outlives the pass (instances leave
+    // their objects' lists only between groups).
     constexpr int32_t kAhead = 8;
     for (int32_t n = 0; n < count; ++n) {
         CObjectDef* object = ObjectMap_Find(objects[n]);
         if (!object) continue;
         ObjectInstanceLink* ahead = object->m_Instances.first;
-        for (int32_t k = 0; k < kAhead && ahead; ++k) ahead = ahead->next;
+        ObjectInstanceLink* nearer = ahead;
+        for (int32_t k = 0; k < kAhead && ahead; ++k) {
+            ahead = ahead->next;
+            if (k < kAhead / 2) nearer = ahead;
+        }
         for (ObjectInstanceLink* link = object->m_Instances.first; link;) {
             if (ahead) {
                 if (const CInstance* soon = ahead->instance) {
                     __builtin_prefetch(&soon->m_MarkedDestroyed);
                     __builtin_prefetch(&soon->m_CreationStamp);
                     __builtin_prefetch(&soon->m_Alarm[0]);
+                    if constexpr (kFetch == Fetch::ForCode) {
+                        __builtin_prefetch(&soon->m_pSlots);
+                        __builtin_prefetch(&soon->m_X);
+                        __builtin_prefetch(&soon->m_Depth);
+                    }
                 }
                 __builtin_prefetch(ahead->next);
                 ahead = ahead->next;
+            }
+            if (kFetch == Fetch::ForCode && nearer) {
+                if (const CInstance* soon = nearer->instance; soon && soon->m_pSlots) {
+                    // The first 64 slots at most, a line at a time.
+                    const auto bytes = static_cast<size_t>(std::min(soon->m_SlotCount, 64)) * sizeof(DynValue);
+                    for (size_t b = 0; b < bytes; b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(soon->m_pSlots) + b);
+                }
+                nearer = nearer->next;
             }
             ObjectInstanceLink* next = link->next;
             CInstance* instance = link->instance;
@@ -274,7 +297,7 @@ void HandleStep(int32_t kind) { KW_LOCAL::PerformListed(EVENT_STEP, kind); }
 void HandleAlarm() {
     const uint64_t stamp = EventPassCounter++;
     for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; ++a) {
-        KW_LOCAL::ForEachListed(EVENT_ALARM, a, stamp, [&](CInstance* i) {
+        KW_LOCAL::ForEachListed<KW_LOCAL::Fetch::ForAlarms>(EVENT_ALARM, a, stamp, [&](CInstance* i) {
             if (i->m_Alarm[a] < 0) return;
             --i->m_Alarm[a];
             if (i->m_Alarm[a] == 0) PerformInstanceEvent(i, i, EVENT_ALARM, a);

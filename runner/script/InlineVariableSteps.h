@@ -14,6 +14,7 @@
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "script/Bytecode.h"
+#include "script/BuiltinVariableSteps.h"
 #include "script/QuickLocals.h"
 #include "script/QuickNumbers.h"
 #include "script/QuickState.h"
@@ -130,10 +131,12 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
         return sp;
     }
     if (VariableRef{ref}.Id() < BUILTIN_VARIABLE_ID_LIMIT) {
-        // argument0 .. argument15 read through self: the running call's argument.
         const BuiltinVariableEntry* entry = Variable_BuiltIn_GetEntry(VariableRef{ref}.Id());
-        if ((ref & 0xE0000000u) != kScopeInWordNoIndex || VM_Immediate(word) != -1 || !entry ||
-            entry->argumentRead < 0 || entry->argumentRead >= g_ScriptArgumentCount || !g_pScriptArguments)
+        if ((ref & 0xE0000000u) != kScopeInWordNoIndex || VM_Immediate(word) != -1 || !entry) return nullptr;
+        // A variable whose getter the registry marks quick (x, y, speed ...).
+        if (entry->quick & BUILTIN_QUICK_READ) return PushQuickBuiltin(entry, sp, frame);
+        // argument0 .. argument15 read through self: the running call's argument.
+        if (entry->argumentRead < 0 || entry->argumentRead >= g_ScriptArgumentCount || !g_pScriptArguments)
             return nullptr;
         const DynValue* argument = &g_pScriptArguments[entry->argumentRead];
         if (!VM_IsPlainNumber(*argument)) return nullptr;
