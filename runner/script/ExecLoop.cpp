@@ -254,14 +254,14 @@ push:
     pushVariableOne:
         // A local converted to an int32 (an index), perhaps a 2-D one; an array element.
         if (pc + 12 <= length && (VM_ReadWord(at, 8) & kConvToInt32Mask) == kConvToInt32) {
-            if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) {
+            if (int32_t size; uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q, &size)) {
                 // The index leaves room on the stack for what follows it, which runs at once when
                 // it is what usually follows a 2-D index: the element's read with a number added
                 // and the same index again for its store, or the element's store. Each runs as
                 // its own step would (no fused step starts at any of them), and where one cannot
                 // the instructions go on from there.
                 sp = next;
-                pc += 36;
+                pc += size;
                 goto twoDimensionalIndexDone;
             }
             if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
@@ -313,10 +313,11 @@ twoDimensionalIndexDone:
             if ((word & 0xFF0F0000u) != (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16) ||
                 (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32)
                 VM_DISPATCH();
-            next = PushTwoDimensionalIndex(word, sp, at, pc, length, q);
+            int32_t size;
+            next = PushTwoDimensionalIndex(word, sp, at, pc, length, q, &size);
             if (!next) VM_DISPATCH();
             sp = next;
-            pc += 36;
+            pc += size;
             if (pc + 8 > length) VM_DISPATCH();
             at = code + pc;
             word = VM_ReadWord(at, 0);

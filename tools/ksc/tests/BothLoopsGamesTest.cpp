@@ -105,11 +105,15 @@ TEST(KscBothLoops, AnIndexNegativeOrOutsideThe32BitRangeIsRefusedAsOutOfRange) {
                 "Pop :: Execution Error - Variable Index [");
         }
     }
-    // Rows: one before the first, and the one whose packed index is the word for "no index"
-    // (67108 * 32000 + 27648 = 2^31).
-    for (const char* element : {"a[-1, 0]", "a[67108, 27648]", "a[row, column]", "a[0, far]", "a[0, past]"}) {
+    // Rows: one before the first, the one whose packed index is the word for "no index"
+    // (67108 * 32000 + 27648 = 2^31), and the row whose packed index passes 2^32 and would wrap in
+    // 32 bits onto a real element (134218 * 32000 = 2^32 + 8704, where a[0, 8704] lives).
+    for (const char* element : {"a[-1, 0]", "a[67108, 27648]", "a[row, column]", "a[0, far]", "a[0, past]",
+                                "a[134218, 0]", "a[wrap, 0]", "a[wrap, wrapColumn]"}) {
         // Through locals too: the row and column packed to 2^31, and columns of 1e10 and 2^31.
-        const std::string make = "var a; a[0, 0] = 10\nvar row = 67108, column = 27648, far = 1e10, past = 2147483648\n";
+        const std::string make =
+            "var a; a[0, 0] = 10; a[0, 8704] = 30\nvar row = 67108, column = 27648, far = 1e10, past = 2147483648\n"
+            "var wrap = 134218, wrapColumn = 0\n";
         add(std::string("a 2-D read at ") + element, make + "say(\"read\", " + element + ")",
             "Push :: Execution Error - Variable Index [");
         add(std::string("a 2-D store at ") + element, make + element + " = 99\nsay(\"stored\", 0)",
