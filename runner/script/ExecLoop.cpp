@@ -381,6 +381,7 @@ pushBuiltin: {
 
 pop:
     if (uint8_t* next = StoreLocal(word, sp, at, q)) VM_NEXT(next, false, 8);
+    if (uint8_t* next = StoreLocalText(word, sp, at, q)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreVariable(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
     if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
         if (uint8_t* next = VM_QuickPopProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);

@@ -43,6 +43,25 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, const uint8_t* at, const 
 }
 
 
+// "pop" of a variable entry holding a text into a whole local (scope -7 in the word, no array
+// index): the entry's reference moves into the local, whose old value is let go of (a text
+// shared with others only loses the reference). Null otherwise.
+inline uint8_t* StoreLocalText(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q) {
+    if ((word & 0x000FFFFFu) != (static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16 | 0xFFF9u)) return nullptr;
+    const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
+    uint64_t payload, tail;
+    if (VM_QuickStoredText(word, sp, q.top, &payload, &tail) == 0) return nullptr;
+    DynValue* local = q.Slot(ref);
+    if (!local) return nullptr;
+    if (VariableRef{ref}.DropsConfigurable()) tail &= ~uint64_t{2};
+    ArrayBoundsError.failed = false;
+    VM_FreeValue(local);
+    std::memcpy(local, &payload, 8);
+    std::memcpy(reinterpret_cast<uint8_t*>(local) + 8, &tail, 8);
+    return sp + sizeof(DynValue);
+}
+
 // Self's own slot of an instance variable (no built-in) the operand names; null when self is
 // missing or the variable lies outside its slots (its property list then holds it).
 inline DynValue* SelfSlot(const VMFrame* frame, uint32_t ref) {
@@ -113,6 +132,18 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
     return sp;
 }
 
+// A value a push copies inline: a plain number, or a text (not a marked one), whose copy takes
+// a reference as DynValue_Assign's does.
+inline bool PushesInline(const DynValue& value) {
+    return VM_IsPlainNumber(value) || (value.kind == VALUE_STRING && value.str);
+}
+
+// Writes such a value's copy to a stack entry holding nothing.
+[[gnu::always_inline]] inline void PushInline(uint8_t* entry, const DynValue* value) {
+    if (value->kind == VALUE_STRING) ++value->str->refCount;
+    VM_StoreEntry(entry, VM_LoadEntry(value));
+}
+
 // "push" of a local, of self's own variable, or of an element of an array either holds, whose
 // value is a real, bool or int64: the value's copy in place of the index (when there is one).
 // Null otherwise.
@@ -122,11 +153,11 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
     if ((ref & 0x20000000u) == 0) {
         // An instance's variable, the instance's id on top.
         const DynValue* variable = StackScopeVariable(ref, sp, q.top);
-        if (!variable || !VM_IsPlainNumber(*variable)) return nullptr;
+        if (!variable || !PushesInline(*variable)) return nullptr;
         g_VariableNotFound = false;
         ArrayBoundsError.failed = false;
         sp += 4 - static_cast<ptrdiff_t>(sizeof(DynValue));
-        VM_StoreEntry(sp, VM_LoadEntry(variable));
+        PushInline(sp, variable);
         return sp;
     }
     if (VariableRef{ref}.Id() < BUILTIN_VARIABLE_ID_LIMIT) {
@@ -149,17 +180,17 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
         int32_t index;
         std::memcpy(&index, sp, 4);
         DynValue* element = ArrayElement(variable, index);
-        if (!element || !VM_IsPlainNumber(*element)) return nullptr;
+        if (!element || !PushesInline(*element)) return nullptr;
         // A read makes the variable the owner of an array that has none.
         if (!variable->arr->owner) variable->arr->owner = variable;
         sp += 4;
         variable = element;
-    } else if (!VM_IsPlainNumber(*variable)) {
+    } else if (!PushesInline(*variable)) {
         return nullptr;
     }
     ArrayBoundsError.failed = false;
     sp -= sizeof(DynValue);
-    VM_StoreEntry(sp, VM_LoadEntry(variable));
+    PushInline(sp, variable);
     return sp;
 }
 

@@ -257,6 +257,40 @@ TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
     ExpectLines({plain, model});
 }
 
+// A text read from a local, an element of a local's or self's array, or an instance variable,
+// and stored into a local, is a copy: each keeps its text when the other changes, and a local's
+// text it replaces goes without touching what else holds it.
+TEST(KscBothLoops, TextsReadFromVariablesAndElementsAreCopies) {
+    games::SampleGame g = ProbeGame(R"(
+        var arr
+        arr[0] = "a" + "b"
+        arr[1] = "c" + "d"
+        var k = arr[0]
+        arr[0] = "x"
+        say("element", k + " " + arr[0])
+        k = arr[1]
+        say("again", k + " " + arr[1])
+        sa[0] = "e" + "f"
+        var j = sa[0]
+        sa[0] = 1
+        say("self element", j + " " + string(sa[0]))
+        sv = "g" + "h"
+        var v = sv
+        sv = "i"
+        say("instance", v + sv)
+        var w = v
+        v = "z"
+        say("local", w + v)
+        var n = 0, last = ""
+        for (var i = 0; i < 1000; i++) { last = arr[i mod 2]; n += string_length(last) }
+        say("loop", last + " " + string(n) + " " + arr[0] + arr[1])
+    )");
+    // The loop reads "x" (1 character) and "cd" (2) 500 times each and ends on arr[1].
+    g.expected = {"element ab x", "again cd cd", "self element ef 1", "instance ghi", "local ghz", "loop cd 1500 xcd",
+                  "end 0"};
+    ExpectLines({g});
+}
+
 // --- map keys ------------------------------------------------------------------------------
 
 // Text keys of a map: equal texts made apart find one entry; a key's variable changed after it
