@@ -74,7 +74,7 @@ inline DynValue* SelfSlot(const VMFrame* frame, uint32_t ref) {
 
 // The variable a "push" or "pop" of a variable names with its scope in the word: a local's
 // slot (scope -7) or self's own slot (scope -1). Null for any other and outside the slots.
-inline DynValue* ScopeVariable(uint32_t word, uint32_t ref, const QuickState& q, const VMFrame* frame) {
+[[gnu::always_inline]] inline DynValue* ScopeVariable(uint32_t word, uint32_t ref, const QuickState& q, const VMFrame* frame) {
     if ((ref & 0x60000000u) != 0x20000000u) return nullptr;
     const int32_t scope = VM_Immediate(word);
     if (scope == -7) return q.Slot(ref);
@@ -105,7 +105,7 @@ inline DynValue* StackScopeVariable(uint32_t ref, const uint8_t* sp, const uint8
 
 // The element at the index of the array a variable holds, when the index lies inside its
 // rows; null otherwise (the handler reports or grows).
-inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
+[[gnu::always_inline]] inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
     if (variable->Kind() != VALUE_ARRAY || !variable->arr || index < 0) return nullptr;
     const SharedArray* record = variable->arr;
     const int32_t row = index / ARRAY_ROW_STRIDE;
@@ -238,7 +238,7 @@ inline bool PushesInline(const DynValue& value) {
 
 // A real that truncates to an int32 as a variable's conversion does, or false for one it
 // does not take inline (not finite, or outside the int32 range).
-inline bool QuickInt32(double d, int32_t* out) {
+[[gnu::always_inline]] inline bool QuickInt32(double d, int32_t* out) {
     if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
     *out = static_cast<int32_t>(d);
     return true;
@@ -247,7 +247,7 @@ inline bool QuickInt32(double d, int32_t* out) {
 // The int32 "conv" of a variable to an int32 entry leaves, for a variable holding a real or a
 // bool: the value truncated, 0 for one not finite. False for any other value and outside the
 // int32 range (the handler converts or reports).
-inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
+[[gnu::always_inline]] inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
     const uint32_t kind = v.Kind();
     if (kind != VALUE_REAL && kind != VALUE_BOOL) return false;
     if (!std::isfinite(v.real)) {
