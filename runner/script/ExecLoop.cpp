@@ -299,6 +299,11 @@ push:
 
 twoDimensionalIndexDone:
     if (pc + 8 <= length) {
+        // The index on top and the instructions that made it, which end at pc.
+        const uint8_t* indexAt = at;
+        const auto indexSize = static_cast<size_t>(code + pc - at);
+        int32_t index;
+        std::memcpy(&index, sp, 4);
         at = code + pc;
         word = VM_ReadWord(at, 0);
         if ((word & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16)) {
@@ -313,11 +318,21 @@ twoDimensionalIndexDone:
             if ((word & 0xFF0F0000u) != (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16) ||
                 (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32)
                 VM_DISPATCH();
-            int32_t size;
-            next = PushTwoDimensionalIndex(word, sp, at, pc, length, q, &size);
-            if (!next) VM_DISPATCH();
-            sp = next;
-            pc += size;
+            if (pc + static_cast<int32_t>(indexSize) <= length && sp - q.low >= 8 &&
+                std::memcmp(at, indexAt, indexSize) == 0) {
+                // The same instructions over the same locals, which the element's read and the
+                // add left as they were: the same index.
+                ArrayBoundsError.failed = false;
+                sp -= 4;
+                std::memcpy(sp, &index, 4);
+                pc += static_cast<int32_t>(indexSize);
+            } else {
+                int32_t size;
+                next = PushTwoDimensionalIndex(word, sp, at, pc, length, q, &size);
+                if (!next) VM_DISPATCH();
+                sp = next;
+                pc += size;
+            }
             if (pc + 8 > length) VM_DISPATCH();
             at = code + pc;
             word = VM_ReadWord(at, 0);
