@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/DebuggerLink.h"
 #include "script/Bytecode.h"
 #include "script/Conversions.h"
+#include "script/DebugLoop.h"
 #include "script/Exceptions.h"
 #include "script/OperatorInstructions.h"
 #include "script/QuickNumbers.h"
@@ -260,10 +262,22 @@ DynValue* StoredWholeInto(const uint8_t* next, VMFrame* frame) {
     return &holder->m_pSlots[slot];
 }
 
+// True when the run surely goes on to the instruction at `next` without a debugger's stop
+// before it: always without a debugger's server; under one (the debugging loop), unless a step
+// or the step request wants a stop there, the debugger's service falls due there (which may ask
+// for one), or a watch is being evaluated.
+bool NoStopBefore(const uint8_t* next, const VMFrame* frame) {
+    if (!g_DebuggerStep.socketPresent) return true;
+    if (g_DebuggerEvaluating || g_VMInstructionCount + 1 > VM_TICK_INSTRUCTIONS) return false;
+    return !VM_StepStopWanted(frame, static_cast<int32_t>(next - frame->bytecode));
+}
+
 // "add" of two variables holding texts, s + t, whose sum the next instruction stores back into
 // the variable s came from (s += t), when nothing but that variable and the operand hold s's
 // text: t is appended to that text in place, and the operand, now the sum, is the result. The
-// store that follows then puts back the text the variable already holds. Null otherwise.
+// store that follows then puts back the text the variable already holds. Since the variable
+// holds the sum before that store runs, this is done only where no debugger can stop between
+// the two and see it. Null otherwise.
 uint8_t* AppendInPlace(uint32_t word, uint8_t* sp, const uint8_t* next, VMFrame* frame) {
     if (VM_FirstType(word) != VM_TYPE_VARIABLE || VM_SecondType(word) != VM_TYPE_VARIABLE ||
         VM_LevelTop(frame) - sp < 2 * static_cast<int32_t>(sizeof(DynValue)))
@@ -273,7 +287,8 @@ uint8_t* AppendInPlace(uint32_t word, uint8_t* sp, const uint8_t* next, VMFrame*
     if (left.Kind() != VALUE_STRING || right.Kind() != VALUE_STRING || !text || !text->text || text->refCount != 2)
         return nullptr;
     const DynValue* variable = StoredWholeInto(next, frame);
-    if (!variable || variable->Kind() != VALUE_STRING || variable->str != text) return nullptr;
+    if (!variable || variable->Kind() != VALUE_STRING || variable->str != text || !NoStopBefore(next, frame))
+        return nullptr;
     const SharedText* added = right.str;
     if (!SharedText_Append(text, added && added->text ? added->text : "", added && added->text ? added->length : 0))
         return nullptr;

@@ -37,7 +37,7 @@ constexpr size_t ENTRY = sizeof(DynValue);
 
 // The arguments are popped and the result (whose reference moves) pushed in their place.
 uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
-    VM_FreeEntries(args, n);
+    VM_ReleaseEntries(args, n);
     uint8_t* slot = VM_ResultSlot(args, n);
     VM_StoreEntry(slot, result);
     return slot;

@@ -254,14 +254,14 @@ push:
     pushVariableOne:
         // A local converted to an int32 (an index), perhaps a 2-D one; an array element.
         if (pc + 12 <= length && (VM_ReadWord(at, 8) & kConvToInt32Mask) == kConvToInt32) {
-            if (uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q)) {
+            if (int32_t size; uint8_t* next = PushTwoDimensionalIndex(word, sp, at, pc, length, q, &size)) {
                 // The index leaves room on the stack for what follows it, which runs at once when
                 // it is what usually follows a 2-D index: the element's read with a number added
                 // and the same index again for its store, or the element's store. Each runs as
                 // its own step would (no fused step starts at any of them), and where one cannot
                 // the instructions go on from there.
                 sp = next;
-                pc += 36;
+                pc += size;
                 goto twoDimensionalIndexDone;
             }
             if (uint8_t* next = PushLocalAsInt32(word, sp, at, pc, length, q)) VM_NEXT(next, true, 12);
@@ -299,6 +299,11 @@ push:
 
 twoDimensionalIndexDone:
     if (pc + 8 <= length) {
+        // The index on top and the instructions that made it, which end at pc.
+        const uint8_t* indexAt = at;
+        const auto indexSize = static_cast<size_t>(code + pc - at);
+        int32_t index;
+        std::memcpy(&index, sp, 4);
         at = code + pc;
         word = VM_ReadWord(at, 0);
         if ((word & 0xFF0F0000u) == (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16)) {
@@ -313,10 +318,21 @@ twoDimensionalIndexDone:
             if ((word & 0xFF0F0000u) != (static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16) ||
                 (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32)
                 VM_DISPATCH();
-            next = PushTwoDimensionalIndex(word, sp, at, pc, length, q);
-            if (!next) VM_DISPATCH();
-            sp = next;
-            pc += 36;
+            if (pc + static_cast<int32_t>(indexSize) <= length && sp - q.low >= 8 &&
+                std::memcmp(at, indexAt, indexSize) == 0) {
+                // The same instructions over the same locals, which the element's read and the
+                // add left as they were: the same index.
+                ArrayBoundsError.failed = false;
+                sp -= 4;
+                std::memcpy(sp, &index, 4);
+                pc += static_cast<int32_t>(indexSize);
+            } else {
+                int32_t size;
+                next = PushTwoDimensionalIndex(word, sp, at, pc, length, q, &size);
+                if (!next) VM_DISPATCH();
+                sp = next;
+                pc += size;
+            }
             if (pc + 8 > length) VM_DISPATCH();
             at = code + pc;
             word = VM_ReadWord(at, 0);
@@ -380,6 +396,7 @@ pushBuiltin: {
 
 pop:
     if (uint8_t* next = StoreLocal(word, sp, at, q)) VM_NEXT(next, false, 8);
+    if (uint8_t* next = StoreLocalText(word, sp, at, q)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreVariable(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreQuickBuiltin(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
     if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {

@@ -172,7 +172,7 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // A constant pushed at pc and converted to a variable ("push.i.e", "push.i" or "push.d", then its
 // "conv" to a variable), as compilers lay out a switch's case or the number added to an element:
 // its real, and the pc after the conversion; -1 for anything else.
-inline int32_t ConvertedConstant(const uint8_t* code, int32_t pc, int32_t length, double* constant) {
+[[gnu::always_inline]] inline int32_t ConvertedConstant(const uint8_t* code, int32_t pc, int32_t length, double* constant) {
     if (pc + 4 > length) return -1;
     const uint32_t push = VM_ReadWord(code, pc);
     uint32_t entryType;

@@ -44,6 +44,25 @@ inline uint8_t* StoreLocal(uint32_t word, uint8_t* sp, const uint8_t* at, const 
 }
 
 
+// "pop" of a variable entry holding a text into a whole local (scope -7 in the word, no array
+// index): the entry's reference moves into the local, whose old value is let go of (a text
+// shared with others only loses the reference). Null otherwise.
+inline uint8_t* StoreLocalText(uint32_t word, uint8_t* sp, const uint8_t* at, const QuickState& q) {
+    if ((word & 0x000FFFFFu) != (static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16 | 0xFFF9u)) return nullptr;
+    const uint32_t ref = VM_ReadWord(at, 4);
+    if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return nullptr;
+    uint64_t payload, tail;
+    if (VM_QuickStoredText(word, sp, q.top, &payload, &tail) == 0) return nullptr;
+    DynValue* local = q.Slot(ref);
+    if (!local) return nullptr;
+    if (VariableRef{ref}.DropsConfigurable()) tail &= ~uint64_t{2};
+    ArrayBoundsError.failed = false;
+    VM_FreeValue(local);
+    std::memcpy(local, &payload, 8);
+    std::memcpy(reinterpret_cast<uint8_t*>(local) + 8, &tail, 8);
+    return sp + sizeof(DynValue);
+}
+
 // Self's own slot of an instance variable (no built-in) the operand names; null when self is
 // missing or the variable lies outside its slots (its property list then holds it).
 inline DynValue* SelfSlot(const VMFrame* frame, uint32_t ref) {
@@ -56,7 +75,7 @@ inline DynValue* SelfSlot(const VMFrame* frame, uint32_t ref) {
 
 // The variable a "push" or "pop" of a variable names with its scope in the word: a local's
 // slot (scope -7) or self's own slot (scope -1). Null for any other and outside the slots.
-inline DynValue* ScopeVariable(uint32_t word, uint32_t ref, const QuickState& q, const VMFrame* frame) {
+[[gnu::always_inline]] inline DynValue* ScopeVariable(uint32_t word, uint32_t ref, const QuickState& q, const VMFrame* frame) {
     if ((ref & 0x60000000u) != 0x20000000u) return nullptr;
     const int32_t scope = VM_Immediate(word);
     if (scope == -7) return q.Slot(ref);
@@ -87,7 +106,7 @@ inline DynValue* StackScopeVariable(uint32_t ref, const uint8_t* sp, const uint8
 
 // The element at the index of the array a variable holds, when the index lies inside its
 // rows; null otherwise (the handler reports or grows).
-inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
+[[gnu::always_inline]] inline DynValue* ArrayElement(DynValue* variable, int32_t index) {
     if (variable->Kind() != VALUE_ARRAY || !variable->arr || index < 0) return nullptr;
     const SharedArray* record = variable->arr;
     const int32_t row = index / ARRAY_ROW_STRIDE;
@@ -114,6 +133,18 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
     return sp;
 }
 
+// A value a push copies inline: a plain number, or a text (not a marked one), whose copy takes
+// a reference as DynValue_Assign's does.
+inline bool PushesInline(const DynValue& value) {
+    return VM_IsPlainNumber(value) || (value.kind == VALUE_STRING && value.str);
+}
+
+// Writes such a value's copy to a stack entry holding nothing.
+[[gnu::always_inline]] inline void PushInline(uint8_t* entry, const DynValue* value) {
+    if (value->kind == VALUE_STRING) ++value->str->refCount;
+    VM_StoreEntry(entry, VM_LoadEntry(value));
+}
+
 // "push" of a local, of self's own variable, or of an element of an array either holds, whose
 // value is a real, bool or int64: the value's copy in place of the index (when there is one).
 // Null otherwise.
@@ -123,11 +154,11 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
     if ((ref & 0x20000000u) == 0) {
         // An instance's variable, the instance's id on top.
         const DynValue* variable = StackScopeVariable(ref, sp, q.top);
-        if (!variable || !VM_IsPlainNumber(*variable)) return nullptr;
+        if (!variable || !PushesInline(*variable)) return nullptr;
         g_VariableNotFound = false;
         ArrayBoundsError.failed = false;
         sp += 4 - static_cast<ptrdiff_t>(sizeof(DynValue));
-        VM_StoreEntry(sp, VM_LoadEntry(variable));
+        PushInline(sp, variable);
         return sp;
     }
     if (VariableRef{ref}.Id() < BUILTIN_VARIABLE_ID_LIMIT) {
@@ -152,17 +183,17 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
         int32_t index;
         std::memcpy(&index, sp, 4);
         DynValue* element = ArrayElement(variable, index);
-        if (!element || !VM_IsPlainNumber(*element)) return nullptr;
+        if (!element || !PushesInline(*element)) return nullptr;
         // A read makes the variable the owner of an array that has none.
         if (!variable->arr->owner) variable->arr->owner = variable;
         sp += 4;
         variable = element;
-    } else if (!VM_IsPlainNumber(*variable)) {
+    } else if (!PushesInline(*variable)) {
         return nullptr;
     }
     ArrayBoundsError.failed = false;
     sp -= sizeof(DynValue);
-    VM_StoreEntry(sp, VM_LoadEntry(variable));
+    PushInline(sp, variable);
     return sp;
 }
 
@@ -210,7 +241,7 @@ inline uint8_t* PushLocalObject(uint32_t word, uint8_t* sp, const uint8_t* at, c
 
 // A real that truncates to an int32 as a variable's conversion does, or false for one it
 // does not take inline (not finite, or outside the int32 range).
-inline bool QuickInt32(double d, int32_t* out) {
+[[gnu::always_inline]] inline bool QuickInt32(double d, int32_t* out) {
     if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
     *out = static_cast<int32_t>(d);
     return true;
@@ -219,7 +250,7 @@ inline bool QuickInt32(double d, int32_t* out) {
 // The int32 "conv" of a variable to an int32 entry leaves, for a variable holding a real or a
 // bool: the value truncated, 0 for one not finite. False for any other value and outside the
 // int32 range (the handler converts or reports).
-inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
+[[gnu::always_inline]] inline bool QuickVariableToInt32(const DynValue& v, int32_t* out) {
     const uint32_t kind = v.Kind();
     if (kind != VALUE_REAL && kind != VALUE_BOOL) return false;
     if (!std::isfinite(v.real)) {
@@ -320,36 +351,62 @@ constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
 }
 
 // "push.v" of a whole local (scope -7) holding a real or a bool that starts a 2-D index `g[i, j]`
-// as compilers lay it out: "push.v i", "conv.v.i", "push.i.e K" (the row stride), "mul.i.i",
-// "push.v j", "conv.v.i", "add.i.i", with j a whole local holding a real or a bool too: the int32
-// those leave, i * K + j wrapping as the int32 forms do, in place of them all. Null for anything
-// else (the instructions then run one by one).
+// as compilers lay it out, with j a whole local holding a real or a bool too: the int32 those
+// leave, in place of them all, and in *size the bytes they take. Two layouts: "push.v i",
+// "conv.v.i", "push.i.e K" (the row stride), "mul.i.i", "push.v j", "conv.v.i", "add.i.i", which
+// leave i * K + j wrapping as the int32 forms do; and the wide one, "push.v i", "conv.v.i",
+// "conv.i.l", "push.i.e K", "mul.i.l", "push.v j", "conv.v.i", "add.i.l", "conv.l.i", which
+// works in 64 bits and leaves -2147483648 (no index) for a sum outside the int32 range. Null for
+// anything else (the instructions then run one by one).
 [[gnu::always_inline]] inline uint8_t* PushTwoDimensionalIndex(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
-                                                             int32_t length, const QuickState& q) {
+                                                             int32_t length, const QuickState& q, int32_t* size) {
     constexpr uint32_t kIntPair = static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_INT) << 16;
+    constexpr uint32_t kIntLong = static_cast<uint32_t>(VM_TYPE_LONG << 4 | VM_TYPE_INT) << 16;
     constexpr uint32_t kMul = static_cast<uint32_t>(VM_OP_MUL) << 24 | kIntPair;
     constexpr uint32_t kAdd = static_cast<uint32_t>(VM_OP_ADD) << 24 | kIntPair;
-    // The row stride's push after the conversion, the first thing told apart.
-    if (pc + 36 > length || VM_Opcode(VM_ReadWord(at, 12)) != VM_OP_PUSH_I || VM_Immediate(word) != -7 ||
-        (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32 || (VM_ReadWord(at, 16) & 0xFFFF0F00u) != kMul ||
-        VM_ReadWord(at, 20) != word || (VM_ReadWord(at, 28) & kConvToInt32Mask) != kConvToInt32 ||
-        (VM_ReadWord(at, 32) & 0xFFFF0F00u) != kAdd || sp - q.low < 8)
+    constexpr uint32_t kWiden = static_cast<uint32_t>(VM_OP_CONV) << 24 | kIntLong;
+    constexpr uint32_t kWideMul = static_cast<uint32_t>(VM_OP_MUL) << 24 | kIntLong;
+    constexpr uint32_t kWideAdd = static_cast<uint32_t>(VM_OP_ADD) << 24 | kIntLong;
+    constexpr uint32_t kNarrow = static_cast<uint32_t>(VM_OP_CONV) << 24 |
+                                 static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_LONG) << 16;
+    if (pc + 36 > length || VM_Immediate(word) != -7 || (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32 ||
+        sp - q.low < 8)
         return nullptr;
+    // The row stride's push after the conversion, the first thing told apart.
+    const bool wide = VM_Opcode(VM_ReadWord(at, 12)) != VM_OP_PUSH_I;
+    if (!wide) {
+        if ((VM_ReadWord(at, 16) & 0xFFFF0F00u) != kMul || VM_ReadWord(at, 20) != word ||
+            (VM_ReadWord(at, 28) & kConvToInt32Mask) != kConvToInt32 || (VM_ReadWord(at, 32) & 0xFFFF0F00u) != kAdd)
+            return nullptr;
+    } else if (pc + 44 > length || (VM_ReadWord(at, 12) & kConvToInt32Mask) != kWiden ||
+               VM_Opcode(VM_ReadWord(at, 16)) != VM_OP_PUSH_I || (VM_ReadWord(at, 20) & 0xFFFF0F00u) != kWideMul ||
+               VM_ReadWord(at, 24) != word || (VM_ReadWord(at, 32) & kConvToInt32Mask) != kConvToInt32 ||
+               (VM_ReadWord(at, 36) & 0xFFFF0F00u) != kWideAdd || (VM_ReadWord(at, 40) & kConvToInt32Mask) != kNarrow) {
+        return nullptr;
+    }
+    const int32_t shift = wide ? 4 : 0;
     const uint32_t rowRef = VM_ReadWord(at, 4);
-    const uint32_t columnRef = VM_ReadWord(at, 24);
+    const uint32_t columnRef = VM_ReadWord(at, 24 + shift);
     if ((rowRef & 0xE0000000u) != kScopeInWordNoIndex || (columnRef & 0xE0000000u) != kScopeInWordNoIndex)
         return nullptr;
     const DynValue* row = q.Slot(rowRef);
     const DynValue* column = q.Slot(columnRef);
     int32_t i, j;
     if (!row || !column || !QuickVariableToInt32(*row, &i) || !QuickVariableToInt32(*column, &j)) return nullptr;
-    const int32_t stride = VM_Immediate(VM_ReadWord(at, 12));
-    const auto scaled =
-        static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(i) * static_cast<int64_t>(stride)));
-    const int32_t index = VM_QuickIntAdd(scaled, j);
+    const int32_t stride = VM_Immediate(VM_ReadWord(at, 12 + shift));
+    int32_t index;
+    if (wide) {
+        const int64_t sum = static_cast<int64_t>(i) * stride + j;
+        index = sum >= INT32_MIN && sum <= INT32_MAX ? static_cast<int32_t>(sum) : INT32_MIN;
+    } else {
+        const auto scaled =
+            static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(i) * static_cast<int64_t>(stride)));
+        index = VM_QuickIntAdd(scaled, j);
+    }
     ArrayBoundsError.failed = false;
     sp -= 4;
     std::memcpy(sp, &index, 4);
+    *size = wide ? 44 : 36;
     return sp;
 }
 

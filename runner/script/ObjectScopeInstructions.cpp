@@ -121,15 +121,19 @@ const VariableListEntry* OwnProperty(const CVariableList* list, int32_t id, VMFr
         uint32_t nameChanges = 0;
         bool declared = false;
     };
-    static std::vector<Kept> kept;
-    const int32_t i = id - VARIABLE_ID_BASE;
+    // Ids from the base on, and the built-in variables' ids below it (x, y and the like, whose
+    // names are fixed), each in a table of its own.
+    static std::vector<Kept> kept, keptBuiltIn;
+    const bool builtIn = id < VARIABLE_ID_BASE;
+    const int32_t i = builtIn ? id : id - VARIABLE_ID_BASE;
+    std::vector<Kept>& table = builtIn ? keptBuiltIn : kept;
     const auto find = [&] {
         const char* name = Code_Variable_GetName(VM_LevelName(frame), VM_SCOPE_PROPERTY, id);
         return list->FindByName(name, NameHash(id, name));
     };
     if (i < 0 || i >= kMaxCachedNames) return find();
-    if (static_cast<size_t>(i) >= kept.size()) kept.resize(static_cast<size_t>(i) + 1);
-    Kept& k = kept[static_cast<size_t>(i)];
+    if (static_cast<size_t>(i) >= table.size()) table.resize(static_cast<size_t>(i) + 1);
+    Kept& k = table[static_cast<size_t>(i)];
     if (k.lookup.list == list && k.lookup.shape == list->m_Shape && k.nameChanges == g_VariableNameChanges &&
         k.declared == g_VariablesDeclared)
         return k.lookup.entry;

@@ -37,7 +37,7 @@ struct QuickState {
         slotCount = slots && locals->m_SlotCount > 0 ? static_cast<uint32_t>(locals->m_SlotCount) : 0;
     }
     // The slot of the operand's id - 100000; null outside the slots.
-    DynValue* Slot(uint32_t ref) const {
+    [[gnu::always_inline]] DynValue* Slot(uint32_t ref) const {
         const uint32_t slot = (ref & 0x0FFFFFFFu) - 100000u;
         return slot < slotCount ? &slots[slot] : nullptr;
     }

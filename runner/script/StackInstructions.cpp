@@ -246,6 +246,9 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
 
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     if (VM_Opcode(word) == VM_OP_BREAK) return DoBreak(word, sp, operand, frame);
+    // Code the binding's check passed never takes more than its level holds; other code stops
+    // here before it reads past the level's entries.
+    if (!VM_StackHolds(frame, sp, VM_StackEntrySize(VM_FirstType(word)))) return VM_StackUnderflow(sp, frame);
     switch (VM_FirstType(word)) {
     case VM_TYPE_DOUBLE:
     case VM_TYPE_LONG:

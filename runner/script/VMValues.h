@@ -41,9 +41,16 @@ inline bool VM_CopiesBitwise(const DynValue& value) {
 }
 
 // DynValue_Free without the call for the kinds that hold nothing (all but strings, arrays and
-// pointers).
+// pointers), nor for a text (not a marked one) that another value still holds, which only
+// loses the reference.
 inline void VM_FreeValue(DynValue* value) {
-    if (value->Kind() - 1u < 3u) DynValue_Free(value);
+    if (value->Kind() - 1u >= 3u) return;
+    if (value->kind == VALUE_STRING && value->str && value->str->refCount > 1) {
+        --value->str->refCount;
+        value->str = nullptr;
+        return;
+    }
+    DynValue_Free(value);
 }
 
 // Writes a copy of the value (its own reference) to a stack entry holding nothing.

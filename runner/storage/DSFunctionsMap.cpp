@@ -86,10 +86,8 @@ DS_BUILTIN(F_DsMapReplaceList) { KW_LOCAL::AddNested(result, args, DS_KIND_LIST,
 DS_BUILTIN(F_DsMapReplaceMap) { KW_LOCAL::AddNested(result, args, DS_KIND_MAP, true); }
 
 DS_BUILTIN(F_DsMapReplace) {
-    DynValue_SetReal(result, 0.0);
     CDS_HashMap* m = KW_LOCAL::MapArg(nullptr, args);
-    if (!m) return;
-    if (m->Replace(&args[1], &args[2])) DynValue_SetReal(result, 1.0);
+    DynValue_SetReal(result, m && m->Replace(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
 DS_BUILTIN(F_DsMapDelete) {

@@ -96,6 +96,10 @@ void DSMap_NoteKeysExamined(uint64_t count) { KW_LOCAL::t_KeysExamined += count;
 uint64_t DSMap_KeysExamined() { return KW_LOCAL::t_KeysExamined; }
 
 bool DSMap_KeysEqual(const DynValue* stored, const DynValue* key) {
+    // A text key looked up by the text the map keeps (the key it was given, held unchanged).
+    if (stored->kind == VALUE_STRING && key->kind == VALUE_STRING && stored->str == key->str && key->str &&
+        key->str->text)
+        return true;
     if (DynValue_Equals(stored, key)) return true;
     const uint32_t kind = key->Kind();
     return (kind == VALUE_REAL || kind == VALUE_BOOL) && stored->Kind() == kind && stored->real == key->real;

@@ -26,6 +26,12 @@ inline void DS_Release(DynValue* slot) {
 inline void DS_Copy(DynValue* slot, const DynValue* value) {
     if (slot == value) return;
     slot->kind &= KIND_MASK;
+    // A number over a slot that holds nothing to free: its 16 bytes, as DynValue_Assign copies them.
+    const uint32_t kind = value->kind;
+    if ((kind == VALUE_REAL || kind == VALUE_INT64 || kind == VALUE_BOOL) && slot->kind - 1u >= 3u) {
+        *slot = *value;
+        return;
+    }
     DynValue_Assign(slot, value);
 }
 

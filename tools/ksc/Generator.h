@@ -83,6 +83,7 @@ private:
     std::optional<int> FixedScope(const Expr& e) const;
     Place PlaceOf(const Expr& e, bool storing);
     int PushReference(const Place& p);  // the scope and index entries; answers how many
+    bool PacksInInt32(const Expr& row, const Expr& column) const;  // a constant 2-D index packs in int32
     std::string Operand(const Place& p) const;
     void Read(const Place& p);
     void Assign(const Stmt& s);

@@ -1,6 +1,7 @@
 // Variables: where a name, member or array element lives, reading it, and the assignments.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -77,7 +78,11 @@ Generator::Place Generator::PlaceOf(const Expr& e, bool storing) {
     }
 }
 
-// The scope beneath, the array index on top (row * 32000 + column).
+// The scope beneath, the array index on top (row * 32000 + column). Two constants whose packed
+// index lies in the 32-bit range are packed in int32 arithmetic. Otherwise the row is widened to
+// an int64 before it is scaled and the column added, and the sum converted back to an int32: a
+// pair whose packed index leaves the range then arrives as the word for no index, which the
+// runtime refuses as out of range, instead of wrapping onto another element.
 int Generator::PushReference(const Place& p) {
     int entries = 0;
     if (p.scopeValue) {
@@ -87,14 +92,34 @@ int Generator::PushReference(const Place& p) {
     if (p.row) {
         Integer(*p.row);
         if (p.column) {
-            Emit("push.i.e 32000");
-            Emit("mul.i.i");
-            Integer(*p.column);
-            Emit("add.i.i");
+            if (PacksInInt32(*p.row, *p.column)) {
+                Emit("push.i.e 32000");
+                Emit("mul.i.i");
+                Integer(*p.column);
+                Emit("add.i.i");
+            } else {
+                Emit("conv.i.l");
+                Emit("push.i.e 32000");
+                Emit("mul.i.l");
+                Integer(*p.column);
+                Emit("add.i.l");
+                Emit("conv.l.i");
+            }
         }
         ++entries;
     }
     return entries;
+}
+
+// True when the row and the column are whole constants in the int32 range whose packed index
+// row * 32000 + column lies in it too (and is not the word for no index).
+bool Generator::PacksInInt32(const Expr& row, const Expr& column) const {
+    const std::optional<double> r = ConstantOf(row);
+    const std::optional<double> c = ConstantOf(column);
+    const auto whole = [](double v) { return v == std::floor(v) && v >= INT32_MIN && v <= INT32_MAX; };
+    if (!r || !c || !whole(*r) || !whole(*c)) return false;
+    const int64_t packed = static_cast<int64_t>(*r) * 32000 + static_cast<int64_t>(*c);
+    return packed > INT32_MIN && packed <= INT32_MAX;
 }
 
 // The object value of a property or element: the base's value, or the global scope.

@@ -21,11 +21,13 @@ for_4:
     conv.i.v
     push.v $i$ [-7]
     conv.v.i
+    conv.i.l
     push.i.e 32000
-    mul.i.i
+    mul.i.l
     push.v $j$ [-7]
     conv.v.i
-    add.i.i
+    add.i.l
+    conv.l.i
     pop.v.v $g[]$ [-7]
 step_5:
     push.v $j$ [-7]
@@ -71,22 +73,26 @@ for_13:
     bf endfor_15
     push.v $i$ [-7]
     conv.v.i
+    conv.i.l
     push.i.e 32000
-    mul.i.i
+    mul.i.l
     push.v $j$ [-7]
     conv.v.i
-    add.i.i
+    add.i.l
+    conv.l.i
     push.v $g[]$ [-7]
     push.i.e 1
     conv.i.v
     add.v.v
     push.v $i$ [-7]
     conv.v.i
+    conv.i.l
     push.i.e 32000
-    mul.i.i
+    mul.i.l
     push.v $j$ [-7]
     conv.v.i
-    add.i.i
+    add.i.l
+    conv.l.i
     pop.v.v $g[]$ [-7]
 step_14:
     push.v $j$ [-7]

@@ -374,6 +374,9 @@ TEST_F(CompiledLayoutTest, TwoDimensionalIndexesOfLocalsOutsideTheArrayAreReport
         {"a column past the row's end", "var a; a[1, 2] = 3; var i = 1; var j = 3; return a[i, j]", "out of range"},
         {"a negative column", "var a; a[1, 2] = 3; var i = 1; var j = -1; return a[i, j]", "out of range"},
         {"a negative row", "var a; a[1, 2] = 3; var i = -1; var j = 2; return a[i, j]", "out of range"},
+        // 134218 * 32000 = 2^32 + 8704: in 32 bits the pair would land on a[0, 8704].
+        {"a row packed past 2^32", "var a; a[0, 8704] = 3; var i = 134218; var j = 0; return a[i, j]", "out of range"},
+        {"the largest row", "var a; a[0, 8704] = 3; var i = 2147483647; var j = 8704; return a[i, j]", "out of range"},
     };
     for (const TwoDimensionalCase& c : cases) {
         size_t locals = 0;

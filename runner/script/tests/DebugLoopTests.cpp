@@ -235,6 +235,58 @@ TEST_F(DebugLoopTest, LongRunsServiceTheDebuggerWhenItsLastServiceIsOld) {
     }
 }
 
+// s += t appends to s's text in place only where no stop can fall between the add and the store:
+// a debugger stopped before the store sees the variable's old text, as the handlers leave it.
+TEST_F(DebugLoopTest, AStopBetweenATextsAddAndItsStoreSeesTheOldText) {
+    // The text a local holds, as a stop records it.
+    static ZUObjectBase* locals = nullptr;
+    static std::vector<std::string> seen;
+    const auto text = [](int32_t slot) {
+        const DynValue& v = locals->m_pSlots[slot];
+        return v.Kind() == VALUE_STRING && v.str && v.str->text ? std::string(v.str->text) : std::string("?");
+    };
+    const auto local = [](uint8_t opcode, uint8_t first, uint8_t second, int32_t slot) {
+        return VarOp(opcode, first, second, -7, kNoIndex | kScopeInWord, slot);
+    };
+    // push.v s, push.v t, add.v.v, pop.v.v s, push.v s, ret.v: s in slot 2, t in slot 3.
+    const std::vector<uint32_t> words =
+        Join({local(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, 2), local(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, 3),
+              {Word(VM_OP_ADD, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE)},
+              local(VM_OP_POP, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE, 2), local(VM_OP_PUSH, VM_TYPE_VARIABLE, 0, 2),
+              {Word(VM_OP_RET, VM_TYPE_VARIABLE)}});
+    struct Case {
+        const char* name;
+        bool stepping;  // a stop before every instruction
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"stopped before every instruction", true, {"ab", "ab", "ab", "ab", "abc", "abc"}},
+        {"never stopped", false, {}},
+    };
+    locals = Locals();
+    g_DebuggerHooks.pauseLoop = [] {
+        const DynValue& v = locals->m_pSlots[2];
+        seen.push_back(v.Kind() == VALUE_STRING && v.str && v.str->text ? v.str->text : "?");
+        g_DebuggerStep.request = true;
+    };
+    for (const Case& c : cases) {
+        DynValue_InitString(&locals->m_pSlots[2], "ab");
+        DynValue_InitString(&locals->m_pSlots[3], "c");
+        seen.clear();
+        g_DebuggerStep.request = c.stepping;
+        DynValue result = Run(words, locals);
+        g_DebuggerStep.request = false;
+        EXPECT_EQ(seen, c.seen) << c.name;
+        ASSERT_EQ(result.Kind(), VALUE_STRING) << c.name;
+        EXPECT_STREQ(result.str->text, "abc") << c.name;
+        EXPECT_EQ(text(2), "abc") << c.name;
+        DynValue_Free(&result);
+        for (int32_t slot : {2, 3}) {
+            DynValue_Free(&locals->m_pSlots[slot]);
+            DynValue_SetUndefinedRaw(&locals->m_pSlots[slot]);
+        }
+    }
+}
+
 // A frame made by hand as the debugger's watch evaluation makes one.
 struct HandFrame {
     std::vector<uint32_t> words;

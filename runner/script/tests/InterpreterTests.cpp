@@ -138,6 +138,9 @@ TEST_F(InterpreterTest, ErrorsNameTheirInstruction) {
         {Join({PushI(-1), {Word(VM_OP_BREAK, VM_TYPE_IMMEDIATE, 0, 0xFFFF)}}), -1, "Array index must be +'ve"},
         // Taking more than the run pushed stops it before anything past its entries is used.
         {{Word(VM_OP_POPZ, VM_TYPE_VARIABLE)}, -1, "Stack underflow in gml_Script_test"},
+        {{Word(VM_OP_POPZ, VM_TYPE_STRING)}, -1, "Stack underflow in gml_Script_test"},
+        {{Word(VM_OP_POPZ, VM_TYPE_DOUBLE)}, -1, "Stack underflow in gml_Script_test"},
+        {Join({PushI(1), {Word(VM_OP_POPZ, VM_TYPE_LONG)}}), -1, "Stack underflow in gml_Script_test"},
         {Join({PushLocal(0), {Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 1)}}), -1, "Stack underflow"},
         {{Word(VM_OP_DUP, VM_TYPE_VARIABLE, 0, 0)}, -1, "Stack underflow"},
         {{Word(VM_OP_DUP, VM_TYPE_INT, 0, 0)}, -1, "Stack underflow"},

@@ -105,11 +105,15 @@ TEST(KscBothLoops, AnIndexNegativeOrOutsideThe32BitRangeIsRefusedAsOutOfRange) {
                 "Pop :: Execution Error - Variable Index [");
         }
     }
-    // Rows: one before the first, and the one whose packed index is the word for "no index"
-    // (67108 * 32000 + 27648 = 2^31).
-    for (const char* element : {"a[-1, 0]", "a[67108, 27648]", "a[row, column]", "a[0, far]", "a[0, past]"}) {
+    // Rows: one before the first, the one whose packed index is the word for "no index"
+    // (67108 * 32000 + 27648 = 2^31), and the row whose packed index passes 2^32 and would wrap in
+    // 32 bits onto a real element (134218 * 32000 = 2^32 + 8704, where a[0, 8704] lives).
+    for (const char* element : {"a[-1, 0]", "a[67108, 27648]", "a[row, column]", "a[0, far]", "a[0, past]",
+                                "a[134218, 0]", "a[wrap, 0]", "a[wrap, wrapColumn]"}) {
         // Through locals too: the row and column packed to 2^31, and columns of 1e10 and 2^31.
-        const std::string make = "var a; a[0, 0] = 10\nvar row = 67108, column = 27648, far = 1e10, past = 2147483648\n";
+        const std::string make =
+            "var a; a[0, 0] = 10; a[0, 8704] = 30\nvar row = 67108, column = 27648, far = 1e10, past = 2147483648\n"
+            "var wrap = 134218, wrapColumn = 0\n";
         add(std::string("a 2-D read at ") + element, make + "say(\"read\", " + element + ")",
             "Push :: Execution Error - Variable Index [");
         add(std::string("a 2-D store at ") + element, make + element + " = 99\nsay(\"stored\", 0)",
@@ -251,6 +255,40 @@ TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
     model.game.Room("rm_appends", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
     model.expected = {"struct ab abc", "variable abc abcd", "array abcd abcde", "property abz abcde", "end 0"};
     ExpectLines({plain, model});
+}
+
+// A text read from a local, an element of a local's or self's array, or an instance variable,
+// and stored into a local, is a copy: each keeps its text when the other changes, and a local's
+// text it replaces goes without touching what else holds it.
+TEST(KscBothLoops, TextsReadFromVariablesAndElementsAreCopies) {
+    games::SampleGame g = ProbeGame(R"(
+        var arr
+        arr[0] = "a" + "b"
+        arr[1] = "c" + "d"
+        var k = arr[0]
+        arr[0] = "x"
+        say("element", k + " " + arr[0])
+        k = arr[1]
+        say("again", k + " " + arr[1])
+        sa[0] = "e" + "f"
+        var j = sa[0]
+        sa[0] = 1
+        say("self element", j + " " + string(sa[0]))
+        sv = "g" + "h"
+        var v = sv
+        sv = "i"
+        say("instance", v + sv)
+        var w = v
+        v = "z"
+        say("local", w + v)
+        var n = 0, last = ""
+        for (var i = 0; i < 1000; i++) { last = arr[i mod 2]; n += string_length(last) }
+        say("loop", last + " " + string(n) + " " + arr[0] + arr[1])
+    )");
+    // The loop reads "x" (1 character) and "cd" (2) 500 times each and ends on arr[1].
+    g.expected = {"element ab x", "again cd cd", "self element ef 1", "instance ghi", "local ghz", "loop cd 1500 xcd",
+                  "end 0"};
+    ExpectLines({g});
 }
 
 // --- map keys ------------------------------------------------------------------------------

@@ -40,6 +40,13 @@ games::SampleGame TwoDimensionalArraysGame() {
         for (k = 0; k < 5; k++) h[k, k] = k
         say("diagonal", string(array_height_2d(h)) + " " + string(array_length_2d(h, 4)) + " " + string(h[3, 3])
             + " " + string(h[4, 0]))
+        var m
+        for (i = 0; i < 3; i++) for (j = 0; j < 3; j++) m[i, j] = i * 10 + j
+        for (i = 0; i < 3; i++) for (j = 0; j < 3; j++) m[i, j] = m[j, i] + 1
+        var ms = 0
+        for (i = 0; i < 3; i++) for (j = 0; j < 3; j++) ms += m[i, j]
+        say("transposed", string(m[0, 1]) + " " + string(m[1, 0]) + " " + string(m[2, 1]) + " " + string(m[2, 2])
+            + " " + string(ms))
         say("done", 1)
     )"));
     g.expected = {
@@ -52,6 +59,9 @@ games::SampleGame TwoDimensionalArraysGame() {
         "indexes 13 12 24 13",
         // the rows below k filled with 0 up to the diagonal
         "diagonal 5 5 3 0",
+        // m[i, j] = m[j, i] + 1 in row order, each cell reading its mirror as it stands then:
+        // rows 1 11 21, 12 12 22, 22 23 23
+        "transposed 11 12 23 23 147",
         "done 1",
     };
     return g;
