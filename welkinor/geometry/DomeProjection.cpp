@@ -1,6 +1,7 @@
 // The dome projection: the camera's orthonormal basis and perspective scale in global
 // variables (set once per frame), the projection of a dome point onto view 0, the view
 // direction through a screen position, and a ray against a sphere.
+#include "core/RuntimeError.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/geometry/GeometryScripts.h"
@@ -41,8 +42,20 @@ void DomeProjection_SetViewReaders(ViewSizeReader wview, ViewSizeReader hview) {
     KW_LOCAL::g_ReadWView = wview;
     KW_LOCAL::g_ReadHView = hview;
 }
-double DomeProjection_ViewWView() { return KW_LOCAL::g_ReadWView ? KW_LOCAL::g_ReadWView(0) : 0; }
-double DomeProjection_ViewHView() { return KW_LOCAL::g_ReadHView ? KW_LOCAL::g_ReadHView(0) : 0; }
+double DomeProjection_ViewWView() {
+    if (!KW_LOCAL::g_ReadWView) {
+        Runtime_Error("DomeProjection::readWView is not installed");
+        return 0;
+    }
+    return KW_LOCAL::g_ReadWView(0);
+}
+double DomeProjection_ViewHView() {
+    if (!KW_LOCAL::g_ReadHView) {
+        Runtime_Error("DomeProjection::readHView is not installed");
+        return 0;
+    }
+    return KW_LOCAL::g_ReadHView(0);
+}
 
 DynValue* ksc_Script_convert_3d_set_projection(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                DynValue** args) {

@@ -44,7 +44,8 @@ void DomeProjection_Store(const DomeScreenPoint& p);
 
 // The size of view 0 (the built-in variables view_wview[0] and view_hview[0]) as the projection
 // reads it. The runner's view variables are filled by the room code; the controller installs
-// readers of them here. Without a reader the size reads as 0.
+// readers of them here. Reading the size without a reader raises a run-time error naming the
+// missing reader (and answers 0 where the error lets the code go on).
 using ViewSizeReader = double (*)(int32_t view);
 void DomeProjection_SetViewReaders(ViewSizeReader wview, ViewSizeReader hview);
 double DomeProjection_ViewWView();
