@@ -23,7 +23,15 @@
 //   the flips of the stroke (the sky is built again, untimed, before each frame);
 // - delete_vertices: the delete tool without Shift at radius 40, the frame that removes the
 //   vertices near the pointer with their edges and triangles (the sky is built again, untimed,
-//   before each frame).
+//   before each frame);
+// - flip_hover and collapse_hover: a frame of the flip tool and of the collapse-edge tool with
+//   the button up, which picks the edge nearest the pointer and highlights it;
+// - move_brush_drag: the move brush with the left button held, the pointer's dome point going
+//   back and forth by 0.05 radians about the view direction, so each frame turns the vertices
+//   within the brush's reach;
+// - create_refused: add_vertex with the pointer over the sky when one split has brought the edge
+//   table within two rows of its limit: the scan finds the triangle under the pointer and the
+//   split is refused with a message (the sky is left as it is, so each call finds the same).
 //
 // The application runs as linked for the runner, with the runner's own 3-D built-ins and
 // primitive builder; no graphics device is opened, so the figures are the frames' work on the
@@ -33,6 +41,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "bench/dome/DomeBenchGame.h"
@@ -45,6 +54,7 @@
 #include "welkinor/AppScript.h"
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/edit/EditScripts.h"
 #include "welkinor/edit/tests/ClosedSky.h"
 #include "welkinor/mesh/tests/TestGameLink.h"
 
@@ -102,6 +112,7 @@ CInstance* Sky(const char* tool, SkySize size = kLarge) {
     app::Set(self, num_relevant_vertices, 0);
     app::Set(self, num_selected_vertices, 0);
     app::Set(self, num_fill_v, 0);
+    app::Set(self, collapsed_edge_held_vertex, -1);
     for (const CompiledNameRef* flag : {&display_faces, &display_edges, &display_points, &display_layers}) {
         app::Set(self, *flag, 1);
     }
@@ -118,6 +129,7 @@ void BrushFrame(CInstance* self, double x, double y, double px, double py) {
     TestGame_SetMouse(x, y);
     StackTraceEntry trace("ksc_Object_oController_Draw_0", 1);
     DrawFrame f(self, self, trace);
+    Section9_MoveBrush(f);
     Section10_ScreenCache(f);
     Section22_DeleteBrush(f);
     Section23_OverlaySetup(f);
@@ -125,6 +137,8 @@ void BrushFrame(CInstance* self, double x, double y, double px, double py) {
     Section25_OverlayEnd(f);
     Section26_Autofill(f);
     Section27_VertexRemoval(f);
+    Section33_Flip(f);
+    Section34_CollapseEdge(f);
     Section35_Beautify(f);
     // The frame's end, as the display's end of a scene: the batches flushed (to no device) and
     // the vertex pool reset, so that the next frame's batches start afresh.
@@ -223,6 +237,54 @@ void DeletePress(benchmark::State& state, SkySize size, double radius, double sh
     state.counters["removed"] = removed;
 }
 
+// Frames of the tool with the button up, the pointer still.
+void Hover(benchmark::State& state, const char* tool) {
+    CInstance* self = Sky(tool, kLargest);
+    g_LeftHeld = false;
+    for (auto _ : state) BrushFrame(self, 512, 384, 512, 384);
+}
+void FlipHover(benchmark::State& state) { Hover(state, "flip"); }
+void CollapseHover(benchmark::State& state) { Hover(state, "collapse edge"); }
+
+void MoveBrushDrag(benchmark::State& state) {
+    using namespace ctl;
+    CInstance* self = Sky("movebrush", kLargest);
+    g_LeftHeld = true;
+    const double there[3] = {100 * std::cos(0.05), 0, 100 * std::sin(0.05)};
+    const double here[3] = {100, 0, 0};
+    bool out = true;
+    for (auto _ : state) {
+        const double* from = out ? here : there;
+        const double* to = out ? there : here;
+        app::Set(self, mouse_x3d_previous, from[0]);
+        app::Set(self, mouse_y3d_previous, from[1]);
+        app::Set(self, mouse_z3d_previous, from[2]);
+        app::Set(self, mouse_x3d, to[0]);
+        app::Set(self, mouse_y3d, to[1]);
+        app::Set(self, mouse_z3d, to[2]);
+        BrushFrame(self, 512, 384, 512, 384);
+        out = !out;
+    }
+    g_LeftHeld = false;
+}
+
+void CreateRefused(benchmark::State& state) {
+    using namespace ctl;
+    CInstance* self = Sky("create", kLargest);
+    TestGame_SetMouse(512, 384);
+    app::Set(self, brush_color1, 255);
+    app::Set(self, brush_opacity1, 1);
+    app::Set(self, mouse_x3d, 100);
+    app::Set(self, mouse_y3d, 0);
+    app::Set(self, mouse_z3d, 0);
+    CompiledLocal result;
+    ksc_Script_add_vertex(self, self, &result, 0, nullptr);
+    const double edges = app::Get(self, num_edges);
+    for (auto _ : state) ksc_Script_add_vertex(self, self, &result, 0, nullptr);
+    state.counters["edges_before"] = edges;
+    state.counters["edges_after"] = app::Get(self, num_edges);
+}
+
 void DeleteClick(benchmark::State& state) { DeletePress(state, kLarge, 140, 1, ctl::num_triangles); }
 void DeleteVertices(benchmark::State& state) { DeletePress(state, kLargest, 40, 0, ctl::num_vertices); }
 
@@ -230,6 +292,10 @@ BENCHMARK(NoTool)->Name("BM_BrushFrame/no_tool")->Unit(benchmark::kMillisecond);
 BENCHMARK(FillDrag)->Name("BM_BrushFrame/fill_drag")->Unit(benchmark::kMillisecond);
 BENCHMARK(DeleteClick)->Name("BM_BrushFrame/delete_click")->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeleteVertices)->Name("BM_BrushFrame/delete_vertices")->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlipHover)->Name("BM_BrushFrame/flip_hover")->Unit(benchmark::kMillisecond);
+BENCHMARK(CollapseHover)->Name("BM_BrushFrame/collapse_hover")->Unit(benchmark::kMillisecond);
+BENCHMARK(MoveBrushDrag)->Name("BM_BrushFrame/move_brush_drag")->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateRefused)->Name("BM_BrushFrame/create_refused")->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(AutofillDrag)->Name("BM_BrushFrame/autofill_drag")->Unit(benchmark::kMillisecond);
 BENCHMARK(BeautifyDrag)->Name("BM_BrushFrame/beautify_drag")->Unit(benchmark::kMillisecond);
 BENCHMARK(BeautifyFirst)->Name("BM_BrushFrame/beautify_first")->Iterations(4)->Unit(benchmark::kMillisecond);

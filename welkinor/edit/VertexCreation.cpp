@@ -19,18 +19,31 @@ namespace KW_LOCAL {
 using namespace app;
 using namespace ctl;
 
-struct ScreenPoint {
-    double x, y, d;  // pixel position in view 0 and depth in front of the camera
-};
+using ScreenPoint = DomeScreenPoint;
 
-// Projects vertex v onto the screen; false when it lies behind the camera.
-bool Project(CInstance* self, CInstance* other, double v, ScreenPoint* p) {
-    CompiledLocal call;
-    CallScript(ksc_Script_convert_3d, self, other, &call, Get(self, vertex_x, v), Get(self, vertex_y, v),
-               Get(self, vertex_z, v));
-    *p = {GetGlobal(glb::x_2d), GetGlobal(glb::y_2d), GetGlobal(glb::d_2d)};
-    return Compiled_GreaterReal(p->d, 0);
-}
+// The projections of the triangle scan, each as convert_3d makes it, with the camera read once;
+// Finish leaves in x_2d, y_2d and d_2d the last one made, as convert_3d would have.
+class Projections {
+public:
+    explicit Projections(CInstance* self) : m_Self(self), m_Camera(DomeProjection_Camera()) {}
+    // Projects vertex v onto the screen; false when it lies behind the camera.
+    bool Project(double v, ScreenPoint* p) {
+        *p = m_Last = DomeProjection_Project(m_Camera, Get(m_Self, vertex_x, v), Get(m_Self, vertex_y, v),
+                                             Get(m_Self, vertex_z, v));
+        m_Made = true;
+        return Compiled_GreaterReal(p->d, 0);
+    }
+    void Finish() {
+        if (m_Made) DomeProjection_Store(m_Last);
+        m_Made = false;
+    }
+
+private:
+    CInstance* m_Self;
+    DomeCamera m_Camera;
+    ScreenPoint m_Last{};
+    bool m_Made = false;
+};
 
 // A colour weight that is not finite (the corners A and B on one pixel, or C on the line
 // through A and B, make its divisor 0) counts as 0.
@@ -134,6 +147,7 @@ DynValue* ksc_Script_add_vertex(CInstance* self, CInstance* other, DynValue* res
     // The first triangle of the current layer wholly in front of the camera, not too near it,
     // whose screen image holds the mouse.
     trace.line = 3;
+    Projections screen(self);
     for (double t = 0; Lt(t, Get(self, num_triangles)); t += 1) {
         trace.line = 4;
         const double a = Get2(self, triangle_v, t, 0);
@@ -142,13 +156,14 @@ DynValue* ksc_Script_add_vertex(CInstance* self, CInstance* other, DynValue* res
         if (Ne(Get(self, vertex_layer, a), Get(self, current_layer))) continue;
         trace.line = 9;
         ScreenPoint A, B, C;
-        if (!Project(self, other, a, &A)) continue;
-        if (!Project(self, other, b, &B)) continue;
-        if (!Project(self, other, c, &C)) continue;
+        if (!screen.Project(a, &A)) continue;
+        if (!screen.Project(b, &B)) continue;
+        if (!screen.Project(c, &C)) continue;
         trace.line = 15;
         if (!(Gt(A.d, d0) || Gt(B.d, d0) || Gt(C.d, d0))) continue;
         trace.line = 17;
         if (!IsTrue(CallReal(self, other, &call, fn::point_in_triangle, mx, my, A.x, A.y, B.x, B.y, C.x, C.y))) continue;
+        screen.Finish();
         // The split adds two triangles and three edges: a sky that would outgrow its tables
         // keeps its shape, and no vertex is added.
         trace.line = 19;
@@ -157,6 +172,7 @@ DynValue* ksc_Script_add_vertex(CInstance* self, CInstance* other, DynValue* res
         return ReturnReal(result, 1);
     }
 
+    screen.Finish();
     // Over empty sky: a lone vertex in the paint colour (its opacity does not apply).
     trace.line = 68;
     const double w = Get(self, num_vertices);

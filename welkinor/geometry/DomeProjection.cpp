@@ -1,6 +1,7 @@
 // The dome projection: the camera's orthonormal basis and perspective scale in global
 // variables (set once per frame), the projection of a dome point onto view 0, the view
 // direction through a screen position, and a ray against a sphere.
+#include "core/RuntimeError.h"
 #include "storage/MathFunctions.h"
 #include "welkinor/AppScript.h"
 #include "welkinor/geometry/GeometryScripts.h"
@@ -41,8 +42,20 @@ void DomeProjection_SetViewReaders(ViewSizeReader wview, ViewSizeReader hview) {
     KW_LOCAL::g_ReadWView = wview;
     KW_LOCAL::g_ReadHView = hview;
 }
-double DomeProjection_ViewWView() { return KW_LOCAL::g_ReadWView ? KW_LOCAL::g_ReadWView(0) : 0; }
-double DomeProjection_ViewHView() { return KW_LOCAL::g_ReadHView ? KW_LOCAL::g_ReadHView(0) : 0; }
+double DomeProjection_ViewWView() {
+    if (!KW_LOCAL::g_ReadWView) {
+        Runtime_Error("DomeProjection::readWView is not installed");
+        return 0;
+    }
+    return KW_LOCAL::g_ReadWView(0);
+}
+double DomeProjection_ViewHView() {
+    if (!KW_LOCAL::g_ReadHView) {
+        Runtime_Error("DomeProjection::readHView is not installed");
+        return 0;
+    }
+    return KW_LOCAL::g_ReadHView(0);
+}
 
 DynValue* ksc_Script_convert_3d_set_projection(CInstance* self, CInstance* other, DynValue* result, int argc,
                                                DynValue** args) {
@@ -83,27 +96,48 @@ DynValue* ksc_Script_convert_3d_set_projection(CInstance* self, CInstance* other
     return result;
 }
 
-DynValue* ksc_Script_convert_3d(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+DomeCamera DomeProjection_Camera() {
     using namespace app;
     using namespace glb;
+    DomeCamera c;
+    c.from[0] = GetGlobal(Xfrom), c.from[1] = GetGlobal(Yfrom), c.from[2] = GetGlobal(Zfrom);
+    c.forward[0] = GetGlobal(Fx), c.forward[1] = GetGlobal(Fy), c.forward[2] = GetGlobal(Fz);
+    c.right[0] = GetGlobal(Rx), c.right[1] = GetGlobal(Ry), c.right[2] = GetGlobal(Rz);
+    c.up[0] = GetGlobal(Ux), c.up[1] = GetGlobal(Uy), c.up[2] = GetGlobal(Uz);
+    c.fov = GetGlobal(FOV);
+    c.w = DomeProjection_ViewWView();
+    c.h = DomeProjection_ViewHView();
+    return c;
+}
+
+DomeScreenPoint DomeProjection_Project(const DomeCamera& c, double x, double y, double z) {
+    const double dx = x - c.from[0];
+    const double dy = y - c.from[1];
+    const double dz = z - c.from[2];
+    const double depth = c.forward[0] * dx + c.forward[1] * dy + c.forward[2] * dz;
+    const double across = c.right[0] * dx + c.right[1] * dy + c.right[2] * dz;
+    const double upward = c.up[0] * dx + c.up[1] * dy + c.up[2] * dz;
+    double s = depth / c.h * c.fov;
+    if (Compiled_LessEqualReal(Math_Abs(s), 0)) s = 0.0000001;
+    return {c.w * 0.5 - across / s, c.h * 0.5 + upward / s, depth};
+}
+
+void DomeProjection_Store(const DomeScreenPoint& p) {
+    using namespace app;
+    using namespace glb;
+    SetGlobal(x_2d, p.x);
+    SetGlobal(y_2d, p.y);
+    SetGlobal(d_2d, p.d);
+}
+
+DynValue* ksc_Script_convert_3d(CInstance* self, CInstance* other, DynValue* result, int argc, DynValue** args) {
+    using namespace app;
     StackTraceEntry trace("ksc_Script_convert_3d", 1);
     trace.line = 1;
-    const double dx = Arg(argc, args, 0) - GetGlobal(Xfrom);
-    const double dy = Arg(argc, args, 1) - GetGlobal(Yfrom);
-    const double dz = Arg(argc, args, 2) - GetGlobal(Zfrom);
-    trace.line = 4;
-    const double depth = GetGlobal(Fx) * dx + GetGlobal(Fy) * dy + GetGlobal(Fz) * dz;
-    const double across = GetGlobal(Rx) * dx + GetGlobal(Ry) * dy + GetGlobal(Rz) * dz;
-    const double upward = GetGlobal(Ux) * dx + GetGlobal(Uy) * dy + GetGlobal(Uz) * dz;
-    trace.line = 7;
-    const double w = DomeProjection_ViewWView();
-    const double h = DomeProjection_ViewHView();
-    double s = depth / h * GetGlobal(FOV);
-    if (Compiled_LessEqualReal(Math_Abs(s), 0)) s = 0.0000001;
+    const DomeScreenPoint p =
+        DomeProjection_Project(DomeProjection_Camera(), Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2));
     trace.line = 10;
-    SetGlobal(x_2d, w * 0.5 - across / s);
-    SetGlobal(y_2d, h * 0.5 + upward / s);
-    SetGlobal(d_2d, depth);
+    DomeProjection_Store(p);
     return result;
 }
 

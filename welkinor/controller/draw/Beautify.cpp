@@ -44,10 +44,10 @@ void Section35_Beautify(DrawFrame& f) {
     f.trace.line = 1426;
     Put(f.best_edge, -1);
     const SkyMeshIndexScope lookups(self, in.Button(mb_left));
-    const EdgePickPointer pointer = EdgePick_Pointer(f);
+    EdgePickPass pass(f);
     for (double e = 0; f.trace.line = 1427, Lt(e, Get(self, num_edges)); e += 1) {
         double distance = 0;
-        if (!EdgePick_Distance(f, pointer, e, 1429, distance)) continue;
+        if (!pass.Distance(e, 1429, Get(self, brush_radius) + 1, distance)) continue;
         f.trace.line = 1443;
         if (!Lt(distance, Get(self, brush_radius) + 1)) continue;
         f.trace.line = 1445;
@@ -62,6 +62,7 @@ void Section35_Beautify(DrawFrame& f) {
         f.trace.line = 1451;
         if (IsTrue(Num(f.is_beautify))) EdgePick_Highlight(f, e, 1452);
     }
+    pass.Finish(1442);
     f.trace.line = 1467;
     if (in.ButtonReleased(mb_left) && ToIndex(GetOr0(self, tool_used)) > 0 && ToIndex(Num(f.is_beautify)) > 0) {
         app::TakeStrokeSnapshot(f.self, f.other, &f.call, f.trace, 1469);

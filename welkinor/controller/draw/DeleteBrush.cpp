@@ -12,6 +12,7 @@
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DeleteNames.h"
 #include "welkinor/controller/draw/DrawFrame.h"
+#include "welkinor/controller/draw/ScreenReach.h"
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
@@ -41,6 +42,43 @@ Corner PointOf(DrawFrame& f, double v, int32_t line) {
     f.trace.line = line + 1;
     return {v, x, Get(f.self, vertex_y2d, v)};
 }
+
+// circle_triangle of the brush circle around the pointer and triangles' screen images, in turn.
+// Of an image that lies out of the brush's reach (ScreenReach.h) only the first test is made,
+// whether the pointer lies in it: the measures of its sides would find none within the radius.
+// They leave their nearest point in x0 and y0, so the last of them is made when another measure
+// follows or at Finish, and those hold what measuring every side would have left.
+class BrushTouch {
+public:
+    BrushTouch(DrawFrame& f, double mx, double my) : m_F(f), m_X(mx), m_Y(my) {}
+    bool Touches(double radius, const Corner& a, const Corner& b, const Corner& c) {
+        DrawFrame& f = m_F;
+        const double xs[3] = {a.x, b.x, c.x}, ys[3] = {a.y, b.y, c.y};
+        if (!ScreenReach_Beyond(m_X, m_Y, xs, ys, 3, radius)) {
+            Finish();
+            return IsTrue(CallScript(ksc_Script_circle_triangle, f.self, f.other, &f.call, m_X, m_Y, radius, a.x, a.y,
+                                     b.x, b.y, c.x, c.y));
+        }
+        if (IsTrue(CallReal(f.self, f.other, &f.call, fn::point_in_triangle, m_X, m_Y, a.x, a.y, b.x, b.y, c.x, c.y))) {
+            return true;
+        }
+        m_Unmeasured = true;
+        m_Last[0] = c.x, m_Last[1] = c.y, m_Last[2] = a.x, m_Last[3] = a.y;
+        return false;
+    }
+    void Finish() {
+        if (!m_Unmeasured) return;
+        m_Unmeasured = false;
+        CallScript(ksc_Script_point_line_distance, m_F.self, m_F.other, &m_F.call, m_X, m_Y, m_Last[0], m_Last[1],
+                   m_Last[2], m_Last[3], 1);
+    }
+
+private:
+    DrawFrame& m_F;
+    double m_X, m_Y;
+    bool m_Unmeasured = false;
+    double m_Last[4] = {};
+};
 
 // The side's edge goes when no triangle uses it any more: its triangle list is then three -1s.
 // The list's length alone does not tell: an edge that three triangles still use (the fill tool
@@ -112,6 +150,7 @@ void Section22_DeleteBrush(DrawFrame& f) {
     const double my = BuiltinReal(self, bv::mouse_y);
     double shown = 0;
     std::vector<SkyMeshRemovedTriangle> removed;
+    BrushTouch touch(f, mx, my);
     for (double t = 0;; t += 1) {
         f.trace.line = 642;
         if (!Lt(t, Get(self, num_triangles))) break;
@@ -135,10 +174,7 @@ void Section22_DeleteBrush(DrawFrame& f) {
             continue;
         }
         f.trace.line = 657;
-        if (!IsTrue(CallScript(ksc_Script_circle_triangle, self, other, &f.call, mx, my, Get(self, brush_radius), a.x,
-                               a.y, b.x, b.y, c.x, c.y))) {
-            continue;
-        }
+        if (!touch.Touches(Get(self, brush_radius), a, b, c)) continue;
         f.trace.line = 658;
         if (in.Button(mb_left)) {
             f.trace.line = 659;
@@ -153,6 +189,8 @@ void Section22_DeleteBrush(DrawFrame& f) {
             shown += 1;
         }
     }
+    f.trace.line = 657;
+    touch.Finish();
     Remove(f, removed);
     f.trace.line = 679;
     Call(self, other, &f.call, pass::draw_primitive_end);

@@ -3,6 +3,7 @@
 
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/EdgeToolNames.h"
+#include "welkinor/controller/draw/ScreenReach.h"
 #include "welkinor/geometry/GeometryScripts.h"
 #include "welkinor/link/LinkRecord.h"
 
@@ -43,10 +44,18 @@ EdgePickPointer EdgePick_Pointer(DrawFrame& f) {
     return {BuiltinReal(f.self, bv::mouse_x), BuiltinReal(f.self, bv::mouse_y)};
 }
 
-bool EdgePick_Distance(DrawFrame& f, const EdgePickPointer& pointer, double e, int32_t line, double& distance) {
+EdgePickPass::EdgePickPass(DrawFrame& f) : m_F(f), m_Pointer(EdgePick_Pointer(f)) {}
+
+double EdgePickPass::Measure(double x1, double y1, double x2, double y2) {
+    return Compiled_Real(app::CallScript(ksc_Script_point_line_distance, m_F.self, m_F.other, &m_F.call, m_Pointer.x,
+                                    m_Pointer.y, x1, y1, x2, y2, 1));
+}
+
+bool EdgePickPass::Distance(double e, int32_t line, double limit, double& distance) {
     using namespace app;
     using namespace ctl;
     using namespace KW_LOCAL;
+    DrawFrame& f = m_F;
     CInstance* self = f.self;
     f.trace.line = line;
     const double a = Get2(self, edge_v, e, 0);
@@ -59,9 +68,23 @@ bool EdgePick_Distance(DrawFrame& f, const EdgePickPointer& pointer, double e, i
     f.trace.line = line + 11;
     if (!(Gt(p1.d, Num(f.pick_depth)) && Gt(p2.d, Num(f.pick_depth)))) return false;
     f.trace.line = line + 13;
-    distance = Compiled_Real(CallScript(ksc_Script_point_line_distance, self, f.other, &f.call, pointer.x, pointer.y,
-                                        p1.x, p1.y, p2.x, p2.y, 1));
+    const double xs[2] = {p1.x, p2.x}, ys[2] = {p1.y, p2.y};
+    if (ScreenReach_Beyond(m_Pointer.x, m_Pointer.y, xs, ys, 2, limit)) {
+        distance = ScreenReach_AxisGap(m_Pointer.x, m_Pointer.y, xs, ys, 2);
+        m_LastUnmeasured = true;
+        m_Last[0] = p1.x, m_Last[1] = p1.y, m_Last[2] = p2.x, m_Last[3] = p2.y;
+        return true;
+    }
+    m_LastUnmeasured = false;
+    distance = Measure(p1.x, p1.y, p2.x, p2.y);
     return true;
+}
+
+void EdgePickPass::Finish(int32_t line) {
+    if (!m_LastUnmeasured) return;
+    m_F.trace.line = line;
+    Measure(m_Last[0], m_Last[1], m_Last[2], m_Last[3]);
+    m_LastUnmeasured = false;
 }
 
 void EdgePick_Nearest(DrawFrame& f, int32_t line) {
@@ -72,10 +95,10 @@ void EdgePick_Nearest(DrawFrame& f, int32_t line) {
     Put(f.best_distance, Get(self, brush_radius) + 1);
     f.trace.line = line + 1;
     Put(f.best_edge, -1);
-    const EdgePickPointer pointer = EdgePick_Pointer(f);
+    EdgePickPass pass(f);
     for (double e = 0; f.trace.line = line + 2, Lt(e, Get(self, num_edges)); e += 1) {
         double distance = 0;
-        if (!EdgePick_Distance(f, pointer, e, line + 4, distance)) continue;
+        if (!pass.Distance(e, line + 4, Num(f.best_distance), distance)) continue;
         f.trace.line = line + 18;
         if (Lt(distance, Num(f.best_distance))) {
             f.trace.line = line + 20;
@@ -84,6 +107,7 @@ void EdgePick_Nearest(DrawFrame& f, int32_t line) {
             Put(f.best_edge, e);
         }
     }
+    pass.Finish(line + 17);
 }
 
 void EdgePick_Highlight(DrawFrame& f, double e, int32_t line) {

@@ -16,11 +16,33 @@ struct EdgePickPointer {
 };
 EdgePickPointer EdgePick_Pointer(DrawFrame& f);
 
-// True when edge e is a candidate, with its distance from the pointer in `distance`. The
-// statements take the lines `line` (its first vertex), `line` + 1 (the layer test), `line` + 3
-// to `line` + 9 (the screen cache of its ends), `line` + 11 (the depth test) and `line` + 13
-// (the distance).
-bool EdgePick_Distance(DrawFrame& f, const EdgePickPointer& pointer, double e, int32_t line, double& distance);
+// A pass over the edges in index order that measures each candidate's distance from the pointer.
+// Only a distance below `limit` matters to the pass: a candidate whose segment lies, on either
+// axis, farther than the limit from the pointer (by more than any rounding of the measure) is
+// given the distance to its bounding box instead, without the measure. The measure leaves its
+// nearest point in the controller's x0 and y0; Finish measures the pass's last candidate when it
+// was one of those, so that they hold what the measure of every candidate would have left.
+class EdgePickPass {
+public:
+    explicit EdgePickPass(DrawFrame& f);
+
+    // True when edge e is a candidate, with its distance from the pointer in `distance` (or a
+    // number above `limit` when that distance is too). The statements take the lines `line`
+    // (its first vertex), `line` + 1 (the layer test), `line` + 3 to `line` + 9 (the screen cache
+    // of its ends), `line` + 11 (the depth test) and `line` + 13 (the distance).
+    bool Distance(double e, int32_t line, double limit, double& distance);
+    // Measures the last candidate if it went unmeasured (at line `line`).
+    void Finish(int32_t line);
+
+private:
+    // The script's measure of the pointer's distance from (x1, y1)-(x2, y2).
+    double Measure(double x1, double y1, double x2, double y2);
+
+    DrawFrame& m_F;
+    EdgePickPointer m_Pointer;
+    bool m_LastUnmeasured = false;
+    double m_Last[4] = {};
+};
 
 // best_edge = the candidate nearest the pointer closer than brush_radius + 1 pixels, the lowest
 // index among equally near ones, or -1; best_distance = its distance. The statements take the

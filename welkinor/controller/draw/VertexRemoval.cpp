@@ -17,6 +17,9 @@
 // mesh, or a neighbour link that is no triangle, is a corrupt mesh. Such an edge or triangle is
 // dropped (such a link opened), and the pass shows one "ERROR" however many it met; a selection
 // entry that is no vertex drops out of the selection.
+#include <bit>
+#include <cstdint>
+
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/SelectionFlags.h"
@@ -36,6 +39,26 @@ void MoveElement(DynValue* array, double from, double to) {
     CompiledLocal element;
     Compiled_ReadElement(&element, array, PackedIndex(0, from));
     Compiled_WriteElement(array, PackedIndex(0, to), &element);
+}
+
+// Whether element `packed` of the array holds the number x already, bit for bit, so that storing x
+// there would leave the array as it is (read without the element access's reports).
+bool Holds(const DynValue* array, int32_t packed, double x) {
+    if (packed < 0 || array->Kind() != VALUE_ARRAY || !array->arr) return false;
+    const SharedArray* record = array->arr;
+    const int32_t row = packed / ARRAY_ROW_STRIDE, column = packed % ARRAY_ROW_STRIDE;
+    if (row >= record->rowCount || column >= record->rows[row].length) return false;
+    const DynValue& element = record->rows[row].items[column];
+    return element.Kind() == VALUE_REAL && element.flags == 0 &&
+           std::bit_cast<uint64_t>(element.real) == std::bit_cast<uint64_t>(x);
+}
+
+// table[row, column] = x, skipped where the element holds x already: the rows below the first
+// one the removal moves keep most of their numbers.
+void Renew2(CInstance* self, const CompiledNameRef& table, double row, double column, double x) {
+    DynValue* array = Var(self, table);
+    const int32_t packed = PackedIndex(row, column);
+    if (!Holds(array, packed, x)) SetAt(array, packed, x);
 }
 
 class Removal {
@@ -95,9 +118,9 @@ public:
             }
             if (Marked(a) || Marked(b)) continue;
             f.trace.line = 997;
-            Set2(m_Self, edge_v, kept, 0, At(&f.vert_new_ind, a));
+            Renew2(m_Self, edge_v, kept, 0, At(&f.vert_new_ind, a));
             f.trace.line = 998;
-            Set2(m_Self, edge_v, kept, 1, At(&f.vert_new_ind, b));
+            Renew2(m_Self, edge_v, kept, 1, At(&f.vert_new_ind, b));
             kept += 1;
         }
         f.trace.line = 987;
@@ -129,7 +152,7 @@ public:
             SetAt(&f.triangle_new_ind, old, i);
             for (double c = 0; c < 3; c += 1) {
                 f.trace.line = 1024 + static_cast<int32_t>(c);
-                Set2(m_Self, triangle_v, i, c, At(&f.vert_new_ind, Get2(m_Self, triangle_v, old, c)));
+                Renew2(m_Self, triangle_v, i, c, At(&f.vert_new_ind, Get2(m_Self, triangle_v, old, c)));
             }
             if (ToIndex(old) == ToIndex(i)) continue;
             for (double c = 0; c < 3; c += 1) {
@@ -154,7 +177,7 @@ public:
                 } else {
                     m_Corrupt = true;
                 }
-                Set2(m_Self, triangle_n, i, k, renumbered);
+                Renew2(m_Self, triangle_n, i, k, renumbered);
             }
         }
     }

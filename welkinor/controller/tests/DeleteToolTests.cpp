@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,6 +25,10 @@ constexpr int32_t vk_shift = 16, vk_control = 17, vk_delete = 46;
 constexpr double kWhite = 16777215;
 
 using Edge = std::array<double, 2>;
+
+// Equal, or both not a number.
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 using Corners = std::array<double, 3>;
 
 // The vertices with more edge ends than triangle corners, ascending.
@@ -372,6 +377,93 @@ TEST_F(DeleteToolTest, BrushShowsTheTrianglesItWouldRemove) {
         SetVar(ctl::mouse_over_tools, tool == std::string("delete") ? 1 : 0);
         Section22_DeleteBrush(l.f);
         EXPECT_TRUE(recorder.Take().empty()) << tool;
+    }
+}
+
+// The brush against circle_triangle asked of every triangle in turn, on random screen caches
+// around the pointer: most triangles far outside the brush, large ones across it, slivers,
+// corners behind the camera or in another layer, and a few at coordinates that are no finite
+// number or enormous. The same triangles are shown, in the same order, and the nearest point
+// the side measures leave in x0 and y0 is the one the last measure leaves.
+TEST_F(DeleteToolTest, BrushAgreesWithAskingEveryTriangle) {
+    StartEditor();
+    SetText(ctl::edit_mode, "delete");
+    MoveTo(300, 300);
+    Frame();
+    const double px = 300, py = 300;
+    std::mt19937 random(1153);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto chance = [&](double p) { return uniform(0, 1) < p; };
+    const double odd[] = {std::nan(""), INFINITY, -INFINITY, 1e300, -1e30, 2e9};
+    CInstance* self = Controller();
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const double radius = round % 3 == 0 ? 3 : (round % 3 == 1 ? 40 : 140);
+        SetVar(ctl::brush_radius, radius);
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < 90; ++i) {
+            const double spread = chance(0.33) ? 2 * radius + 4 : 2000;
+            double x = px + uniform(-spread, spread), y = py + uniform(-spread, spread);
+            if (chance(0.03)) x = odd[random() % 6];
+            if (chance(0.03)) y = odd[random() % 6];
+            points.push_back({x, y});
+        }
+        std::vector<Corners> corners;
+        for (int t = 0; t < 150; ++t) {
+            const double a = static_cast<double>(random() % 90);
+            // A sliver: its corners nearly on one line through a.
+            if (chance(0.1)) {
+                const double b = static_cast<double>(random() % 90), c = static_cast<double>(random() % 90);
+                const auto [ax, ay] = points[static_cast<size_t>(a)];
+                const auto [bx, by] = points[static_cast<size_t>(b)];
+                points[static_cast<size_t>(c)] = {ax + 2 * (bx - ax) + 1e-9, ay + 2 * (by - ay)};
+                corners.push_back({a, b, c});
+                continue;
+            }
+            corners.push_back({a, static_cast<double>(random() % 90), static_cast<double>(random() % 90)});
+        }
+        Fixture(points, {}, corners);
+        for (double v = 0; v < 90; ++v) {
+            if (chance(0.1)) Set(ctl::vertex_d2d, v, uniform(-50, 0));
+            if (chance(0.1)) Set(ctl::vertex_layer, v, Var(ctl::current_layer) + 1);
+        }
+
+        // The model: every triangle asked in turn.
+        CompiledLocal call;
+        std::vector<double> shown;
+        double x0 = -7, y0 = -7;
+        for (const Corners& c : corners) {
+            if (!app::Eq(Var(ctl::vertex_layer, c[0]), Var(ctl::current_layer))) continue;
+            if (!(Var(ctl::vertex_d2d, c[0]) > 0 && Var(ctl::vertex_d2d, c[1]) > 0 && Var(ctl::vertex_d2d, c[2]) > 0)) {
+                continue;
+            }
+            double x[3], y[3];
+            for (int k = 0; k < 3; ++k) x[k] = Var(ctl::vertex_x2d, c[k]), y[k] = Var(ctl::vertex_y2d, c[k]);
+            if (!Compiled_LessReal(app::CallReal(self, self, &call, fn::dot_product, x[1] - x[0], y[1] - y[0],
+                                                 -(y[2] - y[0]), x[2] - x[0]),
+                                   0)) {
+                continue;
+            }
+            SetVar(ctl::x0, x0);
+            SetVar(ctl::y0, y0);
+            const bool touches = app::IsTrue(Compiled_Real(app::CallScript(
+                ksc_Script_circle_triangle, self, self, &call, px, py, radius, x[0], y[0], x[1], y[1], x[2], y[2])));
+            x0 = Var(ctl::x0), y0 = Var(ctl::y0);
+            if (touches) shown.insert(shown.end(), {x[0], y[0], x[1], y[1], x[2], y[2]});
+        }
+
+        SetVar(ctl::x0, -7);
+        SetVar(ctl::y0, -7);
+        DrawCalls recorder({"draw_vertex_texture_color"});
+        recorder.Watch(Controller());
+        Locals l(Controller());
+        Section22_DeleteBrush(l.f);
+        std::vector<double> drawn;
+        for (const DrawCall& c : recorder.Take()) drawn.insert(drawn.end(), c.args.begin(), c.args.begin() + 2);
+        ASSERT_EQ(drawn.size(), shown.size());
+        for (size_t k = 0; k < drawn.size(); ++k) EXPECT_TRUE(SameNumber(drawn[k], shown[k])) << k;
+        EXPECT_TRUE(SameNumber(Var(ctl::x0), x0)) << Var(ctl::x0) << " " << x0;
+        EXPECT_TRUE(SameNumber(Var(ctl::y0), y0)) << Var(ctl::y0) << " " << y0;
     }
 }
 

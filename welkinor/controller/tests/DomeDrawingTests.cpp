@@ -576,5 +576,35 @@ TEST_F(DomeDrawing, AxisCrossOnlyAboveOneHalf) {
     }
 }
 
+// ---- the view-size readers ---------------------------------------------------------------------
+
+// A projection with a view-size reader missing stops on a run-time error naming the reader (the
+// width is read first), in both directions of the projection.
+TEST_F(DomeDrawing, ProjectionWithoutAViewReaderRaisesAnErrorNamingIt) {
+    struct Case {
+        ViewSizeReader wview, hview;
+        const char* error;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "DomeProjection::readWView is not installed"},
+        {nullptr, ViewHeight, "DomeProjection::readWView is not installed"},
+        {ViewWidth, nullptr, "DomeProjection::readHView is not installed"},
+    };
+    Run(ksc_Script_convert_3d_set_projection, {0, 0, 0, 10, 0, 0, 0, 0, 1, 90});
+    for (const Case& c : cases) {
+        DomeProjection_SetViewReaders(c.wview, c.hview);
+        Run(ksc_Script_convert_3d, {8, 0, 0});
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{c.error});
+        Run(ksc_Script_convert_2d, {512, 384});
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{c.error});
+    }
+    // Installed, both answer without an error: the middle of the view lies straight ahead.
+    DomeProjection_SetViewReaders(ViewWidth, ViewHeight);
+    Run(ksc_Script_convert_3d, {8, 0, 0});
+    EXPECT_TRUE(TakeErrors().empty());
+    EXPECT_EQ(app::GetGlobal(glb::x_2d), 512);
+    EXPECT_EQ(app::GetGlobal(glb::y_2d), 384);
+}
+
 }  // namespace KW_LOCAL
 }  // namespace

@@ -36,6 +36,9 @@ std::ostream& operator<<(std::ostream& out, const Segment& s) {
 
 using Pairs = std::vector<std::pair<double, double>>;
 
+// Equal, or both not a number.
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 class EdgeToolTest : public PassFixture {
 protected:
     // The highlights among the recorded calls, each checked for its two bands: white 5 pixels
@@ -65,8 +68,9 @@ protected:
     static double Var2(const CompiledNameRef& array, double row, double column) {
         return app::Get2(Controller(), array, row, column);
     }
-    // Sections 33 to 35 run directly; answers their drawing and the edge they picked.
-    static std::vector<DrawCall> EdgeTools(double* picked = nullptr) {
+    // Sections 33 to 35 run directly; answers their drawing and the edge they picked, at the
+    // distance given.
+    static std::vector<DrawCall> EdgeTools(double* picked = nullptr, double* distance = nullptr) {
         DrawCalls recorder({"draw_line_width_colour"});
         recorder.Watch(Controller());
         Locals locals(Controller());
@@ -74,6 +78,7 @@ protected:
         Section34_CollapseEdge(locals.f);
         Section35_Beautify(locals.f);
         if (picked) *picked = app::Num(locals.f.best_edge);
+        if (distance) *distance = app::Num(locals.f.best_distance);
         return recorder.Take();
     }
     // A frame, answering what its draw event drew with draw_line_width_colour.
@@ -196,6 +201,81 @@ TEST_F(EdgeToolTest, PickTakesTheNearestCandidateWithinTheBrush) {
         Locals locals(Controller());
         Section33_Flip(locals.f);
         EXPECT_EQ(app::Num(locals.f.pick_depth), depth) << camDist;
+    }
+}
+
+// The pick and the beautify brush's highlights against measuring every candidate edge in turn
+// with point_line_distance, on random screen caches around the pointer: most edges far outside
+// the brush, long edges across it, ends behind the camera or in another layer, and a few ends at
+// coordinates that are no finite number or enormous. The same edge is picked at the same
+// distance, the same edges are highlighted in the same order, and the measure's nearest point
+// left in x0 and y0 is the one the last candidate's measure leaves.
+TEST_F(EdgeToolTest, PickAndBrushAgreeWithMeasuringEveryCandidate) {
+    StartEditor();
+    MoveTo(300, 300);
+    Frame();
+    SetVar(ctl::cam_dist, 50);
+    const double px = 300, py = 300;
+    std::mt19937 random(153);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto chance = [&](double p) { return uniform(0, 1) < p; };
+    const double odd[] = {std::nan(""), INFINITY, -INFINITY, 1e300, -1e30, 2e9};
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const double radius = round % 3 == 0 ? 3 : (round % 3 == 1 ? 15 : 140);
+        SetVar(ctl::brush_radius, radius);
+        const int n = 80;
+        Mesh(n);
+        for (int i = 0; i < n; ++i) {
+            // A third near the pointer, the rest anywhere in a window four times the screen.
+            const double spread = chance(0.33) ? 2 * radius + 4 : 2000;
+            double x = px + uniform(-spread, spread), y = py + uniform(-spread, spread);
+            if (chance(0.03)) x = odd[random() % 6];
+            if (chance(0.03)) y = odd[random() % 6];
+            Screen(i, x, y, chance(0.1) ? uniform(-50, 0) : uniform(0.5, 400));
+            if (chance(0.1)) Set(ctl::vertex_layer, i, Var(ctl::current_layer) + 1);
+        }
+        Pairs edges;
+        for (int e = 0; e < 200; ++e) edges.push_back({static_cast<double>(random() % n), static_cast<double>(random() % n)});
+        Edges(edges);
+
+        // The model: every candidate measured, in index order.
+        CInstance* self = Controller();
+        CompiledLocal call;
+        double best = radius + 1, picked = -1;
+        std::vector<Segment> within;
+        double x0 = -7, y0 = -7;
+        for (size_t e = 0; e < edges.size(); ++e) {
+            const double a = edges[e].first, b = edges[e].second;
+            if (!app::Eq(Var(ctl::vertex_layer, a), Var(ctl::current_layer))) continue;
+            if (!(app::Gt(Var(ctl::vertex_d2d, a), 0) && app::Gt(Var(ctl::vertex_d2d, b), 0))) continue;
+            const Segment seg = OnScreen(static_cast<double>(e));
+            const double d = Compiled_Real(app::CallScript(ksc_Script_point_line_distance, self, self, &call, px, py,
+                                                           seg.x1, seg.y1, seg.x2, seg.y2, 1));
+            x0 = Var(ctl::x0), y0 = Var(ctl::y0);
+            if (app::Lt(d, best)) best = d, picked = static_cast<double>(e);
+            if (app::Lt(d, radius + 1)) within.push_back(seg);
+        }
+
+        for (const char* tool : {"flip", "collapse edge", "beautify"}) {
+            SCOPED_TRACE(tool);
+            SetText(ctl::edit_mode, tool);
+            SetVar(ctl::x0, -7);
+            SetVar(ctl::y0, -7);
+            double found = -2, distance = -2;
+            const std::vector<Segment> drawn = Highlights(EdgeTools(&found, &distance));
+            EXPECT_TRUE(SameNumber(Var(ctl::x0), x0)) << Var(ctl::x0) << " " << x0;
+            EXPECT_TRUE(SameNumber(Var(ctl::y0), y0)) << Var(ctl::y0) << " " << y0;
+            if (std::string(tool) == "beautify") {
+                EXPECT_EQ(drawn, within);
+                continue;
+            }
+            EXPECT_EQ(found, picked);
+            if (picked != -1) {
+                EXPECT_EQ(distance, best);
+                EXPECT_EQ(drawn, std::vector<Segment>{OnScreen(picked)});
+            }
+        }
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include "core/Builtins.h"
 #include "welkinor/edit/tests/EditFixture.h"
+#include "welkinor/geometry/GlobalVariables.h"
+#include "welkinor/mesh/MeshLimit.h"
+#include "welkinor/mesh/tests/TestGameLink.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -158,6 +161,65 @@ TEST_F(VertexCreationTest, OnlyTrianglesOfTheLayerWhollyInFrontOfTheCameraAreSpl
         EXPECT_EQ(result == 1, c.split);
         EXPECT_EQ(State().F(), c.split ? 3u : 1u);
         EXPECT_TRUE(Faults().empty()) << Faults().front();
+    }
+}
+
+// The scan projects each triangle's corners in turn until one lies behind the camera, and stops
+// at the triangle under the pointer: x_2d, y_2d and d_2d hold the projection of the last corner it
+// reached, as convert_3d of that vertex leaves them, whether the vertex is placed alone, splits a
+// triangle or is refused at the table limit; without a triangle in the layer they are untouched.
+TEST_F(VertexCreationTest, TheScanLeavesTheLastCornerReachedProjected) {
+    struct Case {
+        const char* what;
+        double sx, sy;      // the click
+        double hit;         // the triangle under it, or -1
+        double layerOfT3;   // the last triangle's first corner's layer
+        double depthOfT3B;  // the last triangle's second corner's depth (negative: behind)
+        bool atLimit;       // the edge table two rows short of its limit
+        double lastReached; // vertex, or -1 for none
+    };
+    // Triangles: T0 vertices 0-2, T1 3-5, T2 6-8, T3 9-11, side by side along the screen's x.
+    const Case cases[] = {
+        {"in T1: the scan stops at its third corner", 430, 380, 1, 0, 96, false, 5},
+        {"in T2, T3 behind", 530, 380, 2, 0, -96, false, 8},
+        {"over empty sky: T3's second corner behind ends it", 512, 700, -1, 0, -96, false, 10},
+        {"over empty sky: T3 wholly in front", 512, 700, -1, 0, 96, false, 11},
+        {"over empty sky: T3 in another layer, T2 the last reached", 512, 700, -1, 1, 96, false, 8},
+        {"in T0 at the table limit: refused", 330, 380, 0, 0, 96, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearModel();
+        for (int t = 0; t < 4; ++t) {
+            const double x = 300 + 100 * t;
+            ScreenVertex(x, 400);
+            ScreenVertex(x + 50, 400, 16777215, t == 3 ? c.depthOfT3B : 96);
+            ScreenVertex(x + 25, 350);
+            for (double k = 0; k < 3; ++k) app::Set2(m_Self, ctl::triangle_v, t, k, 3 * t + k);
+            for (double k = 0; k < 3; ++k) app::Set2(m_Self, ctl::triangle_n, t, k, -1);
+        }
+        Set(ctl::num_triangles, 4);
+        app::Set(m_Self, ctl::vertex_layer, 9, c.layerOfT3);
+        Set(ctl::num_edges, c.atLimit ? static_cast<double>(kSkyTableRows - 2) : 0);
+        double expected[3] = {-7, -7, -7};
+        if (c.lastReached >= 0) {
+            const double v = c.lastReached;
+            Run(ksc_Script_convert_3d, {app::Get(m_Self, ctl::vertex_x, v), app::Get(m_Self, ctl::vertex_y, v),
+                                        app::Get(m_Self, ctl::vertex_z, v)});
+            expected[0] = app::GetGlobal(glb::x_2d), expected[1] = app::GetGlobal(glb::y_2d);
+            expected[2] = app::GetGlobal(glb::d_2d);
+        }
+        for (const CompiledNameRef* g : {&glb::x_2d, &glb::y_2d, &glb::d_2d}) app::SetGlobal(*g, -7);
+        const size_t messages = TestGame_ShownMessages().size();
+        const double vertices = Get(ctl::num_vertices);
+        Click(c.sx, c.sy);
+        EXPECT_EQ(app::GetGlobal(glb::x_2d), expected[0]);
+        EXPECT_EQ(app::GetGlobal(glb::y_2d), expected[1]);
+        EXPECT_EQ(app::GetGlobal(glb::d_2d), expected[2]);
+        const bool refused = c.atLimit && c.hit >= 0;
+        EXPECT_EQ(TestGame_ShownMessages().size(), messages + (refused ? 1 : 0));
+        EXPECT_EQ(Get(ctl::num_vertices), vertices + (refused ? 0 : 1));
+        EXPECT_EQ(Get(ctl::num_triangles), 4 + (c.hit >= 0 && !refused ? 2 : 0));
     }
 }
 
