@@ -208,6 +208,7 @@ GLenum GLDevice::ColourStorage() {
 
 GLDevice::~GLDevice() {
     OSWindow_DropRepaint(this);
+    DropHeld();
     if (m_Host == nullptr || !m_Host->MakeCurrent()) return;
     if (m_Shown) {
         ReleaseStorage(m_Shown);
@@ -308,6 +309,7 @@ void GLDevice::SetDefaultStates() {
 }
 
 bool GLDevice::BeginScene() {
+    DrawHeld();
     if (m_InScene) return false;
     m_InScene = true;
     PlaceBackBuffer();
@@ -315,6 +317,7 @@ bool GLDevice::BeginScene() {
 }
 
 bool GLDevice::KeepBackBufferInWindow(bool on) {
+    DrawHeld();
     m_WindowWanted = on;
     PlaceBackBuffer();
     return m_BackBuffer->m_InWindow;
@@ -392,6 +395,7 @@ void GLDevice::MoveBackBufferOutOfWindow() {
 }
 
 bool GLDevice::EndScene() {
+    DrawHeld();
     if (!m_InScene) return false;
     m_InScene = false;
     glFlush();
@@ -399,6 +403,7 @@ bool GLDevice::EndScene() {
 }
 
 bool GLDevice::Present() {
+    DrawHeld();
     // Off-screen the frame is shown nowhere; it ends as it does in a window.
     if (m_Host->Window() == nullptr) {
         m_VertexStream.EndFrame();
@@ -484,6 +489,7 @@ void GLDevice::BlitShownToWindow(int width, int height) {
 }
 
 void GLDevice::KeepShownFrame() {
+    DrawHeld();
     if (m_ShownKept || !m_Host->MakeCurrent()) return;
     int windowWidth = 0, windowHeight = 0;
     m_Host->FramebufferSize(&windowWidth, &windowHeight);
@@ -504,6 +510,7 @@ void GLDevice::KeepShownFrame() {
 }
 
 void GLDevice::PresentAgain() {
+    DrawHeld();
     if (!m_ShownKept || m_Shown == nullptr || !m_Host->MakeCurrent()) return;
     int windowWidth = 0, windowHeight = 0;
     m_Host->FramebufferSize(&windowWidth, &windowHeight);
@@ -518,6 +525,7 @@ void GLDevice::PresentAgain() {
 }
 
 bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) {
+    DrawHeld();
     if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight) {
         Fail("back buffer size not supported", (width << 16) | (height & 0xFFFF));
         return false;
