@@ -391,7 +391,7 @@ private:
     GLuint m_VertexArray = 0;
     GLVertexStream m_VertexStream;
     // Small draw requests wait here while the ones after them can join them: requests of one
-    // primitive type, stride and vertex colouring (all opaque white or not), with nothing asked
+    // primitive type and stride, with nothing asked
     // of the device in between that could change what they draw (every such call draws them
     // first; a state set to the value it has changes nothing). They are drawn with one
     // glMultiDrawArrays, each request still a draw of its own vertices, in order, as if drawn one

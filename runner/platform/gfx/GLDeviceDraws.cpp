@@ -98,9 +98,10 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
                        GfxVertexLayout_AllWhite(m_Layout, vertices, count, stride);
     ++m_DrawCalls;
 
+    // White vertices drawn by the program that passes colours come out as they do by the one
+    // that passes none, so a run is white only while all its requests are.
     HeldRequests& held = m_Held;
-    const bool joins = held.type == type && held.stride == stride && held.white == white &&
-                       held.bytes.size() + bytes <= kHeldBytes;
+    const bool joins = held.type == type && held.stride == stride && held.bytes.size() + bytes <= kHeldBytes;
     if (!joins) DrawHeld();
     if (bytes > kHeldBytes) return Issue(type, vertices, count, stride, white, nullptr, nullptr);
     if (held.counts.empty()) {
@@ -108,6 +109,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         held.stride = stride;
         held.white = white;
     }
+    held.white = held.white && white;
     const auto first = static_cast<int64_t>(held.bytes.size() / stride);
     const auto* from = static_cast<const uint8_t*>(vertices);
     held.bytes.insert(held.bytes.end(), from, from + bytes);

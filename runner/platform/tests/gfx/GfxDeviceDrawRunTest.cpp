@@ -27,7 +27,7 @@ void FanOf(const WideLine& l, Vertex16 out[4]) {
     out[3] = {l.x1 + t, l.y1 - u, 0.0f, l.c1};
 }
 
-// Crossing lines of two colours each, some half transparent, in every direction.
+// Crossing lines of two colours each, some half transparent or white, in every direction.
 const WideLine kLines[] = {
     {4.0f, 10.0f, 60.0f, 10.0f, 6.0f, 0xFFFF0000u, 0xFF0000FFu},
     {10.0f, 2.0f, 12.0f, 46.0f, 5.0f, 0xFF00FF00u, 0xFFFFFF00u},
@@ -36,6 +36,8 @@ const WideLine kLines[] = {
     {50.0f, 30.0f, 20.0f, 25.0f, 2.0f, 0xFF808080u, 0xFF102030u},
     {5.5f, 30.5f, 58.5f, 36.5f, 1.0f, 0x20FFFFFFu, 0xFF000000u},
     {40.0f, 44.0f, 40.0f, 20.0f, 12.0f, 0x7F0000FFu, 0x7FFF0000u},
+    {20.0f, 15.0f, 44.0f, 38.0f, 3.0f, 0xFFFFFFFFu, 0xFFFFFFFFu},  // opaque white, between colours
+    {16.0f, 40.0f, 60.0f, 16.0f, 2.5f, 0xFF00FF00u, 0xFFFF00FFu},
 };
 
 class GfxDrawRunTest : public GfxDeviceTest {
