@@ -225,7 +225,7 @@ bool GLDevice::Issue(uint32_t type, const void* vertices, int64_t count, uint32_
 // screen-aligned quads (two triangles that make a rectangle, drawn far faster as one) only in a
 // piece whose vertices come in whole sixes. A long triangle list goes out in pieces of 682 quads.
 void GLDevice::DrawArrays(uint32_t type, int64_t count) {
-    using KW_LOCAL::kPiece;
+    using namespace KW_LOCAL;
     const GLenum mode = KW_LOCAL::PrimitiveMode(type);
     if (type != GFX_PT_TRIANGLELIST || count <= kPiece) {
         glDrawArrays(mode, 0, static_cast<GLsizei>(count));
