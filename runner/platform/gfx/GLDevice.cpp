@@ -208,6 +208,7 @@ GLenum GLDevice::ColourStorage() {
 
 GLDevice::~GLDevice() {
     OSWindow_DropRepaint(this);
+    DropHeld();
     if (m_Host == nullptr || !m_Host->MakeCurrent()) return;
     SettleSwap();
     if (m_Shown) {
@@ -309,6 +310,7 @@ void GLDevice::SetDefaultStates() {
 }
 
 bool GLDevice::BeginScene() {
+    DrawHeld();
     if (m_InScene) return false;
     m_InScene = true;
     PlaceBackBuffer();
@@ -316,6 +318,7 @@ bool GLDevice::BeginScene() {
 }
 
 bool GLDevice::KeepBackBufferInWindow(bool on) {
+    DrawHeld();
     m_WindowWanted = on;
     PlaceBackBuffer();
     return m_BackBuffer->m_InWindow;
@@ -397,6 +400,7 @@ void GLDevice::MoveBackBufferOutOfWindow() {
 }
 
 bool GLDevice::EndScene() {
+    DrawHeld();
     if (!m_InScene) return false;
     m_InScene = false;
     glFlush();
@@ -411,6 +415,7 @@ void GLDevice::FinishSwap() {
 
 bool GLDevice::PresentLater() {
     SettleSwap();
+    DrawHeld();
     // Off-screen the frame is shown nowhere; it ends as it does in a window.
     if (m_Host->Window() == nullptr) {
         m_VertexStream.EndFrame();
@@ -497,6 +502,7 @@ void GLDevice::BlitShownToWindow(int width, int height) {
 }
 
 void GLDevice::KeepShownFrame() {
+    DrawHeld();
     if (m_ShownKept || !m_Host->MakeCurrent()) return;
     SettleSwap();
     int windowWidth = 0, windowHeight = 0;
@@ -518,6 +524,7 @@ void GLDevice::KeepShownFrame() {
 }
 
 void GLDevice::PresentAgain() {
+    DrawHeld();
     if (!m_ShownKept || m_Shown == nullptr || !m_Host->MakeCurrent()) return;
     SettleSwap();
     int windowWidth = 0, windowHeight = 0;
@@ -534,6 +541,7 @@ void GLDevice::PresentAgain() {
 
 bool GLDevice::ResizeBackBuffer(uint32_t width, uint32_t height, uint32_t samples) {
     SettleSwap();
+    DrawHeld();
     if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight) {
         Fail("back buffer size not supported", (width << 16) | (height & 0xFFFF));
         return false;

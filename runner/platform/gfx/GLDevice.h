@@ -297,6 +297,19 @@ private:
     void MoveBackBufferOutOfWindow();
     // glDrawArrays of the whole stream written for one draw.
     void DrawArrays(uint32_t type, int64_t count);
+    // Draws the vertices with the device's states as they are: the whole count at once, or, given
+    // `firsts` and `counts`, each stretch of them (first vertex, vertex count) as a draw of its
+    // own, in order.
+    bool Issue(uint32_t type, const void* vertices, int64_t count, uint32_t stride, bool white,
+               const std::vector<GLint>* firsts, const std::vector<GLsizei>* counts);
+    // Draws the held requests, if any (see m_Held); called before anything that could change
+    // what they draw or read what they drew.
+    void DrawHeld() {
+        if (!m_Held.counts.empty()) DrawHeldRequests();
+    }
+    void DrawHeldRequests();
+    // The held requests are dropped undrawn (the device goes).
+    void DropHeld();
     // The framebuffer and buffer that hold a texture's colour, the window's for the back buffer
     // kept there; whether it has one.
     static GLuint ColourFramebuffer(const GLTexture* t) { return t->m_InWindow ? 0 : t->m_Framebuffer; }
@@ -392,6 +405,21 @@ private:
     bool m_NoPositionTold = false;  // a draw without a position was logged
     GLuint m_VertexArray = 0;
     GLVertexStream m_VertexStream;
+    // Small draw requests wait here while the ones after them can join them: requests of one
+    // primitive type and stride, with nothing asked of the device in between that could change
+    // what they draw (every such call draws them first; a state set to the value it has changes
+    // nothing). They are drawn with one glMultiDrawArrays, each request still a draw of its own
+    // vertices, in order, as if drawn one by one: a software renderer pays far more for each
+    // draw call than for its few vertices.
+    struct HeldRequests {
+        std::vector<uint8_t> bytes;   // the vertices, request after request
+        std::vector<GLint> firsts;    // each request's first vertex in them
+        std::vector<GLsizei> counts;  // and its vertex count
+        uint32_t type = 0;
+        uint32_t stride = 0;
+        bool white = false;
+    };
+    HeldRequests m_Held;
 
     std::unique_ptr<GLFixedFunctionPrograms> m_FixedFunction;
     GLFixedFunctionProgram* m_FixedFunctionCurrent = nullptr;

@@ -46,6 +46,7 @@ void GLDevice::ReadyDepthStencil(GLTexture* owner) {
 
 bool GLDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
     SettleSwap();
+    DrawHeld();
     if ((flags & ~(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 || flags == 0) return false;
     if ((flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0 && m_DepthOwner == nullptr) return false;
     if (!(z >= 0.0f && z <= 1.0f)) return false;

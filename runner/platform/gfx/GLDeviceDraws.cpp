@@ -4,6 +4,11 @@
 namespace {
 namespace KW_LOCAL {
 
+// The pieces a long triangle list is drawn in (see DrawArrays).
+constexpr int64_t kPiece = 4092;
+// Requests of more bytes are drawn at once, and held ones up to this many together.
+constexpr uint64_t kHeldBytes = 16384;
+
 GLenum PrimitiveMode(uint32_t type) {
     switch (type) {
         case GFX_PT_POINTLIST: return GL_POINTS;
@@ -21,6 +26,7 @@ GLenum PrimitiveMode(uint32_t type) {
 bool GLDevice::SetFVF(uint32_t fvf) {
     GfxVertexLayout layout;
     if (!GfxVertexLayout_FromFVF(fvf, &layout)) return false;
+    if (!m_HasLayout || !GfxVertexLayout_Same(layout, m_Layout)) DrawHeld();
     m_Layout = layout;
     m_HasLayout = true;
     return true;
@@ -29,6 +35,7 @@ bool GLDevice::SetFVF(uint32_t fvf) {
 bool GLDevice::SetVertexDeclaration(const GfxVertexElement* elements, int count, uint32_t stride) {
     GfxVertexLayout layout;
     if (!GfxVertexLayout_FromElements(elements, count, stride, &layout)) return false;
+    if (!m_HasLayout || !GfxVertexLayout_Same(layout, m_Layout)) DrawHeld();
     m_Layout = layout;
     m_HasLayout = true;
     return true;
@@ -64,6 +71,7 @@ bool GLDevice::SelectFixedFunction() {
 }
 
 bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    using namespace KW_LOCAL;
     SettleSwap();
     if (!m_HasLayout || vertices == nullptr || primitiveCount == 0) return false;
     int64_t count = GfxPrimitive_VertexCount(type, primitiveCount);
@@ -85,7 +93,58 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         }
         return false;
     }
+    // Unlit white vertices (the common sprite) take a program that passes no colour. Only a
+    // transform that keeps w at 1 lets them, so the vertices are not looked at otherwise.
+    const bool white = m_Program == nullptr && m_RenderStates[GFX_RS_LIGHTING] == 0 && m_UnitW &&
+                       GfxVertexLayout_AllWhite(m_Layout, vertices, count, stride);
+    ++m_DrawCalls;
 
+    // White vertices drawn by the program that passes colours come out as they do by the one
+    // that passes none, so a run is white only while all its requests are.
+    HeldRequests& held = m_Held;
+    const bool joins = held.type == type && held.stride == stride && held.bytes.size() + bytes <= kHeldBytes;
+    if (!joins) DrawHeld();
+    if (bytes > kHeldBytes) return Issue(type, vertices, count, stride, white, nullptr, nullptr);
+    if (held.counts.empty()) {
+        held.type = type;
+        held.stride = stride;
+        held.white = white;
+    }
+    held.white = held.white && white;
+    const auto first = static_cast<int64_t>(held.bytes.size() / stride);
+    const auto* from = static_cast<const uint8_t*>(vertices);
+    held.bytes.insert(held.bytes.end(), from, from + bytes);
+    // A long triangle list keeps the pieces it is drawn in alone.
+    const int64_t piece = type == GFX_PT_TRIANGLELIST ? kPiece : count;
+    for (int64_t done = 0; done < count; done += piece) {
+        held.firsts.push_back(static_cast<GLint>(first + done));
+        held.counts.push_back(static_cast<GLsizei>(std::min(piece, count - done)));
+    }
+    return true;
+}
+
+void GLDevice::DrawHeldRequests() {
+    HeldRequests& held = m_Held;
+    const int64_t count = static_cast<int64_t>(held.bytes.size() / held.stride);
+    if (held.counts.size() == 1) {
+        Issue(held.type, held.bytes.data(), count, held.stride, held.white, nullptr, nullptr);
+    } else {
+        Issue(held.type, held.bytes.data(), count, held.stride, held.white, &held.firsts, &held.counts);
+    }
+    held.bytes.clear();
+    held.firsts.clear();
+    held.counts.clear();
+}
+
+void GLDevice::DropHeld() {
+    m_Held.bytes.clear();
+    m_Held.firsts.clear();
+    m_Held.counts.clear();
+}
+
+bool GLDevice::Issue(uint32_t type, const void* vertices, int64_t count, uint32_t stride, bool white,
+                     const std::vector<GLint>* firsts, const std::vector<GLsizei>* counts) {
+    const size_t bytes = static_cast<size_t>(count) * stride;
     if (m_RenderStates[GFX_RS_ZENABLE] != 0 || m_RenderStates[GFX_RS_STENCILENABLE] != 0) {
         ReadyDepthStencil(m_DepthOwner);
     }
@@ -97,10 +156,6 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     if (m_Program != nullptr) {
         program = m_Program->m_Program;
     } else {
-        // Unlit white vertices (the common sprite) take a program that passes no colour. Only
-        // a transform that keeps w at 1 lets them, so the vertices are not looked at otherwise.
-        const bool white = m_RenderStates[GFX_RS_LIGHTING] == 0 && m_UnitW &&
-                           GfxVertexLayout_AllWhite(m_Layout, vertices, count, stride);
         if (white != m_WhiteVertices) {
             m_WhiteVertices = white;
             FixedFunctionKeyChanged();
@@ -122,16 +177,24 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
     glBindVertexArray(m_VertexArray);
     size_t base = 0;
     uint32_t streamError = 0;
-    if (!m_VertexStream.Write(vertices, static_cast<size_t>(bytes), &base, &streamError)) {
+    if (!m_VertexStream.Write(vertices, bytes, &base, &streamError)) {
         Fail("could not write the vertex store", streamError);
         return false;
     }
+    auto draw = [&] {
+        if (firsts == nullptr) {
+            DrawArrays(type, count);
+        } else {
+            glMultiDrawArrays(KW_LOCAL::PrimitiveMode(type), firsts->data(), counts->data(),
+                              static_cast<GLsizei>(counts->size()));
+        }
+    };
 
     // A program of the graphics code reads its attributes by name; the fixed function
     // reads the four usages at their fixed locations.
     if (m_Program != nullptr) {
         GLProgram_BindAttributes(*m_Program, m_Layout, base, static_cast<GLsizei>(stride));
-        DrawArrays(type, count);
+        draw();
         GLProgram_ReleaseAttributes(*m_Program);
         return FinishDraw();
     }
@@ -155,7 +218,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         }
         GLProgram_PointAttribute(slot.location, *e, static_cast<GLsizei>(stride), base + e->Offset);
     }
-    DrawArrays(type, count);
+    draw();
     return FinishDraw();
 }
 
@@ -163,7 +226,7 @@ bool GLDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
 // screen-aligned quads (two triangles that make a rectangle, drawn far faster as one) only in a
 // piece whose vertices come in whole sixes. A long triangle list goes out in pieces of 682 quads.
 void GLDevice::DrawArrays(uint32_t type, int64_t count) {
-    constexpr int64_t kPiece = 4092;
+    using namespace KW_LOCAL;
     const GLenum mode = KW_LOCAL::PrimitiveMode(type);
     if (type != GFX_PT_TRIANGLELIST || count <= kPiece) {
         glDrawArrays(mode, 0, static_cast<GLsizei>(count));
@@ -175,7 +238,6 @@ void GLDevice::DrawArrays(uint32_t type, int64_t count) {
 }
 
 bool GLDevice::FinishDraw() {
-    ++m_DrawCalls;
     for (GLTexture* t : m_Targets) AfterDrawingInto(t);
     uint32_t code = 0;
     if (TakeGLError(&code)) {

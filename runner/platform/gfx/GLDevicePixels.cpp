@@ -8,6 +8,7 @@
 bool GLDevice::ReadPixels(GfxTexture* source, int32_t x, int32_t y, uint32_t width, uint32_t height, void* out,
                           uint32_t pitch) {
     SettleSwap();
+    DrawHeld();
     GLTexture* t = Known(source);
     if (t == nullptr || out == nullptr || !RectInside(t, x, y, width, height)) return false;
     if (pitch < static_cast<uint64_t>(width) * 4 || pitch % 4 != 0) return false;
@@ -66,6 +67,7 @@ bool GLDevice::ReadBlocks(GLTexture* t, int32_t x, int32_t y, uint32_t width, ui
 bool GLDevice::StretchRect(GfxTexture* source, const GfxRect* sourceRect, GfxTexture* dest,
                            const GfxRect* destRect, bool linear) {
     SettleSwap();
+    DrawHeld();
     GLTexture* s = Known(source);
     GLTexture* d = Known(dest);
     if (s == nullptr || d == nullptr || s == d || !HasColourFramebuffer(s) || !HasColourFramebuffer(d)) return false;

@@ -4,6 +4,7 @@
 #include "platform/gfx/GLDevice.h"
 
 GfxProgram* GLDevice::CreateProgram(const char* vertexSource, const char* fragmentSource, std::string* errors) {
+    DrawHeld();
     if (vertexSource == nullptr || fragmentSource == nullptr) {
         if (errors) *errors = "missing source";
         return nullptr;
@@ -29,6 +30,7 @@ GLProgram* GLDevice::AddProgram(GLuint program) {
 
 GfxProgram* GLDevice::CreateGameProgram(const char* vertexSource, const char* fragmentSource, std::string* errors,
                                         bool* fragmentStage) {
+    DrawHeld();
     if (fragmentStage) *fragmentStage = false;
     if (vertexSource == nullptr || fragmentSource == nullptr) {
         if (errors) *errors = "missing source";
@@ -50,6 +52,7 @@ GfxProgram* GLDevice::CreateGameProgram(const char* vertexSource, const char* fr
 }
 
 void GLDevice::DestroyProgram(GfxProgram* program) {
+    DrawHeld();
     auto it = std::find(m_AllPrograms.begin(), m_AllPrograms.end(), program);
     if (it == m_AllPrograms.end()) return;
     GLProgram* p = *it;
@@ -64,6 +67,7 @@ void GLDevice::DestroyProgram(GfxProgram* program) {
 }
 
 bool GLDevice::SetProgram(GfxProgram* program) {
+    if (program != static_cast<GfxProgram*>(m_Program)) DrawHeld();
     if (program == nullptr) {
         m_Program = nullptr;
         return true;
@@ -79,6 +83,7 @@ bool GLDevice::SetProgram(GfxProgram* program) {
 }
 
 bool GLDevice::SetUniformFloats(int location, int components, int count, const float* values) {
+    DrawHeld();
     if (m_Program == nullptr || location < 0 || values == nullptr || count <= 0) return false;
     SetProgram(m_Program);
     switch (components) {
@@ -92,6 +97,7 @@ bool GLDevice::SetUniformFloats(int location, int components, int count, const f
 }
 
 bool GLDevice::SetUniformInts(int location, int components, int count, const int32_t* values) {
+    DrawHeld();
     if (m_Program == nullptr || location < 0 || values == nullptr || count <= 0) return false;
     SetProgram(m_Program);
     switch (components) {
@@ -113,6 +119,7 @@ bool GLDevice::SetUniformRegistersInt(int index, int first, int count, const int
 }
 
 bool GLDevice::WriteRegisters(int index, int first, int count, const float* floats, const int32_t* ints) {
+    DrawHeld();
     if (m_Program == nullptr || index < 0 || index >= m_Program->UniformCount()) return false;
     SetProgram(m_Program);
     if (!GLProgram_WriteRegisters(&m_Program->m_Uniforms[static_cast<size_t>(index)], first, count, floats, ints)) {
@@ -122,6 +129,7 @@ bool GLDevice::WriteRegisters(int index, int first, int count, const float* floa
 }
 
 bool GLDevice::SetUniformMatrices(int location, int count, const float* values) {
+    DrawHeld();
     if (m_Program == nullptr || location < 0 || values == nullptr || count <= 0) return false;
     SetProgram(m_Program);
     glUniformMatrix4fv(location, count, GL_FALSE, values);

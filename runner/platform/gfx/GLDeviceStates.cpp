@@ -67,6 +67,7 @@ GLenum StencilOp(uint32_t op) {
 bool GLDevice::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= GFX_RS_COUNT) return false;
     if (m_RenderStates[state] == value) return true;
+    DrawHeld();
     m_RenderStates[state] = value;
     ApplyRenderState(state);
     return true;
@@ -178,6 +179,7 @@ void GLDevice::ApplyStencil() {
 bool GLDevice::SetSamplerState(uint32_t stage, uint32_t state, uint32_t value) {
     if (stage >= GFX_MAX_STAGES || state >= GFX_SAMP_COUNT) return false;
     if (m_SamplerStates[stage][state] == value) return true;
+    DrawHeld();
     m_SamplerStates[stage][state] = value;
     ApplySampler(stage);
     return true;
@@ -208,6 +210,8 @@ void GLDevice::ApplySampler(uint32_t stage) {
 
 bool GLDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
     if (stage >= GFX_MAX_STAGES || state >= GFX_TSS_COUNT || state == 0) return false;
+    if (m_StageStates[stage][state] == value) return true;
+    DrawHeld();
     m_StageStates[stage][state] = value;
     if (stage == 0) FixedFunctionKeyChanged();
     return true;

@@ -2,6 +2,7 @@
 #include "platform/gfx/GLDevice.h"
 
 bool GLDevice::SetRenderTarget(uint32_t slot, GfxTexture* target) {
+    DrawHeld();
     if (slot >= m_Caps.NumSimultaneousRTs) return false;
     GLTexture* t = nullptr;
     if (target != nullptr) {
@@ -22,6 +23,7 @@ bool GLDevice::SetRenderTarget(uint32_t slot, GfxTexture* target) {
 }
 
 bool GLDevice::SetDepthStencil(GfxTexture* owner) {
+    DrawHeld();
     GLTexture* t = nullptr;
     if (owner != nullptr) {
         t = Known(owner);

@@ -201,6 +201,7 @@ bool GLDevice::FormatOffered(uint32_t format, const FormatInfo& info, const char
 }
 
 GfxTexture* GLDevice::CreateTexture(const GfxTextureDesc& desc) {
+    DrawHeld();
     FormatInfo info{};
     if (!LookUpFormat(desc.format, m_ColourInternal, &info)) {
         if (g_pMainConsole != nullptr) {
@@ -252,6 +253,7 @@ GfxTexture* GLDevice::CreateTexture(const GfxTextureDesc& desc) {
 }
 
 void GLDevice::DestroyTexture(GfxTexture* texture) {
+    DrawHeld();
     GLTexture* t = Known(texture);
     if (t == nullptr || t == m_BackBuffer) return;
     // The back buffer keeps the pixels it stands for: it takes the storage that holds them.
@@ -278,6 +280,7 @@ void GLDevice::DestroyTexture(GfxTexture* texture) {
 
 bool GLDevice::LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRect* rect, bool discard) {
     SettleSwap();
+    DrawHeld();
     GLTexture* t = Known(texture);
     if (t == nullptr || locked == nullptr || t->m_RenderTarget || t->m_Locked || t->m_Info.compressed) return false;
     GfxRect r{0, 0, static_cast<int32_t>(t->m_Width), static_cast<int32_t>(t->m_Height)};
@@ -325,6 +328,7 @@ bool GLDevice::LockRect(GfxTexture* texture, GfxLockedRect* locked, const GfxRec
 }
 
 bool GLDevice::UnlockRect(GfxTexture* texture) {
+    DrawHeld();
     GLTexture* t = Known(texture);
     if (t == nullptr || !t->m_Locked) return false;
     const GfxRect& r = t->m_LockRect;
@@ -338,6 +342,7 @@ bool GLDevice::UnlockRect(GfxTexture* texture) {
 
 bool GLDevice::UpdateTexture(GfxTexture* texture, int32_t x, int32_t y, uint32_t width, uint32_t height,
                              const void* pixels, uint32_t pitch) {
+    DrawHeld();
     GLTexture* t = Known(texture);
     if (t == nullptr || pixels == nullptr || t->m_BackBuffer || t->m_Locked) return false;
     if (!RectInside(t, x, y, width, height)) return false;
@@ -393,6 +398,7 @@ bool GLDevice::UpdateBlocks(GLTexture* t, int32_t x, int32_t y, uint32_t width, 
 }
 
 bool GLDevice::LoadLevelFromPixels(GfxTexture* texture, uint32_t level, const void* pixels, uint32_t pitch) {
+    DrawHeld();
     GLTexture* t = Known(texture);
     if (t == nullptr || pixels == nullptr || t->m_RenderTarget || t->m_Locked || level >= t->m_Levels) return false;
     const uint32_t width = LevelSize(t->m_Width, level), height = LevelSize(t->m_Height, level);
@@ -438,6 +444,7 @@ bool GLDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
         if (t == nullptr || t->m_BackBuffer) return false;
     }
     if (m_Textures[stage] == t) return true;
+    DrawHeld();
     // Whether stage 0 has a texture picks the fixed-function program, not which texture.
     if (stage == 0 && (m_Textures[0] == nullptr) != (t == nullptr)) FixedFunctionKeyChanged();
     m_Textures[stage] = t;

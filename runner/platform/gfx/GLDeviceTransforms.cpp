@@ -6,6 +6,7 @@ bool GLDevice::SetTransform(uint32_t which, const GfxMatrix& matrix) {
     if (held == nullptr) return false;
     // The same matrix again leaves everything derived from it as it is.
     if (GfxMatrix_Same(*held, matrix)) return true;
+    DrawHeld();
     *held = matrix;
     m_WorldView = GfxMatrix_Multiply(m_World, m_View);
     m_WorldViewProj = GfxMatrix_Multiply(m_WorldView, m_Projection);
@@ -31,6 +32,7 @@ bool GLDevice::GetTransform(uint32_t which, GfxMatrix* matrix) const {
 }
 
 bool GLDevice::SetViewport(const GfxViewport& vp) {
+    DrawHeld();
     const GLTexture* target = m_Targets[0];
     if (target == nullptr || vp.Width == 0 || vp.Height == 0) return false;
     if (static_cast<uint64_t>(vp.X) + vp.Width > target->m_Width ||
@@ -56,6 +58,7 @@ void GLDevice::ApplyViewport() {
 }
 
 bool GLDevice::SetLight(uint32_t index, const GfxLight& light) {
+    DrawHeld();
     if (index >= GFX_MAX_LIGHTS) return false;
     if (light.Type < GFX_LIGHT_POINT || light.Type > GFX_LIGHT_DIRECTIONAL) return false;
     if (light.Type != GFX_LIGHT_DIRECTIONAL && !(light.Range >= 0.0f)) return false;
@@ -66,6 +69,7 @@ bool GLDevice::SetLight(uint32_t index, const GfxLight& light) {
 }
 
 bool GLDevice::LightEnable(uint32_t index, bool on) {
+    DrawHeld();
     if (index >= GFX_MAX_LIGHTS) return false;
     if (m_LightOn[index] != on) FixedFunctionKeyChanged();
     m_LightOn[index] = on;
@@ -73,6 +77,7 @@ bool GLDevice::LightEnable(uint32_t index, bool on) {
 }
 
 bool GLDevice::SetMaterial(const GfxMaterial& material) {
+    DrawHeld();
     m_Material = material;
     FixedFunctionStale(GL_FF_LIGHTS);
     return true;

@@ -181,7 +181,10 @@ public:
     virtual bool SetVertexDeclaration(const GfxVertexElement* elements, int count,
                                       uint32_t stride) = 0;
     // Draws primitiveCount primitives from vertex memory (stride bytes per vertex;
-    // 0 takes the layout's stride). Counts one draw call when something is drawn.
+    // 0 takes the layout's stride). Counts one draw call when something is drawn. The
+    // vertices are taken at the call; a small draw may wait and go to the library together
+    // with the draws after it that share its states, each drawn as it would be alone, before
+    // any call that could change or read what it draws.
     virtual bool DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
                                  uint32_t stride) = 0;
     // Clears the viewport rectangle of the bound targets. Neither the colour write

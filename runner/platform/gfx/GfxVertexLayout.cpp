@@ -102,3 +102,13 @@ bool GfxVertexLayout_AllWhite(const GfxVertexLayout& layout, const void* vertice
     }
     return true;
 }
+
+bool GfxVertexLayout_Same(const GfxVertexLayout& a, const GfxVertexLayout& b) {
+    if (a.Stride != b.Stride || a.ElementCount != b.ElementCount) return false;
+    for (int i = 0; i < a.ElementCount; ++i) {
+        const GfxVertexElement& x = a.Elements[i];
+        const GfxVertexElement& y = b.Elements[i];
+        if (x.Offset != y.Offset || x.Type != y.Type || x.Usage != y.Usage || x.UsageIndex != y.UsageIndex) return false;
+    }
+    return true;
+}

@@ -29,6 +29,9 @@ bool GfxVertexLayout_FromFVF(uint32_t fvf, GfxVertexLayout* out);
 bool GfxVertexLayout_FromElements(const GfxVertexElement* elements, int count, uint32_t stride,
                                   GfxVertexLayout* out);
 
+// Whether two layouts read the same elements from the same places with the same stride.
+bool GfxVertexLayout_Same(const GfxVertexLayout& a, const GfxVertexLayout& b);
+
 // Whether every one of the vertices has an opaque white colour: true when the layout has no
 // colour (the device then feeds white), false for a colour stored as floats.
 bool GfxVertexLayout_AllWhite(const GfxVertexLayout& layout, const void* vertices, int64_t count, uint32_t stride);

@@ -4,6 +4,7 @@
 
 #include "GraphicsFixture.h"
 #include "graphics/GRTexture.h"
+#include "graphics/Primitives2D.h"
 #include "graphics/RenderStateCache.h"
 #include "graphics/VertexBatch.h"
 
@@ -54,6 +55,28 @@ TEST_P(BatchJoinTest, StripsNeverJoin) {
         v[3] = {4, 4, 0, 0xFFFFFFFFu};
     }
     EXPECT_EQ(CallsSinceSetUp(), 2u);
+}
+
+TEST_P(BatchJoinTest, WideLinesReachTheDeviceAsFansOfFourEachADrawCall) {
+    // (2, y)-(30, y), 4 wide, with the one-pixel offset: the rectangle x 3 to 31, y - 1 to y + 3,
+    // which lights the pixels x 3 to 30 and y - 1 to y + 2.
+    struct Line {
+        float y;
+        uint32_t colour;  // as scripts give it, 0xBBGGRR
+        uint32_t pixel;   // as read back, 0xAARRGGBB
+    } const lines[] = {{4.0f, 0x0000FFu, 0xFFFF0000u}, {12.0f, 0x00FF00u, 0xFF00FF00u}, {20.0f, 0xFF0000u, 0xFF0000FFu}};
+    const uint64_t requests = g_VertexPool.drawCalls;
+    for (const Line& l : lines) GR_Draw_Line_Width_Colour(2.0f, l.y, 30.0f, l.y, 4.0f, l.colour, l.colour);
+    EXPECT_EQ(CallsSinceSetUp(), 3u);
+    EXPECT_EQ(g_VertexPool.drawCalls - requests, 3u);
+    for (const Line& l : lines) {
+        const auto y = static_cast<int32_t>(l.y);
+        SCOPED_TRACE(y);
+        EXPECT_EQ(Pixel(3, y - 1), l.pixel);
+        EXPECT_EQ(Pixel(30, y + 2), l.pixel);
+        EXPECT_EQ(Pixel(31, y), 0xFF000000u);
+        EXPECT_EQ(Pixel(16, y + 3), 0xFF000000u);
+    }
 }
 
 TEST_P(BatchJoinTest, AlphaTestOnAndOffBeforeADrawLetsQuadsJoin) {
