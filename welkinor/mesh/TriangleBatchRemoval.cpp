@@ -6,7 +6,9 @@
 #include "welkinor/mesh/TriangleBatchRemoval.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "welkinor/AppScript.h"
 #include "welkinor/mesh/MeshIndex.h"
@@ -111,6 +113,15 @@ bool ReadRelevant(CInstance* self, RelevantList* list) {
     return true;
 }
 
+// The lookups of the tables as the removal finds them, their storage lent back when it ends.
+struct SpareLookups {
+    explicit SpareLookups(CInstance* self) : index(SkyMeshIndex_BuildInSpare(self)) {}
+    ~SpareLookups() { SkyMeshIndex_Release(std::move(index)); }
+    SpareLookups(const SpareLookups&) = delete;
+    SpareLookups& operator=(const SpareLookups&) = delete;
+    std::unique_ptr<SkyMeshIndex> index;
+};
+
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -118,7 +129,8 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
     using namespace app;
     using namespace ctl;
     using namespace KW_LOCAL;
-    const std::unique_ptr<SkyMeshIndex> index = SkyMeshIndex::Build(self);
+    const SpareLookups lookups(self);
+    const SkyMeshIndex* index = lookups.index.get();
     if (!index) return false;
     const int32_t triangles = index->Triangles();
     const int32_t edges = index->Edges();
