@@ -242,11 +242,17 @@ SkyMeshIndex* SkyMeshIndex_For(CInstance* self) {
         Retire(g_Open.index);
     }
     if (!g_Open.index) {
-        g_Open.index = SkyMeshIndex::Build(self, std::move(g_Spare));
+        g_Open.index = SkyMeshIndex_BuildInSpare(self);
         g_Open.unusable = !g_Open.index;
     }
     return g_Open.index.get();
 }
+
+std::unique_ptr<SkyMeshIndex> SkyMeshIndex_BuildInSpare(CInstance* self) {
+    return SkyMeshIndex::Build(self, std::move(KW_LOCAL::g_Spare));
+}
+
+void SkyMeshIndex_Release(std::unique_ptr<SkyMeshIndex> index) { KW_LOCAL::Retire(index); }
 
 void SkyMeshIndex_Forget(CInstance* self) {
     using namespace KW_LOCAL;

@@ -81,6 +81,12 @@ private:
 // The lookups of `self` while a scope is open for it: built at the first question, checked
 // against the table counts at each; null when no scope is open or they cannot serve.
 SkyMeshIndex* SkyMeshIndex_For(CInstance* self);
+// Lookups built now from the tables of `self` (null where they cannot serve) in the storage of
+// the lookups last dropped, for work that renumbers the rows itself; handing them back with
+// SkyMeshIndex_Release lends their storage to the next build, so that a build every frame of a
+// stroke takes no new memory.
+std::unique_ptr<SkyMeshIndex> SkyMeshIndex_BuildInSpare(CInstance* self);
+void SkyMeshIndex_Release(std::unique_ptr<SkyMeshIndex> index);
 // A removal renumbered rows: the lookups are built again at the next question.
 void SkyMeshIndex_Forget(CInstance* self);
 // The mesh scripts' appends, passed on to open lookups (read back from the tables).

@@ -6,7 +6,9 @@
 #include "welkinor/mesh/TriangleBatchRemoval.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "welkinor/AppScript.h"
 #include "welkinor/mesh/MeshIndex.h"
@@ -111,6 +113,15 @@ bool ReadRelevant(CInstance* self, RelevantList* list) {
     return true;
 }
 
+// The lookups of the tables as the removal finds them, their storage lent back when it ends.
+struct SpareLookups {
+    explicit SpareLookups(CInstance* self) : index(SkyMeshIndex_BuildInSpare(self)) {}
+    ~SpareLookups() { SkyMeshIndex_Release(std::move(index)); }
+    SpareLookups(const SpareLookups&) = delete;
+    SpareLookups& operator=(const SpareLookups&) = delete;
+    std::unique_ptr<SkyMeshIndex> index;
+};
+
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -118,7 +129,8 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
     using namespace app;
     using namespace ctl;
     using namespace KW_LOCAL;
-    const std::unique_ptr<SkyMeshIndex> index = SkyMeshIndex::Build(self);
+    const SpareLookups lookups(self);
+    const SkyMeshIndex* index = lookups.index.get();
     if (!index) return false;
     const int32_t triangles = index->Triangles();
     const int32_t edges = index->Edges();
@@ -188,7 +200,18 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
         }
     }
 
-    // The tables, written once.
+    // The tables, written once. With every removal made, the rows present below each row are
+    // counted once, so that the links' numbers now are read without the tree.
+    std::vector<int32_t> presentBelow(static_cast<size_t>(triangles) + 1, 0);
+    for (int32_t t = 0; t < triangles; ++t) {
+        const size_t row = static_cast<size_t>(t);
+        presentBelow[row + 1] = presentBelow[row] + (trianglePresent[row] ? 1 : 0);
+    }
+    auto linkNow = [&](int32_t t, int32_t k) {
+        if (links.opened[static_cast<size_t>(t)][static_cast<size_t>(k)]) return -1;
+        const int32_t v = links.start[static_cast<size_t>(t)][static_cast<size_t>(k)];
+        return v < 0 ? v : presentBelow[static_cast<size_t>(v) + 1] - 1;
+    };
     DynValue* cornerTable = Var(self, triangle_v);
     DynValue* linkTable = Var(self, triangle_n);
     int32_t next = 0;
@@ -196,7 +219,7 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
         if (!trianglePresent[static_cast<size_t>(t)]) continue;
         for (int32_t k = 0; k < 3; ++k) {
             if (next != t) SetAt(cornerTable, PackedIndex(next, k), index->Corners(t)[static_cast<size_t>(k)]);
-            const int32_t link = LinkNow(links, present, t, k);
+            const int32_t link = linkNow(t, k);
             if (next != t || link != links.start[static_cast<size_t>(t)][static_cast<size_t>(k)]) {
                 SetAt(linkTable, PackedIndex(next, k), link);
             }

@@ -39,6 +39,25 @@ protected:
         }
     }
 
+    // Nine vertices and thirty random triangles, with repeated edges, links to any row or to none,
+    // relevant entries old and new.
+    SkyMeshState UntidySky(std::mt19937& random) {
+        ClearModel();
+        for (int i = 0; i < 9; ++i) AddDomeVertex(10 + (i * 29) % 70, (i * 71) % 360);
+        auto pick = [&](int n) { return static_cast<double>(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+        for (int i = 0; i < 30; ++i) Run(ksc_Script_vertices_create_triangle, {pick(9), pick(9), pick(9)});
+        SkyMeshState start = State();
+        const int triangles = static_cast<int>(start.F());
+        for (int i = 0; i < 3 && start.E() > 0; ++i) start.edges.push_back(start.edges[static_cast<size_t>(pick(static_cast<int>(start.E())))]);
+        for (auto& link : start.links) {
+            for (double& n : link) {
+                if (pick(4) == 0) n = pick(triangles + 1) - 1;
+            }
+        }
+        start.relevant = {pick(9), -1, pick(9)};
+        return start;
+    }
+
     // Both removals from the same tables; answers whether the quick one applied.
     bool ExpectSameOutcome(const SkyMeshState& start, const std::vector<SkyMeshRemovedTriangle>& removed,
                            const std::string& where) {
@@ -69,22 +88,25 @@ TEST_F(TriangleBatchRemovalTest, StartingSkyAsOneByOne) {
 TEST_F(TriangleBatchRemovalTest, UntidyMeshesAsOneByOne) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
-        ClearModel();
-        for (int i = 0; i < 9; ++i) AddDomeVertex(10 + (i * 29) % 70, (i * 71) % 360);
-        auto pick = [&](int n) { return static_cast<double>(std::uniform_int_distribution<int>(0, n - 1)(random)); };
-        for (int i = 0; i < 30; ++i) Run(ksc_Script_vertices_create_triangle, {pick(9), pick(9), pick(9)});
-        SkyMeshState start = State();
-        const int triangles = static_cast<int>(start.F());
-        // Repeated edges, links to any row or to none, relevant entries old and new.
-        for (int i = 0; i < 3 && start.E() > 0; ++i) start.edges.push_back(start.edges[static_cast<size_t>(pick(static_cast<int>(start.E())))]);
-        for (auto& link : start.links) {
-            for (double& n : link) {
-                if (pick(4) == 0) n = pick(triangles + 1) - 1;
-            }
-        }
-        start.relevant = {pick(9), -1, pick(9)};
+        const SkyMeshState start = UntidySky(random);
         const std::string where = "seed " + std::to_string(seed);
         EXPECT_TRUE(ExpectSameOutcome(start, Chosen(start, random, 40), where));
+    }
+}
+
+// Removals in a row on skies of very different sizes: what one removal's look-ups held leaves no
+// trace in the next one's outcome.
+TEST_F(TriangleBatchRemovalTest, RemovalsInARowOnLargeAndSmallSkiesAsOneByOne) {
+    Run(ksc_Script_model_init);
+    const SkyMeshState large = State();
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::mt19937 random(seed);
+        const SkyMeshState small = UntidySky(random);
+        const SkyMeshState skies[] = {large, small, large, small};
+        for (size_t i = 0; i < std::size(skies); ++i) {
+            const std::string where = "seed " + std::to_string(seed) + " sky " + std::to_string(i);
+            EXPECT_TRUE(ExpectSameOutcome(skies[i], Chosen(skies[i], random, 30), where));
+        }
     }
 }
 
