@@ -96,6 +96,20 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL ? value : nullptr;
 }
 
+// Where a fused step goes on: the instruction after it, or its branch's target, with the place
+// and link of each.
+[[gnu::always_inline]] inline int32_t FusedStepAfter(const FusedStep& step, uint32_t& next, StepLink& link) {
+    next = step.afterPlace;
+    link = step.afterLink;
+    return step.after;
+}
+
+[[gnu::always_inline]] inline int32_t FusedStepTarget(const FusedStep& step, uint32_t& next, StepLink& link) {
+    next = step.targetPlace;
+    link = step.targetLink;
+    return step.target;
+}
+
 // Runs the fused step with the pushed value `value` (holding a real or a bool, the real `left`)
 // when each of its instructions would take its quick path and no push needs the stack to grow; answers the pc
 // after it, else -1. The stack is left as the instructions leave it (each takes again the
@@ -119,13 +133,9 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         }
         if (!CountQuickBranch(branches)) return -1;
         if (holds == step.onTrue) {
-            next = step.targetPlace;
-            link = step.targetLink;
-            return step.target;
+            return FusedStepTarget(step, next, link);
         }
-        next = step.afterPlace;
-        link = step.afterLink;
-        return step.after;
+        return FusedStepAfter(step, next, link);
     }
     double result;
     switch (step.op) {
@@ -145,28 +155,18 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
             // The push copies the whole value (its flags with it).
             sp -= sizeof(DynValue);
             VM_StoreEntry(sp, VM_LoadEntry(value));
-            next = step.afterPlace;
-            link = step.afterLink;
-            return step.after;
+            return FusedStepAfter(step, next, link);
         }
         // As the add or sub leaves it: a variable holding the real (the room was tested above).
         sp = VM_QuickResult(sp, false, result, 0, true);
-        next = step.afterPlace;
-        link = step.afterLink;
-        return step.after;
+        return FusedStepAfter(step, next, link);
     }
     DynValue* store = &q.slots[step.storeSlot];
     if (store->Kind() - 1u < 3u) return -1;
     ArrayBoundsError.failed = false;
     *store = DynValue_Real(result);
-    if (step.target >= 0 && CountQuickBranch(branches)) {
-        next = step.targetPlace;
-        link = step.targetLink;
-        return step.target;
-    }
-    next = step.afterPlace;
-    link = step.afterLink;
-    return step.after;
+    if (step.target >= 0 && CountQuickBranch(branches)) return FusedStepTarget(step, next, link);
+    return FusedStepAfter(step, next, link);
 }
 
 // A constant pushed at pc and converted to a variable ("push.i.e", "push.i" or "push.d", then its
