@@ -8,6 +8,61 @@
 #include "script/Bytecode.h"
 #include "script/QuickState.h"
 
+namespace {
+namespace KW_LOCAL {
+
+using namespace exec_loop;
+
+// The slot of a local's operand.
+uint32_t LocalSlot(uint32_t ref) { return (ref & 0x0FFFFFFFu) - 100000u; }
+
+// The element step at pc, where "push.v" of the local i (its slot already in step->localSlot)
+// and "conv.v.i" start an index; false when the words make none.
+bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
+    constexpr uint32_t kPair = static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
+    constexpr uint32_t kPushLocalScope = static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16 | 0xFFF9u;
+    constexpr uint32_t kPopLocalScope = static_cast<uint32_t>(VM_OP_POP) << 24 | kPair | 0xFFF9u;
+    const uint8_t* at = code + pc;
+    int32_t indexSize = 12;
+    step->columnSlot = kNoSlot;
+    step->stride = 0;
+    step->wide = false;
+    if (TwoDimensionalIndex pair; MatchTwoDimensionalIndex(VM_ReadWord(at, 0), at, pc, length, &pair)) {
+        indexSize = pair.size;
+        step->columnSlot = LocalSlot(pair.columnRef);
+        step->stride = pair.stride;
+        step->wide = pair.wide;
+    }
+    // The element's push: an indexed variable of a local, not a built-in.
+    const int32_t read = pc + indexSize;
+    if (read + 8 > length || (VM_ReadWord(code, read) & 0xFF0FFFFFu) != kPushLocalScope) return false;
+    const uint32_t arrayRef = VM_ReadWord(code, read + 4);
+    if ((arrayRef & 0xE0000000u) != 0x20000000u || VariableRef{arrayRef}.Id() < BUILTIN_VARIABLE_ID_LIMIT) return false;
+    const int32_t opAt = ConvertedConstant(code, read + 8, length, &step->constant);
+    if (opAt < 0 || opAt + 4 > length) return false;
+    const uint32_t op = VM_ReadWord(code, opAt);
+    if ((VM_Opcode(op) != VM_OP_ADD && VM_Opcode(op) != VM_OP_SUB) || (op & 0x00FF0E00u) != kPair) return false;
+    // The same index again, then the element's store.
+    const int32_t again = opAt + 4;
+    const int32_t store = again + indexSize;
+    if (store + 8 > length || std::memcmp(code + again, at, static_cast<size_t>(indexSize)) != 0 ||
+        VM_ReadWord(code, store) != kPopLocalScope ||
+        (VM_ReadWord(code, store + 4) & ~(1u << 28)) != (arrayRef & ~(1u << 28)))
+        return false;
+    step->op = kElementStep;
+    step->elementOp = VM_Opcode(op);
+    step->arraySlot = LocalSlot(arrayRef);
+    step->storeSlot = kPushResult;
+    // What the instructions push at most: the index, the element and the constant.
+    step->room = static_cast<ptrdiff_t>(2 * sizeof(DynValue) + 4);
+    step->after = store + 8;
+    step->target = -1;
+    return true;
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
 namespace exec_loop {
 
 bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
@@ -29,9 +84,11 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         if (!variable || variable->argumentRead < 0) return false;
         step->argument = variable->argumentRead;
     }
-    step->localSlot = step->fromArgument ? kNoSlot : (step->ref & 0x0FFFFFFFu) - 100000u;
+    step->localSlot = step->fromArgument ? kNoSlot : KW_LOCAL::LocalSlot(step->ref);
     step->then = StepThen::Dispatch;
     const uint32_t push = VM_ReadWord(code, pc + 8);
+    if ((push & kConvToInt32Mask) == kConvToInt32)
+        return VM_Opcode(first) == VM_OP_PUSH && !step->fromArgument && KW_LOCAL::DecodeElementStep(code, pc, length, step);
     if (VM_Opcode(push) == VM_OP_RET && ((push >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
         // The pushed value is the level's result.
         step->op = VM_OP_RET;

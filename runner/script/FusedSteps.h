@@ -62,9 +62,22 @@ struct FusedStep {
     StepLink targetLink;
     StepLink afterLink;
     uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
+    // An element step's: the column's slot (kNoSlot for a 1-D index), the 2-D index's row stride
+    // and layout, the array local's slot, and its add or sub of the constant.
+    uint32_t columnSlot;
+    int32_t stride;
+    bool wide;
+    uint8_t elementOp;
+    uint32_t arraySlot;
 };
 constexpr uint32_t kPushResult = 0xFFFFFFFFu;
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+
+// The op of an element step: `a[i] = a[i] + c` or `g[i, j] = g[i, j] + c` (or "-") on an array
+// a local holds, i and j whole locals, laid out as compilers lay it out: the index, "push.v" of
+// the element, the constant pushed and converted to a variable, "add.v.v" or "sub.v.v", the same
+// index again and "pop.v.v" of the element. Its pushed variable is the row's local.
+constexpr uint8_t kElementStep = VM_OP_POP;
 
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
 // false when the words make none.
@@ -110,6 +123,39 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return step.target;
 }
 
+// Runs the element step whose row's local holds `value` (a real or a bool) when each of its
+// instructions would take its quick path: the indexes convert to int32 inline, the element lies
+// inside the array's rows and holds a real, and the array is the local's own to write (the read
+// makes the local the owner of an array that has none, as the element's push does). Answers the
+// pc after it, else -1 with nothing changed (the instructions then run one by one, and report
+// what they report).
+[[gnu::always_inline]] inline int32_t RunElementStep(const FusedStep& step, const DynValue* value, const QuickState& q,
+                                                     uint32_t& next, StepLink& link) {
+    int32_t index;
+    if (!QuickVariableToInt32(*value, &index)) return -1;
+    if (step.columnSlot != kNoSlot) {
+        int32_t column;
+        if (step.columnSlot >= q.slotCount || !QuickVariableToInt32(q.slots[step.columnSlot], &column)) return -1;
+        index = PackedIndex(index, column, step.stride, step.wide);
+    }
+    if (step.arraySlot >= q.slotCount) return -1;
+    DynValue* variable = &q.slots[step.arraySlot];
+    DynValue* element = ArrayElement(variable, index);
+    if (!element || element->Kind() != VALUE_REAL) return -1;
+    SharedArray* record = variable->arr;
+    if (!record->owner) {
+        record->owner = variable;
+    } else if (record->owner != variable && record->refCount > 1) {
+        // Shared with another holder: the store's handler copies it first.
+        return -1;
+    }
+    const double result = step.elementOp == VM_OP_ADD ? VM_QuickRealAdd(element->real, step.constant)
+                                                      : VM_QuickRealSub(element->real, step.constant);
+    ArrayBoundsError.failed = false;
+    *element = DynValue_Real(result);
+    return FusedStepAfter(step, next, link);
+}
+
 // Runs the fused step with the pushed value `value` (holding a real or a bool, the real `left`)
 // when each of its instructions would take its quick path and no push needs the stack to grow; answers the pc
 // after it, else -1. The stack is left as the instructions leave it (each takes again the
@@ -137,6 +183,7 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         }
         return FusedStepAfter(step, next, link);
     }
+    if (step.op == kElementStep) return RunElementStep(step, value, q, next, link);
     double result;
     switch (step.op) {
     case VM_OP_ADD: result = left + step.constant; break;
@@ -267,12 +314,15 @@ inline int32_t RunSwitchTests(const uint8_t* code, int32_t pc, int32_t length, d
     return VM_QuickResult(sp + 4, false, result, 0, true);
 }
 
-// False when no fused step can start at pc: every one has a constant push or a "ret" as its
-// second instruction. Spares the table's look-up for the pushes that start none.
+// False when no fused step can start at pc: every one has a constant push, a "ret" or (an
+// element step) the index's "conv.v.i" as its second instruction. Spares the table's look-up
+// for the pushes that start none.
 inline bool MayStartFusedStep(const uint8_t* at, int32_t pc, int32_t length) {
     if (pc + 12 > length) return false;
-    const uint8_t second = VM_Opcode(VM_ReadWord(at, 8));
-    return second == VM_OP_PUSH_I || second == VM_OP_PUSH || second == VM_OP_RET;
+    const uint32_t second = VM_ReadWord(at, 8);
+    const uint8_t opcode = VM_Opcode(second);
+    return opcode == VM_OP_PUSH_I || opcode == VM_OP_PUSH || opcode == VM_OP_RET ||
+           (second & kConvToInt32Mask) == kConvToInt32;
 }
 
 }  // namespace exec_loop

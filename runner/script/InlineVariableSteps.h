@@ -350,16 +350,24 @@ constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
     return sp;
 }
 
-// "push.v" of a whole local (scope -7) holding a real or a bool that starts a 2-D index `g[i, j]`
-// as compilers lay it out, with j a whole local holding a real or a bool too: the int32 those
-// leave, in place of them all, and in *size the bytes they take. Two layouts: "push.v i",
-// "conv.v.i", "push.i.e K" (the row stride), "mul.i.i", "push.v j", "conv.v.i", "add.i.i", which
-// leave i * K + j wrapping as the int32 forms do; and the wide one, "push.v i", "conv.v.i",
-// "conv.i.l", "push.i.e K", "mul.i.l", "push.v j", "conv.v.i", "add.i.l", "conv.l.i", which
-// works in 64 bits and leaves -2147483648 (no index) for a sum outside the int32 range. Null for
-// anything else (the instructions then run one by one).
-[[gnu::always_inline]] inline uint8_t* PushTwoDimensionalIndex(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
-                                                             int32_t length, const QuickState& q, int32_t* size) {
+// A 2-D index `g[i, j]` as compilers lay it out, i and j whole locals (scope -7), decoded from
+// its words: the row's and column's operands, the row stride, the layout and the bytes it takes.
+// Two layouts: "push.v i", "conv.v.i", "push.i.e K" (the row stride), "mul.i.i", "push.v j",
+// "conv.v.i", "add.i.i", which leave i * K + j wrapping as the int32 forms do; and the wide one,
+// "push.v i", "conv.v.i", "conv.i.l", "push.i.e K", "mul.i.l", "push.v j", "conv.v.i", "add.i.l",
+// "conv.l.i", which works in 64 bits and leaves -2147483648 (no index) for a sum outside the
+// int32 range.
+struct TwoDimensionalIndex {
+    uint32_t rowRef;
+    uint32_t columnRef;
+    int32_t stride;
+    bool wide;
+    int32_t size;
+};
+
+// The 2-D index whose first word `word` is at `at` (offset pc); false for anything else.
+[[gnu::always_inline]] inline bool MatchTwoDimensionalIndex(uint32_t word, const uint8_t* at, int32_t pc, int32_t length,
+                                                            TwoDimensionalIndex* index) {
     constexpr uint32_t kIntPair = static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_INT) << 16;
     constexpr uint32_t kIntLong = static_cast<uint32_t>(VM_TYPE_LONG << 4 | VM_TYPE_INT) << 16;
     constexpr uint32_t kMul = static_cast<uint32_t>(VM_OP_MUL) << 24 | kIntPair;
@@ -369,44 +377,58 @@ constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
     constexpr uint32_t kWideAdd = static_cast<uint32_t>(VM_OP_ADD) << 24 | kIntLong;
     constexpr uint32_t kNarrow = static_cast<uint32_t>(VM_OP_CONV) << 24 |
                                  static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_LONG) << 16;
-    if (pc + 36 > length || VM_Immediate(word) != -7 || (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32 ||
-        sp - q.low < 8)
-        return nullptr;
+    if (pc + 36 > length || VM_Immediate(word) != -7 || (VM_ReadWord(at, 8) & kConvToInt32Mask) != kConvToInt32)
+        return false;
     // The row stride's push after the conversion, the first thing told apart.
     const bool wide = VM_Opcode(VM_ReadWord(at, 12)) != VM_OP_PUSH_I;
     if (!wide) {
         if ((VM_ReadWord(at, 16) & 0xFFFF0F00u) != kMul || VM_ReadWord(at, 20) != word ||
             (VM_ReadWord(at, 28) & kConvToInt32Mask) != kConvToInt32 || (VM_ReadWord(at, 32) & 0xFFFF0F00u) != kAdd)
-            return nullptr;
+            return false;
     } else if (pc + 44 > length || (VM_ReadWord(at, 12) & kConvToInt32Mask) != kWiden ||
                VM_Opcode(VM_ReadWord(at, 16)) != VM_OP_PUSH_I || (VM_ReadWord(at, 20) & 0xFFFF0F00u) != kWideMul ||
                VM_ReadWord(at, 24) != word || (VM_ReadWord(at, 32) & kConvToInt32Mask) != kConvToInt32 ||
                (VM_ReadWord(at, 36) & 0xFFFF0F00u) != kWideAdd || (VM_ReadWord(at, 40) & kConvToInt32Mask) != kNarrow) {
-        return nullptr;
+        return false;
     }
     const int32_t shift = wide ? 4 : 0;
-    const uint32_t rowRef = VM_ReadWord(at, 4);
-    const uint32_t columnRef = VM_ReadWord(at, 24 + shift);
-    if ((rowRef & 0xE0000000u) != kScopeInWordNoIndex || (columnRef & 0xE0000000u) != kScopeInWordNoIndex)
-        return nullptr;
-    const DynValue* row = q.Slot(rowRef);
-    const DynValue* column = q.Slot(columnRef);
-    int32_t i, j;
-    if (!row || !column || !QuickVariableToInt32(*row, &i) || !QuickVariableToInt32(*column, &j)) return nullptr;
-    const int32_t stride = VM_Immediate(VM_ReadWord(at, 12 + shift));
-    int32_t index;
+    index->rowRef = VM_ReadWord(at, 4);
+    index->columnRef = VM_ReadWord(at, 24 + shift);
+    if ((index->rowRef & 0xE0000000u) != kScopeInWordNoIndex || (index->columnRef & 0xE0000000u) != kScopeInWordNoIndex)
+        return false;
+    index->stride = VM_Immediate(VM_ReadWord(at, 12 + shift));
+    index->wide = wide;
+    index->size = wide ? 44 : 36;
+    return true;
+}
+
+// The int32 a 2-D index leaves for the row i and the column j.
+[[gnu::always_inline]] inline int32_t PackedIndex(int32_t i, int32_t j, int32_t stride, bool wide) {
     if (wide) {
         const int64_t sum = static_cast<int64_t>(i) * stride + j;
-        index = sum >= INT32_MIN && sum <= INT32_MAX ? static_cast<int32_t>(sum) : INT32_MIN;
-    } else {
-        const auto scaled =
-            static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(i) * static_cast<int64_t>(stride)));
-        index = VM_QuickIntAdd(scaled, j);
+        return sum >= INT32_MIN && sum <= INT32_MAX ? static_cast<int32_t>(sum) : INT32_MIN;
     }
+    const auto scaled = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(i) * static_cast<int64_t>(stride)));
+    return VM_QuickIntAdd(scaled, j);
+}
+
+// "push.v" of a whole local (scope -7) holding a real or a bool that starts a 2-D index `g[i, j]`
+// as compilers lay it out, with j a whole local holding a real or a bool too: the int32 those
+// leave, in place of them all, and in *size the bytes they take. Null for anything else (the
+// instructions then run one by one).
+[[gnu::always_inline]] inline uint8_t* PushTwoDimensionalIndex(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
+                                                             int32_t length, const QuickState& q, int32_t* size) {
+    TwoDimensionalIndex layout;
+    if (sp - q.low < 8 || !MatchTwoDimensionalIndex(word, at, pc, length, &layout)) return nullptr;
+    const DynValue* row = q.Slot(layout.rowRef);
+    const DynValue* column = q.Slot(layout.columnRef);
+    int32_t i, j;
+    if (!row || !column || !QuickVariableToInt32(*row, &i) || !QuickVariableToInt32(*column, &j)) return nullptr;
+    const int32_t index = PackedIndex(i, j, layout.stride, layout.wide);
     ArrayBoundsError.failed = false;
     sp -= 4;
     std::memcpy(sp, &index, 4);
-    *size = wide ? 44 : 36;
+    *size = layout.size;
     return sp;
 }
 

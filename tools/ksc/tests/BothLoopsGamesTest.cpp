@@ -347,6 +347,100 @@ TEST(KscBothLoops, MapTextKeysFindTheirEntriesByTheirText) {
     ExpectLines({g});
 }
 
+// --- an element added to in place ----------------------------------------------------------
+
+// `a[i] = a[i] + c` and `g[i, j] = g[i, j] - c` on arrays locals hold, the indexes locals: reals,
+// fractions, truth values and NaN as indexes; elements holding a bool and an int64; an array
+// another local shares (its owner writes in place, which the other sees; the other takes a copy
+// of its own first); and a store into another array, which grows.
+TEST(KscBothLoops, AnElementAddedToInPlaceGivesWhatItsInstructionsGive) {
+    games::SampleGame g = ProbeGame(R"(
+        var a, i, j
+        for (i = 0; i < 4; i++) a[i] = i
+        for (i = 0; i < 4; i++) a[i] = a[i] + 10
+        for (i = 1; i < 4; i += 2) a[i] = a[i] - 0.25
+        say("row", string(a[0]) + " " + string(a[1]) + " " + string(a[2]) + " " + string(a[3]))
+        var g
+        for (i = 0; i < 3; i++) for (j = 0; j < 2; j++) g[i, j] = i * 10 + j
+        var t = 1 > 0, f = 1.9
+        g[t, f] = g[t, f] + 100
+        for (i = 0; i < 3; i++) for (j = 0; j < 2; j++) g[i, j] = g[i, j] - 1
+        say("grid", string(g[0, 0]) + " " + string(g[0, 1]) + " " + string(g[1, 0]) + " " + string(g[1, 1]) + " "
+            + string(g[2, 0]) + " " + string(g[2, 1]))
+        var k = 0, m = 1
+        var b = a
+        a[k] = a[k] + 1
+        b[m] = b[m] + 1
+        a[m] = a[m] + 2
+        say("shared", string(a[0]) + " " + string(b[0]) + " " + string(a[1]) + " " + string(b[1]))
+        var e
+        e[0] = true
+        e[1] = int64(5)
+        e[k] = e[k] + 1
+        e[m] = e[m] - 1
+        var z = 0
+        var nan = z / z
+        e[nan] = e[nan] + 5
+        g[t, nan] = g[t, nan] + 1000
+        say("kinds", string(e[0]) + " " + string(e[1]) + " " + string(g[1, 0]))
+        var h
+        for (i = 0; i < 2; i++) for (j = 0; j < 2; j++) h[i, j] = g[i, j] + 1
+        say("other", string(h[1, 1]) + " " + string(g[1, 1]) + " " + string(array_height_2d(h)))
+    )");
+    g.expected = {"row 10 10.75 12 12.75",
+                  // 10 i + j, [1, 1] 100 more, then each one less
+                  "grid -1 0 9 110 19 20",
+                  // a owns the array b shares: b sees a's first write; b's write takes a copy first
+                  "shared 11 11 12.75 11.75",
+                  // true + 1, int64 5 - 1, then element 0 (NaN) 5 more; g[1, 0] 1000 more
+                  "kinds 7 4 1009",
+                  "other 111 110 2",
+                  "end 0"};
+    ExpectLines({g});
+}
+
+// The same updates where the element's read fails: the report of the read, and no store.
+TEST(KscBothLoops, AnElementAddedToOutsideTheArrayReportsItsRead) {
+    struct Case {
+        const char* what;
+        const char* code;
+        bool outOfRange;  // else not an array
+    };
+    const Case kCases[] = {
+        {"a negative index", "var a; a[0] = 1; var i = -1; a[i] = a[i] + 1", true},
+        {"an index past the end", "var a; a[0] = 1; var i = 1; a[i] = a[i] + 1", true},
+        {"an index past 2^31", "var a; a[0] = 1; var i = 2147483648; a[i] = a[i] + 1", true},
+        {"a negative row", "var g; g[0, 0] = 1; var i = -1, j = 0; g[i, j] = g[i, j] + 1", true},
+        {"a negative column", "var g; g[0, 0] = 1; var i = 0, j = -1; g[i, j] = g[i, j] + 1", true},
+        {"a row past the last", "var g; g[0, 0] = 1; var i = 1, j = 0; g[i, j] = g[i, j] + 1", true},
+        {"a column past the row", "var g; g[0, 0] = 1; var i = 0, j = 1; g[i, j] = g[i, j] + 1", true},
+        // 67108 * 32000 + 27648 = 2^31; 134218 * 32000 = 2^32 + 8704, where g[0, 8704] lives
+        {"the packed word for no index", "var g; g[0, 0] = 1; var i = 67108, j = 27648; g[i, j] = g[i, j] + 1",
+         true},
+        {"a packed index past 2^32", "var g; g[0, 8704] = 1; var i = 134218, j = 0; g[i, j] = g[i, j] + 1",
+         true},
+        {"a real", "var a = 5; var i = 0; a[i] = a[i] + 1", false},
+        {"a text", "var g = \"ab\"; var i = 0, j = 0; g[i, j] = g[i, j] + 1", false},
+    };
+    std::vector<games::SampleGame> played;
+    for (const Case& c : kCases) played.push_back(ProbeGame(std::string(c.code) + "\nsay(\"stored\", 0)"));
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < played.size(); ++k) {
+            SCOPED_TRACE(std::string(kCases[k].what) + " in " + loop.name);
+            EXPECT_NE(runs[k].exitCode, 0);
+            EXPECT_TRUE(games::GameLines(runs[k].log).empty()) << runs[k].log;
+            if (kCases[k].outOfRange) {
+                EXPECT_NE(runs[k].log.find("Push :: Execution Error - Variable Index ["), std::string::npos) << runs[k].log;
+                EXPECT_NE(runs[k].log.find("out of range ["), std::string::npos) << runs[k].log;
+            } else {
+                EXPECT_NE(runs[k].log.find("trying to index a variable which is not an array"), std::string::npos)
+                    << runs[k].log;
+            }
+        }
+    }
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 }  // namespace kscgames
