@@ -73,16 +73,4 @@ void CalleeStart::Find(CCode* code) {
 }
 
 // Looks the property up in the list and keeps what it finds.
-[[gnu::noinline]] void PropertyReadSite::Fill(const uint8_t* here, uint32_t operand, const CVariableList* properties,
-                                              VMFrame* frame) {
-    at = here;
-    ref = operand;
-    list = properties;
-    shape = properties->m_Shape;
-    entry = VM_OwnPropertyEntry(properties, VariableRef{operand}.Id(), frame);
-    // The lookup may have declared the name: the tables as they are after it.
-    nameChanges = g_VariableNameChanges;
-    declared = g_VariablesDeclared;
-}
-
 }  // namespace exec_loop

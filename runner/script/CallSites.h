@@ -111,17 +111,8 @@ struct MethodCallSite {
 };
 
 // What a read of a named property of the object on top ("push.v" of scope -9, no array index)
-// remembers of its last lookup in a struct's property list: the entry found (null: the object's
-// variable slot of the id holds it, or nothing does). The lookup holds while the list is the
-// same in the same shape and the name tables stay as they were, as a method call site's does.
-struct PropertyReadSite {
-    const uint8_t* at = nullptr;  // the "push.v" served
-    uint32_t ref = 0;
-    const CVariableList* list = nullptr;
-    uint64_t shape = 0;
-    uint32_t nameChanges = 0;
-    bool declared = false;
-    const VariableListEntry* entry = nullptr;
+// remembers of its last lookup (by the address of its "push.v"), as a method call site does.
+struct PropertyReadSite : PropertyLookupSite {
 
     // The read as VM_QuickPushProperty makes it: the property's value in place of the object
     // when the object holds it itself as a number or an object that is no accessor; null, with
@@ -137,8 +128,7 @@ struct PropertyReadSite {
         const ZUObjectBase* object = objectValue.obj;
         const int32_t id = VariableRef{operand}.Id();
         const CVariableList* properties = object->m_pProperties;
-        if (properties && (at != here || ref != operand || list != properties || shape != properties->m_Shape ||
-                           nameChanges != g_VariableNameChanges || declared != g_VariablesDeclared)) [[unlikely]]
+        if (properties && !Holds(here, operand, properties)) [[unlikely]]
             Fill(here, operand, properties, frame);
         const DynValue* value = VM_OwnPropertyValue(object, properties ? entry : nullptr, id);
         if (!value || !VM_QuickPropertyValue(*value)) return nullptr;
@@ -146,7 +136,6 @@ struct PropertyReadSite {
         VM_StoreEntry(sp, *value);
         return sp;
     }
-    void Fill(const uint8_t* here, uint32_t operand, const CVariableList* properties, VMFrame* frame);
 };
 
 }  // namespace exec_loop

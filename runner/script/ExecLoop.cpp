@@ -233,6 +233,12 @@ pushLocal: {
 
 push:
     if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
+        if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
+            // A property of the object on top, found where this site found it last (none of the
+            // steps below reads one).
+            if (uint8_t* next = PropertyReadSiteAt(at).Push(word, sp, at, q.top, frame)) VM_NEXT(next, false, 8);
+            goto handler;
+        }
         // "push.v" of a local or of an argument starts the steps of loops, conditions and calls
         // as compilers lay them out.
         if (steps || MayStartFusedStep(at, pc, length)) {
@@ -271,11 +277,6 @@ push:
                 pc = after;
                 VM_DISPATCH();
             }
-        }
-        if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
-            // A property of the object on top, found where this site found it last.
-            if (uint8_t* next = PropertyReadSiteAt(at).Push(word, sp, at, q.top, frame)) VM_NEXT(next, false, 8);
-            goto handler;
         }
         if (uint8_t* next = PushVariable(word, sp, at, q, frame)) VM_NEXT(next, true, 8);
         if (uint8_t* next = PushLocalObject(word, sp, at, q)) VM_NEXT(next, true, 8);
@@ -395,13 +396,14 @@ pushBuiltin: {
 }
 
 pop:
+    // A property of an object on the stack (scope -9) first: none of the other stores takes one.
+    if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
+        if (uint8_t* next = VM_QuickPopProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);
+    }
     if (uint8_t* next = StoreLocal(word, sp, at, q)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreLocalText(word, sp, at, q)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreVariable(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
     if (uint8_t* next = StoreQuickBuiltin(word, sp, at, q, frame)) VM_NEXT(next, false, 8);
-    if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
-        if (uint8_t* next = VM_QuickPopProperty(word, sp, at + 4, frame)) VM_NEXT(next, false, 8);
-    }
     goto handler;
 
 popDiscard:
@@ -517,8 +519,31 @@ call:
             if (BuiltinFunctionEntry* entry = Function_GetEntry(id);
                 entry && entry->handler == reinterpret_cast<BuiltinHandler>(&JS_This)) {
                 Function_SetCurrent(entry);
+                const DynValue self = JS_ObjectValue(static_cast<ZUObjectBase*>(frame->self));
                 uint8_t* next = sp - sizeof(DynValue);
-                VM_StoreEntry(next, JS_ObjectValue(static_cast<ZUObjectBase*>(frame->self)));
+                VM_StoreEntry(next, self);
+                // `this.p`, or `this.p op= v` ("dup.v 0" first, no method call after the read): the
+                // property's read that follows runs at once, as the steps one by one would run it.
+                if (next - sizeof(DynValue) >= q.low && pc + 16 <= length) {
+                    const uint8_t* readAt = at + 8;
+                    uint8_t* object = next;
+                    uint32_t read = VM_ReadWord(readAt, 0);
+                    if (read == kDupTop && pc + 8 + kMethodCallBytes <= length &&
+                        (VM_ReadWord(readAt, 4) & kPushPropertyMask) == kPushProperty &&
+                        (VM_ReadWord(readAt, kMethodCallBytes - 4) & kCallValueMask) != kCallValue) {
+                        object -= sizeof(DynValue);
+                        VM_StoreEntry(object, self);
+                        readAt += 4;
+                        read = VM_ReadWord(readAt, 0);
+                    }
+                    if ((read & kPushPropertyMask) == kPushProperty) {
+                        if (uint8_t* after = PropertyReadSiteAt(readAt).Push(read, object, readAt, q.top, frame)) {
+                            sp = after;
+                            pc = static_cast<int32_t>(readAt - code) + 8;
+                            VM_DISPATCH();
+                        }
+                    }
+                }
                 VM_NEXT(next, true, 8);
             }
         }

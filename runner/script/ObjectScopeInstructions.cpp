@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -242,14 +243,15 @@ struct ModelEntries {
 
 const ModelEntries& ModelEntriesOf(ZUObjectBase* object) {
     static ModelEntries kept[64];
+    const CVariableList* list = object->m_pProperties;
+    const auto at = reinterpret_cast<uintptr_t>(list);
+    ModelEntries& k = kept[((at >> 4) ^ (at >> 10)) & 63];
+    if (k.list == list && k.shape == list->m_Shape) [[likely]]
+        return k;
     static const uint32_t kGetOwn = CRC32_String("[[GetOwnProperty]]");
     static const uint32_t kDefineOwn = CRC32_String("[[DefineOwnProperty]]");
     static const uint32_t kClass = CRC32_String("[[Class]]");
     static const uint32_t kExtensible = CRC32_String("[[Extensible]]");
-    const CVariableList* list = object->m_pProperties;
-    const auto at = reinterpret_cast<uintptr_t>(list);
-    ModelEntries& k = kept[((at >> 4) ^ (at >> 10)) & 63];
-    if (k.list == list && k.shape == list->m_Shape) return k;
     k = {list,
          list->m_Shape,
          JS_OwnEntry(object, "[[GetOwnProperty]]", kGetOwn),
@@ -259,12 +261,11 @@ const ModelEntries& ModelEntriesOf(ZUObjectBase* object) {
     return k;
 }
 
-// True when a named store into an own data property of the object takes the ordinary course:
-// its own "[[GetOwnProperty]]" and "[[DefineOwnProperty]]" are the ordinary routines, its class
+// True when a named store into an own data property of an object whose list holds the model
+// entries k takes the ordinary course: its own "[[GetOwnProperty]]" and "[[DefineOwnProperty]]" are the ordinary routines, its class
 // is neither "Array" nor "Arguments" (which have puts of their own), and its own
 // "[[Extensible]]" is a plain value (reading it runs nothing).
-bool OrdinaryStore(ZUObjectBase* object) {
-    const ModelEntries& k = ModelEntriesOf(object);
+bool OrdinaryEntries(const ModelEntries& k) {
     if (!k.getOwn || k.getOwn->Kind() != VALUE_PTR || k.getOwn->ptr != reinterpret_cast<void*>(&JS_GetOwnPropertyOrdinary))
         return false;
     if (!k.defineOwn || k.defineOwn->Kind() != VALUE_PTR || k.defineOwn->ptr != reinterpret_cast<void*>(&JS_DefineOwnProperty))
@@ -277,6 +278,24 @@ bool OrdinaryStore(ZUObjectBase* object) {
         (std::strcmp(k.cls->str->text, "Array") == 0 || std::strcmp(k.cls->str->text, "Arguments") == 0))
         return false;
     return true;
+}
+
+// What a quick named store (by the address of its operand) remembers of its last object: the
+// property's lookup, and the list's model entries, which hold as long as the lookup does.
+struct StoreSite {
+    PropertyLookupSite lookup;
+    ModelEntries model;
+};
+
+const StoreSite& StoreSiteOf(const uint8_t* operand, uint32_t ref, ZUObjectBase* object, VMFrame* frame) {
+    static StoreSite sites[128];
+    const CVariableList* list = object->m_pProperties;
+    StoreSite& site = sites[(reinterpret_cast<uintptr_t>(operand) >> 2) & (std::size(sites) - 1)];
+    if (!site.lookup.Holds(operand, ref, list)) [[unlikely]] {
+        site.model = ModelEntriesOf(object);
+        site.lookup.Fill(operand, ref, list, frame);
+    }
+    return site;
 }
 
 // Whether the object model's slot lookup by the name of property id (through the level's names)
@@ -372,21 +391,25 @@ uint8_t* VM_QuickPopProperty(uint32_t word, uint8_t* sp, const uint8_t* operand,
     // same slot, a writable real there takes the value and keeps its attributes.
     const int32_t id = ref.Id();
     const int32_t slot = id - VARIABLE_ID_BASE;
-    auto* e = const_cast<VariableListEntry*>(OwnProperty(list, id, frame));
+    const StoreSite& site = StoreSiteOf(operand, ref.bits, object, frame);
+    auto* e = const_cast<VariableListEntry*>(site.lookup.entry);
     if (object->m_pSlots && slot >= 0 && slot < object->m_SlotCount && object->m_pSlots[slot].Kind() != VALUE_UNSET) {
         DynValue* target = &object->m_pSlots[slot];
-        if (e || target->Kind() != VALUE_REAL || !(target->flags & PROP_WRITABLE) || !OrdinaryStore(object) ||
+        if (e || target->Kind() != VALUE_REAL || !(target->flags & PROP_WRITABLE) || !OrdinaryEntries(site.model) ||
             !NameFindsSlot(object, id, frame))
             return nullptr;
-        DynValue stored = value;
-        if (ref.DropsConfigurable()) stored.flags &= ~2u;
+        // A real written over a real, as the whole value's write leaves it (nothing to free),
+        // keeping the slot's attributes.
+        uint32_t flags = value.flags;
+        if (ref.DropsConfigurable()) flags &= ~2u;
         const uint32_t attributes = target->flags & JS_ATTRIBUTE_BITS;
         ArrayBoundsError.failed = false;
-        DynValue_WriteElement(target, &stored, ARRAY_INDEX_NONE);
-        target->flags = (target->flags & ~JS_ATTRIBUTE_BITS) | attributes;
+        target->bits = value.bits;
+        target->kind = value.kind;
+        target->flags = (flags & ~JS_ATTRIBUTE_BITS) | attributes;
         return sp + 2 * kEntry;
     }
-    if (!e || e->value.Kind() != VALUE_REAL || !(e->value.flags & PROP_WRITABLE) || !OrdinaryStore(object))
+    if (!e || e->value.Kind() != VALUE_REAL || !(e->value.flags & PROP_WRITABLE) || !OrdinaryEntries(site.model))
         return nullptr;
     // What the object model's put leaves: the value with the property's attributes, stored only
     // when it is not the same value already.
@@ -394,7 +417,9 @@ uint8_t* VM_QuickPopProperty(uint32_t word, uint8_t* sp, const uint8_t* operand,
     desc.flags = e->value.flags & JS_ATTRIBUTE_BITS;
     ArrayBoundsError.failed = false;
     if (!JS_SameValue(&e->value, &desc)) {
-        JS_CopyProperty(&e->value, &desc);
+        // A real copied over a real: nothing to free or count.
+        e->value.bits = desc.bits;
+        e->value.kind = desc.kind;
         e->value.flags = desc.flags & ~VALUE_FLAG_OWNED;
     }
     return sp + 2 * kEntry;
@@ -402,6 +427,18 @@ uint8_t* VM_QuickPopProperty(uint32_t word, uint8_t* sp, const uint8_t* operand,
 
 const VariableListEntry* VM_OwnPropertyEntry(const CVariableList* list, int32_t id, VMFrame* frame) {
     return KW_LOCAL::OwnProperty(list, id, frame);
+}
+
+[[gnu::noinline]] void PropertyLookupSite::Fill(const uint8_t* here, uint32_t operand, const CVariableList* properties,
+                                                VMFrame* frame) {
+    at = here;
+    ref = operand;
+    list = properties;
+    shape = properties->m_Shape;
+    entry = KW_LOCAL::OwnProperty(properties, VariableRef{operand}.Id(), frame);
+    // The lookup may have declared the name: the tables as they are after it.
+    nameChanges = g_VariableNameChanges;
+    declared = g_VariablesDeclared;
 }
 
 uint8_t* VM_ReadObjectScope(const VMVariable& v, uint8_t* sp, DynValue* entry, VMFrame* frame) {

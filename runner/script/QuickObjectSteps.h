@@ -19,6 +19,27 @@ struct VMFrame;
 // lookup is kept for the next one while the list keeps its shape and the name tables stay.
 const VariableListEntry* VM_OwnPropertyEntry(const CVariableList* list, int32_t id, VMFrame* frame);
 
+// What a quick read or store of a named property (by the address of its instruction or operand)
+// remembers of its last lookup in a struct's property list: the entry found (null: the object's
+// variable slot of the id holds it, or nothing does). It holds while the site serves the same
+// operand, the list is the same in the same shape and the name tables stay as they were.
+struct PropertyLookupSite {
+    const uint8_t* at = nullptr;
+    uint32_t ref = 0;
+    const CVariableList* list = nullptr;
+    uint64_t shape = 0;
+    uint32_t nameChanges = 0;
+    bool declared = false;
+    const VariableListEntry* entry = nullptr;
+
+    [[gnu::always_inline]] bool Holds(const uint8_t* here, uint32_t operand, const CVariableList* properties) const {
+        return at == here && ref == operand && list == properties && shape == properties->m_Shape &&
+               nameChanges == g_VariableNameChanges && declared == g_VariablesDeclared;
+    }
+    // Looks the property up again for the operand at `here` in the list.
+    void Fill(const uint8_t* here, uint32_t operand, const CVariableList* properties, VMFrame* frame);
+};
+
 // Where a quick read of a struct's own property finds the value: the property-list entry found
 // for it (null for none), else the object's variable slot of the id; null when neither holds it.
 inline const DynValue* VM_OwnPropertyValue(const ZUObjectBase* object, const VariableListEntry* entry, int32_t id) {

@@ -1,9 +1,10 @@
 // Reads and stores of a struct's properties through `this` in a method, through a struct held in
 // a local and through one held in an instance variable, at sites that meet the same struct again
-// as it gains, loses and changes properties, other structs of other shapes, a frozen struct, and
-// a method replaced by another. The answers follow the object model's get and put: a text minus
-// a number is their numbers' difference, a deleted property reads undefined (a number plus
-// undefined is NaN, which equals nothing), a frozen struct keeps its values.
+// as it gains, loses and changes properties, other structs of other shapes, a frozen struct, a
+// struct made read-only and frozen after the sites met it, and a method replaced by another.
+// The answers follow the object model's get and put: a text minus a number is their numbers'
+// difference, a deleted property reads undefined (a number plus undefined is NaN, which equals
+// nothing), a frozen struct keeps its values.
 #include "tools/ksc/tests/CompiledGames.h"
 
 namespace kscgames {
@@ -51,6 +52,14 @@ games::SampleGame StructPropertiesGame() {
         Object.freeze(q)
         say("frozen", q.hit(2) + ":" + q.x)
 
+        var w = {hp: 10, x: 0, vx: 1, hit: scriptref(bump)}
+        w.hit(1)
+        Object.defineProperty(w, "x", {writable: false})
+        w.hit(1)
+        var before = w.hp + ":" + w.x
+        Object.freeze(w)
+        say("frozen after", before + " " + w.hit(1) + ":" + w.x)
+
         holder = {hp: 3, x: 0, vx: 1, hit: scriptref(bump)}
         holder.hit(1)
         holder.hp += 10
@@ -89,6 +98,8 @@ games::SampleGame StructPropertiesGame() {
         "two shapes 6:4 16:20",
         // frozen: no store takes, hp stays 5 and x 1
         "frozen 5:1",
+        // 10 - 1 with x 1; x made read-only: 9 - 1, x stays 1; then frozen: hp stays 8 too
+        "frozen after 8:1 8:1",
         // 3 - 1 = 2, then + 10; x 7 * 2
         "instance variable 12:14",
         // (1 + 1) * 10 + 3 = 23, then minus true (1)
