@@ -233,12 +233,6 @@ pushLocal: {
 
 push:
     if (VM_FirstType(word) == VM_TYPE_VARIABLE) {
-        if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
-            // A property of the object on top, found where this site found it last (none of the
-            // steps below reads one).
-            if (uint8_t* next = PropertyReadSiteAt(at).Push(word, sp, at, q.top, frame)) VM_NEXT(next, false, 8);
-            goto handler;
-        }
         // "push.v" of a local or of an argument starts the steps of loops, conditions and calls
         // as compilers lay them out.
         if (steps || MayStartFusedStep(at, pc, length)) {
@@ -248,6 +242,12 @@ push:
             }
         }
     pushVariable:
+        if (VM_Immediate(word) == VM_SCOPE_PROPERTY) {
+            // A property of the object on top, found where this site found it last (none of the
+            // steps below reads one).
+            if (uint8_t* next = PropertyReadSiteAt(at).Push(word, sp, at, q.top, frame)) VM_NEXT(next, false, 8);
+            goto handler;
+        }
         // A local holding an object, which a method call follows.
         if (pc + 8 + kMethodCallBytes <= length && VM_ReadWord(at, 8) == kDupTop) {
             if (const DynValue* local = PushedLocal(word, at, q)) {
@@ -348,6 +348,22 @@ fusedStep: {
     // The fused step at pc, whose place in the level's table is stepPlace: a "push.v" reached it,
     // or a call whose callee starts with it.
     const FusedStep& step = steps->steps[stepPlace];
+    if (step.op == kElementStep) {
+        // An element added to in place (a step that pushes no value, so no chain runs it), then
+        // the step after it, if any.
+        uint32_t next;
+        StepLink link;
+        if (sp - q.low >= step.room) {
+            if (const int32_t after = RunElementStep(step, q, next, link); after >= 0) {
+                pc = after;
+                if (next != 0) {
+                    stepPlace = static_cast<uint16_t>(next);
+                    goto fusedStep;
+                }
+                VM_DISPATCH();
+            }
+        }
+    }
     if (const DynValue* value = FusedStepValue(step, q)) {
         const int32_t after = step.fromArgument ? RunFusedSteps<true>(*steps, stepPlace, value, sp, q, fused)
                                                 : RunFusedSteps<false>(*steps, stepPlace, value, sp, q, fused);

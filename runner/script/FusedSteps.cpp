@@ -16,8 +16,8 @@ using namespace exec_loop;
 // The slot of a local's operand.
 uint32_t LocalSlot(uint32_t ref) { return (ref & 0x0FFFFFFFu) - 100000u; }
 
-// The element step at pc, where "push.v" of the local i (its slot already in step->localSlot)
-// and "conv.v.i" start an index; false when the words make none.
+// The element step at pc, where "push.v" of the local i (its slot in step->localSlot) and
+// "conv.v.i" start an index; false when the words make none.
 bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
     constexpr uint32_t kPair = static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
     constexpr uint32_t kPushLocalScope = static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16 | 0xFFF9u;
@@ -50,6 +50,8 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
         (VM_ReadWord(code, store + 4) & ~(1u << 28)) != (arrayRef & ~(1u << 28)))
         return false;
     step->op = kElementStep;
+    step->rowSlot = step->localSlot;
+    step->localSlot = kNoSlot;
     step->elementOp = VM_Opcode(op);
     step->arraySlot = LocalSlot(arrayRef);
     step->storeSlot = kPushResult;

@@ -62,8 +62,9 @@ struct FusedStep {
     StepLink targetLink;
     StepLink afterLink;
     uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
-    // An element step's: the column's slot (kNoSlot for a 1-D index), the 2-D index's row stride
-    // and layout, the array local's slot, and its add or sub of the constant.
+    // An element step's: the row's and the column's slots (kNoSlot for a 1-D index), the 2-D
+    // index's row stride and layout, the array local's slot, and its add or sub of the constant.
+    uint32_t rowSlot;
     uint32_t columnSlot;
     int32_t stride;
     bool wide;
@@ -76,7 +77,8 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // The op of an element step: `a[i] = a[i] + c` or `g[i, j] = g[i, j] + c` (or "-") on an array
 // a local holds, i and j whole locals, laid out as compilers lay it out: the index, "push.v" of
 // the element, the constant pushed and converted to a variable, "add.v.v" or "sub.v.v", the same
-// index again and "pop.v.v" of the element. Its pushed variable is the row's local.
+// index again and "pop.v.v" of the element. It runs alone, not in a chain of steps (its
+// localSlot is kNoSlot, so that a chain reaching it stops there), and goes on to the step after it.
 constexpr uint8_t kElementStep = VM_OP_POP;
 
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
@@ -123,16 +125,16 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return step.target;
 }
 
-// Runs the element step whose row's local holds `value` (a real or a bool) when each of its
-// instructions would take its quick path: the indexes convert to int32 inline, the element lies
+// Runs the element step when each of its instructions would take its quick path: the row's and
+// column's locals hold reals or bools that convert to int32 inline, the element lies
 // inside the array's rows and holds a real, and the array is the local's own to write (the read
 // makes the local the owner of an array that has none, as the element's push does). Answers the
 // pc after it, else -1 with nothing changed (the instructions then run one by one, and report
-// what they report).
-[[gnu::always_inline]] inline int32_t RunElementStep(const FusedStep& step, const DynValue* value, const QuickState& q,
-                                                     uint32_t& next, StepLink& link) {
+// what they report). Kept out of line, so that the chains of the other steps keep their registers.
+[[gnu::noinline]] inline int32_t RunElementStep(const FusedStep& step, const QuickState& q, uint32_t& next,
+                                                StepLink& link) {
     int32_t index;
-    if (!QuickVariableToInt32(*value, &index)) return -1;
+    if (step.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[step.rowSlot], &index)) return -1;
     if (step.columnSlot != kNoSlot) {
         int32_t column;
         if (step.columnSlot >= q.slotCount || !QuickVariableToInt32(q.slots[step.columnSlot], &column)) return -1;
@@ -183,7 +185,6 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         }
         return FusedStepAfter(step, next, link);
     }
-    if (step.op == kElementStep) return RunElementStep(step, value, q, next, link);
     double result;
     switch (step.op) {
     case VM_OP_ADD: result = left + step.constant; break;
