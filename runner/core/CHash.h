@@ -111,6 +111,13 @@ public:
     // Unlinks the first node of the key without touching its value.
     bool Delete(int32_t key) { return Remove(key, HASH_KEEP_VALUE); }
 
+    // Unlinks this node of the map, disposes of its value by mode and frees the node.
+    void RemoveNode(Node* n, int32_t mode) {
+        T* value = n->value;
+        Unlink(n);
+        Dispose(value, mode);
+    }
+
     // Unlinks the node of the key that holds this very value, without touching the value; with
     // keys not unique, it may be a later node than the one Find answers.
     bool DeleteValue(int32_t key, const T* value) {

@@ -1,6 +1,7 @@
 #include "core/GlobalTables.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/Instance.h"
 #include "core/MemoryManager.h"
@@ -189,19 +190,151 @@ bool PointerList::Remove(const void* pointer) {
 
 // --- instance map ---------------------------------------------------------------------------
 
-CInstance* InstanceMap_Find(int32_t id) { return id < 0 ? nullptr : g_InstanceMap.Find(id); }
+namespace {
+namespace KW_LOCAL {
 
-CHashNode<CInstance>* InstanceMap_Insert(int32_t id, CInstance* instance) { return g_InstanceMap.Insert(id, instance); }
+using InstanceNode = CHashNode<CInstance>;
 
-bool InstanceMap_Remove(int32_t id, int32_t mode) { return g_InstanceMap.Remove(id, mode); }
+// Beside the instance map's fixed chains, which give every walk of the map its order: for each
+// id in the map, the first node of the id in its chain (the one a lookup answers) and how many
+// nodes the id has, open-addressed and doubling as the instances grow, so that finding, adding
+// and taking out an id cost the same however many instances the chains hold.
+class IdIndex {
+public:
+    struct Entry {
+        InstanceNode* node;  // null: a free slot
+        int32_t id;
+        int32_t count;
+    };
 
-bool InstanceMap_Delete(int32_t id) { return g_InstanceMap.Delete(id); }
+    Entry* Find(int32_t id) {
+        if (m_Slots.empty()) return nullptr;
+        for (size_t i = Home(id);; i = Next(i)) {
+            Entry& e = m_Slots[i];
+            if (!e.node) return nullptr;
+            if (e.id == id) return &e;
+        }
+    }
+    // The node was appended at the tail of its chain: it is first of its id only when the id is new.
+    void Add(int32_t id, InstanceNode* node) {
+        if (Entry* e = Find(id)) {
+            ++e->count;
+            return;
+        }
+        if ((m_Used + 1) * 2 > m_Slots.size()) Grow();
+        ++m_Used;
+        Place({node, id, 1});
+    }
+    // The entry's first node is leaving: the next node of the id along its chain takes its place.
+    void Advance(Entry* e) {
+        if (e->count == 1) {
+            Erase(e);
+            return;
+        }
+        InstanceNode* n = e->node->next;
+        while (n->key != e->id) n = n->next;
+        e->node = n;
+        --e->count;
+    }
+    void Clear() {
+        for (Entry& e : m_Slots) e.node = nullptr;
+        m_Used = 0;
+    }
 
-bool InstanceMap_DeleteInstance(const CInstance* instance) {
-    return instance != nullptr && g_InstanceMap.DeleteValue(instance->m_ID, instance);
+private:
+    size_t Home(int32_t id) const { return static_cast<size_t>((static_cast<uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> m_Shift); }
+    size_t Next(size_t i) const { return (i + 1) & (m_Slots.size() - 1); }
+    void Place(const Entry& entry) {
+        size_t i = Home(entry.id);
+        while (m_Slots[i].node) i = Next(i);
+        m_Slots[i] = entry;
+    }
+    void Grow() {
+        std::vector<Entry> old(m_Slots.empty() ? 1024 : m_Slots.size() * 2, Entry{nullptr, 0, 0});
+        old.swap(m_Slots);
+        m_Shift = 64;
+        for (size_t n = m_Slots.size(); n > 1; n >>= 1) --m_Shift;
+        for (const Entry& e : old)
+            if (e.node) Place(e);
+    }
+    // Takes the entry out and moves back each entry after it in its run that may stand earlier,
+    // so that a probe still stops only at a free slot.
+    void Erase(Entry* e) {
+        size_t hole = static_cast<size_t>(e - m_Slots.data());
+        for (size_t i = Next(hole); m_Slots[i].node; i = Next(i)) {
+            const size_t home = Home(m_Slots[i].id);
+            // Whether home lies cyclically in (hole, i]: then the entry stays.
+            const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+            if (stays) continue;
+            m_Slots[hole] = m_Slots[i];
+            hole = i;
+        }
+        m_Slots[hole].node = nullptr;
+        --m_Used;
+    }
+
+    std::vector<Entry> m_Slots;
+    size_t m_Used = 0;
+    int m_Shift = 64;
+};
+
+IdIndex& Ids() {
+    static IdIndex* ids = new IdIndex;  // outlives every instance deleted at exit
+    return *ids;
 }
 
-void InstanceMap_Clear(int32_t mode) { g_InstanceMap.Clear(mode); }
+// Takes the node of the id out of the map and the index (its value disposed of by mode).
+void RemoveIdNode(IdIndex::Entry* e, InstanceNode* node, int32_t mode) {
+    if (node == e->node)
+        Ids().Advance(e);
+    else
+        --e->count;
+    g_InstanceMap.RemoveNode(node, mode);
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+CInstance* InstanceMap_Find(int32_t id) {
+    if (id < 0) return nullptr;
+    const KW_LOCAL::IdIndex::Entry* e = KW_LOCAL::Ids().Find(id);
+    return e ? e->node->value : nullptr;
+}
+
+CHashNode<CInstance>* InstanceMap_Insert(int32_t id, CInstance* instance) {
+    CHashNode<CInstance>* node = g_InstanceMap.Insert(id, instance);
+    KW_LOCAL::Ids().Add(id, node);
+    return node;
+}
+
+bool InstanceMap_Remove(int32_t id, int32_t mode) {
+    KW_LOCAL::IdIndex::Entry* e = KW_LOCAL::Ids().Find(id);
+    if (!e) return false;
+    KW_LOCAL::RemoveIdNode(e, e->node, mode);
+    return true;
+}
+
+bool InstanceMap_Delete(int32_t id) { return InstanceMap_Remove(id, HASH_KEEP_VALUE); }
+
+bool InstanceMap_DeleteInstance(const CInstance* instance) {
+    if (!instance) return false;
+    const int32_t id = instance->m_ID;
+    KW_LOCAL::IdIndex::Entry* e = KW_LOCAL::Ids().Find(id);
+    if (!e) return false;
+    // Mostly the first node of its id; another instance made with the same id comes later.
+    for (KW_LOCAL::InstanceNode* n = e->node; n; n = n->next) {
+        if (n->key == id && n->value == instance) {
+            KW_LOCAL::RemoveIdNode(e, n, HASH_KEEP_VALUE);
+            return true;
+        }
+    }
+    return false;
+}
+
+void InstanceMap_Clear(int32_t mode) {
+    KW_LOCAL::Ids().Clear();
+    g_InstanceMap.Clear(mode);
+}
 
 CInstance* InstanceMapIterator_SeekBucket(InstanceMapIterator* iterator) { return iterator->SeekBucket(); }
 
@@ -232,7 +365,7 @@ namespace KW_LOCAL {
 struct InstanceMapStartup {
     InstanceMapStartup() { g_InstanceMap.Init(INSTANCE_MAP_BUCKETS); }
     ~InstanceMapStartup() {
-        g_InstanceMap.Clear(HASH_DELETE_VALUE);
+        InstanceMap_Clear(HASH_DELETE_VALUE);
         g_InstanceMap.Free();
     }
 };

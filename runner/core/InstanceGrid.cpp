@@ -378,8 +378,8 @@ void PrefetchEntries(Grid& g, const CInstance* in) {
 }
 
 // Files every queued instance but `keep`, which stays queued: a gathering that leaves an
-// instance out need not file it, and a query's own instance, moved there only for its test, is
-// filed once it is back.
+// instance out need not file it, and a query's own instance, moved there only for its test, goes
+// back as it was.
 void FileQueued(Grid& g, const CInstance* keep = nullptr) {
     // Many queued instances (a step's moves) lie apart in memory, as do their cells: the
     // instance eight places ahead, the slot of the cell four places ahead and that cell's
@@ -438,11 +438,8 @@ void InstanceGrid_Queue(CInstance* instance) {
     g.queue.push_back(instance);
 }
 
-void InstanceGrid_Refile(CInstance* instance) {
-    if (instance->m_GridQueueSlot < 0) return;
-    KW_LOCAL::Grid& g = KW_LOCAL::TheGrid();
-    KW_LOCAL::Dequeue(g, instance);
-    KW_LOCAL::File(g, instance);
+void InstanceGrid_Unqueue(CInstance* instance) {
+    if (instance->m_GridQueueSlot >= 0) KW_LOCAL::Dequeue(KW_LOCAL::TheGrid(), instance);
 }
 
 void InstanceGrid_ListsChanged(CInstance* instance) {

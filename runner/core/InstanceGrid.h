@@ -27,9 +27,9 @@ struct InstanceGridSet {
 
 // The instance's box may have changed (also: the instance was made).
 void InstanceGrid_Queue(CInstance* instance);
-// Files the queued instance now rather than at the next gathering, while the cells near it
-// are at hand (a query that moved it for a test and back).
-void InstanceGrid_Refile(CInstance* instance);
+// The instance is again as it was before it was last queued (a move for a test undone): out of
+// the queue, its entries left as they are.
+void InstanceGrid_Unqueue(CInstance* instance);
 // The instance entered an object's list (its links are complete again).
 void InstanceGrid_ListsChanged(CInstance* instance);
 // The instance is being deleted.

@@ -111,14 +111,27 @@ bool MeetsLine(CInstance* in, float x1, float y1, float x2, float y2, bool preci
     return t0 <= t1;
 }
 
-// Moves the instance to (x, y) for a test and back afterwards, filing it back in the collision
-// grid while the cells the test read are at hand.
+// Moves the instance to (x, y) for a test and back afterwards, leaving it as it was: the test runs
+// no game code, so its box, the box's mark and its place in the collision grid (filed as it
+// stands, or queued to be filed) are put back as they were rather than worked out again.
 class TrialPosition {
 public:
-    TrialPosition(CInstance* in, float x, float y) : m_In(in), m_X(in->m_X), m_Y(in->m_Y) { in->SetPosition(x, y); }
+    TrialPosition(CInstance* in, float x, float y)
+        : m_In(in),
+          m_X(in->m_X),
+          m_Y(in->m_Y),
+          m_Box{in->m_BBoxLeft, in->m_BBoxTop, in->m_BBoxRight, in->m_BBoxBottom},
+          m_Precise(in->m_PreciseCollision),
+          m_Dirty(in->m_BBoxDirty),
+          m_Queued(in->m_GridQueueSlot >= 0) {
+        in->SetPosition(x, y);
+    }
     ~TrialPosition() {
         m_In->SetPosition(m_X, m_Y);
-        InstanceGrid_Refile(m_In);
+        m_In->m_BBoxLeft = m_Box[0], m_In->m_BBoxTop = m_Box[1], m_In->m_BBoxRight = m_Box[2], m_In->m_BBoxBottom = m_Box[3];
+        m_In->m_PreciseCollision = m_Precise;
+        m_In->m_BBoxDirty = m_Dirty;
+        if (!m_Queued) InstanceGrid_Unqueue(m_In);
     }
     TrialPosition(const TrialPosition&) = delete;
     TrialPosition& operator=(const TrialPosition&) = delete;
@@ -126,6 +139,9 @@ public:
 private:
     CInstance* m_In;
     float m_X, m_Y;
+    int32_t m_Box[4];
+    uint8_t m_Precise, m_Dirty;
+    bool m_Queued;
 };
 
 bool FreeAt(CInstance* self, float x, float y, bool againstAll) {

@@ -79,10 +79,30 @@ inline bool Drawable(const CInstance* inst) {
     return inst->m_Visible != 0 && inst->m_MarkedDestroyed == 0 && inst->m_Deactivated == 0;
 }
 
-// The room's active list is kept in ascending depth: the draw list walks it backwards.
+// Starts fetching what the drawing of the instance at `ahead` reads: its flags, object, sprite
+// and image fields and its position (`live` is any live instance; see Instance_Fetch).
+inline void FetchForDrawing(const CInstance* live, const void* ahead) {
+    Instance_Fetch(live, ahead, live->m_Visible);
+    Instance_Fetch(live, ahead, live->m_ImageXScale);
+    Instance_Fetch(live, ahead, live->m_X);
+}
+
+// The room's active list is kept in ascending depth: the draw list walks it backwards. The
+// instances lie anywhere in memory, so while the walk waits for one it fetches the one the last
+// walk or re-sort of the list met some places further back (a guess: one since gone or moved
+// costs only the fetch).
 inline void CollectDrawList(Frame& f) {
     f.drawList.clear();
-    for (CInstance* inst = f.room->m_Active.last; inst != nullptr; inst = inst->m_pPrevious) {
+    const InstanceList& list = f.room->m_Active;
+    const std::vector<CInstance*>& seen = list.lastWalk;
+    size_t back = seen.size();
+    for (CInstance* inst = list.last; inst != nullptr; inst = inst->m_pPrevious) {
+        if (back > INSTANCE_WALK_AHEAD) {
+            --back;
+            const CInstance* ahead = seen[back - INSTANCE_WALK_AHEAD];
+            Instance_Fetch(inst, ahead, inst->m_Visible);
+            Instance_Fetch(inst, ahead, inst->m_pPrevious);
+        }
         if (Drawable(inst)) f.drawList.push_back(inst);
     }
 }
@@ -121,6 +141,10 @@ inline void DrawBackgrounds(const CGameRoom* room, bool foreground, const RoomDr
 inline void DrawInstance(void* context, int32_t index, bool floorFrame) {
     auto* f = static_cast<Frame*>(context);
     CInstance* inst = f->drawList[static_cast<size_t>(index)];
+    // The instances are drawn in the list's order, lying anywhere in memory.
+    constexpr size_t kDrawAhead = 8;
+    if (static_cast<size_t>(index) + kDrawAhead < f->drawList.size())
+        FetchForDrawing(inst, f->drawList[static_cast<size_t>(index) + kDrawAhead]);
     if (f->drawNormal.Has(inst->m_ObjectIndex)) {
         PerformEvent(inst, inst, inst->m_ObjectIndex, kEventDraw, kDrawNormal);
         f->drawNormal.Forget();

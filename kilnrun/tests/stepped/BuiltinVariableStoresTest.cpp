@@ -13,9 +13,12 @@
 #include "game/GameStart.h"
 #include "game/Step.h"
 #include "kilnrun/tests/games/InProcessStart.h"
+#include "kilnrun/tests/stepped/SteppedGlobals.h"
 
 namespace {
 namespace KW_LOCAL {
+
+using stepped_test::Global;
 
 // The probe's creation code: each global holds what a read answered at that point.
 const char* const kProbe =
@@ -86,16 +89,6 @@ protected:
         Room_Goto(s_Room);
         DoAStep();
         g_DebuggerStep.socketPresent = false;
-    }
-
-    static double Global(const char* name) {
-        DynValue value = DynValue_Real(NAN);
-        const int32_t id = Code_Variable_FindGlobal(name) + VARIABLE_ID_BASE;
-        EXPECT_GE(id, VARIABLE_ID_BASE) << name;
-        if (id < VARIABLE_ID_BASE || !Global_GetVariable(id, ARRAY_INDEX_NONE, &value)) ADD_FAILURE() << "global." << name << " unset";
-        const double real = value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL ? value.real : NAN;
-        DynValue_Free(&value);
-        return real;
     }
 
     static inline std::vector<uint8_t> s_Bytes;

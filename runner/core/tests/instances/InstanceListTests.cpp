@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -419,6 +420,68 @@ TEST_F(InstanceTest, InstanceMapIteratorVisitsEveryInstance) {
     EXPECT_EQ(it.bucket, -1);
     for (CInstance* i : made) EXPECT_TRUE(InstanceMap_Delete(i->m_ID));
     EXPECT_EQ(g_InstanceMap.Count(), 0);
+}
+
+TEST_F(InstanceTest, IdsAreFoundAndTheMapWalkedInItsChainsOrderAfterManyMakesAndRemovals) {
+    // A model of the map: its nodes in the order they were inserted. An id finds the earliest
+    // node of it still there; a walk visits bucket (id mod 512) after bucket, each bucket's nodes
+    // in that order. Ids mostly new (so that thousands share the 512 chains), some repeated.
+    struct Node {
+        int32_t id;
+        CInstance* instance;
+    };
+    std::vector<Node> model;
+    std::vector<std::unique_ptr<CInstance>> made;
+    int deletions = 0;
+    std::mt19937 rng(150);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto expectFound = [&](int32_t id) {
+        CInstance* first = nullptr;
+        for (const Node& n : model)
+            if (n.id == id) {
+                first = n.instance;
+                break;
+            }
+        EXPECT_EQ(InstanceMap_Find(id), first) << "id " << id;
+    };
+    int32_t next = 100001;
+    for (int32_t op = 0; op < 24000 && !HasFailure(); ++op) {
+        const size_t what = pick(10);
+        if (model.empty() || what < 5) {
+            const int32_t id = model.empty() || pick(8) != 0 ? next++ : model[pick(model.size())].id;
+            made.push_back(std::make_unique<CountingInstance>(id, &deletions));
+            InstanceMap_Insert(id, made.back().get());
+            model.push_back({id, made.back().get()});
+        } else if (what < 7) {
+            // Takes out the id's first node.
+            const int32_t id = model[pick(model.size())].id;
+            EXPECT_TRUE(InstanceMap_Delete(id));
+            model.erase(std::find_if(model.begin(), model.end(), [&](const Node& n) { return n.id == id; }));
+        } else if (what < 8) {
+            // Takes out one instance's own node, which may follow another of its id.
+            const size_t at = pick(model.size());
+            EXPECT_TRUE(InstanceMap_DeleteInstance(model[at].instance));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            expectFound(static_cast<int32_t>(100001 + pick(static_cast<size_t>(next - 100001) + 2)));
+        }
+        if (op % 4000 == 3999) {
+            for (const Node& n : model) expectFound(n.id);
+            std::vector<CInstance*> walked, expected;
+            InstanceMapIterator it = InstanceMap_Begin();
+            for (CInstance* i = it.Current(); i; i = InstanceMapIterator_Next(&it)) walked.push_back(i);
+            std::vector<Node> byBucket = model;
+            std::stable_sort(byBucket.begin(), byBucket.end(),
+                             [](const Node& a, const Node& b) { return (a.id & 511) < (b.id & 511); });
+            for (const Node& n : byBucket) expected.push_back(n.instance);
+            EXPECT_EQ(walked, expected) << "after " << op + 1 << " changes";
+            EXPECT_EQ(g_InstanceMap.Count(), static_cast<int32_t>(model.size()));
+        }
+    }
+    EXPECT_GT(model.size(), size_t{4000});
+    InstanceMap_Clear(HASH_KEEP_VALUE);
+    EXPECT_EQ(InstanceMap_Find(model.front().id), nullptr);
+    EXPECT_EQ(deletions, 0);
 }
 
 }  // namespace KW_LOCAL

@@ -1,7 +1,10 @@
 // The draw events the room drawing runs over the running room's instances: who runs each event
 // and in what order, whether the room holds more instances than the game has objects or fewer,
 // and an event that gives an object a parent while the instances are being walked.
+#include <algorithm>
+
 #include "game/tests/loop/GameFixture.h"
+#include "game/Step.h"
 #include "graphics/RoomDrawGame.h"
 
 namespace {
@@ -149,6 +152,35 @@ TEST_F(RoomDrawEvents, AParentChangedByADrawEventHoldsForTheInstancesAfterIt) {
         spine_test::OnEvent() = nullptr;
         Game_End();
     }
+}
+
+TEST_F(RoomDrawEvents, ManyInstancesAreDrawnByDecreasingDepthAfterEachRoundOfNewDepths) {
+    // 40 instances of the plain object (drawn with their sprites), given new distinct depths
+    // round after round as a game's `depth = -y` does, some hidden from the third round on: each
+    // round draws the visible ones from the greatest depth to the least.
+    constexpr int32_t kCount = 40;
+    std::vector<std::pair<int32_t, int32_t>> instances;
+    for (int32_t k = 0; k < kCount; ++k) instances.push_back({2, 100001 + k});
+    ASSERT_TRUE(StartRoom(instances));
+    for (int32_t round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        // depth(k) = (k * 7 + round * 13) mod 40: a different order each round, no two equal.
+        std::vector<std::pair<float, int32_t>> model;
+        for (int32_t k = 0; k < kCount; ++k) {
+            CInstance* in = InstanceMap_Find(100001 + k);
+            ASSERT_NE(in, nullptr);
+            in->m_Depth = static_cast<float>((k * 7 + round * 13) % kCount);
+            g_ResortList.AddUnique(in);
+            in->m_Visible = round >= 2 && k % 3 == round % 3 ? 0 : 1;
+            if (in->m_Visible) model.push_back({in->m_Depth, in->m_ID});
+        }
+        UpdateActiveLists();
+        std::sort(model.begin(), model.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        Lines expected;
+        for (const auto& [depth, id] : model) expected.push_back("S:" + std::to_string(id));
+        EXPECT_EQ(DrawInstances(), expected);
+    }
+    Game_End();
 }
 
 }  // namespace KW_LOCAL

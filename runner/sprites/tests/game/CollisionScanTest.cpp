@@ -436,6 +436,37 @@ TEST_F(GridFiling, AnInstanceThatJustCameIntoTheTargetIsMetWhereItStands) {
     }
 }
 
+TEST_F(GridFiling, AnInstanceTestedElsewhereIsMetWhereItStandsAfterwards) {
+    // Filed where it stands, moved just before its test (waiting to be filed), or turned (its box
+    // waiting to be worked out where it stands): after place_meeting tests it at (500, 500), it
+    // is met at (100, 100), where it stands, not at (500, 500); its box is the one it has there.
+    enum Way { kFiled, kMovedBefore, kTurnedBefore };
+    for (Way way : {kFiled, kMovedBefore, kTurnedBefore}) {
+        SCOPED_TRACE(way);
+        DataFileWriter w;
+        w.AddObject(SpriteObject("mover", spriteBlock));
+        w.AddObject(SpriteObject("seeker", spriteBlock));
+        StartGame(w, {Inst(0, 100001, 60, 60), Inst(1, 100002, 900, 900)});
+        CInstance* mover = InstanceMap_Find(100001);
+        CInstance* seeker = InstanceMap_Find(100002);
+        mover->SetPosition(100, 100);
+        // Files every instance.
+        if (way != kMovedBefore) {
+            ASSERT_EQ(Call("instance_place", seeker, {800, 800, 0}), TARGET_NOONE);
+        }
+        if (way == kTurnedBefore) mover->SetDirection(45);
+        EXPECT_EQ(Call("place_meeting", mover, {500, 500, 1}), 0);
+        EXPECT_EQ(mover->m_X, 100);
+        EXPECT_EQ(Call("instance_place", seeker, {100, 100, 0}), 100001);
+        EXPECT_EQ(Call("instance_place", seeker, {500, 500, 0}), TARGET_NOONE);
+        EXPECT_EQ(Call("collision_point", seeker, {101, 101, 0, 0, 0}), 100001);
+        EXPECT_EQ(Call("collision_point", seeker, {501, 501, 0, 0, 0}), TARGET_NOONE);
+        mover->EnsureBoundingBox();
+        EXPECT_EQ(mover->m_BBoxLeft, 100);
+        EXPECT_EQ(mover->m_BBoxTop, 100);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, CollisionScan, ::testing::Range(1u, 41u));
 
 }  // namespace KW_LOCAL
