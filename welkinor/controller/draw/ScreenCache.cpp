@@ -1,7 +1,7 @@
 // Section 10, the screen cache and the layer statistics, run every frame whatever the tool:
 // every vertex, from the last down to the first (so the first store grows each cache array to
-// its full length at once), projected with convert_3d into vertex_x2d, vertex_y2d and
-// vertex_d2d; and per layer from min_layer to max_layer the number of its vertices and the
+// its full length at once), projected as convert_3d projects it (the camera read once for the
+// pass) into vertex_x2d, vertex_y2d and vertex_d2d; and per layer from min_layer to max_layer the number of its vertices and the
 // mean red, green and blue of their colours, kept with their fractions (0 for an empty layer).
 //
 // A vertex whose layer has no element among those the reset sets to 0 (a loaded file can give
@@ -85,9 +85,10 @@ void Section10_ScreenCache(DrawFrame& f) {
     }
 
     // Every vertex projected, and counted into its layer.
+    VertexScreenPoints points(f);
     f.trace.line = 292;
     for (double i = Get(self, num_vertices) - 1; Compiled_GreaterEqualReal(i, 0); i -= 1) {
-        CacheVertexScreenPoint(f, i, 293);
+        points.Cache(i, 293);
         f.trace.line = 298;
         const double layer = Get(self, vertex_layer, i);
         f.trace.line = 299;
