@@ -72,9 +72,66 @@ private:
     int32_t m_Count = 0;
 };
 
+// The first N columns of the rows of a two-dimensional array value (triangle_v, edge_v),
+// gathered in row order before a list is sent, so that the list reads each row's numbers from
+// one place. Like the vertex table it answers only what reading the array would: rows it
+// holds with N plain numbers, from an array it can read in place; for any other row the array
+// is read itself.
+template <int N>
+class DomeRowTable {
+public:
+    void Gather(const DynValue* array) {
+        m_Count = 0;
+        if (array->Kind() != VALUE_ARRAY || !array->arr || !array->arr->owner) return;
+        // Row r's element [r, N - 1] has a packed index only up to this row.
+        const int32_t count = std::min(array->arr->rowCount, (INT32_MAX - (N - 1)) / ARRAY_ROW_STRIDE + 1);
+        if (count <= 0) return;
+        if (m_Rows.size() < static_cast<size_t>(count)) m_Rows.resize(static_cast<size_t>(count));
+        for (int32_t r = 0; r < count; ++r) {
+            const ArrayRow& row = array->arr->rows[r];
+            Row& out = m_Rows[static_cast<size_t>(r)];
+            out.held = row.length >= N;
+            for (int k = 0; out.held && k < N; ++k) {
+                if (row.items[k].Kind() != VALUE_REAL) {
+                    out.held = false;
+                } else {
+                    out.values[k] = row.items[k].real;
+                }
+            }
+        }
+        m_Count = count;
+    }
+    // Row i's first N numbers, or null where the array must be read.
+    const double* Find(double i) const {
+        if (!(i >= 0 && i < static_cast<double>(m_Count))) return nullptr;
+        const Row& row = m_Rows[static_cast<size_t>(i)];
+        return row.held ? row.values : nullptr;
+    }
+
+private:
+    struct Row {
+        double values[N];
+        bool held;
+    };
+    std::vector<Row> m_Rows;
+    int32_t m_Count = 0;
+};
+
 // The table the dome's drawing sections share, gathered afresh from `self`'s arrays.
 inline const DomeVertexTable& DomeVertices_Gather(CInstance* self) {
     static DomeVertexTable shared;
     shared.Gather(self);
+    return shared;
+}
+
+// The rows of triangle_v (the faces) or of edge_v (the edges), gathered afresh.
+inline const DomeRowTable<3>& DomeVertices_GatherTriangles(CInstance* self) {
+    static DomeRowTable<3> shared;
+    shared.Gather(app::Var(self, ctl::triangle_v));
+    return shared;
+}
+inline const DomeRowTable<2>& DomeVertices_GatherEdges(CInstance* self) {
+    static DomeRowTable<2> shared;
+    shared.Gather(app::Var(self, ctl::edge_v));
     return shared;
 }

@@ -4,8 +4,8 @@
 // whose first vertex lies in current_layer, never scaled: with display_layers on each end in
 // its vertex's colour plus 8421504 (128 added to every channel as one number, carries
 // included) at alpha 0.5, with it off black at alpha 0.25. The list opens with a transparent
-// line of no length at the origin. The vertices are read from a table gathered in vertex order
-// before the list (DomeVertices.h).
+// line of no length at the origin. The vertices and the rows of edge_v are read from tables
+// gathered in order before the list (DomeVertices.h).
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DomeDrawNames.h"
 #include "welkinor/controller/draw/DomeVertices.h"
@@ -36,6 +36,7 @@ void EdgeEnd(DrawFrame& f, const DomeVertexTable& vertices, double v, bool layer
 void EdgeList(DrawFrame& f, int line, int secondEndLine, bool layerColours, double alpha) {
     CInstance* self = f.self;
     const DomeVertexTable& vertices = DomeVertices_Gather(self);
+    const DomeRowTable<2>& edges = DomeVertices_GatherEdges(self);
     f.trace.line = line;
     Call(self, f.other, &f.call, dome::d3d_primitive_begin, dome::pr_linelist);
     f.trace.line = line + 1;
@@ -44,10 +45,11 @@ void EdgeList(DrawFrame& f, int line, int secondEndLine, bool layerColours, doub
     Call(self, f.other, &f.call, dome::d3d_vertex_colour, 0, 0, 0, 0, 0);
     f.trace.line = line + 3;
     for (double e = 0; Lt(e, Get(self, num_edges)); e += 1) {
+        const double* row = edges.Find(e);
         f.trace.line = line + 6;
-        const double p = Get2(self, edge_v, e, 0);
+        const double p = row ? row[0] : Get2(self, edge_v, e, 0);
         f.trace.line = line + 7;
-        const double q = Get2(self, edge_v, e, 1);
+        const double q = row ? row[1] : Get2(self, edge_v, e, 1);
         f.trace.line = line + 8;
         const DomeVertex* first = vertices.Find(p);
         if (first ? first->inCurrentLayer : Eq(Get(self, vertex_layer, p), Get(self, current_layer))) {

@@ -5,7 +5,8 @@
 // only the triangles whose first corner lies in current_layer, in place. The list opens with a
 // black, fully transparent triangle at the origin, so it is never empty.
 //
-// The vertices are read from a table gathered in vertex order before the list (DomeVertices.h).
+// The vertices and the rows of triangle_v are read from tables gathered in order before the list
+// (DomeVertices.h).
 //
 // The section sets no depth state. From the second frame on the depth test is off here (the
 // edges switch it off, and entering 3-D mode again keeps that), so where faces overlap the one
@@ -32,14 +33,15 @@ void FaceCorner(DrawFrame& f, const DomeVertexTable& vertices, double v, double 
          Get(self, vertex_z, v) * s, Get(self, vertex_color, v), 1);
 }
 
-// The three corners of triangle i, the first (vertex `first`) sent at `line`, the second taken
-// from triangle_v at line + 1 and sent at line + 2, the third at line + 3 and line + 4.
-void TriangleCorners(DrawFrame& f, const DomeVertexTable& vertices, double i, double first, double s, int line) {
+// The three corners of triangle i (its row of triangle_v from the table, where it holds it), the
+// first (vertex `first`) sent at `line`, the second taken from triangle_v at line + 1 and sent at line + 2, the third at line + 3 and line + 4.
+void TriangleCorners(DrawFrame& f, const DomeVertexTable& vertices, const double* row, double i, double first,
+                     double s, int line) {
     f.trace.line = line;
     FaceCorner(f, vertices, first, s);
     for (int k = 1; k <= 2; ++k) {
         f.trace.line = line + 2 * k - 1;
-        const double v = Get2(f.self, triangle_v, i, k);
+        const double v = row ? row[k] : Get2(f.self, triangle_v, i, k);
         f.trace.line = line + 2 * k;
         FaceCorner(f, vertices, v, s);
     }
@@ -78,6 +80,7 @@ void Section13_Faces(DrawFrame& f) {
         return;
     }
     const DomeVertexTable& vertices = DomeVertices_Gather(self);
+    const DomeRowTable<3>& triangles = DomeVertices_GatherTriangles(self);
     f.trace.line = 401;
     if (IsTrue(Get(self, display_layers))) {
         f.trace.line = 402;
@@ -86,10 +89,11 @@ void Section13_Faces(DrawFrame& f) {
         f.trace.line = 407;
         for (double i = 0; Lt(i, Get(self, num_triangles)); i += 1) {
             f.trace.line = 409;
-            const double v = Get2(self, triangle_v, i, 0);
+            const double* row = triangles.Find(i);
+            const double v = row ? row[0] : Get2(self, triangle_v, i, 0);
             f.trace.line = 411;
             const double s = (LayerOf(self, vertices, v) - Get(self, current_layer)) * 0.1 + 1;
-            TriangleCorners(f, vertices, i, v, s, 412);
+            TriangleCorners(f, vertices, row, i, v, s, 412);
             f.trace.line = 407;
         }
         f.trace.line = 418;
@@ -102,9 +106,10 @@ void Section13_Faces(DrawFrame& f) {
     f.trace.line = 424;
     for (double i = 0; Lt(i, Get(self, num_triangles)); i += 1) {
         f.trace.line = 426;
-        const double v = Get2(self, triangle_v, i, 0);
+        const double* row = triangles.Find(i);
+        const double v = row ? row[0] : Get2(self, triangle_v, i, 0);
         f.trace.line = 427;
-        if (InCurrentLayer(self, vertices, v)) TriangleCorners(f, vertices, i, v, 1, 428);
+        if (InCurrentLayer(self, vertices, v)) TriangleCorners(f, vertices, row, i, v, 1, 428);
         f.trace.line = 424;
     }
     f.trace.line = 435;

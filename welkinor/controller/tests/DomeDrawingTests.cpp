@@ -347,8 +347,8 @@ TEST_F(FacesTest, LayersHiddenDrawOnlyTrianglesWhoseFirstCornerIsCurrent) {
 
 TEST_F(FacesTest, EveryFrameDrawsTheVerticesAsTheArraysHoldThem) {
     // Each frame draws the corners as the arrays hold them then: after edits between frames,
-    // with a vertex number that has a fraction, with a coordinate held as a text, and with
-    // vertices past the first 32000, which the arrays keep in a row of their own.
+    // with a vertex number that has a fraction, with a coordinate or a corner held as a text,
+    // and with vertices past the first 32000, which the arrays keep in a row of their own.
     ThreeTriangles();
     Set(m_Self, ctl::display_layers, 0);
     ExpectTriangleList(Draw(Section13_Faces), {Corner(1, 1), Corner(3, 1), Corner(0, 1)});
@@ -380,6 +380,15 @@ TEST_F(FacesTest, EveryFrameDrawsTheVerticesAsTheArraysHoldThem) {
              DynValue_Free(&text);
          },
          {{-7, 2, 3, 123, 1}, {70, -4, 90, 16711680, 1}, {70, -4, 90, 16711680, 1}}},
+        {"a corner held as a text",
+         [](CInstance* self) {
+             DynValue text;
+             DynValue_SetUndefinedRaw(&text);
+             DynValue_SetString(&text, "1");
+             DynValue_WriteElement(app::Var(self, ctl::triangle_v), &text, app::PackedIndex(1, 2));
+             DynValue_Free(&text);
+         },
+         {{-7, 2, 3, 123, 1}, {70, -4, 90, 16711680, 1}, {40, 50, 60, 65280, 1}}},
         {"vertices past the first 32000",
          [](CInstance* self) {
              Set(self, ctl::vertex_y, 2, 80);
