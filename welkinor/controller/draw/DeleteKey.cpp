@@ -5,7 +5,7 @@
 //
 // The deletion renumbers the vertices, while the rest of this frame (the delete brush, the
 // vertex pass, the markers, the edge tools) reads the screen cache and the picks by vertex
-// number. So every vertex is projected again as the screen cache does, and the picks that name
+// number. So every vertex is projected again as the screen cache does (the camera read once), and the picks that name
 // vertices are dropped: the fill tool's candidates and the vertex the collapse tool holds.
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
@@ -25,7 +25,10 @@ void Section21_DeleteKey(DrawFrame& f) {
     CallScript(ksc_Script_undo_add_layer, self, f.other, &f.call);
     Set(self, num_redo_layers, 0);
 
-    for (double i = Get(self, num_vertices) - 1; Compiled_GreaterEqualReal(i, 0); i -= 1) CacheVertexScreenPoint(f, i, 293);
+    {
+        VertexScreenPoints points(f);
+        for (double i = Get(self, num_vertices) - 1; Compiled_GreaterEqualReal(i, 0); i -= 1) points.Cache(i, 293);
+    }
     f.trace.line = 632;
     Set(self, num_fill_v, 0);
     Set(self, collapsed_edge_held_vertex, -1);

@@ -223,6 +223,41 @@ TEST_F(ScreenCacheTest, CacheHoldsThisFramesProjectionOfEveryVertex) {
     EXPECT_EQ(Array(ctl::layer_vertices), (std::vector<double>{0, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(ScreenCacheTest, EveryFrameProjectsWithItsOwnCameraAndLeavesTheLastProjection) {
+    const double points[][3] = {{100, 0, 0}, {80, 30, -20}, {10, -70, 60}};
+    for (size_t v = 0; v < std::size(points); ++v) {
+        Vertex(static_cast<double>(v), points[v][0], points[v][1], points[v][2], 0, 0);
+    }
+    // The camera along x, then turned to look along y, then a vertex moved: each frame's cache is
+    // convert_3d of each vertex with that frame's camera, and the pass ends with x_2d, y_2d and
+    // d_2d as convert_3d of vertex 0 (the last one projected) leaves them.
+    const double cameras[][10] = {{0, 0, 0, 1, 0, 0, 0, 0, 1, 60}, {0, 0, 0, 0, 1, 0, 0, 0, 1, 60},
+                                  {0, 0, 0, 0, 1, 0, 0, 0, 1, 60}};
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const double* c = cameras[frame];
+        Run(ksc_Script_convert_3d_set_projection, {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]});
+        if (frame == 2) Vertex(2, 5, 90, 40, 0, 0);
+        Draw(Section10_ScreenCache);
+        const double x2d = app::GetGlobal(glb::x_2d), y2d = app::GetGlobal(glb::y_2d), d2d = app::GetGlobal(glb::d_2d);
+        for (double v = 2; v >= 0; v -= 1) {
+            Run(ksc_Script_convert_3d, {Get(m_Self, ctl::vertex_x, v), Get(m_Self, ctl::vertex_y, v),
+                                        Get(m_Self, ctl::vertex_z, v)});
+            EXPECT_EQ(Get(m_Self, ctl::vertex_x2d, v), app::GetGlobal(glb::x_2d)) << v;
+            EXPECT_EQ(Get(m_Self, ctl::vertex_y2d, v), app::GetGlobal(glb::y_2d)) << v;
+            EXPECT_EQ(Get(m_Self, ctl::vertex_d2d, v), app::GetGlobal(glb::d_2d)) << v;
+        }
+        EXPECT_EQ(x2d, app::GetGlobal(glb::x_2d));
+        EXPECT_EQ(y2d, app::GetGlobal(glb::y_2d));
+        EXPECT_EQ(d2d, app::GetGlobal(glb::d_2d));
+    }
+    // Looking along y, vertex 2 moved to (5, 90, 40) lies 90 ahead, left of the centre and above.
+    EXPECT_NEAR(Get(m_Self, ctl::vertex_d2d, 2), 90, 1e-9);
+    EXPECT_LT(Get(m_Self, ctl::vertex_x2d, 2), 512);
+    EXPECT_LT(Get(m_Self, ctl::vertex_y2d, 2), 384);
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // ---- faces -------------------------------------------------------------------------------------
 
 class FacesTest : public DomeDrawing {
@@ -310,6 +345,74 @@ TEST_F(FacesTest, LayersHiddenDrawOnlyTrianglesWhoseFirstCornerIsCurrent) {
     ExpectTriangleList(Draw(Section13_Faces), {});
 }
 
+TEST_F(FacesTest, EveryFrameDrawsTheVerticesAsTheArraysHoldThem) {
+    // Each frame draws the corners as the arrays hold them then: after edits between frames,
+    // with a vertex number that has a fraction, with a coordinate or a corner held as a text,
+    // and with vertices past the first 32000, which the arrays keep in a row of their own.
+    ThreeTriangles();
+    Set(m_Self, ctl::display_layers, 0);
+    ExpectTriangleList(Draw(Section13_Faces), {Corner(1, 1), Corner(3, 1), Corner(0, 1)});
+    struct Case {
+        const char* what;
+        void (*edit)(CInstance* self);
+        std::vector<std::vector<double>> corners;
+    };
+    const Case cases[] = {
+        {"vertex 3 moved and recoloured",
+         [](CInstance* self) {
+             Set(self, ctl::vertex_x, 3, -7);
+             Set(self, ctl::vertex_color, 3, 123);
+         },
+         {{40, 50, 60, 65280, 1}, {-7, 2, 3, 123, 1}, {10, 20, 30, 255, 1}}},
+        {"vertex 0 moved into the current layer", [](CInstance* self) { Set(self, ctl::vertex_layer, 0, 3); },
+         {{10, 20, 30, 255, 1}, {40, 50, 60, 65280, 1}, {70, 80, 90, 16711680, 1}, {40, 50, 60, 65280, 1},
+          {-7, 2, 3, 123, 1}, {10, 20, 30, 255, 1}}},
+        {"the current layer changed", [](CInstance* self) { Set(self, ctl::current_layer, 0); },
+         {{-7, 2, 3, 123, 1}, {40, 50, 60, 65280, 1}, {70, 80, 90, 16711680, 1}}},
+        {"a corner numbered 2.7", [](CInstance* self) { app::Set2(self, ctl::triangle_v, 1, 1, 2.7); },
+         {{-7, 2, 3, 123, 1}, {70, 80, 90, 16711680, 1}, {70, 80, 90, 16711680, 1}}},
+        {"a coordinate held as a text",
+         [](CInstance* self) {
+             DynValue text;
+             DynValue_SetUndefinedRaw(&text);
+             DynValue_SetString(&text, "-4");
+             DynValue_WriteElement(app::Var(self, ctl::vertex_y), &text, 2);
+             DynValue_Free(&text);
+         },
+         {{-7, 2, 3, 123, 1}, {70, -4, 90, 16711680, 1}, {70, -4, 90, 16711680, 1}}},
+        {"a corner held as a text",
+         [](CInstance* self) {
+             DynValue text;
+             DynValue_SetUndefinedRaw(&text);
+             DynValue_SetString(&text, "1");
+             DynValue_WriteElement(app::Var(self, ctl::triangle_v), &text, app::PackedIndex(1, 2));
+             DynValue_Free(&text);
+         },
+         {{-7, 2, 3, 123, 1}, {70, -4, 90, 16711680, 1}, {40, 50, 60, 65280, 1}}},
+        {"vertices past the first 32000",
+         [](CInstance* self) {
+             Set(self, ctl::vertex_y, 2, 80);
+             for (double v = 31999; v <= 32001; v += 1) {
+                 Set(self, ctl::vertex_x, v, v - 31998);
+                 Set(self, ctl::vertex_y, v, 10 * (v - 31998));
+                 Set(self, ctl::vertex_z, v, 100 * (v - 31998));
+                 Set(self, ctl::vertex_color, v, v);
+                 Set(self, ctl::vertex_layer, v, 0);
+             }
+             app::Set2(self, ctl::triangle_v, 1, 0, 32000);
+             app::Set2(self, ctl::triangle_v, 1, 1, 31999);
+             app::Set2(self, ctl::triangle_v, 1, 2, 32001);
+         },
+         {{2, 20, 200, 32000, 1}, {1, 10, 100, 31999, 1}, {3, 30, 300, 32001, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit(m_Self);
+        ExpectTriangleList(Draw(Section13_Faces), c.corners);
+    }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // ---- edges -------------------------------------------------------------------------------------
 
 class EdgesTest : public DomeDrawing {
@@ -373,6 +476,33 @@ TEST_F(EdgesTest, EdgesOfTheCurrentLayerInTintOrBlack) {
     const std::vector<Drawn> drawn = Draw(Section15_Edges);
     ASSERT_EQ(drawn.size(), 7u);
     EXPECT_EQ(drawn[4].args, (std::vector<double>{4, 5, 6, 0, 0.25}));
+}
+
+TEST_F(EdgesTest, EveryFrameDrawsTheEndsAsTheArraysHoldThem) {
+    ThreeEdges();
+    const std::vector<double> zero{0, 0, 0, 0, 0};
+    auto ends = [&](std::vector<std::vector<double>> drawnEnds) {
+        const std::vector<Drawn> drawn = Draw(Section15_Edges);
+        ASSERT_EQ(drawn.size(), 5 + drawnEnds.size());
+        for (size_t k = 0; k < drawnEnds.size(); ++k) EXPECT_EQ(drawn[4 + k].args, drawnEnds[k]) << k;
+    };
+    ends({{1, 2, 3, 8421504, 0.5}, {4, 5, 6, 25198719, 0.5}, {7, 8, 9, 8421759, 0.5}, {1, 2, 3, 8421504, 0.5}});
+    // Between frames vertex 1 joins the current layer, vertex 0 is recoloured and moved, and
+    // edge 2 ends at vertex 32000, in the arrays' second row.
+    Set(m_Self, ctl::vertex_layer, 1, 0);
+    Set(m_Self, ctl::vertex_color, 0, 65280);
+    Set(m_Self, ctl::vertex_z, 0, -3);
+    for (double v = 31999; v <= 32000; v += 1) {
+        Set(m_Self, ctl::vertex_x, v, v - 31990);
+        Set(m_Self, ctl::vertex_y, v, 0);
+        Set(m_Self, ctl::vertex_z, v, 0);
+        Set(m_Self, ctl::vertex_color, v, 1);
+        Set(m_Self, ctl::vertex_layer, v, 0);
+    }
+    app::Set2(m_Self, ctl::edge_v, 2, 1, 32000);
+    ends({{1, 2, -3, 8486784, 0.5}, {4, 5, 6, 25198719, 0.5}, {4, 5, 6, 25198719, 0.5}, {7, 8, 9, 8421759, 0.5},
+          {7, 8, 9, 8421759, 0.5}, {10, 0, 0, 8421505, 0.5}});
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 // ---- sketch lines ------------------------------------------------------------------------------
