@@ -2,7 +2,11 @@
 
 namespace {
 namespace KW_LOCAL {
-using namespace xp;
+// Aliases, not a using-directive: another file of the same unity chunk may declare the editor's
+// own ctl, bv or fn, and a directive would leave those names ambiguous here.
+namespace ctl = xp::ctl;
+namespace bv = xp::bv;
+namespace fn = xp::fn;
 CompiledNameRef* const kVariableRefs[] = {
     &ctl::pitch, &bv::current_year, &bv::current_month, &bv::current_day, &bv::current_hour,
     &bv::current_minute, &bv::current_second, nullptr,
