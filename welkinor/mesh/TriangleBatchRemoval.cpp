@@ -6,7 +6,6 @@
 #include "welkinor/mesh/TriangleBatchRemoval.h"
 
 #include <algorithm>
-#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -113,15 +112,6 @@ bool ReadRelevant(CInstance* self, RelevantList* list) {
     return true;
 }
 
-// The lookups of the tables as the removal finds them, their storage lent back when it ends.
-struct SpareLookups {
-    explicit SpareLookups(CInstance* self) : index(SkyMeshIndex_BuildInSpare(self)) {}
-    ~SpareLookups() { SkyMeshIndex_Release(std::move(index)); }
-    SpareLookups(const SpareLookups&) = delete;
-    SpareLookups& operator=(const SpareLookups&) = delete;
-    std::unique_ptr<SkyMeshIndex> index;
-};
-
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -129,8 +119,7 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
     using namespace app;
     using namespace ctl;
     using namespace KW_LOCAL;
-    const SpareLookups lookups(self);
-    const SkyMeshIndex* index = lookups.index.get();
+    SkyMeshIndex* index = SkyMeshIndex_Checked(self);
     if (!index) return false;
     const int32_t triangles = index->Triangles();
     const int32_t edges = index->Edges();
@@ -241,5 +230,7 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
         relevant.count += 1;
         Set(self, num_relevant_vertices, relevant.count);
     }
+    // The lookups follow the tables, for the next frame's questions.
+    index->KeepRows(trianglePresent, edgePresent);
     return true;
 }
