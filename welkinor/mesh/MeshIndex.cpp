@@ -326,6 +326,39 @@ void SkyMeshIndex::KeepRows(const std::vector<bool>& trianglesKept, const std::v
     CloseUp(m_Ends, m_EdgesAt, renumbered);
 }
 
+void SkyMeshIndex::RemoveVertices(const std::vector<bool>& verticesKept) {
+    std::vector<int32_t> vertexNew;
+    KW_LOCAL::NewRowNumbers(verticesKept, &vertexNew);
+    auto now = [&](int32_t v) { return static_cast<size_t>(v) < vertexNew.size() ? vertexNew[static_cast<size_t>(v)] : -1; };
+    std::vector<bool> trianglesKept(m_Corners.size()), edgesKept(m_Ends.size());
+    for (size_t t = 0; t < m_Corners.size(); ++t) {
+        const auto& c = m_Corners[t];
+        trianglesKept[t] = now(c[0]) >= 0 && now(c[1]) >= 0 && now(c[2]) >= 0;
+    }
+    for (size_t e = 0; e < m_Ends.size(); ++e) edgesKept[e] = now(m_Ends[e][0]) >= 0 && now(m_Ends[e][1]) >= 0;
+    KeepRows(trianglesKept, edgesKept);
+    for (auto& corners : m_Corners) {
+        for (int32_t& v : corners) v = now(v);
+    }
+    for (auto& ends : m_Ends) {
+        for (int32_t& v : ends) v = now(v);
+    }
+    // Each kept vertex's lists move down to its new number. New numbers rise with the old and lie
+    // at or below them, so taking the vertices in order never overwrites a list still to move;
+    // what is left above the kept count is emptied.
+    int32_t kept = 0;
+    for (std::vector<std::vector<int32_t>>* lists : {&m_TrianglesAt, &m_EdgesAt}) {
+        kept = 0;
+        for (size_t v = 0; v < lists->size(); ++v) {
+            const int32_t to = now(static_cast<int32_t>(v));
+            if (to < 0) continue;
+            if (static_cast<size_t>(to) != v) (*lists)[static_cast<size_t>(to)].swap((*lists)[v]);
+            kept = to + 1;
+        }
+        for (size_t v = static_cast<size_t>(kept); v < lists->size(); ++v) (*lists)[v].clear();
+    }
+}
+
 bool SkyMeshIndex::Mirrors(CInstance* self) const {
     using namespace app;
     using namespace KW_LOCAL;
@@ -346,6 +379,10 @@ SkyMeshIndex* SkyMeshIndex_Checked(CInstance* self) {
     if (!self) return nullptr;
     if (g_Kept.open != self && g_Kept.standing == Standing::InStep) g_Kept.standing = Standing::Unknown;
     return Current(self);
+}
+
+void SkyMeshIndex_VerticesRemoved(CInstance* self, const std::vector<bool>& verticesKept) {
+    if (SkyMeshIndex* index = KW_LOCAL::Followed(self)) index->RemoveVertices(verticesKept);
 }
 
 void SkyMeshIndex_Forget(CInstance* self) {

@@ -67,6 +67,9 @@ public:
     // The rows whose flag is false taken out, the others closing up in order (as a removal
     // leaves the tables); each flag list has one flag per row.
     void KeepRows(const std::vector<bool>& trianglesKept, const std::vector<bool>& edgesKept);
+    // The vertices whose flag is false (and any beyond the flags) removed with every row that
+    // names one, the other rows closing up in order, and the vertices kept renumbered in order.
+    void RemoveVertices(const std::vector<bool>& verticesKept);
 
     // Whether the lookups hold the rows the tables of `self` hold now.
     bool Mirrors(CInstance* self) const;
@@ -92,6 +95,9 @@ SkyMeshIndex* SkyMeshIndex_For(CInstance* self);
 // The lookups of `self` for work outside a scope (which keeps them in step with what it writes):
 // compared with the tables and built afresh where they differ; null where they cannot serve.
 SkyMeshIndex* SkyMeshIndex_Checked(CInstance* self);
+// The delete brush's removal of vertices (as SkyMeshIndex::RemoveVertices removes them), passed on
+// to the kept lookups.
+void SkyMeshIndex_VerticesRemoved(CInstance* self, const std::vector<bool>& verticesKept);
 // A removal renumbered rows: the lookups are built again at their next use.
 void SkyMeshIndex_Forget(CInstance* self);
 // The mesh scripts' appends, passed on to open lookups (read back from the tables).

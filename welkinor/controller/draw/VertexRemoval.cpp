@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/SelectionFlags.h"
+#include "welkinor/mesh/MeshIndex.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -126,6 +128,9 @@ class Removal {
 public:
     explicit Removal(DrawFrame& f) : m_F(f), m_Self(f.self) {}
 
+    // By old number, the vertices kept (after Vertices).
+    const std::vector<bool>& Kept() const { return m_Kept; }
+
     // Lines 943-983: the survivors listed, their data moved, the selection rebuilt.
     void Vertices() {
         DrawFrame& f = m_F;
@@ -146,7 +151,11 @@ public:
             const double v = Get(m_Self, selected_vertex, s);
             if (IsVertex(v)) Write(&f.vert_selected, v, 1);
         }
-        KeepUnmarked(num_vertices, m_Vertices, &f.vert_original_ind, 952, [&](double j) { return Marked(j); });
+        KeepUnmarked(num_vertices, m_Vertices, &f.vert_original_ind, 952, [&](double j) {
+            const bool marked = Marked(j);
+            m_Kept.push_back(!marked);
+            return marked;
+        });
 
         for (double i = 0; f.trace.line = 964, Lt(i, Get(m_Self, num_vertices)); i += 1) {
             f.trace.line = 965;
@@ -331,6 +340,7 @@ private:
     double m_Marks = 0;      // entries of vertex_destroyed
     double m_Triangles = 0;  // triangles before the removal
     bool m_Corrupt = false;
+    std::vector<bool> m_Kept;  // by old number, the vertices kept
 };
 
 }  // namespace KW_LOCAL
@@ -346,4 +356,6 @@ void Section27_VertexRemoval(DrawFrame& f) {
     removal.Triangles();
     removal.Links();
     removal.Relevant();
+    // The mesh's kept lookups follow, for the next frame's questions.
+    SkyMeshIndex_VerticesRemoved(f.self, removal.Kept());
 }

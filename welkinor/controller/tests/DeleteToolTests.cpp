@@ -14,6 +14,7 @@
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/controller/tests/DrawCalls.h"
 #include "welkinor/controller/tests/PassFixture.h"
+#include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
@@ -826,10 +827,25 @@ TEST_F(DeleteToolTest, RemovalOfTablesLongerThanARowIsTheModels) {
     for (size_t v = 0; v < 32000; v += 97) marks[v] = 1, marked[v] = true;
     std::vector<double> vertexNew, triangleNew;
     const SkyMeshState expected = RemovalModel(before, marked, &vertexNew, &triangleNew);
+    // The mesh's lookups, kept from an earlier frame, follow the removal.
+    const SkyMeshIndex* lookups = SkyMeshIndex_Checked(Controller());
+    ASSERT_NE(lookups, nullptr);
     Locals l(Controller());
     Remove(marks, l);
     EXPECT_EQ(Errors(), 0u);
     const SkyMeshState after = State();
+    EXPECT_TRUE(lookups->Mirrors(Controller()));
+    std::vector<std::vector<int32_t>> edgesAt(after.V()), trianglesAt(after.V());
+    for (size_t e = 0; e < after.E(); ++e) {
+        for (const double v : after.edges[e]) edgesAt[static_cast<size_t>(v)].push_back(static_cast<int32_t>(e));
+    }
+    for (size_t t = 0; t < after.F(); ++t) {
+        for (const double v : after.corners[t]) trianglesAt[static_cast<size_t>(v)].push_back(static_cast<int32_t>(t));
+    }
+    for (size_t v = 0; v < after.V(); ++v) {
+        ASSERT_EQ(lookups->EdgesAt(static_cast<int32_t>(v)), edgesAt[v]) << v;
+        ASSERT_EQ(lookups->TrianglesAt(static_cast<int32_t>(v)), trianglesAt[v]) << v;
+    }
     EXPECT_EQ(after.F(), expected.F());
     EXPECT_TRUE(after == expected);
     EXPECT_EQ(after.links, expected.links);
