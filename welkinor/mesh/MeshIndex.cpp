@@ -345,17 +345,13 @@ void SkyMeshIndex::RemoveVertices(const std::vector<bool>& verticesKept) {
     }
     // Each kept vertex's lists move down to its new number. New numbers rise with the old and lie
     // at or below them, so taking the vertices in order never overwrites a list still to move;
-    // what is left above the kept count is emptied.
-    int32_t kept = 0;
+    // what a move leaves behind is the list it found there (a removed vertex's, or one an earlier
+    // move left), which holds no rows any more.
     for (std::vector<std::vector<int32_t>>* lists : {&m_TrianglesAt, &m_EdgesAt}) {
-        kept = 0;
         for (size_t v = 0; v < lists->size(); ++v) {
             const int32_t to = now(static_cast<int32_t>(v));
-            if (to < 0) continue;
-            if (static_cast<size_t>(to) != v) (*lists)[static_cast<size_t>(to)].swap((*lists)[v]);
-            kept = to + 1;
+            if (to >= 0 && static_cast<size_t>(to) != v) (*lists)[static_cast<size_t>(to)].swap((*lists)[v]);
         }
-        for (size_t v = static_cast<size_t>(kept); v < lists->size(); ++v) (*lists)[v].clear();
     }
 }
 

@@ -1,7 +1,7 @@
 // The mesh's lookups (SkyMeshIndex) against plain scans of the tables: random editing sessions
 // of triangle creations, edge flips (which rewrite rows in place), removals of triangles, edges
-// and vertices one by one and of many triangles at once (as the delete brush removes them),
-// neighbour rebuilds, whole table loads (as undo and file loading write them) and single
+// and vertices one by one and of many triangles or vertices at once (as the delete brush removes
+// them), neighbour rebuilds, whole table loads (as undo and file loading write them) and single
 // elements written by code that does not tell the lookups, with the lookups open for runs of
 // edits as a brush frame opens them and kept between the runs. After every edit the lookups
 // list exactly the rows a scan finds, every query answers as the scan over the tables answers,
@@ -73,7 +73,7 @@ protected:
     void Edit(std::mt19937& random, std::vector<SkyMeshState>& saved, bool lookupsOpen) {
         const SkyMeshState s = State();
         auto pick = [&](size_t n) { return static_cast<double>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
-        const int kind = std::uniform_int_distribution<int>(0, 16)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 17)(random);
         if (kind <= 5 && s.V() >= 3) {
             Run(ksc_Script_vertices_create_triangle, {pick(s.V()), pick(s.V()), pick(s.V())});
         } else if (kind == 6 && s.F() > 0) {
@@ -103,6 +103,34 @@ protected:
             ASSERT_TRUE(SkyMesh_RemoveTrianglesWithFreeSides(m_Self, removed));
             ASSERT_TRUE(used->Mirrors(m_Self));
             ASSERT_NO_FATAL_FAILURE(ExpectListsOfScan(*used, "after the removal"));
+        } else if (kind == 17 && !lookupsOpen && s.V() > 5) {
+            // The rows naming some vertices removed and the other vertices renumbered in order, as
+            // the delete brush's removal of vertices leaves them (the vertex rows themselves stay,
+            // which the lookups do not read), and the lookups told.
+            const SkyMeshIndex* used = SkyMeshIndex_Checked(m_Self);
+            ASSERT_NE(used, nullptr);
+            std::vector<bool> kept(s.V());
+            std::vector<double> renumbered(s.V(), -1);
+            double next = 0;
+            for (size_t v = 0; v < s.V(); ++v) {
+                kept[v] = pick(4) != 0;
+                if (kept[v]) renumbered[v] = next++;
+            }
+            SkyMeshState r = s;
+            r.edges.clear(), r.corners.clear(), r.links.clear();
+            auto now = [&](double v) { return renumbered[static_cast<size_t>(v)]; };
+            for (const auto& e : s.edges) {
+                if (now(e[0]) >= 0 && now(e[1]) >= 0) r.edges.push_back({now(e[0]), now(e[1])});
+            }
+            for (const auto& c : s.corners) {
+                if (now(c[0]) < 0 || now(c[1]) < 0 || now(c[2]) < 0) continue;
+                r.corners.push_back({now(c[0]), now(c[1]), now(c[2])});
+                r.links.push_back({-1, -1, -1});
+            }
+            Load(r);
+            SkyMeshIndex_VerticesRemoved(m_Self, kept);
+            ASSERT_TRUE(used->Mirrors(m_Self));
+            ASSERT_NO_FATAL_FAILURE(ExpectListsOfScan(*used, "after the vertices' removal"));
         } else if (kind == 16 && !lookupsOpen && s.F() > 0) {
             // A corner rewritten where the lookups do not hear of it, the counts unchanged.
             app::Set2(m_Self, ctl::triangle_v, pick(s.F()), pick(3), pick(s.V()));
