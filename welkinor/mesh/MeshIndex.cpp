@@ -295,10 +295,11 @@ void NewRowNumbers(const std::vector<bool>& kept, std::vector<int32_t>* renumber
 }
 
 // The rows kept, closed up in order, and every list's rows renumbered (the numbers keep their
-// order, so each list stays in table order).
+// order, so each list stays in table order); a row beyond the numbers is taken out.
 template <size_t N>
 void CloseUp(std::vector<std::array<int32_t, N>>& rows, std::vector<std::vector<int32_t>>& lists,
-             const std::vector<int32_t>& renumbered) {
+             std::vector<int32_t>& renumbered) {
+    renumbered.resize(std::max(renumbered.size(), rows.size()), -1);
     size_t next = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
         if (renumbered[r] >= 0) rows[next++] = rows[r];
