@@ -5,6 +5,7 @@
 
 #include "welkinor/AppScript.h"
 #include "welkinor/mesh/MeshLimit.h"
+#include "welkinor/mesh/NumberElements.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
@@ -23,7 +24,9 @@ int32_t RowCount(CInstance* self, const CompiledNameRef& count) {
 
 // Element [row, column] of a table as a key, or false when it holds no whole number.
 bool ElementKey(DynValue* table, int32_t row, int32_t column, int32_t* key) {
-    const DynValue* element = DynValue_ArrayRead(table, PackedIndex(row, column));
+    const int32_t packed = PackedIndex(row, column);
+    const DynValue* element = NumberElement_InPlace(table, packed);
+    if (!element) element = DynValue_ArrayRead(table, packed);
     if (!element || element->Kind() != VALUE_REAL) return false;
     return SkyMeshIndex::Key(element->real, key) && *key >= 0;
 }

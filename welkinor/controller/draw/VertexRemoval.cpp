@@ -26,6 +26,7 @@
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/SelectionFlags.h"
 #include "welkinor/mesh/MeshIndex.h"
+#include "welkinor/mesh/NumberElements.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -36,39 +37,10 @@ using namespace ctl;
 const CompiledNameRef* const kVertexTables[] = {&vertex_x,   &vertex_y,     &vertex_z,     &vertex_x2d, &vertex_y2d,
                                                 &vertex_d2d, &vertex_color, &vertex_group, &vertex_layer};
 
-// The number element `packed` of the array holds, where it may be read and written in place: the
-// element within the array's rows and holding a number, and the array's record its own or held
-// by it alone (no copy to make before a write); the record's owner is set as the element access
-// sets it. Null otherwise, for the element access to handle (growing the array, copying a shared
-// record, reporting an index out of bounds).
-DynValue* NumberInPlace(DynValue* array, int32_t packed) {
-    if (packed < 0 || array->Kind() != VALUE_ARRAY || !array->arr) return nullptr;
-    SharedArray* record = array->arr;
-    if (record->owner != array && record->refCount > 1) return nullptr;
-    const int32_t row = packed / ARRAY_ROW_STRIDE, column = packed % ARRAY_ROW_STRIDE;
-    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
-    DynValue* element = &record->rows[row].items[column];
-    if (element->Kind() != VALUE_REAL) return nullptr;
-    if (!record->owner) record->owner = array;
-    return element;
-}
-
-// array[index], as At reads it.
-double Read(DynValue* array, int32_t packed) {
-    const DynValue* element = NumberInPlace(array, packed);
-    return element ? element->real : At(array, packed);
-}
+DynValue* NumberInPlace(DynValue* array, int32_t packed) { return NumberElement_InPlace(array, packed); }
+double Read(DynValue* array, int32_t packed) { return NumberElement_Read(array, packed); }
 double Read(DynValue* array, double index) { return Read(array, PackedIndex(0, index)); }
-
-// array[index] = x, as SetAt stores it: a number in place of a number needs nothing freed, grown
-// or copied.
-void Write(DynValue* array, int32_t packed, double x) {
-    if (DynValue* element = NumberInPlace(array, packed)) {
-        *element = DynValue_Real(x);
-        return;
-    }
-    SetAt(array, packed, x);
-}
+void Write(DynValue* array, int32_t packed, double x) { NumberElement_Write(array, packed, x); }
 void Write(DynValue* array, double index, double x) { Write(array, PackedIndex(0, index), x); }
 
 // The frame's lists are new each frame and filled from their first element up to the last below
