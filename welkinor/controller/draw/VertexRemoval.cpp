@@ -107,7 +107,6 @@ public:
     void Vertices() {
         DrawFrame& f = m_F;
         m_Vertices = Get(m_Self, num_vertices);
-        m_Marks = Compiled_Real(CallValues(m_Self, f.other, &f.call, fn::array_length_1d, &f.vertex_destroyed));
         f.trace.line = 943;
         for (DynValue* list : {&f.vert_original_ind, &f.vert_new_ind, &f.vert_selected}) Reserve(list, m_Vertices);
         for (double i = 0; Lt(i, m_Vertices); i += 1) {
@@ -293,7 +292,9 @@ private:
     // x is a vertex number of the mesh before the removal.
     bool IsVertex(double x) const { return IsBelow(x, m_Vertices); }
     // Vertex v (a vertex number) is marked for deletion.
-    bool Marked(double v) { return IsBelow(v, m_Marks) && IsTrue(Read(&m_F.vertex_destroyed, v)); }
+    // The list holds an entry for each vertex, in as many rows as it takes; a vertex without one
+    // is not marked.
+    bool Marked(double v) { return HasElement(&m_F.vertex_destroyed, v) && IsTrue(Read(&m_F.vertex_destroyed, v)); }
     // Corner c of triangle t is deleted, or is no vertex at all.
     bool CornerGoes(double t, double c) {
         const double v = Read2(m_Self, triangle_v, t, c);
@@ -309,7 +310,6 @@ private:
     DrawFrame& m_F;
     CInstance* m_Self;
     double m_Vertices = 0;   // vertices before the removal
-    double m_Marks = 0;      // entries of vertex_destroyed
     double m_Triangles = 0;  // triangles before the removal
     bool m_Corrupt = false;
     std::vector<bool> m_Kept;  // by old number, the vertices kept

@@ -791,9 +791,10 @@ SkyMeshState RemovalModel(const SkyMeshState& s, const std::vector<bool>& marked
 }
 
 // Tables and frame lists longer than one row of the runner's arrays (32,000 elements): a grid of
-// 120 × 150 vertices with its 53,461 edges and 35,462 triangles, and 15,500 vertices without
-// edges, 33,500 vertices in all; every 97th vertex of the first 32,000 goes. The outcome is the
-// model's.
+// 120 × 150 vertices with its 53,461 edges and 35,462 triangles, two triangles on vertices 32,000
+// to 32,003 with their five edges, and vertices without edges, 33,500 vertices in all. Every 97th
+// vertex goes, and 32,001 and 33,499, those in the list's second row (32,000 and above) as those in
+// its first: 32,001 takes the two triangles with it, and 33,499 is selected. The outcome is the model's.
 TEST_F(DeleteToolTest, RemovalOfTablesLongerThanARowIsTheModels) {
     StartEditor();
     constexpr int kRows = 120, kColumns = 150, kVertices = 33500;
@@ -811,6 +812,10 @@ TEST_F(DeleteToolTest, RemovalOfTablesLongerThanARowIsTheModels) {
             }
         }
     }
+    for (const Edge& e : std::vector<Edge>{{32000, 32001}, {32001, 32002}, {32002, 32000}, {32001, 32003}, {32003, 32002}})
+        edges.push_back(e);
+    corners.push_back({32000, 32001, 32002});
+    corners.push_back({32001, 32003, 32002});
     // Links to triangles near and far, and none.
     std::vector<Corners> links(corners.size());
     for (size_t t = 0; t < corners.size(); ++t) {
@@ -820,11 +825,12 @@ TEST_F(DeleteToolTest, RemovalOfTablesLongerThanARowIsTheModels) {
     Fixture(std::vector<std::pair<double, double>>(kVertices, {0, 0}), edges, corners, links);
     Select({33499, 4, 194, 4, 20000});
     const SkyMeshState before = State();
-    ASSERT_EQ(before.E(), 53461u);
-    ASSERT_EQ(before.F(), 35462u);
+    ASSERT_EQ(before.E(), 53466u);
+    ASSERT_EQ(before.F(), 35464u);
     std::vector<double> marks(kVertices, 0);
     std::vector<bool> marked(kVertices, false);
-    for (size_t v = 0; v < 32000; v += 97) marks[v] = 1, marked[v] = true;
+    for (size_t v = 0; v < kVertices; v += 97) marks[v] = 1, marked[v] = true;
+    for (const size_t v : {32001, 33499}) marks[v] = 1, marked[v] = true;
     std::vector<double> vertexNew, triangleNew;
     const SkyMeshState expected = RemovalModel(before, marked, &vertexNew, &triangleNew);
     // The mesh's lookups, kept from an earlier frame, follow the removal.
