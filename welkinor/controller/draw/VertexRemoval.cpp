@@ -294,7 +294,11 @@ private:
     // Vertex v (a vertex number) is marked for deletion.
     // The list holds an entry for each vertex, in as many rows as it takes; a vertex without one
     // is not marked.
-    bool Marked(double v) { return HasElement(&m_F.vertex_destroyed, v) && IsTrue(Read(&m_F.vertex_destroyed, v)); }
+    bool Marked(double v) {
+        DynValue* marks = &m_F.vertex_destroyed;
+        if (const DynValue* number = NumberInPlace(marks, ToIndex(v))) return IsTrue(number->real);
+        return HasElement(marks, v) && IsTrue(Read(marks, v));
+    }
     // Corner c of triangle t is deleted, or is no vertex at all.
     bool CornerGoes(double t, double c) {
         const double v = Read2(m_Self, triangle_v, t, c);
