@@ -77,6 +77,17 @@ inline void SetAt(DynValue* array, int32_t packedIndex, double x) {
 }
 inline void SetAt(DynValue* array, double index, double x) { SetAt(array, PackedIndex(0, index), x); }
 
+// Whether the array has element `index` (its whole-number part), which the element access reads
+// without an out-of-bounds report. A one-dimensional list of more than 32,000 elements goes on in
+// the rows after the first, so its first row's length (array_length_1d) does not tell.
+inline bool HasElement(const DynValue* array, double index) {
+    const int32_t packed = ToIndex(index);
+    if (packed < 0 || array->Kind() != VALUE_ARRAY || !array->arr) return false;
+    const SharedArray* record = array->arr;
+    const int32_t row = packed / ARRAY_ROW_STRIDE;
+    return row < record->rowCount && packed % ARRAY_ROW_STRIDE < record->rows[row].length;
+}
+
 // variable[index]
 inline double Get(CInstance* self, const CompiledNameRef& variable, double index) {
     return At(Var(self, variable), index);

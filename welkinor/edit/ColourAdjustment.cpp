@@ -122,12 +122,10 @@ DynValue* ksc_Script_apply_color_transformation(CInstance* self, CInstance* othe
     StackTraceEntry trace("ksc_Script_apply_color_transformation", 1);
     trace.line = 1;
     With(self, other, obj::oController, [&](CInstance* self, CInstance* other) {
-        CompiledLocal call;
         trace.line = 2;
         const Sliders sliders = ReadSliders();
         trace.line = 13;
         const bool selection = Compiled_GreaterReal(Get(self, num_selected_vertices), 0);
-        const double saved = Compiled_Real(CallValues(self, other, &call, fn::array_length_1d, Var(self, vertcolor)));
         const CompiledNameRef& count = selection ? num_selected_vertices : num_vertices;
         for (double i = 0; Lt(i, Get(self, count)); i += 1) {
             trace.line = 15;
@@ -136,7 +134,7 @@ DynValue* ksc_Script_apply_color_transformation(CInstance* self, CInstance* othe
             trace.line = 16;
             if (Ne(Get(self, vertex_layer, v), Get(self, current_layer))) continue;
             trace.line = 18;
-            const double s0 = Lt(v, saved) ? Get(self, vertcolor, v) : Get(self, vertex_color, v);
+            const double s0 = HasElement(Var(self, vertcolor), v) ? Get(self, vertcolor, v) : Get(self, vertex_color, v);
             Transform(self, other, sliders, v, s0, trace);
         }
     });

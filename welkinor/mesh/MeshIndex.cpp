@@ -5,6 +5,7 @@
 
 #include "welkinor/AppScript.h"
 #include "welkinor/mesh/MeshLimit.h"
+#include "welkinor/mesh/NumberElements.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
@@ -23,7 +24,9 @@ int32_t RowCount(CInstance* self, const CompiledNameRef& count) {
 
 // Element [row, column] of a table as a key, or false when it holds no whole number.
 bool ElementKey(DynValue* table, int32_t row, int32_t column, int32_t* key) {
-    const DynValue* element = DynValue_ArrayRead(table, PackedIndex(row, column));
+    const int32_t packed = PackedIndex(row, column);
+    const DynValue* element = NumberElement_InPlace(table, packed);
+    if (!element) element = DynValue_ArrayRead(table, packed);
     if (!element || element->Kind() != VALUE_REAL) return false;
     return SkyMeshIndex::Key(element->real, key) && *key >= 0;
 }
@@ -38,18 +41,69 @@ double LargestKey(double vertices, double triangles, double edges) {
     return vertices + 3.0 * triangles + 2.0 * edges + 1024;
 }
 
-struct OpenLookups {
-    CInstance* owner = nullptr;
-    std::unique_ptr<SkyMeshIndex> index;
-    bool unusable = false;  // the tables hold what the lookups cannot mirror
+// The lookups of one instance's tables, kept from frame to frame. Between scopes any writer may
+// have changed the tables, so the first question in a scope (and each use outside one) compares
+// them with the tables, element by element, and builds them afresh only where they differ;
+// within a scope the mesh scripts keep them in step.
+enum class Standing {
+    Unknown,  // to be compared with the tables before use
+    InStep,   // equal to the tables
+    Stale,    // to be built afresh before use (their storage is reused)
 };
-OpenLookups g_Open;
-// The lookups last dropped: the next build writes into their lists, so that building them
-// every frame of a stroke takes no new memory.
-std::unique_ptr<SkyMeshIndex> g_Spare;
+struct KeptLookups {
+    CInstance* open = nullptr;  // the instance whose scope is open, or null
+    CInstance* of = nullptr;    // the instance whose tables `index` mirrors
+    std::unique_ptr<SkyMeshIndex> index;
+    Standing standing = Standing::Stale;
+    bool unusable = false;  // in the open scope, the tables hold what the lookups cannot mirror
+};
+KeptLookups g_Kept;
 
-void Retire(std::unique_ptr<SkyMeshIndex>& index) {
-    if (index) g_Spare = std::move(index);
+// The rows of a table hold the numbers of `rows`, read without the element access's reports: a
+// table that is no array, or too short, does not.
+template <size_t N>
+bool RowsHold(const DynValue* table, const std::vector<std::array<int32_t, N>>& rows) {
+    if (rows.empty()) return true;
+    if (table->Kind() != VALUE_ARRAY || !table->arr) return false;
+    const SharedArray* record = table->arr;
+    if (static_cast<size_t>(record->rowCount) < rows.size()) return false;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const ArrayRow& row = record->rows[r];
+        if (row.length < static_cast<int32_t>(N)) return false;
+        for (size_t k = 0; k < N; ++k) {
+            const DynValue& element = row.items[k];
+            if (element.Kind() != VALUE_REAL || element.real != static_cast<double>(rows[r][k])) return false;
+        }
+    }
+    return true;
+}
+
+// The kept lookups of `self`, compared with its tables or built afresh as their standing asks;
+// null where they cannot serve.
+SkyMeshIndex* Current(CInstance* self) {
+    KeptLookups& kept = g_Kept;
+    if (!SkyMeshIndex::EpsilonKeepsWholeNumbersApart()) return nullptr;
+    if (kept.of != self || !kept.index) kept.standing = Standing::Stale;
+    if (kept.standing == Standing::InStep && (kept.index->Triangles() != RowCount(self, ctl::num_triangles) ||
+                                              kept.index->Edges() != RowCount(self, ctl::num_edges))) {
+        kept.standing = Standing::Stale;
+    }
+    if (kept.standing == Standing::Unknown) {
+        kept.standing = kept.index->Mirrors(self) ? Standing::InStep : Standing::Stale;
+    }
+    if (kept.standing == Standing::Stale) {
+        kept.index = SkyMeshIndex::Build(self, std::move(kept.index));
+        kept.of = self;
+        if (!kept.index) return nullptr;
+        kept.standing = Standing::InStep;
+    }
+    return kept.index.get();
+}
+
+// The lookups `self`'s mesh scripts keep in step, or null.
+SkyMeshIndex* Followed(CInstance* self) {
+    const KeptLookups& kept = g_Kept;
+    return kept.of == self && kept.standing != Standing::Stale ? kept.index.get() : nullptr;
 }
 
 }  // namespace KW_LOCAL
@@ -233,32 +287,109 @@ void SkyMeshIndex::ReplaceEdge(int32_t e, const std::array<int32_t, 2>& ends) {
     for (const int32_t v : row) Insert(m_EdgesAt, v, e);
 }
 
+namespace {
+namespace KW_LOCAL {
+
+// Each kept row's new number (its count of kept rows below it), -1 for a row taken out.
+void NewRowNumbers(const std::vector<bool>& kept, std::vector<int32_t>* renumbered) {
+    renumbered->resize(kept.size());
+    int32_t next = 0;
+    for (size_t r = 0; r < kept.size(); ++r) (*renumbered)[r] = kept[r] ? next++ : -1;
+}
+
+// The rows kept, closed up in order, and every list's rows renumbered (the numbers keep their
+// order, so each list stays in table order); a row beyond the numbers is taken out.
+template <size_t N>
+void CloseUp(std::vector<std::array<int32_t, N>>& rows, std::vector<std::vector<int32_t>>& lists,
+             std::vector<int32_t>& renumbered) {
+    renumbered.resize(std::max(renumbered.size(), rows.size()), -1);
+    size_t next = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (renumbered[r] >= 0) rows[next++] = rows[r];
+    }
+    rows.resize(next);
+    for (std::vector<int32_t>& list : lists) {
+        size_t out = 0;
+        for (const int32_t row : list) {
+            const int32_t now = renumbered[static_cast<size_t>(row)];
+            if (now >= 0) list[out++] = now;
+        }
+        list.resize(out);
+    }
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+void SkyMeshIndex::KeepRows(const std::vector<bool>& trianglesKept, const std::vector<bool>& edgesKept) {
+    using namespace KW_LOCAL;
+    std::vector<int32_t> renumbered;
+    NewRowNumbers(trianglesKept, &renumbered);
+    CloseUp(m_Corners, m_TrianglesAt, renumbered);
+    NewRowNumbers(edgesKept, &renumbered);
+    CloseUp(m_Ends, m_EdgesAt, renumbered);
+}
+
+void SkyMeshIndex::RemoveVertices(const std::vector<bool>& verticesKept) {
+    std::vector<int32_t> vertexNew;
+    KW_LOCAL::NewRowNumbers(verticesKept, &vertexNew);
+    auto now = [&](int32_t v) { return static_cast<size_t>(v) < vertexNew.size() ? vertexNew[static_cast<size_t>(v)] : -1; };
+    std::vector<bool> trianglesKept(m_Corners.size()), edgesKept(m_Ends.size());
+    for (size_t t = 0; t < m_Corners.size(); ++t) {
+        const auto& c = m_Corners[t];
+        trianglesKept[t] = now(c[0]) >= 0 && now(c[1]) >= 0 && now(c[2]) >= 0;
+    }
+    for (size_t e = 0; e < m_Ends.size(); ++e) edgesKept[e] = now(m_Ends[e][0]) >= 0 && now(m_Ends[e][1]) >= 0;
+    KeepRows(trianglesKept, edgesKept);
+    for (auto& corners : m_Corners) {
+        for (int32_t& v : corners) v = now(v);
+    }
+    for (auto& ends : m_Ends) {
+        for (int32_t& v : ends) v = now(v);
+    }
+    // Each kept vertex's lists move down to its new number. New numbers rise with the old and lie
+    // at or below them, so taking the vertices in order never overwrites a list still to move;
+    // what a move leaves behind is the list it found there (a removed vertex's, or one an earlier
+    // move left), which holds no rows any more.
+    for (std::vector<std::vector<int32_t>>* lists : {&m_TrianglesAt, &m_EdgesAt}) {
+        for (size_t v = 0; v < lists->size(); ++v) {
+            const int32_t to = now(static_cast<int32_t>(v));
+            if (to >= 0 && static_cast<size_t>(to) != v) (*lists)[static_cast<size_t>(to)].swap((*lists)[v]);
+        }
+    }
+}
+
+bool SkyMeshIndex::Mirrors(CInstance* self) const {
+    using namespace app;
+    using namespace KW_LOCAL;
+    return Triangles() == RowCount(self, ctl::num_triangles) && Edges() == RowCount(self, ctl::num_edges) &&
+           RowsHold(Var(self, ctl::triangle_v), m_Corners) && RowsHold(Var(self, ctl::edge_v), m_Ends);
+}
+
 SkyMeshIndex* SkyMeshIndex_For(CInstance* self) {
     using namespace KW_LOCAL;
-    if (!self || g_Open.owner != self || g_Open.unusable) return nullptr;
-    if (!SkyMeshIndex::EpsilonKeepsWholeNumbersApart()) return nullptr;
-    if (g_Open.index && (g_Open.index->Triangles() != RowCount(self, ctl::num_triangles) ||
-                         g_Open.index->Edges() != RowCount(self, ctl::num_edges))) {
-        Retire(g_Open.index);
-    }
-    if (!g_Open.index) {
-        g_Open.index = SkyMeshIndex_BuildInSpare(self);
-        g_Open.unusable = !g_Open.index;
-    }
-    return g_Open.index.get();
+    if (!self || g_Kept.open != self || g_Kept.unusable) return nullptr;
+    SkyMeshIndex* index = Current(self);
+    g_Kept.unusable = !index && SkyMeshIndex::EpsilonKeepsWholeNumbersApart();
+    return index;
 }
 
-std::unique_ptr<SkyMeshIndex> SkyMeshIndex_BuildInSpare(CInstance* self) {
-    return SkyMeshIndex::Build(self, std::move(KW_LOCAL::g_Spare));
+SkyMeshIndex* SkyMeshIndex_Checked(CInstance* self) {
+    using namespace KW_LOCAL;
+    if (!self) return nullptr;
+    if (g_Kept.open != self && g_Kept.standing == Standing::InStep) g_Kept.standing = Standing::Unknown;
+    return Current(self);
 }
 
-void SkyMeshIndex_Release(std::unique_ptr<SkyMeshIndex> index) { KW_LOCAL::Retire(index); }
+void SkyMeshIndex_VerticesRemoved(CInstance* self, const std::vector<bool>& verticesKept) {
+    if (SkyMeshIndex* index = KW_LOCAL::Followed(self)) index->RemoveVertices(verticesKept);
+}
 
 void SkyMeshIndex_Forget(CInstance* self) {
     using namespace KW_LOCAL;
-    if (g_Open.owner != self) return;
-    Retire(g_Open.index);
-    g_Open.unusable = false;
+    if (g_Kept.of != self) return;
+    g_Kept.standing = Standing::Stale;
+    g_Kept.unusable = false;
 }
 
 namespace {
@@ -294,24 +425,24 @@ int32_t HeldRow(double row, int32_t rows) {
 
 void SkyMeshIndex_TriangleAppended(CInstance* self, double t) {
     using namespace KW_LOCAL;
-    if (g_Open.owner != self || !g_Open.index) return;
-    SkyMeshIndex* index = g_Open.index.get();
+    SkyMeshIndex* index = Followed(self);
+    if (!index) return;
     Taken<3>(self, ctl::triangle_v, index->Triangles(), t,
              [index](const std::array<int32_t, 3>& corners) { index->AppendTriangle(corners); });
 }
 
 void SkyMeshIndex_EdgeAppended(CInstance* self, double e) {
     using namespace KW_LOCAL;
-    if (g_Open.owner != self || !g_Open.index) return;
-    SkyMeshIndex* index = g_Open.index.get();
+    SkyMeshIndex* index = Followed(self);
+    if (!index) return;
     Taken<2>(self, ctl::edge_v, index->Edges(), e,
              [index](const std::array<int32_t, 2>& ends) { index->AppendEdge(ends); });
 }
 
 void SkyMeshIndex_TriangleChanged(CInstance* self, double t) {
     using namespace KW_LOCAL;
-    if (g_Open.owner != self || !g_Open.index) return;
-    SkyMeshIndex* index = g_Open.index.get();
+    SkyMeshIndex* index = Followed(self);
+    if (!index) return;
     const int32_t row = HeldRow(t, index->Triangles());
     Taken<3>(self, ctl::triangle_v, row, t,
              [index, row](const std::array<int32_t, 3>& corners) { index->ReplaceTriangle(row, corners); });
@@ -319,25 +450,26 @@ void SkyMeshIndex_TriangleChanged(CInstance* self, double t) {
 
 void SkyMeshIndex_EdgeChanged(CInstance* self, double e) {
     using namespace KW_LOCAL;
-    if (g_Open.owner != self || !g_Open.index) return;
-    SkyMeshIndex* index = g_Open.index.get();
+    SkyMeshIndex* index = Followed(self);
+    if (!index) return;
     const int32_t row = HeldRow(e, index->Edges());
     Taken<2>(self, ctl::edge_v, row, e, [index, row](const std::array<int32_t, 2>& ends) { index->ReplaceEdge(row, ends); });
 }
 
 SkyMeshIndexScope::SkyMeshIndexScope(CInstance* self, bool open) {
     using namespace KW_LOCAL;
-    if (!open || !self || g_Open.owner) return;
-    g_Open.owner = self;
-    Retire(g_Open.index);
-    g_Open.unusable = false;
+    if (!open || !self || g_Kept.open) return;
+    g_Kept.open = self;
+    // Whatever ran since the last scope may have written the tables.
+    if (g_Kept.standing == Standing::InStep) g_Kept.standing = Standing::Unknown;
+    g_Kept.unusable = false;
     m_Opened = true;
 }
 
 SkyMeshIndexScope::~SkyMeshIndexScope() {
     using namespace KW_LOCAL;
     if (!m_Opened) return;
-    g_Open.owner = nullptr;
-    Retire(g_Open.index);
-    g_Open.unusable = false;
+    g_Kept.open = nullptr;
+    if (g_Kept.standing == Standing::InStep) g_Kept.standing = Standing::Unknown;
+    g_Kept.unusable = false;
 }

@@ -4,14 +4,15 @@
 // around a vertex in place of the whole tables. Every answer, and its order, is the one the
 // scan gives: the rows found are taken in table order.
 //
-// The lookups are built from the tables when a brush begins a frame's work on the mesh and are
-// dropped when that work ends (SkyMeshIndexScope), so no other edit has to keep them in step;
-// the next build reuses their storage.
+// The lookups are kept from frame to frame. A brush opens them for a frame's work on the mesh
+// (SkyMeshIndexScope); as anything may have written the tables since the last scope, the first
+// question in a scope compares the rows the lookups hold with the tables (a plain read of every
+// element, far cheaper than a build) and builds them afresh only where they differ.
 // While a scope is open, the mesh scripts keep them in step: a triangle or an edge appended is
 // added, a row that edge_flip rewrites in place is taken out of the lists of its old vertices
 // and put into those of its new ones, and a removal by triangle_destroy, edge_destroy,
-// edge_destroy_quick or vertex_destroy (which renumber rows) drops them, to be built again at
-// the next question.
+// edge_destroy_quick or vertex_destroy (which renumber rows) marks them for a build at the next
+// question. Work that removes many rows itself (SkyMeshIndex_Checked) renumbers them in place.
 //
 // They serve only where the scan's value comparison and exact whole-number keys agree: every
 // corner and edge end a whole number below 2^24 in size, an epsilon above 0 and below 1, and
@@ -63,6 +64,15 @@ public:
     // Row t of triangle_v, or row e of edge_v, rewritten in place.
     void ReplaceTriangle(int32_t t, const std::array<int32_t, 3>& corners);
     void ReplaceEdge(int32_t e, const std::array<int32_t, 2>& ends);
+    // The rows whose flag is false taken out, the others closing up in order (as a removal
+    // leaves the tables); each flag list has one flag per row.
+    void KeepRows(const std::vector<bool>& trianglesKept, const std::vector<bool>& edgesKept);
+    // The vertices whose flag is false (and any beyond the flags) removed with every row that
+    // names one, the other rows closing up in order, and the vertices kept renumbered in order.
+    void RemoveVertices(const std::vector<bool>& verticesKept);
+
+    // Whether the lookups hold the rows the tables of `self` hold now.
+    bool Mirrors(CInstance* self) const;
 
 private:
     const std::vector<int32_t>* ListOf(const std::vector<std::vector<int32_t>>& lists, int32_t v) const;
@@ -78,16 +88,17 @@ private:
     std::vector<std::vector<int32_t>> m_EdgesAt;
 };
 
-// The lookups of `self` while a scope is open for it: built at the first question, checked
-// against the table counts at each; null when no scope is open or they cannot serve.
+// The lookups of `self` while a scope is open for it: compared with the tables (or built) at the
+// first question, checked against the table counts at each; null when no scope is open or they
+// cannot serve.
 SkyMeshIndex* SkyMeshIndex_For(CInstance* self);
-// Lookups built now from the tables of `self` (null where they cannot serve) in the storage of
-// the lookups last dropped, for work that renumbers the rows itself; handing them back with
-// SkyMeshIndex_Release lends their storage to the next build, so that a build every frame of a
-// stroke takes no new memory.
-std::unique_ptr<SkyMeshIndex> SkyMeshIndex_BuildInSpare(CInstance* self);
-void SkyMeshIndex_Release(std::unique_ptr<SkyMeshIndex> index);
-// A removal renumbered rows: the lookups are built again at the next question.
+// The lookups of `self` for work outside a scope (which keeps them in step with what it writes):
+// compared with the tables and built afresh where they differ; null where they cannot serve.
+SkyMeshIndex* SkyMeshIndex_Checked(CInstance* self);
+// The delete brush's removal of vertices (as SkyMeshIndex::RemoveVertices removes them), passed on
+// to the kept lookups.
+void SkyMeshIndex_VerticesRemoved(CInstance* self, const std::vector<bool>& verticesKept);
+// A removal renumbered rows: the lookups are built again at their next use.
 void SkyMeshIndex_Forget(CInstance* self);
 // The mesh scripts' appends, passed on to open lookups (read back from the tables).
 void SkyMeshIndex_TriangleAppended(CInstance* self, double t);

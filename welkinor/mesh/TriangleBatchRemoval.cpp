@@ -6,12 +6,12 @@
 #include "welkinor/mesh/TriangleBatchRemoval.h"
 
 #include <algorithm>
-#include <memory>
 #include <unordered_set>
 #include <utility>
 
 #include "welkinor/AppScript.h"
 #include "welkinor/mesh/MeshIndex.h"
+#include "welkinor/mesh/NumberElements.h"
 #include "welkinor/mesh/SkyModelNames.h"
 
 namespace {
@@ -84,7 +84,9 @@ bool ReadLinks(CInstance* self, int32_t rows, Links* links) {
     DynValue* table = Var(self, triangle_n);
     for (int32_t t = 0; t < rows; ++t) {
         for (int32_t k = 0; k < 3; ++k) {
-            const DynValue* element = DynValue_ArrayRead(table, PackedIndex(t, k));
+            const int32_t packed = PackedIndex(t, k);
+            const DynValue* element = NumberElement_InPlace(table, packed);
+            if (!element) element = DynValue_ArrayRead(table, packed);
             int32_t v = 0;
             if (!element || element->Kind() != VALUE_REAL || !SkyMeshIndex::Key(element->real, &v)) return false;
             if (v < -1 || v >= rows) return false;
@@ -113,15 +115,6 @@ bool ReadRelevant(CInstance* self, RelevantList* list) {
     return true;
 }
 
-// The lookups of the tables as the removal finds them, their storage lent back when it ends.
-struct SpareLookups {
-    explicit SpareLookups(CInstance* self) : index(SkyMeshIndex_BuildInSpare(self)) {}
-    ~SpareLookups() { SkyMeshIndex_Release(std::move(index)); }
-    SpareLookups(const SpareLookups&) = delete;
-    SpareLookups& operator=(const SpareLookups&) = delete;
-    std::unique_ptr<SkyMeshIndex> index;
-};
-
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -129,8 +122,7 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
     using namespace app;
     using namespace ctl;
     using namespace KW_LOCAL;
-    const SpareLookups lookups(self);
-    const SkyMeshIndex* index = lookups.index.get();
+    SkyMeshIndex* index = SkyMeshIndex_Checked(self);
     if (!index) return false;
     const int32_t triangles = index->Triangles();
     const int32_t edges = index->Edges();
@@ -218,10 +210,10 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
     for (int32_t t = 0; t < triangles; ++t) {
         if (!trianglePresent[static_cast<size_t>(t)]) continue;
         for (int32_t k = 0; k < 3; ++k) {
-            if (next != t) SetAt(cornerTable, PackedIndex(next, k), index->Corners(t)[static_cast<size_t>(k)]);
+            if (next != t) NumberElement_Write(cornerTable, PackedIndex(next, k), index->Corners(t)[static_cast<size_t>(k)]);
             const int32_t link = linkNow(t, k);
             if (next != t || link != links.start[static_cast<size_t>(t)][static_cast<size_t>(k)]) {
-                SetAt(linkTable, PackedIndex(next, k), link);
+                NumberElement_Write(linkTable, PackedIndex(next, k), link);
             }
         }
         next += 1;
@@ -231,8 +223,8 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
     next = firstEdgeRemoved;
     for (int32_t e = firstEdgeRemoved; e < edges; ++e) {
         if (!edgePresent[static_cast<size_t>(e)]) continue;
-        SetAt(endTable, PackedIndex(next, 0), index->Ends(e)[0]);
-        SetAt(endTable, PackedIndex(next, 1), index->Ends(e)[1]);
+        NumberElement_Write(endTable, PackedIndex(next, 0), index->Ends(e)[0]);
+        NumberElement_Write(endTable, PackedIndex(next, 1), index->Ends(e)[1]);
         next += 1;
     }
     Set(self, num_edges, next);
@@ -241,5 +233,7 @@ bool SkyMesh_RemoveTrianglesWithFreeSides(CInstance* self, const std::vector<Sky
         relevant.count += 1;
         Set(self, num_relevant_vertices, relevant.count);
     }
+    // The lookups follow the tables, for the next frame's questions.
+    index->KeepRows(trianglePresent, edgePresent);
     return true;
 }

@@ -18,12 +18,6 @@ constexpr int32_t kSliders[] = {obj::oHueSlider,  obj::oSaturationSlider, obj::o
                                 obj::oContrastSlider, obj::oRedSlider,     obj::oGreenSlider, obj::oBlueSlider,
                                 obj::oRedMSlider, obj::oGreenMSlider,     obj::oBlueMSlider};
 
-// The number of saved colours: vertcolor's length (0 before the first copy that found vertices).
-double SavedCount(CInstance* controller) {
-    CompiledLocal call;
-    return Compiled_Real(CallValues(controller, controller, &call, fn::array_length_1d, Var(controller, ctl::vertcolor)));
-}
-
 }  // namespace KW_LOCAL
 }  // namespace
 
@@ -49,9 +43,10 @@ bool MeshChangedSinceCopy(CInstance* button) {
 }
 
 void RestoreVertexColours(CInstance* controller) {
-    const double saved = KW_LOCAL::SavedCount(controller);
+    // The saved colours run up to the vertex count of the last copy (none before the first copy
+    // that found vertices).
     for (double i = 0; Lt(i, Get(controller, ctl::num_vertices)); i += 1) {
-        if (!Lt(i, saved)) break;
+        if (!HasElement(Var(controller, ctl::vertcolor), i)) break;
         Set(controller, ctl::vertex_color, i, Get(controller, ctl::vertcolor, i));
     }
 }

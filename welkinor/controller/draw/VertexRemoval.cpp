@@ -17,12 +17,16 @@
 // mesh, or a neighbour link that is no triangle, is a corrupt mesh. Such an edge or triangle is
 // dropped (such a link opened), and the pass shows one "ERROR" however many it met; a selection
 // entry that is no vertex drops out of the selection.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "welkinor/controller/ControllerScript.h"
 #include "welkinor/controller/draw/DrawFrame.h"
 #include "welkinor/controller/draw/SelectionFlags.h"
+#include "welkinor/mesh/MeshIndex.h"
+#include "welkinor/mesh/NumberElements.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -33,12 +37,38 @@ using namespace ctl;
 const CompiledNameRef* const kVertexTables[] = {&vertex_x,   &vertex_y,     &vertex_z,     &vertex_x2d, &vertex_y2d,
                                                 &vertex_d2d, &vertex_color, &vertex_group, &vertex_layer};
 
+DynValue* NumberInPlace(DynValue* array, int32_t packed) { return NumberElement_InPlace(array, packed); }
+double Read(DynValue* array, int32_t packed) { return NumberElement_Read(array, packed); }
+double Read(DynValue* array, double index) { return Read(array, PackedIndex(0, index)); }
+void Write(DynValue* array, int32_t packed, double x) { NumberElement_Write(array, packed, x); }
+void Write(DynValue* array, double index, double x) { Write(array, PackedIndex(0, index), x); }
+
+// The frame's lists are new each frame and filled from their first element up to the last below
+// `count`. A list's elements lie in rows of ARRAY_ROW_STRIDE; the last element each row will
+// hold is stored first (the number 0, which the filling replaces), so that the rows have their
+// lengths at once and the filling stores each number in place. What the filling leaves is the
+// same.
+void Reserve(DynValue* array, double count) {
+    const int32_t last = ToIndex(count) - 1;
+    if (last < 0 || !Lt(last, count)) return;
+    for (int32_t row = 0; row <= last / ARRAY_ROW_STRIDE; ++row) {
+        const int32_t packed = std::min(last, (row + 1) * ARRAY_ROW_STRIDE - 1);
+        if (!NumberInPlace(array, packed)) SetAt(array, packed, 0);
+    }
+}
+
 // array[to] = array[from], whatever the element holds; from is never below to.
 void MoveElement(DynValue* array, double from, double to) {
     if (ToIndex(from) == ToIndex(to)) return;
+    const int32_t source = PackedIndex(0, from), target = PackedIndex(0, to);
+    const DynValue* number = NumberInPlace(array, source);
+    if (DynValue* place = number ? NumberInPlace(array, target) : nullptr) {
+        *place = *number;  // a number is copied whole, as the element access copies it
+        return;
+    }
     CompiledLocal element;
-    Compiled_ReadElement(&element, array, PackedIndex(0, from));
-    Compiled_WriteElement(array, PackedIndex(0, to), &element);
+    Compiled_ReadElement(&element, array, source);
+    Compiled_WriteElement(array, target, &element);
 }
 
 // Whether element `packed` of the array holds the number x already, bit for bit, so that storing x
@@ -58,39 +88,51 @@ bool Holds(const DynValue* array, int32_t packed, double x) {
 void Renew2(CInstance* self, const CompiledNameRef& table, double row, double column, double x) {
     DynValue* array = Var(self, table);
     const int32_t packed = PackedIndex(row, column);
-    if (!Holds(array, packed, x)) SetAt(array, packed, x);
+    if (!Holds(array, packed, x)) Write(array, packed, x);
+}
+
+// table[row, column]
+double Read2(CInstance* self, const CompiledNameRef& table, double row, double column) {
+    return Read(Var(self, table), PackedIndex(row, column));
 }
 
 class Removal {
 public:
     explicit Removal(DrawFrame& f) : m_F(f), m_Self(f.self) {}
 
+    // By old number, the vertices kept (after Vertices).
+    const std::vector<bool>& Kept() const { return m_Kept; }
+
     // Lines 943-983: the survivors listed, their data moved, the selection rebuilt.
     void Vertices() {
         DrawFrame& f = m_F;
         m_Vertices = Get(m_Self, num_vertices);
-        m_Marks = Compiled_Real(CallValues(m_Self, f.other, &f.call, fn::array_length_1d, &f.vertex_destroyed));
         f.trace.line = 943;
+        for (DynValue* list : {&f.vert_original_ind, &f.vert_new_ind, &f.vert_selected}) Reserve(list, m_Vertices);
         for (double i = 0; Lt(i, m_Vertices); i += 1) {
             f.trace.line = 944;
-            SetAt(&f.vert_original_ind, i, i);
+            Write(&f.vert_original_ind, i, i);
             f.trace.line = 945;
-            SetAt(&f.vert_new_ind, i, -1);
+            Write(&f.vert_new_ind, i, -1);
             f.trace.line = 946;
-            SetAt(&f.vert_selected, i, 0);
+            Write(&f.vert_selected, i, 0);
         }
         for (double s = 0; f.trace.line = 948, Lt(s, Get(m_Self, num_selected_vertices)); s += 1) {
             f.trace.line = 949;
             const double v = Get(m_Self, selected_vertex, s);
-            if (IsVertex(v)) SetAt(&f.vert_selected, v, 1);
+            if (IsVertex(v)) Write(&f.vert_selected, v, 1);
         }
-        KeepUnmarked(num_vertices, m_Vertices, &f.vert_original_ind, 952, [&](double j) { return Marked(j); });
+        KeepUnmarked(num_vertices, m_Vertices, &f.vert_original_ind, 952, [&](double j) {
+            const bool marked = Marked(j);
+            m_Kept.push_back(!marked);
+            return marked;
+        });
 
         for (double i = 0; f.trace.line = 964, Lt(i, Get(m_Self, num_vertices)); i += 1) {
             f.trace.line = 965;
-            const double o = At(&f.vert_original_ind, i);
+            const double o = Read(&f.vert_original_ind, i);
             f.trace.line = 967;
-            SetAt(&f.vert_new_ind, o, i);
+            Write(&f.vert_new_ind, o, i);
             int32_t line = 968;
             for (const CompiledNameRef* table : kVertexTables) {
                 f.trace.line = line++;
@@ -110,17 +152,17 @@ public:
         double kept = 0;
         for (double e = 0; Lt(e, edges); e += 1) {
             f.trace.line = 987;
-            const double a = Get2(m_Self, edge_v, e, 0);
-            const double b = Get2(m_Self, edge_v, e, 1);
+            const double a = Read2(m_Self, edge_v, e, 0);
+            const double b = Read2(m_Self, edge_v, e, 1);
             if (!IsVertex(a) || !IsVertex(b)) {
                 m_Corrupt = true;
                 continue;
             }
             if (Marked(a) || Marked(b)) continue;
             f.trace.line = 997;
-            Renew2(m_Self, edge_v, kept, 0, At(&f.vert_new_ind, a));
+            Renew2(m_Self, edge_v, kept, 0, Read(&f.vert_new_ind, a));
             f.trace.line = 998;
-            Renew2(m_Self, edge_v, kept, 1, At(&f.vert_new_ind, b));
+            Renew2(m_Self, edge_v, kept, 1, Read(&f.vert_new_ind, b));
             kept += 1;
         }
         f.trace.line = 987;
@@ -132,32 +174,35 @@ public:
     void Triangles() {
         DrawFrame& f = m_F;
         m_Triangles = Get(m_Self, num_triangles);
+        for (DynValue* list : {&f.triangle_destroyed, &f.triangle_original_ind, &f.triangle_new_ind}) {
+            Reserve(list, m_Triangles);
+        }
         for (double t = 0; f.trace.line = 1003, Lt(t, m_Triangles); t += 1) {
             f.trace.line = 1004;
             const bool destroyed = CornerGoes(t, 0) || CornerGoes(t, 1) || CornerGoes(t, 2);
             f.trace.line = destroyed ? 1005 : 1006;
-            SetAt(&f.triangle_destroyed, t, destroyed ? 1 : 0);
+            Write(&f.triangle_destroyed, t, destroyed ? 1 : 0);
             f.trace.line = 1007;
-            SetAt(&f.triangle_original_ind, t, t);
+            Write(&f.triangle_original_ind, t, t);
             f.trace.line = 1008;
-            SetAt(&f.triangle_new_ind, t, -1);
+            Write(&f.triangle_new_ind, t, -1);
         }
         KeepUnmarked(num_triangles, m_Triangles, &f.triangle_original_ind, 1011,
-                     [&](double t) { return IsTrue(At(&f.triangle_destroyed, t)); });
+                     [&](double t) { return IsTrue(Read(&f.triangle_destroyed, t)); });
 
         for (double i = 0; f.trace.line = 1021, Lt(i, Get(m_Self, num_triangles)); i += 1) {
             f.trace.line = 1022;
-            const double old = At(&f.triangle_original_ind, i);
+            const double old = Read(&f.triangle_original_ind, i);
             f.trace.line = 1023;
-            SetAt(&f.triangle_new_ind, old, i);
+            Write(&f.triangle_new_ind, old, i);
             for (double c = 0; c < 3; c += 1) {
                 f.trace.line = 1024 + static_cast<int32_t>(c);
-                Renew2(m_Self, triangle_v, i, c, At(&f.vert_new_ind, Get2(m_Self, triangle_v, old, c)));
+                Renew2(m_Self, triangle_v, i, c, Read(&f.vert_new_ind, Read2(m_Self, triangle_v, old, c)));
             }
             if (ToIndex(old) == ToIndex(i)) continue;
             for (double c = 0; c < 3; c += 1) {
                 f.trace.line = 1027 + static_cast<int32_t>(c);
-                Set2(m_Self, triangle_n, i, c, Get2(m_Self, triangle_n, old, c));
+                Write(Var(m_Self, triangle_n), PackedIndex(i, c), Read2(m_Self, triangle_n, old, c));
             }
         }
     }
@@ -168,12 +213,12 @@ public:
         for (double i = 0; f.trace.line = 1032, Lt(i, Get(m_Self, num_triangles)); i += 1) {
             for (double k = 0; k < 3; k += 1) {
                 f.trace.line = 1033;
-                const double n = Get2(m_Self, triangle_n, i, k);
+                const double n = Read2(m_Self, triangle_n, i, k);
                 if (Compiled_EqualReal(n, -1)) continue;
                 f.trace.line = 1034;
                 double renumbered = -1;
                 if (IsBelow(n, m_Triangles)) {
-                    renumbered = At(&f.triangle_new_ind, n);
+                    renumbered = Read(&f.triangle_new_ind, n);
                 } else {
                     m_Corrupt = true;
                 }
@@ -186,11 +231,12 @@ public:
     // rebuilt from them; the one "ERROR" of a corrupt mesh.
     void Relevant() {
         DrawFrame& f = m_F;
+        for (DynValue* list : {&f.vert_num_edges, &f.vert_num_tris}) Reserve(list, Get(m_Self, num_vertices));
         for (double v = 0; f.trace.line = 1040, Lt(v, Get(m_Self, num_vertices)); v += 1) {
             f.trace.line = 1041;
-            SetAt(&f.vert_num_edges, v, 0);
+            Write(&f.vert_num_edges, v, 0);
             f.trace.line = 1042;
-            SetAt(&f.vert_num_tris, v, 0);
+            Write(&f.vert_num_tris, v, 0);
         }
         f.trace.line = 1043;
         if (m_Corrupt) {
@@ -199,21 +245,21 @@ public:
         }
         for (double e = 0; f.trace.line = 1044, Lt(e, Get(m_Self, num_edges)); e += 1) {
             f.trace.line = 1047;
-            Count(&f.vert_num_edges, Get2(m_Self, edge_v, e, 0));
+            Count(&f.vert_num_edges, Read2(m_Self, edge_v, e, 0));
             f.trace.line = 1048;
-            Count(&f.vert_num_edges, Get2(m_Self, edge_v, e, 1));
+            Count(&f.vert_num_edges, Read2(m_Self, edge_v, e, 1));
         }
         for (double t = 0; f.trace.line = 1050, Lt(t, Get(m_Self, num_triangles)); t += 1) {
             for (double c = 0; c < 3; c += 1) {
                 f.trace.line = 1051 + static_cast<int32_t>(c);
-                Count(&f.vert_num_tris, Get2(m_Self, triangle_v, t, c));
+                Count(&f.vert_num_tris, Read2(m_Self, triangle_v, t, c));
             }
         }
         f.trace.line = 1060;
         Set(m_Self, num_relevant_vertices, 0);
         for (double v = 0; f.trace.line = 1061, Lt(v, Get(m_Self, num_vertices)); v += 1) {
             f.trace.line = 1062;
-            if (!Gt(At(&f.vert_num_edges, v), At(&f.vert_num_tris, v))) continue;
+            if (!Gt(Read(&f.vert_num_edges, v), Read(&f.vert_num_tris, v))) continue;
             f.trace.line = 1063;
             Set(m_Self, relevant_vertex, Get(m_Self, num_relevant_vertices), v);
             f.trace.line = 1064;
@@ -232,7 +278,7 @@ private:
             m_F.trace.line = line + 1;
             if (marked(j)) continue;
             m_F.trace.line = line + 4;
-            SetAt(kept, k, j);
+            Write(kept, k, j);
             k += 1;
         }
         m_F.trace.line = line + 6;
@@ -246,10 +292,16 @@ private:
     // x is a vertex number of the mesh before the removal.
     bool IsVertex(double x) const { return IsBelow(x, m_Vertices); }
     // Vertex v (a vertex number) is marked for deletion.
-    bool Marked(double v) { return IsBelow(v, m_Marks) && IsTrue(At(&m_F.vertex_destroyed, v)); }
+    // The list holds an entry for each vertex, in as many rows as it takes; a vertex without one
+    // is not marked.
+    bool Marked(double v) {
+        DynValue* marks = &m_F.vertex_destroyed;
+        if (const DynValue* number = NumberInPlace(marks, ToIndex(v))) return IsTrue(number->real);
+        return HasElement(marks, v) && IsTrue(Read(marks, v));
+    }
     // Corner c of triangle t is deleted, or is no vertex at all.
     bool CornerGoes(double t, double c) {
-        const double v = Get2(m_Self, triangle_v, t, c);
+        const double v = Read2(m_Self, triangle_v, t, c);
         if (!IsVertex(v)) {
             m_Corrupt = true;
             return true;
@@ -257,14 +309,14 @@ private:
         return Marked(v);
     }
     // counts[v] += 1
-    static void Count(DynValue* counts, double v) { SetAt(counts, v, At(counts, v) + 1); }
+    static void Count(DynValue* counts, double v) { Write(counts, v, Read(counts, v) + 1); }
 
     DrawFrame& m_F;
     CInstance* m_Self;
     double m_Vertices = 0;   // vertices before the removal
-    double m_Marks = 0;      // entries of vertex_destroyed
     double m_Triangles = 0;  // triangles before the removal
     bool m_Corrupt = false;
+    std::vector<bool> m_Kept;  // by old number, the vertices kept
 };
 
 }  // namespace KW_LOCAL
@@ -280,4 +332,6 @@ void Section27_VertexRemoval(DrawFrame& f) {
     removal.Triangles();
     removal.Links();
     removal.Relevant();
+    // The mesh's kept lookups follow, for the next frame's questions.
+    SkyMeshIndex_VerticesRemoved(f.self, removal.Kept());
 }

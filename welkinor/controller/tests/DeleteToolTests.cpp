@@ -14,6 +14,7 @@
 #include "welkinor/controller/draw/VertexPassNames.h"
 #include "welkinor/controller/tests/DrawCalls.h"
 #include "welkinor/controller/tests/PassFixture.h"
+#include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/tests/SkyMeshState.h"
 
@@ -747,6 +748,117 @@ TEST_F(DeleteToolTest, RemovalDropsEdgesAndTrianglesAndRelinks) {
     for (const CompiledNameRef* count : {&ctl::num_vertices, &ctl::num_edges, &ctl::num_triangles,
                                          &ctl::num_selected_vertices, &ctl::num_relevant_vertices})
         EXPECT_EQ(Var(*count), 0) << count->name;
+}
+
+// The removal as a plain model: the unmarked vertices keep their order and data; the edges and
+// triangles with no marked end or corner keep theirs, renumbered; a link to a kept triangle is
+// renumbered and any other opened; the selection is the kept selected vertices, ascending; the
+// relevant list is the rim. `vertexNew` and `triangleNew` get the old-to-new numbers (-1 gone).
+SkyMeshState RemovalModel(const SkyMeshState& s, const std::vector<bool>& marked, std::vector<double>* vertexNew,
+                          std::vector<double>* triangleNew) {
+    SkyMeshState r;
+    vertexNew->assign(s.V(), -1);
+    for (size_t v = 0; v < s.V(); ++v) {
+        if (marked[v]) continue;
+        (*vertexNew)[v] = static_cast<double>(r.V());
+        r.vx.push_back(s.vx[v]), r.vy.push_back(s.vy[v]), r.vz.push_back(s.vz[v]);
+        r.color.push_back(s.color[v]), r.group.push_back(s.group[v]), r.layer.push_back(s.layer[v]);
+        r.x2d.push_back(s.x2d[v]), r.y2d.push_back(s.y2d[v]), r.d2d.push_back(s.d2d[v]);
+    }
+    auto kept = [&](double v) { return (*vertexNew)[static_cast<size_t>(v)] >= 0; };
+    auto renumbered = [&](double v) { return (*vertexNew)[static_cast<size_t>(v)]; };
+    for (const Edge& e : s.edges) {
+        if (kept(e[0]) && kept(e[1])) r.edges.push_back({renumbered(e[0]), renumbered(e[1])});
+    }
+    triangleNew->assign(s.F(), -1);
+    for (size_t t = 0; t < s.F(); ++t) {
+        const Corners& c = s.corners[t];
+        if (!kept(c[0]) || !kept(c[1]) || !kept(c[2])) continue;
+        (*triangleNew)[t] = static_cast<double>(r.F());
+        r.corners.push_back({renumbered(c[0]), renumbered(c[1]), renumbered(c[2])});
+        r.links.push_back(s.links[t]);
+    }
+    for (Corners& link : r.links) {
+        for (double& n : link) n = n == -1 ? -1 : (*triangleNew)[static_cast<size_t>(n)];
+    }
+    std::set<double> selected;
+    for (const double v : s.selected) {
+        if (kept(v)) selected.insert(renumbered(v));
+    }
+    r.selected.assign(selected.begin(), selected.end());
+    r.relevant = RimOf(r);
+    return r;
+}
+
+// Tables and frame lists longer than one row of the runner's arrays (32,000 elements): a grid of
+// 120 × 150 vertices with its 53,461 edges and 35,462 triangles, two triangles on vertices 32,000
+// to 32,003 with their five edges, and vertices without edges, 33,500 vertices in all. Every 97th
+// vertex goes, and 32,001 and 33,499, those in the list's second row (32,000 and above) as those in
+// its first: 32,001 takes the two triangles with it, and 33,499 is selected. The outcome is the model's.
+TEST_F(DeleteToolTest, RemovalOfTablesLongerThanARowIsTheModels) {
+    StartEditor();
+    constexpr int kRows = 120, kColumns = 150, kVertices = 33500;
+    std::vector<Edge> edges;
+    std::vector<Corners> corners;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const double a = r * kColumns + c;
+            if (c + 1 < kColumns) edges.push_back({a, a + 1});
+            if (r + 1 < kRows) edges.push_back({a, a + kColumns});
+            if (c + 1 < kColumns && r + 1 < kRows) {
+                edges.push_back({a, a + kColumns + 1});
+                corners.push_back({a, a + 1, a + kColumns + 1});
+                corners.push_back({a, a + kColumns + 1, a + kColumns});
+            }
+        }
+    }
+    for (const Edge& e : std::vector<Edge>{{32000, 32001}, {32001, 32002}, {32002, 32000}, {32001, 32003}, {32003, 32002}})
+        edges.push_back(e);
+    corners.push_back({32000, 32001, 32002});
+    corners.push_back({32001, 32003, 32002});
+    // Links to triangles near and far, and none.
+    std::vector<Corners> links(corners.size());
+    for (size_t t = 0; t < corners.size(); ++t) {
+        const double n = static_cast<double>(corners.size());
+        links[t] = {t % 5 == 0 ? -1 : std::fmod(t + 1.0, n), std::fmod(t * 7919.0, n), std::fmod(t + n - 1, n)};
+    }
+    Fixture(std::vector<std::pair<double, double>>(kVertices, {0, 0}), edges, corners, links);
+    Select({33499, 4, 194, 4, 20000});
+    const SkyMeshState before = State();
+    ASSERT_EQ(before.E(), 53466u);
+    ASSERT_EQ(before.F(), 35464u);
+    std::vector<double> marks(kVertices, 0);
+    std::vector<bool> marked(kVertices, false);
+    for (size_t v = 0; v < kVertices; v += 97) marks[v] = 1, marked[v] = true;
+    for (const size_t v : {32001, 33499}) marks[v] = 1, marked[v] = true;
+    std::vector<double> vertexNew, triangleNew;
+    const SkyMeshState expected = RemovalModel(before, marked, &vertexNew, &triangleNew);
+    // The mesh's lookups, kept from an earlier frame, follow the removal.
+    const SkyMeshIndex* lookups = SkyMeshIndex_Checked(Controller());
+    ASSERT_NE(lookups, nullptr);
+    Locals l(Controller());
+    Remove(marks, l);
+    EXPECT_EQ(Errors(), 0u);
+    const SkyMeshState after = State();
+    EXPECT_TRUE(lookups->Mirrors(Controller()));
+    std::vector<std::vector<int32_t>> edgesAt(after.V()), trianglesAt(after.V());
+    for (size_t e = 0; e < after.E(); ++e) {
+        for (const double v : after.edges[e]) edgesAt[static_cast<size_t>(v)].push_back(static_cast<int32_t>(e));
+    }
+    for (size_t t = 0; t < after.F(); ++t) {
+        for (const double v : after.corners[t]) trianglesAt[static_cast<size_t>(v)].push_back(static_cast<int32_t>(t));
+    }
+    for (size_t v = 0; v < after.V(); ++v) {
+        ASSERT_EQ(lookups->EdgesAt(static_cast<int32_t>(v)), edgesAt[v]) << v;
+        ASSERT_EQ(lookups->TrianglesAt(static_cast<int32_t>(v)), trianglesAt[v]) << v;
+    }
+    EXPECT_EQ(after.F(), expected.F());
+    EXPECT_TRUE(after == expected);
+    EXPECT_EQ(after.links, expected.links);
+    EXPECT_EQ(after.relevant, expected.relevant);
+    EXPECT_EQ(after.selected, expected.selected);
+    EXPECT_EQ(Local(l.f.vert_new_ind, kVertices), vertexNew);
+    EXPECT_EQ(Local(l.f.triangle_new_ind, static_cast<int>(corners.size())), triangleNew);
 }
 
 // Edge ends and corners that are no vertex of the mesh: the removal drops those edges and

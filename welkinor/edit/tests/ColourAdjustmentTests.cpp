@@ -153,6 +153,25 @@ TEST_F(ColourAdjustment, MissingSavedColoursAndTargetsThatNameNoVertex) {
     EXPECT_EQ(m_Guard->MainText(), "");
 }
 
+// A sky of more than 32,000 vertices keeps its saved colours in more than one row of vertcolor:
+// a vertex numbered 32,000 or above starts from its saved colour too, so a preview dropped back
+// to neutral shows the saved colour's round trip, not the earlier preview's black.
+TEST_F(ColourAdjustment, SavedColoursPastTheFirstRowAreTheStart) {
+    constexpr double kVertices = 32005;
+    for (double v = 5; v < kVertices; v += 1) app::Set(m_Self, ctl::vertex_layer, v, 0);
+    Set(ctl::num_vertices, kVertices);
+    Paint(Rgb(200, 100, 50));
+    Select({31999, 32000, 32004});
+    Slide(oValueSlider, 0);
+    Run(ksc_Script_apply_color_transformation);
+    for (const double v : {31999, 32000, 32004}) EXPECT_EQ(ColourOf(v), 0) << v;
+    Neutral();
+    Run(ksc_Script_apply_color_transformation);
+    for (const double v : {31999, 32000, 32004}) EXPECT_EQ(ColourOf(v), Rgb(200, 99, 49)) << v;
+    EXPECT_EQ(ColourOf(32001), Rgb(200, 100, 50));
+    EXPECT_EQ(m_Guard->MainText(), "");
+}
+
 TEST_F(ColourAdjustment, ASliderCallingItChangesTheController) {
     Paint(Rgb(200, 100, 50));
     Slide(oRedSlider, 0);

@@ -1,9 +1,11 @@
 // The mesh's lookups (SkyMeshIndex) against plain scans of the tables: random editing sessions
 // of triangle creations, edge flips (which rewrite rows in place), removals of triangles, edges
-// and vertices, neighbour rebuilds and whole table loads (as undo and file loading write them), with the lookups open for runs of edits as
-// a brush frame opens them. After every edit the lookups list exactly the rows a scan finds,
-// every query answers as the scan over the tables answers, and the tables equal those of the
-// same session run with the lookups never open.
+// and vertices one by one and of many triangles or vertices at once (as the delete brush removes
+// them), neighbour rebuilds, whole table loads (as undo and file loading write them) and single
+// elements written by code that does not tell the lookups, with the lookups open for runs of
+// edits as a brush frame opens them and kept between the runs. After every edit the lookups
+// list exactly the rows a scan finds, every query answers as the scan over the tables answers,
+// and the tables equal those of the same session run with the lookups never open.
 #include <optional>
 #include <random>
 
@@ -11,6 +13,7 @@
 #include "welkinor/mesh/MeshIndex.h"
 #include "welkinor/mesh/MeshScripts.h"
 #include "welkinor/mesh/SkyModelNames.h"
+#include "welkinor/mesh/TriangleBatchRemoval.h"
 #include "welkinor/mesh/tests/SkyModelGame.h"
 #include "welkinor/topology/TopologyScripts.h"
 
@@ -70,7 +73,7 @@ protected:
     void Edit(std::mt19937& random, std::vector<SkyMeshState>& saved, bool lookupsOpen) {
         const SkyMeshState s = State();
         auto pick = [&](size_t n) { return static_cast<double>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
-        const int kind = std::uniform_int_distribution<int>(0, 14)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 17)(random);
         if (kind <= 5 && s.V() >= 3) {
             Run(ksc_Script_vertices_create_triangle, {pick(s.V()), pick(s.V()), pick(s.V())});
         } else if (kind == 6 && s.F() > 0) {
@@ -87,8 +90,50 @@ protected:
             Load(saved[static_cast<size_t>(pick(saved.size()))]);  // an undo step or a file
         } else if (kind == 12 && s.V() < 16) {
             AddDomeVertex(pick(80), pick(360));
-        } else if (kind >= 13 && s.E() > 0) {
+        } else if ((kind == 13 || kind == 14) && s.E() > 0) {
             Run(ksc_Script_edge_flip, {pick(s.E())});
+        } else if (kind == 15 && s.F() > 0) {
+            std::vector<SkyMeshRemovedTriangle> removed;
+            for (size_t t = 0; t < s.F(); ++t) {
+                if (pick(4) == 0) removed.push_back({static_cast<double>(t), s.corners[t]});
+            }
+            // The removal renumbers the lookups it uses in place of building them again.
+            const SkyMeshIndex* used = SkyMeshIndex_Checked(m_Self);
+            ASSERT_NE(used, nullptr);
+            ASSERT_TRUE(SkyMesh_RemoveTrianglesWithFreeSides(m_Self, removed));
+            ASSERT_TRUE(used->Mirrors(m_Self));
+            ASSERT_NO_FATAL_FAILURE(ExpectListsOfScan(*used, "after the removal"));
+        } else if (kind == 17 && !lookupsOpen && s.V() > 5) {
+            // The rows naming some vertices removed and the other vertices renumbered in order, as
+            // the delete brush's removal of vertices leaves them (the vertex rows themselves stay,
+            // which the lookups do not read), and the lookups told.
+            const SkyMeshIndex* used = SkyMeshIndex_Checked(m_Self);
+            ASSERT_NE(used, nullptr);
+            std::vector<bool> kept(s.V());
+            std::vector<double> renumbered(s.V(), -1);
+            double next = 0;
+            for (size_t v = 0; v < s.V(); ++v) {
+                kept[v] = pick(4) != 0;
+                if (kept[v]) renumbered[v] = next++;
+            }
+            SkyMeshState r = s;
+            r.edges.clear(), r.corners.clear(), r.links.clear();
+            auto now = [&](double v) { return renumbered[static_cast<size_t>(v)]; };
+            for (const auto& e : s.edges) {
+                if (now(e[0]) >= 0 && now(e[1]) >= 0) r.edges.push_back({now(e[0]), now(e[1])});
+            }
+            for (const auto& c : s.corners) {
+                if (now(c[0]) < 0 || now(c[1]) < 0 || now(c[2]) < 0) continue;
+                r.corners.push_back({now(c[0]), now(c[1]), now(c[2])});
+                r.links.push_back({-1, -1, -1});
+            }
+            Load(r);
+            SkyMeshIndex_VerticesRemoved(m_Self, kept);
+            ASSERT_TRUE(used->Mirrors(m_Self));
+            ASSERT_NO_FATAL_FAILURE(ExpectListsOfScan(*used, "after the vertices' removal"));
+        } else if (kind == 16 && !lookupsOpen && s.F() > 0) {
+            // A corner rewritten where the lookups do not hear of it, the counts unchanged.
+            app::Set2(m_Self, ctl::triangle_v, pick(s.F()), pick(3), pick(s.V()));
         }
         if (std::uniform_int_distribution<int>(0, 9)(random) == 0) saved.push_back(State());
     }
@@ -113,8 +158,13 @@ protected:
                 }
             }
         }
-        const SkyMeshIndex* index = SkyMeshIndex_For(m_Self);
-        if (!index) return;
+        if (const SkyMeshIndex* index = SkyMeshIndex_For(m_Self)) ExpectListsOfScan(*index, where);
+    }
+
+    // The lookups' lists against a scan of the tables.
+    void ExpectListsOfScan(const SkyMeshIndex& index, const std::string& where) {
+        const SkyMeshState s = State();
+        const double vertices = static_cast<double>(s.V()) + 2;
         for (double v = 0; v < vertices; v += 1) {
             std::vector<int32_t> edges, triangles;
             for (size_t e = 0; e < s.E(); ++e) {
@@ -124,8 +174,8 @@ protected:
                 const auto& c = s.corners[t];
                 if (c[0] == v || c[1] == v || c[2] == v) triangles.push_back(static_cast<int32_t>(t));
             }
-            ASSERT_EQ(index->EdgesAt(static_cast<int32_t>(v)), edges) << where << " v " << v;
-            ASSERT_EQ(index->TrianglesAt(static_cast<int32_t>(v)), triangles) << where << " v " << v;
+            ASSERT_EQ(index.EdgesAt(static_cast<int32_t>(v)), edges) << where << " v " << v;
+            ASSERT_EQ(index.TrianglesAt(static_cast<int32_t>(v)), triangles) << where << " v " << v;
         }
     }
 };

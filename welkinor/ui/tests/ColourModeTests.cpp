@@ -248,6 +248,28 @@ TEST_F(ColourMode, PastedVerticesArePreviewedAppliedAndKept) {
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// A sky of more than 32,000 vertices keeps its saved colours in more than one row of vertcolor:
+// leaving the mode puts back the saved colour of every vertex, those numbered 32,000 and above
+// as the others.
+TEST_F(ColourMode, LeavingPutsBackSavedColoursPastTheFirstRow) {
+    constexpr int32_t kMany = 32005;
+    // Copies of the dome's vertices, without edges.
+    for (int32_t v = kVertices; v < kMany; ++v) {
+        for (const char* table : {"vertex_x", "vertex_y", "vertex_z", "vertex_group", "vertex_layer"})
+            SetElement(c_, table, v, Element(c_, table, v % kVertices));
+    }
+    SetVar(c_, "num_vertices", kMany);
+    PaintEveryVertex(Own);
+    const std::vector<double> entered = Colours();
+    Enter();
+    DragLightness(-200);
+    for (const int32_t v : {31999, 32000, 32004}) ASSERT_EQ(Element(c_, "vertex_color", v), 0) << v;
+    Leave();
+    EXPECT_EQ(Text(c_, "edit_mode"), "paint");
+    EXPECT_EQ(Colours(), entered);
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // Entered with no vertices, the mode has no saved colours at all; leaving once vertices exist
 // keeps their colours.
 TEST_F(ColourMode, LeavingWithoutSavedColoursKeepsTheVertexColours) {
