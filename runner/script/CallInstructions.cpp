@@ -73,33 +73,56 @@ void VM_FreeTryRecords(TryHandlerRecord* record) {
 namespace {
 namespace KW_LOCAL {
 
-uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+// A built-in's result takes the place of its arguments, which it let go of. The entries above
+// the result lie beneath the stack pointer from then on, dead, so only what they held is let go
+// of: nothing is written back to them.
+[[gnu::always_inline]] inline uint8_t* TakeBuiltinResult(uint8_t* args, int32_t n, const DynValue& result) {
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t* entry = args + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(ENTRY);
+        uint32_t kind;
+        std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
+        if ((kind & KIND_MASK) - 1u < 3u) {
+            DynValue value = VM_LoadEntry(entry);
+            VM_FreeValue(&value);
+        }
+    }
+    uint8_t* slot = VM_ResultSlot(args, n);
+    VM_StoreEntry(slot, result);
+    return slot;
+}
+
+// The handler reads its arguments where they lie on the stack and writes its result into a
+// value that then takes their place. While it runs it is the current function and the top of
+// the stack trace.
+[[gnu::always_inline]] inline uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     BuiltinFunctionEntry* entry = Function_GetEntry(id);
-    if (!entry || !entry->handler) {
+    if (!entry || !entry->handler) [[unlikely]] {
         VM_Error(frame, "DoCall :: Execution Error - function %d does not exist", id);
         return args;
     }
     Function_SetCurrent(entry);
     const bool profiling = g_ProfilerSampling;
-    if (profiling) Profiler_Push(PROFILE_BUILTIN_CATEGORY, id);
+    if (profiling) [[unlikely]] Profiler_Push(PROFILE_BUILTIN_CATEGORY, id);
     DynValue result = DynValue_Real(0.0);
     {
         StackTraceEntry trace(entry->name, -1);
-        WithArgumentArray(args, n, [&](DynValue* values) {
-            entry->handler(&result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), n,
-                           values);
-        });
+        auto* self = static_cast<CInstance*>(frame->self);
+        auto* other = static_cast<CInstance*>(frame->other);
+        if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) [[likely]]
+            entry->handler(&result, self, other, n, reinterpret_cast<DynValue*>(args));
+        else
+            WithArgumentArray(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
         g_pVMCurrentFrame = frame;
-        if (profiling) Profiler_Pop();
+        if (profiling) [[unlikely]] Profiler_Pop();
         // The handler frame takes the exception at the stack as it stands; the arguments stay
         // where they are, released, since no instruction pops them again.
-        if (g_JSException.pendingFlag) {
+        if (g_JSException.pendingFlag) [[unlikely]] {
             DynValue_Free(&result);
             VM_FreeEntries(args, n);
             return args;
         }
     }
-    return ReplaceArguments(args, n, result);
+    return TakeBuiltinResult(args, n, result);
 }
 
 uint8_t* CallExtension(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -73,12 +74,29 @@ size_t NativeStackLeft() {
 // Runs reuse their stack blocks: one block is kept for each depth of runs nested in one another.
 // A run sees only the top of its block at first, its window (the bottom record, the arguments and
 // WINDOW_ROOM bytes below them). When it needs more, the window opens downward without moving
-// anything, and only once it spans the whole block does the block grow. When the run ends its
-// window is cleared, which is all it can have written: every run starts on a cleared block, and
-// no run pays for the memory manager or for clearing the whole block. A block that grew past
-// KEPT_BLOCK_LIMIT goes back to the heap.
-constexpr int32_t WINDOW_ROOM = 4096;
+// anything, by as much as it spans already, and only once it spans the whole block does the
+// block grow. Nothing below the window is written, and when the run ends what it wrote is
+// cleared: every run starts on a cleared block, and no run pays for the memory manager or for
+// clearing more than it used. A block that grew past KEPT_BLOCK_LIMIT goes back to the heap.
+constexpr int32_t WINDOW_ROOM = 2048;
 constexpr int32_t KEPT_BLOCK_LIMIT = 4 * VM_STACK_STEP;
+static_assert(WINDOW_ROOM >= 2 * VM_STACK_MARGIN, "a window holds room for pushes above its margin");
+
+// Clears what a run wrote on its window, which was clear when the run started: everything from
+// the first 64 bytes that are not all zero up to the window's end. Below them the run wrote
+// nothing, or wrote zeros; reading those costs less than writing them.
+void ClearWritten(uint8_t* window, size_t size) {
+    constexpr size_t kChunk = 64;
+    size_t clean = 0;
+    for (; clean + kChunk <= size; clean += kChunk) {
+        uint64_t words[kChunk / 8];
+        std::memcpy(words, window + clean, kChunk);
+        uint64_t any = 0;
+        for (uint64_t word : words) any |= word;
+        if (any != 0) break;
+    }
+    std::memset(window + clean, 0, size - clean);
+}
 
 struct KeptBlock {
     uint8_t* block = nullptr;
@@ -149,7 +167,7 @@ public:
             kept = KeptBlock{};
             return;
         }
-        std::memset(m_Frame->stack, 0, static_cast<size_t>(m_Frame->stackSize));
+        ClearWritten(m_Frame->stack, static_cast<size_t>(m_Frame->stackSize));
     }
     RunWindow(const RunWindow&) = delete;
     RunWindow& operator=(const RunWindow&) = delete;
@@ -290,10 +308,12 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
 }
 
 uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame) {
-    // A run's window on its kept block opens downward first: nothing moves.
+    // A run's window on its kept block opens downward first: nothing moves. It doubles, so that
+    // a deep run opens it a few times only, and the clear at its end stays within twice what
+    // it used.
     KW_LOCAL::KeptBlock* kept = KW_LOCAL::KeptBlockOf(frame);
     if (kept && kept->block < frame->stack) {
-        uint8_t* start = std::max(kept->block, frame->stack - VM_STACK_STEP);
+        uint8_t* start = std::max(kept->block, frame->stack - std::max(KW_LOCAL::WINDOW_ROOM, frame->stackSize));
         frame->stackSize += static_cast<int32_t>(frame->stack - start);
         frame->stack = start;
         return sp;
