@@ -86,14 +86,18 @@ static_assert(WINDOW_ROOM >= 2 * VM_STACK_MARGIN, "a window holds room for pushe
 // the first 64 bytes that are not all zero up to the window's end. Below them the run wrote
 // nothing, or wrote zeros; reading those costs less than writing them.
 void ClearWritten(uint8_t* window, size_t size) {
-    constexpr size_t kChunk = 64;
+    using Lane = uint64_t __attribute__((vector_size(16)));
+    constexpr size_t kChunk = 4 * sizeof(Lane);
     size_t clean = 0;
+    const auto lane = [](const uint8_t* at) {
+        Lane value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
     for (; clean + kChunk <= size; clean += kChunk) {
-        uint64_t words[kChunk / 8];
-        std::memcpy(words, window + clean, kChunk);
-        uint64_t any = 0;
-        for (uint64_t word : words) any |= word;
-        if (any != 0) break;
+        const uint8_t* at = window + clean;
+        const Lane any = (lane(at) | lane(at + 16)) | (lane(at + 32) | lane(at + 48));
+        if ((any[0] | any[1]) != 0) break;
     }
     std::memset(window + clean, 0, size - clean);
 }
