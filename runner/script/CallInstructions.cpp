@@ -43,20 +43,30 @@ uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
     return slot;
 }
 
-// Calls a routine with the stack's arguments as an array of values. Arguments that do not lie
-// on a value boundary (code that left a 4-byte entry beneath them) are handed over through an
-// aligned copy and copied back, since routines may write their arguments.
+// Hands a routine an aligned copy of arguments that do not lie on a value boundary (code that
+// left a 4-byte entry beneath them), and copies them back, since routines may write their
+// arguments; the copy of a few lies on the native stack.
 template <typename Call>
-void WithArgumentArray(uint8_t* args, int32_t n, Call call) {
-    if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) {
-        call(reinterpret_cast<DynValue*>(args));
-        return;
-    }
-    DynValue* copy = static_cast<DynValue*>(CodeMain_Alloc(static_cast<size_t>(n > 0 ? n : 1) * ENTRY));
+[[gnu::noinline]] void WithAlignedCopy(uint8_t* args, int32_t n, Call call) {
+    constexpr int32_t kOnStack = 16;
+    DynValue few[kOnStack];
+    DynValue* copy =
+        n <= kOnStack ? few : static_cast<DynValue*>(CodeMain_Alloc(static_cast<size_t>(n) * ENTRY));
     std::memcpy(static_cast<void*>(copy), args, static_cast<size_t>(n) * ENTRY);
     call(copy);
     std::memcpy(args, static_cast<const void*>(copy), static_cast<size_t>(n) * ENTRY);
-    CodeMain_Free(copy);
+    if (copy != few) CodeMain_Free(copy);
+}
+
+// Calls a routine with the stack's arguments as an array of values, read in place when they lie
+// on a value boundary.
+template <typename Call>
+void WithArgumentArray(uint8_t* args, int32_t n, Call call) {
+    if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) [[likely]] {
+        call(reinterpret_cast<DynValue*>(args));
+        return;
+    }
+    WithAlignedCopy(args, n, call);
 }
 
 }  // namespace KW_LOCAL
@@ -108,10 +118,7 @@ namespace KW_LOCAL {
         StackTraceEntry trace(entry->name, -1);
         auto* self = static_cast<CInstance*>(frame->self);
         auto* other = static_cast<CInstance*>(frame->other);
-        if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) [[likely]]
-            entry->handler(&result, self, other, n, reinterpret_cast<DynValue*>(args));
-        else
-            WithArgumentArray(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
+        WithArgumentArray(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
         g_pVMCurrentFrame = frame;
         if (profiling) [[unlikely]] Profiler_Pop();
         // The handler frame takes the exception at the stack as it stands; the arguments stay
