@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -75,32 +74,14 @@ size_t NativeStackLeft() {
 // A run sees only the top of its block at first, its window (the bottom record, the arguments and
 // WINDOW_ROOM bytes below them). When it needs more, the window opens downward without moving
 // anything, by as much as it spans already, and only once it spans the whole block does the
-// block grow. Nothing below the window is written, and when the run ends what it wrote is
-// cleared: every run starts on a cleared block, and no run pays for the memory manager or for
-// clearing more than it used. A block that grew past KEPT_BLOCK_LIMIT goes back to the heap.
+// block grow. Nothing below the window is written, and when the run ends the window is cleared:
+// every run starts on a cleared block, and no run pays for the memory manager, nor clears more
+// than its first window or twice the stack it used. (Reading the window to find the first bytes
+// written costs more than clearing it whole.) A block that grew past KEPT_BLOCK_LIMIT goes back
+// to the heap.
 constexpr int32_t WINDOW_ROOM = 2048;
 constexpr int32_t KEPT_BLOCK_LIMIT = 4 * VM_STACK_STEP;
 static_assert(WINDOW_ROOM >= 2 * VM_STACK_MARGIN, "a window holds room for pushes above its margin");
-
-// Clears what a run wrote on its window, which was clear when the run started: everything from
-// the first 64 bytes that are not all zero up to the window's end. Below them the run wrote
-// nothing, or wrote zeros; reading those costs less than writing them.
-void ClearWritten(uint8_t* window, size_t size) {
-    using Lane = uint64_t __attribute__((vector_size(16)));
-    constexpr size_t kChunk = 4 * sizeof(Lane);
-    size_t clean = 0;
-    const auto lane = [](const uint8_t* at) {
-        Lane value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    };
-    for (; clean + kChunk <= size; clean += kChunk) {
-        const uint8_t* at = window + clean;
-        const Lane any = (lane(at) | lane(at + 16)) | (lane(at + 32) | lane(at + 48));
-        if ((any[0] | any[1]) != 0) break;
-    }
-    std::memset(window + clean, 0, size - clean);
-}
 
 struct KeptBlock {
     uint8_t* block = nullptr;
@@ -171,7 +152,7 @@ public:
             kept = KeptBlock{};
             return;
         }
-        ClearWritten(m_Frame->stack, static_cast<size_t>(m_Frame->stackSize));
+        std::memset(m_Frame->stack, 0, static_cast<size_t>(m_Frame->stackSize));
     }
     RunWindow(const RunWindow&) = delete;
     RunWindow& operator=(const RunWindow&) = delete;
