@@ -104,7 +104,7 @@ namespace KW_LOCAL {
 // The handler reads its arguments where they lie on the stack and writes its result into a
 // value that then takes their place. While it runs it is the current function and the top of
 // the stack trace.
-[[gnu::always_inline]] inline uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     BuiltinFunctionEntry* entry = Function_GetEntry(id);
     if (!entry || !entry->handler) [[unlikely]] {
         VM_Error(frame, "DoCall :: Execution Error - function %d does not exist", id);
