@@ -12,6 +12,7 @@
 #include "core/WhiteSpace.h"
 
 BuiltinFunctionEntry* g_pCurrentFunction = nullptr;
+BuiltinFunctionTable g_BuiltinFunctions;
 FunctionLookupHooks g_FunctionLookupHooks;
 ExtensionCallHooks g_ExtensionCallHooks;
 bool g_CodeIsCompiled = false;
@@ -19,8 +20,8 @@ bool g_CodeIsCompiled = false;
 namespace {
 namespace KW_LOCAL {
 
-BuiltinFunctionEntry* g_Functions = nullptr;
-int g_FunctionCount = 0;
+BuiltinFunctionEntry*& g_Functions = g_BuiltinFunctions.entries;
+int& g_FunctionCount = g_BuiltinFunctions.count;
 int g_FunctionCapacity = 0;
 
 constexpr int FUNCTION_TABLE_GROWTH = 500;
@@ -177,17 +178,6 @@ void Function_FreeAll() {
 
 int Function_Count() { return KW_LOCAL::g_FunctionCount; }
 int Function_Capacity() { return KW_LOCAL::g_FunctionCapacity; }
-
-BuiltinFunctionEntry* Function_GetEntry(int index) {
-    using namespace KW_LOCAL;
-    if (index < 0 || index >= g_FunctionCount) return nullptr;
-    return &g_Functions[index];
-}
-
-void Function_SetCurrent(BuiltinFunctionEntry* entry) {
-    g_pCurrentFunction = entry;
-    g_CurrentFunctionName = entry ? entry->name : "";
-}
 
 // --- the call from compiled code -------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/DynValue.h"
+#include "core/RuntimeError.h"
 #include "core/Unbuilt.h"
 
 class CInstance;
@@ -34,11 +35,25 @@ DynValue* Function_CallByIndex(CInstance* self, CInstance* other, DynValue* resu
 
 extern BuiltinFunctionEntry* g_pCurrentFunction;
 
+// The table itself, read inline by every call from bytecode; only Builtins.cpp changes it.
+struct BuiltinFunctionTable {
+    BuiltinFunctionEntry* entries = nullptr;
+    int count = 0;
+};
+extern BuiltinFunctionTable g_BuiltinFunctions;
+
 // The entry at an index, or null outside the table.
-BuiltinFunctionEntry* Function_GetEntry(int index);
+inline BuiltinFunctionEntry* Function_GetEntry(int index) {
+    return static_cast<unsigned>(index) < static_cast<unsigned>(g_BuiltinFunctions.count)
+               ? &g_BuiltinFunctions.entries[index]
+               : nullptr;
+}
 // Makes an entry the current function (the bytecode interpreter's call does this too); its name
 // is then the one that argument and conversion messages print.
-void Function_SetCurrent(BuiltinFunctionEntry* entry);
+inline void Function_SetCurrent(BuiltinFunctionEntry* entry) {
+    g_pCurrentFunction = entry;
+    g_CurrentFunctionName = entry ? entry->name : "";
+}
 
 // Name resolution asks for scripts and extension functions before built-ins. The script table
 // and the extension layer install their lookups here; until then nothing is found there

@@ -19,17 +19,6 @@ constexpr int RUNTIME_ERROR_SIZE = 1024;
 }  // namespace KW_LOCAL
 }
 
-StackTraceEntry::StackTraceEntry(const char* unitName, int firstLine)
-    : next(g_pStackTraceHead), name(unitName), line(firstLine) {
-    g_pStackTraceHead = this;
-}
-
-void StackTraceEntry::Pop() {
-    if (m_Popped) return;
-    m_Popped = true;
-    g_pStackTraceHead = next;
-}
-
 RuntimeErrorReporter Runtime_SetErrorReporter(RuntimeErrorReporter reporter) {
     RuntimeErrorReporter previous = KW_LOCAL::g_Reporter;
     KW_LOCAL::g_Reporter = reporter ? reporter : Runtime_DefaultReport;

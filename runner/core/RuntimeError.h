@@ -1,20 +1,28 @@
 // The call stack of running code, and the one entry point for run-time errors.
 #pragma once
 
+struct StackTraceEntry;
+extern StackTraceEntry* g_pStackTraceHead;
+
+// Pushed and popped inline: every built-in call from bytecode pushes one.
 struct StackTraceEntry {
     StackTraceEntry* next;
     const char* name;
     int line;
-    StackTraceEntry(const char* unitName, int firstLine);
+    StackTraceEntry(const char* unitName, int firstLine) : next(g_pStackTraceHead), name(unitName), line(firstLine) {
+        g_pStackTraceHead = this;
+    }
     ~StackTraceEntry() { Pop(); }
-    void Pop();
+    void Pop() {
+        if (m_Popped) return;
+        m_Popped = true;
+        g_pStackTraceHead = next;
+    }
     StackTraceEntry(const StackTraceEntry&) = delete;
     StackTraceEntry& operator=(const StackTraceEntry&) = delete;
 private:
     bool m_Popped = false;
 };
-
-extern StackTraceEntry* g_pStackTraceHead;
 
 // The name of the built-in running now; conversion and argument errors name it.
 extern const char* g_CurrentFunctionName;

@@ -43,20 +43,30 @@ uint8_t* ReplaceArguments(uint8_t* args, int32_t n, const DynValue& result) {
     return slot;
 }
 
-// Calls a routine with the stack's arguments as an array of values. Arguments that do not lie
-// on a value boundary (code that left a 4-byte entry beneath them) are handed over through an
-// aligned copy and copied back, since routines may write their arguments.
+// Hands a routine an aligned copy of arguments that do not lie on a value boundary (code that
+// left a 4-byte entry beneath them), and copies them back, since routines may write their
+// arguments; the copy of a few lies on the native stack.
 template <typename Call>
-void WithArgumentArray(uint8_t* args, int32_t n, Call call) {
-    if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) {
-        call(reinterpret_cast<DynValue*>(args));
-        return;
-    }
-    DynValue* copy = static_cast<DynValue*>(CodeMain_Alloc(static_cast<size_t>(n > 0 ? n : 1) * ENTRY));
+[[gnu::noinline]] void WithAlignedCopy(uint8_t* args, int32_t n, Call call) {
+    constexpr int32_t kOnStack = 16;
+    DynValue few[kOnStack];
+    DynValue* copy =
+        n <= kOnStack ? few : static_cast<DynValue*>(CodeMain_Alloc(static_cast<size_t>(n) * ENTRY));
     std::memcpy(static_cast<void*>(copy), args, static_cast<size_t>(n) * ENTRY);
     call(copy);
     std::memcpy(args, static_cast<const void*>(copy), static_cast<size_t>(n) * ENTRY);
-    CodeMain_Free(copy);
+    if (copy != few) CodeMain_Free(copy);
+}
+
+// Calls a routine with the stack's arguments as an array of values, read in place when they lie
+// on a value boundary.
+template <typename Call>
+void WithArgumentArray(uint8_t* args, int32_t n, Call call) {
+    if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) [[likely]] {
+        call(reinterpret_cast<DynValue*>(args));
+        return;
+    }
+    WithAlignedCopy(args, n, call);
 }
 
 }  // namespace KW_LOCAL
@@ -73,33 +83,53 @@ void VM_FreeTryRecords(TryHandlerRecord* record) {
 namespace {
 namespace KW_LOCAL {
 
+// A built-in's result takes the place of its arguments, which it let go of. The entries above
+// the result lie beneath the stack pointer from then on, dead, so only what they held is let go
+// of: nothing is written back to them.
+[[gnu::always_inline]] inline uint8_t* TakeBuiltinResult(uint8_t* args, int32_t n, const DynValue& result) {
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t* entry = args + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(ENTRY);
+        uint32_t kind;
+        std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
+        if ((kind & KIND_MASK) - 1u < 3u) {
+            DynValue value = VM_LoadEntry(entry);
+            VM_FreeValue(&value);
+        }
+    }
+    uint8_t* slot = VM_ResultSlot(args, n);
+    VM_StoreEntry(slot, result);
+    return slot;
+}
+
+// The handler reads its arguments where they lie on the stack and writes its result into a
+// value that then takes their place. While it runs it is the current function and the top of
+// the stack trace.
 uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     BuiltinFunctionEntry* entry = Function_GetEntry(id);
-    if (!entry || !entry->handler) {
+    if (!entry || !entry->handler) [[unlikely]] {
         VM_Error(frame, "DoCall :: Execution Error - function %d does not exist", id);
         return args;
     }
     Function_SetCurrent(entry);
     const bool profiling = g_ProfilerSampling;
-    if (profiling) Profiler_Push(PROFILE_BUILTIN_CATEGORY, id);
+    if (profiling) [[unlikely]] Profiler_Push(PROFILE_BUILTIN_CATEGORY, id);
     DynValue result = DynValue_Real(0.0);
     {
         StackTraceEntry trace(entry->name, -1);
-        WithArgumentArray(args, n, [&](DynValue* values) {
-            entry->handler(&result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), n,
-                           values);
-        });
+        auto* self = static_cast<CInstance*>(frame->self);
+        auto* other = static_cast<CInstance*>(frame->other);
+        WithArgumentArray(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
         g_pVMCurrentFrame = frame;
-        if (profiling) Profiler_Pop();
+        if (profiling) [[unlikely]] Profiler_Pop();
         // The handler frame takes the exception at the stack as it stands; the arguments stay
         // where they are, released, since no instruction pops them again.
-        if (g_JSException.pendingFlag) {
+        if (g_JSException.pendingFlag) [[unlikely]] {
             DynValue_Free(&result);
             VM_FreeEntries(args, n);
             return args;
         }
     }
-    return ReplaceArguments(args, n, result);
+    return TakeBuiltinResult(args, n, result);
 }
 
 uint8_t* CallExtension(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {

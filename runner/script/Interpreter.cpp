@@ -73,12 +73,15 @@ size_t NativeStackLeft() {
 // Runs reuse their stack blocks: one block is kept for each depth of runs nested in one another.
 // A run sees only the top of its block at first, its window (the bottom record, the arguments and
 // WINDOW_ROOM bytes below them). When it needs more, the window opens downward without moving
-// anything, and only once it spans the whole block does the block grow. When the run ends its
-// window is cleared, which is all it can have written: every run starts on a cleared block, and
-// no run pays for the memory manager or for clearing the whole block. A block that grew past
-// KEPT_BLOCK_LIMIT goes back to the heap.
-constexpr int32_t WINDOW_ROOM = 4096;
+// anything, by as much as it spans already, and only once it spans the whole block does the
+// block grow. Nothing below the window is written, and when the run ends the window is cleared:
+// every run starts on a cleared block, and no run pays for the memory manager, nor clears more
+// than its first window or twice the stack it used. (Reading the window to find the first bytes
+// written costs more than clearing it whole.) A block that grew past KEPT_BLOCK_LIMIT goes back
+// to the heap.
+constexpr int32_t WINDOW_ROOM = 2048;
 constexpr int32_t KEPT_BLOCK_LIMIT = 4 * VM_STACK_STEP;
+static_assert(WINDOW_ROOM >= 2 * VM_STACK_MARGIN, "a window holds room for pushes above its margin");
 
 struct KeptBlock {
     uint8_t* block = nullptr;
@@ -290,10 +293,12 @@ void VM_ExecScript(CCode* code, ZUObjectBase* self, ZUObjectBase* other, DynValu
 }
 
 uint8_t* VM_GrowStackBlock(uint8_t* sp, VMFrame* frame) {
-    // A run's window on its kept block opens downward first: nothing moves.
+    // A run's window on its kept block opens downward first: nothing moves. It doubles, so that
+    // a deep run opens it a few times only, and the clear at its end stays within twice what
+    // it used.
     KW_LOCAL::KeptBlock* kept = KW_LOCAL::KeptBlockOf(frame);
     if (kept && kept->block < frame->stack) {
-        uint8_t* start = std::max(kept->block, frame->stack - VM_STACK_STEP);
+        uint8_t* start = std::max(kept->block, frame->stack - std::max(KW_LOCAL::WINDOW_ROOM, frame->stackSize));
         frame->stackSize += static_cast<int32_t>(frame->stack - start);
         frame->stack = start;
         return sp;

@@ -511,6 +511,9 @@ TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
     const int32_t nested =
         Script(Join({Call(m_Probe, 0), CallScript(probe, 1), {kPopzValue}, Call(m_Probe, 0), {kRetValue}}));
     Locals()->m_pSlots[2] = DynValue_Real(probe);
+    // Twenty arguments (locals 0 and 1 ten times over) above a 4-byte entry.
+    std::vector<uint32_t> twentyOverAnEntry = PushI(5);
+    for (int i = 0; i < 10; ++i) twentyOverAnEntry = Join({twentyOverAnEntry, PushLocal(0), PushLocal(1)});
     struct Case {
         const char* name;
         std::vector<uint32_t> words;
@@ -536,6 +539,12 @@ TEST_F(CallTest, CallsReplaceTheirArgumentsWithTheResult) {
          Join({PushI(5), PushLocal(0), CallScript(nested, 1), {kPopzValue, Word(VM_OP_RET, VM_TYPE_INT)}}), 5},
         {"a script called over a 4-byte entry, without arguments",
          Join({PushI(6), CallScript(returnsInt, 0), {kPopzValue, Word(VM_OP_RET, VM_TYPE_INT)}}), 6},
+        {"a built-in called over a 4-byte entry sees its arguments",
+         Join({PushI(5), PushLocal(0), PushLocal(1), Call(m_Sum, 2), {kRetValue}}), 1015},
+        {"a built-in called over a 4-byte entry leaves it",
+         Join({PushI(5), PushLocal(0), Call(m_Sum, 1), {kPopzValue, Word(VM_OP_RET, VM_TYPE_INT)}}), 5},
+        {"a built-in with twenty arguments over a 4-byte entry sees them all",
+         Join({twentyOverAnEntry, Call(m_Sum, 20), {kRetValue}}), 1000 + 10 * 15},
     };
     for (auto& c : cases) {
         EXPECT_EQ(Run(c.words).real, c.result) << c.name;

@@ -441,6 +441,86 @@ TEST(KscBothLoops, AnElementAddedToOutsideTheArrayReportsItsRead) {
     }
 }
 
+// --- built-in calls ------------------------------------------------------------------------
+
+// A game whose probe's create event runs the code, with obj_child, whose create event runs
+// `childCode`, and the script scr_twice; the room's creation code says "end".
+games::SampleGame CallsGame(const std::string& code, const std::string& childCode) {
+    games::SampleGame g = GameWithSay("ksc built-in calls");
+    games::GameBuilder& b = g.game;
+    b.Script("scr_twice", games::Ksc("return argument0 * 2"));
+    const int32_t child = b.Object("obj_child");
+    b.Event(child, 0, 0, games::Ksc(childCode));
+    const int32_t probe = b.Object("obj_probe");
+    b.Event(probe, 0, 0, games::Ksc(code));
+    b.Room("rm_calls", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    return g;
+}
+
+// Built-ins called with no arguments and with many, with texts made in place or held by locals
+// among them; texts they return, each a text of its own; calls in the arguments of calls; and
+// built-ins that run an event (and the scripts and built-ins in it) or a with block's body.
+TEST(KscBothLoops, BuiltInsTakeTheirArgumentsAndGiveTheirResults) {
+    games::SampleGame g = CallsGame(R"(
+        say("none", string(instance_number(obj_probe)) + string(instance_number(obj_probe) + instance_number(obj_child)))
+        say("many", string(max(3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4)) + " "
+            + string(min(3, 1, 4, 1, 5, 9, 2, 6, -5, 3)))
+        var s = "ab" + "c", t = "d"
+        var l = ds_list_create()
+        ds_list_add(l, s, t, s + t, "e" + "f", string_upper(s), t, 1, s)
+        var all = ""
+        for (var i = 0; i < ds_list_size(l); i++) all += string(ds_list_find_value(l, i)) + ","
+        say("list", all + " " + s + t)
+        var u = string(s), v = string_upper(s), w = string_copy(s, 2, 2)
+        s += "x"
+        say("returned", u + " " + v + " " + w + " " + s)
+        say("nested", string(string_length(string_upper(string_copy("abcdef", 2, 3)))) + " "
+            + string_repeat(string_copy("xyz", 2, 1), 3))
+        var before = "k" + "l"
+        var made = instance_create(5, 0, obj_child)
+        say("event", before + " " + global.seen + " " + string(instance_number(obj_child)) + " " + string(made.x))
+        with (obj_child) global.w = string_length(string_upper("abcd")) + x
+        say("with", string(global.w) + " " + before)
+    )",
+                                    R"(global.seen = string_upper("c" + "h") + string(script_execute(scr_twice, 4)))");
+    g.expected = {"none 11",
+                  "many 9 -5",
+                  // s, t, s + t, "ef", "ABC", t, 1, s; then s and t as they were
+                  "list abc,d,abcd,ef,ABC,d,1,abc, abcd",
+                  "returned abc ABC bc abcx",
+                  // "bcd" upper-cased has 3 characters; "y" three times
+                  "nested 3 yyy",
+                  "event kl CH8 1 5",
+                  // 4 characters, and the child's x
+                  "with 9 kl",
+                  "end 0"};
+    ExpectLines({g});
+}
+
+// A built-in's error inside an event that another built-in runs: the report gives the message
+// naming the built-in and its argument, the code it stands in (compiled without line tables),
+// and the call stack from the innermost built-in out; nothing after it runs.
+TEST(KscBothLoops, AnErrorInABuiltInNamesTheBuiltInsOnTheCallStack) {
+    games::SampleGame g = CallsGame(R"(say("probe", 0)
+instance_create(0, 0, obj_child)
+say("after", 0))",
+                                    R"(var a
+a[0] = 1
+say("child", string_length(string_upper("ab")))
+say("copy", string_copy("abc", a, 1)))");
+    // The array is a value of kind 2.
+    const std::string message = "string_copy argument 2 incorrect type (2) expecting a Number (ZUGI32)";
+    const std::string stack = std::string(92, '-') + "\ncalled from - string_copy\ncalled from - instance_create\n";
+    for (const Loop& loop : kLoops) {
+        SCOPED_TRACE(loop.name);
+        const games::Played run = PlayAll({g}, loop)[0];
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        EXPECT_EQ(games::GameLines(run.log), (std::vector<std::string>{"probe 0", "child 2"})) << run.log;
+        EXPECT_NE(run.log.find(message + "\nat ksc_Object_obj_child_Create_0\n"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(stack), std::string::npos) << run.log;
+    }
+}
+
 }  // namespace KW_LOCAL
 }  // namespace
 }  // namespace kscgames
