@@ -89,9 +89,7 @@ namespace KW_LOCAL {
 [[gnu::always_inline]] inline uint8_t* TakeBuiltinResult(uint8_t* args, int32_t n, const DynValue& result) {
     for (int32_t i = 0; i < n; ++i) {
         uint8_t* entry = args + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(ENTRY);
-        uint32_t kind;
-        std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
-        if ((kind & KIND_MASK) - 1u < 3u) {
+        if (VM_EntryHoldsSomething(entry)) {
             DynValue value = VM_LoadEntry(entry);
             VM_FreeValue(&value);
         }

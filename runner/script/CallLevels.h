@@ -37,14 +37,19 @@ inline int32_t VM_FromEnd(VMFrame* frame, const void* at) {
     }
 }
 
+// Whether the 16-byte value at entry holds something to free (a text, an array or an object).
+[[gnu::always_inline]] inline bool VM_EntryHoldsSomething(const uint8_t* entry) {
+    uint32_t kind;
+    std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
+    return (kind & KIND_MASK) - 1u < 3u;
+}
+
 // Frees the n 16-byte values on the stack that hold something to free and leaves those
 // undefined; numbers and the other values that hold nothing stay as they are (the caller's
 // stack pointer comes back above them, or the result takes their place).
 [[gnu::always_inline]] inline void VM_ReleaseEntries(uint8_t* at, int32_t n) {
     const auto release = [](uint8_t* entry) {
-        uint32_t kind;
-        std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
-        if ((kind & KIND_MASK) - 1u >= 3u) [[likely]] return;
+        if (!VM_EntryHoldsSomething(entry)) [[likely]] return;
         DynValue value = VM_LoadEntry(entry);
         VM_FreeValue(&value);
         VM_StoreEntry(entry, DynValue_Undefined());
