@@ -105,15 +105,21 @@ inline uint8_t* VM_ResultSlot(uint8_t* args, int32_t n) {
     return args + shift;
 }
 
+// Puts the value a call answers (whose reference moves) where the call found its n arguments,
+// which were released. Answers the new stack pointer.
+[[gnu::always_inline]] inline uint8_t* VM_PlaceResult(uint8_t* args, int32_t n, const DynValue& value) {
+    // Most calls have one argument, whose slot takes the result.
+    uint8_t* slot = n == 1 ? args : VM_ResultSlot(args, n);
+    VM_StoreEntry(slot, value);
+    return slot;
+}
+
 // Ends the current call level and hands its caller the value (whose reference moves) where
 // the call's arguments were. Answers the new stack pointer.
 [[gnu::always_inline]] inline uint8_t* VM_ReturnToCaller(VMFrame* frame, const DynValue& value) {
     int32_t n;
     uint8_t* args = VM_EndCallLevel(frame, &n);
-    // Most calls have one argument, whose slot takes the result.
-    uint8_t* slot = n == 1 ? args : VM_ResultSlot(args, n);
-    VM_StoreEntry(slot, value);
-    return slot;
+    return VM_PlaceResult(args, n, value);
 }
 
 // Gives a call level (the running one in the frame, or a waiting one in its call record) its own

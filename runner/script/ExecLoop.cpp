@@ -183,6 +183,27 @@ void VM_ExecLoop(VMFrame* frame, DynValue* result) {
         }                                                                                         \
         VM_DISPATCH();                                                                            \
     } while (false)
+// A script level just entered, its call record at sp, which starts as calleeStart says: the
+// caller's table (when it had one in hand) waits in the record for the return, and the callee's
+// level is loaded as levelResume would load it (its locals wait to be made), but its pc.
+#define VM_CALLEE_TABLES()                                             \
+    do {                                                               \
+        if (steps) {                                                   \
+            auto* record_ = reinterpret_cast<CallRecord*>(sp);         \
+            record_->levelSteps = steps;                               \
+            record_->levelStepsChanges = steps->changes;               \
+        }                                                              \
+        steps = calleeStart->steps;                                    \
+    } while (false)
+#define VM_CALLEE_LEVEL()                                              \
+    do {                                                               \
+        VM_CALLEE_TABLES();                                            \
+        code = calleeStart->buffer->m_pData;                           \
+        length = calleeStart->buffer->m_Length;                        \
+        q.top = sp;                                                    \
+        q.slots = nullptr;                                             \
+        q.slotCount = 0;                                               \
+    } while (false)
 // An inline step's end: the stack pointer it leaves (grown first when a push reaches the
 // margin) and its instruction's size.
 #define VM_NEXT(newSp, isPush, bytes)                                  \
@@ -354,7 +375,7 @@ fusedStep: {
         uint32_t next;
         StepLink link;
         if (sp - q.low >= step.room) {
-            if (const int32_t after = RunElementStep(step, q, next, link); after >= 0) {
+            if (const int32_t after = RunElementStep(step, steps->elements[step.element], q, next, link); after >= 0) {
                 pc = after;
                 if (next != 0) {
                     stepPlace = static_cast<uint16_t>(next);
@@ -576,9 +597,50 @@ callScript: {
         site.Fill();
     }
     if (CCode* callee = site.code) [[likely]] {
+        calleeStart = &site.start;
+        // A callee whose code starts with fused steps on its arguments runs them first, its level
+        // not made yet (nothing the steps do looks at it). When they end in its "ret" of a
+        // number, the level would have held nothing else: the call ends there, as its return
+        // would end it, and no level is made at all. Otherwise the level is made now, just as
+        // it would have been, and the steps' stack and pc carry on in it.
+        if (const uint16_t place = calleeStart->entryPlace;
+            place != 0 && reinterpret_cast<uintptr_t>(sp) % alignof(DynValue) == 0 && !g_ProfilerSampling &&
+            !g_VMTraceScripts) {
+            // The callee's arguments as its steps read them; its stack starts below its record.
+            DynValue* const callerArguments = g_pScriptArguments;
+            const int32_t callerArgumentCount = g_ScriptArgumentCount;
+            g_pScriptArguments = reinterpret_cast<DynValue*>(sp);
+            g_ScriptArgumentCount = callArguments;
+            uint8_t* const calleeTop = sp - sizeof(CallRecord);
+            const QuickState calleeState{calleeTop, q.low, nullptr, 0};
+            const FusedStep& entryStep = calleeStart->steps->steps[place];
+            if (const DynValue* value = entryStep.fromArgument ? FusedStepValue(entryStep, calleeState) : nullptr) {
+                uint8_t* calleeSp = calleeTop;
+                if (const int32_t after = RunFusedSteps<true>(*calleeStart->steps, place, value, calleeSp, calleeState, fused);
+                    after >= 0) {
+                    if (fused && fused->then == StepThen::Return &&
+                        calleeTop - calleeSp == static_cast<ptrdiff_t>(sizeof(DynValue))) {
+                        returned = VM_LoadEntry(calleeSp);
+                        g_pScriptArguments = callerArguments;
+                        g_ScriptArgumentCount = callerArgumentCount;
+                        VM_ReleaseEntries(sp, callArguments);
+                        sp = VM_PlaceResult(sp, callArguments, returned);
+                        pc += 8;
+                        VM_DISPATCH();
+                    }
+                    sp = VM_EnterLevelAt(callee, calleeStart->buffer, calleeStart->entry, VM_LevelLocalSlots(callee),
+                                         callArguments, sp, frame, nullptr, nullptr, pc, pc + 8);
+                    VM_CALLEE_LEVEL();
+                    sp = calleeSp;
+                    pc = after;
+                    VM_AFTER_FUSED();
+                }
+            }
+            g_pScriptArguments = callerArguments;
+            g_ScriptArgumentCount = callerArgumentCount;
+        }
         sp = VM_EnterLevelAt(callee, site.start.buffer, site.start.entry, VM_LevelLocalSlots(callee), callArguments,
                              sp, frame, nullptr, nullptr, pc, pc + 8);
-        calleeStart = &site.start;
         goto levelEntered;
     }
     LeaveForHandler(frame, pc, 8, sp);
@@ -588,26 +650,15 @@ callScript: {
 }
 
 levelEntered: {
-    // A script level just entered, its call record at sp, which starts as calleeStart says. The
-    // caller's table (when it had one in hand) waits in the record for the return.
-    if (steps) {
-        auto* record = reinterpret_cast<CallRecord*>(sp);
-        record->levelSteps = steps;
-        record->levelStepsChanges = steps->changes;
-    }
-    steps = calleeStart->steps;
+    // A script level just entered, its call record at sp, which starts as calleeStart says.
     if (sp < q.low) [[unlikely]] {
+        VM_CALLEE_TABLES();
         sp = VM_GrowStackBlock(sp, frame);
         goto levelResume;
     }
-    // The callee's level as levelResume would load it: its locals wait to be made. When its code
-    // starts with a fused step, the step runs at once.
-    code = calleeStart->buffer->m_pData;
-    length = calleeStart->buffer->m_Length;
+    VM_CALLEE_LEVEL();
+    // When its code starts with a fused step, the step runs at once.
     pc = calleeStart->entry;
-    q.top = sp;
-    q.slots = nullptr;
-    q.slotCount = 0;
     if (calleeStart->entryPlace != 0) {
         stepPlace = calleeStart->entryPlace;
         goto fusedStep;
@@ -812,10 +863,16 @@ levelEnd:
         goto returnToCaller;
     }
     frame->sp = sp;
-    if (VM_ResumeCaller(frame, &sp)) goto levelStart;
+    // Through a copy: a stack pointer whose address the loop gave away would stay in memory.
+    if (uint8_t* resumed = sp; VM_ResumeCaller(frame, &resumed)) {
+        sp = resumed;
+        goto levelStart;
+    }
     VM_TakeResult(frame, sp, result);
 
 #undef VM_NEXT
+#undef VM_CALLEE_LEVEL
+#undef VM_CALLEE_TABLES
 #undef VM_AFTER_FUSED
 #undef VM_DISPATCH
 }

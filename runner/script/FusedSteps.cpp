@@ -17,21 +17,21 @@ using namespace exec_loop;
 uint32_t LocalSlot(uint32_t ref) { return (ref & 0x0FFFFFFFu) - 100000u; }
 
 // The element step at pc, where "push.v" of the local i (its slot in step->localSlot) and
-// "conv.v.i" start an index; false when the words make none.
-bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
+// "conv.v.i" start an index, its own part in *element; false when the words make none.
+bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step, ElementStep* element) {
     constexpr uint32_t kPair = static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
     constexpr uint32_t kPushLocalScope = static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16 | 0xFFF9u;
     constexpr uint32_t kPopLocalScope = static_cast<uint32_t>(VM_OP_POP) << 24 | kPair | 0xFFF9u;
     const uint8_t* at = code + pc;
     int32_t indexSize = 12;
-    step->columnSlot = kNoSlot;
-    step->stride = 0;
-    step->wide = false;
+    element->columnSlot = kNoSlot;
+    element->stride = 0;
+    element->wide = false;
     if (TwoDimensionalIndex pair; MatchTwoDimensionalIndex(VM_ReadWord(at, 0), at, pc, length, &pair)) {
         indexSize = pair.size;
-        step->columnSlot = LocalSlot(pair.columnRef);
-        step->stride = pair.stride;
-        step->wide = pair.wide;
+        element->columnSlot = LocalSlot(pair.columnRef);
+        element->stride = pair.stride;
+        element->wide = pair.wide;
     }
     // The element's push: an indexed variable of a local, not a built-in.
     const int32_t read = pc + indexSize;
@@ -50,13 +50,13 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
         (VM_ReadWord(code, store + 4) & ~(1u << 28)) != (arrayRef & ~(1u << 28)))
         return false;
     step->op = kElementStep;
-    step->rowSlot = step->localSlot;
+    element->rowSlot = step->localSlot;
     step->localSlot = kNoSlot;
-    step->elementOp = VM_Opcode(op);
-    step->arraySlot = LocalSlot(arrayRef);
+    element->elementOp = VM_Opcode(op);
+    element->arraySlot = LocalSlot(arrayRef);
     step->storeSlot = kPushResult;
     // What the instructions push at most: the index, the element and the constant.
-    step->room = static_cast<ptrdiff_t>(2 * sizeof(DynValue) + 4);
+    step->room = static_cast<int32_t>(2 * sizeof(DynValue) + 4);
     step->after = store + 8;
     step->target = -1;
     return true;
@@ -67,7 +67,7 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
 
 namespace exec_loop {
 
-bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
+bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step, ElementStep* element) {
     if (pc + 12 > length) return false;
     const uint32_t first = VM_ReadWord(code, pc);
     if (VM_FirstType(first) != VM_TYPE_VARIABLE || VM_InstructionSize(first) != 8) return false;
@@ -90,7 +90,7 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     step->then = StepThen::Dispatch;
     const uint32_t push = VM_ReadWord(code, pc + 8);
     if ((push & kConvToInt32Mask) == kConvToInt32)
-        return VM_Opcode(first) == VM_OP_PUSH && !step->fromArgument && KW_LOCAL::DecodeElementStep(code, pc, length, step);
+        return VM_Opcode(first) == VM_OP_PUSH && !step->fromArgument && KW_LOCAL::DecodeElementStep(code, pc, length, step, element);
     if (VM_Opcode(push) == VM_OP_RET && ((push >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
         // The pushed value is the level's result.
         step->op = VM_OP_RET;
@@ -132,7 +132,7 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         entry = sizeof(DynValue);
         if (third + 8 > length) return false;
     }
-    step->room = static_cast<ptrdiff_t>(16 + std::max<uint32_t>(entry, sizeof(DynValue)));
+    step->room = static_cast<int32_t>(16 + std::max<uint32_t>(entry, sizeof(DynValue)));
     // The operator must read a variable (left) and the constant's entry (right; the immediate
     // type reads an int32 entry).
     const uint32_t op = VM_ReadWord(code, third);

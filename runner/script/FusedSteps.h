@@ -40,30 +40,36 @@ enum class StepLink : uint8_t { None, Next, Previous, Other };
 // the stack; or whose next instruction is a "ret" of the whole value pushed. Only what the words
 // say is decoded; what depends on the run (the pushed value, the stack's room, the store's slot,
 // the branch count) is checked when the step runs.
-struct FusedStep {
+struct alignas(64) FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
-    bool fromArgument;   // pushed by "push.b" of a plain argument read
-    int8_t argument;     // then the argument it reads (the registry's mark when decoded)
     double constant;
-    ptrdiff_t room;      // the stack bytes the pushes take
-    uint8_t op;          // VM_OP_SET, VM_OP_ADD, VM_OP_SUB or VM_OP_RET
-    StepThen then;       // what follows at the pc after
-    uint16_t site;       // a call that follows: its place among the block's call sites
-    int32_t callArguments;  // and its argument count
-    bool onTrue;         // the comparison's branch is "bt"
-    int32_t kind;        // the comparison's kind
+    int32_t room;        // the stack bytes the pushes take
+    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
     int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
     int32_t after;       // the pc after the step when no branch is taken
+    int32_t callArguments;  // a call that follows: its argument count
+    int32_t kind;        // the comparison's kind
+    uint32_t element;    // an element step's place among the table's element steps
+    uint16_t site;       // a call that follows: its place among the block's call sites
     // The places of the steps at the target and at the pc after (0 for none): the next step
     // comes from the one before it, not from a look-up by its pc.
     uint16_t targetPlace;
     uint16_t afterPlace;
+    bool fromArgument;   // pushed by "push.b" of a plain argument read
+    int8_t argument;     // then the argument it reads (the registry's mark when decoded)
+    uint8_t op;          // VM_OP_SET, VM_OP_ADD, VM_OP_SUB or VM_OP_RET
+    StepThen then;       // what follows at the pc after
+    bool onTrue;         // the comparison's branch is "bt"
     StepLink targetLink;
     StepLink afterLink;
-    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
-    // An element step's: the row's and the column's slots (kNoSlot for a 1-D index), the 2-D
-    // index's row stride and layout, the array local's slot, and its add or sub of the constant.
+};
+static_assert(sizeof(FusedStep) == 64, "a fused step fills one cache line, so that its place finds it with a shift");
+
+// What an element step alone needs, kept beside the table's steps so that the others stay one
+// line each: the row's and the column's slots (kNoSlot for a 1-D index), the 2-D index's row
+// stride and layout, the array local's slot, and its add or sub of the constant.
+struct ElementStep {
     uint32_t rowSlot;
     uint32_t columnSlot;
     int32_t stride;
@@ -81,9 +87,9 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // localSlot is kNoSlot, so that a chain reaching it stops there), and goes on to the step after it.
 constexpr uint8_t kElementStep = VM_OP_POP;
 
-// Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
-// false when the words make none.
-bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step);
+// Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words,
+// an element step's own part into *element; false when the words make none.
+bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step, ElementStep* element);
 
 // A number that push.b of a plain argument read (argument0..argument15) would push: the
 // running call's argument when it has it and it holds a real, bool or int64 (its getter would
@@ -131,19 +137,19 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // makes the local the owner of an array that has none, as the element's push does). Answers the
 // pc after it, else -1 with nothing changed (the instructions then run one by one, and report
 // what they report). Kept out of line, so that the chains of the other steps keep their registers.
-[[gnu::noinline]] inline int32_t RunElementStep(const FusedStep& step, const QuickState& q, uint32_t& next,
-                                                StepLink& link) {
+[[gnu::noinline]] inline int32_t RunElementStep(const FusedStep& step, const ElementStep& element, const QuickState& q,
+                                                uint32_t& next, StepLink& link) {
     int32_t index;
-    if (step.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[step.rowSlot], &index)) return -1;
-    if (step.columnSlot != kNoSlot) {
+    if (element.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.rowSlot], &index)) return -1;
+    if (element.columnSlot != kNoSlot) {
         int32_t column;
-        if (step.columnSlot >= q.slotCount || !QuickVariableToInt32(q.slots[step.columnSlot], &column)) return -1;
-        index = PackedIndex(index, column, step.stride, step.wide);
+        if (element.columnSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.columnSlot], &column)) return -1;
+        index = PackedIndex(index, column, element.stride, element.wide);
     }
-    if (step.arraySlot >= q.slotCount) return -1;
-    DynValue* variable = &q.slots[step.arraySlot];
-    DynValue* element = ArrayElement(variable, index);
-    if (!element || element->Kind() != VALUE_REAL) return -1;
+    if (element.arraySlot >= q.slotCount) return -1;
+    DynValue* variable = &q.slots[element.arraySlot];
+    DynValue* value = ArrayElement(variable, index);
+    if (!value || value->Kind() != VALUE_REAL) return -1;
     SharedArray* record = variable->arr;
     if (!record->owner) {
         record->owner = variable;
@@ -151,10 +157,10 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         // Shared with another holder: the store's handler copies it first.
         return -1;
     }
-    const double result = step.elementOp == VM_OP_ADD ? VM_QuickRealAdd(element->real, step.constant)
-                                                      : VM_QuickRealSub(element->real, step.constant);
+    const double result = element.elementOp == VM_OP_ADD ? VM_QuickRealAdd(value->real, step.constant)
+                                                         : VM_QuickRealSub(value->real, step.constant);
     ArrayBoundsError.failed = false;
-    *element = DynValue_Real(result);
+    *value = DynValue_Real(result);
     return FusedStepAfter(step, next, link);
 }
 
