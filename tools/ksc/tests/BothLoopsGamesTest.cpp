@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/tests/FreePort.h"
@@ -518,6 +519,103 @@ say("copy", string_copy("abc", a, 1)))");
         EXPECT_EQ(games::GameLines(run.log), (std::vector<std::string>{"probe 0", "child 2"})) << run.log;
         EXPECT_NE(run.log.find(message + "\nat ksc_Object_obj_child_Create_0\n"), std::string::npos) << run.log;
         EXPECT_NE(run.log.find(stack), std::string::npos) << run.log;
+    }
+}
+
+
+// --- calls of scripts ----------------------------------------------------------------------
+
+// A game whose probe's create event runs the code, with the scripts (name, source); the room's
+// creation code says "end".
+games::SampleGame ScriptsGame(const std::vector<std::pair<const char*, const char*>>& scripts, const std::string& code) {
+    games::SampleGame g = GameWithSay("ksc script calls");
+    games::GameBuilder& b = g.game;
+    for (const auto& [name, source] : scripts) b.Script(name, games::Ksc(source));
+    const int32_t probe = b.Object("obj_probe");
+    b.Event(probe, 0, 0, games::Ksc(code));
+    b.Room("rm_scripts", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    return g;
+}
+
+// Scripts that call themselves, whose first instructions test an argument and return one:
+// with no arguments, one, three and eight (a text among them, which the caller still holds as
+// it was); a truth value as the argument returned; argument_count and argument[i] read after
+// the test; a local array made afresh by every call; exit and a return without a value; and a
+// recursion 30,000 calls deep.
+TEST(KscBothLoops, ScriptsCallingThemselvesGiveWhatTheirReturnsGive) {
+    games::SampleGame g = ScriptsGame(
+        {{"scr_fib", "if (argument0 < 2) return argument0\nreturn scr_fib(argument0 - 1) + scr_fib(argument0 - 2)"},
+         {"scr_count", "global.count += 1\nif (global.count < 5) scr_count()"},
+         {"scr_iter", "if (argument0 < 1) return argument1\nreturn scr_iter(argument0 - 1, argument2, argument1 + argument2)"},
+         {"scr_many", "if (argument0 < 1) return argument7\n"
+                      "return scr_many(argument0 - 1, argument7, argument1, argument2, argument3, argument4, argument5, "
+                      "argument6)"},
+         {"scr_argc", "if (argument0 < 1) return argument_count * 100 + argument[argument_count - 1]\n"
+                      "return scr_argc(argument0 - 1, 7, 8)"},
+         {"scr_local", "if (argument0 < 1) return 0\nvar t\nt[argument0] = argument0\n"
+                       "return array_length_1d(t) + scr_local(argument0 - 1) * 100"},
+         {"scr_exit", "if (argument0 < 1) exit\nglobal.sum += argument0\nscr_exit(argument0 - 1)"},
+         {"scr_return", "if (argument0 < 1) return;\nglobal.sum += argument0 * 10\nscr_return(argument0 - 1)"},
+         {"scr_depth", "if (argument0 < 1) return 0\nreturn scr_depth(argument0 - 1) + 1"}},
+        R"(
+        say("fib", string(scr_fib(15)) + " " + string(scr_fib(1)) + " " + string(scr_fib(0)))
+        global.count = 0
+        scr_count()
+        say("none", global.count)
+        say("three", scr_iter(10, 0, 1))
+        var s = "t" + "x"
+        say("eight", string(scr_many(3, s, 2, 3, 4, 5, 6, 7)) + " " + s)
+        say("text", string(scr_many(7, s + "y", 2, 3, 4, 5, 6, 7)) + " " + s)
+        say("truth", scr_fib(1 > 0) + 1)
+        say("count", string(scr_argc(2)) + " " + string(scr_argc(0)))
+        say("locals", string(scr_local(3)) + " " + string(scr_local(1)))
+        global.sum = 0
+        scr_exit(4)
+        scr_return(3)
+        say("exit", global.sum)
+        say("deep", scr_depth(30000))
+    )");
+    g.expected = {// fib(15) = 610; the arguments below 2 themselves
+                  "fib 610 1 0",
+                  "none 5",
+                  // (0, 1) stepped to (a, b) -> (b, a + b) ten times: fib(10)
+                  "three 55",
+                  // each call turns the seven arguments one place: after 3 the 4th is last; after 7
+                  // the first ("tx" then "txy") is back in place 1 and the 7th last
+                  "eight 4 tx",
+                  "text 7 tx",
+                  "truth 2",
+                  // three arguments, the last 8; one argument, 0
+                  "count 308 100",
+                  // n + 1 elements at each level: 4 + 100 * (3 + 100 * 2); then 2
+                  "locals 20304 2",
+                  // 4 + 3 + 2 + 1, then 10 * (3 + 2 + 1)
+                  "exit 70",
+                  "deep 30000",
+                  "end 0"};
+    ExpectLines({g});
+}
+
+// An error in a script three calls deep, after calls of the same script that returned: the
+// message, the level it stopped in and the built-in on the call stack; nothing after it runs.
+TEST(KscBothLoops, AnErrorInANestedScriptStopsTheGameWithItsReport) {
+    games::SampleGame g = ScriptsGame(
+        {{"scr_deep", "if (argument0 < 1) return string_copy(\"abc\", argument1, 1)\n"
+                      "if (argument0 < 5) return scr_deep(argument0 - 1, argument1) + 1\nreturn argument0"}},
+        R"(say("probe", scr_deep(9, 0) + scr_deep(7, 0))
+var a
+a[0] = 1
+say("deep", scr_deep(3, a))
+say("after", 0))");
+    // The array is a value of kind 2.
+    const std::string message = "string_copy argument 2 incorrect type (2) expecting a Number (ZUGI32)";
+    for (const Loop& loop : kLoops) {
+        SCOPED_TRACE(loop.name);
+        const games::Played run = PlayAll({g}, loop)[0];
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        EXPECT_EQ(games::GameLines(run.log), (std::vector<std::string>{"probe 16"})) << run.log;
+        EXPECT_NE(run.log.find(message + "\nat ksc_Script_scr_deep\n"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(std::string(92, '-') + "\ncalled from - string_copy\n"), std::string::npos) << run.log;
     }
 }
 
