@@ -10,7 +10,9 @@
 // The loop's parts each have a file of their own: what the steps keep in registers
 // (QuickState.h), the inline steps on variables (InlineVariableSteps.h), the fused steps
 // (FusedSteps.h), the table that links each fused step to the next (StepLinks.h), and the call
-// sites that link a call to the level it starts (CallSites.h).
+// sites that link a call to the level it starts (CallSites.h). A call of a script whose code starts
+// with fused steps on its arguments runs them before it makes the level, and makes none when
+// they end in the script's return of a number.
 #include "script/ExecLoop.h"
 
 #include <algorithm>
@@ -613,10 +615,18 @@ callScript: {
             g_ScriptArgumentCount = callArguments;
             uint8_t* const calleeTop = sp - sizeof(CallRecord);
             const QuickState calleeState{calleeTop, q.low, nullptr, 0};
+            // The first step's argument, read as its push would read it (here rather than through
+            // FusedStepValue, which the compiler then lays out worse for the loops' steps).
             const FusedStep& entryStep = calleeStart->steps->steps[place];
-            if (const DynValue* value = entryStep.fromArgument ? FusedStepValue(entryStep, calleeState) : nullptr) {
+            const DynValue* value = nullptr;
+            if (entryStep.fromArgument && entryStep.argument >= 0 && entryStep.argument < callArguments) {
+                value = reinterpret_cast<const DynValue*>(sp) + entryStep.argument;
+                if (value->Kind() != VALUE_REAL && value->Kind() != VALUE_BOOL) value = nullptr;
+            }
+            if (value) {
                 uint8_t* calleeSp = calleeTop;
-                if (const int32_t after = RunFusedSteps<true>(*calleeStart->steps, place, value, calleeSp, calleeState, fused);
+                if (const int32_t after =
+                        RunFusedSteps<true>(*calleeStart->steps, place, value, calleeSp, calleeState, fused);
                     after >= 0) {
                     if (fused && fused->then == StepThen::Return &&
                         calleeTop - calleeSp == static_cast<ptrdiff_t>(sizeof(DynValue))) {
@@ -863,11 +873,7 @@ levelEnd:
         goto returnToCaller;
     }
     frame->sp = sp;
-    // Through a copy: a stack pointer whose address the loop gave away would stay in memory.
-    if (uint8_t* resumed = sp; VM_ResumeCaller(frame, &resumed)) {
-        sp = resumed;
-        goto levelStart;
-    }
+    if (VM_ResumeCaller(frame, &sp)) goto levelStart;
     VM_TakeResult(frame, sp, result);
 
 #undef VM_NEXT

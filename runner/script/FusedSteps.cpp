@@ -56,7 +56,7 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
     element->arraySlot = LocalSlot(arrayRef);
     step->storeSlot = kPushResult;
     // What the instructions push at most: the index, the element and the constant.
-    step->room = static_cast<int32_t>(2 * sizeof(DynValue) + 4);
+    step->room = static_cast<ptrdiff_t>(2 * sizeof(DynValue) + 4);
     step->after = store + 8;
     step->target = -1;
     return true;
@@ -132,7 +132,7 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         entry = sizeof(DynValue);
         if (third + 8 > length) return false;
     }
-    step->room = static_cast<int32_t>(16 + std::max<uint32_t>(entry, sizeof(DynValue)));
+    step->room = static_cast<ptrdiff_t>(16 + std::max<uint32_t>(entry, sizeof(DynValue)));
     // The operator must read a variable (left) and the constant's entry (right; the immediate
     // type reads an int32 entry).
     const uint32_t op = VM_ReadWord(code, third);

@@ -40,11 +40,11 @@ enum class StepLink : uint8_t { None, Next, Previous, Other };
 // the stack; or whose next instruction is a "ret" of the whole value pushed. Only what the words
 // say is decoded; what depends on the run (the pushed value, the stack's room, the store's slot,
 // the branch count) is checked when the step runs.
-struct alignas(64) FusedStep {
+struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
     double constant;
-    int32_t room;        // the stack bytes the pushes take
+    ptrdiff_t room;      // the stack bytes the pushes take
     uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
     int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
     int32_t after;       // the pc after the step when no branch is taken
@@ -63,11 +63,14 @@ struct alignas(64) FusedStep {
     bool onTrue;         // the comparison's branch is "bt"
     StepLink targetLink;
     StepLink afterLink;
+    uint8_t padding[3];
 };
-static_assert(sizeof(FusedStep) == 64, "a fused step fills one cache line, so that its place finds it with a shift");
+// 64 bytes, so that a step's place finds it with a shift. The table is not aligned to cache
+// lines: so aligned, the two steps of a counting loop ran a third slower in paired runs.
+static_assert(sizeof(FusedStep) == 64, "a fused step is 64 bytes");
 
-// What an element step alone needs, kept beside the table's steps so that the others stay one
-// line each: the row's and the column's slots (kNoSlot for a 1-D index), the 2-D index's row
+// What an element step alone needs, kept beside the table's steps so that every step stays 64
+// bytes: the row's and the column's slots (kNoSlot for a 1-D index), the 2-D index's row
 // stride and layout, the array local's slot, and its add or sub of the constant.
 struct ElementStep {
     uint32_t rowSlot;
@@ -103,6 +106,12 @@ inline const DynValue* QuickArgument(uint32_t ref) {
     return VM_IsPlainNumber(*argument) ? argument : nullptr;
 }
 
+// The value when it holds a bool, else null: out of line, so that the test for a real, which
+// loops' counters hold, stays one branch wherever the compiler lays the steps out.
+[[gnu::cold, gnu::noinline]] inline const DynValue* FusedStepBool(const DynValue* value) {
+    return value->Kind() == VALUE_BOOL ? value : nullptr;
+}
+
 // The value a fused step's push would push, when it holds a real or a bool (the only values a
 // fused step takes): the local's, or the running call's argument. Null otherwise.
 inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q) {
@@ -114,7 +123,9 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         if (!step.fromArgument || step.argument >= g_ScriptArgumentCount || !g_pScriptArguments) return nullptr;
         value = &g_pScriptArguments[step.argument];
     }
-    return value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL ? value : nullptr;
+    if (value->Kind() == VALUE_REAL) [[likely]]
+        return value;
+    return FusedStepBool(value);
 }
 
 // Where a fused step goes on: the instruction after it, or its branch's target, with the place

@@ -25,14 +25,12 @@ struct QuickState {
     DynValue* slots;
     uint32_t slotCount;
 
-    // Inlined, as is every use of the state: a call of a member would make the loop keep it in
-    // memory rather than in registers.
-    [[gnu::always_inline]] void Load(const VMFrame* frame) {
+    void Load(const VMFrame* frame) {
         low = frame->stack + VM_STACK_MARGIN;
         LoadLevel(frame);
     }
     // The same for another level on a stack that did not move.
-    [[gnu::always_inline]] void LoadLevel(const VMFrame* frame) {
+    void LoadLevel(const VMFrame* frame) {
         top = reinterpret_cast<const uint8_t*>(frame->callRecord);
         const ZUObjectBase* locals = frame->locals;
         slots = locals ? locals->m_pSlots : nullptr;
