@@ -377,7 +377,7 @@ fusedStep: {
         uint32_t next;
         StepLink link;
         if (sp - q.low >= step.room) {
-            if (const int32_t after = RunElementStep(step, steps->elements[step.element], q, next, link); after >= 0) {
+            if (const int32_t after = RunElementStep(step, q, next, link); after >= 0) {
                 pc = after;
                 if (next != 0) {
                     stepPlace = static_cast<uint16_t>(next);

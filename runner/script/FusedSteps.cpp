@@ -17,8 +17,9 @@ using namespace exec_loop;
 uint32_t LocalSlot(uint32_t ref) { return (ref & 0x0FFFFFFFu) - 100000u; }
 
 // The element step at pc, where "push.v" of the local i (its slot in step->localSlot) and
-// "conv.v.i" start an index, its own part in *element; false when the words make none.
-bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step, ElementStep* element) {
+// "conv.v.i" start an index; false when the words make none.
+bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
+    ElementStep* element = &step->element;
     constexpr uint32_t kPair = static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
     constexpr uint32_t kPushLocalScope = static_cast<uint32_t>(VM_OP_PUSH) << 24 | VM_TYPE_VARIABLE << 16 | 0xFFF9u;
     constexpr uint32_t kPopLocalScope = static_cast<uint32_t>(VM_OP_POP) << 24 | kPair | 0xFFF9u;
@@ -26,12 +27,12 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
     int32_t indexSize = 12;
     element->columnSlot = kNoSlot;
     element->stride = 0;
-    element->wide = false;
+    step->wide = false;
     if (TwoDimensionalIndex pair; MatchTwoDimensionalIndex(VM_ReadWord(at, 0), at, pc, length, &pair)) {
         indexSize = pair.size;
         element->columnSlot = LocalSlot(pair.columnRef);
         element->stride = pair.stride;
-        element->wide = pair.wide;
+        step->wide = pair.wide;
     }
     // The element's push: an indexed variable of a local, not a built-in.
     const int32_t read = pc + indexSize;
@@ -52,9 +53,8 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
     step->op = kElementStep;
     element->rowSlot = step->localSlot;
     step->localSlot = kNoSlot;
-    element->elementOp = VM_Opcode(op);
+    step->elementOp = VM_Opcode(op);
     element->arraySlot = LocalSlot(arrayRef);
-    step->storeSlot = kPushResult;
     // What the instructions push at most: the index, the element and the constant.
     step->room = static_cast<ptrdiff_t>(2 * sizeof(DynValue) + 4);
     step->after = store + 8;
@@ -67,7 +67,7 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
 
 namespace exec_loop {
 
-bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step, ElementStep* element) {
+bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
     if (pc + 12 > length) return false;
     const uint32_t first = VM_ReadWord(code, pc);
     if (VM_FirstType(first) != VM_TYPE_VARIABLE || VM_InstructionSize(first) != 8) return false;
@@ -90,7 +90,7 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     step->then = StepThen::Dispatch;
     const uint32_t push = VM_ReadWord(code, pc + 8);
     if ((push & kConvToInt32Mask) == kConvToInt32)
-        return VM_Opcode(first) == VM_OP_PUSH && !step->fromArgument && KW_LOCAL::DecodeElementStep(code, pc, length, step, element);
+        return VM_Opcode(first) == VM_OP_PUSH && !step->fromArgument && KW_LOCAL::DecodeElementStep(code, pc, length, step);
     if (VM_Opcode(push) == VM_OP_RET && ((push >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
         // The pushed value is the level's result.
         step->op = VM_OP_RET;

@@ -40,17 +40,31 @@ enum class StepLink : uint8_t { None, Next, Previous, Other };
 // the stack; or whose next instruction is a "ret" of the whole value pushed. Only what the words
 // say is decoded; what depends on the run (the pushed value, the stack's room, the store's slot,
 // the branch count) is checked when the step runs.
+// What an element step alone needs (see kElementStep): the row's and the column's slots
+// (kNoSlot for a 1-D index), the 2-D index's row stride, and the array local's slot.
+struct ElementStep {
+    uint32_t rowSlot;
+    uint32_t columnSlot;
+    int32_t stride;
+    uint32_t arraySlot;
+};
+
 struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
     double constant;
     ptrdiff_t room;      // the stack bytes the pushes take
-    uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
     int32_t target;      // the taken branch's target; -1 when an add or sub has no closing "b"
     int32_t after;       // the pc after the step when no branch is taken
-    int32_t callArguments;  // a call that follows: its argument count
-    int32_t kind;        // the comparison's kind
-    uint32_t element;    // an element step's place among the table's element steps
+    union {
+        struct {
+            uint32_t storeSlot;  // the add's or sub's store: the local's slot; kPushResult when none (and for "ret")
+            int32_t callArguments;  // a call that follows: its argument count
+            int32_t kind;        // the comparison's kind
+        };
+        // An element step's own part, in the room of the fields it has no use for.
+        ElementStep element;
+    };
     uint16_t site;       // a call that follows: its place among the block's call sites
     // The places of the steps at the target and at the pc after (0 for none): the next step
     // comes from the one before it, not from a look-up by its pc.
@@ -63,23 +77,13 @@ struct FusedStep {
     bool onTrue;         // the comparison's branch is "bt"
     StepLink targetLink;
     StepLink afterLink;
-    uint8_t padding[3];
+    // An element step's 2-D index layout, and its add or sub of the constant.
+    bool wide;
+    uint8_t elementOp;
 };
 // 64 bytes, so that a step's place finds it with a shift. The table is not aligned to cache
 // lines: so aligned, the two steps of a counting loop ran a third slower in paired runs.
 static_assert(sizeof(FusedStep) == 64, "a fused step is 64 bytes");
-
-// What an element step alone needs, kept beside the table's steps so that every step stays 64
-// bytes: the row's and the column's slots (kNoSlot for a 1-D index), the 2-D index's row
-// stride and layout, the array local's slot, and its add or sub of the constant.
-struct ElementStep {
-    uint32_t rowSlot;
-    uint32_t columnSlot;
-    int32_t stride;
-    bool wide;
-    uint8_t elementOp;
-    uint32_t arraySlot;
-};
 constexpr uint32_t kPushResult = 0xFFFFFFFFu;
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 
@@ -90,9 +94,9 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // localSlot is kNoSlot, so that a chain reaching it stops there), and goes on to the step after it.
 constexpr uint8_t kElementStep = VM_OP_POP;
 
-// Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words,
-// an element step's own part into *element; false when the words make none.
-bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step, ElementStep* element);
+// Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
+// false when the words make none.
+bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step);
 
 // A number that push.b of a plain argument read (argument0..argument15) would push: the
 // running call's argument when it has it and it holds a real, bool or int64 (its getter would
@@ -148,14 +152,15 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // makes the local the owner of an array that has none, as the element's push does). Answers the
 // pc after it, else -1 with nothing changed (the instructions then run one by one, and report
 // what they report). Kept out of line, so that the chains of the other steps keep their registers.
-[[gnu::noinline]] inline int32_t RunElementStep(const FusedStep& step, const ElementStep& element, const QuickState& q,
-                                                uint32_t& next, StepLink& link) {
+[[gnu::noinline]] inline int32_t RunElementStep(const FusedStep& step, const QuickState& q, uint32_t& next,
+                                                StepLink& link) {
+    const ElementStep& element = step.element;
     int32_t index;
     if (element.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.rowSlot], &index)) return -1;
     if (element.columnSlot != kNoSlot) {
         int32_t column;
         if (element.columnSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.columnSlot], &column)) return -1;
-        index = PackedIndex(index, column, element.stride, element.wide);
+        index = PackedIndex(index, column, element.stride, step.wide);
     }
     if (element.arraySlot >= q.slotCount) return -1;
     DynValue* variable = &q.slots[element.arraySlot];
@@ -168,8 +173,8 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
         // Shared with another holder: the store's handler copies it first.
         return -1;
     }
-    const double result = element.elementOp == VM_OP_ADD ? VM_QuickRealAdd(value->real, step.constant)
-                                                         : VM_QuickRealSub(value->real, step.constant);
+    const double result = step.elementOp == VM_OP_ADD ? VM_QuickRealAdd(value->real, step.constant)
+                                                      : VM_QuickRealSub(value->real, step.constant);
     ArrayBoundsError.failed = false;
     *value = DynValue_Real(result);
     return FusedStepAfter(step, next, link);

@@ -36,7 +36,6 @@ namespace exec_loop {
     made->steps.emplace_back();
     made->sites.emplace_back();
     FusedStep step{};
-    ElementStep element{};
     for (int32_t at = made->remainder; at + 4 <= length; at += 4) {
         const uint32_t word = VM_ReadWord(code, at);
         const uint8_t opcode = VM_Opcode(word);
@@ -48,12 +47,8 @@ namespace exec_loop {
             continue;
         }
         if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B && opcode != VM_OP_PUSH) || made->steps.size() > 0xFFFF ||
-            !DecodeFusedStep(code, at, length, &step, &element))
+            !DecodeFusedStep(code, at, length, &step))
             continue;
-        if (step.op == kElementStep) {
-            step.element = static_cast<uint32_t>(made->elements.size());
-            made->elements.push_back(element);
-        }
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);
     }

@@ -27,8 +27,6 @@ struct FusedSteps final : VMBufferTable {
     uint32_t changes;
     std::vector<uint16_t> byWord;
     std::vector<FusedStep> steps;
-    // The element steps' own parts, by their steps' `element`.
-    std::vector<ElementStep> elements;
     // The same for the calls of scripts: by pc / 4, 0 or the site's place in sites.
     std::vector<uint16_t> siteByWord;
     mutable std::vector<ScriptCallSite> sites;
