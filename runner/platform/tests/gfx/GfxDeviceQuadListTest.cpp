@@ -35,11 +35,7 @@ std::vector<Vertex24> RandomQuads(uint32_t quads, uint32_t seed, bool white) {
     return v;
 }
 
-}  // namespace KW_LOCAL
-}  // namespace
-
 TEST_F(GfxDeviceTest, AQuadListLightsThePixelsOfItsQuadsDrawnOneByOne) {
-    using namespace KW_LOCAL;
     // A texture with every alpha, sampled with filtering, blended over what is there.
     std::mt19937 random(77);
     std::vector<uint32_t> texels(8 * 8);
@@ -86,3 +82,5 @@ TEST_F(GfxDeviceTest, AQuadListLightsThePixelsOfItsQuadsDrawnOneByOne) {
     m_Device->DestroyTexture(texture);
 }
 
+}  // namespace KW_LOCAL
+}  // namespace
