@@ -120,6 +120,10 @@ bool GLDevice::Init(SDL_Window* window, uint32_t width, uint32_t height) {
     }
     glBindVertexArray(m_VertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_VertexStream.Buffer());
+    if (!MakeQuadIndices()) {
+        Fail("could not create the quad index buffer", 0);
+        return false;
+    }
     for (int i = 0; i < GFX_MAX_STAGES; ++i) glBindSampler(static_cast<GLuint>(i), m_Samplers[i]);
 
     // Fixed settings: no dithering, the first vertex gives a flat primitive its
@@ -233,6 +237,7 @@ GLDevice::~GLDevice() {
     if (m_RefreshProgram != 0) glDeleteProgram(m_RefreshProgram);
     glDeleteFramebuffers(1, &m_DrawFramebuffer);
     m_VertexStream.Release();
+    if (m_QuadIndices != 0) glDeleteBuffers(1, &m_QuadIndices);
     glDeleteVertexArrays(1, &m_VertexArray);
 }
 

@@ -297,6 +297,12 @@ private:
     void MoveBackBufferOutOfWindow();
     // glDrawArrays of the whole stream written for one draw.
     void DrawArrays(uint32_t type, int64_t count);
+    // Makes the index buffer of DrawQuads and binds it to the vertex array; false when the
+    // library gives none.
+    bool MakeQuadIndices();
+    // Draws the stream written for one draw as `quads` quads of four vertices each, by the
+    // shared indices (each quad's two triangles in the order its six vertices gave them).
+    void DrawQuads(int64_t quads);
     // Draws the vertices with the device's states as they are: the whole count at once, or, given
     // `firsts` and `counts`, each stretch of them (first vertex, vertex count) as a draw of its
     // own, in order.
@@ -405,6 +411,16 @@ private:
     bool m_NoPositionTold = false;  // a draw without a position was logged
     GLuint m_VertexArray = 0;
     GLVertexStream m_VertexStream;
+    // The indices of DrawQuads, 0 1 2 2 3 0.
+    GLuint m_QuadIndices = 0;
+    // What DrawQuads hands the library for quad q: 6 indices, from the start of the index buffer,
+    // from vertex 4q. Grown to the longest list drawn so far.
+    struct QuadPieces {
+        std::vector<GLsizei> counts;
+        std::vector<const void*> offsets;
+        std::vector<GLint> baseVertices;
+    };
+    QuadPieces m_QuadPieces;
     // Small draw requests wait here while the ones after them can join them: requests of one
     // primitive type and stride, with nothing asked of the device in between that could change
     // what they draw (every such call draws them first; a state set to the value it has changes

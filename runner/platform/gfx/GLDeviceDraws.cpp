@@ -1,6 +1,10 @@
 // The OpenGL device's vertex layouts and draws.
 #include "platform/gfx/GLDevice.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 namespace KW_LOCAL {
 
@@ -8,6 +12,29 @@ namespace KW_LOCAL {
 constexpr int64_t kPiece = 4092;
 // Requests of more bytes are drawn at once, and held ones up to this many together.
 constexpr uint64_t kHeldBytes = 16384;
+
+// Whether a triangle list is quads as sprites and rectangles are written: each six vertices
+// A B C C D A, the fourth and sixth the same bytes as the third and first. Drawn as the four
+// vertices A B C D with the indices 0 1 2 2 3 0, such a list gives the library the same two
+// triangles with the same vertices in the same order.
+bool IsQuadList(const uint8_t* v, int64_t count, uint32_t stride) {
+    if (count % 6 != 0) return false;
+    for (const uint8_t* end = v + count * stride; v != end; v += 6 * stride) {
+        if (std::memcmp(v + 3 * stride, v + 2 * stride, stride) != 0 || std::memcmp(v + 5 * stride, v, stride) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the four distinct vertices of each quad of the list.
+void CompactQuads(uint8_t* to, const uint8_t* v, int64_t count, uint32_t stride) {
+    for (const uint8_t* end = v + count * stride; v != end; v += 6 * stride) {
+        std::memcpy(to, v, 3 * stride);
+        std::memcpy(to + 3 * stride, v + 4 * stride, stride);
+        to += 4 * stride;
+    }
+}
 
 GLenum PrimitiveMode(uint32_t type) {
     switch (type) {
@@ -175,14 +202,30 @@ bool GLDevice::Issue(uint32_t type, const void* vertices, int64_t count, uint32_
     }
 
     glBindVertexArray(m_VertexArray);
+    // A list of quads drawn by the fixed function goes as four vertices a quad and indices: the
+    // library's vertex stage, which runs on this thread, then meets each vertex once. (A game's
+    // program could read the vertex's number, which indices would change.)
+    const auto* from = static_cast<const uint8_t*>(vertices);
+    const bool quads = m_Program == nullptr && firsts == nullptr && type == GFX_PT_TRIANGLELIST &&
+                       KW_LOCAL::IsQuadList(from, count, stride);
     size_t base = 0;
     uint32_t streamError = 0;
-    if (!m_VertexStream.Write(vertices, bytes, &base, &streamError)) {
+    void* mapped = m_VertexStream.Map(quads ? bytes / 6 * 4 : bytes, &base, &streamError);
+    if (mapped != nullptr) {
+        if (quads) {
+            KW_LOCAL::CompactQuads(static_cast<uint8_t*>(mapped), from, count, stride);
+        } else {
+            std::memcpy(mapped, vertices, bytes);
+        }
+    }
+    if (mapped == nullptr || !m_VertexStream.Unmap(&streamError)) {
         Fail("could not write the vertex store", streamError);
         return false;
     }
     auto draw = [&] {
-        if (firsts == nullptr) {
+        if (quads) {
+            DrawQuads(count / 6);
+        } else if (firsts == nullptr) {
             DrawArrays(type, count);
         } else {
             glMultiDrawArrays(KW_LOCAL::PrimitiveMode(type), firsts->data(), counts->data(),
@@ -235,6 +278,35 @@ void GLDevice::DrawArrays(uint32_t type, int64_t count) {
     for (int64_t first = 0; first < count; first += kPiece) {
         glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(std::min(kPiece, count - first)));
     }
+}
+
+bool GLDevice::MakeQuadIndices() {
+    static const GLushort kIndices[6] = {0, 1, 2, 2, 3, 0};
+    glGenBuffers(1, &m_QuadIndices);
+    if (m_QuadIndices == 0) return false;
+    // The vertex array keeps the binding.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
+    return !TakeGLError(nullptr);
+}
+
+// Each quad is a draw of its own in one multiple draw, from its own first vertex with the same six
+// indices. Mesa's software renderer draws a quad's pixels by how the draw it comes in is cut up (a
+// quad whose two triangles it takes for a rectangle is drawn by a faster path that may round a
+// filtered, blended pixel differently), so a quad alone in its draw is drawn as it is drawn alone,
+// however many share its list; and so it was when the list's quads were requests of their own.
+void GLDevice::DrawQuads(int64_t quads) {
+    QuadPieces& pieces = m_QuadPieces;
+    const auto n = static_cast<size_t>(quads);
+    if (pieces.counts.size() < n) {
+        pieces.counts.resize(n, 6);
+        pieces.offsets.resize(n, nullptr);
+        const size_t had = pieces.baseVertices.size();
+        pieces.baseVertices.resize(n);
+        for (size_t q = had; q < n; ++q) pieces.baseVertices[q] = static_cast<GLint>(q * 4);
+    }
+    glMultiDrawElementsBaseVertex(GL_TRIANGLES, pieces.counts.data(), GL_UNSIGNED_SHORT, pieces.offsets.data(),
+                                  static_cast<GLsizei>(quads), pieces.baseVertices.data());
 }
 
 bool GLDevice::FinishDraw() {

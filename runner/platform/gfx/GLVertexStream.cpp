@@ -68,9 +68,16 @@ void GLVertexStream::RetireFinishedFrames() {
 }
 
 bool GLVertexStream::Write(const void* bytes, size_t size, size_t* offset, uint32_t* errorCode) {
+    void* mapped = Map(size, offset, errorCode);
+    if (mapped == nullptr) return false;
+    std::memcpy(mapped, bytes, size);
+    return Unmap(errorCode);
+}
+
+void* GLVertexStream::Map(size_t size, size_t* offset, uint32_t* errorCode) {
     using namespace KW_LOCAL;
     glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
-    if (size > m_Capacity && !Replace(std::max({m_Capacity * 2, size, kFirstCapacity}), errorCode)) return false;
+    if (size > m_Capacity && !Replace(std::max({m_Capacity * 2, size, kFirstCapacity}), errorCode)) return nullptr;
     // A write never runs over the end of the buffer: one that does not fit before it starts
     // again at the beginning.
     auto placed = [this](uint64_t position, size_t length) {
@@ -87,7 +94,7 @@ bool GLVertexStream::Write(const void* bytes, size_t size, size_t* offset, uint3
         const bool atLimit = m_Capacity >= kGrowthLimit;
         if (!Fits(start, size) && (!atLimit || !WaitForRoom(&start, size))) {
             const size_t grown = atLimit ? m_Capacity : m_Capacity * 2;
-            if (!Replace(std::max(grown, size), errorCode)) return false;
+            if (!Replace(std::max(grown, size), errorCode)) return nullptr;
             start = 0;
         }
     }
@@ -96,16 +103,19 @@ bool GLVertexStream::Write(const void* bytes, size_t size, size_t* offset, uint3
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (mapped == nullptr) {
         *errorCode = TakeError();
-        return false;
-    }
-    std::memcpy(mapped, bytes, size);
-    if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) {
-        // The store's contents were lost (the library says so only on rare platforms).
-        *errorCode = TakeError();
-        return false;
+        return nullptr;
     }
     m_Head = start + size;
     *offset = inside;
+    return mapped;
+}
+
+bool GLVertexStream::Unmap(uint32_t* errorCode) {
+    if (glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) {
+        // The store's contents were lost (the library says so only on rare platforms).
+        *errorCode = KW_LOCAL::TakeError();
+        return false;
+    }
     return true;
 }
 

@@ -32,6 +32,11 @@ public:
     // Copies the bytes into the ring with the buffer bound to GL_ARRAY_BUFFER and answers the
     // offset they start at. False (and the library's error code) when the store cannot be had.
     bool Write(const void* bytes, size_t size, size_t* offset, uint32_t* errorCode);
+    // Write in two halves, for a caller that builds its bytes in place: Map answers where `size`
+    // bytes go (and their offset in the buffer), null (and the error code) when the store cannot
+    // be had; Unmap, once they are written, hands them to the library.
+    void* Map(size_t size, size_t* offset, uint32_t* errorCode);
+    bool Unmap(uint32_t* errorCode);
     // Closes the frame: the bytes written so far may be reused once the renderer has
     // finished with what was issued before this call.
     void EndFrame();

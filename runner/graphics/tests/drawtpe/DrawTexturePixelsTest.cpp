@@ -76,6 +76,39 @@ TEST_P(DrawTexturePixelsTest, TheDrawAlphaBlendsATexture) {
     GR_SetAlpha(1.0);
 }
 
+// Thousands of small textures drawn over each other, in runs of one texture and then the other
+// of every length (a lone quad, a few, more than a held draw takes, many), land as a painter
+// would put them down one after another: each opaque texel over what is there, each
+// transparent one leaving it.
+TEST_P(DrawTexturePixelsTest, ManyOverlappingDrawsLandInTheOrderTheyWereMade) {
+    std::mt19937 random(5);
+    std::vector<uint32_t> texels[2];
+    int32_t textures[2];
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < 16; ++i) texels[t].push_back(random() % 3 == 0 ? 0u : 0xFF000000u | (random() & 0xFFFFFFu));
+        textures[t] = MakeTexture(4, 4, texels[t]);
+    }
+    std::vector<uint32_t> model(static_cast<size_t>(kWidth * kHeight), 0xFF000000u);
+    const int32_t runs[] = {1, 1, 2, 5, 40, 1, 700, 3, 1200, 1, 170, 171, 9};
+    int t = 0;
+    for (const int32_t run : runs) {
+        for (int32_t n = 0; n < run; ++n) {
+            const int32_t x = static_cast<int32_t>(random() % (kWidth + 4)) - 4;
+            const int32_t y = static_cast<int32_t>(random() % (kHeight + 4)) - 4;
+            ASSERT_TRUE(Texture_Draw(textures[t], static_cast<float>(x), static_cast<float>(y)));
+            for (int32_t row = 0; row < 4; ++row) {
+                for (int32_t col = 0; col < 4; ++col) {
+                    const uint32_t texel = texels[t][static_cast<size_t>(row * 4 + col)];
+                    if (texel == 0 || x + col < 0 || x + col >= kWidth || y + row < 0 || y + row >= kHeight) continue;
+                    model[static_cast<size_t>((y + row) * kWidth + x + col)] = texel;
+                }
+            }
+        }
+        t = 1 - t;
+    }
+    ExpectScreenEquals(0, 0, kWidth, kHeight, model, kWidth, 0, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Interpolation, DrawTexturePixelsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Linear" : "Point"; });
 
