@@ -242,7 +242,6 @@ struct Grid {
     // Every bit of the lists the queued instances are in (or more): a gathering for a list none
     // of them is in leaves them queued, as none of them can be gathered for it.
     uint64_t queuedLists = 0;
-    uint64_t gatherings = 0;
 };
 
 Grid& TheGrid() {
@@ -493,7 +492,6 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
     const int64_t cx0 = CellOf(l), cx1 = CellOf(r), cy0 = CellOf(t), cy1 = CellOf(b);
     if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kQueryCells) return false;
     Grid& g = TheGrid();
-    ++g.gatherings;
     const uint64_t wanted = list ? list->bit : ~uint64_t{0};
     if (g.queuedLists & wanted) FileQueued(g, skip);
     // Each cell's heads are compared with the area relative to the cell's corner, clamped to
@@ -552,46 +550,5 @@ void InstanceGrid_PrefetchSlot(const CInstance* instance) {
 }
 
 void InstanceGrid_PrefetchEntries(const CInstance* instance) { KW_LOCAL::PrefetchEntries(KW_LOCAL::TheGrid(), instance); }
-
-namespace {
-namespace KW_LOCAL {
-// Calls visit(key) for each cell the instance is filed in, when it is filed in at most
-// kSlotCells.
-template <typename Visit>
-void ForFiledCells(const CInstance* in, Visit visit) {
-    if (in->m_GridFiled != kInCells) return;
-    const int64_t columns = int64_t{in->m_GridCells[2]} - in->m_GridCells[0] + 1;
-    const int64_t rows = int64_t{in->m_GridCells[3]} - in->m_GridCells[1] + 1;
-    if (columns * rows > kSlotCells) return;
-    for (int64_t cy = in->m_GridCells[1]; cy <= in->m_GridCells[3]; ++cy)
-        for (int64_t cx = in->m_GridCells[0]; cx <= in->m_GridCells[2]; ++cx) visit(Key(cx, cy));
-}
-}  // namespace KW_LOCAL
-}  // namespace
-
-uint64_t InstanceGrid_Gatherings() { return KW_LOCAL::TheGrid().gatherings; }
-
-void InstanceGrid_PrefetchCellSlots(const CInstance* instance) {
-    KW_LOCAL::CellTable& cells = KW_LOCAL::TheGrid().cells;
-    KW_LOCAL::ForFiledCells(instance, [&](uint64_t key) { cells.PrefetchSlot(key); });
-}
-
-void InstanceGrid_PrefetchCellGroups(const CInstance* instance) {
-    KW_LOCAL::CellTable& cells = KW_LOCAL::TheGrid().cells;
-    KW_LOCAL::ForFiledCells(instance, [&](uint64_t key) {
-        if (const KW_LOCAL::Groups* cell = cells.Find(key)) __builtin_prefetch(cell->data());
-    });
-}
-
-void InstanceGrid_PrefetchCellHeads(const CInstance* instance) {
-    KW_LOCAL::CellTable& cells = KW_LOCAL::TheGrid().cells;
-    KW_LOCAL::ForFiledCells(instance, [&](uint64_t key) {
-        if (const KW_LOCAL::Groups* cell = cells.Find(key))
-            for (const KW_LOCAL::Group& group : *cell) {
-                __builtin_prefetch(group.set);
-                __builtin_prefetch(group.entries.Heads());
-            }
-    });
-}
 
 bool InstanceGrid_FollowsSkeleton(CInstance* instance) { return KW_LOCAL::FollowsSkeleton(instance); }

@@ -50,17 +50,6 @@ bool InstanceGrid_Gather(double left, double top, double right, double bottom, c
 void InstanceGrid_PrefetchSlot(const CInstance* instance);
 void InstanceGrid_PrefetchEntries(const CInstance* instance);
 
-// How many gatherings there have been: a change tells that some code queried the grid.
-uint64_t InstanceGrid_Gatherings();
-
-// Start fetching what a query near the filed instance (one of its own box, moved a little)
-// reads, for any list, in three turns each a little later than the one before: the slots of
-// the cells it is filed in; once those are at hand, the cells' groups; once those are, the
-// first heads of each group.
-void InstanceGrid_PrefetchCellSlots(const CInstance* instance);
-void InstanceGrid_PrefetchCellGroups(const CInstance* instance);
-void InstanceGrid_PrefetchCellHeads(const CInstance* instance);
-
 // Whether the instance's box follows a skeleton (its sprite is a skeleton sprite): such an
 // instance is gathered by every query, and its own box cannot be looked up beforehand.
 bool InstanceGrid_FollowsSkeleton(CInstance* instance);

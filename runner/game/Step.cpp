@@ -51,8 +51,6 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
         if (!object) continue;
         ObjectInstanceLink* ahead = object->m_Instances.first;
         ObjectInstanceLink* nearer = ahead;
-        // Whether the last instance's event queried the collision grid.
-        bool queries = false;
         for (int32_t k = 0; k < kAhead && ahead; ++k) {
             ahead = ahead->next;
             if (k < kAhead / 2) nearer = ahead;
@@ -66,7 +64,6 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
                     if constexpr (kFetch == Fetch::ForCode) {
                         __builtin_prefetch(&soon->m_pSlots);
                         __builtin_prefetch(&soon->m_X);
-                        __builtin_prefetch(&soon->m_GridCells);
                         __builtin_prefetch(&soon->m_Depth);
                     }
                 }
@@ -74,31 +71,17 @@ void ForEachListed(int32_t type, int32_t subtype, uint64_t stamp, Action action)
                 ahead = ahead->next;
             }
             if (kFetch == Fetch::ForCode && nearer) {
-                if (const CInstance* soon = nearer->instance) {
-                    if (soon->m_pSlots) {
-                        // The first 64 slots at most, a line at a time.
-                        const auto bytes = static_cast<size_t>(std::min(soon->m_SlotCount, 64)) * sizeof(DynValue);
-                        for (size_t b = 0; b < bytes; b += 64)
-                            __builtin_prefetch(reinterpret_cast<const char*>(soon->m_pSlots) + b);
-                    }
-                    // When the object's events query the collision grid, most often of the
-                    // instance's own box moved a little: the cells it is filed in are fetched
-                    // over the next turns.
-                    if (queries) InstanceGrid_PrefetchCellSlots(soon);
+                if (const CInstance* soon = nearer->instance; soon && soon->m_pSlots) {
+                    // The first 64 slots at most, a line at a time.
+                    const auto bytes = static_cast<size_t>(std::min(soon->m_SlotCount, 64)) * sizeof(DynValue);
+                    for (size_t b = 0; b < bytes; b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(soon->m_pSlots) + b);
                 }
                 nearer = nearer->next;
             }
             ObjectInstanceLink* next = link->next;
-            if (kFetch == Fetch::ForCode && queries && next) {
-                if (next->next && next->next->instance) InstanceGrid_PrefetchCellGroups(next->next->instance);
-                if (next->instance) InstanceGrid_PrefetchCellHeads(next->instance);
-            }
             CInstance* instance = link->instance;
-            if (instance && !Skipped(instance, stamp)) {
-                const uint64_t gathered = InstanceGrid_Gatherings();
-                action(instance);
-                queries = InstanceGrid_Gatherings() != gathered;
-            }
+            if (instance && !Skipped(instance, stamp)) action(instance);
             link = next;
         }
     }
