@@ -242,9 +242,13 @@ void CInstance::UpdateSpeedsFromDirection() {
 // value for every angle it can reach, and an infinite angle gives not-a-number instead of
 // holding the runner.
 void CInstance::SetDirection(float d) {
-    d = std::fmod(d, 360.0f);
-    if (d < 0.0f) d += 360.0f;
-    m_Direction = std::fmod(d, 360.0f);
+    // An angle already in 0 <= d < 360 is its own remainder (fmod is exact), as most are.
+    if (!(d >= 0.0f && d < 360.0f)) {
+        d = std::fmod(d, 360.0f);
+        if (d < 0.0f) d += 360.0f;
+        d = std::fmod(d, 360.0f);
+    }
+    m_Direction = d;
     UpdateSpeedsFromDirection();
 }
 

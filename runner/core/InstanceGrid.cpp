@@ -22,6 +22,9 @@ constexpr int64_t kCellSize = int64_t{1} << kCellShift;
 constexpr int64_t kAsideCells = 64;
 constexpr int64_t kQueryCells = 1024;
 constexpr int64_t kFetchedCells = 8;
+// The pixels an instance filed again after a move is filed beyond its box on each side, so that
+// small moves after it leave it filed as it is.
+constexpr int32_t kMoveRoom = 4;
 // Beyond this a coordinate is not filed by cell (a box reaches at most 2^31).
 constexpr double kFarthest = 1099511627776.0;  // 2^40
 
@@ -29,11 +32,11 @@ constexpr uint8_t kNotFiled = 0;
 constexpr uint8_t kInCells = 1;
 constexpr uint8_t kAside = 2;
 
-// A filed instance's box as filed, relative to the corner of the cell holding the entry, so that
-// a gathering refuses most of a group's instances from these 8 bytes without reading them. The
-// instance is filed in every cell its box widened by a pixel on each side reaches (the shape
-// tests compare against right + 1 and bottom + 1); as such a box spans at most kAsideCells
-// cells, every side lies within 16 bits of each of its cells' corners.
+// A filed instance's box as filed (which holds its box), relative to the corner of the cell
+// holding the entry, so that a gathering refuses most of a group's instances from these 8 bytes
+// without reading them. The instance is filed in every cell its filed box widened by a pixel on
+// each side reaches (the shape tests compare against right + 1 and bottom + 1); as such a box
+// spans at most kAsideCells cells, every side lies within 16 bits of each of its cells' corners.
 struct Head {
     int16_t left, top, right, bottom;
 };
@@ -324,8 +327,23 @@ void File(Grid& g, CInstance* in) {
         return;
     }
     in->EnsureBoundingBox();
-    const int32_t box[4] = {std::min(in->m_BBoxLeft, in->m_BBoxRight), std::min(in->m_BBoxTop, in->m_BBoxBottom),
-                            std::max(in->m_BBoxLeft, in->m_BBoxRight), std::max(in->m_BBoxTop, in->m_BBoxBottom)};
+    int32_t box[4] = {std::min(in->m_BBoxLeft, in->m_BBoxRight), std::min(in->m_BBoxTop, in->m_BBoxBottom),
+                      std::max(in->m_BBoxLeft, in->m_BBoxRight), std::max(in->m_BBoxTop, in->m_BBoxBottom)};
+    if (in->m_GridFiled == kInCells) {
+        // A box within the one filed, and not much smaller, needs nothing: a gathering answers
+        // every instance whose box may meet its area, and the filed box holds this one.
+        const int32_t* filed = in->m_GridBox;
+        if (box[0] >= filed[0] && box[1] >= filed[1] && box[2] <= filed[2] && box[3] <= filed[3] &&
+            int64_t{filed[2]} - filed[0] <= int64_t{box[2]} - box[0] + 2 * kMoveRoom &&
+            int64_t{filed[3]} - filed[1] <= int64_t{box[3]} - box[1] + 2 * kMoveRoom)
+            return;
+        // One that moves is filed with room to move a few pixels more without filing again.
+        if (int64_t{box[0]} - kMoveRoom > INT32_MIN && int64_t{box[1]} - kMoveRoom > INT32_MIN &&
+            int64_t{box[2]} + kMoveRoom < INT32_MAX && int64_t{box[3]} + kMoveRoom < INT32_MAX) {
+            box[0] -= kMoveRoom, box[1] -= kMoveRoom;
+            box[2] += kMoveRoom, box[3] += kMoveRoom;
+        }
+    }
     const int64_t cells[4] = {CellOf(int64_t{box[0]} - 1), CellOf(int64_t{box[1]} - 1), CellOf(int64_t{box[2]} + 1),
                               CellOf(int64_t{box[3]} + 1)};
     if ((cells[2] - cells[0] + 1) * (cells[3] - cells[1] + 1) > kAsideCells) {

@@ -4,13 +4,14 @@
 // Whatever may change an instance's box (its position, sprite, mask, scale, angle, a copy or a
 // loaded record) or the object lists it is in queues the instance; a gathering first brings
 // every queued instance's box up to date and files it again, unless none of them is in a list
-// it asks for. A cell keeps its entries in groups, one for each set of object lists their
-// instances are in, so that a gathering for a list reads only the groups of the sets that hold
-// it; each entry keeps its box, so that a gathering refuses what cannot meet without reading
-// the instance. Whether an instance is live and in
-// which order a target meets it are for the caller to decide. Instances with a skeleton (whose
-// box follows the animation) and instances spanning very many cells are kept aside and
-// gathered by every query.
+// it asks for. An instance filed again after a move is filed with a few pixels to spare on
+// each side, and is left as it is while its box stays within those. A cell keeps its entries
+// in groups, one for each set of object lists their instances are in, so that a gathering for
+// a list reads only the groups of the sets that hold it; each entry keeps the box it was filed
+// with, so that a gathering refuses what cannot meet without reading the instance. Whether an
+// instance is live, whether it meets and in which order a target meets it are for the caller
+// to decide. Instances with a skeleton (whose box follows the animation) and instances
+// spanning very many cells are kept aside and gathered by every query.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -38,8 +39,9 @@ void InstanceGrid_Forget(CInstance* instance);
 // Gathers, each once, every instance whose box may meet the whole-pixel area
 // [left, right] × [top, bottom] (also a box with right < left or bottom < top, or one of
 // zero size), leaving out skip and, when list is given, instances that are surely not in it
-// (one that is gathered may still not be in it). A queued skip stays queued. False, gathering nothing, when the area is
-// not a number or covers so many cells that the caller does better to walk its target.
+// (one that is gathered may still not be in it, nor meet the area). A queued skip stays
+// queued. False, gathering nothing, when the area is not a number or covers so many cells that
+// the caller does better to walk its target.
 bool InstanceGrid_Gather(double left, double top, double right, double bottom, const ObjectInstanceList* list,
                          const CInstance* skip, std::vector<CInstance*>* out);
 

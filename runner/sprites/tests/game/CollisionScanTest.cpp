@@ -386,6 +386,24 @@ TEST_P(CollisionScan, SpriteBoxesSetByTheGameMoveTheBoxesOfTheInstancesDrawnWith
     AskRounds(rng, 60, true);
 }
 
+// Instances that move a pixel or three at a time, as those of a stepping game do, some of them
+// growing or shrinking now and then: every query between the moves, and the collision events,
+// answer as the walks do, however far each instance has drifted since it was last filed.
+TEST_P(CollisionScan, InstancesDriftingAFewPixelsAtATimeAnswerAsTheWalksDo) {
+    std::mt19937 rng(GetParam());
+    StartScene(rng, 80);
+    const float scales[] = {1.0f, 0.5f, 1.25f, -1.0f};
+    for (int32_t round = 0; round < 60 && !HasFailure(); ++round) {
+        for (CInstance* in : Everyone()) {
+            in->SetPosition(in->m_X + static_cast<float>(Pick(rng, 7) - 3) * 0.75f,
+                            in->m_Y + static_cast<float>(Pick(rng, 7) - 3) * 0.75f);
+            if (Pick(rng, 16) == 0) in->SetImageXScale(scales[Pick(rng, 4)]);
+        }
+        AskAll(rng, "round " + std::to_string(round));
+        if (round % 10 == 9) CompareEventRounds(rng, 1);
+    }
+}
+
 // Once every instance is filed, one instance comes into the target's list in each of the ways
 // a game brings it there, and is the only instance waiting to be filed: the next query must
 // meet it where it now stands.
