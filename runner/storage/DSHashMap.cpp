@@ -48,7 +48,7 @@ void FreeListedSlots(DSMapHash* hash) {
 }
 
 // The listed bucket at the index, found through the table; null when it is not listed.
-DSMapBucket* ListedBucket(const DSMapHash* hash, int32_t index) {
+[[gnu::always_inline]] inline DSMapBucket* ListedBucket(const DSMapHash* hash, int32_t index) {
     if (hash->listedSlots == nullptr) return nullptr;
     const int32_t mask = ListedSlotCount(hash) - 1;
     for (int32_t slot = index & mask;; slot = (slot + 1) & mask) {
@@ -195,6 +195,20 @@ DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
     return nullptr;
 }
 
+// The slot a text's address picks among `count` (a power of two).
+inline uint32_t TextSlotOf(const SharedText* text, int32_t count) {
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    return static_cast<uint32_t>((at >> 4) ^ (at >> 13)) & static_cast<uint32_t>(count - 1);
+}
+
+// The text slots' count for a map of `entries` entries: a power of two, at least twice the
+// entries, from 16 to 4096.
+int32_t TextSlotCountFor(int32_t entries) {
+    int32_t count = 16;
+    while (count < 4096 && count < 2 * entries) count *= 2;
+    return count;
+}
+
 bool IsOddStringKey(const DynValue* key) { return key->Kind() == VALUE_STRING && key->kind != VALUE_STRING; }
 
 }  // namespace KW_LOCAL
@@ -302,8 +316,46 @@ void CDS_HashMap::NoteKey(const DynValue* key, int delta) {
     if (KW_LOCAL::IsOddStringKey(key)) m_OddStringKeys += delta;
 }
 
+// A text key not in its slot: the bucket search, whose answer fills the slot when the node's
+// key is the very text searched for.
+DSMapNode* CDS_HashMap::SearchTextNode(const DynValue* key) const {
+    using namespace KW_LOCAL;
+    const SharedText* text = key->str;
+    DSMapNode* n = KW_LOCAL::FindNode(m_pHash, key);
+    if (n == nullptr || n->entry->key.kind != VALUE_STRING || n->entry->key.str != text || !text->text) return n;
+    if (m_TextSlotCount < 2 * m_pHash->count && m_TextSlotCount < 4096) {
+        MEM_FREE(m_pTextSlots);
+        m_TextSlotCount = TextSlotCountFor(m_pHash->count);
+        m_pTextSlots = static_cast<DSMapTextSlot*>(MEM_ALLOC(sizeof(DSMapTextSlot) * static_cast<size_t>(m_TextSlotCount)));
+        std::memset(m_pTextSlots, 0, sizeof(DSMapTextSlot) * static_cast<size_t>(m_TextSlotCount));
+    }
+    m_pTextSlots[TextSlotOf(text, m_TextSlotCount)] = DSMapTextSlot{text, n};
+    return n;
+}
+
+// The node's slot is emptied when it holds the node: before the node goes or its key changes.
+void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
+    if (m_pTextSlots == nullptr) return;
+    const DynValue& key = node->entry->key;
+    if (key.kind != VALUE_STRING || key.str == nullptr) return;
+    DSMapTextSlot& slot = m_pTextSlots[KW_LOCAL::TextSlotOf(key.str, m_TextSlotCount)];
+    if (slot.node == node) slot = DSMapTextSlot{nullptr, nullptr};
+}
+
+// A text key's node is looked for in its slot first.
+[[gnu::always_inline]] inline DSMapNode* CDS_HashMap::FindNode(const DynValue* key) const {
+    if (key->kind != VALUE_STRING || key->str == nullptr) return KW_LOCAL::FindNode(m_pHash, key);
+    const SharedText* text = key->str;
+    if (m_pTextSlots != nullptr) {
+        const DSMapTextSlot& slot = m_pTextSlots[KW_LOCAL::TextSlotOf(text, m_TextSlotCount)];
+        if (slot.text == text && text->text) return slot.node;
+    }
+    return SearchTextNode(key);
+}
+
 MapEntry* CDS_HashMap::Find(const DynValue* key) const {
-    DSMapNode* n = m_pHash ? KW_LOCAL::FindNode(m_pHash, key) : nullptr;
+    if (!m_pHash) return nullptr;
+    DSMapNode* n = FindNode(key);
     return n ? n->entry : nullptr;
 }
 
@@ -362,9 +414,10 @@ bool CDS_HashMap::AddPair(const char* keyText, double number, const char* text) 
 
 void CDS_HashMap::Set(const DynValue* key, const DynValue* value, DynValue* out) {
     if (!m_pHash) return;
-    if (DSMapNode* n = KW_LOCAL::FindNode(m_pHash, key)) {
+    if (DSMapNode* n = FindNode(key)) {
         MapEntry* e = n->entry;
         if (out) DS_Copy(out, &e->value);
+        ForgetTextSlot(n);
         // The key taken may differ from the stored one (a real within the epsilon): the index
         // orders the node by its key, so the node leaves it meanwhile.
         DSMapBucketIndex* index = DSMapHash_Bucket(m_pHash, KW_LOCAL::BucketOf(m_pHash, n->hash))->index;
@@ -403,6 +456,7 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
         bucket.index = nullptr;
         KW_LOCAL::BucketEmptied(m_pHash, index);
     }
+    ForgetTextSlot(node);
     MapEntry* e = node->entry;
     NoteKey(&e->key, -1);
     DS_Release(&e->key);
@@ -413,7 +467,7 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
 }
 
 bool CDS_HashMap::Delete(const DynValue* key) {
-    DSMapNode* n = m_pHash ? KW_LOCAL::FindNode(m_pHash, key) : nullptr;
+    DSMapNode* n = m_pHash ? FindNode(key) : nullptr;
     if (n) Unlink(n);
     return n != nullptr;
 }
@@ -429,6 +483,9 @@ void CDS_HashMap::RemoveAll() {
     KW_LOCAL::FreeBuckets(m_pHash);
     m_pHash->count = 0;
     m_OddStringKeys = 0;
+    MEM_FREE(m_pTextSlots);
+    m_pTextSlots = nullptr;
+    m_TextSlotCount = 0;
 }
 
 void CDS_HashMap::Clear() {
