@@ -130,6 +130,16 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     return TakeBuiltinResult(args, n, result);
 }
 
+}  // namespace KW_LOCAL
+}  // namespace
+
+uint8_t* VM_CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+    return VM_GrowStack(KW_LOCAL::CallBuiltin(id, n, args, frame), frame);
+}
+
+namespace {
+namespace KW_LOCAL {
+
 uint8_t* CallExtension(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     DynValue result = DynValue_Real(0.0);
     WithArgumentArray(args, n, [&](DynValue* values) { g_ExtensionCallHooks.callById(id, n, values, &result); });
@@ -144,7 +154,7 @@ uint8_t* CallById(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f
     int32_t id = static_cast<int32_t>(VM_ReadWord(operand, 0));
     if (n < 0 || !VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(ENTRY)))
         return VM_StackUnderflow(sp, frame);
-    if (id < FUNCTION_ID_SCRIPT_BASE) return VM_GrowStack(CallBuiltin(id, n, sp, frame), frame);
+    if (id < FUNCTION_ID_SCRIPT_BASE) return VM_CallBuiltin(id, n, sp, frame);
     if (id >= FUNCTION_ID_EXTENSION_BASE) return VM_GrowStack(CallExtension(id, n, sp, frame), frame);
     if (id == FUNCTION_ID_SCRIPT_EXECUTE) {
         if (n < 1) {
