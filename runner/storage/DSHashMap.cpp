@@ -195,17 +195,23 @@ DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
     return nullptr;
 }
 
-// The slot a text's address picks among `count` (a power of two).
+// The slot a text's address picks first among `count` (a power of two); the search goes on
+// to the next slots up to an empty one.
 inline uint32_t TextSlotOf(const SharedText* text, int32_t count) {
-    const auto at = reinterpret_cast<uintptr_t>(text);
-    return static_cast<uint32_t>((at >> 4) ^ (at >> 13)) & static_cast<uint32_t>(count - 1);
+    // Texts lie at regular distances: the address is mixed by a multiplication.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> 40) & static_cast<uint32_t>(count - 1);
 }
 
-// The text slots' count for a map of `entries` entries: a power of two, at least twice the
-// entries, from 16 to 4096.
+// What a slot whose node went holds in place of a text, so that the search goes on past it.
+const char g_GoneMark = 0;
+inline const SharedText* GoneText() { return reinterpret_cast<const SharedText*>(&g_GoneMark); }
+
+// The slot count for a map of `entries` entries: a power of two, at least four times the
+// entries, from 16 to 8192.
 int32_t TextSlotCountFor(int32_t entries) {
     int32_t count = 16;
-    while (count < 4096 && count < 2 * entries) count *= 2;
+    while (count < 8192 && count < 4 * entries) count *= 2;
     return count;
 }
 
@@ -316,39 +322,53 @@ void CDS_HashMap::NoteKey(const DynValue* key, int delta) {
     if (KW_LOCAL::IsOddStringKey(key)) m_OddStringKeys += delta;
 }
 
-// A text key not in its slot: the bucket search, whose answer fills the slot when the node's
-// key is the very text searched for.
+// A text key not in the slots: the bucket search, whose answer takes a slot when the node's
+// key is the very text searched for. Slots once taken stay taken (a node that goes leaves its
+// slot marked gone) until three quarters are, when they are made anew, empty, for the map's
+// size.
 DSMapNode* CDS_HashMap::SearchTextNode(const DynValue* key) const {
     using namespace KW_LOCAL;
     const SharedText* text = key->str;
     DSMapNode* n = KW_LOCAL::FindNode(m_pHash, key);
     if (n == nullptr || n->entry->key.kind != VALUE_STRING || n->entry->key.str != text || !text->text) return n;
-    if (m_TextSlotCount < 2 * m_pHash->count && m_TextSlotCount < 4096) {
+    if (4 * (m_TextSlotsTaken + 1) > 3 * m_TextSlotCount) {
         MEM_FREE(m_pTextSlots);
         m_TextSlotCount = TextSlotCountFor(m_pHash->count);
         m_pTextSlots = static_cast<DSMapTextSlot*>(MEM_ALLOC(sizeof(DSMapTextSlot) * static_cast<size_t>(m_TextSlotCount)));
         std::memset(m_pTextSlots, 0, sizeof(DSMapTextSlot) * static_cast<size_t>(m_TextSlotCount));
+        m_TextSlotsTaken = 0;
     }
-    m_pTextSlots[TextSlotOf(text, m_TextSlotCount)] = DSMapTextSlot{text, n};
+    const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
+    uint32_t at = TextSlotOf(text, m_TextSlotCount);
+    while (m_pTextSlots[at].text != nullptr) at = (at + 1) & mask;
+    m_pTextSlots[at] = DSMapTextSlot{text, n};
+    ++m_TextSlotsTaken;
     return n;
 }
 
-// The node's slot is emptied when it holds the node: before the node goes or its key changes.
+// The node's slot is marked gone when it holds the node: before the node goes or its key
+// changes.
 void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
     if (m_pTextSlots == nullptr) return;
     const DynValue& key = node->entry->key;
     if (key.kind != VALUE_STRING || key.str == nullptr) return;
-    DSMapTextSlot& slot = m_pTextSlots[KW_LOCAL::TextSlotOf(key.str, m_TextSlotCount)];
-    if (slot.node == node) slot = DSMapTextSlot{nullptr, nullptr};
+    const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
+    for (uint32_t at = KW_LOCAL::TextSlotOf(key.str, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask) {
+        if (m_pTextSlots[at].text == key.str) {
+            if (m_pTextSlots[at].node == node) m_pTextSlots[at] = DSMapTextSlot{KW_LOCAL::GoneText(), nullptr};
+            return;
+        }
+    }
 }
 
-// A text key's node is looked for in its slot first.
+// A text key's node is looked for in the slots first.
 [[gnu::always_inline]] inline DSMapNode* CDS_HashMap::FindNode(const DynValue* key) const {
     if (key->kind != VALUE_STRING || key->str == nullptr) return KW_LOCAL::FindNode(m_pHash, key);
     const SharedText* text = key->str;
-    if (m_pTextSlots != nullptr) {
-        const DSMapTextSlot& slot = m_pTextSlots[KW_LOCAL::TextSlotOf(text, m_TextSlotCount)];
-        if (slot.text == text && text->text) return slot.node;
+    if (m_pTextSlots != nullptr && text->text) {
+        const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
+        for (uint32_t at = KW_LOCAL::TextSlotOf(text, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask)
+            if (m_pTextSlots[at].text == text) return m_pTextSlots[at].node;
     }
     return SearchTextNode(key);
 }
@@ -486,6 +506,7 @@ void CDS_HashMap::RemoveAll() {
     MEM_FREE(m_pTextSlots);
     m_pTextSlots = nullptr;
     m_TextSlotCount = 0;
+    m_TextSlotsTaken = 0;
 }
 
 void CDS_HashMap::Clear() {

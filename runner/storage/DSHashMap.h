@@ -142,11 +142,12 @@ private:
     // String keys that carry extra bits in their kind word: they are hashed by payload, so
     // the exact key search must walk every entry while any exists.
     int32_t m_OddStringKeys = 0;
-    // The nodes of text keys found lately, each in the slot its key text's address picks: a
-    // slot holds a node only while the node's key is that very text (which the map's
-    // reference keeps alive) and the node is the first in its bucket whose key equals it, as
-    // the bucket search answers. Null until a text key is found; made anew, empty, as the map
-    // grows past half its slots.
+    // The nodes of text keys found before, by the address of the text: open addressing, each
+    // text's slot the first free one from where its address points. A slot holds a node only
+    // while the node's key is that very text (which the map's reference keeps alive) and the
+    // node is the first in its bucket whose key equals it, as the bucket search answers. Null
+    // until a text key is found.
     mutable DSMapTextSlot* m_pTextSlots = nullptr;
     mutable int32_t m_TextSlotCount = 0;
+    mutable int32_t m_TextSlotsTaken = 0;  // slots holding a text or marked gone
 };
