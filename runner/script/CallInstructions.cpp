@@ -116,7 +116,12 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
         StackTraceEntry trace(entry->name, -1);
         auto* self = static_cast<CInstance*>(frame->self);
         auto* other = static_cast<CInstance*>(frame->other);
-        WithArgumentArray(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
+        // Arguments on a value boundary are read in place (the copy's closure is made only
+        // for the others).
+        if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) [[likely]]
+            entry->handler(&result, self, other, n, reinterpret_cast<DynValue*>(args));
+        else
+            WithAlignedCopy(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
         g_pVMCurrentFrame = frame;
         if (profiling) [[unlikely]] Profiler_Pop();
         // The handler frame takes the exception at the stack as it stands; the arguments stay
