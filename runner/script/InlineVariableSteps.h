@@ -331,6 +331,9 @@ inline bool PushesInline(const DynValue& value) {
 constexpr uint32_t kConvToInt32 = static_cast<uint32_t>(VM_OP_CONV) << 24 |
                                   static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_VARIABLE) << 16;
 constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
+// "conv.i.v" of the typed form, under the same mask.
+constexpr uint32_t kConvToVariable = static_cast<uint32_t>(VM_OP_CONV) << 24 |
+                                     static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_INT) << 16;
 
 // "push.v" of a whole local (scope -7) holding a plain number or a text that no "conv.v.i"
 // follows (that one is an index): its copy, a text's taking a reference, as PushVariable
