@@ -248,8 +248,6 @@ push:
             if (uint8_t* next = PropertyReadSiteAt(at).Push(word, sp, at, q.top, frame)) VM_NEXT(next, false, 8);
             goto handler;
         }
-        // A local holding a number or a text (not an index): what the steps below push of it.
-        if (uint8_t* next = PushWholeLocal(word, sp, at, pc, length, q)) VM_NEXT(next, true, 8);
         // A local holding an object, which a method call follows.
         if (pc + 8 + kMethodCallBytes <= length && VM_ReadWord(at, 8) == kDupTop) {
             if (const DynValue* local = PushedLocal(word, at, q)) {

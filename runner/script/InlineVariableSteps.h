@@ -335,20 +335,6 @@ constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
 constexpr uint32_t kConvToVariable = static_cast<uint32_t>(VM_OP_CONV) << 24 |
                                      static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_INT) << 16;
 
-// "push.v" of a whole local (scope -7) holding a plain number or a text that no "conv.v.i"
-// follows (that one is an index): its copy, a text's taking a reference, as PushVariable
-// pushes it. Null otherwise.
-[[gnu::always_inline]] inline uint8_t* PushWholeLocal(uint32_t word, uint8_t* sp, const uint8_t* at, int32_t pc,
-                                                    int32_t length, const QuickState& q) {
-    const DynValue* local = PushedLocal(word, at, q);
-    if (!local || !PushesInline(*local)) return nullptr;
-    if (pc + 12 <= length && (VM_ReadWord(at, 8) & kConvToInt32Mask) == kConvToInt32) return nullptr;
-    ArrayBoundsError.failed = false;
-    sp -= sizeof(DynValue);
-    PushInline(sp, local);
-    return sp;
-}
-
 // "push.v" of a whole local (scope -7) holding a real or a bool whose next instruction is a
 // "conv.v.i" of it, as an array index or an instance id is laid out: the int32 the conversion
 // leaves, in place of both. Null for anything else (the two then run one by one).
