@@ -381,13 +381,6 @@ fusedStep: {
 
 pushImmediate: {
     const int32_t value = VM_Immediate(word);
-    // Converted to a variable at once ("conv.i.v" next, as a constant operand of a variable's
-    // arithmetic is laid out): the real that conversion leaves.
-    if (pc + 8 <= length && (VM_ReadWord(at, 4) & kConvToInt32Mask) == kConvToVariable) {
-        VM_StoreEntry(sp - sizeof(DynValue), DynValue_Real(value));
-        pc += 4;
-        VM_NEXT(sp - sizeof(DynValue), true, 4);
-    }
     std::memcpy(sp - 4, &value, 4);
     VM_NEXT(sp - 4, true, 4);
 }

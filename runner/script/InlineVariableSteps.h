@@ -331,9 +331,6 @@ inline bool PushesInline(const DynValue& value) {
 constexpr uint32_t kConvToInt32 = static_cast<uint32_t>(VM_OP_CONV) << 24 |
                                   static_cast<uint32_t>(VM_TYPE_INT << 4 | VM_TYPE_VARIABLE) << 16;
 constexpr uint32_t kConvToInt32Mask = 0xFFFF0300u;
-// "conv.i.v" of the typed form, under the same mask.
-constexpr uint32_t kConvToVariable = static_cast<uint32_t>(VM_OP_CONV) << 24 |
-                                     static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_INT) << 16;
 
 // "push.v" of a whole local (scope -7) holding a real or a bool whose next instruction is a
 // "conv.v.i" of it, as an array index or an instance id is laid out: the int32 the conversion
