@@ -281,16 +281,36 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
 }  // namespace KW_LOCAL
 }  // namespace
 
-uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+namespace {
+namespace KW_LOCAL {
+
+// Every call but a built-in's with its arguments on the level's stack.
+[[gnu::noinline]] uint8_t* CallOther(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     switch (VM_FirstType(word)) {
     case VM_TYPE_INT:
-        return KW_LOCAL::CallById(word, sp, operand, frame);
+        return CallById(word, sp, operand, frame);
     case VM_TYPE_VARIABLE:
-        return KW_LOCAL::CallValue(word, sp, frame);
+        return CallValue(word, sp, frame);
     default:
         VM_Error(frame, "DoCall :: Execution Engine type error");
         return sp;
     }
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+// A built-in's call, the commonest, goes straight to the built-in call (as CallById would send
+// it), in a handler that keeps nothing of its own.
+uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    if (VM_FirstType(word) == VM_TYPE_INT) {
+        const int32_t n = VM_Immediate(word);
+        const auto id = static_cast<int32_t>(VM_ReadWord(operand, 0));
+        if (id < FUNCTION_ID_SCRIPT_BASE && n >= 0 &&
+            VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))) [[likely]]
+            return VM_CallBuiltin(id, n, sp, frame);
+    }
+    return KW_LOCAL::CallOther(word, sp, operand, frame);
 }
 
 namespace {

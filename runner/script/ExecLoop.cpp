@@ -563,16 +563,6 @@ call:
                 VM_NEXT(next, true, 8);
             }
         }
-        // Any other built-in, its arguments on the level's stack: its routine runs as the
-        // handler runs it, without the handler's dispatch.
-        if (id < FUNCTION_ID_SCRIPT_BASE && n >= 0 &&
-            q.top - sp >= static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue))) {
-            handlerAfter = pc + 8;
-            handlerChanges = g_CodeChanges;
-            LeaveForHandler(frame, pc, 8, sp);
-            sp = VM_CallBuiltin(id, n, sp, frame);
-            goto ran;
-        }
     }
     goto handler;
 
