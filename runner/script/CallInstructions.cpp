@@ -116,7 +116,12 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
         StackTraceEntry trace(entry->name, -1);
         auto* self = static_cast<CInstance*>(frame->self);
         auto* other = static_cast<CInstance*>(frame->other);
-        WithArgumentArray(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
+        // Arguments on a value boundary are read in place (the copy's closure is made only
+        // for the others).
+        if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) [[likely]]
+            entry->handler(&result, self, other, n, reinterpret_cast<DynValue*>(args));
+        else
+            WithAlignedCopy(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
         g_pVMCurrentFrame = frame;
         if (profiling) [[unlikely]] Profiler_Pop();
         // The handler frame takes the exception at the stack as it stands; the arguments stay
@@ -129,6 +134,16 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     }
     return TakeBuiltinResult(args, n, result);
 }
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+uint8_t* VM_CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+    return VM_GrowStack(KW_LOCAL::CallBuiltin(id, n, args, frame), frame);
+}
+
+namespace {
+namespace KW_LOCAL {
 
 uint8_t* CallExtension(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     DynValue result = DynValue_Real(0.0);
@@ -144,7 +159,7 @@ uint8_t* CallById(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f
     int32_t id = static_cast<int32_t>(VM_ReadWord(operand, 0));
     if (n < 0 || !VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(ENTRY)))
         return VM_StackUnderflow(sp, frame);
-    if (id < FUNCTION_ID_SCRIPT_BASE) return VM_GrowStack(CallBuiltin(id, n, sp, frame), frame);
+    if (id < FUNCTION_ID_SCRIPT_BASE) return VM_CallBuiltin(id, n, sp, frame);
     if (id >= FUNCTION_ID_EXTENSION_BASE) return VM_GrowStack(CallExtension(id, n, sp, frame), frame);
     if (id == FUNCTION_ID_SCRIPT_EXECUTE) {
         if (n < 1) {
@@ -266,16 +281,36 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMFrame* frame) {
 }  // namespace KW_LOCAL
 }  // namespace
 
-uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+namespace {
+namespace KW_LOCAL {
+
+// Every call but a built-in's with its arguments on the level's stack.
+[[gnu::noinline]] uint8_t* CallOther(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     switch (VM_FirstType(word)) {
     case VM_TYPE_INT:
-        return KW_LOCAL::CallById(word, sp, operand, frame);
+        return CallById(word, sp, operand, frame);
     case VM_TYPE_VARIABLE:
-        return KW_LOCAL::CallValue(word, sp, frame);
+        return CallValue(word, sp, frame);
     default:
         VM_Error(frame, "DoCall :: Execution Engine type error");
         return sp;
     }
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+// A built-in's call, the commonest, goes straight to the built-in call (as CallById would send
+// it), in a handler that keeps nothing of its own.
+uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    if (VM_FirstType(word) == VM_TYPE_INT) {
+        const int32_t n = VM_Immediate(word);
+        const auto id = static_cast<int32_t>(VM_ReadWord(operand, 0));
+        if (id < FUNCTION_ID_SCRIPT_BASE && n >= 0 &&
+            VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))) [[likely]]
+            return VM_CallBuiltin(id, n, sp, frame);
+    }
+    return KW_LOCAL::CallOther(word, sp, operand, frame);
 }
 
 namespace {

@@ -26,10 +26,17 @@ T* DS_CheckHandle(DSKind kind, int32_t handle, DynValue* result) {
     return object;
 }
 
+// Argument p read as a 32-bit integer (Arg_GetInt32), a real inside the range read here.
+inline int32_t DS_ArgInt32(DynValue* args, int p) {
+    if (const DynValue& v = args[p]; v.Kind() == VALUE_REAL && v.real > -2147483649.0 && v.real < 2147483648.0)
+        return static_cast<int32_t>(v.real);
+    return Arg_GetInt32(args, p);
+}
+
 // The structure named by argument p (read as a 32-bit integer), or null after the report.
 template <typename T>
 T* DS_ArgStructure(DSKind kind, DynValue* args, int p, DynValue* result) {
-    return DS_CheckHandle<T>(kind, Arg_GetInt32(args, p), result);
+    return DS_CheckHandle<T>(kind, DS_ArgInt32(args, p), result);
 }
 
 // Destroys the structure argument 0 names; a handle naming none is reported (the result

@@ -52,7 +52,7 @@ std::atomic_ref<void*> Slot(const HandleTable& t, int32_t handle) {
 }
 
 // The structure at the handle, or null. Under the lock, or on the game thread.
-void* LiveSlot(const HandleTable& t, int32_t handle) {
+[[gnu::always_inline]] inline void* LiveSlot(const HandleTable& t, int32_t handle) {
     if (handle < 0 || handle >= t.count.load(std::memory_order_acquire)) return nullptr;
     void* p = std::atomic_ref<void*>(t.slots.load(std::memory_order_acquire)[handle]).load(std::memory_order_acquire);
     return p == RESERVED ? nullptr : p;
@@ -255,15 +255,28 @@ void DS_Place(DSKind kind, int32_t handle, void* object) {
     FillSlot(t, handle, object);
 }
 
-void* DS_Get(DSKind kind, int32_t handle) {
-    using namespace KW_LOCAL;
-    if (!ValidKind(kind)) return nullptr;
+namespace {
+namespace KW_LOCAL {
+
+// DS_Get away from the game thread, or after another thread outgrew a slot array.
+[[gnu::noinline]] void* GetLocked(DSKind kind, int32_t handle) {
     if (g_OnGameThread) {
         FreeOutgrownOnGameThread();
-        return LiveSlot(TableOf(kind), handle);
+        return LiveSlot(g_Tables[kind], handle);
     }
     std::lock_guard<std::mutex> lock(g_TableLock);
     return LiveSlot(TableOf(kind), handle);
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+void* DS_Get(DSKind kind, int32_t handle) {
+    using namespace KW_LOCAL;
+    if (!ValidKind(kind)) return nullptr;
+    if (g_OnGameThread && !g_HasOutgrown.load(std::memory_order_relaxed)) [[likely]]
+        return LiveSlot(g_Tables[kind], handle);
+    return GetLocked(kind, handle);
 }
 
 bool DS_Exists(DSKind kind, int32_t handle) { return DS_Get(kind, handle) != nullptr; }

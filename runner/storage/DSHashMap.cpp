@@ -48,7 +48,7 @@ void FreeListedSlots(DSMapHash* hash) {
 }
 
 // The listed bucket at the index, found through the table; null when it is not listed.
-DSMapBucket* ListedBucket(const DSMapHash* hash, int32_t index) {
+[[gnu::always_inline]] inline DSMapBucket* ListedBucket(const DSMapHash* hash, int32_t index) {
     if (hash->listedSlots == nullptr) return nullptr;
     const int32_t mask = ListedSlotCount(hash) - 1;
     for (int32_t slot = index & mask;; slot = (slot + 1) & mask) {
@@ -195,6 +195,26 @@ DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
     return nullptr;
 }
 
+// The slot a text's address picks first among `count` (a power of two); the search goes on
+// to the next slots up to an empty one.
+inline uint32_t TextSlotOf(const SharedText* text, int32_t count) {
+    // Texts lie at regular distances: the address is mixed by a multiplication.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> 40) & static_cast<uint32_t>(count - 1);
+}
+
+// What a slot whose node went holds in place of a text, so that the search goes on past it.
+const char g_GoneMark = 0;
+inline const SharedText* GoneText() { return reinterpret_cast<const SharedText*>(&g_GoneMark); }
+
+// The slot count for a map of `entries` entries: a power of two, at least four times the
+// entries, from 16 to 8192.
+int32_t TextSlotCountFor(int32_t entries) {
+    int32_t count = 16;
+    while (count < 8192 && count < 4 * entries) count *= 2;
+    return count;
+}
+
 bool IsOddStringKey(const DynValue* key) { return key->Kind() == VALUE_STRING && key->kind != VALUE_STRING; }
 
 }  // namespace KW_LOCAL
@@ -302,8 +322,60 @@ void CDS_HashMap::NoteKey(const DynValue* key, int delta) {
     if (KW_LOCAL::IsOddStringKey(key)) m_OddStringKeys += delta;
 }
 
+// A text key not in the slots: the bucket search, whose answer takes a slot when the node's
+// key is the very text searched for. Slots once taken stay taken (a node that goes leaves its
+// slot marked gone) until three quarters are, when they are made anew, empty, for the map's
+// size.
+DSMapNode* CDS_HashMap::SearchTextNode(const DynValue* key) const {
+    using namespace KW_LOCAL;
+    const SharedText* text = key->str;
+    DSMapNode* n = KW_LOCAL::FindNode(m_pHash, key);
+    if (n == nullptr || n->entry->key.kind != VALUE_STRING || n->entry->key.str != text || !text->text) return n;
+    if (4 * (m_TextSlotsTaken + 1) > 3 * m_TextSlotCount) {
+        MEM_FREE(m_pTextSlots);
+        m_TextSlotCount = TextSlotCountFor(m_pHash->count);
+        m_pTextSlots = static_cast<DSMapTextSlot*>(MEM_ALLOC(sizeof(DSMapTextSlot) * static_cast<size_t>(m_TextSlotCount)));
+        std::memset(m_pTextSlots, 0, sizeof(DSMapTextSlot) * static_cast<size_t>(m_TextSlotCount));
+        m_TextSlotsTaken = 0;
+    }
+    const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
+    uint32_t at = TextSlotOf(text, m_TextSlotCount);
+    while (m_pTextSlots[at].text != nullptr) at = (at + 1) & mask;
+    m_pTextSlots[at] = DSMapTextSlot{text, n};
+    ++m_TextSlotsTaken;
+    return n;
+}
+
+// The node's slot is marked gone when it holds the node: before the node goes or its key
+// changes.
+void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
+    if (m_pTextSlots == nullptr) return;
+    const DynValue& key = node->entry->key;
+    if (key.kind != VALUE_STRING || key.str == nullptr) return;
+    const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
+    for (uint32_t at = KW_LOCAL::TextSlotOf(key.str, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask) {
+        if (m_pTextSlots[at].text == key.str) {
+            if (m_pTextSlots[at].node == node) m_pTextSlots[at] = DSMapTextSlot{KW_LOCAL::GoneText(), nullptr};
+            return;
+        }
+    }
+}
+
+// A text key's node is looked for in the slots first.
+[[gnu::always_inline]] inline DSMapNode* CDS_HashMap::FindNode(const DynValue* key) const {
+    if (key->kind != VALUE_STRING || key->str == nullptr) return KW_LOCAL::FindNode(m_pHash, key);
+    const SharedText* text = key->str;
+    if (m_pTextSlots != nullptr && text->text) {
+        const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
+        for (uint32_t at = KW_LOCAL::TextSlotOf(text, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask)
+            if (m_pTextSlots[at].text == text) return m_pTextSlots[at].node;
+    }
+    return SearchTextNode(key);
+}
+
 MapEntry* CDS_HashMap::Find(const DynValue* key) const {
-    DSMapNode* n = m_pHash ? KW_LOCAL::FindNode(m_pHash, key) : nullptr;
+    if (!m_pHash) return nullptr;
+    DSMapNode* n = FindNode(key);
     return n ? n->entry : nullptr;
 }
 
@@ -362,9 +434,10 @@ bool CDS_HashMap::AddPair(const char* keyText, double number, const char* text) 
 
 void CDS_HashMap::Set(const DynValue* key, const DynValue* value, DynValue* out) {
     if (!m_pHash) return;
-    if (DSMapNode* n = KW_LOCAL::FindNode(m_pHash, key)) {
+    if (DSMapNode* n = FindNode(key)) {
         MapEntry* e = n->entry;
         if (out) DS_Copy(out, &e->value);
+        ForgetTextSlot(n);
         // The key taken may differ from the stored one (a real within the epsilon): the index
         // orders the node by its key, so the node leaves it meanwhile.
         DSMapBucketIndex* index = DSMapHash_Bucket(m_pHash, KW_LOCAL::BucketOf(m_pHash, n->hash))->index;
@@ -403,6 +476,7 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
         bucket.index = nullptr;
         KW_LOCAL::BucketEmptied(m_pHash, index);
     }
+    ForgetTextSlot(node);
     MapEntry* e = node->entry;
     NoteKey(&e->key, -1);
     DS_Release(&e->key);
@@ -413,7 +487,7 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
 }
 
 bool CDS_HashMap::Delete(const DynValue* key) {
-    DSMapNode* n = m_pHash ? KW_LOCAL::FindNode(m_pHash, key) : nullptr;
+    DSMapNode* n = m_pHash ? FindNode(key) : nullptr;
     if (n) Unlink(n);
     return n != nullptr;
 }
@@ -429,6 +503,10 @@ void CDS_HashMap::RemoveAll() {
     KW_LOCAL::FreeBuckets(m_pHash);
     m_pHash->count = 0;
     m_OddStringKeys = 0;
+    MEM_FREE(m_pTextSlots);
+    m_pTextSlots = nullptr;
+    m_TextSlotCount = 0;
+    m_TextSlotsTaken = 0;
 }
 
 void CDS_HashMap::Clear() {

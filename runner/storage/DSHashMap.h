@@ -87,6 +87,12 @@ uint32_t DSMap_HashKey(const DynValue* key);
 // searches' work.
 uint64_t DSMap_KeysExamined();
 
+// A text key's node found again by the address of the text the map keeps as its key.
+struct DSMapTextSlot {
+    const SharedText* text;
+    DSMapNode* node;
+};
+
 class CDS_HashMap {
 public:
     CDS_HashMap() : CDS_HashMap(DS_MAP_DEFAULT_BUCKETS) {}
@@ -125,6 +131,9 @@ public:
 
 private:
     void RemoveAll();
+    DSMapNode* FindNode(const DynValue* key) const;
+    DSMapNode* SearchTextNode(const DynValue* key) const;
+    void ForgetTextSlot(const DSMapNode* node);
     DSMapNode* FindExact(const DynValue* key) const;
     void Unlink(DSMapNode* node);
     void NoteKey(const DynValue* key, int delta);
@@ -133,4 +142,12 @@ private:
     // String keys that carry extra bits in their kind word: they are hashed by payload, so
     // the exact key search must walk every entry while any exists.
     int32_t m_OddStringKeys = 0;
+    // The nodes of text keys found before, by the address of the text: open addressing, each
+    // text's slot the first free one from where its address points. A slot holds a node only
+    // while the node's key is that very text (which the map's reference keeps alive) and the
+    // node is the first in its bucket whose key equals it, as the bucket search answers. Null
+    // until a text key is found.
+    mutable DSMapTextSlot* m_pTextSlots = nullptr;
+    mutable int32_t m_TextSlotCount = 0;
+    mutable int32_t m_TextSlotsTaken = 0;  // slots holding a text or marked gone
 };

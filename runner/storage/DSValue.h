@@ -57,6 +57,11 @@ inline int32_t DS_HandleFromReal(double d) {
 // Handle conversion of the few handlers that round the payload to the nearest integer (ties
 // to even) without looking at the kind; -1 for a number outside the handle range.
 inline int32_t DS_HandleNearest(const DynValue* v) {
+    // A whole number in the range, as a handle usually is, is its own nearest.
+    if (v->real >= -2147483648.0 && v->real <= 2147483647.0) {
+        const auto whole = static_cast<int32_t>(v->real);
+        if (static_cast<double>(whole) == v->real) return whole;
+    }
     double d = std::nearbyint(v->real);
     if (!(d >= -2147483648.0 && d <= 2147483647.0)) return -1;
     return static_cast<int32_t>(d);

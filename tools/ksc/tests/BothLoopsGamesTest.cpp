@@ -348,6 +348,63 @@ TEST(KscBothLoops, MapTextKeysFindTheirEntriesByTheirText) {
     ExpectLines({g});
 }
 
+// A text key looked up again and again by the very text the map keeps: while a local, an array
+// and the map hold it, and after the local and the element let it go; removed and added again
+// each time round; replaced in the map by an equal text made apart, the first let go, and new
+// texts made after it; in a map destroyed, whose index the next map takes; cleared and copied.
+TEST(KscBothLoops, MapTextKeysFoundAgainByTheSameTextStayExact) {
+    games::SampleGame g = ProbeGame(R"(
+        var m = ds_map_create()
+        var key = "k" + string(7)
+        var keys
+        keys[0] = key
+        ds_map_add(m, key, 1)
+        var s = 0
+        for (var i = 0; i < 5; i++) { ds_map_replace(m, key, ds_map_find_value(m, key) + 1); s += ds_map_find_value(m, keys[0]) }
+        say("held", string(s) + " " + string(ds_map_find_value(m, "k7")))
+        key += "x"
+        keys[0] = "other"
+        say("let go", string(ds_map_exists(m, "k7")) + " " + string(ds_map_exists(m, key)) + " " + string(ds_map_find_value(m, "k7")))
+        var r = "r" + "1"
+        var t = 0
+        for (var i = 0; i < 4; i++) { ds_map_add(m, r, i * 10); t += ds_map_find_value(m, r); ds_map_delete(m, r); t += ds_map_exists(m, r) }
+        say("again", string(t) + " " + string(ds_map_size(m)))
+        var p = "p" + "q"
+        ds_map_add(m, p, 1)
+        s = ds_map_find_value(m, p)
+        ds_map_set(m, string_copy("xpq", 2, 2), 2)
+        p = 0
+        var absent = 0
+        for (var i = 0; i < 50; i++) absent += ds_map_exists(m, "z" + string(i))
+        say("set", string(s) + " " + string(ds_map_find_value(m, "pq")) + " " + string(absent) + " " + string(ds_map_size(m)))
+        var d = ds_map_create()
+        var dk = "d" + "k"
+        ds_map_add(d, dk, 5)
+        var before = ds_map_find_value(d, dk)
+        ds_map_destroy(d)
+        var e = ds_map_create()
+        say("reused", string(before) + " " + string(e - d) + " " + string(ds_map_exists(e, dk)) + " " + string(ds_map_size(e)))
+        ds_map_add(e, dk, 6)
+        say("reused", string(ds_map_find_value(e, dk)))
+        var c = "c" + "1"
+        ds_map_add(m, c, 3)
+        var f = ds_map_find_value(m, c)
+        ds_map_clear(m)
+        var f2 = ds_map_exists(m, c)
+        ds_map_add(m, c, 4)
+        var m2 = ds_map_create()
+        ds_map_copy(m2, m)
+        ds_map_clear(m)
+        say("cleared", string(f) + string(f2) + string(ds_map_find_value(m2, c)) + string(ds_map_exists(m, c)))
+    )");
+    // held: the value goes 2, 3, 4, 5, 6 and each is added: 20. again: 0 + 10 + 20 + 30, each
+    // gone after its removal; "k7" alone is left. set: "pq" holds 2 under the new text; none
+    // of the z texts is a key; "k7" and "pq".
+    g.expected = {"held 20 6",  "let go 1 0 6",  "again 60 1", "set 1 2 0 2",
+                  "reused 5 0 0 0", "reused 6", "cleared 3040", "end 0"};
+    ExpectLines({g});
+}
+
 // --- an element added to in place ----------------------------------------------------------
 
 // `a[i] = a[i] + c` and `g[i, j] = g[i, j] - c` on arrays locals hold, the indexes locals: reals,
