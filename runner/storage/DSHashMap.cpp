@@ -362,7 +362,7 @@ void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
 }
 
 // A text key's node is looked for in the slots first.
-[[gnu::always_inline]] inline DSMapNode* CDS_HashMap::FindNode(const DynValue* key) const {
+[[gnu::always_inline]] inline DSMapNode* CDS_HashMap::FindKeyNode(const DynValue* key) const {
     if (key->kind != VALUE_STRING || key->str == nullptr) return KW_LOCAL::FindNode(m_pHash, key);
     const SharedText* text = key->str;
     if (m_pTextSlots != nullptr && text->text) {
@@ -375,7 +375,7 @@ void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
 
 MapEntry* CDS_HashMap::Find(const DynValue* key) const {
     if (!m_pHash) return nullptr;
-    DSMapNode* n = FindNode(key);
+    DSMapNode* n = FindKeyNode(key);
     return n ? n->entry : nullptr;
 }
 
@@ -434,7 +434,7 @@ bool CDS_HashMap::AddPair(const char* keyText, double number, const char* text) 
 
 void CDS_HashMap::Set(const DynValue* key, const DynValue* value, DynValue* out) {
     if (!m_pHash) return;
-    if (DSMapNode* n = FindNode(key)) {
+    if (DSMapNode* n = FindKeyNode(key)) {
         MapEntry* e = n->entry;
         if (out) DS_Copy(out, &e->value);
         ForgetTextSlot(n);
@@ -487,7 +487,7 @@ void CDS_HashMap::Unlink(DSMapNode* node) {
 }
 
 bool CDS_HashMap::Delete(const DynValue* key) {
-    DSMapNode* n = m_pHash ? FindNode(key) : nullptr;
+    DSMapNode* n = m_pHash ? FindKeyNode(key) : nullptr;
     if (n) Unlink(n);
     return n != nullptr;
 }

@@ -131,7 +131,7 @@ public:
 
 private:
     void RemoveAll();
-    DSMapNode* FindNode(const DynValue* key) const;
+    DSMapNode* FindKeyNode(const DynValue* key) const;
     DSMapNode* SearchTextNode(const DynValue* key) const;
     void ForgetTextSlot(const DSMapNode* node);
     DSMapNode* FindExact(const DynValue* key) const;
