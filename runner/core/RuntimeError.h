@@ -12,16 +12,13 @@ struct StackTraceEntry {
     StackTraceEntry(const char* unitName, int firstLine) : next(g_pStackTraceHead), name(unitName), line(firstLine) {
         g_pStackTraceHead = this;
     }
+    // Every way out of the entry's scope, an unwinding one too, sets the head back.
     ~StackTraceEntry() { Pop(); }
-    void Pop() {
-        if (m_Popped) return;
-        m_Popped = true;
-        g_pStackTraceHead = next;
-    }
     StackTraceEntry(const StackTraceEntry&) = delete;
     StackTraceEntry& operator=(const StackTraceEntry&) = delete;
+
 private:
-    bool m_Popped = false;
+    void Pop() { g_pStackTraceHead = next; }
 };
 
 // The name of the built-in running now; conversion and argument errors name it.

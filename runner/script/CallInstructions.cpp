@@ -85,24 +85,56 @@ namespace KW_LOCAL {
 
 // A built-in's result takes the place of its arguments, which it let go of. The entries above
 // the result lie beneath the stack pointer from then on, dead, so only what they held is let go
-// of: nothing is written back to them.
-[[gnu::always_inline]] inline uint8_t* TakeBuiltinResult(uint8_t* args, int32_t n, const DynValue& result) {
-    for (int32_t i = 0; i < n; ++i) {
-        uint8_t* entry = args + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(ENTRY);
-        if (VM_EntryHoldsSomething(entry)) {
-            DynValue value = VM_LoadEntry(entry);
-            VM_FreeValue(&value);
-        }
+// of: nothing is written back to them. A text that something else still holds (a variable or an
+// array the argument was pushed from, as most are) only loses the argument's reference.
+[[gnu::noinline]] void ReleaseArgument(uint8_t* entry) {
+    DynValue value = VM_LoadEntry(entry);
+    VM_FreeValue(&value);
+}
+
+[[gnu::always_inline]] inline void ReleaseArgumentAt(uint8_t* entry) {
+    if (!VM_EntryHoldsSomething(entry)) [[likely]] return;
+    uint32_t kind;
+    std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
+    SharedText* text;
+    std::memcpy(&text, entry, sizeof text);
+    if (kind == VALUE_STRING && text && text->refCount > 1) [[likely]]
+        --text->refCount;
+    else
+        ReleaseArgument(entry);
+}
+
+// Built-ins take a few arguments: up to four are looked at without a loop.
+[[gnu::always_inline]] inline void ReleaseArguments(uint8_t* args, int32_t n) {
+    switch (n) {
+    case 4: ReleaseArgumentAt(args + 3 * ENTRY); [[fallthrough]];
+    case 3: ReleaseArgumentAt(args + 2 * ENTRY); [[fallthrough]];
+    case 2: ReleaseArgumentAt(args + ENTRY); [[fallthrough]];
+    case 1: ReleaseArgumentAt(args); [[fallthrough]];
+    case 0: return;
+    default:
+        for (int32_t i = 0; i < n; ++i) ReleaseArgumentAt(args + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(ENTRY));
     }
+}
+
+[[gnu::always_inline]] inline uint8_t* TakeBuiltinResult(uint8_t* args, int32_t n, const DynValue& result) {
+    ReleaseArguments(args, n);
     uint8_t* slot = VM_ResultSlot(args, n);
     VM_StoreEntry(slot, result);
     return slot;
 }
 
-// The handler reads its arguments where they lie on the stack and writes its result into a
-// value that then takes their place. While it runs it is the current function and the top of
-// the stack trace.
-uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+// The handler frame takes the exception at the stack as it stands; the arguments stay where
+// they are, released, since no instruction pops them again.
+[[gnu::noinline]] uint8_t* AbandonBuiltinCall(uint8_t* args, int32_t n, DynValue* result) {
+    DynValue_Free(result);
+    VM_FreeEntries(args, n);
+    return args;
+}
+
+// The whole call, for every case the quick one leaves: a missing function, the profiler
+// sampling, arguments off a value boundary.
+[[gnu::noinline]] uint8_t* CallBuiltinFully(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     BuiltinFunctionEntry* entry = Function_GetEntry(id);
     if (!entry || !entry->handler) [[unlikely]] {
         VM_Error(frame, "DoCall :: Execution Error - function %d does not exist", id);
@@ -110,27 +142,19 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     }
     Function_SetCurrent(entry);
     const bool profiling = g_ProfilerSampling;
-    if (profiling) [[unlikely]] Profiler_Push(PROFILE_BUILTIN_CATEGORY, id);
+    if (profiling) Profiler_Push(PROFILE_BUILTIN_CATEGORY, id);
     DynValue result = DynValue_Real(0.0);
     {
         StackTraceEntry trace(entry->name, -1);
         auto* self = static_cast<CInstance*>(frame->self);
         auto* other = static_cast<CInstance*>(frame->other);
-        // Arguments on a value boundary are read in place (the copy's closure is made only
-        // for the others).
-        if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0) [[likely]]
+        if (reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0)
             entry->handler(&result, self, other, n, reinterpret_cast<DynValue*>(args));
         else
             WithAlignedCopy(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
         g_pVMCurrentFrame = frame;
-        if (profiling) [[unlikely]] Profiler_Pop();
-        // The handler frame takes the exception at the stack as it stands; the arguments stay
-        // where they are, released, since no instruction pops them again.
-        if (g_JSException.pendingFlag) [[unlikely]] {
-            DynValue_Free(&result);
-            VM_FreeEntries(args, n);
-            return args;
-        }
+        if (profiling) Profiler_Pop();
+        if (g_JSException.pendingFlag) [[unlikely]] return AbandonBuiltinCall(args, n, &result);
     }
     return TakeBuiltinResult(args, n, result);
 }
@@ -138,8 +162,27 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
 }  // namespace KW_LOCAL
 }  // namespace
 
+// The handler reads its arguments where they lie on the stack and writes its result into a
+// value that then takes their place. While it runs it is the current function and the top of
+// the stack trace.
 uint8_t* VM_CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
-    return VM_GrowStack(KW_LOCAL::CallBuiltin(id, n, args, frame), frame);
+    using namespace KW_LOCAL;
+    if (static_cast<unsigned>(id) >= static_cast<unsigned>(g_BuiltinFunctions.count)) [[unlikely]]
+        return VM_GrowStack(CallBuiltinFully(id, n, args, frame), frame);
+    BuiltinFunctionEntry* entry = &g_BuiltinFunctions.entries[id];
+    const BuiltinHandler handler = entry->handler;
+    if (!handler || g_ProfilerSampling || reinterpret_cast<uintptr_t>(args) % alignof(DynValue) != 0) [[unlikely]]
+        return VM_GrowStack(CallBuiltinFully(id, n, args, frame), frame);
+    Function_SetCurrent(entry);
+    DynValue result = DynValue_Real(0.0);
+    {
+        StackTraceEntry trace(entry->name, -1);
+        handler(&result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), n,
+                reinterpret_cast<DynValue*>(args));
+        g_pVMCurrentFrame = frame;
+        if (g_JSException.pendingFlag) [[unlikely]] return VM_GrowStack(AbandonBuiltinCall(args, n, &result), frame);
+    }
+    return VM_GrowStack(TakeBuiltinResult(args, n, result), frame);
 }
 
 namespace {

@@ -16,13 +16,15 @@ inline void DS_ResultUndefined(DynValue* result) {
 
 // The structure a handle names, or null after reporting the bad handle; the result (when
 // given) is then undefined. Handlers that store 0 before checking pass no result.
+[[gnu::noinline, gnu::cold]] inline void DS_ReportNoStructure(DynValue* result) {
+    DS_ReportError(DS_ERROR_NO_STRUCTURE);
+    DS_ResultUndefined(result);
+}
+
 template <typename T>
-T* DS_CheckHandle(DSKind kind, int32_t handle, DynValue* result) {
+[[gnu::always_inline]] inline T* DS_CheckHandle(DSKind kind, int32_t handle, DynValue* result) {
     T* object = static_cast<T*>(DS_Get(kind, handle));
-    if (!object) {
-        DS_ReportError(DS_ERROR_NO_STRUCTURE);
-        DS_ResultUndefined(result);
-    }
+    if (!object) [[unlikely]] DS_ReportNoStructure(result);
     return object;
 }
 
@@ -35,7 +37,7 @@ inline int32_t DS_ArgInt32(DynValue* args, int p) {
 
 // The structure named by argument p (read as a 32-bit integer), or null after the report.
 template <typename T>
-T* DS_ArgStructure(DSKind kind, DynValue* args, int p, DynValue* result) {
+[[gnu::always_inline]] inline T* DS_ArgStructure(DSKind kind, DynValue* args, int p, DynValue* result) {
     return DS_CheckHandle<T>(kind, DS_ArgInt32(args, p), result);
 }
 

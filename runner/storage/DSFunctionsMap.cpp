@@ -10,7 +10,7 @@
 namespace {
 namespace KW_LOCAL {
 
-CDS_HashMap* MapArg(DynValue* result, DynValue* args) {
+[[gnu::always_inline]] inline CDS_HashMap* MapArg(DynValue* result, DynValue* args) {
     return DS_ArgStructure<CDS_HashMap>(DS_KIND_MAP, args, 0, result);
 }
 

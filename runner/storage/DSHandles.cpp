@@ -15,44 +15,38 @@
 #include "storage/DSHashMap.h"
 #include "storage/DSValue.h"
 
+DSHandleTable g_DSHandleTables[7];
+std::atomic<bool> g_DSHasOutgrown{false};
+char g_DSReservedMarker;
+
 namespace {
 namespace KW_LOCAL {
 
 // Changes to a table take g_TableLock. Other threads read under the lock too; the game thread
-// reads count, slot array and slots without it (every built-in runs there, so a handle's look-up
-// costs no lock). For that, count, the slot array's address and the slots are read and written
-// atomically, a slot array the game thread may still be reading is never freed under it (see
-// GrowSlots), and a slot is filled only after its structure is made.
-struct HandleTable {
-    int32_t capacity = 0;
-    std::atomic<int32_t> count{0};
-    std::atomic<void**> slots{nullptr};
-    uint32_t* generations = nullptr;
-    int32_t firstFree = 0;  // no slot below this one is empty
-};
+// reads count, slot array and slots without it (DS_Get in DSHandles.h). For that, count, the
+// slot array's address and the slots are read and written atomically, a slot array the game
+// thread may still be reading is never freed under it (see GrowSlots), and a slot is filled
+// only after its structure is made.
 
 // A reserved slot holds this marker until its structure is placed.
-char g_ReservedMarker;
-void* const RESERVED = &g_ReservedMarker;
+void* const RESERVED = &g_DSReservedMarker;
 
 std::mutex g_TableLock;
-HandleTable g_Tables[7];  // indexed by kind code 1 .. 6
 
 // Slot arrays outgrown while another thread held the lock: the game thread may have been
 // reading them, so they are freed by the game thread itself, at its next look-up or change.
 std::vector<void**> g_Outgrown;
-std::atomic<bool> g_HasOutgrown{false};
 
-HandleTable& TableOf(DSKind kind) { return g_Tables[static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6 ? kind : 0]; }
+DSHandleTable& TableOf(DSKind kind) { return g_DSHandleTables[static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6 ? kind : 0]; }
 
 bool ValidKind(DSKind kind) { return kind >= DS_KIND_MAP && kind <= DS_KIND_PRIORITY; }
 
-std::atomic_ref<void*> Slot(const HandleTable& t, int32_t handle) {
+std::atomic_ref<void*> Slot(const DSHandleTable& t, int32_t handle) {
     return std::atomic_ref<void*>(t.slots.load(std::memory_order_relaxed)[handle]);
 }
 
 // The structure at the handle, or null. Under the lock, or on the game thread.
-[[gnu::always_inline]] inline void* LiveSlot(const HandleTable& t, int32_t handle) {
+[[gnu::always_inline]] inline void* LiveSlot(const DSHandleTable& t, int32_t handle) {
     if (handle < 0 || handle >= t.count.load(std::memory_order_acquire)) return nullptr;
     void* p = std::atomic_ref<void*>(t.slots.load(std::memory_order_acquire)[handle]).load(std::memory_order_acquire);
     return p == RESERVED ? nullptr : p;
@@ -62,20 +56,20 @@ std::atomic_ref<void*> Slot(const HandleTable& t, int32_t handle) {
 void FreeOutgrown() {
     for (void** slots : g_Outgrown) MEM_FREE(slots);
     g_Outgrown.clear();
-    g_HasOutgrown.store(false, std::memory_order_relaxed);
+    g_DSHasOutgrown.store(false, std::memory_order_relaxed);
 }
 
 // The game thread's look-ups start here: arrays outgrown on another thread are freed first
 // (the game thread is between look-ups, so it reads none of them).
 void FreeOutgrownOnGameThread() {
-    if (!g_HasOutgrown.load(std::memory_order_relaxed)) return;
+    if (!g_DSHasOutgrown.load(std::memory_order_relaxed)) return;
     std::lock_guard<std::mutex> lock(g_TableLock);
     FreeOutgrown();
 }
 
 // Called with the lock held: 16 slots more. The game thread frees the old array at once; any
 // other thread keeps it for the game thread to free, as the game thread may be reading it.
-void GrowSlots(HandleTable& t) {
+void GrowSlots(DSHandleTable& t) {
     const int32_t capacity = t.count.load(std::memory_order_relaxed) + 16;
     void** old = t.slots.load(std::memory_order_relaxed);
     void** slots = nullptr;
@@ -86,7 +80,7 @@ void GrowSlots(HandleTable& t) {
         if (old != nullptr) {
             std::memcpy(slots, old, sizeof(void*) * static_cast<size_t>(t.capacity));
             g_Outgrown.push_back(old);
-            g_HasOutgrown.store(true, std::memory_order_relaxed);
+            g_DSHasOutgrown.store(true, std::memory_order_relaxed);
         }
     }
     t.generations = static_cast<uint32_t*>(MEM_REALLOC(t.generations, sizeof(uint32_t) * static_cast<size_t>(capacity)));
@@ -95,13 +89,13 @@ void GrowSlots(HandleTable& t) {
 }
 
 // Called with the lock held.
-void EmptySlot(HandleTable& t, int32_t handle) {
+void EmptySlot(DSHandleTable& t, int32_t handle) {
     Slot(t, handle).store(nullptr, std::memory_order_relaxed);
     if (handle < t.firstFree) t.firstFree = handle;
 }
 
 // Called with the lock held.
-int32_t ReserveSlot(HandleTable& t) {
+int32_t ReserveSlot(DSHandleTable& t) {
     if (g_OnGameThread) FreeOutgrown();
     const int32_t count = t.count.load(std::memory_order_relaxed);
     for (int32_t i = t.firstFree; i < count; ++i) {
@@ -120,7 +114,7 @@ int32_t ReserveSlot(HandleTable& t) {
 }
 
 // Called with the lock held. The structure is made before its slot names it.
-void FillSlot(HandleTable& t, int32_t handle, void* object) {
+void FillSlot(DSHandleTable& t, int32_t handle, void* object) {
     Slot(t, handle).store(object, std::memory_order_release);
     uint32_t g = t.generations[handle] + 1;
     if (g == 0 || g == DS_MARK_GENERATION_NONE) g = 1;
@@ -156,7 +150,7 @@ void DrainPending() {
 template <typename T>
 T** TableArray(DSKind kind, int32_t* count) {
     std::lock_guard<std::mutex> lock(g_TableLock);
-    HandleTable& t = TableOf(kind);
+    DSHandleTable& t = TableOf(kind);
     if (count) *count = t.count.load(std::memory_order_relaxed);
     return reinterpret_cast<T**>(t.slots.load(std::memory_order_relaxed));
 }
@@ -220,7 +214,7 @@ void DS_ForEachValue(void (*visit)(const DynValue* value)) {
     using namespace KW_LOCAL;
     std::lock_guard<std::mutex> lock(g_TableLock);
     for (DSKind kind : {DS_KIND_MAP, DS_KIND_LIST, DS_KIND_STACK, DS_KIND_QUEUE, DS_KIND_GRID, DS_KIND_PRIORITY}) {
-        const HandleTable& t = TableOf(kind);
+        const DSHandleTable& t = TableOf(kind);
         for (int32_t h = 0; h < t.count.load(std::memory_order_relaxed); ++h) {
             const void* object = LiveSlot(t, h);
             if (object) VisitStructure(kind, object, visit);
@@ -239,7 +233,7 @@ int32_t DS_Insert(DSKind kind, void* object) {
     using namespace KW_LOCAL;
     if (!ValidKind(kind)) return -1;
     std::lock_guard<std::mutex> lock(g_TableLock);
-    HandleTable& t = TableOf(kind);
+    DSHandleTable& t = TableOf(kind);
     int32_t h = ReserveSlot(t);
     FillSlot(t, h, object);
     return h;
@@ -249,34 +243,22 @@ void DS_Place(DSKind kind, int32_t handle, void* object) {
     using namespace KW_LOCAL;
     if (!ValidKind(kind)) return;
     std::lock_guard<std::mutex> lock(g_TableLock);
-    HandleTable& t = TableOf(kind);
+    DSHandleTable& t = TableOf(kind);
     if (handle < 0 || handle >= t.count.load(std::memory_order_relaxed)) return;
     if (Slot(t, handle).load(std::memory_order_relaxed) != RESERVED) return;
     FillSlot(t, handle, object);
 }
 
-namespace {
-namespace KW_LOCAL {
-
 // DS_Get away from the game thread, or after another thread outgrew a slot array.
-[[gnu::noinline]] void* GetLocked(DSKind kind, int32_t handle) {
+void* DS_GetLocked(DSKind kind, int32_t handle) {
+    using namespace KW_LOCAL;
+    if (!ValidKind(kind)) return nullptr;
     if (g_OnGameThread) {
         FreeOutgrownOnGameThread();
-        return LiveSlot(g_Tables[kind], handle);
+        return LiveSlot(g_DSHandleTables[kind], handle);
     }
     std::lock_guard<std::mutex> lock(g_TableLock);
     return LiveSlot(TableOf(kind), handle);
-}
-
-}  // namespace KW_LOCAL
-}  // namespace
-
-void* DS_Get(DSKind kind, int32_t handle) {
-    using namespace KW_LOCAL;
-    if (!ValidKind(kind)) return nullptr;
-    if (g_OnGameThread && !g_HasOutgrown.load(std::memory_order_relaxed)) [[likely]]
-        return LiveSlot(g_Tables[kind], handle);
-    return GetLocked(kind, handle);
 }
 
 bool DS_Exists(DSKind kind, int32_t handle) { return DS_Get(kind, handle) != nullptr; }
@@ -285,7 +267,7 @@ void* DS_Take(DSKind kind, int32_t handle) {
     using namespace KW_LOCAL;
     if (!ValidKind(kind)) return nullptr;
     std::lock_guard<std::mutex> lock(g_TableLock);
-    HandleTable& t = TableOf(kind);
+    DSHandleTable& t = TableOf(kind);
     void* object = LiveSlot(t, handle);
     if (object) EmptySlot(t, handle);
     return object;
@@ -304,7 +286,7 @@ uint32_t DS_SlotGeneration(DSKind kind, int32_t handle) {
     using namespace KW_LOCAL;
     if (!ValidKind(kind)) return DS_MARK_GENERATION_NONE;
     std::lock_guard<std::mutex> lock(g_TableLock);
-    const HandleTable& t = TableOf(kind);
+    const DSHandleTable& t = TableOf(kind);
     if (handle < 0 || handle >= t.count.load(std::memory_order_relaxed)) return DS_MARK_GENERATION_NONE;
     return t.generations[handle];
 }
@@ -335,7 +317,7 @@ void DS_FreeAllTables() {
         for (int32_t h = 0; h < DS_TableCount(kind); ++h) DS_DestroyHandle(kind, h);
     }
     std::lock_guard<std::mutex> lock(g_TableLock);
-    for (HandleTable& t : g_Tables) {
+    for (DSHandleTable& t : g_DSHandleTables) {
         MEM_FREE(t.slots.load(std::memory_order_relaxed));
         MEM_FREE(t.generations);
         t.capacity = 0;
@@ -390,7 +372,7 @@ void DS_DestroyNested(const DynValue* value) {
     void* object = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_TableLock);
-        HandleTable& t = TableOf(kind);
+        DSHandleTable& t = TableOf(kind);
         object = LiveSlot(t, h);
         if (!object) return;
         if (generation != 0 && generation != t.generations[h]) return;

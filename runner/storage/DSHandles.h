@@ -5,8 +5,10 @@
 // thread, which looks handles up without a lock: a worker thread may build a structure while
 // the game thread uses the tables.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "core/DynValue.h"
+#include "core/Thread.h"
 
 class CDS_Stack;
 class CDS_Queue;
@@ -32,8 +34,36 @@ int32_t DS_NewSlot(DSKind kind);
 int32_t DS_Insert(DSKind kind, void* object);
 // Puts a structure into a reserved slot; the table owns it from then on.
 void DS_Place(DSKind kind, int32_t handle, void* object);
-// The structure at the handle, or null when the handle names nothing.
-void* DS_Get(DSKind kind, int32_t handle);
+// One kind's table. Changes are made under the tables' lock; the game thread reads count, slot
+// array and slots without it, so those are read and written atomically.
+struct DSHandleTable {
+    int32_t capacity = 0;
+    std::atomic<int32_t> count{0};
+    std::atomic<void**> slots{nullptr};
+    uint32_t* generations = nullptr;
+    int32_t firstFree = 0;  // no slot below this one is empty
+};
+// Indexed by kind code 1 .. 6.
+extern DSHandleTable g_DSHandleTables[7];
+// Set while a slot array outgrown on another thread waits for the game thread to free it.
+extern std::atomic<bool> g_DSHasOutgrown;
+// The address a reserved slot holds until its structure is placed.
+extern char g_DSReservedMarker;
+
+// The look-up under the lock, or on the game thread after freeing outgrown slot arrays.
+void* DS_GetLocked(DSKind kind, int32_t handle);
+
+// The structure at the handle, or null when the handle names nothing. Every built-in runs on
+// the game thread, which reads the table without the lock.
+[[gnu::always_inline]] inline void* DS_Get(DSKind kind, int32_t handle) {
+    if (kind < DS_KIND_MAP || kind > DS_KIND_PRIORITY) return nullptr;
+    if (!g_OnGameThread || g_DSHasOutgrown.load(std::memory_order_relaxed)) [[unlikely]]
+        return DS_GetLocked(kind, handle);
+    const DSHandleTable& t = g_DSHandleTables[kind];
+    if (static_cast<uint32_t>(handle) >= static_cast<uint32_t>(t.count.load(std::memory_order_acquire))) return nullptr;
+    void* p = std::atomic_ref<void*>(t.slots.load(std::memory_order_acquire)[handle]).load(std::memory_order_acquire);
+    return p == &g_DSReservedMarker ? nullptr : p;
+}
 bool DS_Exists(DSKind kind, int32_t handle);
 // Empties the slot and gives its structure to the caller (null when it named nothing).
 void* DS_Take(DSKind kind, int32_t handle);

@@ -343,12 +343,15 @@ DSMapNode* CDS_HashMap::SearchTextNode(const DynValue* key) const {
     while (m_pTextSlots[at].text != nullptr) at = (at + 1) & mask;
     m_pTextSlots[at] = DSMapTextSlot{text, n};
     ++m_TextSlotsTaken;
+    m_pLastText = text;
+    m_pLastNode = n;
     return n;
 }
 
 // The node's slot is marked gone when it holds the node: before the node goes or its key
 // changes.
 void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
+    if (m_pLastNode == node) m_pLastText = nullptr;
     if (m_pTextSlots == nullptr) return;
     const DynValue& key = node->entry->key;
     if (key.kind != VALUE_STRING || key.str == nullptr) return;
@@ -365,10 +368,16 @@ void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
 [[gnu::always_inline]] inline DSMapNode* CDS_HashMap::FindKeyNode(const DynValue* key) const {
     if (key->kind != VALUE_STRING || key->str == nullptr) return KW_LOCAL::FindNode(m_pHash, key);
     const SharedText* text = key->str;
+    if (text == m_pLastText) return m_pLastNode;
     if (m_pTextSlots != nullptr && text->text) {
         const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
-        for (uint32_t at = KW_LOCAL::TextSlotOf(text, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask)
-            if (m_pTextSlots[at].text == text) return m_pTextSlots[at].node;
+        for (uint32_t at = KW_LOCAL::TextSlotOf(text, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask) {
+            if (m_pTextSlots[at].text == text) {
+                m_pLastText = text;
+                m_pLastNode = m_pTextSlots[at].node;
+                return m_pLastNode;
+            }
+        }
     }
     return SearchTextNode(key);
 }
@@ -507,6 +516,7 @@ void CDS_HashMap::RemoveAll() {
     m_pTextSlots = nullptr;
     m_TextSlotCount = 0;
     m_TextSlotsTaken = 0;
+    m_pLastText = nullptr;
 }
 
 void CDS_HashMap::Clear() {

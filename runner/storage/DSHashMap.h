@@ -150,4 +150,8 @@ private:
     mutable DSMapTextSlot* m_pTextSlots = nullptr;
     mutable int32_t m_TextSlotCount = 0;
     mutable int32_t m_TextSlotsTaken = 0;  // slots holding a text or marked gone
+    // The text key found last and its node, under the same rule as a slot: a script that finds
+    // a key and then replaces its value names the same text twice.
+    mutable const SharedText* m_pLastText = nullptr;
+    mutable DSMapNode* m_pLastNode = nullptr;
 };

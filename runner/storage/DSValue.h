@@ -23,15 +23,15 @@ inline void DS_Release(DynValue* slot) {
 
 // The slot takes a copy of the value (strings and arrays gain a reference; marks and the
 // flags word are copied with it). The slot's previous content is released.
-inline void DS_Copy(DynValue* slot, const DynValue* value) {
+[[gnu::always_inline]] inline void DS_Copy(DynValue* slot, const DynValue* value) {
     if (slot == value) return;
-    slot->kind &= KIND_MASK;
     // A number over a slot that holds nothing to free: its 16 bytes, as DynValue_Assign copies them.
     const uint32_t kind = value->kind;
-    if ((kind == VALUE_REAL || kind == VALUE_INT64 || kind == VALUE_BOOL) && slot->kind - 1u >= 3u) {
+    if ((kind == VALUE_REAL || kind == VALUE_INT64 || kind == VALUE_BOOL) && (slot->kind & KIND_MASK) - 1u >= 3u) {
         *slot = *value;
         return;
     }
+    slot->kind &= KIND_MASK;
     DynValue_Assign(slot, value);
 }
 
