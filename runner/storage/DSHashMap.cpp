@@ -195,14 +195,6 @@ DSMapNode* FindNode(const DSMapHash* hash, const DynValue* key) {
     return nullptr;
 }
 
-// The slot a text's address picks first among `count` (a power of two); the search goes on
-// to the next slots up to an empty one.
-inline uint32_t TextSlotOf(const SharedText* text, int32_t count) {
-    // Texts lie at regular distances: the address is mixed by a multiplication.
-    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text) >> 4) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(mixed >> 40) & static_cast<uint32_t>(count - 1);
-}
-
 // What a slot whose node went holds in place of a text, so that the search goes on past it.
 const char g_GoneMark = 0;
 inline const SharedText* GoneText() { return reinterpret_cast<const SharedText*>(&g_GoneMark); }
@@ -339,7 +331,7 @@ DSMapNode* CDS_HashMap::SearchTextNode(const DynValue* key) const {
         m_TextSlotsTaken = 0;
     }
     const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
-    uint32_t at = TextSlotOf(text, m_TextSlotCount);
+    uint32_t at = DSMap_TextSlotOf(text, mask);
     while (m_pTextSlots[at].text != nullptr) at = (at + 1) & mask;
     m_pTextSlots[at] = DSMapTextSlot{text, n};
     ++m_TextSlotsTaken;
@@ -356,7 +348,7 @@ void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
     const DynValue& key = node->entry->key;
     if (key.kind != VALUE_STRING || key.str == nullptr) return;
     const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
-    for (uint32_t at = KW_LOCAL::TextSlotOf(key.str, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask) {
+    for (uint32_t at = DSMap_TextSlotOf(key.str, mask); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask) {
         if (m_pTextSlots[at].text == key.str) {
             if (m_pTextSlots[at].node == node) m_pTextSlots[at] = DSMapTextSlot{KW_LOCAL::GoneText(), nullptr};
             return;
@@ -364,27 +356,16 @@ void CDS_HashMap::ForgetTextSlot(const DSMapNode* node) {
     }
 }
 
-// A text key's node is looked for in the slots first.
+// A text key's node is looked for among the remembered texts first.
 [[gnu::always_inline]] inline DSMapNode* CDS_HashMap::FindKeyNode(const DynValue* key) const {
     if (key->kind != VALUE_STRING || key->str == nullptr) return KW_LOCAL::FindNode(m_pHash, key);
-    const SharedText* text = key->str;
-    if (text == m_pLastText) return m_pLastNode;
-    if (m_pTextSlots != nullptr && text->text) {
-        const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
-        for (uint32_t at = KW_LOCAL::TextSlotOf(text, m_TextSlotCount); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask) {
-            if (m_pTextSlots[at].text == text) {
-                m_pLastText = text;
-                m_pLastNode = m_pTextSlots[at].node;
-                return m_pLastNode;
-            }
-        }
-    }
+    if (DSMapNode* n = RememberedTextNode(key->str)) return n;
     return SearchTextNode(key);
 }
 
-MapEntry* CDS_HashMap::Find(const DynValue* key) const {
+MapEntry* CDS_HashMap::Search(const DynValue* key) const {
     if (!m_pHash) return nullptr;
-    DSMapNode* n = FindKeyNode(key);
+    DSMapNode* n = key->kind == VALUE_STRING && key->str != nullptr ? SearchTextNode(key) : KW_LOCAL::FindNode(m_pHash, key);
     return n ? n->entry : nullptr;
 }
 
@@ -460,16 +441,6 @@ void CDS_HashMap::Set(const DynValue* key, const DynValue* value, DynValue* out)
     }
     if (out) DS_Copy(out, value);
     Add(key, value);
-}
-
-bool CDS_HashMap::Replace(const DynValue* key, const DynValue* value) {
-    MapEntry* e = Find(key);
-    if (e) {
-        DS_Copy(&e->value, value);
-        return true;
-    }
-    Add(key, value);
-    return false;
 }
 
 void CDS_HashMap::Unlink(DSMapNode* node) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "core/DynValue.h"
+#include "storage/DSValue.h"
 
 struct MapEntry {
     DynValue key;
@@ -93,6 +94,14 @@ struct DSMapTextSlot {
     DSMapNode* node;
 };
 
+// The slot a text's address picks first among mask + 1 (a power of two); the search goes on to
+// the next slots up to an empty one. Texts lie at regular distances, so the address is mixed by a
+// multiplication.
+inline uint32_t DSMap_TextSlotOf(const SharedText* text, uint32_t mask) {
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text) >> 4) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> 40) & mask;
+}
+
 class CDS_HashMap {
 public:
     CDS_HashMap() : CDS_HashMap(DS_MAP_DEFAULT_BUCKETS) {}
@@ -102,14 +111,27 @@ public:
     CDS_HashMap(const CDS_HashMap&) = delete;
     CDS_HashMap& operator=(const CDS_HashMap&) = delete;
 
-    MapEntry* Find(const DynValue* key) const;
+    MapEntry* Find(const DynValue* key) const {
+        if (key->kind == VALUE_STRING && key->str != nullptr) {
+            if (DSMapNode* n = RememberedTextNode(key->str)) return n->entry;
+        }
+        return Search(key);
+    }
     bool Exists(const DynValue* key) const { return Find(key) != nullptr; }
     int32_t Size() const { return m_pHash ? m_pHash->count : 0; }
     bool Empty() const { return Size() == 0; }
     bool Add(const DynValue* key, const DynValue* value);
     bool AddPair(const char* keyText, double number, const char* text);
     void Set(const DynValue* key, const DynValue* value, DynValue* out = nullptr);
-    bool Replace(const DynValue* key, const DynValue* value);
+    // The value of a key found is replaced in place; a key not found is added (the answer false).
+    bool Replace(const DynValue* key, const DynValue* value) {
+        if (MapEntry* e = Find(key)) [[likely]] {
+            DS_Copy(&e->value, value);
+            return true;
+        }
+        Add(key, value);
+        return false;
+    }
     bool Delete(const DynValue* key);
     // Removes every entry; the maps and lists that marked values own are destroyed.
     void Clear();
@@ -130,6 +152,23 @@ public:
     void AppendOwned(const DynValue* key, const DynValue* value);
 
 private:
+    // The node of a text key found before, by the text's address: the text found last, else its
+    // slot; null when the text has none.
+    DSMapNode* RememberedTextNode(const SharedText* text) const {
+        if (text == m_pLastText) return m_pLastNode;
+        if (m_pTextSlots == nullptr || !text->text) return nullptr;
+        const uint32_t mask = static_cast<uint32_t>(m_TextSlotCount - 1);
+        for (uint32_t at = DSMap_TextSlotOf(text, mask); m_pTextSlots[at].text != nullptr; at = (at + 1) & mask) {
+            if (m_pTextSlots[at].text == text) {
+                m_pLastText = text;
+                m_pLastNode = m_pTextSlots[at].node;
+                return m_pLastNode;
+            }
+        }
+        return nullptr;
+    }
+    // Find after the remembered texts: the search.
+    MapEntry* Search(const DynValue* key) const;
     void RemoveAll();
     DSMapNode* FindKeyNode(const DynValue* key) const;
     DSMapNode* SearchTextNode(const DynValue* key) const;

@@ -4,6 +4,9 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "core/DynValue.h"
 
 // Mark bits of a stored value's kind word.
@@ -57,11 +60,17 @@ inline int32_t DS_HandleFromReal(double d) {
 // Handle conversion of the few handlers that round the payload to the nearest integer (ties
 // to even) without looking at the kind; -1 for a number outside the handle range.
 inline int32_t DS_HandleNearest(const DynValue* v) {
-    // A whole number in the range, as a handle usually is, is its own nearest.
+    // A whole number in the range, as a handle usually is, is its own nearest. The processor's
+    // truncation gives INT32_MIN for anything outside the range, which only -2^31 itself equals.
+#if defined(__SSE2__)
+    const int32_t whole = _mm_cvttsd_si32(_mm_set_sd(v->real));
+    if (static_cast<double>(whole) == v->real) return whole;
+#else
     if (v->real >= -2147483648.0 && v->real <= 2147483647.0) {
         const auto whole = static_cast<int32_t>(v->real);
         if (static_cast<double>(whole) == v->real) return whole;
     }
+#endif
     double d = std::nearbyint(v->real);
     if (!(d >= -2147483648.0 && d <= 2147483647.0)) return -1;
     return static_cast<int32_t>(d);
