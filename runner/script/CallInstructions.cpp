@@ -162,11 +162,13 @@ namespace KW_LOCAL {
 }  // namespace KW_LOCAL
 }  // namespace
 
+namespace {
+namespace KW_LOCAL {
+
 // The handler reads its arguments where they lie on the stack and writes its result into a
 // value that then takes their place. While it runs it is the current function and the top of
 // the stack trace.
-uint8_t* VM_CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
-    using namespace KW_LOCAL;
+[[gnu::always_inline]] inline uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     if (static_cast<unsigned>(id) >= static_cast<unsigned>(g_BuiltinFunctions.count)) [[unlikely]]
         return VM_GrowStack(CallBuiltinFully(id, n, args, frame), frame);
     BuiltinFunctionEntry* entry = &g_BuiltinFunctions.entries[id];
@@ -183,6 +185,13 @@ uint8_t* VM_CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
         if (g_JSException.pendingFlag) [[unlikely]] return VM_GrowStack(AbandonBuiltinCall(args, n, &result), frame);
     }
     return VM_GrowStack(TakeBuiltinResult(args, n, result), frame);
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+uint8_t* VM_CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
+    return KW_LOCAL::CallBuiltin(id, n, args, frame);
 }
 
 namespace {
@@ -351,7 +360,7 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
         const auto id = static_cast<int32_t>(VM_ReadWord(operand, 0));
         if (id < FUNCTION_ID_SCRIPT_BASE && n >= 0 &&
             VM_StackHolds(frame, sp, static_cast<ptrdiff_t>(n) * static_cast<ptrdiff_t>(sizeof(DynValue)))) [[likely]]
-            return VM_CallBuiltin(id, n, sp, frame);
+            return KW_LOCAL::CallBuiltin(id, n, sp, frame);
     }
     return KW_LOCAL::CallOther(word, sp, operand, frame);
 }

@@ -557,9 +557,14 @@ TEST(KscBothLoops, BuiltInsTakeTheirArgumentsAndGiveTheirResults) {
 
 // A built-in's error inside an event that another built-in runs: the report gives the message
 // naming the built-in and its argument, the code it stands in (compiled without line tables),
-// and the call stack from the innermost built-in out; nothing after it runs.
+// and the call stack from the innermost built-in out; nothing after it runs. Before it, texts
+// thrown (a throw is a built-in's call that raises) and caught: texts made for the throw, and one
+// a local still holds, which keeps its text; the call stack holds none of the throws after.
 TEST(KscBothLoops, AnErrorInABuiltInNamesTheBuiltInsOnTheCallStack) {
-    games::SampleGame g = CallsGame(R"(say("probe", 0)
+    games::SampleGame g = CallsGame(R"(var held = "h" + "x", s = ""
+for (var i = 0; i < 3; i++) { try { throw "t" + string(i) } catch (e) { s += e } }
+try { throw held } catch (e) { s += " " + e }
+say("probe", s + " " + held)
 instance_create(0, 0, obj_child)
 say("after", 0))",
                                     R"(var a
@@ -573,12 +578,85 @@ say("copy", string_copy("abc", a, 1)))");
         SCOPED_TRACE(loop.name);
         const games::Played run = PlayAll({g}, loop)[0];
         EXPECT_EQ(run.exitCode, 1) << run.log;
-        EXPECT_EQ(games::GameLines(run.log), (std::vector<std::string>{"probe 0", "child 2"})) << run.log;
+        EXPECT_EQ(games::GameLines(run.log), (std::vector<std::string>{"probe t0t1t2 hx hx", "child 2"})) << run.log;
         EXPECT_NE(run.log.find(message + "\nat ksc_Object_obj_child_Create_0\n"), std::string::npos) << run.log;
         EXPECT_NE(run.log.find(stack), std::string::npos) << run.log;
     }
 }
 
+// How many times the text occurs in the log.
+size_t Occurrences(const std::string& log, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+    return count;
+}
+
+// Map built-ins on handles that name no map: a destroyed map's, a list's past the maps, outside
+// the table, and fractions, which ds_map_find_value rounds to the nearest and the others truncate;
+// each reports "Data structure with index does not exist." with the built-in alone on the call
+// stack, gives undefined (replace its 0) and the game goes on. A destroyed map's handle names
+// the map made next in its slot; a list's handle that is also a map's names the map; a text
+// that reads as a number is that number. An array as the handle is a wrong kind: its error ends
+// the game.
+TEST(KscBothLoops, MapBuiltInsOnHandlesNamingNoMapReportAndGoOn) {
+    games::SampleGame g = ProbeGame(R"(
+        var m = ds_map_create()
+        var k = "k" + "1"
+        ds_map_add(m, k, 5)
+        var r = ds_map_find_value(m, k)
+        say("live", string(r) + " " + string(ds_map_replace(m, k, 6)) + " " + string(ds_map_find_value(m, k)))
+        ds_map_destroy(m)
+        var f = ds_map_find_value(m, k)
+        var rp = ds_map_replace(m, k, 7)
+        var ex = ds_map_exists(m, k)
+        var t = ""
+        if (is_undefined(f)) t += "u"
+        if (is_undefined(ex)) t += "u"
+        say("destroyed", t + " " + string(rp))
+        var n = ds_map_create()
+        say("reused", string(n - m) + " " + string(ds_map_exists(m, k)) + " " + string(ds_map_size(m)))
+        ds_map_add(n, k, 8)
+        say("reused", ds_map_find_value(m, k))
+        var l0 = ds_list_create(), l1 = ds_list_create(), l2 = ds_list_create()
+        t = ""
+        if (is_undefined(ds_map_find_value(l2, k))) t += "u"
+        say("list", string(l2 - l1) + " " + string(ds_map_find_value(l0, k)) + " " + t)
+        say("nearest", string(ds_map_find_value(0.4, k)) + " " + string(ds_map_find_value(-0.4, k)))
+        t = ""
+        if (is_undefined(ds_map_find_value(0.6, k))) t += "u"
+        if (is_undefined(ds_map_find_value(2147483648, k))) t += "u"
+        if (is_undefined(ds_map_find_value(-2147483648, k))) t += "u"
+        if (is_undefined(ds_map_find_value(1e10, k))) t += "u"
+        if (is_undefined(ds_map_find_value(-1, k))) t += "u"
+        say("outside", t)
+        say("truncated", string(ds_map_replace(0.6, k, 9)) + " " + string(ds_map_find_value(n, k)))
+        say("text", string(ds_map_replace("0", k, 10)) + " " + string(ds_map_find_value(n, k)))
+        var a
+        a[0] = n
+        ds_map_replace(a, k, 11)
+        say("after", 0)
+    )");
+    g.expected = {"live 5 1 6", "destroyed uu 0", "reused 0 0 0", "reused 8",
+                  // lists 0, 1 and 2: only 0 is also a map's handle
+                  "list 1 8 u", "nearest 8 8", "outside uuuuu", "truncated 1 9", "text 1 10"};
+    const std::string noMap = "Data structure with index does not exist.";
+    const std::string dashes = std::string(92, '-') + "\n";
+    // The array is a value of kind 2.
+    const std::string message = "ds_map_replace argument 1 incorrect type (2) expecting a Number (ZUGI32)";
+    for (const Loop& loop : kLoops) {
+        SCOPED_TRACE(loop.name);
+        const games::Played run = PlayAll({g}, loop)[0];
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        EXPECT_EQ(games::GameLines(run.log), g.expected) << run.log;
+        // The destroyed map's three, list 2's, and 0.6's with the four outside the table.
+        EXPECT_EQ(Occurrences(run.log, noMap), 9u) << run.log;
+        EXPECT_EQ(Occurrences(run.log, dashes + "called from - ds_map_find_value\n"), 7u) << run.log;
+        EXPECT_EQ(Occurrences(run.log, dashes + "called from - ds_map_exists\n"), 1u) << run.log;
+        EXPECT_EQ(Occurrences(run.log, dashes + "called from - ds_map_replace\n"), 2u) << run.log;
+        EXPECT_EQ(Occurrences(run.log, "called from - "), 10u) << run.log;
+        EXPECT_NE(run.log.find(message + "\nat ksc_Object_obj_probe_Create_0\n"), std::string::npos) << run.log;
+    }
+}
 
 // --- calls of scripts ----------------------------------------------------------------------
 
