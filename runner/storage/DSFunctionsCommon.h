@@ -78,6 +78,11 @@ inline void DS_ResultUnmarked(DynValue* result, const DynValue* value) {
         DS_ResultUndefined(result);
         return;
     }
+    // A plain real over a result that holds nothing to free, as most are: its 16 bytes.
+    if (value->kind == VALUE_REAL && (result->kind & KIND_MASK) - 1u >= 3u) [[likely]] {
+        *result = *value;
+        return;
+    }
     DS_Copy(result, value);
     if (result->kind & ~KIND_MASK) {
         result->kind &= KIND_MASK;
