@@ -133,7 +133,7 @@ namespace KW_LOCAL {
 }
 
 // The whole call, for every case the quick one leaves: a missing function, the profiler
-// sampling, arguments off a value boundary.
+// sampling, many arguments off a value boundary.
 [[gnu::noinline]] uint8_t* CallBuiltinFully(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     BuiltinFunctionEntry* entry = Function_GetEntry(id);
     if (!entry || !entry->handler) [[unlikely]] {
@@ -165,6 +165,20 @@ namespace KW_LOCAL {
 namespace {
 namespace KW_LOCAL {
 
+// Arguments off a value boundary that the quick call takes: as many as WithAlignedCopy keeps on
+// the native stack.
+constexpr int32_t QUICK_ALIGNED_COPY = 16;
+
+// The handler reads an aligned copy of arguments off a value boundary, which goes back in their
+// place, since handlers may write their arguments.
+[[gnu::noinline]] void CallOnAlignedCopy(BuiltinHandler handler, DynValue* result, CInstance* self, CInstance* other,
+                                         int32_t n, uint8_t* args) {
+    DynValue copy[QUICK_ALIGNED_COPY];
+    for (int32_t i = 0; i < n; ++i) std::memcpy(static_cast<void*>(&copy[i]), args + i * ENTRY, ENTRY);
+    handler(result, self, other, n, copy);
+    for (int32_t i = 0; i < n; ++i) std::memcpy(args + i * ENTRY, static_cast<const void*>(&copy[i]), ENTRY);
+}
+
 // The handler reads its arguments where they lie on the stack and writes its result into a
 // value that then takes their place. While it runs it is the current function and the top of
 // the stack trace.
@@ -173,14 +187,19 @@ namespace KW_LOCAL {
         return VM_GrowStack(CallBuiltinFully(id, n, args, frame), frame);
     BuiltinFunctionEntry* entry = &g_BuiltinFunctions.entries[id];
     const BuiltinHandler handler = entry->handler;
-    if (!handler || g_ProfilerSampling || reinterpret_cast<uintptr_t>(args) % alignof(DynValue) != 0) [[unlikely]]
+    const bool aligned = reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0;
+    if (!handler || g_ProfilerSampling || (!aligned && n > QUICK_ALIGNED_COPY)) [[unlikely]]
         return VM_GrowStack(CallBuiltinFully(id, n, args, frame), frame);
     Function_SetCurrent(entry);
     DynValue result = DynValue_Real(0.0);
     {
         StackTraceEntry trace(entry->name, -1);
-        handler(&result, static_cast<CInstance*>(frame->self), static_cast<CInstance*>(frame->other), n,
-                reinterpret_cast<DynValue*>(args));
+        auto* self = static_cast<CInstance*>(frame->self);
+        auto* other = static_cast<CInstance*>(frame->other);
+        if (aligned) [[likely]]
+            handler(&result, self, other, n, reinterpret_cast<DynValue*>(args));
+        else
+            CallOnAlignedCopy(handler, &result, self, other, n, args);
         g_pVMCurrentFrame = frame;
         if (g_JSException.pendingFlag) [[unlikely]] return VM_GrowStack(AbandonBuiltinCall(args, n, &result), frame);
     }
