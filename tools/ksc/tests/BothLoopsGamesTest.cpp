@@ -516,8 +516,10 @@ games::SampleGame CallsGame(const std::string& code, const std::string& childCod
 }
 
 // Built-ins called with no arguments and with many, with texts made in place or held by locals
-// among them; texts they return, each a text of its own; calls in the arguments of calls; and
-// built-ins that run an event (and the scripts and built-ins in it) or a with block's body.
+// among them; texts they return, each a text of its own; calls in the arguments of calls;
+// built-ins that run an event (and the scripts and built-ins in it) or a with block's body; and
+// texts thrown (a throw is a built-in's call that raises), made for the throw or held by a
+// local, each let go once caught (the sanitizers' leak check sees any that is not).
 TEST(KscBothLoops, BuiltInsTakeTheirArgumentsAndGiveTheirResults) {
     games::SampleGame g = CallsGame(R"(
         say("none", string(instance_number(obj_probe)) + string(instance_number(obj_probe) + instance_number(obj_child)))
@@ -539,6 +541,10 @@ TEST(KscBothLoops, BuiltInsTakeTheirArgumentsAndGiveTheirResults) {
         say("event", before + " " + global.seen + " " + string(instance_number(obj_child)) + " " + string(made.x))
         with (obj_child) global.w = string_length(string_upper("abcd")) + x
         say("with", string(global.w) + " " + before)
+        var held = "h" + "x", thrown = ""
+        for (var j = 0; j < 3; j++) { try { throw "t" + string(j) } catch (e) { thrown += e } }
+        try { throw held } catch (e) { thrown += " " + e }
+        say("thrown", thrown + " " + held)
     )",
                                     R"(global.seen = string_upper("c" + "h") + string(script_execute(scr_twice, 4)))");
     g.expected = {"none 11",
@@ -551,6 +557,8 @@ TEST(KscBothLoops, BuiltInsTakeTheirArgumentsAndGiveTheirResults) {
                   "event kl CH8 1 5",
                   // 4 characters, and the child's x
                   "with 9 kl",
+                  // each text thrown is the one caught; the local keeps its own
+                  "thrown t0t1t2 hx hx",
                   "end 0"};
     ExpectLines({g});
 }
