@@ -89,7 +89,7 @@ namespace KW_LOCAL {
 // array the argument was pushed from, as most are) only loses the argument's reference.
 [[gnu::noinline]] void ReleaseArgument(uint8_t* entry) {
     DynValue value = VM_LoadEntry(entry);
-    VM_FreeValue(&value);
+    DynValue_Free(&value);
 }
 
 [[gnu::always_inline]] inline void ReleaseArgumentAt(uint8_t* entry) {
@@ -101,7 +101,7 @@ namespace KW_LOCAL {
     if (kind == VALUE_STRING && text && text->refCount > 1) [[likely]]
         --text->refCount;
     else
-        ReleaseArgument(entry);
+        ReleaseArgument(entry);  // the last reference, an array or a pointer
 }
 
 // Built-ins take a few arguments: up to four are looked at without a loop.
