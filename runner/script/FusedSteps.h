@@ -49,6 +49,13 @@ struct ElementStep {
     uint32_t arraySlot;
 };
 
+// What a step on an instance's variable through an id alone needs (see InstanceVariableSteps.h):
+// the slot of the local holding the id, and the variable's slot in the instance.
+struct InstanceVariableStep {
+    uint32_t idSlot;
+    uint32_t variableSlot;
+};
+
 struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
@@ -64,6 +71,7 @@ struct FusedStep {
         };
         // An element step's own part, in the room of the fields it has no use for.
         ElementStep element;
+        InstanceVariableStep instance;
     };
     uint16_t site;       // a call that follows: its place among the block's call sites
     // The places of the steps at the target and at the pc after (0 for none): the next step
@@ -80,6 +88,8 @@ struct FusedStep {
     // An element step's 2-D index layout, and its add or sub of the constant.
     bool wide;
     uint8_t elementOp;
+    // An element step that is a step on an instance's variable (its `instance` part) instead.
+    bool throughId;
 };
 // 64 bytes, so that a step's place finds it with a shift. The table is not aligned to cache
 // lines: so aligned, the two steps of a counting loop ran a third slower in paired runs.
@@ -93,6 +103,10 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // index again and "pop.v.v" of the element. It runs alone, not in a chain of steps (its
 // localSlot is kNoSlot, so that a chain reaching it stops there), and goes on to the step after it.
 constexpr uint8_t kElementStep = VM_OP_POP;
+
+// The element steps' kin on an instance's variable through an id (InstanceVariableSteps.cpp).
+bool DecodeInstanceVariableStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step);
+int32_t RunInstanceVariableStep(const FusedStep& step, const QuickState& q, uint32_t& next, StepLink& link);
 
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
 // false when the words make none.
@@ -154,6 +168,7 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // what they report). Kept out of line, so that the chains of the other steps keep their registers.
 [[gnu::noinline]] inline int32_t RunElementStep(const FusedStep& step, const QuickState& q, uint32_t& next,
                                                 StepLink& link) {
+    if (step.throughId) return RunInstanceVariableStep(step, q, next, link);
     const ElementStep& element = step.element;
     int32_t index;
     if (element.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.rowSlot], &index)) return -1;

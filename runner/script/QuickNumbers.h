@@ -153,6 +153,17 @@ inline constexpr double VM_MOD_EPSILON = 1e-10;
 // The real remainder of "mod" (the divisor tested against VM_MOD_EPSILON). Whole numbers as most
 // games have them take the integer remainder, the same real (a zero with the dividend's sign).
 inline double VM_QuickRemainder(double left, double right) {
+    // Both within the int32 range first, as counters and divisors mostly are: a whole pair there
+    // takes the 32-bit remainder (-1, whose remainders are all zeros, goes the long way, where
+    // dividing the least int32 by it is sound).
+    if (left > -2147483649.0 && left < 2147483648.0 && right > -2147483649.0 && right < 2147483648.0) {
+        const auto l = static_cast<int32_t>(left);
+        const auto r = static_cast<int32_t>(right);
+        if (l == left && r == right && r != 0 && r != -1) {
+            const int32_t whole = l % r;
+            return whole != 0 ? static_cast<double>(whole) : std::copysign(0.0, left);
+        }
+    }
     if (std::fabs(left) < 9007199254740992.0 && std::fabs(right) < 9007199254740992.0 && left == std::trunc(left) &&
         right == std::trunc(right)) {
         const auto whole = static_cast<int64_t>(left) % static_cast<int64_t>(right);
