@@ -49,9 +49,12 @@ struct ElementStep {
     uint32_t arraySlot;
 };
 
-// What a step on an instance's variable through an id alone needs (see InstanceVariableSteps.h):
-// the slot of the local holding the id, and the variable's slot in the instance.
+// What a step on an instance's variable through an id alone needs (InstanceVariableSteps.cpp): the
+// slot of the local holding the id, and the variable's slot in the instance. Its first word, where
+// an element step has its row's slot, is kNoSlot: the element step's first test fails on it and
+// hands the step on, so that element steps pay nothing for it.
 struct InstanceVariableStep {
+    uint32_t noRow;
     uint32_t idSlot;
     uint32_t variableSlot;
 };
@@ -168,10 +171,10 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
 // what they report). Kept out of line, so that the chains of the other steps keep their registers.
 [[gnu::noinline]] inline int32_t RunElementStep(const FusedStep& step, const QuickState& q, uint32_t& next,
                                                 StepLink& link) {
-    if (step.throughId) return RunInstanceVariableStep(step, q, next, link);
     const ElementStep& element = step.element;
     int32_t index;
-    if (element.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.rowSlot], &index)) return -1;
+    if (element.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.rowSlot], &index)) [[unlikely]]
+        return step.throughId ? RunInstanceVariableStep(step, q, next, link) : -1;
     if (element.columnSlot != kNoSlot) {
         int32_t column;
         if (element.columnSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.columnSlot], &column)) return -1;

@@ -10,7 +10,6 @@
 
 #include "core/DynValue.h"
 #include "core/Instance.h"
-#include "core/InstanceIds.h"
 #include "core/ObjectBase.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
@@ -85,13 +84,13 @@ inline DynValue* SelfSlot(const VMFrame* frame, uint32_t ref) {
 }
 
 // The own slot of a variable (no built-in) in the instance whose id a scope read off the stack
-// names (found as Instance_FindNotDestroyed finds it, inline); null when no such instance lives
-// or the variable lies outside its slots.
+// names; null when no such instance lives or the variable lies outside its slots. Reads and
+// stores of an instance id find the instance the same way.
 inline DynValue* InstanceSlot(int32_t scope, uint32_t ref) {
     const int32_t id = VariableRef{ref}.Id();
     if (scope < TARGET_INSTANCE_ID_BASE || id < BUILTIN_VARIABLE_ID_LIMIT) return nullptr;
-    CInstance* instance = InstanceMap_FindQuick(scope);
-    if (!instance || instance->m_MarkedDestroyed || !instance->m_pSlots) return nullptr;
+    ZUObjectBase* instance = Instance_FindNotDestroyed(scope);
+    if (!instance || !instance->m_pSlots) return nullptr;
     const auto slot = static_cast<uint32_t>(id - VARIABLE_ID_BASE);
     return slot < static_cast<uint32_t>(instance->m_SlotCount) ? &instance->m_pSlots[slot] : nullptr;
 }

@@ -70,6 +70,7 @@ bool DecodeInstanceVariableStep(const uint8_t* code, int32_t pc, int32_t length,
     if (!SameVariable(VM_ReadWord(code, store + 4), ref)) return false;
     step->op = kElementStep;
     step->throughId = true;
+    step->instance.noRow = kNoSlot;
     step->instance.idSlot = step->localSlot;
     step->instance.variableSlot = static_cast<uint32_t>(VariableRef{ref}.Id() - VARIABLE_ID_BASE);
     step->localSlot = kNoSlot;
