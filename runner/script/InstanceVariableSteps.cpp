@@ -1,5 +1,5 @@
 // The dispatch loop's step on an instance's variable through an id a local holds, `e.v = e.v + c`
-// or `e.v -= c` (and "-"), decoded once from the words and run out of line as the element step is.
+// or `e.v += c` (or "-"), decoded once from the words and run out of line as the element step is.
 // Compilers lay the first out as "push.v e" and "conv.v.i" (the id), "push.v" of the variable with
 // its scope from the stack, a constant pushed and converted to a variable, "add.v.v" or
 // "sub.v.v", the id again and "pop.v.v" of the variable; and the compound store as the id, "dup.i

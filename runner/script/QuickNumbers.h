@@ -150,33 +150,15 @@ template <typename RealOp, typename IntOp>
 // Below this size a divisor of "mod" is reported as zero.
 inline constexpr double VM_MOD_EPSILON = 1e-10;
 
-// The real remainder of "mod" beyond the int32 range or of numbers not whole: whole numbers
-// below 2^53 take the 64-bit integer remainder, the same real (a zero with the dividend's sign);
-// the rest the floating remainder. Out of line, so that the quick path stays small where it is
-// inlined.
-[[gnu::cold, gnu::noinline]] inline double VM_WideRemainder(double left, double right) {
+// The real remainder of "mod" (the divisor tested against VM_MOD_EPSILON). Whole numbers as most
+// games have them take the integer remainder, the same real (a zero with the dividend's sign).
+inline double VM_QuickRemainder(double left, double right) {
     if (std::fabs(left) < 9007199254740992.0 && std::fabs(right) < 9007199254740992.0 && left == std::trunc(left) &&
         right == std::trunc(right)) {
         const auto whole = static_cast<int64_t>(left) % static_cast<int64_t>(right);
         return whole != 0 ? static_cast<double>(whole) : std::copysign(0.0, left);
     }
     return std::fmod(left, right);
-}
-
-// The real remainder of "mod" (the divisor tested against VM_MOD_EPSILON). Whole numbers within
-// the int32 range, as counters and divisors mostly are, take the 32-bit remainder, the same real
-// (a zero with the dividend's sign); a divisor of -1, whose remainders are all zeros, goes the
-// wide way, where dividing the least int32 by it is sound.
-inline double VM_QuickRemainder(double left, double right) {
-    if (left > -2147483649.0 && left < 2147483648.0 && right > -2147483649.0 && right < 2147483648.0) {
-        const auto l = static_cast<int32_t>(left);
-        const auto r = static_cast<int32_t>(right);
-        if (l == left && r == right && r != 0 && r != -1) [[likely]] {
-            const int32_t whole = l % r;
-            return whole != 0 ? static_cast<double>(whole) : std::copysign(0.0, left);
-        }
-    }
-    return VM_WideRemainder(left, right);
 }
 
 // "mod" of the typed form on two variables holding reals, in place of the operands: the real
