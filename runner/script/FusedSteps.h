@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/DynValue.h"
+#include "core/InstanceIds.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "script/Bytecode.h"
@@ -49,7 +50,8 @@ struct ElementStep {
     uint32_t arraySlot;
 };
 
-// What a step on an instance's variable through an id alone needs (InstanceVariableSteps.cpp): the
+// What a step on an instance's variable through an id alone needs (decoded in
+// InstanceVariableSteps.cpp, run by RunInstanceVariableStep below): the
 // slot of the local holding the id, and the variable's slot in the instance. Its first word, where
 // an element step has its row's slot, is kNoSlot: the element step's first test fails on it and
 // hands the step on, so that element steps pay nothing for it.
@@ -107,9 +109,8 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // localSlot is kNoSlot, so that a chain reaching it stops there), and goes on to the step after it.
 constexpr uint8_t kElementStep = VM_OP_POP;
 
-// The element steps' kin on an instance's variable through an id (InstanceVariableSteps.cpp).
+// Decodes the element steps' kin on an instance's variable through an id (InstanceVariableSteps.cpp).
 bool DecodeInstanceVariableStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step);
-int32_t RunInstanceVariableStep(const FusedStep& step, const QuickState& q, uint32_t& next, StepLink& link);
 
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
 // false when the words make none.
@@ -161,6 +162,36 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     next = step.targetPlace;
     link = step.targetLink;
     return step.target;
+}
+
+// Runs the step when each of its instructions would take its quick path: the local holds a real
+// or a bool that converts to an instance's id inline, an instance of that id lives (marked
+// destroyed it does not), the variable lies in its slots and holds a real. The store keeps the
+// variable's attributes, as a store of a real into an instance's own variable does. Answers the
+// pc after it, else -1 with nothing changed (the instructions then run one by one and report
+// what they report). Inlined into the element step's run, which then keeps the form the compiler
+// gives it when it calls nothing.
+inline int32_t RunInstanceVariableStep(const FusedStep& step, const QuickState& q, uint32_t& next, StepLink& link) {
+    const InstanceVariableStep& through = step.instance;
+    int32_t id;
+    if (through.idSlot >= q.slotCount || !QuickVariableToInt32(q.slots[through.idSlot], &id) ||
+        id < TARGET_INSTANCE_ID_BASE)
+        return -1;
+    CInstance* instance = InstanceMap_FindQuick(id);
+    if (!instance || instance->m_MarkedDestroyed || !instance->m_pSlots ||
+        through.variableSlot >= static_cast<uint32_t>(instance->m_SlotCount))
+        return -1;
+    DynValue* variable = &instance->m_pSlots[through.variableSlot];
+    if (variable->Kind() != VALUE_REAL) return -1;
+    const double result = step.elementOp == VM_OP_ADD ? VM_QuickRealAdd(variable->real, step.constant)
+                                                      : VM_QuickRealSub(variable->real, step.constant);
+    constexpr uint32_t kAttributes = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
+    DynValue stored = DynValue_Real(result);
+    stored.flags = variable->flags & kAttributes;
+    g_VariableNotFound = false;
+    ArrayBoundsError.failed = false;
+    *variable = stored;
+    return FusedStepAfter(step, next, link);
 }
 
 // Runs the element step when each of its instructions would take its quick path: the row's and

@@ -1,5 +1,6 @@
 // The dispatch loop's step on an instance's variable through an id a local holds, `e.v = e.v + c`
-// or `e.v += c` (or "-"), decoded once from the words and run out of line as the element step is.
+// or `e.v += c` (or "-"), decoded here once from the words; the element step's run hands it to
+// RunInstanceVariableStep (FusedSteps.h).
 // Compilers lay the first out as "push.v e" and "conv.v.i" (the id), "push.v" of the variable with
 // its scope from the stack, a constant pushed and converted to a variable, "add.v.v" or
 // "sub.v.v", the id again and "pop.v.v" of the variable; and the compound store as the id, "dup.i
@@ -7,15 +8,9 @@
 #include <cstring>
 
 #include "core/DynValue.h"
-#include "core/Instance.h"
-#include "core/InstanceIds.h"
-#include "core/ObjectBase.h"
 #include "core/Variables.h"
 #include "script/Bytecode.h"
 #include "script/FusedSteps.h"
-#include "script/InlineVariableSteps.h"
-#include "script/QuickNumbers.h"
-#include "script/QuickState.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -80,35 +75,6 @@ bool DecodeInstanceVariableStep(const uint8_t* code, int32_t pc, int32_t length,
     step->after = store + 8;
     step->target = -1;
     return true;
-}
-
-// Runs the step when each of its instructions would take its quick path: the local holds a real
-// or a bool that converts to an instance's id inline, an instance of that id lives (marked
-// destroyed it does not), the variable lies in its slots and holds a real. The store keeps the
-// variable's attributes, as a store of a real into an instance's own variable does. Answers the
-// pc after it, else -1 with nothing changed (the instructions then run one by one and report
-// what they report).
-int32_t RunInstanceVariableStep(const FusedStep& step, const QuickState& q, uint32_t& next, StepLink& link) {
-    const InstanceVariableStep& through = step.instance;
-    int32_t id;
-    if (through.idSlot >= q.slotCount || !QuickVariableToInt32(q.slots[through.idSlot], &id) ||
-        id < TARGET_INSTANCE_ID_BASE)
-        return -1;
-    CInstance* instance = InstanceMap_FindQuick(id);
-    if (!instance || instance->m_MarkedDestroyed || !instance->m_pSlots ||
-        through.variableSlot >= static_cast<uint32_t>(instance->m_SlotCount))
-        return -1;
-    DynValue* variable = &instance->m_pSlots[through.variableSlot];
-    if (variable->Kind() != VALUE_REAL) return -1;
-    const double result = step.elementOp == VM_OP_ADD ? VM_QuickRealAdd(variable->real, step.constant)
-                                                      : VM_QuickRealSub(variable->real, step.constant);
-    constexpr uint32_t kAttributes = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
-    DynValue stored = DynValue_Real(result);
-    stored.flags = variable->flags & kAttributes;
-    g_VariableNotFound = false;
-    ArrayBoundsError.failed = false;
-    *variable = stored;
-    return FusedStepAfter(step, next, link);
 }
 
 }  // namespace exec_loop
