@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Instance.h"
+#include "core/InstanceIds.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectBase.h"
 
@@ -12,6 +13,7 @@ CHash<CInstance> g_InstanceMap __attribute__((init_priority(110)));
 PointerList g_ChangedObjectList;
 PointerList g_ResortList;
 PointerList g_ReactivatedList;
+InstanceIdTable g_InstanceIds;
 uint64_t EventPassCounter = 0;
 
 // --- unique pointer lists -------------------------------------------------------------------
@@ -198,14 +200,11 @@ using InstanceNode = CHashNode<CInstance>;
 // Beside the instance map's fixed chains, which give every walk of the map its order: for each
 // id in the map, the first node of the id in its chain (the one a lookup answers) and how many
 // nodes the id has, open-addressed and doubling as the instances grow, so that finding, adding
-// and taking out an id cost the same however many instances the chains hold.
+// and taking out an id cost the same however many instances the chains hold. Where its slots
+// are is published in g_InstanceIds whenever they move, for the lookups inline elsewhere.
 class IdIndex {
 public:
-    struct Entry {
-        InstanceNode* node;  // null: a free slot
-        int32_t id;
-        int32_t count;
-    };
+    using Entry = InstanceIdSlot;
 
     Entry* Find(int32_t id) {
         if (m_Slots.empty()) return nullptr;
@@ -242,7 +241,7 @@ public:
     }
 
 private:
-    size_t Home(int32_t id) const { return static_cast<size_t>((static_cast<uint32_t>(id) * 0x9E3779B97F4A7C15ull) >> m_Shift); }
+    size_t Home(int32_t id) const { return InstanceIdHome(id, m_Shift); }
     size_t Next(size_t i) const { return (i + 1) & (m_Slots.size() - 1); }
     void Place(const Entry& entry) {
         size_t i = Home(entry.id);
@@ -256,6 +255,7 @@ private:
         for (size_t n = m_Slots.size(); n > 1; n >>= 1) --m_Shift;
         for (const Entry& e : old)
             if (e.node) Place(e);
+        g_InstanceIds = {m_Slots.data(), m_Slots.size() - 1, m_Shift};
     }
     // Takes the entry out and moves back each entry after it in its run that may stand earlier,
     // so that a probe still stops only at a free slot.
@@ -295,11 +295,7 @@ void RemoveIdNode(IdIndex::Entry* e, InstanceNode* node, int32_t mode) {
 }  // namespace KW_LOCAL
 }  // namespace
 
-CInstance* InstanceMap_Find(int32_t id) {
-    if (id < 0) return nullptr;
-    const KW_LOCAL::IdIndex::Entry* e = KW_LOCAL::Ids().Find(id);
-    return e ? e->node->value : nullptr;
-}
+CInstance* InstanceMap_Find(int32_t id) { return InstanceMap_FindQuick(id); }
 
 CHashNode<CInstance>* InstanceMap_Insert(int32_t id, CInstance* instance) {
     CHashNode<CInstance>* node = g_InstanceMap.Insert(id, instance);

@@ -7,6 +7,7 @@
 #include "core/Console.h"
 #include "core/GlobalTables.h"
 #include "core/Instance.h"
+#include "core/InstanceIds.h"
 #include "core/MemoryManager.h"
 #include "core/ObjectDef.h"
 #include "core/RuntimeError.h"
@@ -250,7 +251,7 @@ bool Variable_SetOwnValue(ZUObjectBase* object, int32_t id, int32_t arrayIndex, 
 bool g_VariableNotFound = false;
 
 CInstance* Instance_FindNotDestroyed(int32_t instanceId) {
-    CInstance* i = InstanceMap_Find(instanceId);
+    CInstance* i = InstanceMap_FindQuick(instanceId);
     return (i && !i->m_MarkedDestroyed) ? i : nullptr;
 }
 

@@ -51,6 +51,7 @@ bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedSte
         (VM_ReadWord(code, store + 4) & ~(1u << 28)) != (arrayRef & ~(1u << 28)))
         return false;
     step->op = kElementStep;
+    step->throughId = false;
     element->rowSlot = step->localSlot;
     step->localSlot = kNoSlot;
     step->elementOp = VM_Opcode(op);
@@ -90,7 +91,8 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
     step->then = StepThen::Dispatch;
     const uint32_t push = VM_ReadWord(code, pc + 8);
     if ((push & kConvToInt32Mask) == kConvToInt32)
-        return VM_Opcode(first) == VM_OP_PUSH && !step->fromArgument && KW_LOCAL::DecodeElementStep(code, pc, length, step);
+        return VM_Opcode(first) == VM_OP_PUSH && !step->fromArgument &&
+               (KW_LOCAL::DecodeElementStep(code, pc, length, step) || DecodeInstanceVariableStep(code, pc, length, step));
     if (VM_Opcode(push) == VM_OP_RET && ((push >> 16) & 0xFF) == VM_TYPE_VARIABLE) {
         // The pushed value is the level's result.
         step->op = VM_OP_RET;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/DynValue.h"
+#include "core/InstanceIds.h"
 #include "core/ScriptArguments.h"
 #include "core/Variables.h"
 #include "script/Bytecode.h"
@@ -49,6 +50,17 @@ struct ElementStep {
     uint32_t arraySlot;
 };
 
+// What a step on an instance's variable through an id alone needs (decoded in
+// InstanceVariableSteps.cpp, run by RunInstanceVariableStep below): the
+// slot of the local holding the id, and the variable's slot in the instance. Its first word, where
+// an element step has its row's slot, is kNoSlot: the element step's first test fails on it and
+// hands the step on, so that element steps pay nothing for it.
+struct InstanceVariableStep {
+    uint32_t noRow;
+    uint32_t idSlot;
+    uint32_t variableSlot;
+};
+
 struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
@@ -64,6 +76,7 @@ struct FusedStep {
         };
         // An element step's own part, in the room of the fields it has no use for.
         ElementStep element;
+        InstanceVariableStep instance;
     };
     uint16_t site;       // a call that follows: its place among the block's call sites
     // The places of the steps at the target and at the pc after (0 for none): the next step
@@ -80,6 +93,8 @@ struct FusedStep {
     // An element step's 2-D index layout, and its add or sub of the constant.
     bool wide;
     uint8_t elementOp;
+    // An element step that is a step on an instance's variable (its `instance` part) instead.
+    bool throughId;
 };
 // 64 bytes, so that a step's place finds it with a shift. The table is not aligned to cache
 // lines: so aligned, the two steps of a counting loop ran a third slower in paired runs.
@@ -93,6 +108,9 @@ constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 // index again and "pop.v.v" of the element. It runs alone, not in a chain of steps (its
 // localSlot is kNoSlot, so that a chain reaching it stops there), and goes on to the step after it.
 constexpr uint8_t kElementStep = VM_OP_POP;
+
+// Decodes the element steps' kin on an instance's variable through an id (InstanceVariableSteps.cpp).
+bool DecodeInstanceVariableStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step);
 
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
 // false when the words make none.
@@ -146,6 +164,36 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
     return step.target;
 }
 
+// Runs the step when each of its instructions would take its quick path: the local holds a real
+// or a bool that converts to an instance's id inline, an instance of that id lives (marked
+// destroyed it does not), the variable lies in its slots and holds a real. The store keeps the
+// variable's attributes, as a store of a real into an instance's own variable does. Answers the
+// pc after it, else -1 with nothing changed (the instructions then run one by one and report
+// what they report). Inlined into the element step's run, which then keeps the form the compiler
+// gives it when it calls nothing.
+inline int32_t RunInstanceVariableStep(const FusedStep& step, const QuickState& q, uint32_t& next, StepLink& link) {
+    const InstanceVariableStep& through = step.instance;
+    int32_t id;
+    if (through.idSlot >= q.slotCount || !QuickVariableToInt32(q.slots[through.idSlot], &id) ||
+        id < TARGET_INSTANCE_ID_BASE)
+        return -1;
+    CInstance* instance = InstanceMap_FindQuick(id);
+    if (!instance || instance->m_MarkedDestroyed || !instance->m_pSlots ||
+        through.variableSlot >= static_cast<uint32_t>(instance->m_SlotCount))
+        return -1;
+    DynValue* variable = &instance->m_pSlots[through.variableSlot];
+    if (variable->Kind() != VALUE_REAL) return -1;
+    const double result = step.elementOp == VM_OP_ADD ? VM_QuickRealAdd(variable->real, step.constant)
+                                                      : VM_QuickRealSub(variable->real, step.constant);
+    constexpr uint32_t kAttributes = PROP_ENUMERABLE | PROP_CONFIGURABLE | PROP_WRITABLE;
+    DynValue stored = DynValue_Real(result);
+    stored.flags = variable->flags & kAttributes;
+    g_VariableNotFound = false;
+    ArrayBoundsError.failed = false;
+    *variable = stored;
+    return FusedStepAfter(step, next, link);
+}
+
 // Runs the element step when each of its instructions would take its quick path: the row's and
 // column's locals hold reals or bools that convert to int32 inline, the element lies
 // inside the array's rows and holds a real, and the array is the local's own to write (the read
@@ -156,7 +204,8 @@ inline const DynValue* FusedStepValue(const FusedStep& step, const QuickState& q
                                                 StepLink& link) {
     const ElementStep& element = step.element;
     int32_t index;
-    if (element.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.rowSlot], &index)) return -1;
+    if (element.rowSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.rowSlot], &index)) [[unlikely]]
+        return step.throughId ? RunInstanceVariableStep(step, q, next, link) : -1;
     if (element.columnSlot != kNoSlot) {
         int32_t column;
         if (element.columnSlot >= q.slotCount || !QuickVariableToInt32(q.slots[element.columnSlot], &column)) return -1;

@@ -499,6 +499,166 @@ TEST(KscBothLoops, AnElementAddedToOutsideTheArrayReportsItsRead) {
     }
 }
 
+// --- instance variables through ids ----------------------------------------------------------
+
+// Plays each game through both loops: each stops with an error before it says anything, its
+// log holding the report given for it (`what` names the case).
+struct StoppingCase {
+    std::string what;
+    games::SampleGame game;
+    std::string report;
+};
+void ExpectStopsWithReport(const std::vector<StoppingCase>& cases) {
+    std::vector<games::SampleGame> played;
+    for (const StoppingCase& c : cases) played.push_back(c.game);
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < played.size(); ++k) {
+            SCOPED_TRACE(cases[k].what + " in " + loop.name);
+            EXPECT_NE(runs[k].exitCode, 0);
+            EXPECT_TRUE(games::GameLines(runs[k].log).empty()) << runs[k].log;
+            EXPECT_NE(runs[k].log.find(cases[k].report), std::string::npos) << runs[k].log;
+        }
+    }
+}
+
+// A game whose probe's create event runs the code, with obj_enemy, whose create event sets hp to
+// 100; the room's creation code says "end".
+games::SampleGame EnemiesGame(const std::string& code) {
+    games::SampleGame g = ProbeGame(code);
+    games::GameBuilder& b = g.game;
+    b.Event(b.Object("obj_enemy"), 0, 0, games::Ksc("hp = 100"));
+    return g;
+}
+
+// `e.hp = e.hp - c` and `e.hp -= c` (and "+") with e a local holding an instance's id: ids of
+// instances made in turn, an id with a fraction and one held as an int64; a deactivated
+// instance; an instance destroyed inside the loop and its place in the array taken by a new
+// one; 700 instances; and an id that is an object, whose first instance is read and every
+// instance stored to.
+TEST(KscBothLoops, InstanceVariablesThroughIdsGiveWhatTheirInstructionsGive) {
+    games::SampleGame g = EnemiesGame(R"(
+        var ids, i, n, e, s
+        for (i = 0; i < 5; i++) ids[i] = instance_create(0, 0, obj_enemy)
+        for (n = 0; n < 50; n++) { e = ids[n mod 5]; e.hp = e.hp - 1 }
+        for (n = 0; n < 20; n++) { e = ids[n mod 5]; e.hp -= 2; e.hp += 0.5 }
+        e = ids[1] + 0.75
+        e.hp = e.hp - 4
+        e = int64(ids[2])
+        e.hp = e.hp + 10
+        e.hp -= 1
+        s = ""
+        for (i = 0; i < 5; i++) { e = ids[i]; s += string(e.hp) + " " }
+        say("ids", s)
+        var old = ids[4]
+        for (n = 0; n < 10; n++) {
+            e = ids[n mod 5]
+            e.hp = e.hp - 1
+            if (n == 4) { with (e) instance_destroy(); ids[4] = instance_create(0, 0, obj_enemy) }
+        }
+        s = ""
+        for (i = 0; i < 5; i++) { e = ids[i]; s += string(e.hp) + " " }
+        say("replaced", s + string(instance_exists(old)))
+        var many, total = 0
+        for (i = 0; i < 700; i++) many[i] = instance_create(0, 0, obj_enemy)
+        for (n = 0; n < 2100; n++) { e = many[n mod 700]; e.hp = e.hp - 1 }
+        for (i = 0; i < 700; i++) { e = many[i]; total += e.hp }
+        say("many", total)
+        hp = 100
+        with (all) hp = 50
+        e = obj_enemy
+        e.hp = e.hp - 1
+        e.hp -= 2
+        var first = ids[0], last = many[699]
+        say("object", string(first.hp) + " " + string(last.hp) + " " + string(hp))
+        instance_deactivate_object(obj_enemy)
+        e = ids[3]
+        e.hp = e.hp - 1
+        e.hp -= 1
+        var hidden = instance_exists(e), seen = e.hp
+        instance_activate_object(obj_enemy)
+        say("deactivated", string(hidden) + " " + string(seen))
+    )");
+    g.expected = {// 10 times 1 less each, then 4 times 1.5 less: 84; ids[1] 4 less, ids[2] 9 more
+                  "ids 84 80 93 84 84 ",
+                  // each 1 less, ids[4] destroyed after its turn and made anew (100), then 1 less again
+                  "replaced 82 78 91 82 99 0",
+                  // 700 instances, each 3 less
+                  "many 67900",
+                  // every enemy from the first one's 50; the probe keeps its own
+                  "object 47 47 50",
+                  // found by its id while deactivated, though it exists for nothing else
+                  "deactivated 0 45",
+                  "end 0"};
+    ExpectLines({g});
+}
+
+// The same updates where the read or the store fails: an unset variable, a destroyed instance's id
+// and noone read as unset; a store alone into a destroyed instance finds none; all instances
+// (-3) are read from, but a store through them as a scope on the stack names an invalid object.
+// Nothing after runs.
+TEST(KscBothLoops, InstanceVariablesThroughIdsThatFailStopTheGameWithTheirReport) {
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* report;
+    };
+    const char* const kUnset = "not set before reading it.";
+    const Case kCases[] = {
+        {"an unset variable", "var e = instance_create(0, 0, obj_enemy)\ne.mana = e.mana - 1", "Variable obj_enemy.mana("},
+        {"an unset variable stored to", "var e = instance_create(0, 0, obj_enemy)\ne.mana -= 1", "Variable obj_enemy.mana("},
+        {"a destroyed instance",
+         "var e = instance_create(0, 0, obj_enemy)\nwith (e) instance_destroy()\ne.hp = e.hp - 1", kUnset},
+        {"a destroyed instance stored to",
+         "var e = instance_create(0, 0, obj_enemy)\nwith (e) instance_destroy()\ne.hp -= 1", kUnset},
+        {"noone", "var e = noone\ne.hp = e.hp - 1", kUnset},
+        {"noone stored to", "var e = noone\ne.hp += 1", kUnset},
+        {"all", "hp = 1\ninstance_create(0, 0, obj_enemy)\nvar e = all\ne.hp = e.hp - 1",
+         "Pop :: Execution Error - Variable references invalid object (-3)"},
+        {"all stored to", "hp = 1\ninstance_create(0, 0, obj_enemy)\nvar e = all\ne.hp -= 1",
+         "Pop :: Execution Error - Variable references invalid object (-3)"},
+        {"a store alone into a destroyed instance",
+         "var e = instance_create(0, 0, obj_enemy)\nwith (e) instance_destroy()\ne.hp = 5",
+         "Unable to find any instance for object index '"},
+    };
+    std::vector<StoppingCase> cases;
+    for (const Case& c : kCases)
+        cases.push_back({c.what, EnemiesGame(std::string(c.code) + "\nsay(\"stored\", 0)"), c.report});
+    ExpectStopsWithReport(cases);
+}
+
+// "mod": the remainder with the dividend's sign, of locals by constants and by locals; negative
+// and fractional operands, operands past 2^31 and 2^53; and divisors that are zero or smaller
+// than 1e-10, which are reported.
+TEST(KscBothLoops, ModGivesTheRemainderWithTheDividendsSign) {
+    games::SampleGame g = ProbeGame(R"(
+        var a = -7, b = 3, nb = -3, c = 7.5, nc = -7.5, two = 2, tf = 2.5
+        say("negative", string(a mod 3) + " " + string(a mod b) + " " + string(7 mod nb) + " " + string(a mod nb))
+        say("fraction", string(c mod 2) + " " + string(nc mod two) + " " + string(7 mod tf) + " " + string(c mod tf))
+        var d = 2147483653, nd = -2147483653, least = -2147483648, m = -1, ten = 10, w = 5e9, tw = 3e9
+        var above = 2147483647.5, below = -2147483648.5
+        say("past 2^31", string(d mod 10) + " " + string(nd mod ten) + " " + string((least mod m) + 5) + " "
+            + string(ten mod tw) + " " + string((w mod tw) / 1e9) + " " + string(above mod 2) + " " + string(below mod two))
+        var h = 9007199254740994, big = 1e20, nbig = -1e20
+        say("past 2^53", string(h mod 10) + " " + string(big mod 7) + " " + string(nbig mod 7) + " " + string(5 mod big))
+    )");
+    g.expected = {"negative -1 -1 1 -1",
+                  // a real not whole is written with two decimals; 7.5 = 3 * 2 + 1.5; 7 = 2 * 2.5 + 2
+                  "fraction 1.50 -1.50 2 0",
+                  // 2147483653 = 214748365 * 10 + 3; 5e9 = 3e9 + 2e9
+                  "past 2^31 3 -3 5 10 2 1.50 -0.50",
+                  // 10^20 = 7k + 2, as 10 = 3 (mod 7) and 3^20 = 3^18 * 9 = 2 (mod 7)
+                  "past 2^53 4 2 -2 5",
+                  "end 0"};
+    ExpectLines({g});
+    std::vector<StoppingCase> cases;
+    for (const char* division : {"a mod z", "a mod 0", "a mod 1e-11", "a mod small", "3e9 mod z"})
+        cases.push_back({division,
+                         ProbeGame("var a = 7, z = 0, small = -1e-11\nsay(\"remainder\", " + std::string(division) + ")"),
+                         "DoMod :: Divide by zero"});
+    ExpectStopsWithReport(cases);
+}
+
 // --- built-in calls ------------------------------------------------------------------------
 
 // A game whose probe's create event runs the code, with obj_child, whose create event runs
