@@ -150,22 +150,21 @@ template <uint32_t N>
             VM_StoreEntry(sp, DynValue_Real(step.constant));
             continue;
         }
-        const DynValue* value = locals.At(slot);
-        if (!value) [[unlikely]] {
+        if (slot >= locals.count) [[unlikely]] {
             TakeBackPushes(sp + sizeof(DynValue), from);
             return nullptr;
         }
-        const DynValue copy = VM_LoadEntry(value);
-        const uint32_t kind = copy.kind & KIND_MASK;
+        const DynValue* value = &locals.slots[slot];
+        const uint32_t kind = value->kind & KIND_MASK;
         if (kind >= 32 || (kPushedWhole >> kind & 1) == 0) {
             // A text (not a marked one) takes a reference; nothing else is pushed here.
-            if (copy.kind != VALUE_STRING || !copy.str) [[unlikely]] {
+            if (value->kind != VALUE_STRING || !value->str) [[unlikely]] {
                 TakeBackPushes(sp + sizeof(DynValue), from);
                 return nullptr;
             }
-            ++copy.str->refCount;
+            ++value->str->refCount;
         }
-        VM_StoreEntry(sp, copy);
+        VM_StoreEntry(sp, VM_LoadEntry(value));
     }
     return sp;
 }
