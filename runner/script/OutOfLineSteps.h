@@ -38,7 +38,7 @@ constexpr uint32_t kAddVariables = static_cast<uint32_t>(VM_OP_ADD) << 24 |
                                    static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
 
 // Decodes the built-in call step starting at pc (a "push.v" of a whole local) from the words:
-// up to three pushes, the first a local's, then "call.i" of a built-in (an id below the
+// two or three pushes, the first a local's, then "call.i" of a built-in (an id below the
 // scripts') taking at least as many arguments as were pushed, the others already on the
 // stack; then perhaps "popz.v", or (with no constant among the pushes) a constant pushed,
 // converted to a variable and added. False when the words make none.
@@ -62,7 +62,9 @@ inline bool DecodeBuiltinCallStep(const uint8_t* code, int32_t pc, int32_t lengt
         call.slots[call.pushes++] = kConstantPush;
         at = next;
     }
-    if (call.pushes == 0 || at + 8 > length) return false;
+    // A call after one push alone goes as the push and the call's handler go: run as a step it
+    // took as many instructions, and more time in paired runs of the text functions.
+    if (call.pushes < 2 || at + 8 > length) return false;
     const uint32_t word = VM_ReadWord(code, at);
     const int32_t arguments = VM_Immediate(word);
     const auto id = static_cast<int32_t>(VM_ReadWord(code, at + 4));
