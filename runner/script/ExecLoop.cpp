@@ -43,6 +43,7 @@
 #include "script/Interpreter.h"
 #include "script/ObjectCreation.h"
 #include "script/ObjectScopeInstructions.h"
+#include "script/OutOfLineSteps.h"
 #include "script/QuickLocals.h"
 #include "script/QuickNumbers.h"
 #include "script/QuickObjectSteps.h"
@@ -86,9 +87,6 @@ constexpr auto kInlineSteps = [] {
     for (const auto& [opcode, step] : kOpcodes) steps[opcode] = step;
     return steps;
 }();
-
-// "popz.v": the word of a discarded whole value.
-constexpr uint32_t kPopDiscardValue = static_cast<uint32_t>(VM_OP_POPZ) << 24 | static_cast<uint32_t>(VM_TYPE_VARIABLE) << 16;
 
 // Leaves the frame as the instruction-by-instruction loop has it before the instruction at pc,
 // whose size is `size`, runs through a routine.
@@ -386,6 +384,8 @@ fusedStep: {
                 VM_DISPATCH();
             }
         }
+    } else if (step.op >= kOutOfLineSteps) [[unlikely]] {
+        goto outOfLineStep;
     }
     if (const DynValue* value = FusedStepValue(step, q)) {
         const int32_t after = step.fromArgument ? RunFusedSteps<true>(*steps, stepPlace, value, sp, q, fused)
@@ -834,6 +834,28 @@ returnToCaller: {
     pc = frame->pc;
     q.LoadLevel(frame);
     VM_DISPATCH();
+}
+
+outOfLineStep: {
+    // A built-in call, or an element read into a local, at pc: the step at stepPlace, run out of
+    // the loop. When it cannot run, the instruction at pc runs alone.
+    const StepRun run = RunOutOfLineStep(*steps, stepPlace, sp, frame);
+    sp = run.sp;
+    if (run.pc >= 0) {
+        pc = run.pc;
+        if (run.next != 0) {
+            stepPlace = static_cast<uint16_t>(run.next);
+            goto fusedStep;
+        }
+        VM_DISPATCH();
+    }
+    if (run.pc == kStepRanCall) {
+        handlerAfter = -1;
+        goto ran;
+    }
+    at = code + pc;
+    word = VM_ReadWord(at, 0);
+    goto pushVariable;
 }
 
 handler:

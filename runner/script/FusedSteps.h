@@ -61,6 +61,32 @@ struct InstanceVariableStep {
     uint32_t variableSlot;
 };
 
+// What a built-in call step alone needs (see kCallStep): the pushes' locals' slots in push
+// order (kConstantPush for the constant's, whose real is the step's constant), how many, the
+// built-in's id and argument count, the stack bytes of the arguments already pushed, the bytes
+// from the call's word to the step's end, and what the step does with the result: a "popz.v"
+// of it, or the step's constant added to it.
+struct CallStep {
+    uint16_t slots[3];
+    uint8_t pushes;
+    uint8_t arguments;
+    int32_t id;
+    uint16_t beneath;
+    uint8_t callFromEnd;
+    bool discard : 1;
+    bool addsConstant : 1;
+};
+static_assert(sizeof(CallStep) <= 16, "a call step's part fits in the room of the fields it has no use for");
+constexpr uint16_t kConstantPush = 0xFFFF;
+
+// What an element-into-local step alone needs (see kElementIntoLocalStep): the array local's
+// slot, the stored local's, and whether the store drops the configurable flag.
+struct ElementIntoLocal {
+    uint32_t arraySlot;
+    uint32_t storeSlot;
+    bool dropsConfigurable;
+};
+
 struct FusedStep {
     uint32_t localSlot;  // the pushed local's slot; kNoSlot for "push.b"
     uint32_t ref;        // the pushed variable's operand
@@ -77,6 +103,9 @@ struct FusedStep {
         // An element step's own part, in the room of the fields it has no use for.
         ElementStep element;
         InstanceVariableStep instance;
+        // A built-in call step's own part, and an element-into-local step's, the same way.
+        CallStep call;
+        ElementIntoLocal into;
     };
     uint16_t site;       // a call that follows: its place among the block's call sites
     // The places of the steps at the target and at the pc after (0 for none): the next step
@@ -111,6 +140,15 @@ constexpr uint8_t kElementStep = VM_OP_POP;
 
 // Decodes the element steps' kin on an instance's variable through an id (InstanceVariableSteps.cpp).
 bool DecodeInstanceVariableStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step);
+// The ops of the steps that run out of the loop (see OutOfLineSteps.h), which no instruction
+// has: from kOutOfLineSteps on. A built-in call step: pushes of whole locals (and of at most one
+// constant) then the "call.i" of a built-in they give the last arguments of, perhaps with what
+// follows it done with its result; an element-into-local step: "push.v" of an element of the
+// array a local holds, the index on top, then "pop.v.v" of it into a whole local. Each runs
+// alone too (no chain takes them), and goes on to the step after it.
+constexpr uint8_t kOutOfLineSteps = 0xF0;
+constexpr uint8_t kCallStep = 0xF0;
+constexpr uint8_t kElementIntoLocalStep = 0xF1;
 
 // Decodes the fused step starting at pc (a "push.l" or "push.b" of a variable) from the words;
 // false when the words make none.

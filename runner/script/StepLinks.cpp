@@ -8,6 +8,7 @@
 #include "core/Code.h"
 #include "script/Bytecode.h"
 #include "script/FusedSteps.h"
+#include "script/OutOfLineSteps.h"
 
 namespace {
 namespace KW_LOCAL {
@@ -47,7 +48,9 @@ namespace exec_loop {
             continue;
         }
         if ((opcode != VM_OP_PUSH_L && opcode != VM_OP_PUSH_B && opcode != VM_OP_PUSH) || made->steps.size() > 0xFFFF ||
-            !DecodeFusedStep(code, at, length, &step))
+            (!DecodeFusedStep(code, at, length, &step) &&
+             (opcode != VM_OP_PUSH ||
+              (!DecodeBuiltinCallStep(code, at, length, &step) && !DecodeElementIntoLocal(code, at, length, &step)))))
             continue;
         made->byWord[static_cast<size_t>(at) / 4] = static_cast<uint16_t>(made->steps.size());
         made->steps.push_back(step);

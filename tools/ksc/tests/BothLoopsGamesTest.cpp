@@ -66,6 +66,15 @@ games::SampleGame ProbeGame(const std::string& code) {
     return g;
 }
 
+// The same in a game of the object model.
+games::SampleGame ModelProbeGame(const std::string& name, const std::string& code) {
+    games::SampleGame g = ModelGameWithSay(name);
+    const int32_t probe = g.game.Object("obj_probe");
+    g.game.Event(probe, 0, 0, games::Ksc(code));
+    g.game.Room("rm_model", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    return g;
+}
+
 // Where the array lives: its making, and how an element at index K is named.
 struct ArrayPlace {
     const char* name;
@@ -237,9 +246,7 @@ TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
                       "built 500 1000 DEF ABCJKL",
                       "end 0"};
     // The object model's "+".
-    games::SampleGame model = ModelGameWithSay("ksc model appends");
-    const int32_t probe = model.game.Object("obj_probe");
-    model.game.Event(probe, 0, 0, games::Ksc(R"(
+    games::SampleGame model = ModelProbeGame("ksc model appends", R"(
         var s = "ab"
         var st = {v: s}
         s += "c"
@@ -252,8 +259,7 @@ TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
         say("array", arr[0] + " " + s)
         st.v += "z"
         say("property", st.v + " " + s)
-    )"));
-    model.game.Room("rm_appends", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    )");
     model.expected = {"struct ab abc", "variable abc abcd", "array abcd abcde", "property abz abcde", "end 0"};
     ExpectLines({plain, model});
 }
@@ -823,6 +829,161 @@ TEST(KscBothLoops, MapBuiltInsOnHandlesNamingNoMapReportAndGoOn) {
         EXPECT_EQ(Occurrences(run.log, dashes + "called from - ds_map_replace\n"), 2u) << run.log;
         EXPECT_EQ(Occurrences(run.log, "called from - "), 10u) << run.log;
         EXPECT_NE(run.log.find(message + "\nat ksc_Object_obj_probe_Create_0\n"), std::string::npos) << run.log;
+    }
+}
+
+// Built-ins whose last arguments are locals (and a constant among them): numbers of each kind,
+// texts, an array and nothing else pushed; results discarded, kept and added to; a built-in
+// whose result is not a number or a real where one is dropped or added to; texts the locals
+// still hold afterwards; elements read into locals, a local's array replaced by its element.
+TEST(KscBothLoops, BuiltInsGivenLocalsTakeTheirArgumentsAsTheirPushesWould) {
+    games::SampleGame g = ProbeGame(R"(
+        var m = ds_map_create()
+        var k = "ke" + "y"
+        var n = 3, t = 1 > 0, big = int64(5), r = 2.5
+        ds_map_add(m, k, 10)
+        var v = ds_map_find_value(m, k) + 1
+        ds_map_replace(m, k, v)
+        var got = ds_map_find_value(m, k)
+        say("map", string(got) + " " + k)
+        for (var i = 0; i < 1000; i++) ds_map_replace(m, k, ds_map_find_value(m, k) + 1)
+        say("loop", string(ds_map_find_value(m, k)) + " " + k + " " + string(string_length(k)))
+        var l = ds_list_create()
+        ds_list_add(l, k, n, t, big, r)
+        say("list", ds_list_find_value(l, 0) + " " + string(ds_list_size(l)) + " "
+            + string(ds_list_find_value(l, 1) + ds_list_find_value(l, 2) * 10 + ds_list_find_value(l, 3) * 100
+                     + ds_list_find_value(l, 4) * 1000))
+        ds_map_add(m, 7, k)
+        ds_map_add(m, "i", big)
+        ds_map_add(m, "b", t)
+        say("constant", ds_map_find_value(m, 7) + " " + string(ds_map_find_value(m, "i") + 1) + " "
+            + string(ds_map_find_value(m, "b") + 1))
+        var a
+        a[0] = 4
+        a[1] = 5
+        say("array", string(array_length_1d(a)) + " " + string(is_array(a) * 100 + is_array(k) * 10 + is_string(k)))
+        var up = ""
+        for (var i = 0; i < 100; i++) { string_upper(k); up = string_upper(k); ds_list_add(l, k) }
+        say("held", k + " " + up + " " + string(string_length(k)) + " " + ds_list_find_value(l, 104))
+        var e = a[1]
+        var f = k
+        f = a[0]
+        var w
+        w[0] = "t" + "w"
+        w[1] = k
+        var x = w[0]
+        x = w[1]
+        a = a[1]
+        say("elements", string(e) + " " + string(f) + " " + string(a) + " " + x + w[0] + w[1])
+    )");
+    g.expected = {// 10 + 1 replaced, then read into a local
+                  "map 11 key",
+                  // 1000 more
+                  "loop 1011 key 3",
+                  // the text, five values, 3 + true * 10 + 5 * 100 + 2.5 * 1000
+                  "list key 5 3013",
+                  // an int64 and a truth value found, each then added to one by one
+                  "constant key 6 2",
+                  "array 2 101",
+                  // string_upper's text dropped 100 times; the list's 105th value, k
+                  "held key KEY 3 key",
+                  // a[1]; k replaced by a[0]; a replaced by its own element; x held "tw", then k
+                  "elements 5 4 5 keytwkey",
+                  "end 0"};
+    // A struct given to a built-in is the same struct afterwards.
+    games::SampleGame model = ModelProbeGame("ksc model built-in calls", R"(
+        var st = {x: 1}
+        var l = ds_list_create()
+        ds_list_add(l, st)
+        say("struct", ds_list_find_value(l, 0).x)
+        st.x += 1
+        var found = ds_list_find_value(l, 0)
+        say("same", found.x)
+    )");
+    model.expected = {"struct 1", "same 2", "end 0"};
+    ExpectLines({g, model});
+}
+
+// Built-ins given locals that run other code (an instance's create and destroy events, user
+// events) or throw (a throw is a built-in's call), caught in the same event, in a loop and from
+// the event a built-in runs; the event goes on after each with its locals as they were.
+TEST(KscBothLoops, BuiltInsGivenLocalsThatRunOtherCodeOrThrowGoOnAfterIt) {
+    games::SampleGame g = GameWithSay("ksc built-ins running code");
+    games::GameBuilder& b = g.game;
+    const int32_t child = b.Object("obj_child");
+    b.Event(child, 0, 0, games::Ksc(R"(say("child", x))"));
+    b.Event(child, 1, 0, games::Ksc(R"(say("gone", x))"));
+    const int32_t probe = b.Object("obj_probe");
+    // User event 0 is the other-event 10.
+    b.Event(probe, 7, 10, games::Ksc(R"(say("user", global.u))"));
+    b.Event(probe, 7, 11, games::Ksc(R"(
+        var x = "de" + "ep"
+        var n = 0
+        while (n < 3) n += 1
+        throw x
+        global.never = 1
+    )"));
+    b.Event(probe, 0, 0, games::Ksc(R"(
+        var n = 3, z = 0
+        var c = instance_create(n, z, obj_child)
+        say("made", instance_number(obj_child))
+        with (c) instance_destroy()
+        say("destroyed", instance_number(obj_child))
+        global.u = "u" + "1"
+        var u = 0
+        event_user(u)
+        var other_event = 7, first_user = 10
+        global.u = "u" + "2"
+        event_perform(other_event, first_user)
+        var msg = "bo" + "om"
+        try { throw msg } catch (e) { say("caught", e) }
+        var caught = 0
+        for (var i = 0; i < 10; i++) { try { throw i } catch (e) { caught += e } }
+        say("loop caught", caught)
+        var one = 1
+        global.never = 0
+        try { event_user(one); say("not caught", 0) } catch (e) { say("caught from the event", e + " " + string(global.never)) }
+        say("after", msg + " " + string(n))
+    )"));
+    b.Room("rm_calls", {{0, 0, probe}}, games::Ksc(R"(say("end", 0))"));
+    g.expected = {"child 3", "made 1", "gone 3", "destroyed 0", "user u1", "user u2", "caught boom",
+                  // 0 + 1 + ... + 9
+                  "loop caught 45", "caught from the event deep 0", "after boom 3", "end 0"};
+    ExpectLines({g});
+}
+
+// A built-in given locals whose push or call fails: an unset local (the push's report), a handle
+// that names no map (the built-in's report, which does not stop the game, with the code it
+// stands in and the built-in on the call stack, from a call whose result is dropped and one
+// whose result is kept), and an element read into a local from outside the array.
+TEST(KscBothLoops, BuiltInsGivenLocalsReportWhatTheirPushesAndCallsReport) {
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<std::string> reports;
+        std::vector<std::string> lines;  // none when the report stops the game
+    };
+    const std::string noMap = "Data structure with index does not exist.\nat ksc_Object_obj_probe_Create_0\n";
+    const Case kCases[] = {
+        {"an unset local", "var m = ds_map_create()\nvar u\nsay(\"find\", ds_map_find_value(m, u))",
+         {"not set before reading it."}, {}},
+        {"a handle naming no map", "var m = 99, k = \"k\"\nds_map_replace(m, k, 1)\nvar v = ds_map_find_value(m, k)\nsay(\"after\", k)",
+         {noMap, "-\ncalled from - ds_map_replace\n", "-\ncalled from - ds_map_find_value\n"},
+         {"after k", "end 0"}},
+        {"an element outside the array", "var a\na[0] = 1\nvar i = 3\nvar k = a[i]\nsay(\"read\", k)",
+         {"Push :: Execution Error - Variable Index [", "out of range ["}, {}},
+    };
+    std::vector<games::SampleGame> played;
+    for (const Case& c : kCases) played.push_back(ProbeGame(c.code));
+    for (const Loop& loop : kLoops) {
+        const std::vector<games::Played> runs = PlayAll(played, loop);
+        for (size_t k = 0; k < played.size(); ++k) {
+            SCOPED_TRACE(std::string(kCases[k].what) + " in " + loop.name);
+            EXPECT_EQ(runs[k].exitCode != 0, kCases[k].lines.empty()) << runs[k].log;
+            EXPECT_EQ(games::GameLines(runs[k].log), kCases[k].lines) << runs[k].log;
+            for (const std::string& report : kCases[k].reports)
+                EXPECT_NE(runs[k].log.find(report), std::string::npos) << runs[k].log;
+        }
     }
 }
 
