@@ -13,9 +13,6 @@ namespace KW_LOCAL {
 
 using namespace exec_loop;
 
-// The slot of a local's operand.
-uint32_t LocalSlot(uint32_t ref) { return (ref & 0x0FFFFFFFu) - 100000u; }
-
 // The element step at pc, where "push.v" of the local i (its slot in step->localSlot) and
 // "conv.v.i" start an index; false when the words make none.
 bool DecodeElementStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep* step) {
@@ -87,7 +84,7 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         if (!variable || variable->argumentRead < 0) return false;
         step->argument = variable->argumentRead;
     }
-    step->localSlot = step->fromArgument ? kNoSlot : KW_LOCAL::LocalSlot(step->ref);
+    step->localSlot = step->fromArgument ? kNoSlot : LocalSlot(step->ref);
     step->then = StepThen::Dispatch;
     const uint32_t push = VM_ReadWord(code, pc + 8);
     if ((push & kConvToInt32Mask) == kConvToInt32)
@@ -181,7 +178,7 @@ bool DecodeFusedStep(const uint8_t* code, int32_t pc, int32_t length, FusedStep*
         }
         const uint32_t ref = VM_ReadWord(code, third + 8);
         if ((ref & 0xE0000000u) != kScopeInWordNoIndex) return false;
-        step->storeSlot = (ref & 0x0FFFFFFFu) - 100000u;
+        step->storeSlot = LocalSlot(ref);
         step->after = third + 12;
         step->target = -1;
         // A loop's closing "b" runs with the step.

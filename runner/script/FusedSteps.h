@@ -131,6 +131,9 @@ static_assert(sizeof(FusedStep) == 64, "a fused step is 64 bytes");
 constexpr uint32_t kPushResult = 0xFFFFFFFFu;
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 
+// The slot of a local's operand (as QuickState::Slot finds it).
+constexpr uint32_t LocalSlot(uint32_t ref) { return (ref & 0x0FFFFFFFu) - 100000u; }
+
 // The op of an element step: `a[i] = a[i] + c` or `g[i, j] = g[i, j] + c` (or "-") on an array
 // a local holds, i and j whole locals, laid out as compilers lay it out: the index, "push.v" of
 // the element, the constant pushed and converted to a variable, "add.v.v" or "sub.v.v", the same

@@ -37,6 +37,20 @@ constexpr uint32_t kAddVariablesMask = 0xFFFF0E00u;
 constexpr uint32_t kAddVariables = static_cast<uint32_t>(VM_OP_ADD) << 24 |
                                    static_cast<uint32_t>(VM_TYPE_VARIABLE << 4 | VM_TYPE_VARIABLE) << 16;
 
+// The fields every step run out of the loop sets alike: its op, the first push's operand, the
+// stack room it takes and the pc after it. It takes no local's value and goes on to whatever is
+// at its pc after, so a chain of other steps that reaches it stops there.
+inline void SetOutOfLineStep(FusedStep* step, uint8_t op, uint32_t ref, ptrdiff_t room, int32_t after) {
+    step->op = op;
+    step->localSlot = kNoSlot;
+    step->fromArgument = false;
+    step->then = StepThen::Dispatch;
+    step->ref = ref;
+    step->room = room;
+    step->target = -1;
+    step->after = after;
+}
+
 // Decodes the built-in call step starting at pc (a "push.v" of a whole local) from the words:
 // two or three pushes, the first a local's, then "call.i" of a built-in (an id below the
 // scripts') taking at least as many arguments as were pushed, the others already on the
@@ -50,7 +64,7 @@ inline bool DecodeBuiltinCallStep(const uint8_t* code, int32_t pc, int32_t lengt
     while (call.pushes < std::size(call.slots) && at + 8 <= length) {
         if ((VM_ReadWord(code, at) & 0xFF0FFFFFu) == kPushLocal) {
             const uint32_t ref = VM_ReadWord(code, at + 4);
-            const uint32_t slot = (ref & 0x0FFFFFFFu) - 100000u;
+            const uint32_t slot = LocalSlot(ref);
             if ((ref & 0xE0000000u) != kScopeInWordNoIndex || slot >= kConstantPush) return false;
             call.slots[call.pushes++] = static_cast<uint16_t>(slot);
             at += 8;
@@ -85,16 +99,11 @@ inline bool DecodeBuiltinCallStep(const uint8_t* code, int32_t pc, int32_t lengt
         at = add + 4;
     }
     call.callFromEnd = static_cast<uint8_t>(at - callAt);
-    // A chain of other steps that reaches it stops there (no local's value to take).
-    step->op = kCallStep;
-    step->localSlot = kNoSlot;
-    step->fromArgument = false;
-    step->then = StepThen::Dispatch;
-    step->ref = VM_ReadWord(code, pc + 4);
     // What the pushes take, with the added constant's.
-    step->room = static_cast<ptrdiff_t>(call.pushes + (call.addsConstant ? 1 : 0)) * static_cast<ptrdiff_t>(sizeof(DynValue));
-    step->target = -1;
-    step->after = at;
+    SetOutOfLineStep(step, kCallStep, VM_ReadWord(code, pc + 4),
+                     static_cast<ptrdiff_t>(call.pushes + (call.addsConstant ? 1 : 0)) *
+                         static_cast<ptrdiff_t>(sizeof(DynValue)),
+                     at);
     step->call = call;
     return true;
 }
@@ -241,15 +250,8 @@ inline bool DecodeElementIntoLocal(const uint8_t* code, int32_t pc, int32_t leng
     if ((arrayRef & 0xE0000000u) != 0x20000000u || VariableRef{arrayRef}.Id() < BUILTIN_VARIABLE_ID_LIMIT ||
         (storeRef & 0xE0000000u) != kScopeInWordNoIndex)
         return false;
-    step->op = kElementIntoLocalStep;
-    step->localSlot = kNoSlot;
-    step->fromArgument = false;
-    step->then = StepThen::Dispatch;
-    step->ref = arrayRef;
-    step->room = 0;
-    step->target = -1;
-    step->after = pc + 16;
-    step->into = {(arrayRef & 0x0FFFFFFFu) - 100000u, (storeRef & 0x0FFFFFFFu) - 100000u,
+    SetOutOfLineStep(step, kElementIntoLocalStep, arrayRef, 0, pc + 16);
+    step->into = {LocalSlot(arrayRef), LocalSlot(storeRef),
                   VariableRef{storeRef}.DropsConfigurable()};
     return true;
 }
