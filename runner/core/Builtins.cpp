@@ -110,6 +110,7 @@ int Function_Add(const char* name, BuiltinHandler handler, int argc, uint8_t fla
     entry->argc = argc;
     entry->flag = flag;
     entry->reserved = -1;
+    entry->quick = nullptr;
     return ++g_FunctionCount;
 }
 
@@ -119,9 +120,22 @@ void Function_Replace(const char* name, BuiltinHandler handler) {
     for (int i = 0; i < g_FunctionCount; ++i) {
         if (std::strcmp(g_Functions[i].name, name) == 0) {
             g_Functions[i].handler = handler;
+            g_Functions[i].quick = nullptr;
             return;
         }
     }
+}
+
+bool Function_SetQuick(const char* name, BuiltinQuickForm quick) {
+    using namespace KW_LOCAL;
+    if (!name) return false;
+    for (int i = 0; i < g_FunctionCount; ++i) {
+        if (std::strcmp(g_Functions[i].name, name) == 0) {
+            g_Functions[i].quick = quick;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Code_Function_Find(const char* name, int* id) {

@@ -11,12 +11,19 @@ struct ZUObjectBase;
 
 using BuiltinHandler = void (*)(DynValue* result, CInstance* self, CInstance* other, int argc, DynValue* args);
 
+// A built-in's quick form: its handler's work on the common case, where nothing is reported and
+// no code runs. It reads its arguments and neither keeps nor changes them: they may be copies
+// that hold no reference of their own (what it keeps, it copies). It answers false, having
+// changed nothing, wherever the handler would do anything else; the handler then runs.
+using BuiltinQuickForm = bool (*)(DynValue* result, int argc, const DynValue* args);
+
 struct BuiltinFunctionEntry {
     char name[64];
     BuiltinHandler handler;
     int32_t argc;      // -1: any number
     uint8_t flag;
     int32_t reserved;  // -1
+    BuiltinQuickForm quick;  // null: none
 };
 
 // Function ids share one number space.
@@ -25,7 +32,10 @@ constexpr int FUNCTION_ID_SCRIPT_EXECUTE = 499999;
 constexpr int FUNCTION_ID_EXTENSION_BASE = 500000;
 
 int Function_Add(const char* name, BuiltinHandler handler, int argc, uint8_t flag);
+// A new handler drops the built-in's quick form, which did the old one's work.
 void Function_Replace(const char* name, BuiltinHandler handler);
+// Gives the built-in of that name its quick form; false when there is none of that name.
+bool Function_SetQuick(const char* name, BuiltinQuickForm quick);
 bool Code_Function_Find(const char* name, int* id);
 void Function_GetInfo(int index, const char** name, BuiltinHandler* handler, int* argc, int* flag);
 void Function_FreeAll();

@@ -18,6 +18,7 @@
 #include "core/ScriptArguments.h"
 #include "core/VariableList.h"
 #include "script/ArgumentsReach.h"
+#include "script/BuiltinCalls.h"
 #include "script/Bytecode.h"
 #include "script/CallLevels.h"
 #include "script/Conversions.h"
@@ -83,55 +84,6 @@ void VM_FreeTryRecords(TryHandlerRecord* record) {
 namespace {
 namespace KW_LOCAL {
 
-// A built-in's result takes the place of its arguments, which it let go of. The entries above
-// the result lie beneath the stack pointer from then on, dead, so only what they held is let go
-// of: nothing is written back to them. A text that something else still holds (a variable or an
-// array the argument was pushed from, as most are) only loses the argument's reference.
-[[gnu::noinline]] void ReleaseArgument(uint8_t* entry) {
-    DynValue value = VM_LoadEntry(entry);
-    DynValue_Free(&value);
-}
-
-[[gnu::always_inline]] inline void ReleaseArgumentAt(uint8_t* entry) {
-    if (!VM_EntryHoldsSomething(entry)) [[likely]] return;
-    uint32_t kind;
-    std::memcpy(&kind, entry + offsetof(DynValue, kind), sizeof kind);
-    SharedText* text;
-    std::memcpy(&text, entry, sizeof text);
-    if (kind == VALUE_STRING && text && text->refCount > 1) [[likely]]
-        --text->refCount;
-    else
-        ReleaseArgument(entry);  // the last reference, an array or a pointer
-}
-
-// Built-ins take a few arguments: up to four are looked at without a loop.
-[[gnu::always_inline]] inline void ReleaseArguments(uint8_t* args, int32_t n) {
-    switch (n) {
-    case 4: ReleaseArgumentAt(args + 3 * ENTRY); [[fallthrough]];
-    case 3: ReleaseArgumentAt(args + 2 * ENTRY); [[fallthrough]];
-    case 2: ReleaseArgumentAt(args + ENTRY); [[fallthrough]];
-    case 1: ReleaseArgumentAt(args); [[fallthrough]];
-    case 0: return;
-    default:
-        for (int32_t i = 0; i < n; ++i) ReleaseArgumentAt(args + static_cast<ptrdiff_t>(i) * static_cast<ptrdiff_t>(ENTRY));
-    }
-}
-
-[[gnu::always_inline]] inline uint8_t* TakeBuiltinResult(uint8_t* args, int32_t n, const DynValue& result) {
-    ReleaseArguments(args, n);
-    uint8_t* slot = VM_ResultSlot(args, n);
-    VM_StoreEntry(slot, result);
-    return slot;
-}
-
-// The handler frame takes the exception at the stack as it stands; the arguments stay where
-// they are, released, since no instruction pops them again.
-[[gnu::noinline]] uint8_t* AbandonBuiltinCall(uint8_t* args, int32_t n, DynValue* result) {
-    DynValue_Free(result);
-    VM_FreeEntries(args, n);
-    return args;
-}
-
 // The whole call, for every case the quick one leaves: a missing function, the profiler
 // sampling, many arguments off a value boundary.
 [[gnu::noinline]] uint8_t* CallBuiltinFully(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
@@ -154,9 +106,9 @@ namespace KW_LOCAL {
             WithAlignedCopy(args, n, [&](DynValue* values) { entry->handler(&result, self, other, n, values); });
         g_pVMCurrentFrame = frame;
         if (profiling) Profiler_Pop();
-        if (g_JSException.pendingFlag) [[unlikely]] return AbandonBuiltinCall(args, n, &result);
+        if (g_JSException.pendingFlag) [[unlikely]] return VM_AbandonBuiltinCall(args, n, &result);
     }
-    return TakeBuiltinResult(args, n, result);
+    return VM_TakeBuiltinResult(args, n, result);
 }
 
 }  // namespace KW_LOCAL
@@ -165,49 +117,40 @@ namespace KW_LOCAL {
 namespace {
 namespace KW_LOCAL {
 
-// Arguments off a value boundary that the quick call takes: as many as WithAlignedCopy keeps on
-// the native stack.
-constexpr int32_t QUICK_ALIGNED_COPY = 16;
-
-// The handler reads an aligned copy of arguments off a value boundary, which goes back in their
-// place, since handlers may write their arguments.
-[[gnu::noinline]] void CallOnAlignedCopy(BuiltinHandler handler, DynValue* result, CInstance* self, CInstance* other,
-                                         int32_t n, uint8_t* args) {
-    DynValue copy[QUICK_ALIGNED_COPY];
-    for (int32_t i = 0; i < n; ++i) std::memcpy(static_cast<void*>(&copy[i]), args + i * ENTRY, ENTRY);
-    handler(result, self, other, n, copy);
-    for (int32_t i = 0; i < n; ++i) std::memcpy(args + i * ENTRY, static_cast<const void*>(&copy[i]), ENTRY);
-}
-
-// The handler reads its arguments where they lie on the stack and writes its result into a
-// value that then takes their place. While it runs it is the current function and the top of
-// the stack trace.
+// Every built-in call from bytecode: the quick one (VM_RunBuiltin) unless the function is
+// missing, the profiler samples or many arguments lie off a value boundary.
 [[gnu::always_inline]] inline uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     if (static_cast<unsigned>(id) >= static_cast<unsigned>(g_BuiltinFunctions.count)) [[unlikely]]
         return VM_GrowStack(CallBuiltinFully(id, n, args, frame), frame);
     BuiltinFunctionEntry* entry = &g_BuiltinFunctions.entries[id];
-    const BuiltinHandler handler = entry->handler;
     const bool aligned = reinterpret_cast<uintptr_t>(args) % alignof(DynValue) == 0;
-    if (!handler || g_ProfilerSampling || (!aligned && n > QUICK_ALIGNED_COPY)) [[unlikely]]
+    if (!entry->handler || g_ProfilerSampling || (!aligned && n > VM_QUICK_ALIGNED_COPY)) [[unlikely]]
         return VM_GrowStack(CallBuiltinFully(id, n, args, frame), frame);
-    Function_SetCurrent(entry);
-    DynValue result = DynValue_Real(0.0);
-    {
-        StackTraceEntry trace(entry->name, -1);
-        auto* self = static_cast<CInstance*>(frame->self);
-        auto* other = static_cast<CInstance*>(frame->other);
-        if (aligned) [[likely]]
-            handler(&result, self, other, n, reinterpret_cast<DynValue*>(args));
-        else
-            CallOnAlignedCopy(handler, &result, self, other, n, args);
-        g_pVMCurrentFrame = frame;
-        if (g_JSException.pendingFlag) [[unlikely]] return VM_GrowStack(AbandonBuiltinCall(args, n, &result), frame);
-    }
-    return VM_GrowStack(TakeBuiltinResult(args, n, result), frame);
+    return VM_GrowStack(VM_RunBuiltin(entry, n, args, frame, aligned), frame);
 }
 
 }  // namespace KW_LOCAL
 }  // namespace
+
+void VM_ReleaseBuiltinArgument(uint8_t* entry) {
+    DynValue value = VM_LoadEntry(entry);
+    DynValue_Free(&value);
+}
+
+uint8_t* VM_AbandonBuiltinCall(uint8_t* args, int32_t n, DynValue* result) {
+    DynValue_Free(result);
+    VM_FreeEntries(args, n);
+    return args;
+}
+
+void VM_CallOnAlignedCopy(BuiltinHandler handler, DynValue* result, CInstance* self, CInstance* other, int32_t n,
+                          uint8_t* args) {
+    using KW_LOCAL::ENTRY;
+    DynValue copy[VM_QUICK_ALIGNED_COPY];
+    for (int32_t i = 0; i < n; ++i) std::memcpy(static_cast<void*>(&copy[i]), args + i * ENTRY, ENTRY);
+    handler(result, self, other, n, copy);
+    for (int32_t i = 0; i < n; ++i) std::memcpy(args + i * ENTRY, static_cast<const void*>(&copy[i]), ENTRY);
+}
 
 uint8_t* VM_CallBuiltin(int32_t id, int32_t n, uint8_t* args, VMFrame* frame) {
     return KW_LOCAL::CallBuiltin(id, n, args, frame);

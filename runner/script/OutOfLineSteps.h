@@ -15,6 +15,7 @@
 #include "core/DynValue.h"
 #include "core/Variables.h"
 #include "core/Profiler.h"
+#include "script/BuiltinCalls.h"
 #include "script/Bytecode.h"
 #include "script/Exceptions.h"
 #include "script/FusedSteps.h"
@@ -180,17 +181,54 @@ template <uint32_t N>
     return sp;
 }
 
-// Runs the built-in call step at place `place` of the level's table when each push would take
-// its quick path (a real, bool, int64, text or script object in the local; the stack's room
-// for the pushes, and the other arguments on it) and neither the profiler nor script tracing
-// runs. The pushes copy what they push (a text's reference taken); the frame is left as the
-// call's handler would find it, the built-in called as its handler calls it, and after it
-// returns the loop goes on at once only where it would after the handler: no exception, the
-// level, its code, its stack and its locals as they were. A "popz.v" of a number result, or the
-// add of the constant to a real one, runs too.
-[[gnu::noinline]] inline StepRun RunBuiltinCallStep(const FusedSteps& table, uint32_t place, uint8_t* sp,
-                                                    VMFrame* frame) {
-    const FusedStep& step = table.steps[place];
+// The most arguments a built-in's quick form is given by a call step.
+constexpr uint32_t kQuickArguments = 4;
+
+// Runs the built-in's quick form (see BuiltinQuickForm) when the call step's locals hold what
+// their pushes would push: it reads copies of them that take no reference, and of the arguments
+// already on the stack, which it leaves where they are. When it answers true those are let go of
+// and its result takes their place, as the call would leave it: answers the stack pointer then.
+// Else (nothing changed) null.
+[[gnu::always_inline]] inline uint8_t* RunQuickForm(const FusedStep& step, BuiltinFunctionEntry* entry,
+                                                    const StepLocals& locals, uint8_t* sp) {
+    const CallStep& call = step.call;
+    if (call.arguments > kQuickArguments) return nullptr;
+    DynValue args[kQuickArguments];
+    // The pushes' arguments come first, the last pushed first.
+    for (uint32_t i = 0; i < call.pushes; ++i) {
+        const uint32_t slot = call.slots[call.pushes - 1 - i];
+        if (slot == kConstantPush) {
+            args[i] = DynValue_Real(step.constant);
+            continue;
+        }
+        if (slot >= locals.count) return nullptr;
+        const DynValue& value = locals.slots[slot];
+        const uint32_t kind = value.kind & KIND_MASK;
+        if ((kind >= 32 || (kPushedWhole >> kind & 1) == 0) && (value.kind != VALUE_STRING || !value.str))
+            return nullptr;
+        args[i] = VM_LoadEntry(&value);
+    }
+    const uint32_t beneath = call.arguments - call.pushes;
+    for (uint32_t i = 0; i < beneath; ++i) args[call.pushes + i] = VM_LoadEntry(sp + i * sizeof(DynValue));
+    DynValue result = DynValue_Real(0.0);
+    if (!entry->quick(&result, call.arguments, args)) return nullptr;
+    Function_SetCurrent(entry);
+    VM_ReleaseBuiltinArguments(sp, static_cast<int32_t>(beneath));
+    uint8_t* const slot = sp + call.beneath - sizeof(DynValue);
+    VM_StoreEntry(slot, result);
+    return slot;
+}
+
+// Runs the built-in call step when each push would take its quick path (a real, bool, int64,
+// text or script object in the local; the stack's room for the pushes, and the other arguments
+// on it) and neither the profiler nor script tracing runs. A built-in with a quick form that
+// takes the call runs it. Else the pushes copy what they push (a text's reference taken); the
+// frame is left as the call's handler would find it, the built-in called as its handler calls
+// it, and after it returns the loop goes on at once only where it would after the handler: no
+// exception, the level, its code, its stack and its locals as they were. A "popz.v" of a number
+// result, or the add of the constant to a real one, runs too.
+[[gnu::always_inline]] inline StepRun RunBuiltinCallStep(const FusedSteps& table, const FusedStep& step, uint8_t* sp,
+                                                         VMFrame* frame) {
     const CallStep& call = step.call;
     const auto* const top = reinterpret_cast<const uint8_t*>(frame->callRecord);
     const uint8_t* const stack = frame->stack;
@@ -198,28 +236,36 @@ template <uint32_t N>
         g_VMTraceScripts)
         return {sp, kStepNotRun, 0};
     const StepLocals locals(frame);
-    uint8_t* pushed;
-    switch (call.pushes) {
-    case 1: pushed = PushCallArguments<1>(step, locals, sp); break;
-    case 2: pushed = PushCallArguments<2>(step, locals, sp); break;
-    default: pushed = PushCallArguments<3>(step, locals, sp); break;
-    }
-    if (!pushed) return {sp, kStepNotRun, 0};
-    sp = pushed;
-    ArrayBoundsError.failed = false;
+    // The built-in's entry, read each time since the table may grow; the call instruction
+    // reports a missing one.
+    const auto id = static_cast<unsigned>(call.id);
+    BuiltinFunctionEntry* const entry =
+        id < static_cast<unsigned>(g_BuiltinFunctions.count) ? &g_BuiltinFunctions.entries[id] : nullptr;
     const int32_t callAt = step.after - call.callFromEnd;
-    const uint32_t changes = g_CodeChanges;
-    frame->currentInstruction = callAt;
-    frame->pc = callAt + 8;
-    frame->sp = sp;
-    sp = VM_CallBuiltin(call.id, call.arguments, sp, frame);
-    g_pVMCurrentFrame = frame;
-    // Nothing code runs from changed, so the table and the step are as they were.
-    if (g_JSException.pendingFlag || changes != g_CodeChanges || frame->pc != callAt + 8 ||
-        frame->bytecode != table.data || frame->codeLength != table.length ||
-        reinterpret_cast<const uint8_t*>(frame->callRecord) != top || frame->stack != stack ||
-        !(StepLocals(frame) == locals))
-        return {sp, kStepRanCall, 0};
+    if (uint8_t* quick; entry && entry->quick && (quick = RunQuickForm(step, entry, locals, sp))) {
+        ArrayBoundsError.failed = false;
+        sp = quick;
+    } else {
+        uint8_t* const pushed = call.pushes == 2 ? PushCallArguments<2>(step, locals, sp)
+                                                 : PushCallArguments<3>(step, locals, sp);
+        if (!pushed) return {sp, kStepNotRun, 0};
+        sp = pushed;
+        ArrayBoundsError.failed = false;
+        const uint32_t changes = g_CodeChanges;
+        frame->currentInstruction = callAt;
+        frame->pc = callAt + 8;
+        frame->sp = sp;
+        if (entry && entry->handler && reinterpret_cast<uintptr_t>(sp) % alignof(DynValue) == 0) [[likely]]
+            sp = VM_GrowStack(VM_RunBuiltin(entry, call.arguments, sp, frame, true), frame);
+        else
+            sp = VM_CallBuiltin(call.id, call.arguments, sp, frame);
+        // Nothing code runs from changed, so the table and the step are as they were.
+        if (g_JSException.pendingFlag || changes != g_CodeChanges || frame->pc != callAt + 8 ||
+            frame->bytecode != table.data || frame->codeLength != table.length ||
+            reinterpret_cast<const uint8_t*>(frame->callRecord) != top || frame->stack != stack ||
+            !(StepLocals(frame) == locals))
+            return {sp, kStepRanCall, 0};
+    }
     frame->sp = sp;
     if (!call.discard && !call.addsConstant) return {sp, step.after, step.afterPlace};
     // The result: a number "popz.v" drops, or a real the constant is added to. Anything else
@@ -256,14 +302,12 @@ inline bool DecodeElementIntoLocal(const uint8_t* code, int32_t pc, int32_t leng
     return true;
 }
 
-// Runs the element-into-local step at place `place` when the push and the store would each take
+// Runs the element-into-local step when the push and the store would each take
 // their quick path: the index on top lies inside the rows of the array the local holds, and the
 // element is a number or a text (not a marked one). The element's copy (a text's reference
 // taken) goes into the local, whose old value is let go of; the read makes the local the owner
 // of an array that has none.
-[[gnu::noinline]] inline StepRun RunElementIntoLocal(const FusedSteps& table, uint32_t place, uint8_t* sp,
-                                                     const VMFrame* frame) {
-    const FusedStep& step = table.steps[place];
+[[gnu::always_inline]] inline StepRun RunElementIntoLocal(const FusedStep& step, uint8_t* sp, const VMFrame* frame) {
     const ElementIntoLocal& into = step.into;
     const StepLocals locals(frame);
     DynValue* variable = locals.At(into.arraySlot);
@@ -287,8 +331,9 @@ inline bool DecodeElementIntoLocal(const uint8_t* code, int32_t pc, int32_t leng
 // loop's registers but the stack pointer, so that the loop keeps them where they are: what it
 // needs of the level it reads from the frame.
 [[gnu::noinline]] inline StepRun RunOutOfLineStep(const FusedSteps& table, uint32_t place, uint8_t* sp, VMFrame* frame) {
-    if (table.steps[place].op == kCallStep) return RunBuiltinCallStep(table, place, sp, frame);
-    return RunElementIntoLocal(table, place, sp, frame);
+    const FusedStep& step = table.steps[place];
+    if (step.op == kCallStep) return RunBuiltinCallStep(table, step, sp, frame);
+    return RunElementIntoLocal(step, sp, frame);
 }
 
 }  // namespace exec_loop

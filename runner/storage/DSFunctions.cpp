@@ -202,4 +202,5 @@ const DSFunctionInfo* DS_FunctionList(int* count) {
 
 void InitDSFunctions() {
     for (const DSFunctionInfo& entry : KW_LOCAL::kFamily) Function_Add(entry.name, entry.handler, entry.argc, 0);
+    DSMap_SetQuickForms();
 }

@@ -145,6 +145,8 @@ DS_HANDLER(F_DsMapReplaceMap);
 DS_HANDLER(F_DsMapDelete);
 DS_HANDLER(F_DsMapExists);
 DS_HANDLER(F_DsMapFindValue);
+// Gives the map's built-ins whose common case needs no handler their quick forms.
+void DSMap_SetQuickForms();
 DS_HANDLER(F_DsMapFindPrevious);
 DS_HANDLER(F_DsMapFindNext);
 DS_HANDLER(F_DsMapFindFirst);

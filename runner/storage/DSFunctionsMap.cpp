@@ -225,3 +225,68 @@ int32_t DSMap_CreateFromPairs(int32_t count, const DSMapPair* pairs) {
 }
 
 #undef DS_BUILTIN
+
+// The quick forms the interpreter calls instead of the handlers on the common case (see
+// BuiltinQuickForm): a map named by a whole real handle. Any other handle goes to the handler,
+// which rounds or reports it.
+namespace {
+namespace KW_LOCAL {
+
+[[gnu::always_inline]] inline CDS_HashMap* QuickMap(const DynValue& handle) {
+    if (handle.Kind() != VALUE_REAL || !(handle.real > -2147483649.0 && handle.real < 2147483648.0)) return nullptr;
+    const auto whole = static_cast<int32_t>(handle.real);
+    if (static_cast<double>(whole) != handle.real) return nullptr;
+    return static_cast<CDS_HashMap*>(DS_Get(DS_KIND_MAP, whole));
+}
+
+bool QuickFindValue(DynValue* result, int, const DynValue* args) {
+    CDS_HashMap* m = QuickMap(args[0]);
+    if (!m) return false;
+    MapEntry* e = m->Find(&args[1]);
+    DS_ResultUnmarked(result, e ? &e->value : nullptr);
+    return true;
+}
+
+bool QuickExists(DynValue* result, int, const DynValue* args) {
+    CDS_HashMap* m = QuickMap(args[0]);
+    if (!m) return false;
+    DynValue_SetReal(result, m->Exists(&args[1]) ? 1.0 : 0.0);
+    return true;
+}
+
+// Only a key found: adding one is the handler's.
+bool QuickReplace(DynValue* result, int, const DynValue* args) {
+    CDS_HashMap* m = QuickMap(args[0]);
+    if (!m) return false;
+    MapEntry* e = m->Find(&args[1]);
+    if (!e) return false;
+    DS_Copy(&e->value, &args[2]);
+    DynValue_SetReal(result, 1.0);
+    return true;
+}
+
+bool QuickSet(DynValue*, int, const DynValue* args) {
+    CDS_HashMap* m = QuickMap(args[0]);
+    if (!m) return false;
+    m->Set(&args[1], &args[2]);
+    return true;
+}
+
+bool QuickAdd(DynValue* result, int, const DynValue* args) {
+    CDS_HashMap* m = QuickMap(args[0]);
+    if (!m) return false;
+    DynValue_SetReal(result, m->Add(&args[1], &args[2]) ? 1.0 : 0.0);
+    return true;
+}
+
+}  // namespace KW_LOCAL
+}  // namespace
+
+void DSMap_SetQuickForms() {
+    using namespace KW_LOCAL;
+    Function_SetQuick("ds_map_find_value", QuickFindValue);
+    Function_SetQuick("ds_map_exists", QuickExists);
+    Function_SetQuick("ds_map_replace", QuickReplace);
+    Function_SetQuick("ds_map_set", QuickSet);
+    Function_SetQuick("ds_map_add", QuickAdd);
+}

@@ -904,6 +904,61 @@ TEST(KscBothLoops, BuiltInsGivenLocalsTakeTheirArgumentsAsTheirPushesWould) {
     ExpectLines({g, model});
 }
 
+// The map's built-ins given locals, which take their common case without their handlers: a
+// text value set, then the local that gave it grown; a key set again; a key replaced that the map
+// lacks (added) and added twice; a text found that the map and the local then let go of; a map's
+// handle stored as a nested map and found as a plain number; a handle with a fraction (truncated)
+// and an int64 found and added to.
+TEST(KscBothLoops, MapBuiltInsGivenLocalsGiveWhatTheirHandlersGive) {
+    games::SampleGame g = ProbeGame(R"(
+        var m = ds_map_create()
+        var k = "a" + "b"
+        var v = "x" + "y"
+        ds_map_set(m, k, v)
+        v += "z"
+        say("set", ds_map_find_value(m, k) + " " + v)
+        ds_map_set(m, k, 5)
+        var one = 1
+        say("exists", string(ds_map_exists(m, k)) + string(ds_map_exists(m, v)) + " " + string(ds_map_find_value(m, k)))
+        var r = ds_map_replace(m, v, one)
+        say("replace", string(r) + " " + string(ds_map_find_value(m, v)) + " " + string(ds_map_size(m)))
+        var nk = "n" + "ew"
+        var ad = ds_map_add(m, k, one)
+        var ad2 = ds_map_add(m, nk, one)
+        say("add", string(ad) + string(ad2) + " " + string(ds_map_size(m)) + " " + string(ds_map_find_value(m, k)))
+        ds_map_set(m, k, v)
+        var found = ds_map_find_value(m, k)
+        ds_map_set(m, k, 0)
+        v = ""
+        say("text", found + " " + string(ds_map_find_value(m, k)))
+        var inner = ds_map_create()
+        ds_map_add_map(m, "inner", inner)
+        var key2 = "inner"
+        say("nested", string(ds_map_find_value(m, key2) == inner) + " " + string(inner - m))
+        var hf = m + 0.4
+        say("fraction", string(ds_map_exists(hf, nk)) + string(ds_map_replace(hf, nk, inner)) + string(ds_map_find_value(m, nk)))
+        var b = int64(7)
+        ds_map_set(m, k, b)
+        say("int64", string(ds_map_find_value(m, k) + 1))
+    )");
+    g.expected = {// the map keeps "xy"; the local grew to "xyz"
+                  "set xy xyz",
+                  // "ab" holds 5 now; "xyz" is no key
+                  "exists 10 5",
+                  // "xyz" added with 1: "ab" and "xyz"
+                  "replace 0 1 2",
+                  // "ab" was there (its 5 kept); "new" added
+                  "add 01 3 5",
+                  // the found text is the reader's own; "ab" holds 0 after it
+                  "text xyz 0",
+                  // the first map made and the second
+                  "nested 1 1",
+                  // the handle truncated to the map: "new" is there, replaced by 1 (inner's handle)
+                  "fraction 111",
+                  "int64 8", "end 0"};
+    ExpectLines({g});
+}
+
 // Built-ins given locals that run other code (an instance's create and destroy events, user
 // events) or throw (a throw is a built-in's call), caught in the same event, in a loop and from
 // the event a built-in runs; the event goes on after each with its locals as they were.

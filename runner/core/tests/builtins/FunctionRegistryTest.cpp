@@ -14,6 +14,7 @@ namespace KW_LOCAL {
 
 void HandlerA(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
 void HandlerB(DynValue*, CInstance*, CInstance*, int, DynValue*) {}
+bool QuickA(DynValue*, int, const DynValue*) { return false; }
 
 std::map<std::string, int>& Scripts() {
     static std::map<std::string, int> table;
@@ -114,6 +115,21 @@ TEST_F(FunctionRegistry, ReplaceMatchesExactlyAndIgnoresUnknownNames) {
     Function_Replace("missing", HandlerB);
     Function_Replace(nullptr, HandlerB);
     EXPECT_EQ(Function_GetEntry(0)->handler, HandlerA);
+}
+
+// A quick form does its handler's work: a new handler drops it, and the first of a name gets it.
+TEST_F(FunctionRegistry, AQuickFormGoesWithTheHandlerItWasGivenFor) {
+    Function_Add("find", HandlerA, 2, 0);
+    Function_Add("find", HandlerA, 2, 0);
+    EXPECT_EQ(Function_GetEntry(0)->quick, nullptr);
+    EXPECT_TRUE(Function_SetQuick("find", QuickA));
+    EXPECT_FALSE(Function_SetQuick("FIND", QuickA));
+    EXPECT_FALSE(Function_SetQuick(nullptr, QuickA));
+    EXPECT_EQ(Function_GetEntry(0)->quick, QuickA);
+    EXPECT_EQ(Function_GetEntry(1)->quick, nullptr);
+    Function_Replace("find", HandlerB);
+    EXPECT_EQ(Function_GetEntry(0)->handler, HandlerB);
+    EXPECT_EQ(Function_GetEntry(0)->quick, nullptr);
 }
 
 TEST_F(FunctionRegistry, GetInfoOutsideTheTableWritesNothing) {
