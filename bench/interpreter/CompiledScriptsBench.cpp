@@ -199,6 +199,16 @@ std::vector<Shape> Shapes() {
                               "for (var n = 0; n < 2000000; n++) {\n var key = keys[n mod 100]\n"
                               " ds_map_replace(mp, key, ds_map_find_value(mp, key) + 1)\n}",
                               "ds_map_find_value(mp, \"key7\") + ds_map_size(mp)")}}});
+    // A map counting keys that are texts built from numbers each time round, as a game tallies
+    // what it has seen: the key is tested with ds_map_exists, then set to its count plus one or
+    // to 1.
+    shapes.push_back({"ds_map_numkeys", OneRoom,
+                      {{Place::RoomCode, "room_code",
+                        Timed("var mp = ds_map_create()",
+                              "for (var n = 0; n < 150000; n++) {\n var k = \"c\" + string(n mod 500)\n"
+                              " if (ds_map_exists(mp, k)) ds_map_set(mp, k, ds_map_find_value(mp, k) + 1)\n"
+                              " else ds_map_set(mp, k, 1)\n}",
+                              "ds_map_find_value(mp, \"c7\") + ds_map_find_value(mp, \"c499\") + ds_map_size(mp)")}}});
     shapes.push_back({"array_2d", OneRoom,
                       {{Place::RoomCode, "room_code",
                         Timed("var g, i, j\nfor (i = 0; i < 100; i++) for (j = 0; j < 100; j++) g[i, j] = 0",
@@ -479,6 +489,11 @@ std::string LuaProgram(const std::string& shape) {
         return LuaTimed("local keys, mp = {}, {} for i = 0, 99 do local k = \"key\" .. i keys[i] = k mp[k] = 0 end",
                         "for n = 0, 2e6 - 1 do local key = keys[n % 100] mp[key] = mp[key] + 1 end",
                         "mp.key7 + 100");
+    if (shape == "ds_map_numkeys")
+        return LuaTimed("local mp = {} "
+                        "local function size(t) local c = 0 for _ in pairs(t) do c = c + 1 end return c end",
+                        "for n = 0, 149999 do local k = \"c\" .. n % 500 mp[k] = (mp[k] or 0) + 1 end",
+                        "mp.c7 + mp.c499 + size(mp)");
     if (shape == "array_2d")
         return LuaTimed("local g = {} for i = 0, 99 do local row = {} for j = 0, 99 do row[j] = 0 end g[i] = row end",
                         "for r = 1, 200 do for i = 0, 99 do local row = g[i] for j = 0, 99 do row[j] = row[j] + 1 end "
@@ -697,7 +712,8 @@ double Least(const std::vector<double>& values) { return *std::min_element(value
 void RegisterAll() {
     std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>> all;
     for (const char* shape : {"fib", "loop", "array", "ids", "with", "method", "builtin", "ds", "strings",
-                              "struct_method", "ds_map", "array_2d", "switch", "real_maths", "text_functions"})
+                              "struct_method", "ds_map", "ds_map_numkeys", "array_2d", "switch", "real_maths",
+                              "text_functions"})
         all.emplace_back("BM_Compiled/" + std::string(shape), [shape](benchmark::State& s) { BM_Compiled(s, shape); });
     all.emplace_back("BM_WithScaling", BM_WithScaling);
     all.emplace_back("BM_StepEventFrame", BM_StepEventFrame);
