@@ -12,6 +12,7 @@
 #include "core/CRC32.h"
 #include "core/MemoryManager.h"
 #include "core/RuntimeError.h"
+#include "core/Thread.h"
 
 ArrayBoundsErrorRecord ArrayBoundsError = {false, 0, 0, 0, 0};
 double g_MathEpsilon = 1e-10;
@@ -26,6 +27,28 @@ uint32_t g_TextPassBase = 0;
 ObjectTextHook g_ObjectTextHook = nullptr;
 
 inline bool OwnsSomething(const DynValue* v) { return (v->kind & 0xFFFFFCu) == 0; }
+
+// Text records the game thread let go of, kept to be made again: a script that makes and drops
+// texts in a loop then takes no trip to the heap for their records. Only the game thread uses
+// the list; records let go of elsewhere, or when the list is full, are deleted, and every record
+// in it came from `new`, so any thread may delete one it is given later.
+constexpr int32_t KEPT_RECORDS = MEMORY_KEEPS_FREED_BLOCKS ? 256 : 0;
+SharedText* g_KeptRecords[KEPT_RECORDS > 0 ? KEPT_RECORDS : 1];
+int32_t g_KeptRecordCount = 0;
+
+// A record whose fields the caller sets.
+inline SharedText* NewRecord() {
+    if (KEPT_RECORDS > 0 && g_OnGameThread && g_KeptRecordCount > 0) return g_KeptRecords[--g_KeptRecordCount];
+    return new SharedText;
+}
+
+inline void DeleteRecord(SharedText* record) {
+    if (KEPT_RECORDS > 0 && g_OnGameThread && g_KeptRecordCount < KEPT_RECORDS) {
+        g_KeptRecords[g_KeptRecordCount++] = record;
+        return;
+    }
+    delete record;
+}
 
 void SplitIndex(int32_t index, int32_t* row, int32_t* column) {
     *row = index / ARRAY_ROW_STRIDE;
@@ -217,11 +240,11 @@ void SharedText::Release() {
 void SharedText::Delete(SharedText* record, bool deleteRecord) {
     MEM_FREE(record->text);
     record->text = nullptr;
-    if (deleteRecord) delete record;
+    if (deleteRecord) KW_LOCAL::DeleteRecord(record);
 }
 
 SharedText* SharedText_New(const char* source) {
-    auto* record = new SharedText;
+    SharedText* record = KW_LOCAL::NewRecord();
     record->InitFromText(source);
     return record;
 }
@@ -233,7 +256,7 @@ void SharedText_Release(SharedText* record) {
 SharedText* SharedText_Join(const SharedText* first, const SharedText* second) {
     const int32_t a = first && first->text ? first->length : 0;
     const int32_t b = second && second->text ? second->length : 0;
-    auto* record = new SharedText;
+    SharedText* record = KW_LOCAL::NewRecord();
     record->InitWithCapacity(a + b);
     if (a > 0) std::memcpy(record->text, first->text, static_cast<size_t>(a));
     if (b > 0) std::memcpy(record->text + a, second->text, static_cast<size_t>(b));
@@ -384,10 +407,12 @@ void DynValue_SetString(DynValue* v, const char* text) {
 }
 
 void DynValue_SetStringTakeBuffer(DynValue* v, char* text, int32_t refCount, int32_t length) {
-    auto* record = new SharedText;
+    SharedText* record = KW_LOCAL::NewRecord();
     record->text = text;
     record->refCount = refCount;
     record->length = length;
+    record->room = 0;
+    record->keyHash = 0;
     DynValue_Free(v);
     DynValue_SetUndefinedRaw(v);
     v->kind = VALUE_STRING;

@@ -78,22 +78,40 @@ bool InGameBitmap(uintptr_t address) {
     return leaf != nullptr && (WordIn(*leaf, address, &bit).load(std::memory_order_acquire) & bit) != 0;
 }
 
-// The game thread's last leaf and the address bits above it (only the game thread uses them):
-// blocks made one after another mostly share a leaf.
-Leaf* g_LastLeaf = nullptr;
-uintptr_t g_LastLeafKey = 0;
+// The leaves the game thread used last (only the game thread uses them), by the address bits
+// above a leaf, one entry for each value of the lowest of those bits: blocks made one after
+// another mostly lie in a few regions of the heap, and blocks kept for reuse in others.
+constexpr size_t CACHED_LEAVES = 8;
+struct CachedLeaf {
+    uintptr_t key;
+    Leaf* leaf;  // null: none yet
+};
+CachedLeaf g_CachedLeaves[CACHED_LEAVES];
+
+// The leaf of an address whose region is not among the cached ones, which it then replaces.
+[[gnu::noinline]] Leaf* CacheLeafOf(uintptr_t address, bool make) {
+    Leaf* leaf = LeafOf(address, make);
+    const uintptr_t key = address >> (GRANULE_BITS + LEAF_BITS);
+    if (leaf != nullptr) g_CachedLeaves[key % CACHED_LEAVES] = CachedLeaf{key, leaf};
+    return leaf;
+}
+
+// The game thread's leaf holding the address's bit; null when it was never made and `make` is
+// not set.
+inline Leaf* GameLeafOf(uintptr_t address, bool make) {
+    const uintptr_t key = address >> (GRANULE_BITS + LEAF_BITS);
+    const CachedLeaf& cached = g_CachedLeaves[key % CACHED_LEAVES];
+    if (cached.leaf != nullptr && cached.key == key) [[likely]]
+        return cached.leaf;
+    return CacheLeafOf(address, make);
+}
 
 // Game thread only: sets or clears the address's bit; false when it was already so.
-bool ChangeGameBit(uintptr_t address, bool set) {
-    const uintptr_t key = address >> (GRANULE_BITS + LEAF_BITS);
-    if (g_LastLeaf == nullptr || key != g_LastLeafKey) {
-        Leaf* leaf = LeafOf(address, set);
-        if (leaf == nullptr) return false;
-        g_LastLeaf = leaf;
-        g_LastLeafKey = key;
-    }
+inline bool ChangeGameBit(uintptr_t address, bool set) {
+    Leaf* leaf = GameLeafOf(address, set);
+    if (leaf == nullptr) return false;
     uint64_t bit = 0;
-    std::atomic<uint64_t>& word = WordIn(*g_LastLeaf, address, &bit);
+    std::atomic<uint64_t>& word = WordIn(*leaf, address, &bit);
     const uint64_t old = word.load(std::memory_order_relaxed);
     if (((old & bit) != 0) == set) return false;
     word.store(set ? old | bit : old & ~bit, std::memory_order_release);
@@ -250,17 +268,22 @@ AddressSet g_Shared;
 AddressSet g_FreedElsewhere;
 std::atomic<int64_t> g_FreedElsewhereCount{0};
 
-// Game thread only: clears the bits of the blocks freed elsewhere. It runs before the game
-// thread adds, removes or tests anything, so its bitmap then holds exactly its live blocks (a
-// freed address the heap hands out again passes through here before its bit is set anew).
-void ClearFreedElsewhere() {
-    if (g_FreedElsewhereCount.load(std::memory_order_acquire) == 0) return;
+// Game thread only: clears the bits of the blocks freed elsewhere, which there are.
+[[gnu::noinline]] void TakeFreedElsewhere() {
     int64_t taken = 0;
     g_FreedElsewhere.TakeAll([&taken](uintptr_t address) {
         ChangeGameBit(address, false);
         ++taken;
     });
     g_FreedElsewhereCount.fetch_sub(taken, std::memory_order_acq_rel);
+}
+
+// Game thread only: clears the bits of the blocks freed elsewhere. It runs before the game
+// thread adds, removes or tests anything, so its bitmap then holds exactly its live blocks (a
+// freed address the heap hands out again passes through here before its bit is set anew).
+inline void ClearFreedElsewhere() {
+    if (g_FreedElsewhereCount.load(std::memory_order_acquire) != 0) [[unlikely]]
+        TakeFreedElsewhere();
 }
 
 // Whether a block of the game thread's bitmap is tracked, asked from another thread.

@@ -34,6 +34,9 @@ games::SampleGame StructPropertiesGame();
 games::SampleGame SwitchCasesGame();
 // 2-D arrays read and stored by constants, locals and instance variables, growing.
 games::SampleGame TwoDimensionalArraysGame();
+// Texts made and let go of by the thousand: of every length, map keys built from numbers, texts
+// held elsewhere when their variable lets go of them or is appended to.
+games::SampleGame ShortTextsGame();
 // Dates printed past the standard's range of times, and a time no text can hold.
 games::SampleGame FarDatesGame();
 

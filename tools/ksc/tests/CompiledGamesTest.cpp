@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, KscGames,
                                            GameCase{"StructCalls", StructCallsGame},
                                            GameCase{"StructProperties", StructPropertiesGame},
                                            GameCase{"SwitchCases", SwitchCasesGame},
-                                           GameCase{"TwoDimensionalArrays", TwoDimensionalArraysGame}),
+                                           GameCase{"TwoDimensionalArrays", TwoDimensionalArraysGame},
+                                           GameCase{"ShortTexts", ShortTextsGame}),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return info.param.name; });
 
 }  // namespace KW_LOCAL

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -129,6 +130,10 @@ TEST(TrackedBlocksSet, AnswersForExactlyTheAddressesAddedAndNotRemoved) {
         {"8-byte aligned", base + 8},
         {"odd", base + 0x41},
         {"across a 16 MB boundary", base + (uintptr_t{1} << 24)},
+        // Regions 8 and 16 leaves of 16 MB above the first take turns with it where the game
+        // thread remembers the leaves it used last.
+        {"8 leaves above", base + (uintptr_t{8} << 24)},
+        {"16 leaves above", base + (uintptr_t{16} << 24) + 48},
         {"across a 64 GB boundary", base + (uintptr_t{1} << 36)},
         {"above 2^48", (uintptr_t{1} << 48) + 32},
         {"at the top of the address range", UINTPTR_MAX - 15},
@@ -306,6 +311,136 @@ TEST(Memory, AForeignPointerIsFreedByTheHeapOnEveryThread) {
         EXPECT_FALSE(MemoryManager_IsAllocated(onWorker));
         MEM_FREE(onWorker);
     });
+    EXPECT_EQ(MemoryManager_Total(), before);
+}
+
+// Blocks of every size, from the smallest to past those the game thread keeps for reuse: once
+// freed, a block is neither known nor counted, and one made again at its size (perhaps the same
+// memory) is a whole new block: its header written, its bytes cleared when asked, the heap's
+// block behind it large enough for its size and header.
+TEST(Memory, AFreedBlockIsGoneForEveryoneAndOneMadeAgainIsNew) {
+    ASSERT_TRUE(g_OnGameThread);
+    const size_t sizes[] = {1, 8, 9, 24, 25, 100, 120, 121, 256, 496, 504, 505, 1000, 4096};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const int64_t before = MemoryManager_Total();
+        auto* p = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(size));
+        std::memset(p, 0xAB, size);
+        EXPECT_EQ(MemoryManager_Total() - before, static_cast<int64_t>(size));
+        MEM_FREE(p);
+        EXPECT_EQ(MemoryManager_Total(), before);
+        EXPECT_FALSE(MemoryManager_IsAllocated(p));
+        OnWorker([&] { EXPECT_FALSE(MemoryManager_IsAllocated(p)); });
+        // A size just below, in the same step of the heap's sizes, and the same size.
+        for (size_t again : {size > 8 ? size - 8 : size, size}) {
+            auto* q = static_cast<uint8_t*>(MEM_ALLOC(again));
+            const auto* h = reinterpret_cast<const MemoryBlockHeader*>(q - 16);
+            EXPECT_EQ(h->size, again);
+            EXPECT_EQ(h->guard1, MEMORY_GUARD1);
+            EXPECT_EQ(h->guard2, MEMORY_GUARD2);
+            EXPECT_EQ(h->alignWord, 0);
+            EXPECT_GE(malloc_usable_size(q - 16), again + 16);
+            size_t nonZero = 0;
+            for (size_t i = 0; i < again; ++i) nonZero += q[i] != 0 ? 1 : 0;
+            EXPECT_EQ(nonZero, 0u);
+            EXPECT_TRUE(MemoryManager_IsAllocated(q));
+            EXPECT_EQ(MemoryManager_Total() - before, static_cast<int64_t>(again));
+            std::memset(q, 0xCD, again);
+            MEM_FREE(q);
+            EXPECT_EQ(MemoryManager_Total(), before);
+        }
+    }
+}
+
+// Where the game thread keeps small freed blocks, the next block it makes in their step of sizes
+// is the one freed last; a worker never takes one of them. The blocks made first take whatever
+// was kept before, so that those the test frees are the ones kept.
+TEST(Memory, TheGameThreadMakesASmallBlockFromTheOneItFreedLast) {
+    if (!MEMORY_KEEPS_FREED_BLOCKS) GTEST_SKIP() << "freed blocks are not kept in this build";
+    ASSERT_TRUE(g_OnGameThread);
+    std::vector<void*> taken;
+    for (int i = 0; i < 64; ++i) taken.push_back(MEM_ALLOC(40));
+    void* first = MEM_ALLOC(40);
+    void* second = MEM_ALLOC(40);
+    MEM_FREE(first);
+    MEM_FREE(second);
+    void* onWorker = nullptr;
+    OnWorker([&] { onWorker = MEM_ALLOC(40); });
+    EXPECT_NE(onWorker, second);
+    EXPECT_NE(onWorker, first);
+    // 30 bytes lie in the same step of sizes as 40 (with the header, 41 to 56 bytes).
+    void* again = MEM_ALLOC(30);
+    EXPECT_EQ(again, second);
+    EXPECT_EQ(MEM_ALLOC(40), first);
+    MEM_FREE(again);
+    MEM_FREE(first);
+    MEM_FREE(onWorker);  // made on a worker, kept by the game thread
+    EXPECT_EQ(MEM_ALLOC(40), onWorker);
+    MEM_FREE(onWorker);
+    for (void* b : taken) MEM_FREE(b);
+}
+
+// Small blocks pass between the threads in every direction while both make and free blocks of
+// the same sizes: made on a worker and freed by the game thread, made again by the game thread
+// and freed by a worker. Each block keeps what was written into it until it is freed, and the
+// total comes back.
+TEST(Memory, SmallBlocksPassBetweenThreadsWhileBothWork) {
+    ASSERT_TRUE(g_OnGameThread);
+    const int64_t before = MemoryManager_Total();
+    constexpr int kBlocks = 2000;
+    auto fill = [](void* b, size_t size, int mark) { std::memset(b, mark & 0xFF, size); };
+    auto holds = [](const void* b, size_t size, int mark) {
+        const auto* bytes = static_cast<const uint8_t*>(b);
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i] != (mark & 0xFF)) return false;
+        return true;
+    };
+    auto sizeOf = [](int i) { return static_cast<size_t>(1 + (i * 37) % 300); };
+    std::vector<void*> fromWorker(kBlocks);
+    OnWorker([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            fromWorker[i] = MEM_ALLOC_NOCLEAR(sizeOf(i));
+            fill(fromWorker[i], sizeOf(i), i);
+        }
+    });
+    int wrong = 0;
+    for (int i = 0; i < kBlocks; ++i) {
+        wrong += holds(fromWorker[i], sizeOf(i), i) ? 0 : 1;
+        MEM_FREE(fromWorker[i]);
+    }
+    std::vector<void*> fromGame(kBlocks);
+    for (int i = 0; i < kBlocks; ++i) {
+        fromGame[i] = MEM_ALLOC_NOCLEAR(sizeOf(i));
+        fill(fromGame[i], sizeOf(i), i + 1);
+    }
+    std::atomic<int> workerWrong{0};
+    std::thread worker([&] {
+        std::vector<void*> own;
+        for (int i = 0; i < kBlocks; ++i) {
+            if (!holds(fromGame[i], sizeOf(i), i + 1)) ++workerWrong;
+            MEM_FREE(fromGame[i]);
+            own.push_back(MEM_ALLOC_NOCLEAR(sizeOf(i)));
+            fill(own.back(), sizeOf(i), i + 2);
+        }
+        for (int i = 0; i < kBlocks; ++i) {
+            if (!holds(own[i], sizeOf(i), i + 2)) ++workerWrong;
+            MEM_FREE(own[i]);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        std::vector<void*> own;
+        for (int i = 0; i < 200; ++i) {
+            own.push_back(MEM_ALLOC_NOCLEAR(sizeOf(i)));
+            fill(own.back(), sizeOf(i), i + 3);
+        }
+        for (int i = 0; i < 200; ++i) {
+            wrong += holds(own[i], sizeOf(i), i + 3) ? 0 : 1;
+            MEM_FREE(own[i]);
+        }
+    }
+    worker.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(workerWrong.load(), 0);
     EXPECT_EQ(MemoryManager_Total(), before);
 }
 
