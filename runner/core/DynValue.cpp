@@ -32,7 +32,7 @@ inline bool OwnsSomething(const DynValue* v) { return (v->kind & 0xFFFFFCu) == 0
 // texts in a loop then takes no trip to the heap for their records. Only the game thread uses
 // the list; records let go of elsewhere, or when the list is full, are deleted, and every record
 // in it came from `new`, so any thread may delete one it is given later.
-constexpr int32_t KEPT_RECORDS = MEMORY_KEEPS_FREED_BLOCKS ? 256 : 0;
+constexpr int32_t KEPT_RECORDS = MEMORY_OWNERS_KEEP_RECORDS ? 256 : 0;
 SharedText* g_KeptRecords[KEPT_RECORDS > 0 ? KEPT_RECORDS : 1];
 int32_t g_KeptRecordCount = 0;
 

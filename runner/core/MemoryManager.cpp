@@ -30,52 +30,6 @@ void CountInUse(int64_t change) {
 
 void (*g_OutOfMemoryNotifier)() = nullptr;
 
-// Small blocks the game thread freed, kept to be given out again: making and dropping short
-// texts and records then takes no trip to the heap. A kept block is freed as far as everyone
-// can tell (no longer tracked, its bytes no longer counted); only its memory waits here. Size
-// classes follow the heap's own 16-byte steps: class c holds blocks of 16c + 8 bytes (header
-// included), which the heap serves from the same chunk as any request from 16c - 7 bytes up, so
-// every small block is asked of the heap at its class's size and can be kept whatever thread
-// made it. Only the game thread uses the lists; blocks freed elsewhere, or when their list is
-// full, go back to the heap.
-constexpr size_t KEPT_CLASSES = MEMORY_KEEPS_FREED_BLOCKS ? 33 : 0;  // classes 1 to 32
-constexpr size_t KEPT_PER_CLASS = 32;
-constexpr size_t KEPT_LARGEST = 16 * (KEPT_CLASSES - 1) + 8;  // bytes with the header
-struct KeptBlocks {
-    MemoryBlockHeader* blocks[KEPT_PER_CLASS];
-    size_t count;
-};
-KeptBlocks g_Kept[KEPT_CLASSES > 0 ? KEPT_CLASSES : 1];
-
-// The class of a block of `bytes` bytes (header included), 0 for none.
-inline size_t KeptClassOf(size_t bytes) { return KEPT_CLASSES > 0 && bytes <= KEPT_LARGEST ? (bytes + 7) >> 4 : 0; }
-
-// A block of `bytes` bytes (header included) from the game thread's kept blocks or the heap.
-inline MemoryBlockHeader* TakeBlock(size_t bytes) {
-    const size_t c = KeptClassOf(bytes);
-    if (c == 0) return static_cast<MemoryBlockHeader*>(std::malloc(bytes));
-    KeptBlocks& kept = g_Kept[c];
-    if (g_OnGameThread && kept.count > 0) return kept.blocks[--kept.count];
-    return static_cast<MemoryBlockHeader*>(std::malloc(16 * c + 8));
-}
-
-// Returns a block no longer tracked to the game thread's kept blocks or the heap. A block whose
-// guards were overwritten may have lost its size too: it goes back to the heap, which knows it.
-inline void GiveBlock(MemoryBlockHeader* h) {
-    const bool intact = h->guard1 == MEMORY_GUARD1 && h->guard2 == MEMORY_GUARD2;
-    const size_t c = KeptClassOf(h->size + sizeof(MemoryBlockHeader));
-    h->guard1 = 0;
-    h->guard2 = 0;
-    if (c != 0 && intact && g_OnGameThread) {
-        KeptBlocks& kept = g_Kept[c];
-        if (kept.count < KEPT_PER_CLASS) {
-            kept.blocks[kept.count++] = h;
-            return;
-        }
-    }
-    std::free(h);
-}
-
 // Worked out on the address: p may be any pointer, and nothing is read here.
 MemoryBlockHeader* HeaderOf(const void* p) {
     return reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<uintptr_t>(p) - sizeof(MemoryBlockHeader));
@@ -137,7 +91,7 @@ void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear) {
     if (size == 0) return nullptr;
     // The header keeps a 32-bit size: a larger request cannot be tracked.
     if (size > 0xFFFFFFFFull - sizeof(MemoryBlockHeader)) MemoryManager_OutOfMemory(size);
-    MemoryBlockHeader* h = TakeBlock(size + sizeof(MemoryBlockHeader));
+    auto* h = static_cast<MemoryBlockHeader*>(std::malloc(size + sizeof(MemoryBlockHeader)));
     if (!h) MemoryManager_OutOfMemory(size);
     h->size = static_cast<uint32_t>(size);
     h->guard1 = MEMORY_GUARD1;
@@ -156,7 +110,9 @@ void MemoryManager_Free(void* p) {
     // A tracked block is returned whole even when its guards were overwritten.
     if (TrackedBlocks_Remove(h)) {
         KW_LOCAL::CountInUse(-static_cast<int64_t>(h->size));
-        KW_LOCAL::GiveBlock(h);
+        h->guard1 = 0;
+        h->guard2 = 0;
+        std::free(h);
         return;
     }
     // Not ours: a block that other code took straight from the C heap.

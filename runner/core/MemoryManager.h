@@ -14,20 +14,21 @@ struct MemoryBlockHeader {
 };
 static_assert(sizeof(MemoryBlockHeader) == 16);
 
-// Whether the game thread keeps small freed blocks (and text records) to give out again instead
-// of returning them to the heap at once. Not under AddressSanitizer: it must see every block
-// freed, and keep it from use for a while, to catch a late use.
+// Whether owners keep the fixed-size records they let go of to make again (the text records do)
+// instead of deleting each at once. Not under AddressSanitizer: it must see every record freed,
+// and keep it from use for a while, to catch a late use. The memory manager itself keeps nothing:
+// each of its blocks is one heap request, given back when freed.
 #if defined(__SANITIZE_ADDRESS__)
-#define KW_KEEP_FREED_BLOCKS 0
+#define KW_KEEP_FREED_RECORDS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define KW_KEEP_FREED_BLOCKS 0
+#define KW_KEEP_FREED_RECORDS 0
 #endif
 #endif
-#ifndef KW_KEEP_FREED_BLOCKS
-#define KW_KEEP_FREED_BLOCKS 1
+#ifndef KW_KEEP_FREED_RECORDS
+#define KW_KEEP_FREED_RECORDS 1
 #endif
-constexpr bool MEMORY_KEEPS_FREED_BLOCKS = KW_KEEP_FREED_BLOCKS != 0;
+constexpr bool MEMORY_OWNERS_KEEP_RECORDS = KW_KEEP_FREED_RECORDS != 0;
 
 constexpr uint32_t MEMORY_GUARD1 = 0xdeadc0deu;
 constexpr uint32_t MEMORY_GUARD2 = 0xbaadb00bu;

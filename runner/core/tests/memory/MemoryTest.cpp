@@ -352,34 +352,6 @@ TEST(Memory, AFreedBlockIsGoneForEveryoneAndOneMadeAgainIsNew) {
     }
 }
 
-// Where the game thread keeps small freed blocks, the next block it makes in their step of sizes
-// is the one freed last; a worker never takes one of them. The blocks made first take whatever
-// was kept before, so that those the test frees are the ones kept.
-TEST(Memory, TheGameThreadMakesASmallBlockFromTheOneItFreedLast) {
-    if (!MEMORY_KEEPS_FREED_BLOCKS) GTEST_SKIP() << "freed blocks are not kept in this build";
-    ASSERT_TRUE(g_OnGameThread);
-    std::vector<void*> taken;
-    for (int i = 0; i < 64; ++i) taken.push_back(MEM_ALLOC(40));
-    void* first = MEM_ALLOC(40);
-    void* second = MEM_ALLOC(40);
-    MEM_FREE(first);
-    MEM_FREE(second);
-    void* onWorker = nullptr;
-    OnWorker([&] { onWorker = MEM_ALLOC(40); });
-    EXPECT_NE(onWorker, second);
-    EXPECT_NE(onWorker, first);
-    // 30 bytes lie in the same step of sizes as 40 (with the header, 41 to 56 bytes).
-    void* again = MEM_ALLOC(30);
-    EXPECT_EQ(again, second);
-    EXPECT_EQ(MEM_ALLOC(40), first);
-    MEM_FREE(again);
-    MEM_FREE(first);
-    MEM_FREE(onWorker);  // made on a worker, kept by the game thread
-    EXPECT_EQ(MEM_ALLOC(40), onWorker);
-    MEM_FREE(onWorker);
-    for (void* b : taken) MEM_FREE(b);
-}
-
 // Small blocks pass between the threads in every direction while both make and free blocks of
 // the same sizes: made on a worker and freed by the game thread, made again by the game thread
 // and freed by a worker. Each block keeps what was written into it until it is freed, and the

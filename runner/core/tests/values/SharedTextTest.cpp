@@ -84,7 +84,7 @@ TEST(SharedTexts, EveryMakerGivesAFreshRecordWhereverItComesFrom) {
         DynValue_SetUndefinedRaw(&v);
         v.kind = VALUE_STRING;
         SharedText* made = m.make(&v);
-        if (MEMORY_KEEPS_FREED_BLOCKS) {
+        if (MEMORY_OWNERS_KEEP_RECORDS) {
             EXPECT_EQ(made, used) << "the record let go of last is made again";
         }
         EXPECT_EQ(v.Kind(), VALUE_STRING);
