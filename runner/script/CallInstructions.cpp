@@ -145,7 +145,7 @@ uint8_t* VM_AbandonBuiltinCall(uint8_t* args, int32_t n, DynValue* result) {
 
 void VM_CallOnAlignedCopy(BuiltinHandler handler, DynValue* result, CInstance* self, CInstance* other, int32_t n,
                           uint8_t* args) {
-    using KW_LOCAL::ENTRY;
+    using namespace KW_LOCAL;
     DynValue copy[VM_QUICK_ALIGNED_COPY];
     for (int32_t i = 0; i < n; ++i) std::memcpy(static_cast<void*>(&copy[i]), args + i * ENTRY, ENTRY);
     handler(result, self, other, n, copy);
