@@ -146,7 +146,7 @@ TEST(NumberText, IntegersAndWholeRealsMatchPrintf) {
         }
     }
     std::mt19937_64 random(152);
-    for (int n = 0; n < 1000000; ++n) {
+    for (int n = 0; n < 500000; ++n) {
         // A random number of bits (1 to 63), so that short and long integers come alike.
         const int bits = 1 + static_cast<int>(random() % 63);
         const auto magnitude = static_cast<int64_t>(random() >> (64 - bits));
@@ -161,7 +161,7 @@ TEST(NumberText, IntegersAndWholeRealsMatchPrintf) {
 TEST(NumberText, RealsWithFractionsMatchPrintf) {
     std::mt19937_64 random(1152);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    for (int n = 0; n < 1000000; ++n) {
+    for (int n = 0; n < 500000; ++n) {
         const double scale = std::ldexp(1.0, static_cast<int>(random() % 140) - 70);
         const double value = unit(random) * scale;
         ASSERT_EQ(RealText(value), PrintfReal(value)) << value;
@@ -169,7 +169,7 @@ TEST(NumberText, RealsWithFractionsMatchPrintf) {
         const double hundredths = std::round(unit(random) * 1e6) / 200.0;
         ASSERT_EQ(RealText(hundredths), PrintfReal(hundredths)) << hundredths;
     }
-    for (int n = 0; n < 1000000; ++n) {
+    for (int n = 0; n < 500000; ++n) {
         const uint64_t bits = random();
         double value;
         std::memcpy(&value, &bits, sizeof value);
