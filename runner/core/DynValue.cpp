@@ -11,6 +11,7 @@
 
 #include "core/CRC32.h"
 #include "core/MemoryManager.h"
+#include "core/NumberText.h"
 #include "core/RuntimeError.h"
 #include "core/Thread.h"
 
@@ -122,16 +123,6 @@ void MakeWritableArray(DynValue* v) {
     if (!record->owner) record->owner = v;
 }
 
-// Whether the real truncates to a 64-bit integer that converts back to it exactly; -2^63 is
-// such a whole number (the smallest integer there is), 2^63 is one past the largest.
-bool DoubleIsExactInt64(double d, long long* out) {
-    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
-    long long i = static_cast<long long>(d);
-    if (static_cast<double>(i) != d) return false;
-    *out = i;
-    return true;
-}
-
 void AppendFormatted(TextBuffer* buffer, int fieldSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void AppendFormatted(TextBuffer* buffer, int fieldSize, const char* format, ...) {
     char field[512];
@@ -145,15 +136,9 @@ void AppendFormatted(TextBuffer* buffer, int fieldSize, const char* format, ...)
 void AppendTextInner(TextBuffer* buffer, const DynValue* v) {
     switch (v->Kind()) {
     case VALUE_REAL: {
-        double d = v->real;
-        long long i;
-        if (std::isnan(d)) {
-            TextBuffer_Append(buffer, "NaN");
-        } else if (DoubleIsExactInt64(d, &i)) {
-            AppendFormatted(buffer, 512, "%lld", i);
-        } else {
-            AppendFormatted(buffer, 512, "%.2f", d);
-        }
+        char field[kNumberTextRoom];
+        NumberText_Real(v->real, field);
+        TextBuffer_Append(buffer, field);
         break;
     }
     case VALUE_STRING:
@@ -184,11 +169,12 @@ void AppendTextInner(TextBuffer* buffer, const DynValue* v) {
         TextBuffer_Append(buffer, "undefined");
         break;
     case VALUE_INT32:
-        AppendFormatted(buffer, 256, "%d", v->i32);
+    case VALUE_INT64: {
+        char field[kIntegerTextRoom];
+        NumberText_Integer(v->Kind() == VALUE_INT32 ? v->i32 : v->i64, field);
+        TextBuffer_Append(buffer, field);
         break;
-    case VALUE_INT64:
-        AppendFormatted(buffer, 256, "%lld", static_cast<long long>(v->i64));
-        break;
+    }
     case VALUE_BOOL:
         TextBuffer_Append(buffer, v->real == 0.0 ? "0" : "1");
         break;

@@ -35,8 +35,14 @@ bool Numeric(const VMOperand& l, const VMOperand& r, VMResult* out, Real real, I
     return true;
 }
 
+// The texts a join or a string repetition may make: the record's length is a 32-bit count.
+constexpr int64_t kLongestText = 0x7FFFFFFE;
+
+int64_t LengthOf(const SharedText* record) { return record && record->text ? record->length : 0; }
+
 const char* ComputeAdd(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
     if (l.cls == VM_CLASS_STRING && r.cls == VM_CLASS_STRING) {
+        if (LengthOf(l.text) + LengthOf(r.text) > kLongestText) return "DoAdd :: Execution Error";
         out->cls = VM_CLASS_STRING;
         out->text = SharedText_Join(l.text, r.text);
         return nullptr;
@@ -55,9 +61,6 @@ const char* ComputeSub(uint32_t, const VMOperand& l, const VMOperand& r, VMResul
         [](int64_t a, int64_t b) { return VM_WrapInt64(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); });
     return done ? nullptr : "DoSub:: Execution Error";
 }
-
-// The texts a string repetition may make: the record's length is a 32-bit count.
-constexpr int64_t kLongestText = 0x7FFFFFFE;
 
 const char* ComputeMul(uint32_t, const VMOperand& l, const VMOperand& r, VMResult* out) {
     if (r.cls == VM_CLASS_STRING && (l.cls == VM_CLASS_REAL || l.cls == VM_CLASS_INT32)) {
@@ -168,11 +171,6 @@ constexpr VMOperatorTexts kRemTexts =
 constexpr VMOperatorTexts kModTexts =
     Texts("DoMod :1: ", "DoMod :2: ", "DoMod :: ", "DoMod :1: ", "DoMod :: ", "DoMod :: Execution Error");
 
-// Pushes the text as a new string variable.
-uint8_t* PushStringVariable(uint8_t* sp, VMFrame* frame, const std::string& text) {
-    return VM_PushText(sp, frame, SharedText_New(text.c_str()), true);
-}
-
 // The object model's "+": a string on either side after ToPrimitive concatenates the texts,
 // otherwise the numbers are added.
 uint8_t* AddValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
@@ -200,13 +198,19 @@ uint8_t* AddValues(uint32_t word, uint8_t* sp, VMFrame* frame) {
         DynValue_SetUndefinedRaw(&rt);
         JS_ToString(&lt, &lp);
         JS_ToString(&rt, &rp);
-        const std::string joined = std::string(DynValue_GetText(&lt) ? DynValue_GetText(&lt) : "") +
-                                   (DynValue_GetText(&rt) ? DynValue_GetText(&rt) : "");
+        const SharedText* first = lt.Kind() == VALUE_STRING ? lt.str : nullptr;
+        const SharedText* second = rt.Kind() == VALUE_STRING ? rt.str : nullptr;
+        const bool fits = LengthOf(first) + LengthOf(second) <= kLongestText;
+        SharedText* joined = fits ? SharedText_Join(first, second) : nullptr;
         DynValue_Free(&lt);
         DynValue_Free(&rt);
         DynValue_Free(&lp);
         DynValue_Free(&rp);
-        return PushStringVariable(sp, frame, joined);
+        if (!joined) {
+            VM_Error(frame, "%s", kAddTexts.general);
+            return sp;
+        }
+        return VM_PushText(sp, frame, joined, true);
     }
     double l = 0, r = 0;
     const bool converted =
@@ -301,11 +305,50 @@ uint8_t* AppendInPlace(uint32_t word, uint8_t* sp, const uint8_t* next, VMFrame*
     return sp;
 }
 
+// "add" of two variables holding texts of which one is held by nothing but its stack entry (a
+// text just made: a constant pushed, a built-in's result, an earlier sum): the sum is made in
+// that one's record, the right text appended to the left, or else the left one put in front of
+// the right, so that no record is made for the sum and the one let go of. Nothing else can see
+// the change. Null otherwise.
+uint8_t* JoinIntoOperand(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    if (VM_FirstType(word) != VM_TYPE_VARIABLE || VM_SecondType(word) != VM_TYPE_VARIABLE ||
+        VM_LevelTop(frame) - sp < 2 * static_cast<int32_t>(sizeof(DynValue)))
+        return nullptr;
+    DynValue right = VM_LoadEntry(sp), left = VM_LoadEntry(sp + sizeof(DynValue));
+    if (left.Kind() != VALUE_STRING || right.Kind() != VALUE_STRING || !left.str || !right.str || !left.str->text ||
+        !right.str->text)
+        return nullptr;
+    if (left.str->refCount == 1) {
+        if (!SharedText_Append(left.str, right.str->text, right.str->length)) return nullptr;
+        DynValue_Free(&right);
+    } else if (right.str->refCount == 1) {
+        // The right text grows by the left one's length, then moves up to make room for it.
+        const int32_t before = left.str->length;
+        const int32_t after = right.str->length;
+        if (!SharedText_Append(right.str, left.str->text, before)) return nullptr;
+        char* const text = right.str->text;
+        std::memmove(text + before, text, static_cast<size_t>(after));
+        std::memcpy(text, left.str->text, static_cast<size_t>(before));
+        DynValue_Free(&left);
+        left = right;
+    } else {
+        return nullptr;
+    }
+    sp += sizeof(DynValue);
+    // As VM_PushText makes a text result.
+    left.flags = 0;
+    left.kind = VALUE_STRING;
+    VM_StoreEntry(sp, left);
+    return sp;
+}
+
 // The typed form and the object-model forms of "add".
 [[gnu::noinline]] uint8_t* AddFull(uint32_t word, uint8_t* sp, const uint8_t* next, VMFrame* frame) {
     // Two texts join alike in the typed form and the object model's.
-    if (VM_Mode(word) != 2)
+    if (VM_Mode(word) != 2) {
         if (uint8_t* done = AppendInPlace(word, sp, next, frame)) return done;
+        if (uint8_t* done = JoinIntoOperand(word, sp, frame)) return done;
+    }
     switch (VM_Mode(word)) {
     case 0: return VM_RunBinary(word, sp, frame, kAddTexts, ComputeAdd);
     case 2: return VM_RunNumberOperator(word, sp, frame, kAddNumbers);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/MemoryManager.h"
+#include "core/NumberText.h"
 #include "storage/MathArgs.h"
 
 namespace {
@@ -167,6 +168,32 @@ KW_MATH_HANDLER(F_Ptr) {
 KW_MATH_HANDLER(F_String) {
     MathArgs<1> a;
     args = a.Get(args, argc);
+    // Numbers and texts, what scripts turn into text most, are written straight into the result:
+    // the same text the text form gives, without its growing block.
+    const DynValue& value = args[0];
+    switch (value.Kind()) {
+    case VALUE_REAL: {
+        char field[kNumberTextRoom];
+        NumberText_Real(value.real, field);
+        DynValue_SetString(result, field);
+        return;
+    }
+    case VALUE_INT32:
+    case VALUE_INT64: {
+        char field[kIntegerTextRoom];
+        NumberText_Integer(value.Kind() == VALUE_INT32 ? value.i32 : value.i64, field);
+        DynValue_SetString(result, field);
+        return;
+    }
+    case VALUE_BOOL:
+        DynValue_SetString(result, value.real == 0.0 ? "0" : "1");
+        return;
+    case VALUE_STRING:
+        DynValue_SetString(result, value.str && value.str->text ? value.str->text : "");
+        return;
+    default:
+        break;
+    }
     char* text = DynValue_ToNewText(&args[0]);
     DynValue_SetString(result, text);
     MEM_FREE(text);

@@ -264,6 +264,79 @@ TEST(KscBothLoops, ATextAppendedToLeavesWhatElseHoldsItAsItWas) {
     ExpectLines({plain, model});
 }
 
+// --- numbers as texts, texts joined ------------------------------------------------------------
+
+// string() of numbers of every kind, joined to texts as games write them: a whole real, an
+// int32 or an int64 as its digits (-0 as 0), a real with a fraction with two decimals (a tie to
+// the even digit), NaN as "NaN", the infinities as "inf", a real past the 64-bit integers with
+// two decimals. A join of texts of which one was only just made (a constant, a built-in's
+// result, an earlier join) leaves every other holder of the other text as it was.
+TEST(KscBothLoops, NumbersTurnedIntoTextsJoinToTexts) {
+    games::SampleGame plain = ProbeGame(R"(
+        say("whole", string(3) + "|" + string(-7) + "|" + string(0) + "|" + string(-0.5 * 0) + "|" + string(2.5 * 2))
+        say("fractions", string(1.5) + "|" + string(-0.004) + "|" + string(0.125) + "|" + string(2.675) + "|"
+            + string(1e15 + 0.5))
+        var z = 0
+        say("special", string(z / z) + "|" + string(1 / z) + "|" + string(-1 / z))
+        say("large", string(power(2, 53)) + "|" + string(-power(2, 63)) + "|" + string(power(2, 63)) + "|"
+            + string(1e20))
+        say("kinds", string(int64(-5)) + "|" + string(int64(123456789012)) + "|" + string(true) + "|"
+            + string(false) + "|" + string("txt"))
+        var s = "x"
+        var t = s + string(1)
+        var u = string(2) + s
+        var arr
+        arr[0] = t
+        var v = arr[0] + string(3)
+        var w = "p" + "q" + string(4) + ":" + string(5.5) + ""
+        var e = "" + string(6)
+        var f = string(7) + ""
+        say("joins", s + " " + t + " " + u + " " + arr[0] + " " + v + " " + w + " " + e + f)
+        var h = string(8)
+        var j = h + "!"
+        var q = "?" + h
+        say("held", h + " " + j + " " + q)
+        var m = ds_map_create(), k = "", first = ""
+        for (var n = 0; n < 1000; n++) {
+            k = "c" + string(n mod 10)
+            if (n == 0) first = k
+            if (ds_map_exists(m, k)) ds_map_set(m, k, ds_map_find_value(m, k) + 1) else ds_map_set(m, k, 1)
+        }
+        say("keys", first + " " + k + " " + string(ds_map_find_value(m, "c" + "7")) + " " + string(ds_map_size(m)))
+        var total = 0, last = ""
+        for (var i = 0; i < 300; i++) {
+            last = "Item" + string(i) + ":" + string(i mod 7)
+            total += string_length(last)
+        }
+        say("items", last + " " + string(total))
+    )");
+    plain.expected = {"whole 3|-7|0|0|5",
+                      "fractions 1.50|-0.00|0.12|2.67|1000000000000000.50",
+                      "special NaN|inf|-inf",
+                      "large 9007199254740992|-9223372036854775808|9223372036854775808.00|100000000000000000000.00",
+                      "kinds -5|123456789012|1|0|txt",
+                      "joins x x1 2x x1 x13 pq4:5.50 67",
+                      "held 8 8! ?8",
+                      // ten keys, each counted 100 times; the last key made is n = 999's
+                      "keys c0 c9 100 10",
+                      // 300 texts of "Item", ":" and one digit, and the digits of 0 to 299: 10 of
+                      // one digit, 90 of two, 200 of three
+                      "items Item299:5 2590",
+                      "end 0"};
+    // The object model's "+" gives a number joined to a text the object model's text of it, the
+    // shortest that reads back as the number.
+    games::SampleGame model = ModelProbeGame("ksc model joins", R"(
+        var s = "x"
+        var t = s + string(1)
+        var u = string(2) + s
+        var st = {v: t}
+        var w = st.v + string(3) + ":" + 2.5 + ":" + 4 + ":" + (-0.004)
+        say("joins", s + " " + t + " " + u + " " + st.v + " " + w)
+    )");
+    model.expected = {"joins x x1 2x x1 x13:2.5:4:-0.004", "end 0"};
+    ExpectLines({plain, model});
+}
+
 // A text read from a local, an element of a local's or self's array, or an instance variable,
 // and stored into a local, is a copy: each keeps its text when the other changes, and a local's
 // text it replaces goes without touching what else holds it.

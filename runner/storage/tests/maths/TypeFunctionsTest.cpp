@@ -239,6 +239,30 @@ const TextCase kTexts[] = {
     {"undefined", [] { return DynValue_Undefined(); }, "undefined"},
     {"array", [] { return ArrayArg({1, 2}); }, "{ { 1,2 },  }"},
     {"int64", [] { return Int64Arg(-5); }, "-5"},
+    {"negative zero", [] { return RealArg(-0.0); }, "0"},
+    {"whole negative real", [] { return RealArg(-120); }, "-120"},
+    {"lowest 64-bit whole real", [] { return RealArg(-9223372036854775808.0); }, "-9223372036854775808"},
+    {"real past the 64-bit integers", [] { return RealArg(9223372036854775808.0); }, "9223372036854775808.00"},
+    {"tie to the even digit", [] { return RealArg(0.125); }, "0.12"},
+    {"not a number", [] { return RealArg(std::nan("")); }, "NaN"},
+    {"infinity", [] { return RealArg(-HUGE_VAL); }, "-inf"},
+    {"marked real", [] {
+         DynValue v = RealArg(12);
+         v.kind |= KIND_TAG_LIST;
+         return v;
+     }, "12"},
+    {"lowest int32", [] { return Int32Arg(INT32_MIN); }, "-2147483648"},
+    {"lowest int64", [] { return Int64Arg(INT64_MIN); }, "-9223372036854775808"},
+    {"largest int64", [] { return Int64Arg(INT64_MAX); }, "9223372036854775807"},
+    {"bool true", [] { return BoolArg(1); }, "1"},
+    {"bool false", [] { return BoolArg(0); }, "0"},
+    {"empty string", [] { return StringArg(""); }, ""},
+    {"string without a record", [] {
+         DynValue v = DynValue_Undefined();
+         v.kind = VALUE_STRING;
+         v.str = nullptr;
+         return v;
+     }, ""},
 };
 
 class StringOfValue : public ::testing::TestWithParam<TextCase> {};
