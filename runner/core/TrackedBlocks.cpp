@@ -80,7 +80,7 @@ bool InGameBitmap(uintptr_t address) {
 
 // The leaves the game thread used last (only the game thread uses them), by the address bits
 // above a leaf, one entry for each value of the lowest of those bits: blocks made one after
-// another mostly lie in a few regions of the heap, and blocks kept for reuse in others.
+// another mostly lie in a few regions of the heap, and blocks freed and made again in others.
 constexpr size_t CACHED_LEAVES = 8;
 struct CachedLeaf {
     uintptr_t key;

@@ -124,6 +124,13 @@ constexpr int32_t kStepRanCall = -2;
 // The kinds a push of a local copies whole: numbers and script objects (no count kept); a text
 // (not a marked one) takes a reference.
 constexpr uint32_t kPushedWhole = 1u << VALUE_REAL | 1u << VALUE_BOOL | 1u << VALUE_INT64 | 1u << VALUE_OBJECT;
+[[gnu::always_inline]] inline bool PushedWhole(const DynValue& value) {
+    const uint32_t kind = value.kind & KIND_MASK;
+    return kind < 32 && (kPushedWhole >> kind & 1) != 0;
+}
+[[gnu::always_inline]] inline bool PushedAsText(const DynValue& value) {
+    return value.kind == VALUE_STRING && value.str;
+}
 
 // Gives back the references the pushes from `from` up to `top` took: a step that could not
 // push every argument leaves nothing changed.
@@ -167,10 +174,9 @@ template <uint32_t N>
             return nullptr;
         }
         const DynValue* value = &locals.slots[slot];
-        const uint32_t kind = value->kind & KIND_MASK;
-        if (kind >= 32 || (kPushedWhole >> kind & 1) == 0) {
+        if (!PushedWhole(*value)) {
             // A text (not a marked one) takes a reference; nothing else is pushed here.
-            if (value->kind != VALUE_STRING || !value->str) [[unlikely]] {
+            if (!PushedAsText(*value)) [[unlikely]] {
                 TakeBackPushes(sp + sizeof(DynValue), from);
                 return nullptr;
             }
@@ -203,9 +209,7 @@ constexpr uint32_t kQuickArguments = 4;
         }
         if (slot >= locals.count) return nullptr;
         const DynValue& value = locals.slots[slot];
-        const uint32_t kind = value.kind & KIND_MASK;
-        if ((kind >= 32 || (kPushedWhole >> kind & 1) == 0) && (value.kind != VALUE_STRING || !value.str))
-            return nullptr;
+        if (!PushedWhole(value) && !PushedAsText(value)) return nullptr;
         args[i] = VM_LoadEntry(&value);
     }
     const uint32_t beneath = call.arguments - call.pushes;
